@@ -1,0 +1,13 @@
+#include "datagen.h"
+
+namespace datagen {
+
+// Every group of stand-in files, in the order they are written.
+const std::vector<Generator>& generators() {
+    static const std::vector<Generator> list = {
+        {"texts", generate_texts},
+    };
+    return list;
+}
+
+} // namespace datagen
