@@ -43,12 +43,14 @@ function(fl_program_test name)
         TIMEOUT 300)
 endfunction()
 
-# fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable (run by hand or `make bench`).
+# fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ and run by
+# `make bench`. Name it bench_<area>; its sources live in bench/, its call in the area's own cmake file.
 function(fl_bench name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     if(FL_BENCH)
         add_executable(${name} ${T_SOURCES})
         target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark Threads::Threads)
+        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     endif()
 endfunction()
 

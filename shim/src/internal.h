@@ -23,3 +23,31 @@ std::string env(const char* name);
 SDL_Window* sdl_window_for(HWND hwnd);
 
 } // namespace shim
+
+namespace shim {
+
+// Every HDC points at one of these. Window and desktop contexts have no pixels of their own (the window
+// module makes them); a DirectDraw surface's context draws GDI text and pixels straight into the
+// surface's memory (the DirectDraw module makes those).
+struct DeviceContext {
+    virtual ~DeviceContext() = default;
+    HWND window = nullptr;
+
+    // The pixels a surface context draws into; null for window and desktop contexts.
+    void* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;         // bytes per row, may be wider than the row
+    int bits_per_pixel = 0; // 8 or 16
+    uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+
+    COLORREF text_color = 0;           // black
+    COLORREF background_color = 0xFFFFFF; // white
+    int background_mode = 2;           // OPAQUE
+    HGDIOBJ font = nullptr;
+};
+
+inline DeviceContext* context_of(HDC dc) { return reinterpret_cast<DeviceContext*>(dc); }
+inline HDC handle_of(DeviceContext* c) { return reinterpret_cast<HDC>(c); }
+
+} // namespace shim

@@ -5,6 +5,7 @@
 #include "shim/winbase.h"
 #include "shim/winuser.h"
 #include "shim/wingdi.h"
+#include "shim/gditext.h"
 #include "shim/winreg.h"
 #include "shim/wintime.h"
 #include "shim/mmsystem.h"

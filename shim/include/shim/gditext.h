@@ -1,0 +1,4 @@
+// Filled in as the game code comes to need it.
+#pragma once
+
+#include "shim/types.h"
