@@ -17,7 +17,9 @@ int Rearm(TimerNode* node) {
     return static_cast<int>(node->data[0].word);
 }
 
-uint32_t PeriodOf(int i) { return i % 10 == 0 ? 40 + i % 50 : 1 + i % 32; }
+uint32_t PeriodOf(int i) {
+    return i % 10 == 0 ? 40 + i % 50 : 1 + i % 32;
+}
 
 void BM_TimerWheelAdvance(benchmark::State& state) {
     if (!TimerPool)

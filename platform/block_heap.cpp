@@ -29,7 +29,9 @@ enum Owner : uint32_t {
     FromProcessHeap = 2,
 };
 
-constexpr uint32_t AlignUp(uint32_t n, uint32_t to) { return (n + to - 1) & ~(to - 1); }
+constexpr uint32_t AlignUp(uint32_t n, uint32_t to) {
+    return (n + to - 1) & ~(to - 1);
+}
 constexpr uint32_t kHeapHeader = AlignUp(sizeof(BlockHeap), BlockHeap::kGrain);
 constexpr uint32_t kRegionHeader = AlignUp(sizeof(Region), BlockHeap::kGrain);
 // Larger requests are refused outright, so size arithmetic never wraps.
@@ -53,7 +55,9 @@ void ProcessRelease(void* p) {
         std::free(p);
 }
 
-char* Bytes(void* p) { return static_cast<char*>(p); }
+char* Bytes(void* p) {
+    return static_cast<char*>(p);
+}
 
 // Lays out a region in `memory` of `size` bytes with one free block over everything after its header.
 Region* MakeRegion(void* memory, uint32_t size, uint32_t owner) {

@@ -26,7 +26,7 @@ public:
         BestFit = 2, // the smallest block that fits, over all regions, instead of the first one
     };
 
-    static constexpr uint32_t kGrain = sizeof(void*);      // sizes are multiples of this
+    static constexpr uint32_t kGrain = sizeof(void*);        // sizes are multiples of this
     static constexpr uint32_t kMinBlock = 3 * sizeof(void*); // next, previous, size
     static constexpr uint32_t kPrefix = sizeof(void*);       // before each Alloc block: its size + kPrefix
 

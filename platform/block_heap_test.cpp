@@ -10,16 +10,21 @@ namespace {
 
 constexpr uint32_t W = sizeof(void*); // the heap's grain
 
-void* FailingAlloc(size_t) { return nullptr; }
+void* FailingAlloc(size_t) {
+    return nullptr;
+}
 
 // A heap of its own on a buffer, so that the tests see exact free-block layouts.
 struct LocalHeap {
     alignas(16) unsigned char memory[4096];
     BlockHeap* heap;
-    explicit LocalHeap(uint32_t size = 4096, uint32_t growth = 0) : heap(BlockHeap::Init(memory, size, growth)) {}
+    explicit LocalHeap(uint32_t size = 4096, uint32_t growth = 0)
+        : heap(BlockHeap::Init(memory, size, growth)) {}
 };
 
-char* At(void* p) { return static_cast<char*>(p); }
+char* At(void* p) {
+    return static_cast<char*>(p);
+}
 
 TEST(BlockHeap, RequestsTakeWholeAlignedBlocksWithTheirPrefix) {
     LocalHeap h;
@@ -30,10 +35,10 @@ TEST(BlockHeap, RequestsTakeWholeAlignedBlocksWithTheirPrefix) {
         uint32_t taken;
     };
     const Case cases[] = {
-        {1, 3 * W},           // the minimum block
-        {13, 3 * W},          // 13 + prefix, aligned
-        {2 * W, 3 * W},       // exactly a minimum block with its prefix
-        {2 * W + 1, 4 * W},   // one byte more: one grain more
+        {1, 3 * W},         // the minimum block
+        {13, 3 * W},        // 13 + prefix, aligned
+        {2 * W, 3 * W},     // exactly a minimum block with its prefix
+        {2 * W + 1, 4 * W}, // one byte more: one grain more
         {100, ((100 + W + W - 1) / W) * W},
     };
     std::vector<void*> blocks;

@@ -32,7 +32,9 @@ uint32_t endPosition = 0;
 // Set when any read came up short since LoadFile cleared it.
 bool readFailed = false;
 
-bool RingFull() { return (head + 1) % BlockReader::kSlots == tail; }
+bool RingFull() {
+    return (head + 1) % BlockReader::kSlots == tail;
+}
 
 } // namespace
 
@@ -52,8 +54,8 @@ BlockFile* BlockFile::Open(const char* path) {
     BlockFile* file = new (memory) BlockFile{};
     std::strcpy(file->path, path);
     file->device = kWin32Device;
-    file->handle =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file->handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file->handle == INVALID_HANDLE_VALUE) {
         root->Free(file);
         return nullptr;

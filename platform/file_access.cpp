@@ -32,7 +32,9 @@ bool CdForm(const char* name, char (&out)[kPathSize]) {
     return n > 0 && static_cast<size_t>(n) < kPathSize;
 }
 
-bool IsWritingMode(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+bool IsWritingMode(const char* mode) {
+    return std::strpbrk(mode, "wa+") != nullptr;
+}
 
 } // namespace
 
@@ -113,9 +115,13 @@ int ResolvePath(const char* name, char* out) {
     return 0;
 }
 
-int Close(FILE* stream) { return stream ? std::fclose(stream) : EOF; }
+int Close(FILE* stream) {
+    return stream ? std::fclose(stream) : EOF;
+}
 
-int Seek(FILE* stream, long offset, int origin) { return stream ? std::fseek(stream, offset, origin) : -1; }
+int Seek(FILE* stream, long offset, int origin) {
+    return stream ? std::fseek(stream, offset, origin) : -1;
+}
 
 size_t Read(void* buffer, size_t size, size_t count, FILE* stream) {
     return stream && buffer ? std::fread(buffer, size, count, stream) : 0;
@@ -125,9 +131,13 @@ size_t Write(const void* buffer, size_t size, size_t count, FILE* stream) {
     return stream && buffer ? std::fwrite(buffer, size, count, stream) : 0;
 }
 
-long Tell(FILE* stream) { return stream ? std::ftell(stream) : -1; }
+long Tell(FILE* stream) {
+    return stream ? std::ftell(stream) : -1;
+}
 
-int GetChar(FILE* stream) { return stream ? std::getc(stream) : EOF; }
+int GetChar(FILE* stream) {
+    return stream ? std::getc(stream) : EOF;
+}
 
 long FileSize(const char* name) {
     FILE* f = Open(name, "rb");

@@ -9,7 +9,7 @@
 namespace FileAccess {
 
 // Set once by LocateCd.
-extern char installDrive;    // the drive letter of the current directory at start
+extern char installDrive;     // the drive letter of the current directory at start
 extern char installPath[256]; // that directory without drive and colon, ending in a backslash
 extern char cdDrive;          // the drive with "CD_ROM.TAG" at its root; installDrive when there is none
 

@@ -63,10 +63,10 @@ TEST_F(FileAccessTest, WhichDriveIsTheCd) {
         char cd;
     };
     const Case cases[] = {
-        {"", "c/games/fl", 'C', 'C'},    // no CD: the install drive stands in
-        {"de", "c/games/fl", 'C', 'D'},  // the first in the system's order wins
-        {"ce", "c/games/fl", 'C', 'C'},  // also a drive listed before the CD
-        {"d", "d", 'D', 'D'},            // started from the CD itself
+        {"", "c/games/fl", 'C', 'C'},   // no CD: the install drive stands in
+        {"de", "c/games/fl", 'C', 'D'}, // the first in the system's order wins
+        {"ce", "c/games/fl", 'C', 'C'}, // also a drive listed before the CD
+        {"d", "d", 'D', 'D'},           // started from the CD itself
     };
     for (const Case& c : cases) {
         for (const char* d : {"c", "d", "e"})

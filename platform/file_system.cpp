@@ -48,7 +48,9 @@ int FileSystem::RequestLoad(const char* name, void* destination, uint32_t offset
     return 1;
 }
 
-int FileSystem::LoadIdle() const { return !load.hasRequest && load.remaining == 0; }
+int FileSystem::LoadIdle() const {
+    return !load.hasRequest && load.remaining == 0;
+}
 
 void FileSystem::Service() {
     if (enabled)

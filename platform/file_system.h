@@ -21,9 +21,9 @@ struct FileChannel {
     uint32_t readPosition = 0; // next byte to read
     uint32_t remaining = 0;    // bytes still to read; 0 = idle
     uint8_t* destination = nullptr;
-    int chunked = 0;    // 1: at most 10,240 bytes per step
-    int progressed = 0; // set when a chunk has been read
-    int failed = 0;     // the last load ended early: file missing, or fewer bytes than it had
+    int chunked = 0;         // 1: at most 10,240 bytes per step
+    int progressed = 0;      // set when a chunk has been read
+    int failed = 0;          // the last load ended early: file missing, or fewer bytes than it had
     std::string pendingName; // a request not yet started; empty = none
 
     struct Request {

@@ -12,7 +12,9 @@ struct NodePool::Block {
 namespace {
 
 constexpr uint32_t kWord = sizeof(void*);
-constexpr uint32_t AlignUp(uint32_t n, uint32_t to) { return (n + to - 1) & ~(to - 1); }
+constexpr uint32_t AlignUp(uint32_t n, uint32_t to) {
+    return (n + to - 1) & ~(to - 1);
+}
 constexpr uint32_t kLargestBlock = 0x7fff0000u;
 
 // Links `count` elements starting at `first` into a chain in address order, the last one null.

@@ -32,7 +32,9 @@ void TimerWheel::Init() {
         b.Clear();
 }
 
-int TimerWheel::Expired(TimerNode*) { return -1; }
+int TimerWheel::Expired(TimerNode*) {
+    return -1;
+}
 
 void TimerWheel::Schedule(TimerNode* node) {
     if (node->due < now)
@@ -128,4 +130,6 @@ TimerNode* TimerWheel::FirstTimer() {
     return first;
 }
 
-TimerNode* TimerWheel::NextTimer(TimerNode* node) { return node ? node->next : nullptr; }
+TimerNode* TimerWheel::NextTimer(TimerNode* node) {
+    return node ? node->next : nullptr;
+}

@@ -10,7 +10,9 @@
 
 namespace {
 
-void* FailingAlloc(size_t) { return nullptr; }
+void* FailingAlloc(size_t) {
+    return nullptr;
+}
 
 // What ran: (the timer's tag, the tick it was due at when it ran).
 std::vector<std::pair<uint32_t, uint32_t>> runs;
@@ -51,11 +53,11 @@ protected:
 using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
 
 TEST_F(TimerWheelTest, TimersRunInTickOrderAndReArmFromTheirDueTick) {
-    Add(1, 0);     // due 0
-    Add(2, 1);     // due 1
-    Add(3, 3, 5);  // due 3, then 8, 13, ...
-    Add(4, 3);     // the same tick, added later: runs after 3
-    Add(5, 40);    // far: waits on the overflow list
+    Add(1, 0);                         // due 0
+    Add(2, 1);                         // due 1
+    Add(3, 3, 5);                      // due 3, then 8, 13, ...
+    Add(4, 3);                         // the same tick, added later: runs after 3
+    Add(5, 40);                        // far: waits on the overflow list
     EXPECT_EQ(wheel.AdvanceTo(1), 2u); // a fresh wheel advanced to 1 processes ticks 0 and 1
     EXPECT_EQ(runs, (Runs{{1, 0}, {2, 1}}));
     runs.clear();
