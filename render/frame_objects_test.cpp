@@ -269,3 +269,24 @@ TEST(Geometry, VertexLitMaterialMarksTheGeometry)
 }
 
 }  // namespace
+
+#include "render/driver_factory.h"
+#include "render/recording_rasterizer.h"
+
+namespace {
+
+TEST(DriverFactory, RefusedObjectsAreDestroyedAndNullReturned)
+{
+    auto* first = NewCheckedObject<tRecordingRasterizer>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(NewCheckedObject<tRecordingRasterizer>(), nullptr);  // one context per library
+    first->Release();
+    auto* again = NewCheckedObject<tRecordingRasterizer>();
+    EXPECT_NE(again, nullptr);
+    again->Release();
+    auto* light = NewUncheckedObject<tFrameLight>();
+    ASSERT_NE(light, nullptr);
+    light->Release();
+}
+
+}  // namespace
