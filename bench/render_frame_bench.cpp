@@ -13,15 +13,14 @@
 
 namespace {
 
-constexpr int kCellsX = 25, kCellsY = 20;  // 500 quads, 1,000 triangles
+constexpr int kCellsX = 25, kCellsY = 20; // 500 quads, 1,000 triangles
 constexpr float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 // A rasterizer that only counts what reaches it.
 class tCountingContext : public tRenderContext {
 public:
     intptr_t DriverOption(int32_t id, intptr_t value) override { return FrameOption(id, value); }
-    int32_t DrawPrimitive(gfxiMat*, gfxiVertex** v, int32_t n) override
-    {
+    int32_t DrawPrimitive(gfxiMat*, gfxiVertex** v, int32_t n) override {
         ++primitives;
         corners += n;
         benchmark::DoNotOptimize(v[0]->x);
@@ -41,8 +40,7 @@ struct tGrid {
     std::vector<gfxiPolygon> polygons;
 
     // A grid in the plane z = z0 + slope x, spanning [-extent, extent] in x and y.
-    tGrid(float extent, float z0, float slope)
-    {
+    tGrid(float extent, float z0, float slope) {
         const float n = 1.0f / std::sqrt(1.0f + slope * slope);
         for (int j = 0; j <= kCellsY; ++j) {
             for (int i = 0; i <= kCellsX; ++i) {
@@ -69,8 +67,7 @@ struct tGrid {
         }
     }
 
-    tGeometry* Build(gfxiMat* material) const
-    {
+    tGeometry* Build(gfxiMat* material) const {
         gfxiMeshDesc d{};
         d.vertexCount = int32_t(vertices.size() / 3);
         d.vertices = vertices.data();
@@ -87,8 +84,7 @@ struct tGrid {
 };
 
 // The bare work every frame must do: each vertex through the 3x4 matrix.
-double BaselineNanosPerFrame(const tGrid& grid)
-{
+double BaselineNanosPerFrame(const tGrid& grid) {
     const size_t count = grid.vertices.size() / 3;
     std::vector<float> out(grid.vertices.size());
     const float* m = kIdentity;
@@ -108,8 +104,7 @@ double BaselineNanosPerFrame(const tGrid& grid)
     return std::chrono::duration<double, std::nano>(elapsed).count() / kRounds;
 }
 
-void RunFrame(benchmark::State& state, const tGrid& grid)
-{
+void RunFrame(benchmark::State& state, const tGrid& grid) {
     tCountingContext rc;
     rc.SetProjectionScale(2, 2);
     rc.SetViewport(0, 0, 1, 1);
@@ -119,7 +114,7 @@ void RunFrame(benchmark::State& state, const tGrid& grid)
     light.SetDirection(direction);
     rc.AddLight(&light);
     tFrameMaterial material;
-    material.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1);  // lit per vertex
+    material.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1); // lit per vertex
     tGeometry* g = grid.Build(&material);
 
     const double baseline = BaselineNanosPerFrame(grid);
@@ -130,30 +125,35 @@ void RunFrame(benchmark::State& state, const tGrid& grid)
         rc.DrawGeometry(g);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const double perFrame = std::chrono::duration<double, std::nano>(elapsed).count() / double(state.iterations());
-    state.counters["triangles_per_s"] =
-        benchmark::Counter(double(g->GetPolygonCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double perFrame =
+        std::chrono::duration<double, std::nano>(elapsed).count() / double(state.iterations());
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        double(g->GetPolygonCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawn_per_frame"] = double(rc.primitives) / double(state.iterations());
     state.counters["x_baseline"] = perFrame / baseline;
     g->Release();
 }
 
-void BM_FrameTransformBaseline(benchmark::State& state)
-{
+void BM_FrameTransformBaseline(benchmark::State& state) {
     const tGrid grid(40, 50, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(BaselineNanosPerFrame(grid));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BaselineNanosPerFrame(grid));
 }
 
 // Every triangle inside the frustum: transform, per-vertex lighting, back faces, no clipping.
-void BM_FrameGeometryInside(benchmark::State& state) { RunFrame(state, tGrid(40, 50, 0)); }
+void BM_FrameGeometryInside(benchmark::State& state) {
+    RunFrame(state, tGrid(40, 50, 0));
+}
 
 // A slanted grid through the near plane and past the sides: many faces clipped.
-void BM_FrameGeometryClipped(benchmark::State& state) { RunFrame(state, tGrid(100, 40, 0.5f)); }
+void BM_FrameGeometryClipped(benchmark::State& state) {
+    RunFrame(state, tGrid(100, 40, 0.5f));
+}
 
 BENCHMARK(BM_FrameTransformBaseline)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(BM_FrameGeometryInside)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGeometryClipped)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -7,11 +7,10 @@
 
 #include "render/gfxi.h"
 
-template <typename T, typename... Args>
-T* NewCheckedObject(Args&&... args)
-{
+template <typename T, typename... Args> T* NewCheckedObject(Args&&... args) {
     T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     if (object->GetStatus() != GFXI_STATUS_OK) {
         delete object;
         return nullptr;
@@ -20,8 +19,6 @@ T* NewCheckedObject(Args&&... args)
 }
 
 // Lights and palettes are handed out without the status test.
-template <typename T, typename... Args>
-T* NewUncheckedObject(Args&&... args)
-{
+template <typename T, typename... Args> T* NewUncheckedObject(Args&&... args) {
     return new (std::nothrow) T(std::forward<Args>(args)...);
 }

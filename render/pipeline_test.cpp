@@ -20,8 +20,7 @@ class Pipeline : public ::testing::Test {
 protected:
     void SetUp() override { Start(rc); }
 
-    static void Start(tRecordingRasterizer& context, float farZ = 1000.0f)
-    {
+    static void Start(tRecordingRasterizer& context, float farZ = 1000.0f) {
         context.SetProjectionScale(2, 2);
         context.SetNear(1);
         context.SetFar(farZ);
@@ -32,8 +31,7 @@ protected:
 
     // A geometry of triangles, each given as three corners (x, y, z).
     static tGeometry* Triangles(const std::vector<std::vector<float>>& corners, gfxiMat* material,
-                                bool keepOrder = false)
-    {
+                                bool keepOrder = false) {
         static std::vector<float> vertices;
         static std::vector<gfxiPolygon> polygons;
         vertices.clear();
@@ -59,8 +57,7 @@ protected:
         return g;
     }
 
-    static bool InVertexBuffer(const gfxiVertex* v)
-    {
+    static bool InVertexBuffer(const gfxiVertex* v) {
         const auto* base = static_cast<const gfxiVertex*>(g_pipeline.vertices);
         return v >= base && v < base + g_pipeline.vertexCapacity;
     }
@@ -70,24 +67,22 @@ protected:
 };
 
 // Screen-clockwise (y down) corners at depth z: the front face of softraster's reversed order.
-std::vector<float> Front(float z, float dx = 0.0f)
-{
+std::vector<float> Front(float z, float dx = 0.0f) {
     return {dx, 0, z, dx + 1, 0, z, dx, 1, z};
 }
-std::vector<float> Back(float z, float dx = 0.0f)
-{
+std::vector<float> Back(float z, float dx = 0.0f) {
     return {dx, 0, z, dx, 1, z, dx + 1, 0, z};
 }
 
-TEST_F(Pipeline, InsideGeometryIsProjectedAndCulledWithoutClipping)
-{
+TEST_F(Pipeline, InsideGeometryIsProjectedAndCulledWithoutClipping) {
     tGeometry* g = Triangles({Front(10), Back(10, 3)}, &material);
     EXPECT_EQ(rc.DrawGeometry(g), 1);
     ASSERT_EQ(rc.drawn.size(), 1u);
     const tRecordedPrimitive& p = rc.drawn[0];
     ASSERT_EQ(p.vertices.size(), 3u);
     // Straight from the vertex buffer, in reversed corner order.
-    for (gfxiVertex* v : p.pointers) EXPECT_TRUE(InVertexBuffer(v));
+    for (gfxiVertex* v : p.pointers)
+        EXPECT_TRUE(InVertexBuffer(v));
     EXPECT_FLOAT_EQ(p.vertices[0].x, 320.0f);
     EXPECT_FLOAT_EQ(p.vertices[0].y, 240.0f + 24.0f);
     EXPECT_FLOAT_EQ(p.vertices[2].x, 320.0f);
@@ -96,14 +91,14 @@ TEST_F(Pipeline, InsideGeometryIsProjectedAndCulledWithoutClipping)
     EXPECT_FLOAT_EQ(p.vertices[0].z, 0.01f);
     EXPECT_EQ(p.vertices[0].colour, 0xFFFFFFFFu);
     // The back face was rejected before its shading wrote its corners.
-    for (int i = 3; i < 6; ++i) EXPECT_EQ(g_pipeline.vertices[i].colour, 0u);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(g_pipeline.vertices[i].colour, 0u);
     g->Release();
 }
 
-TEST_F(Pipeline, TriangleThroughTheNearPlaneBecomesAQuad)
-{
+TEST_F(Pipeline, TriangleThroughTheNearPlaneBecomesAQuad) {
     tFrameMaterial gouraud;
-    gouraud.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1);  // vertex class 1: rgb, alpha 255
+    gouraud.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1); // vertex class 1: rgb, alpha 255
     ASSERT_EQ(gouraud.VertexClass(), 1);
     gfxiTriangle t{};
     const float corners[3][3] = {{-1, 0, 3}, {1, 0, 3}, {0, 2, -1}};
@@ -120,18 +115,17 @@ TEST_F(Pipeline, TriangleThroughTheNearPlaneBecomesAQuad)
         if (x.rhw == 1.0f) {
             ++onNear;
             EXPECT_FLOAT_EQ(x.z, 1.0f / 1000.0f);
-            EXPECT_EQ(x.colour, 0xFF646464u);  // halfway along each edge, alpha 255
+            EXPECT_EQ(x.colour, 0xFF646464u); // halfway along each edge, alpha 255
         }
     }
     EXPECT_EQ(onNear, 2);
 }
 
-TEST_F(Pipeline, RejectsWhatLiesBeyondFarAndCollinearFaces)
-{
+TEST_F(Pipeline, RejectsWhatLiesBeyondFarAndCollinearFaces) {
     tGeometry* far = Triangles({Front(2000)}, &material);
     rc.DrawGeometry(far);
     EXPECT_TRUE(rc.drawn.empty());
-    EXPECT_EQ(g_pipeline.vertices[0].colour, 0u);  // rejected before shading
+    EXPECT_EQ(g_pipeline.vertices[0].colour, 0u); // rejected before shading
     far->Release();
 
     gfxiTriangle t{};
@@ -141,21 +135,21 @@ TEST_F(Pipeline, RejectsWhatLiesBeyondFarAndCollinearFaces)
     EXPECT_TRUE(rc.drawn.empty());
 }
 
-TEST_F(Pipeline, QuadCrossingEveryPlaneKeepsAllItsClippedCorners)
-{
+TEST_F(Pipeline, QuadCrossingEveryPlaneKeepsAllItsClippedCorners) {
     // A quad that the six planes cut into nine corners (more than eight).
     tRecordingRasterizer& context = rc;
     context.SetFar(20);
     context.BeginView();
     context.LoadMatrix(kIdentity);
-    const float corners[4][3] = {{-5.49f, -3.01f, 16.41f}, {-19.26f, 6.07f, 27.58f}, {-5.74f, 5.06f, 4.59f},
-                                 {8.04f, -4.02f, -6.59f}};
+    const float corners[4][3] = {
+        {-5.49f, -3.01f, 16.41f}, {-19.26f, 6.07f, 27.58f}, {-5.74f, 5.06f, 4.59f}, {8.04f, -4.02f, -6.59f}};
     for (int flip = 0; flip < 2; ++flip) {
         gfxiQuad q{};
-        for (int k = 0; k < 4; ++k) std::memcpy(q.position[k], corners[flip ? 3 - k : k], sizeof corners[0]);
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(q.position[k], corners[flip ? 3 - k : k], sizeof corners[0]);
         context.DrawQuad(&material, &q);
     }
-    ASSERT_EQ(rc.drawn.size(), 1u);  // one of the two windings faces the viewer
+    ASSERT_EQ(rc.drawn.size(), 1u); // one of the two windings faces the viewer
     const auto& v = rc.drawn[0].vertices;
     EXPECT_EQ(v.size(), 9u);
     for (const gfxiVertex& x : v) {
@@ -168,9 +162,8 @@ TEST_F(Pipeline, QuadCrossingEveryPlaneKeepsAllItsClippedCorners)
     }
 }
 
-TEST_F(Pipeline, ClippedCornersStayInsideAViewportOffTheOrigin)
-{
-    rc.SetViewport(0.5f, 0.5f, 0.5f, 0.5f);  // pixels 320..639 x 240..479
+TEST_F(Pipeline, ClippedCornersStayInsideAViewportOffTheOrigin) {
+    rc.SetViewport(0.5f, 0.5f, 0.5f, 0.5f); // pixels 320..639 x 240..479
     rc.BeginView();
     rc.LoadMatrix(kIdentity);
     gfxiTriangle t{};
@@ -186,15 +179,15 @@ TEST_F(Pipeline, ClippedCornersStayInsideAViewportOffTheOrigin)
         EXPECT_LE(x.x, 640.0f);
         EXPECT_GE(x.y, 240.0f);
         EXPECT_LE(x.y, 480.0f);
-        if (std::fabs(x.x - 640.0f) < 0.01f) ++onRightEdge;
+        if (std::fabs(x.x - 640.0f) < 0.01f)
+            ++onRightEdge;
     }
     EXPECT_EQ(onRightEdge, 2);
 }
 
-TEST_F(Pipeline, SphereCullingSkipsSmallGeometries)
-{
+TEST_F(Pipeline, SphereCullingSkipsSmallGeometries) {
     rc.SetState(GFXI_STATE_SPHERE_CULL, 1);
-    rc.LoadMatrix(kIdentity);  // kept for the sphere test
+    rc.LoadMatrix(kIdentity); // kept for the sphere test
     // Nine vertices (three triangles) in front, but a bounding sphere behind the viewer.
     tGeometry* nine = Triangles({Front(10), Front(10, 2), Front(10, 4)}, &material);
     nine->SetBoundingSphere(0, 0, -50, 1);
@@ -213,11 +206,11 @@ TEST_F(Pipeline, SphereCullingSkipsSmallGeometries)
 
     const float inside[3] = {0, 0, 10};
     EXPECT_EQ(rc.IsSphereVisible(inside, 1), 0);
-    EXPECT_EQ(rc.IsSphereVisible(inside, 10), int32_t(kOutNear | kOutLeft | kOutRight | kOutTop | kOutBottom));
+    EXPECT_EQ(rc.IsSphereVisible(inside, 10),
+              int32_t(kOutNear | kOutLeft | kOutRight | kOutTop | kOutBottom));
 }
 
-TEST_F(Pipeline, DrawingOffDrawsNothing)
-{
+TEST_F(Pipeline, DrawingOffDrawsNothing) {
     tGeometry* g = Triangles({Front(10)}, &material);
     rc.SetState(GFXI_STATE_NO_DRAW, 1);
     EXPECT_EQ(rc.DrawGeometry(g), 1);
@@ -226,27 +219,29 @@ TEST_F(Pipeline, DrawingOffDrawsNothing)
     g->Release();
 }
 
-TEST_F(Pipeline, ScreenPrimitivesGoStraightToTheSink)
-{
+TEST_F(Pipeline, ScreenPrimitivesGoStraightToTheSink) {
     gfxiVertex quad[4] = {};
-    for (int i = 0; i < 4; ++i) quad[i].x = float(i);
+    for (int i = 0; i < 4; ++i)
+        quad[i].x = float(i);
     EXPECT_EQ(rc.DrawScreenQuad(&material, quad), 1);
     ASSERT_EQ(rc.drawn.size(), 1u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rc.drawn[0].pointers[i], &quad[3 - i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rc.drawn[0].pointers[i], &quad[3 - i]);
 
     rc.drawn.clear();
     rc.UseGivenOrder();
     rc.DrawScreenTriangle(&material, quad);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rc.drawn[0].pointers[i], &quad[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rc.drawn[0].pointers[i], &quad[i]);
 }
 
-TEST_F(Pipeline, BothWindingsDrawTheSameFaces)
-{
+TEST_F(Pipeline, BothWindingsDrawTheSameFaces) {
     // softraster's build reverses the corners and tests them one way, d3draster's keeps them and tests
     // them the other way: the same faces survive.
     for (bool given : {false, true}) {
         rc.drawn.clear();
-        if (given) rc.UseGivenOrder();
+        if (given)
+            rc.UseGivenOrder();
         tGeometry* g = Triangles({Front(10), Back(10, 3)}, &material, given);
         rc.DrawGeometry(g);
         ASSERT_EQ(rc.drawn.size(), 1u) << given;
@@ -263,8 +258,7 @@ TEST_F(Pipeline, BothWindingsDrawTheSameFaces)
     }
 }
 
-TEST_F(Pipeline, StripsAlternateTheirCornerOrder)
-{
+TEST_F(Pipeline, StripsAlternateTheirCornerOrder) {
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     rc.BeginStrip(&material);
     for (const auto& c : corners) {
@@ -283,8 +277,7 @@ TEST_F(Pipeline, StripsAlternateTheirCornerOrder)
     EXPECT_EQ(id(rc.drawn[1].vertices[2]), 3u);
 }
 
-TEST_F(Pipeline, PreparedVerticesStayWithinTheBuffers)
-{
+TEST_F(Pipeline, PreparedVerticesStayWithinTheBuffers) {
     // More positions than the vertex buffer holds: the rest are left out, nothing is written past it.
     std::vector<float> positions(3 * 2000, 1.0f);
     EXPECT_EQ(rc.TransformVertices(positions.data(), 1000), 1000);
@@ -308,4 +301,4 @@ TEST_F(Pipeline, PreparedVerticesStayWithinTheBuffers)
     g->Release();
 }
 
-}  // namespace
+} // namespace

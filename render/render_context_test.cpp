@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(RenderContext, ViewportInPixels)
-{
+TEST(RenderContext, ViewportInPixels) {
     struct Case {
         float x, y, w, h;
         int x0, y0, x1, y1;
@@ -37,8 +36,7 @@ TEST(RenderContext, ViewportInPixels)
     }
 }
 
-TEST(RenderContext, ViewportBeforeAnySetViewportIsTheWholeDisplay)
-{
+TEST(RenderContext, ViewportBeforeAnySetViewportIsTheWholeDisplay) {
     tRecordingRasterizer rc(640, 480);
     rc.DisplayChange(0);
     rc.BeginView();
@@ -46,8 +44,7 @@ TEST(RenderContext, ViewportBeforeAnySetViewportIsTheWholeDisplay)
     EXPECT_EQ(rc.ViewY1(), 479);
 }
 
-TEST(RenderContext, StateChoosesTheSink)
-{
+TEST(RenderContext, StateChoosesTheSink) {
     tRecordingRasterizer rc;
     EXPECT_EQ(rc.GetState(), 0u);
     tPrimitiveSink* direct = rc.CurrentSink();
@@ -62,14 +59,13 @@ TEST(RenderContext, StateChoosesTheSink)
     EXPECT_EQ(rc.GetState(), 0u);
 }
 
-TEST(RenderContext, MatrixIsScaledWithTheProjectionOfTheLastView)
-{
+TEST(RenderContext, MatrixIsScaledWithTheProjectionOfTheLastView) {
     tRecordingRasterizer rc;
     rc.SetViewport(0, 0, 1, 1);
-    rc.BeginView();  // sx, sy 0.4, 0.3 at near 1: kx 5, ky 1/0.15
+    rc.BeginView(); // sx, sy 0.4, 0.3 at near 1: kx 5, ky 1/0.15
     const float m[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     rc.SetProjectionScale(2, 2);
-    rc.LoadMatrix(m);  // still the old factors
+    rc.LoadMatrix(m); // still the old factors
     EXPECT_FLOAT_EQ(g_pipeline.view[0], 5.0f);
     EXPECT_FLOAT_EQ(g_pipeline.view[1], 2.0f / 0.15f);
     EXPECT_FLOAT_EQ(g_pipeline.view[2], 3.0f);
@@ -80,11 +76,10 @@ TEST(RenderContext, MatrixIsScaledWithTheProjectionOfTheLastView)
     EXPECT_FLOAT_EQ(g_pipeline.view[10], 11.0f);
 }
 
-TEST(RenderContext, CameraPositionAndEyeVector)
-{
+TEST(RenderContext, CameraPositionAndEyeVector) {
     tRecordingRasterizer rc;
     rc.SetState(GFXI_STATE_CAMERA_FROM_MATRIX, 1);
-    const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5};  // translated 5 along z
+    const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5}; // translated 5 along z
     rc.LoadMatrix(m);
     EXPECT_FLOAT_EQ(rc.CameraPosition()[2], -5.0f);
     EXPECT_FLOAT_EQ(g_pipeline.eye[2], -1.0f);
@@ -92,23 +87,24 @@ TEST(RenderContext, CameraPositionAndEyeVector)
     // A camera at the object's origin leaves a usable eye vector, not NaN.
     const float atOrigin[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     rc.LoadMatrix(atOrigin);
-    for (float e : g_pipeline.eye) EXPECT_TRUE(std::isfinite(e));
+    for (float e : g_pipeline.eye)
+        EXPECT_TRUE(std::isfinite(e));
     EXPECT_FLOAT_EQ(g_pipeline.eye[2], 1.0f);
 }
 
-TEST(RenderContext, StatisticsCountViews)
-{
+TEST(RenderContext, StatisticsCountViews) {
     tRecordingRasterizer rc;
-    for (int i = 0; i < 3; ++i) rc.BeginView();
+    for (int i = 0; i < 3; ++i)
+        rc.BeginView();
     gfxiStats* stats = nullptr;
     rc.GetStats(&stats);
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->beginViews, 3u);
-    for (uint32_t w : stats->reserved) EXPECT_EQ(w, 0u);
+    for (uint32_t w : stats->reserved)
+        EXPECT_EQ(w, 0u);
 }
 
-TEST(RenderContext, AmbientFogAndOptions)
-{
+TEST(RenderContext, AmbientFogAndOptions) {
     tRecordingRasterizer rc;
     EXPECT_FLOAT_EQ(g_pipeline.ambient[0], 0.2f);
     const uint8_t bgr[3] = {0, 0, 255};
@@ -124,13 +120,13 @@ TEST(RenderContext, AmbientFogAndOptions)
     EXPECT_EQ(g_pipeline.litCapacity, 0);
     EXPECT_EQ(rc.DriverOption(GFXI_OPTION_LIT_CAPACITY, 100), 0);
     EXPECT_EQ(g_pipeline.litCapacity, 150);
-    rc.DriverOption(GFXI_OPTION_LIT_CAPACITY, 10);  // never shrinks
+    rc.DriverOption(GFXI_OPTION_LIT_CAPACITY, 10); // never shrinks
     EXPECT_EQ(g_pipeline.litCapacity, 150);
-    for (int i = 0; i < 3 * 150; ++i) ASSERT_EQ(g_pipeline.lit[i], 0.0f);
+    for (int i = 0; i < 3 * 150; ++i)
+        ASSERT_EQ(g_pipeline.lit[i], 0.0f);
 }
 
-TEST(RenderContext, LightTable)
-{
+TEST(RenderContext, LightTable) {
     tRecordingRasterizer rc;
     tFrameLight light;
     EXPECT_EQ(rc.AddLight(&light), 0);
@@ -143,7 +139,8 @@ TEST(RenderContext, LightTable)
 
     rc.SetLight(4, &light);
     rc.ClearLights();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_pipeline.lights[i].on, 0u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g_pipeline.lights[i].on, 0u);
     EXPECT_EQ(g_pipeline.lights[4].on, 1u);
 
     // The table keeps a copy: the light changed afterwards counts only when handed over again.
@@ -154,8 +151,7 @@ TEST(RenderContext, LightTable)
     EXPECT_FLOAT_EQ(g_pipeline.lights[4].colour[1], 0.0f);
 }
 
-TEST(RenderContext, LightIndicesOutsideTheTableChangeNothing)
-{
+TEST(RenderContext, LightIndicesOutsideTheTableChangeNothing) {
     tRecordingRasterizer rc;
     tFrameLight light;
     const tPipelineState before = g_pipeline;
@@ -168,8 +164,7 @@ TEST(RenderContext, LightIndicesOutsideTheTableChangeNothing)
     EXPECT_EQ(std::memcmp(&before.eye, &g_pipeline.eye, sizeof before.eye), 0);
 }
 
-TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact)
-{
+TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact) {
     auto* first = new tRecordingRasterizer;
     ASSERT_EQ(first->GetStatus(), GFXI_STATUS_OK);
     first->SetViewport(0, 0, 1, 1);
@@ -181,7 +176,7 @@ TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact)
     EXPECT_EQ(g_pipeline.vertices, buffer);
     EXPECT_EQ(g_pipeline.stats.beginViews, 1u);
     second->Release();
-    EXPECT_EQ(g_pipeline.vertices, buffer);  // still the first one's
+    EXPECT_EQ(g_pipeline.vertices, buffer); // still the first one's
     EXPECT_EQ(g_pipeline.context, first);
 
     first->Release();
@@ -191,4 +186,4 @@ TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact)
     EXPECT_EQ(third.GetStatus(), GFXI_STATUS_OK);
 }
 
-}  // namespace
+} // namespace
