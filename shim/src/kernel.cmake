@@ -7,11 +7,13 @@ list(APPEND SHIM_SOURCES
     src/library.cpp
     src/process.cpp
     src/system.cpp
-    src/crt.cpp)
+    src/crt.cpp
+    src/registry.cpp)
 
 # Every program that links the stand-in gets the child's end of the exit-code channel (process.cpp).
 list(APPEND SHIM_LIBS "-Wl,--undefined=shim_exit_report_anchor")
 
 list(APPEND SHIM_TESTS
     src/paths_test.cpp
-    src/files_test.cpp)
+    src/files_test.cpp
+    src/registry_test.cpp)
