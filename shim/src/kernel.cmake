@@ -16,4 +16,16 @@ list(APPEND SHIM_LIBS "-Wl,--undefined=shim_exit_report_anchor")
 list(APPEND SHIM_TESTS
     src/paths_test.cpp
     src/files_test.cpp
-    src/registry_test.cpp)
+    src/registry_test.cpp
+    src/library_test.cpp
+    src/process_test.cpp)
+
+# What the loader and process tests run: a tiny library and a child program, built beside the tests.
+add_library(shim_testlib MODULE src/testdata/test_library.cpp)
+target_include_directories(shim_testlib PRIVATE include)
+set_target_properties(shim_testlib PROPERTIES PREFIX "")
+add_executable(shim_test_child src/testdata/test_child.cpp)
+target_link_libraries(shim_test_child PRIVATE shim)
+# The test targets are made after this file is read; tie them to their helpers once they exist.
+cmake_language(DEFER CALL add_dependencies shim_library_test shim_testlib)
+cmake_language(DEFER CALL add_dependencies shim_process_test shim_test_child)
