@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "internal.h"
 #include "kernel_internal.h"
 #include "kernel_test_support.h"
 #include "shim/crt.h"
@@ -147,6 +148,8 @@ TEST_F(ProcessTest, WinExecRunsProgramsAndShowsNotepadFiles) {
     EXPECT_EQ(WinExec("missing.exe", 10), ERROR_FILE_NOT_FOUND);
 
     // Headless, Notepad's file (the rest of its line, spaces and all) is printed.
+    if (!shim::is_headless())
+        GTEST_SKIP() << "needs the headless settings of the test runs";
     testing::internal::CaptureStdout();
     const UINT shown = WinExec("notepad.exe C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\README.TXT", 10);
     const std::string out = testing::internal::GetCapturedStdout();
