@@ -8,7 +8,8 @@ list(APPEND SHIM_SOURCES
     src/process.cpp
     src/system.cpp
     src/crt.cpp
-    src/registry.cpp)
+    src/registry.cpp
+    src/cpu.cpp)
 
 # Every program that links the stand-in gets the child's end of the exit-code channel (process.cpp).
 list(APPEND SHIM_LIBS "-Wl,--undefined=shim_exit_report_anchor")
@@ -18,7 +19,9 @@ list(APPEND SHIM_TESTS
     src/files_test.cpp
     src/registry_test.cpp
     src/library_test.cpp
-    src/process_test.cpp)
+    src/process_test.cpp
+    src/system_test.cpp
+    src/crt_test.cpp)
 
 # What the loader and process tests run: a tiny library and a child program, built beside the tests.
 add_library(shim_testlib MODULE src/testdata/test_library.cpp)

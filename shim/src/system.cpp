@@ -106,11 +106,8 @@ UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
 void OutputDebugStringA(LPCSTR text) {
     if (!text)
         return;
-    static const bool enabled = [] {
-        const std::string v = shim::env("SHIM_DEBUG");
-        return !v.empty() && v != "0";
-    }();
-    if (enabled) {
+    const std::string setting = shim::env("SHIM_DEBUG");
+    if (!setting.empty() && setting != "0") {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
