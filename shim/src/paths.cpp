@@ -460,10 +460,11 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
     std::string folder = shim::env("SHIM_WINDIR");
     if (folder.empty()) {
-        std::string data = shim::env("XDG_DATA_HOME");
-        if (data.empty())
-            data = shim::env("HOME") + "/.local/share";
-        folder = data + "/frostline/windows";
+        // Beside the registry, so test runs that move the configuration folder move this too.
+        std::string config = shim::env("XDG_CONFIG_HOME");
+        if (config.empty())
+            config = shim::env("HOME") + "/.config";
+        folder = config + "/frostline/windows";
     }
     // Create it and its parents so the game can make folders inside it.
     std::string partial;

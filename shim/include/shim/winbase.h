@@ -156,8 +156,8 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR pathName);
 
-// A private folder that stands for the Windows folder (SHIM_WINDIR, else $XDG_DATA_HOME/frostline/windows),
-// created on first use. Same return convention as GetCurrentDirectoryA.
+// A private folder that stands for the Windows folder (SHIM_WINDIR, else
+// $XDG_CONFIG_HOME/frostline/windows), created on first use. Same return convention as GetCurrentDirectoryA.
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 
 // ---- Libraries -------------------------------------------------------------------------------------------
