@@ -12,4 +12,6 @@ list(APPEND ENGINE_LIBS fl_stream)
 list(APPEND ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fatal_check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/inventory.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/inventory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp)
+list(APPEND ENGINE_LIBS fl_fixedmath)
