@@ -18,5 +18,7 @@ list(APPEND ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/material.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/art_handlers.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/art_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
 list(APPEND ENGINE_LIBS fl_fixedmath)

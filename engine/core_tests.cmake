@@ -5,3 +5,4 @@ fl_test(engine_inventory_test SOURCES inventory_test.cpp LIBS fl_engine datagen_
 fl_test(engine_matrix_test SOURCES matrix_test.cpp LIBS fl_engine)
 fl_test(engine_resources_test SOURCES resources_test.cpp LIBS fl_engine)
 fl_test(engine_art_handlers_test SOURCES art_handlers_test.cpp LIBS fl_engine datagen_lib)
+fl_test(engine_view_test SOURCES view_test.cpp LIBS fl_engine)
