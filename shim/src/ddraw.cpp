@@ -18,9 +18,9 @@ Machine& machine() {
 namespace {
 
 const int kDefaultModes[][3] = {
-    {320, 200, 8},  {320, 200, 16},  {320, 240, 8},  {320, 240, 16},  {640, 400, 8},   {640, 400, 16},
-    {640, 480, 8},  {640, 480, 16},  {640, 480, 32}, {800, 600, 8},   {800, 600, 16},  {1024, 768, 8},
-    {1024, 768, 16}, {1280, 1024, 16},
+    {320, 200, 8},  {320, 200, 16}, {320, 240, 8},   {320, 240, 16},   {640, 400, 8},
+    {640, 400, 16}, {640, 480, 8},  {640, 480, 16},  {640, 480, 32},   {800, 600, 8},
+    {800, 600, 16}, {1024, 768, 8}, {1024, 768, 16}, {1280, 1024, 16},
 };
 
 // Extra drivers are told apart by a GUID of their own.
@@ -65,7 +65,9 @@ void Machine::reset() {
     shownWidth = shownHeight = 0;
 }
 
-Machine::Machine() { reset(); }
+Machine::Machine() {
+    reset();
+}
 
 HRESULT fault(ddraw::Call call) {
     Machine& m = machine();
@@ -82,8 +84,12 @@ HRESULT fault(ddraw::Call call) {
 namespace {
 QueryHook gQueryHook = nullptr;
 }
-void set_query_hook(QueryHook hook) { gQueryHook = hook; }
-QueryHook query_hook() { return gQueryHook; }
+void set_query_hook(QueryHook hook) {
+    gQueryHook = hook;
+}
+QueryHook query_hook() {
+    return gQueryHook;
+}
 
 PixelFormat rgb16_format() {
     static const bool use555 = env("SHIM_PIXELS") == "555";
@@ -158,7 +164,9 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG DirectDraw::AddRef() { return ++references; }
+ULONG DirectDraw::AddRef() {
+    return ++references;
+}
 
 ULONG DirectDraw::Release() {
     ULONG left = --references;
@@ -218,8 +226,9 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         return DDERR_INVALIDPARAMS;
     *out = nullptr;
     DWORD caps = desc->ddsCaps.dwCaps;
+    // Asked for both memories, the surface goes to system memory, where the emulation layer can draw it.
     if ((caps & DDSCAPS_SYSTEMMEMORY) && (caps & DDSCAPS_VIDEOMEMORY))
-        return DDERR_INVALIDCAPS;
+        caps &= ~DDSCAPS_VIDEOMEMORY;
 
     if (caps & DDSCAPS_PRIMARYSURFACE) {
         if (cooperativeLevel == 0)
@@ -229,7 +238,8 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         if (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT))
             return DDERR_INVALIDPARAMS;
         bool chain = (caps & DDSCAPS_FLIP) != 0;
-        int backBuffers = (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? static_cast<int>(desc->dwBackBufferCount) : 0;
+        int backBuffers =
+            (desc->dwFlags & DDSD_BACKBUFFERCOUNT) ? static_cast<int>(desc->dwBackBufferCount) : 0;
         if (chain && (!(caps & DDSCAPS_COMPLEX) || backBuffers != 1))
             return DDERR_INVALIDCAPS;
         if (chain && !exclusive)
@@ -242,15 +252,16 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         size_t need = memoryCaps == DDSCAPS_VIDEOMEMORY ? bytes * (chain ? 2 : 1) : 0;
         if (need && video_used() + need > driver().spec.videoMemory)
             return DDERR_OUTOFVIDEOMEMORY;
-        DWORD primaryCaps = (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY)) | memoryCaps | DDSCAPS_VISIBLE;
+        DWORD primaryCaps =
+            (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY)) | memoryCaps | DDSCAPS_VISIBLE;
         if (chain)
             primaryCaps |= DDSCAPS_FRONTBUFFER;
         auto* surface = new Surface(this, w, h, format, primaryCaps);
         if (memoryCaps == DDSCAPS_VIDEOMEMORY)
             surface->videoBytes = bytes;
         if (chain) {
-            DWORD backCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | memoryCaps |
-                             (caps & DDSCAPS_3DDEVICE);
+            DWORD backCaps =
+                DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | memoryCaps | (caps & DDSCAPS_3DDEVICE);
             auto* back = new Surface(this, w, h, format, backCaps);
             if (memoryCaps == DDSCAPS_VIDEOMEMORY)
                 back->videoBytes = bytes;
@@ -309,8 +320,8 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
     } else
         memoryCaps = fits ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
     DWORD surfaceCaps = (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY)) | memoryCaps;
-    auto* surface = new Surface(this, static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight), format,
-                                surfaceCaps);
+    auto* surface = new Surface(this, static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight),
+                                format, surfaceCaps);
     if (memoryCaps == DDSCAPS_VIDEOMEMORY)
         surface->videoBytes = bytes;
     if (desc->dwFlags & DDSD_CKSRCBLT) {
@@ -366,7 +377,9 @@ void describe_mode(int width, int height, int bits, DDSURFACEDESC* desc) {
     desc->ddpfPixelFormat.dwBBitMask = f.blue;
 }
 
-HRESULT DirectDraw::FlipToGDISurface() { return DD_OK; }
+HRESULT DirectDraw::FlipToGDISurface() {
+    return DD_OK;
+}
 
 void DirectDraw::fill_caps(DDCAPS* caps, bool emulation) {
     DWORD size = caps->dwSize;
@@ -378,8 +391,9 @@ void DirectDraw::fill_caps(DDCAPS* caps, bool emulation) {
         caps->dwCaps |= DDCAPS_BLTCOLORFILL;
     caps->dwCKeyCaps = DDCKEYCAPS_SRCBLT;
     caps->dwPalCaps = DDPCAPS_8BIT | DDPCAPS_PRIMARYSURFACE | DDPCAPS_ALLOW256;
-    caps->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_BACKBUFFER |
-                           DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER | DDSCAPS_PALETTE | DDSCAPS_SYSTEMMEMORY;
+    caps->ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP |
+                           DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER | DDSCAPS_PALETTE |
+                           DDSCAPS_SYSTEMMEMORY;
     if (emulation)
         return;
     caps->ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY;
@@ -495,13 +509,16 @@ void DirectDraw::lose_own_surfaces() {
             s->lost = true;
 }
 
-HRESULT DirectDraw::WaitForVerticalBlank(DWORD, HANDLE) { return DD_OK; }
+HRESULT DirectDraw::WaitForVerticalBlank(DWORD, HANDLE) {
+    return DD_OK;
+}
 
 HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD free) {
     if (!caps)
         return DDERR_INVALIDPARAMS;
     const ddraw::DriverSpec& spec = driver().spec;
-    DWORD all = (caps->dwCaps & DDSCAPS_TEXTURE) ? std::min(spec.textureMemory, spec.videoMemory) : spec.videoMemory;
+    DWORD all =
+        (caps->dwCaps & DDSCAPS_TEXTURE) ? std::min(spec.textureMemory, spec.videoMemory) : spec.videoMemory;
     size_t used = video_used();
     if (total)
         *total = all;
@@ -559,7 +576,9 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
 
 namespace shim::ddraw {
 
-void reset_machine() { machine().reset(); }
+void reset_machine() {
+    machine().reset();
+}
 
 void set_drivers(const DriverSpec* drivers, int count) {
     Machine& m = machine();
@@ -592,7 +611,9 @@ void set_modes(const int (*modes)[3], int count) {
         m.modes.push_back({modes[i][0], modes[i][1], modes[i][2]});
 }
 
-void set_pitch_padding(int bytes) { machine().pitchPadding = std::clamp(bytes, 0, 4096); }
+void set_pitch_padding(int bytes) {
+    machine().pitchPadding = std::clamp(bytes, 0, 4096);
+}
 
 void inject_fault(Call call, HRESULT result, int count) {
     if (call >= Call::Count)
@@ -605,9 +626,13 @@ void lose_surfaces() {
         s->lost = true;
 }
 
-int call_count(Call call) { return call < Call::Count ? machine().counts[static_cast<int>(call)] : 0; }
+int call_count(Call call) {
+    return call < Call::Count ? machine().counts[static_cast<int>(call)] : 0;
+}
 
-int presented_frames() { return machine().frames; }
+int presented_frames() {
+    return machine().frames;
+}
 
 const uint32_t* presented_pixels(int* width, int* height) {
     Machine& m = machine();

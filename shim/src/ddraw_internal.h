@@ -76,7 +76,7 @@ public:
     DDCOLORKEY sourceKey{};
     Palette* palette = nullptr;
     Clipper* clipper = nullptr;
-    Surface* backBuffer = nullptr; // the flip chain's back buffer, owned by the primary
+    Surface* backBuffer = nullptr;  // the flip chain's back buffer, owned by the primary
     Surface* frontBuffer = nullptr; // for a back buffer: its primary
     Surface* zbuffer = nullptr;     // attached with AddAttachedSurface (a reference is held)
     DeviceContext dc;

@@ -11,7 +11,9 @@ namespace shim {
 
 // Until the window module is linked in, no handle has an SDL window. The window module's definition
 // replaces this one.
-__attribute__((weak)) SDL_Window* sdl_window_for(HWND) { return nullptr; }
+__attribute__((weak)) SDL_Window* sdl_window_for(HWND) {
+    return nullptr;
+}
 
 } // namespace shim
 
@@ -120,7 +122,8 @@ void show(SDL_Window* window, const uint32_t* pixels, int width, int height) {
     if (!v.texture || v.width != width || v.height != height) {
         if (v.texture)
             SDL_DestroyTexture(v.texture);
-        v.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        v.texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         v.width = width;
         v.height = height;
         if (!v.texture)

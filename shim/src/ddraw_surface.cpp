@@ -16,7 +16,9 @@ int row_bytes_aligned(int width, int bits, int padding) {
     return bytes + padding;
 }
 
-Surface* as_surface(IDirectDrawSurface* s) { return static_cast<Surface*>(s); }
+Surface* as_surface(IDirectDrawSurface* s) {
+    return static_cast<Surface*>(s);
+}
 
 bool rect_inside(const RECT& r, int width, int height) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
@@ -43,7 +45,8 @@ uint32_t channel_from_8(uint32_t c8, uint32_t mask) {
 } // namespace
 
 uint32_t read_pixel(const Surface* s, int x, int y) {
-    const uint8_t* p = s->memory.data() + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * s->bytes_per_pixel();
+    const uint8_t* p =
+        s->memory.data() + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * s->bytes_per_pixel();
     switch (s->bytes_per_pixel()) {
     case 1:
         return p[0];
@@ -123,7 +126,8 @@ uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
         }
         return best;
     }
-    return channel_from_8(r, s->format.red) | channel_from_8(g, s->format.green) | channel_from_8(b, s->format.blue);
+    return channel_from_8(r, s->format.red) | channel_from_8(g, s->format.green) |
+           channel_from_8(b, s->format.blue);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -171,7 +175,9 @@ HRESULT Surface::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG Surface::AddRef() { return ++references; }
+ULONG Surface::AddRef() {
+    return ++references;
+}
 
 ULONG Surface::Release() {
     if (references == 0)
@@ -240,11 +246,14 @@ void fill_rect(Surface* dst, const RECT& d, uint32_t value) {
             write_pixel(dst, x, y, value);
 }
 
-uint32_t value_mask(const Surface* s) { return s->format.bits >= 32 ? 0xFFFFFFFFu : (1u << s->format.bits) - 1; }
+uint32_t value_mask(const Surface* s) {
+    return s->format.bits >= 32 ? 0xFFFFFFFFu : (1u << s->format.bits) - 1;
+}
 
 } // namespace
 
-HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) {
+HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
+                     LPDDBLTFX fx) {
     if (HRESULT f = fault(ddraw::Call::Blt); f != DD_OK)
         return f;
     Surface* src = as_surface(source);
@@ -489,7 +498,9 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
     return DD_OK;
 }
 
-HRESULT Surface::IsLost() { return lost ? DDERR_SURFACELOST : DD_OK; }
+HRESULT Surface::IsLost() {
+    return lost ? DDERR_SURFACELOST : DD_OK;
+}
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
     if (HRESULT f = fault(ddraw::Call::Lock); f != DD_OK)
@@ -595,7 +606,9 @@ HRESULT Palette::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG Palette::AddRef() { return ++references; }
+ULONG Palette::AddRef() {
+    return ++references;
+}
 
 ULONG Palette::Release() {
     ULONG left = --references;
@@ -646,7 +659,9 @@ HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG Clipper::AddRef() { return ++references; }
+ULONG Clipper::AddRef() {
+    return ++references;
+}
 
 ULONG Clipper::Release() {
     ULONG left = --references;

@@ -12,9 +12,13 @@ namespace {
 
 using shim::ddraw::Call;
 
-HWND fake_window() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }
+HWND fake_window() {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+}
 
-bool is555() { return shim::env("SHIM_PIXELS") == "555"; }
+bool is555() {
+    return shim::env("SHIM_PIXELS") == "555";
+}
 uint16_t pack16(int r, int g, int b) {
     if (is555())
         return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));

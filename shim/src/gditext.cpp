@@ -21,8 +21,8 @@ constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 struct Font {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    int ascent = 0;  // pixels from the top of a cell to the baseline
-    int height = 0;  // pixels of a cell
+    int ascent = 0; // pixels from the top of a cell to the baseline
+    int height = 0; // pixels of a cell
 };
 
 // Loaded once; null when FreeType or the font cannot be had (then no text is drawn).
@@ -52,10 +52,16 @@ DeviceContext* surface_context(HDC dc) {
     return c && c->pixels && c->surface ? c : nullptr;
 }
 
-uint32_t to_rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-COLORREF to_colorref(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+uint32_t to_rgb(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+COLORREF to_colorref(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
-bool inside(const DeviceContext* c, int x, int y) { return x >= 0 && y >= 0 && x < c->width && y < c->height; }
+bool inside(const DeviceContext* c, int x, int y) {
+    return x >= 0 && y >= 0 && x < c->width && y < c->height;
+}
 
 // The advance of each character, in pixels.
 int advance_of(Font* f, unsigned char ch) {
@@ -131,7 +137,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     int penX = x;
     int baseline = y + f->ascent;
     for (int i = 0; i < length; ++i) {
-        if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]),
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
             continue;
         FT_GlyphSlot g = f->face->glyph;
         const FT_Bitmap& bm = g->bitmap;

@@ -54,7 +54,8 @@ TEST_F(GdiTextTest, TransparentTextInksOnlyInsideItsCell) {
     EXPECT_GT(extent.cy, 10);
     EXPECT_GT(count(RGB(255, 255, 255), 4, 2, 4 + extent.cx, 2 + extent.cy), 10);
     // Nothing outside the cell, and the background stays black.
-    EXPECT_EQ(count(RGB(255, 255, 255), 0, 0, 64, 32), count(RGB(255, 255, 255), 4, 2, 4 + extent.cx, 2 + extent.cy));
+    EXPECT_EQ(count(RGB(255, 255, 255), 0, 0, 64, 32),
+              count(RGB(255, 255, 255), 4, 2, 4 + extent.cx, 2 + extent.cy));
     EXPECT_EQ(GetPixel(dc, 63, 31), RGB(0, 0, 0));
 }
 
@@ -86,7 +87,8 @@ TEST_F(GdiTextTest, PixelsRoundTripThroughTheSurfaceFormat) {
     ASSERT_EQ(surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     uint16_t white = *reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + 3 * d.lPitch + 6);
     surface->Unlock(nullptr);
-    EXPECT_EQ(white, d.ddpfPixelFormat.dwRBitMask | d.ddpfPixelFormat.dwGBitMask | d.ddpfPixelFormat.dwBBitMask);
+    EXPECT_EQ(white,
+              d.ddpfPixelFormat.dwRBitMask | d.ddpfPixelFormat.dwGBitMask | d.ddpfPixelFormat.dwBBitMask);
 }
 
 TEST_F(GdiTextTest, PalettisedSurfaceMatchesTheNearestEntry) {
