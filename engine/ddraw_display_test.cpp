@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,9 +177,12 @@ TEST_F(DisplayTest, ActivateRestoresThePrimaryAfterATaskSwitch) {
 
 TEST_F(DisplayTest, VideoModeTracesAndReportsABadMode) {
     display->Init(ddtest::window());
+    setenv("SHIM_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(display->SetVideoMode(333, 222, 16), 1);
-    ASSERT_FALSE(ddtest::desk().debug.empty());
-    EXPECT_EQ(ddtest::desk().debug[0], "tDDraw (Nimbo3D): SetVideoMode(333, 222, 16)\n");
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    unsetenv("SHIM_DEBUG");
+    EXPECT_NE(trace.find("tDDraw (Nimbo3D): SetVideoMode(333, 222, 16)\n"), std::string::npos);
     ASSERT_FALSE(gReports.empty());
     EXPECT_EQ(gReports[0].text, "SetVideoMode() failed");
     EXPECT_EQ(gReports[0].result, DDERR_INVALIDMODE);

@@ -82,6 +82,3 @@ BOOL AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) {
 HMENU GetMenu(HWND) {
     return nullptr;
 }
-void OutputDebugStringA(LPCSTR text) {
-    desk().debug.push_back(text ? text : "");
-}

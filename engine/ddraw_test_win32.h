@@ -1,5 +1,5 @@
 // A stand-in for the window the display layer works with, for its tests: a client area at a place on the
-// desktop, the desktop's depth and size, and what the message boxes and debugger output received.
+// desktop, the desktop's depth and size, and what the message boxes received.
 #pragma once
 
 #include <string>
@@ -15,7 +15,6 @@ struct Desk {
     int desktopWidth = 1024, desktopHeight = 768, desktopBits = 16;
     LONG style = 0, exStyle = 0;
     bool failSetWindowPos = false;
-    std::vector<std::string> debug;
     std::vector<std::string> boxes; // "caption|text"
     std::vector<std::string> windowCalls;
 };

@@ -1,8 +1,9 @@
-// The window, GDI and kernel calls the display layer makes, declared here until the stand-in's window
-// and kernel modules declare them in shim/windows.h. Signatures are the platform's own.
+// The window and GDI calls the display layer makes, declared here until the stand-in's window module
+// declares them in shim/windows.h. Signatures are the platform's own.
 #pragma once
 
 #include "shim/types.h"
+#include "shim/winbase.h"
 
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL ClientToScreen(HWND window, LPPOINT point);
@@ -15,7 +16,6 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 HMENU GetMenu(HWND window);
-void OutputDebugStringA(LPCSTR text);
 
 namespace ddwin {
 constexpr int kHorzRes = 8;
