@@ -1,1 +1,10 @@
-# Sources: list(APPEND ENGINE_SOURCES ...); tests go in core_tests.cmake, included after the library.
+# The engine core: streams and chunks, image readers, inventory and chunk-file loading, entities, cameras and
+# views, resource objects, matrices, 2D primitives and the art chunk handlers.
+
+# The stream, chunk and bitmap-reader classes stand alone: texpatch builds them in as well.
+add_library(fl_stream STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp)
+target_include_directories(fl_stream PUBLIC ${CMAKE_SOURCE_DIR})
+
+list(APPEND ENGINE_LIBS fl_stream)

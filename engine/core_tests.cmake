@@ -1,1 +1,3 @@
-# Nothing here yet.
+# Tests of the engine core.
+fl_test(engine_stream_test SOURCES stream_test.cpp chunk_test.cpp LIBS fl_stream datagen_lib)
+fl_test(engine_bitmap_reader_test SOURCES bitmap_reader_test.cpp LIBS fl_stream)

@@ -1,1 +1,2 @@
-# Nothing here yet.
+# Tests of the match core.
+fl_test(match_rink_test SOURCES rink_test.cpp LIBS fl_match)
