@@ -91,7 +91,7 @@ void FillGouraud() {
     struct GouraudVertex {
         int32_t x, y, b, g, r;
     };
-    GouraudVertex gv[kMaxPolygonVertices + 1];
+    GouraudVertex gv[kRasterMaxVertices + 1];
     const int32_t n = rs.vertexCount;
     for (int32_t i = 0; i < n; ++i) {
         const RasterVertex& v = *rs.vertices[i];
@@ -204,10 +204,10 @@ void FillScreenDoorTextured() {
     const uint32_t rowMask = (uint32_t(0xFFFF0000) << lw) & vMask;
 
     const int32_t n = rs.vertexCount;
-    int32_t vy[kMaxPolygonVertices];
-    int32_t vx[kMaxPolygonVertices];
-    int32_t vu[kMaxPolygonVertices];
-    int32_t vv[kMaxPolygonVertices];
+    int32_t vy[kRasterMaxVertices];
+    int32_t vx[kRasterMaxVertices];
+    int32_t vu[kRasterMaxVertices];
+    int32_t vv[kRasterMaxVertices];
     int32_t topIndex = 0;
     int32_t bottomY = INT32_MIN;
     for (int32_t i = 0; i < n; ++i) {

@@ -160,7 +160,8 @@ TEST(RasterModes, PolygonsBeyondTheFrameBufferWriteOnlyInside) {
         frame.Fill(0x0842);
         DrawPolygon(h, huge);
         EXPECT_EQ(frame.PaddingChanges(0x0842), 0);
-        if (h != DrawWireframe)
+        if (h != DrawWireframe) {
             EXPECT_GT(Changed(frame, 0x0842).size(), 100u);
+        }
     }
 }

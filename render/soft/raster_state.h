@@ -26,7 +26,7 @@ struct RasterTexture {
     const uint16_t* paletteRow = nullptr; // full-intensity row (256 readable entries), or null
 };
 
-constexpr int kMaxPolygonVertices = 19;
+constexpr int kRasterMaxVertices = 19;
 constexpr int kScanlineTableBytesPerRow = 128;
 
 // Material flag bits that the handlers read.
@@ -36,7 +36,7 @@ constexpr uint32_t kMaterialKey = 0x4;
 struct RasterState {
     void* display = nullptr;  // the host's display object (tDDraw)
     void* material = nullptr; // the material of the polygon being drawn (tSoftMaterial)
-    const RasterVertex* vertices[kMaxPolygonVertices + 1] = {};
+    const RasterVertex* vertices[kRasterMaxVertices + 1] = {};
     int32_t vertexCount = 0;
     uint8_t* frameBuffer = nullptr; // first pixel of the locked back surface; null outside a view
     int32_t pitch = 320;

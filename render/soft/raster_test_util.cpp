@@ -62,7 +62,7 @@ int32_t MemoryFrame::PaddingChanges(uint16_t fill) const {
 }
 
 void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices) {
-    static gfxiVertex store[kMaxPolygonVertices];
+    static gfxiVertex store[kRasterMaxVertices];
     RasterState& rs = gRasterState;
     const int32_t n = int32_t(vertices.size());
     for (int32_t i = 0; i < n; ++i) {

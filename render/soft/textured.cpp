@@ -146,7 +146,7 @@ void FillAffine() {
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
     RasterState& rs = gRasterState;
-    TexturedVertex verts[kMaxPolygonVertices + 1];
+    TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, false);
     int32_t* table = rs.scanlineTable;
     int32_t top;
@@ -215,7 +215,7 @@ void FillPerspective() {
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
     RasterState& rs = gRasterState;
-    TexturedVertex verts[kMaxPolygonVertices + 1];
+    TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, true);
     int32_t* table = rs.scanlineTable;
     int32_t top;
