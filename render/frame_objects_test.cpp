@@ -13,10 +13,11 @@ namespace {
 constexpr float kNudge = 1.0f / 65536.0f;
 
 // A stand-in texture: the material only stores the pointer.
-gfxiTexture* FakeTexture() { return reinterpret_cast<gfxiTexture*>(uintptr_t(0x1000)); }
+gfxiTexture* FakeTexture() {
+    return reinterpret_cast<gfxiTexture*>(uintptr_t(0x1000));
+}
 
-TEST(FrameMaterial, ModesFollowTheFlags)
-{
+TEST(FrameMaterial, ModesFollowTheFlags) {
     struct Case {
         uint32_t flags;
         int routine;
@@ -24,9 +25,9 @@ TEST(FrameMaterial, ModesFollowTheFlags)
     };
     // The uv-stage bit 0x40 follows the uv effect bits (0x100 here); alone it does not stay set.
     const Case cases[] = {
-        {0x0, 0, 0},      {0x1, 3, 3},      {0x9, 4, 3},     {0x249, 7, 3},   {0x1001, 18, 4},
-        {0x5141, 23, 4},  {0x5149, 0, 0},   {0x18, 9, 1},    {0x4011, 12, 4}, {0x1149, 21, 4},
-        {0x1000, 15, 1},  {0x159, 13, 4},   {0x4000, 2, 0},  {0x2, 0, 0},     {0x41, 3, 3},
+        {0x0, 0, 0},     {0x1, 3, 3},    {0x9, 4, 3},    {0x249, 7, 3},   {0x1001, 18, 4},
+        {0x5141, 23, 4}, {0x5149, 0, 0}, {0x18, 9, 1},   {0x4011, 12, 4}, {0x1149, 21, 4},
+        {0x1000, 15, 1}, {0x159, 13, 4}, {0x4000, 2, 0}, {0x2, 0, 0},     {0x41, 3, 3},
     };
     for (const Case& c : cases) {
         tFrameMaterial m;
@@ -36,8 +37,7 @@ TEST(FrameMaterial, ModesFollowTheFlags)
     }
 }
 
-TEST(FrameMaterial, TextureFlagsAndUVTransforms)
-{
+TEST(FrameMaterial, TextureFlagsAndUVTransforms) {
     tFrameMaterial m;
     m.SetTexture(FakeTexture());
     EXPECT_EQ(m.Flags(), 0x1u);
@@ -59,8 +59,7 @@ TEST(FrameMaterial, TextureFlagsAndUVTransforms)
     EXPECT_EQ(m.ShadingIndex(), 1);
 }
 
-TEST(FrameMaterial, ColourAndSet)
-{
+TEST(FrameMaterial, ColourAndSet) {
     tFrameMaterial m;
     m.SetColour(255, 0, 0, 128);
     EXPECT_EQ(m.Colour(), 0x80FF0000u);
@@ -86,8 +85,7 @@ TEST(FrameMaterial, ColourAndSet)
     EXPECT_EQ(m.Texture(), FakeTexture());
 }
 
-TEST(FrameLight, ColourBytesAreBlueGreenRed)
-{
+TEST(FrameLight, ColourBytesAreBlueGreenRed) {
     tFrameLight l;
     const uint8_t bgr[3] = {0, 128, 255};
     l.SetColour(bgr);
@@ -105,8 +103,7 @@ struct Mesh {
     std::vector<gfxiPolygon> polygons;
     std::vector<gfxiMat*> materials;
 
-    void Polygon(uint32_t material, std::vector<uint32_t> corners, std::vector<uint32_t> uv = {})
-    {
+    void Polygon(uint32_t material, std::vector<uint32_t> corners, std::vector<uint32_t> uv = {}) {
         gfxiPolygon p{};
         p.material = material;
         p.vertexCount = uint32_t(corners.size());
@@ -116,8 +113,7 @@ struct Mesh {
         }
         polygons.push_back(p);
     }
-    gfxiMeshDesc Desc() const
-    {
+    gfxiMeshDesc Desc() const {
         gfxiMeshDesc d{};
         d.vertexCount = int32_t(vertices.size() / 3);
         d.vertices = vertices.data();
@@ -131,8 +127,7 @@ struct Mesh {
     }
 };
 
-TEST(Geometry, BuildReversesCornersGroupsByMaterialAndComputesNormals)
-{
+TEST(Geometry, BuildReversesCornersGroupsByMaterialAndComputesNormals) {
     tFrameMaterial a, b;
     Mesh mesh;
     mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 9, 9, 9, 0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -155,9 +150,9 @@ TEST(Geometry, BuildReversesCornersGroupsByMaterialAndComputesNormals)
 
     std::vector<float> normals(9);
     g.GetFaceNormals(normals.data());
-    EXPECT_FLOAT_EQ(normals[2], 1.0f);   // (0,0,0), (1,0,0), (0,1,0)
+    EXPECT_FLOAT_EQ(normals[2], 1.0f); // (0,0,0), (1,0,0), (0,1,0)
     EXPECT_FLOAT_EQ(normals[5], 1.0f);
-    EXPECT_FLOAT_EQ(normals[8], -1.0f);  // the same corners the other way round
+    EXPECT_FLOAT_EQ(normals[8], -1.0f); // the same corners the other way round
     EXPECT_FLOAT_EQ(first.distance, 0.0f);
 
     // The build that keeps the mesh order stores the corners as given and lights the face alike.
@@ -176,37 +171,36 @@ TEST(Geometry, BuildReversesCornersGroupsByMaterialAndComputesNormals)
     EXPECT_EQ(g.GetPolygonCount(), 3);
 }
 
-TEST(Geometry, NudgesTheGreatestTextureCoordinatesOnce)
-{
+TEST(Geometry, NudgesTheGreatestTextureCoordinatesOnce) {
     tFrameMaterial a;
     Mesh mesh;
     mesh.vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     mesh.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
     mesh.materials = {&a};
     mesh.Polygon(0, {0, 1, 2, 3}, {0, 1, 2, 3});
-    mesh.Polygon(0, {0, 1, 2}, {0, 1, 2});  // shares the nudged entries
+    mesh.Polygon(0, {0, 1, 2}, {0, 1, 2}); // shares the nudged entries
     const gfxiMeshDesc desc = mesh.Desc();
     tGeometry g;
     ASSERT_EQ(g.Build(&desc), 1);
     const float* uv = g.GetUVs();
     const float one = 1.0f - kNudge;
     const float expected[8] = {0, 0, one, 0, one, one, 0, one};
-    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(uv[i], expected[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(uv[i], expected[i]) << i;
 }
 
-TEST(Geometry, BuildDropsPolygonsThatCannotBeDrawn)
-{
+TEST(Geometry, BuildDropsPolygonsThatCannotBeDrawn) {
     tFrameMaterial a;
     Mesh mesh;
     mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     mesh.uvs = {0, 0};
     mesh.materials = {&a, nullptr};
-    mesh.Polygon(0, {0, 1, 2}, {0, 7, 0});    // uv index 7 out of range: kept, looked up as entry 0
-    mesh.Polygon(0, {0, 1, 3});               // vertex index out of range
-    mesh.Polygon(0, {0, 1});                  // two corners
-    mesh.Polygon(0, {0, 1, 2, 0, 1});         // five corners (the record holds four)
-    mesh.Polygon(5, {0, 1, 2});               // material index out of range
-    mesh.Polygon(1, {0, 1, 2});               // null material
+    mesh.Polygon(0, {0, 1, 2}, {0, 7, 0}); // uv index 7 out of range: kept, looked up as entry 0
+    mesh.Polygon(0, {0, 1, 3});            // vertex index out of range
+    mesh.Polygon(0, {0, 1});               // two corners
+    mesh.Polygon(0, {0, 1, 2, 0, 1});      // five corners (the record holds four)
+    mesh.Polygon(5, {0, 1, 2});            // material index out of range
+    mesh.Polygon(1, {0, 1, 2});            // null material
     mesh.polygons[3].vertexCount = 5;
     const gfxiMeshDesc desc = mesh.Desc();
     tGeometry g;
@@ -225,22 +219,21 @@ TEST(Geometry, BuildDropsPolygonsThatCannotBeDrawn)
     EXPECT_EQ(h.Build(&broken), 0);
 }
 
-TEST(Geometry, DegenerateFaceHasAZeroNormal)
-{
+TEST(Geometry, DegenerateFaceHasAZeroNormal) {
     tFrameMaterial a;
     Mesh mesh;
-    mesh.vertices = {0, 0, 0, 1, 1, 1, 2, 2, 2};  // collinear
+    mesh.vertices = {0, 0, 0, 1, 1, 1, 2, 2, 2}; // collinear
     mesh.materials = {&a};
     mesh.Polygon(0, {0, 1, 2});
     const gfxiMeshDesc desc = mesh.Desc();
     tGeometry g;
     ASSERT_EQ(g.Build(&desc), 1);
-    for (float n : g.Faces()[0].normal) EXPECT_EQ(n, 0.0f);
+    for (float n : g.Faces()[0].normal)
+        EXPECT_EQ(n, 0.0f);
     EXPECT_EQ(g.Faces()[0].distance, 0.0f);
 }
 
-TEST(Geometry, FlagsChooseTheType)
-{
+TEST(Geometry, FlagsChooseTheType) {
     tGeometry g;
     g.SetFlag(2, 0);
     EXPECT_EQ(g.Type(), kGeomTypeClipped);
@@ -254,8 +247,7 @@ TEST(Geometry, FlagsChooseTheType)
     EXPECT_EQ(g.TestFlag(8), 0);
 }
 
-TEST(Geometry, VertexLitMaterialMarksTheGeometry)
-{
+TEST(Geometry, VertexLitMaterialMarksTheGeometry) {
     tFrameMaterial lit;
     lit.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1);
     Mesh mesh;
@@ -268,4 +260,24 @@ TEST(Geometry, VertexLitMaterialMarksTheGeometry)
     EXPECT_EQ(g.TestFlag(GFXI_GEOM_VERTEX_LIT), 1);
 }
 
-}  // namespace
+} // namespace
+
+#include "render/driver_factory.h"
+#include "render/recording_rasterizer.h"
+
+namespace {
+
+TEST(DriverFactory, RefusedObjectsAreDestroyedAndNullReturned) {
+    auto* first = NewCheckedObject<tRecordingRasterizer>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(NewCheckedObject<tRecordingRasterizer>(), nullptr); // one context per library
+    first->Release();
+    auto* again = NewCheckedObject<tRecordingRasterizer>();
+    EXPECT_NE(again, nullptr);
+    again->Release();
+    auto* light = NewUncheckedObject<tFrameLight>();
+    ASSERT_NE(light, nullptr);
+    light->Release();
+}
+
+} // namespace

@@ -10,8 +10,7 @@ class tFrustum {
 public:
     // Stores the projection and works out the side planes for the sphere test.
     void SetProjection(float sx, float sy, float nearZ, float farZ);
-    void SetScreen(float w, float h)
-    {
+    void SetScreen(float w, float h) {
         screenWidth = w;
         screenHeight = h;
     }
@@ -30,7 +29,7 @@ public:
 
     uint32_t planeMask = kOutAll;
     float screenWidth = 320.0f, screenHeight = 200.0f;
-    float normals[8] = {};  // left (x, z), right (x, z), bottom (y, z), top (y, z)
+    float normals[8] = {}; // left (x, z), right (x, z), bottom (y, z), top (y, z)
     float farZ = 10000.0f;
     float nearZ = 1.0f;
     float sx = 2.0f, sy = 2.0f;

@@ -12,54 +12,61 @@ namespace {
 
 constexpr float kUVNudge = 1.0f / 65536.0f;
 
-template <typename T>
-T* CopyArray(const T* source, size_t count)
-{
-    if (count == 0) return nullptr;
+template <typename T> T* CopyArray(const T* source, size_t count) {
+    if (count == 0)
+        return nullptr;
     T* copy = new (std::nothrow) T[count];
-    if (copy && source) std::memcpy(copy, source, count * sizeof(T));
+    if (copy && source)
+        std::memcpy(copy, source, count * sizeof(T));
     return copy;
 }
 
 // A polygon can become a face when it has 3 or 4 corners, its vertices exist and are addressable by a
 // 16-bit index, and its material exists. The counts and indices come from art files.
-bool PolygonUsable(const gfxiPolygon& p, const gfxiMeshDesc& d)
-{
-    if (p.vertexCount != 3 && p.vertexCount != 4) return false;
-    if (p.material >= uint32_t(d.materialCount) || !d.materials[p.material]) return false;
+bool PolygonUsable(const gfxiPolygon& p, const gfxiMeshDesc& d) {
+    if (p.vertexCount != 3 && p.vertexCount != 4)
+        return false;
+    if (p.material >= uint32_t(d.materialCount) || !d.materials[p.material])
+        return false;
     const uint32_t limit = uint32_t(std::min(d.vertexCount, kMaxGeometryIndex));
     for (uint32_t k = 0; k < p.vertexCount; ++k)
-        if (p.vertex[k] >= limit) return false;
+        if (p.vertex[k] >= limit)
+            return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 tGeometry::tGeometry(bool keepIndexOrder) : keepOrder(keepIndexOrder) {}
 
-tGeometry::~tGeometry() { FreeArrays(); }
+tGeometry::~tGeometry() {
+    FreeArrays();
+}
 
-void tGeometry::FreeArrays()
-{
+void tGeometry::FreeArrays() {
     delete[] faces;
     faces = nullptr;
-    if (!adoptedVertices) delete[] vertices;
-    if (!adoptedUVs) delete[] uvs;
-    if (!adoptedNormals) delete[] normals;
-    if (!adoptedColours) delete[] colours;
+    if (!adoptedVertices)
+        delete[] vertices;
+    if (!adoptedUVs)
+        delete[] uvs;
+    if (!adoptedNormals)
+        delete[] normals;
+    if (!adoptedColours)
+        delete[] colours;
     vertices = nullptr;
     uvs = nullptr;
     normals = nullptr;
     colours = nullptr;
 }
 
-int32_t tGeometry::Build(const gfxiMeshDesc* desc)
-{
-    if (built || !desc) return 0;
+int32_t tGeometry::Build(const gfxiMeshDesc* desc) {
+    if (built || !desc)
+        return 0;
     const gfxiMeshDesc& d = *desc;
     // Counts and arrays that cannot be right refuse the build as a whole.
-    if (d.vertexCount < 0 || d.polygonCount < 0 || d.normalCount < 0 || d.uvCount < 0 || d.materialCount < 0 ||
-        d.colourCount < 0)
+    if (d.vertexCount < 0 || d.polygonCount < 0 || d.normalCount < 0 || d.uvCount < 0 ||
+        d.materialCount < 0 || d.colourCount < 0)
         return 0;
     if ((d.vertexCount && !d.vertices) || (d.polygonCount && !d.polygons) || (d.normalCount && !d.normals) ||
         (d.uvCount && !d.uvs) || (d.materialCount && !d.materials) || (d.colourCount && !d.colours))
@@ -68,7 +75,8 @@ int32_t tGeometry::Build(const gfxiMeshDesc* desc)
     std::vector<uint32_t> usable;
     usable.reserve(size_t(d.polygonCount));
     for (int32_t i = 0; i < d.polygonCount; ++i)
-        if (PolygonUsable(d.polygons[i], d)) usable.push_back(uint32_t(i));
+        if (PolygonUsable(d.polygons[i], d))
+            usable.push_back(uint32_t(i));
 
     float* newVertices = CopyArray(d.vertices, size_t(d.vertexCount) * 3);
     float* newUVs = CopyArray(d.uvs, size_t(d.uvCount) * 2);
@@ -111,13 +119,15 @@ int32_t tGeometry::Build(const gfxiMeshDesc* desc)
         const gfxiPolygon& p = d.polygons[i];
         float umax = -1000.0f, vmax = -1000.0f;
         for (uint32_t k = 0; k < p.vertexCount; ++k) {
-            if (p.uv[k] >= uint32_t(uvCount)) continue;
+            if (p.uv[k] >= uint32_t(uvCount))
+                continue;
             umax = std::max(umax, uvs[2 * p.uv[k]]);
             vmax = std::max(vmax, uvs[2 * p.uv[k] + 1]);
         }
         for (uint32_t k = 0; k < p.vertexCount; ++k) {
             const uint32_t t = p.uv[k];
-            if (t >= uint32_t(uvCount)) continue;
+            if (t >= uint32_t(uvCount))
+                continue;
             if (!(nudged[t] & 1) && uvs[2 * t] == umax) {
                 uvs[2 * t] -= kUVNudge;
                 nudged[t] |= 1;
@@ -156,20 +166,22 @@ int32_t tGeometry::Build(const gfxiMeshDesc* desc)
 
     // Group the faces by material, so that faces of one material are drawn together.
     std::vector<uint32_t> order(usable.size());
-    for (size_t f = 0; f < order.size(); ++f) order[f] = uint32_t(f);
+    for (size_t f = 0; f < order.size(); ++f)
+        order[f] = uint32_t(f);
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return materialOf[a] < materialOf[b]; });
     std::vector<tFace> sorted(usable.size());
-    for (size_t f = 0; f < order.size(); ++f) sorted[f] = faces[order[f]];
+    for (size_t f = 0; f < order.size(); ++f)
+        sorted[f] = faces[order[f]];
     std::copy(sorted.begin(), sorted.end(), faces);
 
     ComputeFaceNormals();
     return 1;
 }
 
-void tGeometry::ComputeFaceNormals()
-{
-    if (!vertices) return;
+void tGeometry::ComputeFaceNormals() {
+    if (!vertices)
+        return;
     for (int32_t f = 0; f < faceCount; ++f) {
         tFace& face = faces[f];
         const uint32_t n = face.vertexCount;
@@ -185,7 +197,8 @@ void tGeometry::ComputeFaceNormals()
         const float* c = corner(n - 1);
         face.normal[0] = face.normal[1] = face.normal[2] = 0.0f;
         face.distance = 0.0f;
-        if (!a || !b || !c) continue;
+        if (!a || !b || !c)
+            continue;
         const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
         const float nx = e1[1] * e2[2] - e1[2] * e2[1];
@@ -194,7 +207,8 @@ void tGeometry::ComputeFaceNormals()
         const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
         // A degenerate face (collinear corners) has no direction: it keeps a zero normal, which lights it
         // as if side-on, instead of a division by zero that would carry NaN into the colours.
-        if (!(length > 0.0f) || !std::isfinite(length)) continue;
+        if (!(length > 0.0f) || !std::isfinite(length))
+            continue;
         face.normal[0] = nx / length;
         face.normal[1] = ny / length;
         face.normal[2] = nz / length;
@@ -202,72 +216,75 @@ void tGeometry::ComputeFaceNormals()
     }
 }
 
-void tGeometry::SetVertices(float* a)
-{
-    if (!adoptedVertices && a != vertices) delete[] vertices;
+void tGeometry::SetVertices(float* a) {
+    if (!adoptedVertices && a != vertices)
+        delete[] vertices;
     vertices = a;
     adoptedVertices = true;
 }
 
-void tGeometry::SetUVs(float* a)
-{
-    if (!adoptedUVs && a != uvs) delete[] uvs;
+void tGeometry::SetUVs(float* a) {
+    if (!adoptedUVs && a != uvs)
+        delete[] uvs;
     uvs = a;
     adoptedUVs = true;
 }
 
-void tGeometry::SetNormals(float* a)
-{
-    if (!adoptedNormals && a != normals) delete[] normals;
+void tGeometry::SetNormals(float* a) {
+    if (!adoptedNormals && a != normals)
+        delete[] normals;
     normals = a;
     adoptedNormals = true;
 }
 
-void tGeometry::SetColours(uint32_t* a)
-{
-    if (!adoptedColours && a != colours) delete[] colours;
+void tGeometry::SetColours(uint32_t* a) {
+    if (!adoptedColours && a != colours)
+        delete[] colours;
     colours = a;
     adoptedColours = true;
 }
 
-gfxiMat* tGeometry::GetPolygonMaterial(int32_t face)
-{
+gfxiMat* tGeometry::GetPolygonMaterial(int32_t face) {
     return face >= 0 && face < faceCount ? faces[face].material : nullptr;
 }
 
-void tGeometry::SetPolygonMaterial(int32_t face, gfxiMat* mat)
-{
-    if (face >= 0 && face < faceCount) faces[face].material = mat;
+void tGeometry::SetPolygonMaterial(int32_t face, gfxiMat* mat) {
+    if (face >= 0 && face < faceCount)
+        faces[face].material = mat;
 }
 
-void tGeometry::GetFaceNormals(float* out)
-{
-    if (!out) return;
-    for (int32_t f = 0; f < faceCount; ++f) std::memcpy(out + 3 * f, faces[f].normal, 3 * sizeof(float));
+void tGeometry::GetFaceNormals(float* out) {
+    if (!out)
+        return;
+    for (int32_t f = 0; f < faceCount; ++f)
+        std::memcpy(out + 3 * f, faces[f].normal, 3 * sizeof(float));
 }
 
-void tGeometry::SetFaceNormals(const float* in)
-{
-    if (!in) return;
-    for (int32_t f = 0; f < faceCount; ++f) std::memcpy(faces[f].normal, in + 3 * f, 3 * sizeof(float));
+void tGeometry::SetFaceNormals(const float* in) {
+    if (!in)
+        return;
+    for (int32_t f = 0; f < faceCount; ++f)
+        std::memcpy(faces[f].normal, in + 3 * f, 3 * sizeof(float));
 }
 
-void tGeometry::SetBoundingSphere(float x, float y, float z, float radius)
-{
+void tGeometry::SetBoundingSphere(float x, float y, float z, float radius) {
     sphere[0] = x;
     sphere[1] = y;
     sphere[2] = z;
     sphere[3] = radius;
 }
 
-void tGeometry::SetFlag(uint32_t bit, int32_t on)
-{
+void tGeometry::SetFlag(uint32_t bit, int32_t on) {
     if (on)
         flags |= bit;
     else
         flags &= ~bit;
-    if (bit == GFXI_GEOM_CULL) type = on ? kGeomTypeCulled : kGeomTypeClipped;
-    if (bit == GFXI_GEOM_CLIP) type = on ? kGeomTypeClipped : kGeomTypeCulled;
+    if (bit == GFXI_GEOM_CULL)
+        type = on ? kGeomTypeCulled : kGeomTypeClipped;
+    if (bit == GFXI_GEOM_CLIP)
+        type = on ? kGeomTypeClipped : kGeomTypeCulled;
 }
 
-int32_t tGeometry::TestFlag(uint32_t bit) { return (flags & bit) ? 1 : 0; }
+int32_t tGeometry::TestFlag(uint32_t bit) {
+    return (flags & bit) ? 1 : 0;
+}

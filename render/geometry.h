@@ -10,14 +10,14 @@
 
 // A face as the pipeline uses it. Indices are 16 bits wide, so a geometry draws at most 65,536 vertices.
 struct tFace {
-    uint16_t shading;       // shading routine, refreshed from the material before each shading
-    uint32_t vertexCount;   // 3 or 4
-    gfxiMat* material;      // not referenced: the host keeps materials alive while geometries use them
+    uint16_t shading;     // shading routine, refreshed from the material before each shading
+    uint32_t vertexCount; // 3 or 4
+    gfxiMat* material;    // not referenced: the host keeps materials alive while geometries use them
     float normal[3];
-    float distance;         // plane distance: -(normal . first corner)
-    uint16_t vertex[4];     // vertex indices, reversed in softraster's build
-    uint16_t uv[4];         // uv indices, in the same order
-    tFrameVertex* v[4];     // vertex-buffer entries, filled by the shading routine
+    float distance;     // plane distance: -(normal . first corner)
+    uint16_t vertex[4]; // vertex indices, reversed in softraster's build
+    uint16_t uv[4];     // uv indices, in the same order
+    tFrameVertex* v[4]; // vertex-buffer entries, filled by the shading routine
 };
 
 // Geometry types choose the face handlers (0 and 2 draw alike).
@@ -31,28 +31,28 @@ public:
     explicit tGeometry(bool keepIndexOrder = false);
     ~tGeometry() override;
 
-    int32_t Build(const gfxiMeshDesc* desc) override;                 // 4
-    int32_t GetVertexCount() override { return vertexCount; }         // 5
-    int32_t GetPolygonCount() override { return faceCount; }          // 6
-    int32_t GetUVCount() override { return uvCount; }                 // 7
-    int32_t GetNormalCount() override { return normalCount; }         // 8
-    int32_t GetColourCount() override { return colourCount; }         // 9
-    float* GetVertices() override { return vertices; }                // 10
-    void SetVertices(float* a) override;                              // 11
-    float* GetUVs() override { return uvs; }                          // 12
-    void SetUVs(float* a) override;                                   // 13
-    float* GetNormals() override { return normals; }                  // 14
-    void SetNormals(float* a) override;                               // 15
-    uint32_t* GetColours() override { return colours; }               // 16
-    void SetColours(uint32_t* a) override;                            // 17
-    gfxiMat* GetPolygonMaterial(int32_t face) override;               // 18
-    void SetPolygonMaterial(int32_t face, gfxiMat* mat) override;     // 19
-    void GetFaceNormals(float* out) override;                         // 20
-    void SetFaceNormals(const float* in) override;                    // 21
-    void ComputeFaceNormals() override;                               // 22
-    void SetBoundingSphere(float x, float y, float z, float radius) override;  // 23
-    void SetFlag(uint32_t bit, int32_t on) override;                  // 24
-    int32_t TestFlag(uint32_t bit) override;                          // 25
+    int32_t Build(const gfxiMeshDesc* desc) override;                         // 4
+    int32_t GetVertexCount() override { return vertexCount; }                 // 5
+    int32_t GetPolygonCount() override { return faceCount; }                  // 6
+    int32_t GetUVCount() override { return uvCount; }                         // 7
+    int32_t GetNormalCount() override { return normalCount; }                 // 8
+    int32_t GetColourCount() override { return colourCount; }                 // 9
+    float* GetVertices() override { return vertices; }                        // 10
+    void SetVertices(float* a) override;                                      // 11
+    float* GetUVs() override { return uvs; }                                  // 12
+    void SetUVs(float* a) override;                                           // 13
+    float* GetNormals() override { return normals; }                          // 14
+    void SetNormals(float* a) override;                                       // 15
+    uint32_t* GetColours() override { return colours; }                       // 16
+    void SetColours(uint32_t* a) override;                                    // 17
+    gfxiMat* GetPolygonMaterial(int32_t face) override;                       // 18
+    void SetPolygonMaterial(int32_t face, gfxiMat* mat) override;             // 19
+    void GetFaceNormals(float* out) override;                                 // 20
+    void SetFaceNormals(const float* in) override;                            // 21
+    void ComputeFaceNormals() override;                                       // 22
+    void SetBoundingSphere(float x, float y, float z, float radius) override; // 23
+    void SetFlag(uint32_t bit, int32_t on) override;                          // 24
+    int32_t TestFlag(uint32_t bit) override;                                  // 25
 
     uint32_t Flags() const { return flags; }
     int32_t Type() const { return type; }
@@ -63,12 +63,10 @@ public:
 
     // Per-vertex data for the shading routines; null when the geometry has no such entry (the counts come
     // from the host and need not match the vertex count).
-    const float* NormalOf(uint32_t vertex) const
-    {
+    const float* NormalOf(uint32_t vertex) const {
         return normals && vertex < uint32_t(normalCount) ? normals + 3 * vertex : nullptr;
     }
-    const uint32_t* ColourOf(uint32_t vertex) const
-    {
+    const uint32_t* ColourOf(uint32_t vertex) const {
         return colours && vertex < uint32_t(colourCount) ? colours + vertex : nullptr;
     }
     const float* UVOf(uint32_t uv) const { return uvs && uv < uint32_t(uvCount) ? uvs + 2 * uv : nullptr; }

@@ -32,10 +32,10 @@ class gfxiPalette;
 // Status codes (gfxiObject::GetStatus). Anything other than GFXI_STATUS_OK means the object must not be used.
 
 constexpr int32_t GFXI_STATUS_OK = 1;
-constexpr int32_t GFXI_STATUS_TEXTURE_SIZE = 2;    // a texture side is not a power of two
-constexpr int32_t GFXI_STATUS_WRONG_VERSION = 4;   // the main object was initialised with another version
+constexpr int32_t GFXI_STATUS_TEXTURE_SIZE = 2;  // a texture side is not a power of two
+constexpr int32_t GFXI_STATUS_WRONG_VERSION = 4; // the main object was initialised with another version
 
-constexpr int32_t GFXI_INTERFACE_VERSION = 6;      // the version the host passes to gfxiMain::Init
+constexpr int32_t GFXI_INTERFACE_VERSION = 6; // the version the host passes to gfxiMain::Init
 
 // ---------------------------------------------------------------------------------------------------------
 // gfxiInfo: the driver's description, one static record per library.
@@ -43,15 +43,15 @@ constexpr int32_t GFXI_INTERFACE_VERSION = 6;      // the version the host passe
 constexpr uint32_t GFXI_KIND_SOFTWARE = 1;
 constexpr uint32_t GFXI_KIND_DIRECT3D = 3;
 
-constexpr uint32_t GFXI_CAP_VIDEO_MEMORY = 0x1;    // the host should make its surfaces in video memory
-constexpr uint32_t GFXI_CAP_HARDWARE = 0x4;        // the driver draws through a hardware device
+constexpr uint32_t GFXI_CAP_VIDEO_MEMORY = 0x1; // the host should make its surfaces in video memory
+constexpr uint32_t GFXI_CAP_HARDWARE = 0x4;     // the driver draws through a hardware device
 
 struct gfxiInfo {
-    uint32_t majorVersion;   // 6
-    uint32_t minorVersion;   // 2
-    uint32_t kind;           // GFXI_KIND_*
-    uint32_t caps;           // GFXI_CAP_*
-    uint32_t stateFlags;     // the gfxiStateFlags bits the driver honours
+    uint32_t majorVersion; // 6
+    uint32_t minorVersion; // 2
+    uint32_t kind;         // GFXI_KIND_*
+    uint32_t caps;         // GFXI_CAP_*
+    uint32_t stateFlags;   // the gfxiStateFlags bits the driver honours
     uint32_t reserved5;
     uint32_t reserved6;
     uint32_t reserved7;
@@ -69,12 +69,12 @@ constexpr uint32_t GFXI_TEXFORMAT_RGB555 = 2;
 constexpr uint32_t GFXI_TEXFORMAT_PAL8 = 7;
 
 struct gfxiTextureDesc {
-    uint32_t flags;          // GFXI_TEXDESC_*
-    uint32_t format;         // GFXI_TEXFORMAT_*
+    uint32_t flags;  // GFXI_TEXDESC_*
+    uint32_t format; // GFXI_TEXFORMAT_*
     uint32_t width;
     uint32_t height;
-    uint32_t bitsPerPixel;   // 16 or 8
-    uint32_t pitch;          // bytes per row: width times bytes per pixel
+    uint32_t bitsPerPixel; // 16 or 8
+    uint32_t pitch;        // bytes per row: width times bytes per pixel
     uint32_t loaded;
 };
 static_assert(sizeof(gfxiTextureDesc) == 28);
@@ -84,35 +84,35 @@ static_assert(sizeof(gfxiTextureDesc) == 28);
 
 using gfxiStateFlags = uint32_t;
 
-constexpr gfxiStateFlags GFXI_STATE_ZBUFFER = 0x1;          // depth buffer; the frame then does not sort
-constexpr gfxiStateFlags GFXI_STATE_DEPTH_SORT = 0x2;       // primitives of a batch go through the depth sort
-constexpr gfxiStateFlags GFXI_STATE_FRONT_TO_BACK = 0x8;    // sort nearest first
-constexpr gfxiStateFlags GFXI_STATE_PERSPECTIVE = 0x10;     // perspective-correct texturing
-constexpr gfxiStateFlags GFXI_STATE_FILTER = 0x20;          // texture filtering
+constexpr gfxiStateFlags GFXI_STATE_ZBUFFER = 0x1;       // depth buffer; the frame then does not sort
+constexpr gfxiStateFlags GFXI_STATE_DEPTH_SORT = 0x2;    // primitives of a batch go through the depth sort
+constexpr gfxiStateFlags GFXI_STATE_FRONT_TO_BACK = 0x8; // sort nearest first
+constexpr gfxiStateFlags GFXI_STATE_PERSPECTIVE = 0x10;  // perspective-correct texturing
+constexpr gfxiStateFlags GFXI_STATE_FILTER = 0x20;       // texture filtering
 constexpr gfxiStateFlags GFXI_STATE_DITHER = 0x800;
-constexpr gfxiStateFlags GFXI_STATE_CLEAR = 0x1000;         // clear the viewport at BeginView
+constexpr gfxiStateFlags GFXI_STATE_CLEAR = 0x1000; // clear the viewport at BeginView
 constexpr gfxiStateFlags GFXI_STATE_SOLID = 0x2000;
 constexpr gfxiStateFlags GFXI_STATE_WIREFRAME = 0x4000;
 constexpr gfxiStateFlags GFXI_STATE_POINTS = 0x8000;
-constexpr gfxiStateFlags GFXI_STATE_NO_DRAW = 0x20000;      // DrawGeometry and DrawTransformed draw nothing
-constexpr gfxiStateFlags GFXI_STATE_NO_EXECUTE = 0x40000;   // d3draster: execute buffers are not executed
+constexpr gfxiStateFlags GFXI_STATE_NO_DRAW = 0x20000;    // DrawGeometry and DrawTransformed draw nothing
+constexpr gfxiStateFlags GFXI_STATE_NO_EXECUTE = 0x40000; // d3draster: execute buffers are not executed
 constexpr gfxiStateFlags GFXI_STATE_GOURAUD = 0x80000;
-constexpr gfxiStateFlags GFXI_STATE_FOG = 0x100000;         // kept; no driver draws fog
+constexpr gfxiStateFlags GFXI_STATE_FOG = 0x100000; // kept; no driver draws fog
 constexpr gfxiStateFlags GFXI_STATE_MIPMAP = 0x200000;
 constexpr gfxiStateFlags GFXI_STATE_ALPHA_BLEND = 0x400000;
-constexpr gfxiStateFlags GFXI_STATE_CAMERA_FROM_MATRIX = 0x800000;  // derive the eye from each matrix
-constexpr gfxiStateFlags GFXI_STATE_SPHERE_CULL = 0x1000000;        // bounding-sphere culling of geometries
+constexpr gfxiStateFlags GFXI_STATE_CAMERA_FROM_MATRIX = 0x800000; // derive the eye from each matrix
+constexpr gfxiStateFlags GFXI_STATE_SPHERE_CULL = 0x1000000;       // bounding-sphere culling of geometries
 
 // ---------------------------------------------------------------------------------------------------------
 // gfxiVertex: the screen vertex handed to the drivers, laid out as a DirectX 3 transformed-and-lit vertex.
 
 struct gfxiVertex {
-    float x;            // screen x in pixels
-    float y;            // screen y in pixels, growing downwards
-    float z;            // view depth / far: 0 to 1 inside the frustum
-    float rhw;          // 1 / view depth
-    uint32_t colour;    // 0xAARRGGBB (bytes b, g, r, a in memory)
-    uint32_t specular;  // carried unchanged
+    float x;           // screen x in pixels
+    float y;           // screen y in pixels, growing downwards
+    float z;           // view depth / far: 0 to 1 inside the frustum
+    float rhw;         // 1 / view depth
+    uint32_t colour;   // 0xAARRGGBB (bytes b, g, r, a in memory)
+    uint32_t specular; // carried unchanged
     float u;
     float v;
 };
@@ -160,52 +160,52 @@ static_assert(sizeof(gfxiStripVertex) == 24);
 
 struct gfxiPolygon {
     uint32_t flags;
-    uint32_t material;        // index into the desc's materials
-    uint32_t vertexCount;     // 3 or 4
+    uint32_t material;    // index into the desc's materials
+    uint32_t vertexCount; // 3 or 4
     uint32_t vertex[4];
-    uint32_t normal[4];       // not read: normals are per vertex
-    uint32_t colour[4];       // not read: colours are per vertex
+    uint32_t normal[4]; // not read: normals are per vertex
+    uint32_t colour[4]; // not read: colours are per vertex
     uint32_t uv[4];
 };
 static_assert(sizeof(gfxiPolygon) == 76);
 
 struct gfxiMeshDesc {
     int32_t vertexCount;
-    const float* vertices;            // x, y, z per vertex
+    const float* vertices; // x, y, z per vertex
     int32_t polygonCount;
     const gfxiPolygon* polygons;
     int32_t normalCount;
-    const float* normals;             // x, y, z per vertex
+    const float* normals; // x, y, z per vertex
     int32_t uvCount;
-    const float* uvs;                 // u, v
+    const float* uvs; // u, v
     int32_t materialCount;
     gfxiMat* const* materials;
     int32_t colourCount;
-    const uint32_t* colours;          // 0xAARRGGBB per vertex
+    const uint32_t* colours; // 0xAARRGGBB per vertex
 };
 
 // Geometry flag bits and the SetFlag bits that choose the face handlers.
-constexpr uint32_t GFXI_GEOM_CULL = 0x2;          // SetFlag(2, on): type 0, off: type 2
-constexpr uint32_t GFXI_GEOM_CLIP = 0x4;          // SetFlag(4, on): type 2, off: type 0
-constexpr uint32_t GFXI_GEOM_VERTEX_LIT = 0x100;  // set by Build when a material lights per vertex
+constexpr uint32_t GFXI_GEOM_CULL = 0x2;         // SetFlag(2, on): type 0, off: type 2
+constexpr uint32_t GFXI_GEOM_CLIP = 0x4;         // SetFlag(4, on): type 2, off: type 0
+constexpr uint32_t GFXI_GEOM_VERTEX_LIT = 0x100; // set by Build when a material lights per vertex
 
 // ---------------------------------------------------------------------------------------------------------
 // gfxiMatDesc and the material flag bits.
 
 constexpr uint32_t GFXI_MAT_TEXTURED = 0x1;
-constexpr uint32_t GFXI_MAT_PERSPECTIVE = 0x2;     // softraster's raster choice
-constexpr uint32_t GFXI_MAT_KEYED = 0x4;           // softraster: colour key, or translucent without texture
+constexpr uint32_t GFXI_MAT_PERSPECTIVE = 0x2; // softraster's raster choice
+constexpr uint32_t GFXI_MAT_KEYED = 0x4;       // softraster: colour key, or translucent without texture
 constexpr uint32_t GFXI_MAT_FACE_LIT = 0x8;
 constexpr uint32_t GFXI_MAT_VERTEX_LIT = 0x10;
-constexpr uint32_t GFXI_MAT_TRANSLUCENT = 0x20;    // d3draster
-constexpr uint32_t GFXI_MAT_UV_STAGE = 0x40;       // follows 0x80..0x800
+constexpr uint32_t GFXI_MAT_TRANSLUCENT = 0x20; // d3draster
+constexpr uint32_t GFXI_MAT_UV_STAGE = 0x40;    // follows 0x80..0x800
 constexpr uint32_t GFXI_MAT_ENVMAP = 0x80;
 constexpr uint32_t GFXI_MAT_UV_OFFSET = 0x100;
 constexpr uint32_t GFXI_MAT_UV_SCALE = 0x200;
 constexpr uint32_t GFXI_MAT_UV_ROTATE = 0x400;
 constexpr uint32_t GFXI_MAT_UV_PIVOT = 0x800;
 constexpr uint32_t GFXI_MAT_VERTEX_COLOURS = 0x1000;
-constexpr uint32_t GFXI_MAT_SCREEN_DOOR = 0x2000;  // softraster's raster choice
+constexpr uint32_t GFXI_MAT_SCREEN_DOOR = 0x2000; // softraster's raster choice
 constexpr uint32_t GFXI_MAT_FACE_INTENSITY = 0x4000;
 
 // SetUVTransform kinds.
@@ -216,7 +216,7 @@ constexpr int32_t GFXI_UV_PIVOT = 2048;
 
 struct gfxiMatDesc {
     gfxiTexture* texture;
-    uint32_t colour;           // 0xAARRGGBB
+    uint32_t colour; // 0xAARRGGBB
     uint32_t flags;
     float offsetU, offsetV;
     float scaleU, scaleV;
@@ -250,9 +250,9 @@ public:
     gfxiObject(const gfxiObject&) = delete;
     gfxiObject& operator=(const gfxiObject&) = delete;
 
-    virtual ~gfxiObject() = default;                                        // 0
-    virtual void AddRef() { ++m_refCount; }                                // 1
-    virtual int32_t Release()                                              // 2
+    virtual ~gfxiObject() = default;        // 0
+    virtual void AddRef() { ++m_refCount; } // 1
+    virtual int32_t Release()               // 2
     {
         if (--m_refCount < 1) {
             delete this;
@@ -260,7 +260,7 @@ public:
         }
         return m_refCount;
     }
-    virtual int32_t GetStatus() { return m_status; }                       // 3
+    virtual int32_t GetStatus() { return m_status; } // 3
 
 protected:
     int32_t m_refCount = 1;
@@ -269,19 +269,19 @@ protected:
 
 class gfxiMain : public gfxiObject {
 public:
-    virtual int32_t Init(int32_t version, tDDraw* display, gfxiDevice** device) = 0;  // 4: 1 or 0
-    virtual int32_t GetInfo(gfxiInfo** info) = 0;                                     // 5: 1
+    virtual int32_t Init(int32_t version, tDDraw* display, gfxiDevice** device) = 0; // 4: 1 or 0
+    virtual int32_t GetInfo(gfxiInfo** info) = 0;                                    // 5: 1
 };
 
 // The factory of every other object: each returns a new object with count 1, or null.
 class gfxiDevice : public gfxiObject {
 public:
-    virtual gfxiRenderContext* NewRenderContext() = 0;  // 4
-    virtual gfxiGeometry* NewGeometry() = 0;            // 5
-    virtual gfxiTexture* NewTexture() = 0;              // 6
-    virtual gfxiMat* NewMaterial() = 0;                 // 7
-    virtual gfxiLight* NewLight() = 0;                  // 8
-    virtual gfxiPalette* NewPalette() = 0;              // 9
+    virtual gfxiRenderContext* NewRenderContext() = 0; // 4
+    virtual gfxiGeometry* NewGeometry() = 0;           // 5
+    virtual gfxiTexture* NewTexture() = 0;             // 6
+    virtual gfxiMat* NewMaterial() = 0;                // 7
+    virtual gfxiLight* NewLight() = 0;                 // 8
+    virtual gfxiPalette* NewPalette() = 0;             // 9
 };
 
 // Slots 0 to 46. The frame's context class adds 47 to 51 (render/render_context.h).
@@ -335,21 +335,21 @@ public:
 // Slots 0 to 18; d3draster's texture adds 19 and 20.
 class gfxiTexture : public gfxiObject {
 public:
-    virtual int32_t Create(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;  // 4: 1 or 0
-    virtual int32_t SetPalette(gfxiPalette* palette) = 0;                              // 5
-    virtual int32_t SetPaletteEntries(const void* entries, int32_t count) = 0;        // 6
-    virtual gfxiPalette* GetPalette() = 0;                                             // 7
-    virtual void SetFlags(uint32_t flags) = 0;                                         // 8
-    virtual uint32_t PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) = 0;       // 9
-    virtual uint32_t PackColourBytes(const uint8_t* bgra) = 0;                         // 10
-    virtual gfxiTextureDesc** GetDesc(gfxiTextureDesc** desc) = 0;                     // 11
-    virtual int32_t GetPitch() = 0;                                                    // 12
-    virtual void* Lock() = 0;                                                          // 13
-    virtual void Unlock() = 0;                                                         // 14
-    virtual void Load() = 0;                                                           // 15
-    virtual void Unload() = 0;                                                         // 16
-    virtual void SetColourKey(uint32_t key) = 0;                                       // 17
-    virtual void Restore() = 0;                                                        // 18
+    virtual int32_t Create(int32_t width, int32_t height, int32_t bitsPerPixel) = 0; // 4: 1 or 0
+    virtual int32_t SetPalette(gfxiPalette* palette) = 0;                            // 5
+    virtual int32_t SetPaletteEntries(const void* entries, int32_t count) = 0;       // 6
+    virtual gfxiPalette* GetPalette() = 0;                                           // 7
+    virtual void SetFlags(uint32_t flags) = 0;                                       // 8
+    virtual uint32_t PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) = 0;     // 9
+    virtual uint32_t PackColourBytes(const uint8_t* bgra) = 0;                       // 10
+    virtual gfxiTextureDesc** GetDesc(gfxiTextureDesc** desc) = 0;                   // 11
+    virtual int32_t GetPitch() = 0;                                                  // 12
+    virtual void* Lock() = 0;                                                        // 13
+    virtual void Unlock() = 0;                                                       // 14
+    virtual void Load() = 0;                                                         // 15
+    virtual void Unload() = 0;                                                       // 16
+    virtual void SetColourKey(uint32_t key) = 0;                                     // 17
+    virtual void Restore() = 0;                                                      // 18
 };
 
 class gfxiGeometry : public gfxiObject {
@@ -373,20 +373,20 @@ public:
     virtual void GetFaceNormals(float* normals) = 0;                 // 20: 3 floats per face
     virtual void SetFaceNormals(const float* normals) = 0;           // 21
     virtual void ComputeFaceNormals() = 0;                           // 22
-    virtual void SetBoundingSphere(float x, float y, float z, float radius) = 0;  // 23
-    virtual void SetFlag(uint32_t bit, int32_t on) = 0;              // 24
-    virtual int32_t TestFlag(uint32_t bit) = 0;                      // 25
+    virtual void SetBoundingSphere(float x, float y, float z, float radius) = 0; // 23
+    virtual void SetFlag(uint32_t bit, int32_t on) = 0;                          // 24
+    virtual int32_t TestFlag(uint32_t bit) = 0;                                  // 25
 };
 
 // Slots 0 to 9; the frame's material classes add ComputeModes (10).
 class gfxiMat : public gfxiObject {
 public:
-    virtual int32_t Set(const gfxiMatDesc* desc) = 0;                        // 4: 1
-    virtual gfxiMatDesc** GetDesc(gfxiMatDesc** desc) = 0;                   // 5
-    virtual void SetTexture(gfxiTexture* texture) = 0;                       // 6
-    virtual void SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) = 0;  // 7
-    virtual void SetUVTransform(int32_t kind, float a, float b) = 0;         // 8
-    virtual void SetFlags(uint32_t bits, int32_t on) = 0;                    // 9
+    virtual int32_t Set(const gfxiMatDesc* desc) = 0;                       // 4: 1
+    virtual gfxiMatDesc** GetDesc(gfxiMatDesc** desc) = 0;                  // 5
+    virtual void SetTexture(gfxiTexture* texture) = 0;                      // 6
+    virtual void SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) = 0; // 7
+    virtual void SetUVTransform(int32_t kind, float a, float b) = 0;        // 8
+    virtual void SetFlags(uint32_t bits, int32_t on) = 0;                   // 9
 };
 
 // Slots 0 to 8; the frame's light class adds GetType (9).

@@ -14,17 +14,16 @@ private:
     int* m_destroyed;
 };
 
-TEST(GfxiObject, StartsValidWithOneReference)
-{
+TEST(GfxiObject, StartsValidWithOneReference) {
     int destroyed = 0;
     auto* p = new Probe(&destroyed);
     EXPECT_EQ(p->GetStatus(), GFXI_STATUS_OK);
     p->AddRef();
     EXPECT_EQ(p->Release(), 1);
     EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(p->GetStatus(), GFXI_STATUS_OK);  // still usable
+    EXPECT_EQ(p->GetStatus(), GFXI_STATUS_OK); // still usable
     EXPECT_EQ(p->Release(), 0);
     EXPECT_EQ(destroyed, 1);
 }
 
-}  // namespace
+} // namespace

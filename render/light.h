@@ -8,12 +8,12 @@
 
 class tFrameLight : public gfxiLight {
 public:
-    int32_t SetType(int32_t t) override;              // 4
-    void SetDirection(const float* d) override;       // 5
-    void SetPosition(const float* p) override;        // 6
-    void SetColour(const uint8_t* bgr) override;      // 7
-    void SetUserData(uintptr_t data) override;        // 8
-    virtual int32_t GetType();                        // 9
+    int32_t SetType(int32_t t) override;         // 4
+    void SetDirection(const float* d) override;  // 5
+    void SetPosition(const float* p) override;   // 6
+    void SetColour(const uint8_t* bgr) override; // 7
+    void SetUserData(uintptr_t data) override;   // 8
+    virtual int32_t GetType();                   // 9
 
     const float* Direction() const { return direction; }
     const float* Position() const { return position; }

@@ -22,13 +22,12 @@ constexpr tModeEntry kModeTable[] = {
 };
 
 constexpr uint32_t kModeKeyMask = 0x5059;
-constexpr uint32_t kUVEffects = GFXI_MAT_ENVMAP | GFXI_MAT_UV_OFFSET | GFXI_MAT_UV_SCALE | GFXI_MAT_UV_ROTATE |
-                                GFXI_MAT_UV_PIVOT;
+constexpr uint32_t kUVEffects =
+    GFXI_MAT_ENVMAP | GFXI_MAT_UV_OFFSET | GFXI_MAT_UV_SCALE | GFXI_MAT_UV_ROTATE | GFXI_MAT_UV_PIVOT;
 
-}  // namespace
+} // namespace
 
-tFrameMaterial::tFrameMaterial()
-{
+tFrameMaterial::tFrameMaterial() {
     desc.texture = nullptr;
     desc.colour = colour;
     desc.flags = 0;
@@ -36,8 +35,7 @@ tFrameMaterial::tFrameMaterial()
     desc.scaleV = 1.0f;
 }
 
-void tFrameMaterial::StoreColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
+void tFrameMaterial::StoreColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     colour = PackARGB(a, r, g, b);
     desc.colour = colour;
     colourFloat[0] = r * kByteToUnit;
@@ -45,8 +43,7 @@ void tFrameMaterial::StoreColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     colourFloat[2] = b * kByteToUnit;
 }
 
-void tFrameMaterial::SyncFlags()
-{
+void tFrameMaterial::SyncFlags() {
     if (flags & kUVEffects)
         flags |= GFXI_MAT_UV_STAGE;
     else
@@ -54,9 +51,9 @@ void tFrameMaterial::SyncFlags()
     desc.flags = flags;
 }
 
-int32_t tFrameMaterial::Set(const gfxiMatDesc* source)
-{
-    if (!source) return 1;
+int32_t tFrameMaterial::Set(const gfxiMatDesc* source) {
+    if (!source)
+        return 1;
     // The host may pass the material's own desc back: read it before anything changes it.
     const gfxiMatDesc given = *source;
     const uint32_t c = given.colour;
@@ -69,14 +66,13 @@ int32_t tFrameMaterial::Set(const gfxiMatDesc* source)
     return 1;
 }
 
-gfxiMatDesc** tFrameMaterial::GetDesc(gfxiMatDesc** out)
-{
-    if (out) *out = &desc;
+gfxiMatDesc** tFrameMaterial::GetDesc(gfxiMatDesc** out) {
+    if (out)
+        *out = &desc;
     return out;
 }
 
-void tFrameMaterial::SetTexture(gfxiTexture* tex)
-{
+void tFrameMaterial::SetTexture(gfxiTexture* tex) {
     texture = tex;
     desc.texture = tex;
     if (tex)
@@ -87,10 +83,11 @@ void tFrameMaterial::SetTexture(gfxiTexture* tex)
     ComputeModes();
 }
 
-void tFrameMaterial::SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { StoreColour(r, g, b, a); }
+void tFrameMaterial::SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    StoreColour(r, g, b, a);
+}
 
-void tFrameMaterial::SetUVTransform(int32_t kind, float a, float b)
-{
+void tFrameMaterial::SetUVTransform(int32_t kind, float a, float b) {
     // +0 and -0 both count as zero.
     const bool any = a != 0.0f || b != 0.0f;
     auto follow = [this](uint32_t bit, bool on) {
@@ -127,8 +124,7 @@ void tFrameMaterial::SetUVTransform(int32_t kind, float a, float b)
     ComputeModes();
 }
 
-void tFrameMaterial::SetFlags(uint32_t bits, int32_t on)
-{
+void tFrameMaterial::SetFlags(uint32_t bits, int32_t on) {
     if (on)
         flags |= bits;
     else
@@ -137,8 +133,7 @@ void tFrameMaterial::SetFlags(uint32_t bits, int32_t on)
     ComputeModes();
 }
 
-void tFrameMaterial::ComputeModes()
-{
+void tFrameMaterial::ComputeModes() {
     const uint32_t key = flags & kModeKeyMask;
     shadingIndex = 0;
     vertexClass = 0;

@@ -11,13 +11,13 @@ class tFrameMaterial : public gfxiMat {
 public:
     tFrameMaterial();
 
-    int32_t Set(const gfxiMatDesc* desc) override;                        // 4
-    gfxiMatDesc** GetDesc(gfxiMatDesc** desc) override;                   // 5
-    void SetTexture(gfxiTexture* texture) override;                       // 6
-    void SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;  // 7
-    void SetUVTransform(int32_t kind, float a, float b) override;         // 8
-    void SetFlags(uint32_t bits, int32_t on) override;                    // 9
-    virtual void ComputeModes();                                          // 10
+    int32_t Set(const gfxiMatDesc* desc) override;                       // 4
+    gfxiMatDesc** GetDesc(gfxiMatDesc** desc) override;                  // 5
+    void SetTexture(gfxiTexture* texture) override;                      // 6
+    void SetColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override; // 7
+    void SetUVTransform(int32_t kind, float a, float b) override;        // 8
+    void SetFlags(uint32_t bits, int32_t on) override;                   // 9
+    virtual void ComputeModes();                                         // 10
 
     int32_t ShadingIndex() const { return shadingIndex; }
     int32_t VertexClass() const { return vertexClass; }
@@ -29,8 +29,7 @@ public:
     const gfxiMatDesc& Desc() const { return desc; }
 
     // Used by the depth-sort sink to replay a kept primitive with a temporary material.
-    void SetReplayState(int32_t mode, uint32_t flagWord, gfxiTexture* tex)
-    {
+    void SetReplayState(int32_t mode, uint32_t flagWord, gfxiTexture* tex) {
         rasterMode = mode;
         flags = flagWord;
         texture = tex;
@@ -41,9 +40,9 @@ protected:
     void SyncFlags();
     void StoreColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
-    uint16_t shadingIndex = 0;  // 0 to 23
-    int32_t rasterMode = 0;     // softraster's
-    int32_t vertexClass = 0;    // 0 to 5
+    uint16_t shadingIndex = 0; // 0 to 23
+    int32_t rasterMode = 0;    // softraster's
+    int32_t vertexClass = 0;   // 0 to 5
     uint32_t flags = 0;
     uint32_t colour = 0xFFFFFFFFu;
     float colourFloat[3] = {1.0f, 1.0f, 1.0f};

@@ -12,8 +12,8 @@ struct tRecordedPrimitive {
     int32_t rasterMode;
     uint32_t flags;
     gfxiTexture* texture;
-    std::vector<gfxiVertex> vertices;      // copies, in the order handed over
-    std::vector<gfxiVertex*> pointers;     // the pointers as handed over
+    std::vector<gfxiVertex> vertices;  // copies, in the order handed over
+    std::vector<gfxiVertex*> pointers; // the pointers as handed over
 };
 
 class tRecordingRasterizer : public tRenderContext {
@@ -21,8 +21,7 @@ public:
     tRecordingRasterizer(int32_t width = 640, int32_t height = 480) : width(width), height(height) {}
 
     intptr_t DriverOption(int32_t id, intptr_t value) override { return FrameOption(id, value); }
-    int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) override
-    {
+    int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) override {
         auto* m = static_cast<tFrameMaterial*>(material);
         tRecordedPrimitive p{material, m->RasterMode(), m->Flags(), m->Texture(), {}, {}};
         for (int32_t i = 0; i < n; ++i) {

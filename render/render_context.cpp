@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/ddraw_display.h"
 #include "render/light.h"
 #include "render/material.h"
 #include "render/sinks.h"
@@ -20,8 +19,7 @@ constexpr intptr_t kMaxLitCapacity = 1 << 22;
 
 constexpr float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
-void ResetPipeline()
-{
+void ResetPipeline() {
     tPipelineState& p = g_pipeline;
     std::memcpy(p.view, kIdentity, sizeof p.view);
     p.nearZ = 1.0f;
@@ -40,7 +38,8 @@ void ResetPipeline()
     p.fogMode = 0;
     p.fogStart = p.fogEnd = p.fogScale = 0.0f;
     p.fogColour[0] = p.fogColour[1] = p.fogColour[2] = 0.0f;
-    for (tLightRecord& l : p.lights) l = tLightRecord{0, {0, 0, 1}, {0, 0, 1}, {1, 1, 1}};
+    for (tLightRecord& l : p.lights)
+        l = tLightRecord{0, {0, 0, 1}, {0, 0, 1}, {1, 1, 1}};
     p.vertices = nullptr;
     p.vertexCapacity = 0;
     p.lit = nullptr;
@@ -54,10 +53,9 @@ void ResetPipeline()
     p.someOutside = false;
 }
 
-}  // namespace
+} // namespace
 
-tRenderContext::tRenderContext()
-{
+tRenderContext::tRenderContext() {
     // The pipeline state belongs to the library, and a second context would re-initialise it under the
     // first one and free its buffers when destroyed: refuse it instead.
     if (g_pipeline.context) {
@@ -73,14 +71,15 @@ tRenderContext::tRenderContext()
     ky = 1.0f / hy;
     directSink = new (std::nothrow) tDirectSink(this);
     currentSink = directSink;
-    if (!directSink || !GrowVertexBuffer(kInitialVertexCapacity)) m_status = 0;
+    if (!directSink || !GrowVertexBuffer(kInitialVertexCapacity))
+        m_status = 0;
 }
 
-tRenderContext::~tRenderContext()
-{
+tRenderContext::~tRenderContext() {
     delete depthSink;
     delete directSink;
-    if (!owner) return;
+    if (!owner)
+        return;
     delete[] g_pipeline.vertices;
     delete[] g_pipeline.lit;
     g_pipeline.vertices = nullptr;
@@ -90,40 +89,32 @@ tRenderContext::~tRenderContext()
     g_pipeline.context = nullptr;
 }
 
-bool tRenderContext::GrowVertexBuffer(int32_t n)
-{
-    if (n <= g_pipeline.vertexCapacity) return true;
+bool tRenderContext::GrowVertexBuffer(int32_t n) {
+    if (n <= g_pipeline.vertexCapacity)
+        return true;
     auto* fresh = new (std::nothrow) tFrameVertex[size_t(n)]();
-    if (!fresh) return false;
+    if (!fresh)
+        return false;
     delete[] g_pipeline.vertices;
     g_pipeline.vertices = fresh;
     g_pipeline.vertexCapacity = n;
     return true;
 }
 
-bool tRenderContext::GrowLitBuffer(int32_t n)
-{
-    if (n <= g_pipeline.litCapacity) return true;
+bool tRenderContext::GrowLitBuffer(int32_t n) {
+    if (n <= g_pipeline.litCapacity)
+        return true;
     // Cleared, so that a face lit per vertex never reads colours nobody wrote.
     auto* fresh = new (std::nothrow) float[3 * size_t(n) + 150]();
-    if (!fresh) return false;
+    if (!fresh)
+        return false;
     delete[] g_pipeline.lit;
     g_pipeline.lit = fresh;
     g_pipeline.litCapacity = n + 50;
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// The display object
-
-int32_t tRenderContext::DisplayWidth() { return display ? display->GetWidth() : 320; }
-
-int32_t tRenderContext::DisplayHeight() { return display ? display->GetHeight() : 200; }
-
-tDDSurface* tRenderContext::FetchBackSurface() { return display ? display->GetBackSurface() : nullptr; }
-
-tPrimitiveSink* tRenderContext::NewDepthSortSink()
-{
+tPrimitiveSink* tRenderContext::NewDepthSortSink() {
     auto* sink = new (std::nothrow) tDepthSortSink(this, kDepthSortCapacity);
     return sink;
 }
@@ -131,8 +122,7 @@ tPrimitiveSink* tRenderContext::NewDepthSortSink()
 // ---------------------------------------------------------------------------------------------------------
 // Views, projection and state
 
-void tRenderContext::BeginView()
-{
+void tRenderContext::BeginView() {
     tPipelineState& p = g_pipeline;
     if (projectionDirty) {
         projectionDirty = false;
@@ -163,12 +153,12 @@ void tRenderContext::BeginView()
     ++p.stats.beginViews;
 }
 
-void tRenderContext::ChooseSink()
-{
+void tRenderContext::ChooseSink() {
     if ((state & GFXI_STATE_DEPTH_SORT) && !(state & GFXI_STATE_ZBUFFER)) {
         if (!depthSink) {
             depthSink = NewDepthSortSink();
-            if (depthSink) depthSink->Reset();
+            if (depthSink)
+                depthSink->Reset();
         }
         if (depthSink) {
             currentSink = depthSink;
@@ -180,8 +170,7 @@ void tRenderContext::ChooseSink()
     sortingActive = false;
 }
 
-void tRenderContext::SetState(gfxiStateFlags bits, int32_t on)
-{
+void tRenderContext::SetState(gfxiStateFlags bits, int32_t on) {
     if (on)
         state |= bits;
     else
@@ -190,34 +179,31 @@ void tRenderContext::SetState(gfxiStateFlags bits, int32_t on)
     ChooseSink();
 }
 
-void tRenderContext::SetClipPlanes(uint32_t mask)
-{
+void tRenderContext::SetClipPlanes(uint32_t mask) {
     frustum.planeMask = mask;
     sphereResult = int32_t(mask);
 }
 
-void tRenderContext::GetStats(gfxiStats** stats)
-{
-    if (stats) *stats = &g_pipeline.stats;
+void tRenderContext::GetStats(gfxiStats** stats) {
+    if (stats)
+        *stats = &g_pipeline.stats;
 }
 
-void tRenderContext::DisplayChange(int32_t)
-{
+void tRenderContext::DisplayChange(int32_t) {
     backSurface = FetchBackSurface();
     projectionDirty = true;
     viewportDirty = true;
 }
 
-void tRenderContext::SetAmbient(const uint8_t* bgr)
-{
-    if (!bgr) return;
+void tRenderContext::SetAmbient(const uint8_t* bgr) {
+    if (!bgr)
+        return;
     g_pipeline.ambient[0] = bgr[2] * kByteToUnit;
     g_pipeline.ambient[1] = bgr[1] * kByteToUnit;
     g_pipeline.ambient[2] = bgr[0] * kByteToUnit;
 }
 
-void tRenderContext::SetFog(int32_t mode, float start, float end, const uint8_t* bgr)
-{
+void tRenderContext::SetFog(int32_t mode, float start, float end, const uint8_t* bgr) {
     tPipelineState& p = g_pipeline;
     p.fogMode = mode;
     p.fogStart = start;
@@ -230,22 +216,22 @@ void tRenderContext::SetFog(int32_t mode, float start, float end, const uint8_t*
     }
 }
 
-void tRenderContext::LoadMatrix(const float* m)
-{
-    if (!m) return;
+void tRenderContext::LoadMatrix(const float* m) {
+    if (!m)
+        return;
     float* v = g_pipeline.view;
     for (int row = 0; row < 4; ++row) {
         v[3 * row] = m[3 * row] * kx;
         v[3 * row + 1] = m[3 * row + 1] * ky;
         v[3 * row + 2] = m[3 * row + 2];
     }
-    if (keepMatrix) std::memcpy(keptMatrix, m, sizeof keptMatrix);
+    if (keepMatrix)
+        std::memcpy(keptMatrix, m, sizeof keptMatrix);
     if (state & GFXI_STATE_CAMERA_FROM_MATRIX) {
         camera[0] = -(m[0] * m[9] + m[1] * m[10] + m[2] * m[11]);
         camera[1] = -(m[3] * m[9] + m[4] * m[10] + m[5] * m[11]);
         camera[2] = -(m[6] * m[9] + m[7] * m[10] + m[8] * m[11]);
-        const float length =
-            std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] + camera[2] * camera[2]);
+        const float length = std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] + camera[2] * camera[2]);
         float* eye = g_pipeline.eye;
         // A camera at the object's own origin has no direction to it; environment mapping then looks
         // straight down the view axis rather than dividing by zero.
@@ -261,8 +247,7 @@ void tRenderContext::LoadMatrix(const float* m)
     }
 }
 
-void tRenderContext::SetViewport(float x, float y, float width, float height)
-{
+void tRenderContext::SetViewport(float x, float y, float width, float height) {
     viewX = x;
     viewY = y;
     viewW = width;
@@ -270,30 +255,26 @@ void tRenderContext::SetViewport(float x, float y, float width, float height)
     viewportDirty = true;
 }
 
-void tRenderContext::SetProjectionScale(float sx, float sy)
-{
+void tRenderContext::SetProjectionScale(float sx, float sy) {
     scaleX = sx;
     scaleY = sy;
     projectionDirty = true;
 }
 
-void tRenderContext::SetNear(float z)
-{
+void tRenderContext::SetNear(float z) {
     g_pipeline.nearZ = z;
     projectionDirty = true;
     viewportDirty = true;
 }
 
-void tRenderContext::SetFar(float z)
-{
+void tRenderContext::SetFar(float z) {
     g_pipeline.farZ = z;
     g_pipeline.invFar = 1.0f / z;
     projectionDirty = true;
     viewportDirty = true;
 }
 
-int32_t tRenderContext::FrameOption(int32_t id, intptr_t value)
-{
+int32_t tRenderContext::FrameOption(int32_t id, intptr_t value) {
     if (id == GFXI_OPTION_LIT_CAPACITY && value > g_pipeline.litCapacity && value <= kMaxLitCapacity)
         GrowLitBuffer(int32_t(value));
     return 0;
@@ -302,10 +283,10 @@ int32_t tRenderContext::FrameOption(int32_t id, intptr_t value)
 // ---------------------------------------------------------------------------------------------------------
 // Lights
 
-void tRenderContext::SetLight(int32_t index, gfxiLight* light)
-{
+void tRenderContext::SetLight(int32_t index, gfxiLight* light) {
     // Only the five records exist: any other index, negative ones included, changes nothing.
-    if (index < 0 || index >= kLightCount || !light) return;
+    if (index < 0 || index >= kLightCount || !light)
+        return;
     auto* l = static_cast<tFrameLight*>(light);
     tLightRecord& r = g_pipeline.lights[index];
     r.on = 1;
@@ -314,15 +295,15 @@ void tRenderContext::SetLight(int32_t index, gfxiLight* light)
     std::memcpy(r.colour, l->Colour(), sizeof r.colour);
 }
 
-void tRenderContext::RemoveLight(int32_t index)
-{
-    if (index < 0 || index >= kLightCount) return;
+void tRenderContext::RemoveLight(int32_t index) {
+    if (index < 0 || index >= kLightCount)
+        return;
     g_pipeline.lights[index].on = 0;
 }
 
-int32_t tRenderContext::AddLight(gfxiLight* light)
-{
-    if (!light) return -1;
+int32_t tRenderContext::AddLight(gfxiLight* light) {
+    if (!light)
+        return -1;
     // Record 4 is left to SetLight with its index.
     for (int32_t i = 0; i < 4; ++i) {
         if (!g_pipeline.lights[i].on) {
@@ -333,23 +314,22 @@ int32_t tRenderContext::AddLight(gfxiLight* light)
     return -1;
 }
 
-void tRenderContext::ClearLights()
-{
-    for (int32_t i = 0; i < 4; ++i) g_pipeline.lights[i].on = 0;
+void tRenderContext::ClearLights() {
+    for (int32_t i = 0; i < 4; ++i)
+        g_pipeline.lights[i].on = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Batches
 
-void tRenderContext::BeginBatch(float, float)
-{
-    if (sortingActive && depthSink) currentSink = depthSink;
+void tRenderContext::BeginBatch(float, float) {
+    if (sortingActive && depthSink)
+        currentSink = depthSink;
     currentSink->SetFrontToBack((state & GFXI_STATE_FRONT_TO_BACK) ? 1 : 0);
     currentSink->Reset();
 }
 
-void tRenderContext::EndBatch()
-{
+void tRenderContext::EndBatch() {
     currentSink->Flush();
     currentSink = directSink;
 }

@@ -26,55 +26,55 @@ public:
     tRenderContext();
     ~tRenderContext() override;
 
-    void BeginFrame() override {}                                                       // 4
-    void EndFrame() override {}                                                         // 5
-    void BeginView() override;                                                          // 6
-    void EndView() override {}                                                          // 7
-    void ReservedC() override {}                                                        // 8
-    int32_t DrawGeometry(gfxiGeometry* geometry) override;                              // 9
-    int32_t DrawTriangle(gfxiMat* material, const gfxiTriangle* triangle) override;     // 10
-    int32_t DrawQuad(gfxiMat* material, const gfxiQuad* quad) override;                // 11
-    int32_t DrawScreenTriangle(gfxiMat* material, gfxiVertex* vertices) override;      // 12
-    int32_t DrawScreenQuad(gfxiMat* material, gfxiVertex* vertices) override;          // 13
-    int32_t BeginStrip(gfxiMat* material) override;                                    // 14
-    void EndStrip() override { stripActive = 0; }                                      // 15
-    void StripVertex(const gfxiStripVertex* vertex) override;                          // 16
-    int32_t TransformVertices(const float* positions, int32_t count) override;         // 17
-    void LightVertices(const float* normals, int32_t count) override;                  // 18
-    void DrawTransformed(gfxiGeometry* geometry) override;                             // 19
-    void BeginBatch(float nearZ, float farZ) override;                                 // 20
-    void EndBatch() override;                                                          // 21
-    void SetDepthCompare(int32_t) override {}                                          // 22
-    void SetDepthWrite(int32_t) override {}                                            // 23
-    gfxiStateFlags GetState() override { return state; }                               // 24
-    void SetState(gfxiStateFlags bits, int32_t on) override;                           // 25
-    void SetClipPlanes(uint32_t mask) override;                                        // 26
-    void GetStats(gfxiStats** stats) override;                                         // 27
-    void DisplayChange(int32_t phase) override;                                        // 28
-    void SetClearColour(uint32_t colour) override { clearColour = colour; }            // 29
-    void SetLight(int32_t index, gfxiLight* light) override;                           // 30
-    void RemoveLight(int32_t index) override;                                          // 31
-    int32_t AddLight(gfxiLight* light) override;                                       // 32
-    void ClearLights() override;                                                       // 33
-    void SetAmbient(const uint8_t* bgr) override;                                      // 34
-    void SetFog(int32_t mode, float start, float end, const uint8_t* bgr) override;    // 35
-    void LoadMatrix(const float* m) override;                                          // 36
-    void SetMatrix(const float* m) override { LoadMatrix(m); }                         // 37
-    void SetViewport(float x, float y, float width, float height) override;            // 38
-    void SetProjectionScale(float sx, float sy) override;                              // 39
-    void SetNear(float z) override;                                                    // 40
-    void SetFar(float z) override;                                                     // 41
-    void ReservedA(uint32_t, uint32_t, uint32_t, uint32_t) override {}                 // 42
-    void ReservedB(uint32_t, uint32_t, uint32_t, uint32_t) override {}                 // 43
-    int32_t IsSphereVisible(const float* centre, float radius) override;               // 44
-    gfxiViewSphere* GetViewSphere() override { return &viewSphere; }                   // 45
+    void BeginFrame() override {}                                                   // 4
+    void EndFrame() override {}                                                     // 5
+    void BeginView() override;                                                      // 6
+    void EndView() override {}                                                      // 7
+    void ReservedC() override {}                                                    // 8
+    int32_t DrawGeometry(gfxiGeometry* geometry) override;                          // 9
+    int32_t DrawTriangle(gfxiMat* material, const gfxiTriangle* triangle) override; // 10
+    int32_t DrawQuad(gfxiMat* material, const gfxiQuad* quad) override;             // 11
+    int32_t DrawScreenTriangle(gfxiMat* material, gfxiVertex* vertices) override;   // 12
+    int32_t DrawScreenQuad(gfxiMat* material, gfxiVertex* vertices) override;       // 13
+    int32_t BeginStrip(gfxiMat* material) override;                                 // 14
+    void EndStrip() override { stripActive = 0; }                                   // 15
+    void StripVertex(const gfxiStripVertex* vertex) override;                       // 16
+    int32_t TransformVertices(const float* positions, int32_t count) override;      // 17
+    void LightVertices(const float* normals, int32_t count) override;               // 18
+    void DrawTransformed(gfxiGeometry* geometry) override;                          // 19
+    void BeginBatch(float nearZ, float farZ) override;                              // 20
+    void EndBatch() override;                                                       // 21
+    void SetDepthCompare(int32_t) override {}                                       // 22
+    void SetDepthWrite(int32_t) override {}                                         // 23
+    gfxiStateFlags GetState() override { return state; }                            // 24
+    void SetState(gfxiStateFlags bits, int32_t on) override;                        // 25
+    void SetClipPlanes(uint32_t mask) override;                                     // 26
+    void GetStats(gfxiStats** stats) override;                                      // 27
+    void DisplayChange(int32_t phase) override;                                     // 28
+    void SetClearColour(uint32_t colour) override { clearColour = colour; }         // 29
+    void SetLight(int32_t index, gfxiLight* light) override;                        // 30
+    void RemoveLight(int32_t index) override;                                       // 31
+    int32_t AddLight(gfxiLight* light) override;                                    // 32
+    void ClearLights() override;                                                    // 33
+    void SetAmbient(const uint8_t* bgr) override;                                   // 34
+    void SetFog(int32_t mode, float start, float end, const uint8_t* bgr) override; // 35
+    void LoadMatrix(const float* m) override;                                       // 36
+    void SetMatrix(const float* m) override { LoadMatrix(m); }                      // 37
+    void SetViewport(float x, float y, float width, float height) override;         // 38
+    void SetProjectionScale(float sx, float sy) override;                           // 39
+    void SetNear(float z) override;                                                 // 40
+    void SetFar(float z) override;                                                  // 41
+    void ReservedA(uint32_t, uint32_t, uint32_t, uint32_t) override {}              // 42
+    void ReservedB(uint32_t, uint32_t, uint32_t, uint32_t) override {}              // 43
+    int32_t IsSphereVisible(const float* centre, float radius) override;            // 44
+    gfxiViewSphere* GetViewSphere() override { return &viewSphere; }                // 45
     // DriverOption (46) is the driver's.
 
-    virtual void SetDisplay(tDDraw* d) { display = d; }                                // 47
-    virtual tDDraw* GetDisplay() { return display; }                                   // 48
-    virtual int32_t FrameOption(int32_t id, intptr_t value);                           // 49
-    virtual int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) = 0;  // 50
-    virtual gfxiDevice* GetDevice() = 0;                                               // 51
+    virtual void SetDisplay(tDDraw* d) { display = d; }                                     // 47
+    virtual tDDraw* GetDisplay() { return display; }                                        // 48
+    virtual int32_t FrameOption(int32_t id, intptr_t value);                                // 49
+    virtual int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) = 0; // 50
+    virtual gfxiDevice* GetDevice() = 0;                                                    // 51
 
     // What the drivers read of the frame.
     int32_t ViewX0() const { return x0; }
@@ -120,7 +120,7 @@ private:
     bool GrowLitBuffer(int32_t n);
     void ChooseSink();
 
-    bool owner = false;  // this context owns the library-wide state
+    bool owner = false; // this context owns the library-wide state
     gfxiStateFlags state = 0;
     int32_t stripActive = 0;
     float keptMatrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};

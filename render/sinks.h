@@ -17,9 +17,9 @@ public:
     tPrimitiveSink& operator=(const tPrimitiveSink&) = delete;
 
     virtual ~tPrimitiveSink() = default;                                           // 0
-    virtual int32_t Draw(gfxiMat* material, gfxiVertex** vertices, int32_t n) = 0;  // 1
-    virtual void Reset() = 0;                                                       // 2
-    virtual void Flush() = 0;                                                       // 3
+    virtual int32_t Draw(gfxiMat* material, gfxiVertex** vertices, int32_t n) = 0; // 1
+    virtual void Reset() = 0;                                                      // 2
+    virtual void Flush() = 0;                                                      // 3
     virtual void SetFrontToBack(int32_t on) { frontToBack = on == 1 ? 1 : 0; }     // 4
 
     int32_t Count() const { return count; }
