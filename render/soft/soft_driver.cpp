@@ -1,6 +1,7 @@
 // softraster's main object, device and the library's one export, gfxiCreate.
 #include <new>
 
+#include "render/driver_factory.h"
 #include "render/geometry.h"
 #include "render/gfxi.h"
 #include "render/light.h"
@@ -11,29 +12,19 @@ namespace {
 
 gfxiInfo gSoftInfo;
 
-// A new object whose status is not 1 is destroyed: the factory answers null.
-template <typename T>
-T* Checked(T* object) {
-    if (object != nullptr && object->GetStatus() != GFXI_STATUS_OK) {
-        delete object;
-        return nullptr;
-    }
-    return object;
-}
-
 class tSoftDevice final : public gfxiDevice {
 public:
     gfxiRenderContext* NewRenderContext() override {
-        auto* context = Checked(new (std::nothrow) tSoftRenderContext(this));
+        auto* context = NewCheckedObject<tSoftRenderContext>(this);
         if (context != nullptr)
             context->SetDisplay(gSoftDisplay);
         return context;
     }
-    gfxiGeometry* NewGeometry() override { return Checked(new (std::nothrow) tGeometry()); }
-    gfxiTexture* NewTexture() override { return Checked(new (std::nothrow) tSoftTexture()); }
-    gfxiMat* NewMaterial() override { return Checked(new (std::nothrow) tSoftMaterial()); }
-    gfxiLight* NewLight() override { return new (std::nothrow) tFrameLight(); }
-    gfxiPalette* NewPalette() override { return new (std::nothrow) tSoftPalette(); }
+    gfxiGeometry* NewGeometry() override { return NewCheckedObject<tGeometry>(); }
+    gfxiTexture* NewTexture() override { return NewCheckedObject<tSoftTexture>(); }
+    gfxiMat* NewMaterial() override { return NewCheckedObject<tSoftMaterial>(); }
+    gfxiLight* NewLight() override { return NewUncheckedObject<tFrameLight>(); }
+    gfxiPalette* NewPalette() override { return NewUncheckedObject<tSoftPalette>(); }
 };
 
 class tSoftMain final : public gfxiMain {
