@@ -1,2 +1,3 @@
 # Tests of the match core.
 fl_test(match_rink_test SOURCES rink_test.cpp LIBS fl_match)
+fl_test(match_game_data_test SOURCES game_data_test.cpp LIBS fl_match_harness)
