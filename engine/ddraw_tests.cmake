@@ -21,3 +21,11 @@ target_include_directories(engine_render_port_test PRIVATE ${CMAKE_SOURCE_DIR}/s
 target_compile_definitions(engine_render_port_test PRIVATE
     FAKE_DRIVER_PATH="$<TARGET_FILE_DIR:engine_fake_gfxi>/engine_fake_gfxi")
 add_dependencies(engine_render_port_test engine_fake_gfxi)
+
+# The display opened windowed and full screen through the display object, with the frames captured.
+add_executable(ddraw_demo ${CMAKE_CURRENT_LIST_DIR}/ddraw_demo.cpp)
+target_link_libraries(ddraw_demo PRIVATE fl_engine)
+fl_program_test(ddraw_demo_window COMMAND $<TARGET_FILE:ddraw_demo> window 3
+    ENV SHIM_CAPTURE=${CMAKE_BINARY_DIR}/capture/ddraw_demo_window)
+fl_program_test(ddraw_demo_full_screen COMMAND $<TARGET_FILE:ddraw_demo> full 3
+    ENV SHIM_CAPTURE=${CMAKE_BINARY_DIR}/capture/ddraw_demo_full)

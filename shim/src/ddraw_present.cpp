@@ -1,6 +1,7 @@
 // Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
 // presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -171,6 +172,10 @@ void present(Surface* primary) {
     static const std::string captureDir = env("SHIM_CAPTURE");
     if (!captureDir.empty()) {
         static int captured = 0;
+        if (captured == 0) {
+            std::error_code ignored;
+            std::filesystem::create_directories(captureDir, ignored);
+        }
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05d.bmp", captured++);
         write_bmp(captureDir + name, m.shown.data(), w, h);
@@ -185,8 +190,43 @@ void present(Surface* primary) {
 void window_changed(HWND window, bool fullScreen) {
     if (!window)
         return;
-    if (SDL_Window* w = sdl_window_for(window))
-        SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* w = sdl_window_for(window);
+    if (!w)
+        return;
+    // Where the window was before it covered the screen, to put it back.
+    struct Placement {
+        int x, y, width, height;
+        bool bordered;
+    };
+    static std::map<Uint32, Placement> saved;
+    Uint32 id = SDL_GetWindowID(w);
+    if (fullScreen) {
+        if (!saved.count(id)) {
+            Placement p{};
+            SDL_GetWindowPosition(w, &p.x, &p.y);
+            SDL_GetWindowSize(w, &p.width, &p.height);
+            p.bordered = !(SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS);
+            saved[id] = p;
+        }
+        // Covering the screen by hand first serves a desktop without a window manager too.
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds) == 0) {
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, bounds.x, bounds.y);
+            SDL_SetWindowSize(w, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_RaiseWindow(w);
+        return;
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    auto it = saved.find(id);
+    if (it != saved.end()) {
+        SDL_SetWindowBordered(w, it->second.bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(w, it->second.width, it->second.height);
+        SDL_SetWindowPosition(w, it->second.x, it->second.y);
+        saved.erase(it);
+    }
 }
 
 } // namespace shim::dd
