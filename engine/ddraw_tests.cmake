@@ -29,3 +29,5 @@ fl_program_test(ddraw_demo_window COMMAND $<TARGET_FILE:ddraw_demo> window 3
     ENV SHIM_CAPTURE=${CMAKE_BINARY_DIR}/capture/ddraw_demo_window)
 fl_program_test(ddraw_demo_full_screen COMMAND $<TARGET_FILE:ddraw_demo> full 3
     ENV SHIM_CAPTURE=${CMAKE_BINARY_DIR}/capture/ddraw_demo_full)
+
+fl_bench(bench_ddraw SOURCES ${CMAKE_SOURCE_DIR}/bench/ddraw_bench.cpp LIBS fl_engine)
