@@ -1,13 +1,14 @@
 #include "engine/fatal_check.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "shim/winbase.h"
+
 namespace {
 
-void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+void DefaultDebugOutput(const char* text) { OutputDebugStringA(text); }
 
 bool DefaultFatalBox(const char* text) {
     // No box to show yet: say what happened and take the box's default button, Cancel.
@@ -15,7 +16,7 @@ bool DefaultFatalBox(const char* text) {
     return false;
 }
 
-void DefaultFatalExit(int code) { std::exit(code); }
+void DefaultFatalExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 DebugOutputFn debugOutput = DefaultDebugOutput;
 FatalBoxFn fatalBox = DefaultFatalBox;
