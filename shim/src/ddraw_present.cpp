@@ -6,16 +6,7 @@
 
 #include "ddraw_internal.h"
 #include "ddraw_machine.h"
-
-namespace shim {
-
-// Until the window module is linked in, no handle has an SDL window. The window module's definition
-// replaces this one.
-__attribute__((weak)) SDL_Window* sdl_window_for(HWND) {
-    return nullptr;
-}
-
-} // namespace shim
+#include "shim/winuser.h"
 
 namespace shim::dd {
 
@@ -48,11 +39,12 @@ RECT visible_rect(const Surface* primary) {
         return r;
     if (dd->windowRectKnown) {
         r = dd->windowRect;
-    } else if (SDL_Window* w = sdl_window_for(window_of(primary))) {
-        int x = 0, y = 0, cw = 0, ch = 0;
-        SDL_GetWindowPosition(w, &x, &y);
-        SDL_GetWindowSize(w, &cw, &ch);
-        r = RECT{x, y, x + cw, y + ch};
+    } else if (HWND w = window_of(primary); w && IsWindow(w)) {
+        RECT client{};
+        POINT origin{0, 0};
+        GetClientRect(w, &client);
+        ClientToScreen(w, &origin);
+        r = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
     }
     if (r.left < 0)
         r.left = 0;
@@ -100,19 +92,15 @@ void write_bmp(const std::string& path, const uint32_t* pixels, int width, int h
     std::fclose(f);
 }
 
-void show(SDL_Window* window, const uint32_t* pixels, int width, int height) {
+void show(HWND hwnd, SDL_Window* window, const uint32_t* pixels, int width, int height) {
     Uint32 id = SDL_GetWindowID(window);
     if (!id)
         return;
     View& v = views()[id];
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer)
-            return;
-    }
+    // The window's one renderer, shared with the window module.
+    SDL_Renderer* renderer = sdl_renderer_for(hwnd);
+    if (!renderer)
+        return;
     if (renderer != v.renderer) {
         // A new window or renderer: the old texture went with the old renderer.
         v = View{};
@@ -189,8 +177,9 @@ void present(Surface* primary) {
     }
     if (is_headless())
         return;
-    if (SDL_Window* window = sdl_window_for(window_of(primary)))
-        show(window, m.shown.data(), w, h);
+    HWND hwnd = window_of(primary);
+    if (SDL_Window* window = sdl_window_for(hwnd))
+        show(hwnd, window, m.shown.data(), w, h);
 }
 
 void window_changed(HWND window, bool fullScreen) {
