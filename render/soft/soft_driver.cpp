@@ -7,6 +7,7 @@
 #include "render/light.h"
 #include "render/soft/soft_context.h"
 #include "render/soft/soft_texture.h"
+#include "shim/export.h"
 
 namespace {
 
@@ -64,3 +65,4 @@ public:
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() { return new (std::nothrow) tSoftMain(); }
+SHIM_EXPORT("gfxiCreate", gfxiCreate)
