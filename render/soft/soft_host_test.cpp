@@ -175,3 +175,18 @@ TEST_F(HostTest, ALostSurfaceSkipsTheViewsDrawing) {
     rc->EndView();
     EXPECT_EQ(Pixel(20, 20), Pack(0, 255, 0));
 }
+
+TEST_F(HostTest, AfterAModeChangeTheWholeNewSurfaceIsDrawn) {
+    gfxiMat* flat = Material(0);
+    tPort::SetVideoMode(800, 600);
+    ASSERT_EQ(tPort::display->GetHeight(), 600);
+    back = tPort::display->GetBackSurface();
+    rc->SetViewport(0, 0, 1, 1);
+    rc->BeginView();
+    // Below the old height and right of the old width: the scanline table follows the new size.
+    Quad(flat, 700, 550, 720, 590, 0xFFFFFFFF);
+    rc->EndView();
+    EXPECT_EQ(Pixel(710, 585), Pack(255, 255, 255));
+    EXPECT_EQ(Pixel(799, 599), Pack(0, 0, 0x80));
+    EXPECT_TRUE(gBoxes.empty());
+}
