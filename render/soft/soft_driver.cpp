@@ -64,5 +64,7 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() { return new (std::nothrow) tSoftMain(); }
+extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() {
+    return new (std::nothrow) tSoftMain();
+}
 SHIM_EXPORT("gfxiCreate", gfxiCreate)

@@ -60,8 +60,7 @@ struct HostTest : ::testing::Test {
         SetDebugOutput(nullptr);
         SetFatalExit(nullptr);
     }
-    template <typename T>
-    T* Keep(T* object) {
+    template <typename T> T* Keep(T* object) {
         EXPECT_NE(object, nullptr);
         objects.push_back(object);
         return object;
@@ -74,8 +73,10 @@ struct HostTest : ::testing::Test {
     }
     // A screen quad over [x0, x1) x [y0, y1), the whole texture on it.
     void Quad(gfxiMat* material, float x0, float y0, float x1, float y1, uint32_t colour) {
-        gfxiVertex q[4] = {{x0, y0, 0.5f, 1, colour, 0, 0, 0}, {x1, y0, 0.5f, 1, colour, 0, 1, 0},
-                           {x1, y1, 0.5f, 1, colour, 0, 1, 1}, {x0, y1, 0.5f, 1, colour, 0, 0, 1}};
+        gfxiVertex q[4] = {{x0, y0, 0.5f, 1, colour, 0, 0, 0},
+                           {x1, y0, 0.5f, 1, colour, 0, 1, 0},
+                           {x1, y1, 0.5f, 1, colour, 0, 1, 1},
+                           {x0, y1, 0.5f, 1, colour, 0, 0, 1}};
         rc->DrawScreenQuad(material, q);
     }
     uint16_t Pixel(int x, int y) {
