@@ -56,6 +56,8 @@ void FillTranslucentWithMask(uint16_t mask) {
     });
 }
 
+constexpr double kFarScanline = 1 << 24;
+
 // One Gouraud scanline record: left x, b, g, r, then right x, b, g, r.
 constexpr int kGouraudStride = 8;
 
@@ -215,7 +217,9 @@ void FillScreenDoorTextured() {
     int32_t bottomY = INT32_MIN;
     for (int32_t i = 0; i < n; ++i) {
         const RasterVertex& v = *rs.vertices[i];
-        vy[i] = TruncWrap(v.y);
+        // Scanlines far beyond any screen are held there, so that the walk's differences stay in range.
+        vy[i] = std::clamp(TruncWrap(std::clamp(double(v.y), -kFarScanline, kFarScanline)),
+                           int32_t(-kFarScanline), int32_t(kFarScanline));
         vx[i] = TruncWrap(double(v.x) * 65536.0);
         vu[i] = WrapShl(TruncWrap(double(v.u) * 65536.0), lw);
         vv[i] = WrapShl(WrapShl(TruncWrap(double(v.v) * 65536.0), lh), lw);

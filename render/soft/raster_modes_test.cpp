@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -171,4 +173,40 @@ TEST(RasterModes, PolygonsBeyondTheFrameBufferWriteOnlyInside) {
             EXPECT_GT(Changed(frame, 0x0842).size(), 100u);
         }
     }
+}
+
+TEST(RasterModes, WildVerticesNeverWriteOutsideTheFrame) {
+    // Screen primitives come from the host unchecked: huge, infinite and undefined coordinates, depths and
+    // texture coordinates, in either winding, through every handler.
+    MemoryFrame frame(48, 40);
+    TestTexture tex8 = RandomTexture(3, 2, 1, 12);
+    TestTexture tex16 = RandomTexture(8, 8, 2, 13);
+    std::mt19937 rng(4242);
+    const float specials[] = {0.0f,     -0.0f,     1e-30f, -1e9f,    1e9f,      3e38f,  -3e38f,
+                              INFINITY, -INFINITY, NAN,    65535.9f, -32768.5f, 47.99f, 40.0f};
+    auto value = [&](float scale) {
+        if (rng() % 4 == 0)
+            return specials[rng() % (sizeof specials / sizeof specials[0])];
+        return (float(rng() % 20001) / 10000.0f - 0.5f) * scale;
+    };
+    const RasterHandler handlers[] = {FillFlat,
+                                      FillGouraud,
+                                      FillScreenDoor,
+                                      FillTranslucent,
+                                      FillScreenDoorTextured,
+                                      DrawWireframe,
+                                      FillAffineTextured,
+                                      FillPerspectiveTextured,
+                                      FillAffineTexturedMmx,
+                                      FillPerspectiveTexturedMmx};
+    frame.Fill(0x0842);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = 1 + int(rng() % kRasterMaxVertices);
+        std::vector<TestVertex> poly;
+        for (int i = 0; i < n; ++i)
+            poly.push_back({value(200), value(200), uint32_t(rng()), value(50), value(50), value(4)});
+        (trial % 2 ? tex8 : tex16).Bind(kMaterialTextured | (rng() % 2 ? kMaterialKey : 0));
+        DrawPolygon(handlers[trial % 10], poly);
+    }
+    EXPECT_EQ(frame.PaddingChanges(0x0842), 0);
 }

@@ -102,6 +102,7 @@ TEST_F(HostTest, AViewDrawsEveryModeIntoTheBackSurface) {
     gfxiTextureDesc* desc = nullptr;
     tex->GetDesc(&desc);
     EXPECT_EQ(desc->format, is555 ? GFXI_TEXFORMAT_RGB555 : GFXI_TEXFORMAT_RGB565);
+    EXPECT_EQ(tex->PackColour(255, 255, 255, 0), is555 ? 0x7FFFu : 0xFFFFu);
     auto* texels = static_cast<uint16_t*>(tex->Lock());
     texels[0] = uint16_t(tex->PackColour(255, 0, 0, 0));
     texels[1] = 0; // transparent with the key
