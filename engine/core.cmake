@@ -13,5 +13,12 @@ list(APPEND ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fatal_check.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inventory.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resource_driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/material.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/art_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
 list(APPEND ENGINE_LIBS fl_fixedmath)

@@ -147,7 +147,9 @@ TEST_F(InventoryTest, ARemovedEntryNeverAnswersFromTheCache) {
     tEntityTable* table = inv.GetSection(tInventory::INVMAT);
     delete table->Remove(1);
     EXPECT_EQ(inv.FindIndex(tInventory::INVMAT, "wood"), kNoIndex);
-    table->Add(new Thing("glass", &deleted));
+    auto* glass = new Thing("glass", &deleted);
+    glass->owned = 1;
+    table->Add(glass);
     EXPECT_EQ(inv.FindIndex(tInventory::INVMAT, "wood"), kNoIndex);
     EXPECT_EQ(inv.FindIndex(tInventory::INVMAT, "glass"), 1);
 }

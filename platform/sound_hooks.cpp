@@ -6,9 +6,13 @@ namespace {
 std::atomic<const SoundHooks*> installed{nullptr};
 }
 
-void SetSoundHooks(const SoundHooks* hooks) { installed.store(hooks); }
+void SetSoundHooks(const SoundHooks* hooks) {
+    installed.store(hooks);
+}
 
-const SoundHooks* GetSoundHooks() { return installed.load(); }
+const SoundHooks* GetSoundHooks() {
+    return installed.load();
+}
 
 void UpdateSoundIfReady() {
     const SoundHooks* hooks = installed.load();

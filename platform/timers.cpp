@@ -95,14 +95,26 @@ int Init() {
     return Done;
 }
 
-int StartGameTimer(Callback callback) { return Start(game, callback, kGamePeriodMs, GameTimerProc); }
+int StartGameTimer(Callback callback) {
+    return Start(game, callback, kGamePeriodMs, GameTimerProc);
+}
 
-int StartMatchTimer(Callback callback) { return Start(match, callback, kMatchPeriodMs, MatchTimerProc); }
+int StartMatchTimer(Callback callback) {
+    return Start(match, callback, kMatchPeriodMs, MatchTimerProc);
+}
 
-void EnableGameTick() { game.enabled.store(true); }
-void DisableGameTick() { Disable(game); }
-void EnableMatchTick() { match.enabled.store(true); }
-void DisableMatchTick() { Disable(match); }
+void EnableGameTick() {
+    game.enabled.store(true);
+}
+void DisableGameTick() {
+    Disable(game);
+}
+void EnableMatchTick() {
+    match.enabled.store(true);
+}
+void DisableMatchTick() {
+    Disable(match);
+}
 
 int Shutdown() {
     if (!initialised.load())
@@ -115,10 +127,16 @@ int Shutdown() {
     return Done;
 }
 
-void CALLBACK GameTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { Tick(game, false); }
+void CALLBACK GameTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    Tick(game, false);
+}
 
-void CALLBACK MatchTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { Tick(match, true); }
+void CALLBACK MatchTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    Tick(match, true);
+}
 
-uint32_t MatchCallCount() { return match_calls.load(); }
+uint32_t MatchCallCount() {
+    return match_calls.load();
+}
 
 } // namespace Timers

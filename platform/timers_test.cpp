@@ -13,8 +13,12 @@ namespace {
 
 std::atomic<int> game_ticks{0};
 std::atomic<int> match_ticks{0};
-void CountGame() { ++game_ticks; }
-void CountMatch() { ++match_ticks; }
+void CountGame() {
+    ++game_ticks;
+}
+void CountMatch() {
+    ++match_ticks;
+}
 
 class TimersTest : public ::testing::Test {
 protected:

@@ -42,8 +42,12 @@ void vendor(char out[13]) {
     std::memcpy(out + 8, &r.ecx, 4);
 }
 
-bool has_mmx() { return cpuid(1).edx & kFeatureMmx; }
-bool has_cmov() { return cpuid(1).edx & kFeatureCmov; }
+bool has_mmx() {
+    return cpuid(1).edx & kFeatureMmx;
+}
+bool has_cmov() {
+    return cpuid(1).edx & kFeatureCmov;
+}
 
 uint64_t read_time_stamp_counter() {
 #ifdef SHIM_HAVE_X86

@@ -48,9 +48,9 @@ TEST(CrtTest, CaseInsensitiveComparesAndNumbers) {
         int radix;
         const char* text;
     };
-    const Case cases[] = {{0, 10, "0"},     {-10, 10, "-10"},       {0x400000, 10, "4194304"},
-                          {255, 16, "ff"},  {-10, 16, "fffffff6"}, {5, 2, "101"},
-                          {-2147483647 - 1, 10, "-2147483648"}};
+    const Case cases[] = {
+        {0, 10, "0"},          {-10, 10, "-10"}, {0x400000, 10, "4194304"},           {255, 16, "ff"},
+        {-10, 16, "fffffff6"}, {5, 2, "101"},    {-2147483647 - 1, 10, "-2147483648"}};
     for (const auto& c : cases) {
         char buffer[34];
         EXPECT_STREQ(_itoa(c.value, buffer, c.radix), c.text);

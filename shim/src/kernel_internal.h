@@ -46,8 +46,8 @@ bool close_process_object(const std::shared_ptr<Object>& object);
 // ---- Drives and paths ----
 
 struct Drive {
-    char letter = 0;   // 'A'..'Z'
-    std::string root;  // absolute host folder, no trailing '/' except for "/" itself
+    char letter = 0;  // 'A'..'Z'
+    std::string root; // absolute host folder, no trailing '/' except for "/" itself
     bool cdrom = false;
 };
 
@@ -83,5 +83,11 @@ DWORD copy_out(const std::string& text, LPSTR buffer, DWORD size);
 // Host file copy used by CopyFileA and the cross-device MoveFileA: contents and permission bits.
 // exclusive fails when the target exists; otherwise the target is replaced in one step.
 bool copy_host_file(const std::string& from, const std::string& to, bool exclusive);
+
+// ---- Registry ----
+
+// Parses a registry file's text and writes it back in the registry's own form; false when the text is
+// damaged. For the fuzz target: whatever parses must come back the same after a second round.
+bool reformat_registry_text(const std::string& text, std::string& formatted);
 
 } // namespace shim::kernel

@@ -34,7 +34,8 @@ TEST_F(LibraryTest, FindsExportsByExactNameThroughTheTable) {
     EXPECT_EQ(twice(21), 42);
 
     // Only names in the table: not the function's own symbol, not other visible symbols, not a near miss.
-    for (const char* name : {"CreateTestDriver", "NotInTable", "gfxicreate", "?CreateCPlimDrv", "shim_export_list"}) {
+    for (const char* name :
+         {"CreateTestDriver", "NotInTable", "gfxicreate", "?CreateCPlimDrv", "shim_export_list"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(GetProcAddress(library, name), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);

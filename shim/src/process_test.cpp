@@ -33,8 +33,12 @@ TEST_F(ProcessTest, ExitCodesCrossAsFull32BitValues) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"exit", "-10", -10},         {"exit", "0x400000", 0x400000}, {"exit", "0", 0},
-        {"cexit", "-5", -5},          {"return", "-2", -2},           {"return", "300", 300},
+        {"exit", "-10", -10},
+        {"exit", "0x400000", 0x400000},
+        {"exit", "0", 0},
+        {"cexit", "-5", -5},
+        {"return", "-2", -2},
+        {"return", "300", 300},
         {"exit", "0x7FFFFFFF", 0x7FFFFFFF},
     };
     for (const auto& c : cases) {
@@ -82,13 +86,13 @@ TEST_F(ProcessTest, WaitsTimeOutWhileTheChildRuns) {
 TEST_F(ProcessTest, CommandLinesBecomeArgumentVectorsWithoutAShell) {
     ScratchTree tree;
     const std::string report = tree.path("report.txt");
-    std::string line = std::string(kChild) + " report " + report +
-                       " \"two words\" a\\\\\\\"b ;touch " + tree.path("hacked") + " $(id) \"\"";
+    std::string line = std::string(kChild) + " report " + report + " \"two words\" a\\\\\\\"b ;touch " +
+                       tree.path("hacked") + " $(id) \"\"";
     STARTUPINFOA startup{};
     PROCESS_INFORMATION info{};
     const std::string folder = "C:" + tree.root(); // the child's current directory, in Windows form
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                               folder.c_str(), &startup, &info));
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                               nullptr, folder.c_str(), &startup, &info));
     WaitForSingleObject(info.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(info.hProcess, &code);
@@ -101,8 +105,9 @@ TEST_F(ProcessTest, CommandLinesBecomeArgumentVectorsWithoutAShell) {
         if (c == '/')
             c = '\\';
     EXPECT_EQ(tree.read("report.txt"), "arg shim_test_child.exe\narg report\narg " + report +
-                                           "\narg two words\narg a\\\"b\narg ;touch\narg " + tree.path("hacked") +
-                                           "\narg $(id)\narg \ncwd C:" + root_windows + "\nchannel hidden\n");
+                                           "\narg two words\narg a\\\"b\narg ;touch\narg " +
+                                           tree.path("hacked") + "\narg $(id)\narg \ncwd C:" + root_windows +
+                                           "\nchannel hidden\n");
     EXPECT_FALSE(tree.exists("hacked"));
 }
 
@@ -110,7 +115,8 @@ TEST_F(ProcessTest, ProgramsAreFoundBesideTheProgramOrByPath) {
     // ".\x.exe" is relative to the current directory.
     {
         ScopedCwd cwd(shim::kernel::program_folder());
-        EXPECT_EQ(_spawnl(P_WAIT, ".\\SHIM_TEST_CHILD.EXE", ".\\SHIM_TEST_CHILD.EXE", "return", "3", nullptr), 3);
+        EXPECT_EQ(_spawnl(P_WAIT, ".\\SHIM_TEST_CHILD.EXE", ".\\SHIM_TEST_CHILD.EXE", "return", "3", nullptr),
+                  3);
     }
     ScratchTree tree;
     ScopedCwd cwd(tree.root());
@@ -126,7 +132,8 @@ TEST_F(ProcessTest, ProgramsAreFoundBesideTheProgramOrByPath) {
     char line[] = "missing.exe arg";
     STARTUPINFOA startup{};
     PROCESS_INFORMATION info{};
-    EXPECT_FALSE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_FALSE(
+        CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     // A bare name is found beside the running program; P_NOWAIT hands back a process handle.

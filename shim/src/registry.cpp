@@ -145,7 +145,8 @@ std::string format(const Keys& keys) {
                               b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned>(b[3]) << 24));
                 out += std::string("dword:") + text;
             } else {
-                out += (v.type == REG_DWORD ? std::string("type4") : type_name(v.type)) + ":" + escape(v.data);
+                out +=
+                    (v.type == REG_DWORD ? std::string("type4") : type_name(v.type)) + ":" + escape(v.data);
             }
             out += "\n";
         }
@@ -187,15 +188,17 @@ bool parse(const std::string& text, Keys& keys, std::string& problem) {
             if (!current || colon == std::string::npos)
                 return fail("bad value");
             Value v;
-            if (!unescape(line.substr(6, eq - 6), v.name) || !parse_type(line.substr(eq + 1, colon - eq - 1), v.type))
+            if (!unescape(line.substr(6, eq - 6), v.name) ||
+                !parse_type(line.substr(eq + 1, colon - eq - 1), v.type))
                 return fail("bad value");
             const std::string data = line.substr(colon + 1);
             if (line.compare(eq + 1, colon - eq - 1, "dword") == 0) {
-                if (data.size() != 8 || !std::all_of(data.begin(), data.end(), [](char c) { return hex_digit(c) >= 0; }))
+                if (data.size() != 8 ||
+                    !std::all_of(data.begin(), data.end(), [](char c) { return hex_digit(c) >= 0; }))
                     return fail("bad dword");
                 const auto n = static_cast<uint32_t>(std::stoul(data, nullptr, 16));
-                v.data = std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                                     static_cast<char>(n >> 24)};
+                v.data = std::string{static_cast<char>(n), static_cast<char>(n >> 8),
+                                     static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
             } else if (!unescape(data, v.data)) {
                 return fail("bad data");
             }
@@ -229,7 +232,8 @@ struct FileState {
 
     bool operator==(const FileState& o) const {
         return path == o.path && present == o.present && device == o.device && inode == o.inode &&
-               size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+               size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -333,7 +337,8 @@ template <class Change> LONG change_registry(Change&& change) {
         } else {
             if (fd >= 0)
                 unlink(temporary.c_str());
-            std::fprintf(stderr, "shim: cannot write the registry %s: %s\n", path.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "shim: cannot write the registry %s: %s\n", path.c_str(),
+                         std::strerror(errno));
             result = ERROR_BADDB;
         }
     }
@@ -366,7 +371,9 @@ const char* root_name(HKEY key) {
     return nullptr;
 }
 
-bool is_root_path(const std::string& path) { return path.find('\\') == std::string::npos; }
+bool is_root_path(const std::string& path) {
+    return path.find('\\') == std::string::npos;
+}
 
 // The path and access a handle stands for. Called with registry_lock held.
 bool handle_info(HKEY key, std::string& path, REGSAM& access) {
@@ -387,7 +394,7 @@ bool handle_info(HKEY key, std::string& path, REGSAM& access) {
 std::string child_path(const std::string& base, LPCSTR sub) {
     std::string out = base;
     std::string part;
-    for (const char* p = sub ? sub : ""; ; ++p) {
+    for (const char* p = sub ? sub : "";; ++p) {
         if (*p == '\\' || *p == '\0') {
             if (!part.empty())
                 out += "\\" + part;
@@ -412,6 +419,19 @@ HKEY new_handle(const std::string& path, REGSAM access) {
 }
 
 } // namespace
+
+namespace shim::kernel {
+
+bool reformat_registry_text(const std::string& text, std::string& formatted) {
+    Keys keys;
+    std::string problem;
+    if (!parse(text, keys, problem))
+        return false;
+    formatted = format(keys);
+    return true;
+}
+
+} // namespace shim::kernel
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, HKEY* result) {
     DWORD fault = 0;
@@ -455,7 +475,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD, R
     const std::string new_class = keyClass ? keyClass : "";
     LONG status = change_registry([&](Keys& keys) {
         // Every missing key on the way, then the key itself.
-        for (size_t cut = path.find('\\'); ; cut = path.find('\\', cut + 1)) {
+        for (size_t cut = path.find('\\');; cut = path.find('\\', cut + 1)) {
             const std::string partial = cut == std::string::npos ? path : path.substr(0, cut);
             if (!is_root_path(partial) && !keys.count(lower(partial))) {
                 Key& k = keys[lower(partial)];

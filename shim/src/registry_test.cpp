@@ -25,8 +25,8 @@ protected:
     HKEY create(const char* path, REGSAM access = KEY_ALL_ACCESS) {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, const_cast<LPSTR>("Game"), REG_OPTION_NON_VOLATILE,
-                                  access, nullptr, &key, &disposition),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, const_cast<LPSTR>("Game"),
+                                  REG_OPTION_NON_VOLATILE, access, nullptr, &key, &disposition),
                   ERROR_SUCCESS);
         return key;
     }
@@ -52,15 +52,16 @@ protected:
 TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, const_cast<LPSTR>("Game"), REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, const_cast<LPSTR>("Game"),
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
 
     const DWORD bits = 0xFFE;
     ASSERT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("2.00"), 5), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("2.00"), 5),
+              ERROR_SUCCESS);
     // A whole 260-byte buffer: only the string and its NUL are kept, not what lies behind it.
     char folder[260];
     std::memset(folder, 'Z', sizeof folder);
@@ -71,7 +72,8 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
     for (int i = 0; i < 256; ++i)
         every_byte += static_cast<char>(i);
     every_byte += "%=\nkey x";
-    ASSERT_EQ(RegSetValueExA(key, "odd=name%\n", 0, REG_BINARY, reinterpret_cast<const BYTE*>(every_byte.data()),
+    ASSERT_EQ(RegSetValueExA(key, "odd=name%\n", 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>(every_byte.data()),
                              static_cast<DWORD>(every_byte.size())),
               ERROR_SUCCESS);
     RegCloseKey(key);
@@ -101,8 +103,9 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
 
     std::string back(every_byte.size(), '\0');
     size = static_cast<DWORD>(back.size());
-    ASSERT_EQ(RegQueryValueExA(key, "ODD=NAME%\n", nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "ODD=NAME%\n", nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, REG_BINARY);
     EXPECT_EQ(back, every_byte);
 
@@ -127,8 +130,8 @@ TEST_F(RegistryTest, MissingKeysAndValues) {
 
     DWORD disposition = 0;
     HKEY again = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\tarnel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again,
-                              &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\tarnel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &again, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     EXPECT_EQ(RegDeleteKeyA(again, nullptr), ERROR_ACCESS_DENIED); // it has a subkey
@@ -177,9 +180,9 @@ TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {
     const DWORD bits = 0xFFE;
     RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4);
     // Another program rewrites the file (different size, so the change is noticed at once).
-    tree_.file("config/frostline/registry.txt", "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\" +
-                                                    std::string(kProductKey) +
-                                                    "\nvalue SetupBitflag=dword:00010ffe\nvalue Extra=sz:%00\n");
+    tree_.file("config/frostline/registry.txt",
+               "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\" + std::string(kProductKey) +
+                   "\nvalue SetupBitflag=dword:00010ffe\nvalue Extra=sz:%00\n");
     DWORD value = 0, size = 4;
     ASSERT_EQ(RegQueryValueExA(key, "SetupBitflag", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
               ERROR_SUCCESS);
@@ -194,7 +197,8 @@ TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {
 TEST_F(RegistryTest, InjectedFaults) {
     shim::fail_next(shim::KernelCall::RegOpenKey, 1, ERROR_ACCESS_DENIED);
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_ACCESS_DENIED);
     key = create(kProductKey);
     shim::fail_next(shim::KernelCall::RegSetValue, 1, ERROR_BADDB);

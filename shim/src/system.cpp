@@ -42,7 +42,8 @@ void GlobalMemoryStatus(LPMEMORYSTATUS buffer) {
     const uint64_t swap_total = si.totalswap * unit;
     const uint64_t swap_free = si.freeswap * unit;
     buffer->dwLength = sizeof(MEMORYSTATUS);
-    buffer->dwMemoryLoad = total ? static_cast<DWORD>(100 - std::min<uint64_t>(100, available * 100 / total)) : 0;
+    buffer->dwMemoryLoad =
+        total ? static_cast<DWORD>(100 - std::min<uint64_t>(100, available * 100 / total)) : 0;
     buffer->dwTotalPhys = clamp(total);
     buffer->dwAvailPhys = clamp(available);
     buffer->dwTotalPageFile = clamp(total + swap_total);
@@ -98,10 +99,16 @@ thread_local int thread_priority = THREAD_PRIORITY_NORMAL;
 
 } // namespace
 
-LANGID GetSystemDefaultLangID() { return default_language(); }
-LANGID GetUserDefaultLangID() { return default_language(); }
+LANGID GetSystemDefaultLangID() {
+    return default_language();
+}
+LANGID GetUserDefaultLangID() {
+    return default_language();
+}
 
-UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
+UINT SetErrorMode(UINT mode) {
+    return error_mode.exchange(mode);
+}
 
 void OutputDebugStringA(LPCSTR text) {
     if (!text)
@@ -113,8 +120,12 @@ void OutputDebugStringA(LPCSTR text) {
     }
 }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+}
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(gettid());
+}
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {
     if (thread != GetCurrentThread()) {

@@ -39,8 +39,8 @@ struct Timer {
 
 struct TimerService {
     std::mutex lock;
-    std::condition_variable wake;       // the timer thread: something changed
-    std::condition_variable idle;       // a callback returned, or an advance finished
+    std::condition_variable wake; // the timer thread: something changed
+    std::condition_variable idle; // a callback returned, or an advance finished
     std::map<UINT, Timer> timers;
     UINT next_id = 1;
     uint64_t next_order = 0;
@@ -73,7 +73,9 @@ TimerService& service() {
     return *s;
 }
 
-bool fails(unsigned call) { return (service().failing.load() & call) != 0; }
+bool fails(unsigned call) {
+    return (service().failing.load() & call) != 0;
+}
 
 void stop_timer_thread() {
     TimerService& s = service();
@@ -189,9 +191,13 @@ void TimerService::rebase(int64_t from, int64_t to) {
 
 // ---- Clocks ----
 
-DWORD timeGetTime() { return static_cast<DWORD>(service().now()); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>(service().now());
+}
 
-DWORD GetTickCount() { return static_cast<DWORD>(service().now()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(service().now());
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count)
@@ -200,9 +206,9 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (s.manual.load())
         count->QuadPart = s.manual_now.load() * (kPerfFrequency / 1000);
     else
-        count->QuadPart = std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch())
-                              .count() /
-                          (1000000000 / kPerfFrequency);
+        count->QuadPart =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count() /
+            (1000000000 / kPerfFrequency);
     return TRUE;
 }
 
@@ -332,7 +338,9 @@ void use_real() {
     s.wake.notify_all();
 }
 
-bool is_manual() { return service().manual.load(); }
+bool is_manual() {
+    return service().manual.load();
+}
 
 void advance(DWORD ms) {
     TimerService& s = service();
@@ -356,8 +364,12 @@ size_t timer_count() {
     return s.timers.size();
 }
 
-void fail_calls(unsigned calls) { service().failing.store(calls); }
+void fail_calls(unsigned calls) {
+    service().failing.store(calls);
+}
 
-void set_min_period(UINT ms) { service().min_period.store(ms); }
+void set_min_period(UINT ms) {
+    service().min_period.store(ms);
+}
 
 } // namespace shim::clock

@@ -63,9 +63,8 @@ TEST_F(TimeTest, PeriodicTimersRunInDeadlineOrderWithoutDrift) {
     // Uneven steps: deadlines stay on multiples of the period from the start.
     for (DWORD step : {5u, 20u, 1u, 11u, 11u})
         shim::clock::advance(step);
-    std::vector<std::pair<DWORD_PTR, DWORD>> expected = {{7, 1007},  {7, 1014},  {16, 1016}, {7, 1021},
-                                                         {7, 1028},  {16, 1032}, {7, 1035},  {7, 1042},
-                                                         {16, 1048}};
+    std::vector<std::pair<DWORD_PTR, DWORD>> expected = {
+        {7, 1007}, {7, 1014}, {16, 1016}, {7, 1021}, {7, 1028}, {16, 1032}, {7, 1035}, {7, 1042}, {16, 1048}};
     EXPECT_EQ(g_log.calls, expected);
     EXPECT_NE(g_log.thread, std::this_thread::get_id());
     EXPECT_EQ(timeGetTime(), 1048u);
@@ -171,7 +170,8 @@ TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {
     UINT id = timeSetEvent(
         1, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { ++calls; }, 0, TIME_PERIODIC);
     ASSERT_NE(id, 0u);
-    // Bounded only so that a broken timer thread fails instead of hanging; a loaded machine just takes longer.
+    // Bounded only so that a broken timer thread fails instead of hanging; a loaded machine just takes
+    // longer.
     for (int i = 0; i < 60000 && calls.load() < 5; ++i)
         Sleep(1);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);

@@ -26,7 +26,8 @@ struct TIMECAPS {
 using LPTIMECAPS = TIMECAPS*;
 
 // Called with the timer's id, 0, the caller's word given to timeSetEvent, 0, 0.
-using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1, DWORD_PTR dw2);
+using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1,
+                                       DWORD_PTR dw2);
 
 // Milliseconds since an arbitrary start, the same clock as GetTickCount.
 DWORD timeGetTime();

@@ -45,15 +45,16 @@ constexpr LONG ERROR_KEY_DELETED = 1018;
 // ERROR_ACCESS_DENIED when the handle was not opened for the operation, ...).
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, HKEY* result);
 // Creates the key and any missing keys on the way; the class is kept for keys it creates.
-LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
-                        LPSECURITY_ATTRIBUTES security, HKEY* result, LPDWORD disposition);
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                        REGSAM desired, LPSECURITY_ATTRIBUTES security, HKEY* result, LPDWORD disposition);
 LSTATUS RegCloseKey(HKEY key);
 // With a null data buffer, *dataSize receives the size; with one too small, ERROR_MORE_DATA and the size.
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD dataSize);
 // A REG_SZ value keeps the string up to and including its first NUL (one is added when the data has
 // none), not whatever follows it in the caller's buffer.
-LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD dataSize);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise).
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);

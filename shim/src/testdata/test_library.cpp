@@ -12,8 +12,12 @@ extern "C" int CreateTestDriver(int** driver) {
 }
 SHIM_EXPORT("?CreateCPlimDrv@@YAHPAPAVCPlimDrv@@@Z", CreateTestDriver)
 
-extern "C" int TestTwice(int value) { return value * 2; }
+extern "C" int TestTwice(int value) {
+    return value * 2;
+}
 SHIM_EXPORT("gfxiCreate", TestTwice)
 
 // Visible to the host's loader, but not in the table: never found by GetProcAddress.
-extern "C" [[gnu::visibility("default")]] int NotInTable() { return 7; }
+extern "C" [[gnu::visibility("default")]] int NotInTable() {
+    return 7;
+}

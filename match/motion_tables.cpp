@@ -1,0 +1,149 @@
+#include "match/motion_tables.h"
+
+#include "match/actor.h"
+
+#include <cstring>
+
+namespace AnimTables {
+
+const MotionRow kSkaterMotions[kSkaterRows] = {
+    {"celb01", "celb01", "CELB01AA"}, {"celb02", "celb02", "CELB02AA"}, {"celb07", "celb07", "CELB07AA"},
+    {"celb15", "celb15", "CELB15AA"}, {"chek01", "chek01", "CHEK01AA"}, {"chek02", "chek02", "CHEK02AA"},
+    {"chek03", "chek03", "CHEK03AA"}, {"chek04", "chek04", "CHEK04AA"}, {"chek05", "chek05", "CHEK05AA"},
+    {"chek06", "chek06", "CHEK06AA"}, {"chek07", "chek07", "CHEK07AA"}, {"chek08", "chek08", "CHEK08AA"},
+    {"chek11", "chek11", "CHEK11AA"}, {"chek13", "chek13", "CHEK13AA"}, {"chkd01", "chkd01", "CHKD01AA"},
+    {"chkd02", "chkd02", "CHKD02AA"}, {"chkd03", "chkd03", "CHKD03AA"}, {"chkd04", "chkd04", "CHKD04AA"},
+    {"chkd05", "chkd05", "CHKD05AA"}, {"chkd06", "chkd06", "CHKD06AA"}, {"chkd07", "chkd07", "CHKD07AA"},
+    {"chkd08", "chkd08", "CHKD08AA"}, {"chkd11", "chkd11", "CHKD11AA"}, {"chkd12", "chkd12", "CHKD12AA"},
+    {"chkd13", "chkd13", "CHKD13AA"}, {"fite01", "fite01", "FITE01AA"}, {"fite02", "fite02", "FITE02AA"},
+    {"injr04", "injr04", "INJR04AA"}, {"injr06", "injr06", "INJR06AA"}, {"injr08", "injr08", "INJR08AA"},
+    {"misc01", "misc01", "MISC01AA"}, {"misc02", "misc02", "MISC02AA"}, {"misc05", "misc05", "MISC05AA"},
+    {"misc06", "misc06", "MISC06AA"}, {"misc09", "misc09", "MISC09AA"}, {"misc10", "misc10", "MISC10AA"},
+    {"misc12", "misc12", "MISC12AA"}, {"misc14", "misc14", "MISC14AA"}, {"misc15", "misc15", "MISC15AA"},
+    {"misc17", "misc17", "MISC17AA"}, {"misc18", "misc18", "MISC18AA"}, {"misc19", "misc19", "MISC19AA"},
+    {"shot01", "shot01", "SHOT01AA"}, {"shot02", "shot02", "SHOT02AA"}, {"shot04", "shot04", "SHOT04AA"},
+    {"shot06", "shot06", "SHOT06AA"}, {"shot08", "shot08", "SHOT08AA"}, {"shot11", "shot11", "SHOT11AA"},
+    {"shot12", "shot12", "SHOT12AA"}, {"skat01", "skat01", "SKAT01AF"}, {"skat03", "skat03", "SKAT03AD"},
+    {"skat04", "skat04", "SKAT04AL"}, {"skat05", "skat05", "SKAT05AG"}, {"skat08", "skat08", "SKAT08AA"},
+    {"skat09", "skat09", "SKAT09AA"}, {"skat10", "skat10", "SKAT10AA"}, {"skat11", "skat11", "SKAT11AA"},
+    {"skat12", "skat12", "SKAT12AA"}, {"skat13", "skat13", "SKAT13AA"}, {"skat14", "skat14", "SKAT14AA"},
+    {"skat15", "skat15", "SKAT15AA"}, {"skat16", "skat16", "SKAT16AA"}, {"skat19", "skat19", "SKAT19AA"},
+    {"skat20", "skat20", "SKAT20AH"}, {"skat25", "skat25", "SKAT25AA"}, {"skat26", "skat26", "SKAT26AA"},
+    {"skat29", "skat29", "SKAT29AA"}, {"skat30", "skat30", "SKAT30AA"}, {"skat31", "skat31", "SKAT31AA"},
+    {"skat33", "skat33", "SKAT33AA"},
+};
+
+int Find(const MotionRow* table, const char* name, int rows) {
+    if (!table || !name)
+        return -1;
+    for (int i = 0; i < rows; ++i)
+        if (std::strcmp(table[i].lookupName, name) == 0)
+            return i;
+    return -1;
+}
+
+// Frame counts of the stand-in art's motions. Every frame number the simulation fixes fits: the shots
+// release at frames 4-6, the faceoff draw scores against frame 5, "shot02" plays frames 9-25, "chek01"
+// frames 4-12, "fite01" frames 0-14 and "celb15" has 15 frames.
+struct FrameCount {
+    const char* name;
+    int count;
+};
+const FrameCount kFrameCounts[] = {
+    {"celb15", 15}, {"chek01", 13}, {"fite01", 15}, {"fite02", 12}, {"shot01", 16}, {"shot02", 26},
+    {"shot04", 14}, {"skat01", 12}, {"skat03", 12}, {"misc01", 8},  {"misc02", 8},  {"injr04", 20},
+};
+constexpr int kDefaultFrameCount = 10;
+
+int MotionFrameCount(int motion) {
+    if (motion < 0 || motion >= kSkaterRows)
+        return 0;
+    for (const FrameCount& f : kFrameCounts)
+        if (std::strcmp(f.name, kSkaterMotions[motion].lookupName) == 0)
+            return f.count;
+    return kDefaultFrameCount;
+}
+
+} // namespace AnimTables
+
+namespace {
+
+// Frame tables, filled by Init. Motion indices of the non-skater families: the referee's art has three
+// motions (skate, glide/stand, drop), the puck's codes are orientations, the net has one still frame.
+constexpr int kMaxFrames = 32;
+struct FrameTable {
+    uint16_t codes[kMaxFrames];
+};
+
+FrameTable puckRest, puckTumble[3], puckFaceoff, puckHeld, puckHidden;
+FrameTable refSkate, refGlide, refDrop, refAway;
+FrameTable netStill;
+FrameTable skaterStand, skaterStride, skaterStrideFast, celebration15;
+
+// Fills a table with frames first..last of a motion and returns the count.
+uint16_t Fill(FrameTable& t, int motion, int first, int last) {
+    int n = 0;
+    for (int f = first; f <= last && n < kMaxFrames; ++f)
+        t.codes[n++] = static_cast<uint16_t>((motion << 8) | f);
+    return static_cast<uint16_t>(n);
+}
+
+int Motion(const char* name) {
+    return AnimTables::Find(AnimTables::kSkaterMotions, name, AnimTables::kSkaterRows);
+}
+
+} // namespace
+
+namespace Sequences {
+// Rates: frames per tick x 512; 128 plays 15 frames a second at 60 ticks a second.
+MotionSequence PuckRest{puckRest.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence PuckTumble[3] = {
+    {puckTumble[0].codes, 8, 256, ActorAnim::Loop, nullptr},
+    {puckTumble[1].codes, 8, 256, ActorAnim::Loop, nullptr},
+    {puckTumble[2].codes, 8, 256, ActorAnim::Loop, nullptr},
+};
+MotionSequence PuckFaceoff{puckFaceoff.codes, 6, 128, ActorAnim::Advance, nullptr};
+MotionSequence PuckHeld{puckHeld.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence PuckHidden{puckHidden.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence RefereeSkate{refSkate.codes, 12, 128, ActorAnim::Loop, nullptr};
+MotionSequence RefereeGlide{refGlide.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence RefereeDrop{refDrop.codes, 10, 160, ActorAnim::Advance, nullptr};
+MotionSequence RefereeSkateAway{refAway.codes, 12, 160, ActorAnim::Loop, nullptr};
+MotionSequence NetStill{netStill.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence SkaterStand{skaterStand.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence SkaterStride{skaterStride.codes, 12, 128, ActorAnim::StrideLoop, nullptr};
+MotionSequence SkaterStrideFast{skaterStrideFast.codes, 12, 192, ActorAnim::StrideLoop, nullptr};
+MotionSequence Celebration15{celebration15.codes, 15, 128, ActorAnim::Advance, nullptr};
+} // namespace Sequences
+
+namespace AnimTables {
+
+void Init() {
+    using namespace Sequences;
+    // The puck's frame codes are orientation codes: 0 flat, 1-8 the tumble phases.
+    Fill(puckRest, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        Fill(puckTumble[i], 1 + i, 0, 7);
+    Fill(puckFaceoff, 4, 0, 5);
+    Fill(puckHeld, 5, 0, 0);
+    Fill(puckHidden, 6, 0, 0);
+    Fill(refSkate, 0, 0, 11);
+    Fill(refGlide, 1, 0, 0);
+    Fill(refDrop, 2, 0, 9);
+    Fill(refAway, 0, 0, 11);
+    Fill(netStill, 0, 0, 0);
+    int skat01 = Motion("skat01");
+    int skat03 = Motion("skat03");
+    int misc01 = Motion("misc01");
+    SkaterStand.count = Fill(skaterStand, misc01, 0, 0);
+    SkaterStride.count = Fill(skaterStride, skat01, 0, MotionFrameCount(skat01) - 1);
+    SkaterStrideFast.count = Fill(skaterStrideFast, skat03, 0, MotionFrameCount(skat03) - 1);
+    InitCelebration();
+}
+
+void InitCelebration() {
+    int celb15 = Motion("celb15");
+    Sequences::Celebration15.count = Fill(celebration15, celb15, 0, MotionFrameCount(celb15) - 1);
+}
+
+} // namespace AnimTables

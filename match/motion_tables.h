@@ -1,0 +1,48 @@
+// The motion table (70 named motions of the skater art) and the animation sequences the actors play.
+// A sequence is a static table: its frame codes (motion index << 8 | frame number), their count, a rate and
+// the callback that runs at each frame advance.
+#pragma once
+
+#include <cstdint>
+
+struct ActorAnim;
+using MotionAdvance = void (*)(ActorAnim*);
+
+struct MotionSequence {
+    const uint16_t* frames;
+    uint16_t count;
+    uint16_t rate; // frames per tick x 512 (the sequencer steps rate / 2 in 1/256 frame per tick)
+    MotionAdvance advance;
+    const MotionSequence* next; // the follow-up of AdvanceOrSwitch and the counting stock callback
+};
+
+struct MotionRow {
+    const char* lookupName;
+    const char* fileName;
+    const char* animationName;
+};
+
+namespace AnimTables {
+constexpr int kSkaterRows = 70;
+// The skater family's motion table, in row order (a motion's index is its row number).
+extern const MotionRow kSkaterMotions[kSkaterRows];
+// Index of the row whose lookup name equals the name, -1 when none.
+int Find(const MotionRow* table, const char* name, int rows);
+// Builds every named sequence's frame table (once, at start-up; safe to call again).
+void Init();
+void InitCelebration();
+// Frame count of a skater motion (the art's frame count; authored here for the stand-in art).
+int MotionFrameCount(int motion);
+} // namespace AnimTables
+
+// The sequences the match core's actors play. Frame tables are filled by AnimTables::Init.
+namespace Sequences {
+// Puck: resting, three tumbles, the faceoff drop, held (drawn as the cup), hidden.
+extern MotionSequence PuckRest, PuckTumble[3], PuckFaceoff, PuckHeld, PuckHidden;
+// Referee: skating, gliding, dropping the puck, skating away.
+extern MotionSequence RefereeSkate, RefereeGlide, RefereeDrop, RefereeSkateAway;
+// Nets.
+extern MotionSequence NetStill;
+// Skaters: standing, the two stride loops, the celebration with the cup.
+extern MotionSequence SkaterStand, SkaterStride, SkaterStrideFast, Celebration15;
+} // namespace Sequences
