@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shim/types.h"
 
@@ -19,8 +22,35 @@ bool sdl_init(uint32_t subsystem);
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
 
-// The SDL window behind a window handle, or null (window module).
+// The SDL window behind a window handle, or null (window module). Headless, windows live on SDL's dummy
+// video driver; a window whose display could not be opened has no SDL window at all.
 SDL_Window* sdl_window_for(HWND hwnd);
+// The window's one SDL renderer, made at the first call; null when the window has no SDL window. Everything
+// that draws into a window (background erase, DirectDraw presentation) shares it: SDL allows one a window.
+SDL_Renderer* sdl_renderer_for(HWND hwnd);
+
+// A full-screen program changed the display mode (DirectDraw): GetDeviceCaps and GetSystemMetrics report it
+// and every window gets WM_DISPLAYCHANGE. `restore_display_mode` goes back to the desktop's own mode.
+void change_display_mode(int width, int height, int bits_per_pixel);
+void restore_display_mode();
+
+// SHIM_ANSWERS names a text file that answers the questions a headless run meets (message boxes now;
+// dialogs, property sheets and the folder browser as they come), one answer a line:
+//
+//     # comment; blank lines are skipped too
+//     messagebox | Direct3D Error | OK
+//     messagebox | *              | Cancel
+//
+// Three fields split at the first two '|', blanks around them trimmed: the kind of question, a pattern, the
+// answer. The pattern is found (case ignored) in the question's caption or text; empty or "*" matches any.
+// A question takes the first unused line of its kind whose pattern matches, and uses it up, so a script
+// answers a run's questions in order. What an answer means is up to the kind: for "messagebox" it is a
+// button, OK, Cancel, Yes, No or Retry (or its ID number). A malformed line is reported on standard error
+// and skipped.
+//
+// `scripted_answer` is that lookup: the answer of the next unused matching line of `kind`, or nothing.
+std::optional<std::string> scripted_answer(std::string_view kind,
+                                           std::initializer_list<std::string_view> texts);
 
 } // namespace shim
 
@@ -40,6 +70,7 @@ struct DeviceContext {
     int pitch = 0;         // bytes per row, may be wider than the row
     int bits_per_pixel = 0; // 8 or 16
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+    void* surface = nullptr; // the DirectDraw surface behind a surface context (palette, colour matching)
 
     COLORREF text_color = 0;           // black
     COLORREF background_color = 0xFFFFFF; // white

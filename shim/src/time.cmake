@@ -1,2 +1,3 @@
-# Sources and tests of this area: list(APPEND SHIM_SOURCES ...), list(APPEND SHIM_TESTS ...) and
-# list(APPEND SHIM_TSAN_TESTS ...) for tests that the ThreadSanitizer build runs too.
+# Clocks, Sleep, the multimedia timers and the manual test clock.
+list(APPEND SHIM_SOURCES src/time.cpp)
+list(APPEND SHIM_TSAN_TESTS src/time_test.cpp)

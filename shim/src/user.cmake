@@ -1,2 +1,19 @@
-# Sources and tests of this area: list(APPEND SHIM_SOURCES ...), list(APPEND SHIM_TESTS ...) and
-# list(APPEND SHIM_TSAN_TESTS ...) for tests that the ThreadSanitizer build runs too.
+# Windows, message queues, keys, the desktop, message boxes, SHIM_ANSWERS, SHIM_INPUT and joysticks.
+list(APPEND SHIM_SOURCES
+    src/window.cpp
+    src/window_events.cpp
+    src/message_queue.cpp
+    src/keyboard.cpp
+    src/desktop.cpp
+    src/answers.cpp
+    src/message_box.cpp
+    src/input_script.cpp
+    src/joystick.cpp)
+list(APPEND SHIM_TESTS
+    src/window_test.cpp
+    src/message_queue_test.cpp
+    src/keyboard_test.cpp
+    src/desktop_test.cpp
+    src/message_box_test.cpp
+    src/input_script_test.cpp
+    src/joystick_test.cpp)

@@ -1,4 +1,33 @@
-// Filled in as the game code comes to need it.
+// Clocks and waiting: the tick counts, the performance counter, the system date and Sleep.
+//
+// Every clock here reads the manual test clock while it is on (shim/clock.h), except GetSystemTime, which
+// is the calendar date and always real.
 #pragma once
 
 #include "shim/types.h"
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek; // 0 = Sunday
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+using LPSYSTEMTIME = SYSTEMTIME*;
+
+// Milliseconds since an arbitrary start; wraps after 49.7 days like the original.
+DWORD GetTickCount();
+
+// 10 MHz on this platform; never fails.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+// The current date and time in UTC.
+void GetSystemTime(LPSYSTEMTIME time);
+
+// Sleep(0) gives the rest of the time slice to another thread. Waits always take real time, also while the
+// manual clock is on: manual time moves only by shim::clock::advance.
+void Sleep(DWORD milliseconds);

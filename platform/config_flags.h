@@ -1,0 +1,123 @@
+// The settings word: game3d's start-up choices (display mode, render driver, drawing options, sound options
+// and sound level) in one 32-bit word, stored as its four bytes in "data.hcf", and the port settings record
+// the display nibble of the word turns into.
+#pragma once
+
+#include <cstdint>
+
+#include "shim/types.h"
+
+// The bits of the word; the comments are the configuration dialog's labels.
+namespace ConfigBit {
+constexpr uint32_t Mmx = 0x1;                // the processor has MMX ("MMX Detected")
+constexpr uint32_t Hardware3D = 0x2;         // hardware 3D is usable
+constexpr uint32_t IceTextures = 0x4;        // "Draw Ice Textures"
+constexpr uint32_t Glass = 0x8;              // "Draw Glass"
+constexpr uint32_t Benches = 0x10;           // "Draw Player Benches"
+constexpr uint32_t Boards = 0x20;            // "Draw Boards"
+constexpr uint32_t Crowd = 0x40;             // "Draw Crowd"
+constexpr uint32_t Shadows = 0x80;           // "Draw Shadows"
+constexpr uint32_t Announcer = 0x100;        // "Announcer ON"
+constexpr uint32_t CrowdSound = 0x200;       // "Crowd ON"
+constexpr uint32_t SoundEffects = 0x400;     // "Sound F/X ON"
+constexpr uint32_t Music = 0x800;            // "Music ON"
+constexpr uint32_t Organ = 0x1000;           // "Organ ON"
+constexpr uint32_t Perspective = 0x4000;     // "Perspective Correction "
+constexpr uint32_t FullScreen = 0x10000;     // "Run in Full Screen"
+constexpr uint32_t Window = 0x20000;         // "Run in a Window"
+constexpr uint32_t Software = 0x40000;       // "Run in Software"
+constexpr uint32_t Hardware = 0x80000;       // "Run in Hardware"
+constexpr uint32_t LevelLimited = 0x100000;  // sound level "Limited"
+constexpr uint32_t LevelNormal = 0x200000;   // sound level "Normal"
+constexpr uint32_t LevelEnhanced = 0x400000; // sound level "Enhanced"
+
+constexpr uint32_t DisplayNibble = 0xF0000;
+// The three display nibbles the game starts with.
+constexpr uint32_t FullScreenSoftware = 0x50000;
+constexpr uint32_t WindowSoftware = 0x60000;
+constexpr uint32_t FullScreenHardware = 0x90000;
+} // namespace ConfigBit
+
+// The word of this run.
+extern uint32_t ConfigFlags;
+
+// What a start without a (readable) "data.hcf" uses: a window with the software driver.
+constexpr uint32_t kDefaultConfigWord = ConfigBit::WindowSoftware;
+constexpr const char* kConfigFileName = "data.hcf";
+
+// The option globals: 0 or 1, the sound level 1-3. They keep their initial values (all on, level 3) unless
+// the configuration dialog ran at this start; the front end copies them into the game-setup record then.
+extern int OptionCrowd;
+extern int OptionBoards;
+extern int OptionBenches;
+extern int OptionGlass;
+extern int OptionIceTextures;
+extern int OptionShadows;
+extern int OptionPerspective;
+extern int OptionSoundEffects;
+extern int OptionCrowdSound;
+extern int OptionMusic;
+extern int OptionOrgan;
+extern int OptionAnnouncer;
+extern int OptionSoundLevel;
+
+// Sets the option globals from a word the dialog returned. The sound level takes the last of the three level
+// bits that is set (Limited, Normal, Enhanced); with none set it stays as it was.
+void SetOptionGlobals(uint32_t word);
+
+// The word stored in "data.hcf" (current directory), or kDefaultConfigWord when the file cannot be opened
+// or holds fewer than four bytes.
+uint32_t ReadConfigWord(const char* path = kConfigFileName);
+
+// Stores the word as its four bytes, little-endian, through a temporary file renamed over the old one.
+// A word of 0 (a cancelled dialog) is not stored: the previous settings stay for the next start. Returns 1
+// when the word was written.
+int WriteConfigWord(uint32_t word, const char* path = kConfigFileName);
+
+// The game-setup record bytes the front end fills from the option globals at its first entry when the
+// dialog ran: drawing options into bytes 72-78, the sound level into 71 and, only when sound is present
+// (byte 99 == 1), the sound options into 93-97 as 10 or 0. `setup` is the record's bytes.
+void CopyOptionsToGameSetup(uint8_t* setup);
+
+// The port settings record that tPort::Open reads.
+struct tPortSettings {
+    HWND window;
+    int32_t mode;        // 0 window, 1-6 fixed modes, 7 custom (the three fields below)
+    int32_t width;       // custom width
+    int32_t height;      // custom height
+    int32_t depth;       // custom bits per pixel
+    int32_t hardware;    // 1 hardware and video memory, 0 software and system memory
+    int32_t userFlag;    // copied into the display object
+    char driverPath[96]; // the render-driver library without its extension, NUL-terminated
+};
+
+// Port display modes.
+constexpr int32_t kPortModeWindow = 0;
+constexpr int32_t kPortModeCustom = 7;
+
+// What a display nibble asks of the start-up.
+struct PortChoice {
+    int32_t mode;        // kPortModeWindow or kPortModeCustom
+    int32_t hardware;    // the settings' hardware flag
+    const char* library; // the render-driver library, relative to the data root
+    bool primaryDriver;  // select the primary display driver (no GUID) and device 0
+    bool direct3DMode;   // hardware driver: second display device when there are two, Direct3DMode set
+};
+
+// The choice for a word's display nibble; false for any nibble other than 0x50000, 0x60000 and 0x90000
+// (a window with the hardware driver included).
+bool ChoosePort(uint32_t word, PortChoice* choice);
+
+// The settings record as GameInit starts it: the window, 640 x 480 x 16, user flag 0, the mode and hardware
+// flag of the choice, an empty driver path.
+tPortSettings MakePortSettings(HWND window, const PortChoice& choice);
+
+// The file a render-driver library of the data root is on this platform ("system\softraster.dll" is the
+// program's neighbour "softraster.so"), null for a library the game does not know. The driver libraries
+// live beside the program.
+const char* DriverLibraryFile(const char* library);
+
+// Copies a resolved library file path without its extension into the settings' driver path. A path that
+// does not fit (an install folder deep in the tree) leaves the field empty, so that the port reports the
+// library as not loadable rather than loading a cut path. Returns 1 when the path was taken.
+int SetDriverPath(tPortSettings* settings, const char* resolvedFile);

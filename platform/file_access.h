@@ -1,0 +1,49 @@
+// Where the game's data files are: the install directory (the current directory at start) first, then the
+// CD (the first drive whose root holds "CD_ROM.TAG"). Every data file is opened by a path relative to the
+// data root, such as "plyrdata\TEAM.TDB"; the thin stream wrappers are what all file-reading code uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace FileAccess {
+
+// Set once by LocateCd.
+extern char installDrive;     // the drive letter of the current directory at start
+extern char installPath[256]; // that directory without drive and colon, ending in a backslash
+extern char cdDrive;          // the drive with "CD_ROM.TAG" at its root; installDrive when there is none
+
+// Full paths are built into buffers of this size; a path that does not fit is refused.
+constexpr size_t kPathSize = 260;
+
+// Finds the install directory and the CD. Always 1.
+int LocateCd();
+
+// Opens `name` in the install directory, else on the CD. Writing modes ("w", "a", "+") open only in the
+// install directory. Null when it opens in neither place.
+FILE* Open(const char* name, const char* mode);
+
+// Copies the first full form of `name` that opens for reading into `out` (kPathSize characters) and returns
+// 1; 0 with `out` empty when there is none.
+int ResolvePath(const char* name, char* out);
+
+// fopen of a full path, through the drive mapping.
+FILE* OpenPath(const char* path, const char* mode);
+
+// The C stream functions. Null streams are refused: Close and Seek give -1 (EOF for Close), Read and Write
+// 0, Tell -1, GetChar EOF.
+int Close(FILE* stream);
+int Seek(FILE* stream, long offset, int origin);
+size_t Read(void* buffer, size_t size, size_t count, FILE* stream);
+size_t Write(const void* buffer, size_t size, size_t count, FILE* stream);
+long Tell(FILE* stream);
+int GetChar(FILE* stream);
+
+// The size of a data file in bytes; -1 when it is in neither place.
+long FileSize(const char* name);
+
+// Reads `length` bytes at `offset` of a data file into `buffer`: 0, or -1 when the file is missing or has
+// fewer bytes there (the bytes that were not read are zeroed).
+int ReadSpan(const char* name, void* buffer, long offset, size_t length);
+
+} // namespace FileAccess

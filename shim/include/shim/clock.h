@@ -1,0 +1,42 @@
+// The test clock: tests stop real time and step it, so that timer callbacks run at exact moments.
+//
+// While the manual clock is on, timeGetTime, GetTickCount and QueryPerformanceCounter read it, and the
+// timer thread runs callbacks only when advance() moves the clock past their deadlines. advance() runs
+// every callback that comes due on the timer thread itself, in deadline order (ties: the timer scheduled
+// first), with the clock standing at each callback's deadline while it runs, and returns when all of them
+// have run. So a test sees the same calls on the same thread, in the same order, every time.
+#pragma once
+
+#include "shim/types.h"
+
+#include <cstddef>
+
+namespace shim::clock {
+
+// Switches to the manual clock at start_ms. Pending timers keep the time they have left.
+void use_manual(DWORD start_ms = 0);
+
+// Back to real time; pending timers keep the time they have left.
+void use_real();
+
+bool is_manual();
+
+// Moves the manual clock forward and runs what comes due, then returns. Not from a timer callback.
+void advance(DWORD ms);
+
+// Timers alive (set and not killed; a one-shot counts until it has run).
+size_t timer_count();
+
+// Faults for tests: the calls named in the mask fail (TIMERR_NOCANDO, or 0 from timeSetEvent) until
+// fail_calls(0). set_min_period changes the minimum period timeGetDevCaps reports (normally 1).
+enum Call : unsigned {
+    GetDevCaps = 1u << 0,
+    BeginPeriod = 1u << 1,
+    EndPeriod = 1u << 2,
+    SetEvent = 1u << 3,
+    KillEvent = 1u << 4,
+};
+void fail_calls(unsigned calls);
+void set_min_period(UINT ms);
+
+} // namespace shim::clock
