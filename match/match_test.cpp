@@ -1,9 +1,11 @@
 #include "match/game_data.h"
 #include "match/match_harness.h"
+#include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
+#include "shim/crt.h"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +434,159 @@ TEST(MatchRules, StoppageDelays) {
     EXPECT_EQ(StoppageDelay(kPlayPeriodEnd, 3, true), 1);
     EXPECT_EQ(StoppageDelay(kPlayFight, 1, false), 20 * kClockSecond);
     EXPECT_EQ(StoppageDelay(kPlayPeriodStart, 1, false), 8 * kClockSecond);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchTick, FilledFromTheRunTimesGeneratorByDefault) {
+    GameData* data = AllocGameData();
+    data->setup.SetMatchDefaults();
+    FillSyntheticTeams(data);
+    RecordingScene scene;
+    MatchEnvironment env;
+    env.scene = &scene;
+    crt_srand(5);
+    uint32_t fromRunTime[4];
+    {
+        Match m(60 * kClockSecond, env);
+        for (uint32_t& r : fromRunTime)
+            r = g_GameRandom.Next();
+    }
+    CRand15 same(5);
+    GameRandom expected;
+    expected.Seed([&] { return same.Next(); });
+    for (uint32_t r : fromRunTime)
+        EXPECT_EQ(r, expected.Next());
+    FreeGameData();
+}
+
+TEST(SoundEvents, NothingHappensBeforeTheSoundSystemListens) {
+    SetSoundEventSink(nullptr);
+    EXPECT_EQ(SoundEvent(100, 0, 0, 0), -1);
+    PostPeriodEndSound();
+}
+
+TEST(Game2d, SameSimulationWithItsOwnConstantsAndTimer) {
+    MatchOptions options;
+    options.game2d = true;
+    MatchHarness h(options);
+    EXPECT_EQ(h.match->Camera(), nullptr);
+    // game2d's tick count: from the 7 ms calls, no cap, four bits.
+    struct Case {
+        uint16_t calls;
+        bool odd;
+        int ticks;
+    };
+    const Case cases[] = {{2, false, 1}, {3, false, 1}, {5, false, 2}, {5, true, 2}, {38, false, 16}};
+    for (const Case& c : cases) {
+        MatchTimerCount = c.calls;
+        h.match->tickCounter = c.odd ? 1 : 0;
+        EXPECT_EQ(h.match->CountTicksFromTimer(), c.ticks) << c.calls;
+    }
+    h.match->tickCounter = 0;
+    ASSERT_TRUE(h.RunToDrop());
+    EXPECT_EQ(h.matchTickEnables, 1);
+    // The net is lower: a puck at 460 passes over game2d's frame.
+    EXPECT_EQ(Profile().netTestHeight, 450);
+    // The scoreclock's banner codes are game2d's: a home man advantage is code 1.
+    h.match->manpower = 1;
+    g_Scoreclock->UpdateScene();
+    EXPECT_EQ(g_Scoreclock->clockObject->payload[kBoardBanner], 1);
+    h.match->manpower = 0;
+    // A pause switches the match timer off.
+    h.pause = true;
+    EXPECT_EQ(h.Frame(), kPhasePaused);
+    EXPECT_EQ(h.matchTickDisables, 1);
+}
+
+TEST(MatchFlow, RefereeLeavesAfterTheDrop) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ASSERT_NE(h.match->referee, nullptr);
+    EXPECT_TRUE(h.match->referee->refState == Referee::kSkatingAway ||
+                h.match->referee->refState == Referee::kDropping);
+    int32_t dropClock = h.match->gameClock.Value();
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ASSERT_TRUE(h.RunUntil([&] { return h.match->referee == nullptr; }, 600));
+    // Gone by the time 4 s of game clock have run.
+    EXPECT_LE(dropClock - h.match->gameClock.Value(), 4 * kClockSecond + 2184);
+    EXPECT_EQ(h.scene.Find(kSceneReferee), nullptr);
+}
+
+TEST(MatchFlow, FocusGoesToTheHighestScoreFirstFound) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    h.match->ResetFocus();
+    for (int s = 0; s < 6; ++s) {
+        g_HomeTeam->slots[s]->flags &= ~(kSkaterToFaceoff | kSkaterToBench);
+        g_AwayTeam->slots[s]->flags &= ~(kSkaterToFaceoff | kSkaterToBench);
+    }
+    h.match->ChooseFocusActor();
+    EXPECT_EQ(h.match->focusKind, 0); // nobody scores
+    // Two skaters far from the spot on their way to it: the farther one wins, then a tie keeps the first.
+    Skater* a = g_AwayTeam->slots[1];
+    Skater* b = g_HomeTeam->slots[2];
+    a->flags |= kSkaterToFaceoff;
+    b->flags |= kSkaterToFaceoff;
+    a->SetPosition(ToFixed(0), ToFixed(7000), 0);
+    b->SetPosition(ToFixed(0), ToFixed(-7000), 0);
+    h.match->faceoffX = h.match->faceoffY = 0;
+    h.match->ChooseFocusActor();
+    EXPECT_EQ(h.match->focusKind, 2); // away slot 1 comes before home slot 2
+    EXPECT_EQ(h.match->focusSlot, 1);
+    EXPECT_EQ(h.camera->focus, a->scene);
+    // Clearing needs the same kind and slot.
+    h.match->SetFocusActor(nullptr, 1, 1);
+    EXPECT_EQ(h.match->focusKind, 2);
+    h.match->SetFocusActor(nullptr, 2, 1);
+    EXPECT_EQ(h.match->focusKind, 0);
+    EXPECT_EQ(h.camera->focus, nullptr);
+}
+
+TEST(PuckLaunch, AimStaysNearTheFacingAndTheShotIsTimed) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(0, 0, 0);
+    // Aimed straight ahead along the facing: the error is small.
+    g_Puck->Launch(0, ToFixed(5000), 0, ToFixed(50), 95, 256, 0);
+    EXPECT_LE(std::abs(AngleDiff(256, g_Puck->heading)), 5);
+    EXPECT_EQ(g_Puck->speed, ToFixed(50));
+    EXPECT_EQ(g_Puck->shotCountdown, kShotCountdown);
+    EXPECT_GE(g_Puck->verticalSpeed, ToFixed(2));
+    EXPECT_LE(g_Puck->verticalSpeed, ToFixed(9));
+    // A target behind the shooter is held to within 256 of the facing.
+    g_Puck->Launch(0, ToFixed(-5000), 0, ToFixed(50), 95, 0, 0);
+    EXPECT_LE(std::abs(AngleDiff(0, g_Puck->heading)), 256);
+    // A lofted launch with no speed still arrives (no division by zero) and its lift is capped.
+    g_Puck->Launch(0, ToFixed(5000), ToFixed(400), 0, 50, 256, 0);
+    EXPECT_LT(g_Puck->verticalSpeed, ToFixed(39));
+}
+
+TEST(PuckDeflect, OffAPlayer) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* p = g_HomeTeam->slots[1];
+    g_Puck->SetCarrier(nullptr, nullptr);
+    p->SetPosition(0, 0, 0);
+    g_Puck->SetPosition(ToFixed(300), 0, 0);
+    g_Puck->speed = ToFixed(80);
+    g_Puck->shotCountdown = 3000;
+    g_Puck->Deflect(p);
+    EXPECT_EQ(g_Puck->speed, ToFixed(17));
+    EXPECT_EQ(g_Puck->shotCountdown, 1500);
+    EXPECT_EQ(p->recovery, 819);
+    EXPECT_LE(std::abs(AngleDiff(0, g_Puck->heading)), 64);
+    g_Puck->speed = ToFixed(40);
+    g_Puck->Deflect(p);
+    EXPECT_EQ(g_Puck->speed, ToFixed(20));
+    // Off a falling player it tumbles up.
+    p->flags |= kSkaterFalling;
+    g_Puck->Deflect(p);
+    EXPECT_GE(g_Puck->verticalSpeed, ToFixed(6));
+    EXPECT_LE(g_Puck->verticalSpeed, ToFixed(14));
 }
 
 } // namespace
