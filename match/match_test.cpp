@@ -590,3 +590,94 @@ TEST(PuckDeflect, OffAPlayer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MatchRules, FaceoffSpotForAStoppage) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    struct Case {
+        int32_t puckX, y;
+        uint8_t offending;
+        uint16_t spot;
+        int32_t fx, fy;
+    };
+    const Case cases[] = {
+        {100, 4000, 0, 3, 2400, 2200},     {100, 4000, 1, 3, 2400, 3400},     {100, 6000, 1, 2, 2400, 6000},
+        {-100, -6000, 0, 1, -2400, -6000}, {-100, -4000, 1, 4, -2400, -2200}, {0, 1000, 0, 3, -2400, 2200},
+        {0, -1000, 0, 4, -2400, -2200},
+    };
+    for (const Case& c : cases) {
+        g_Puck->x = ToFixed(c.puckX);
+        h.match->offendingDirection = c.offending;
+        h.match->ChooseFaceoffSpot(ToFixed(c.y));
+        EXPECT_EQ(h.match->faceoffSpot, c.spot) << c.y;
+        EXPECT_EQ(WholeUnits(h.match->faceoffX), c.fx) << c.y;
+        EXPECT_EQ(WholeUnits(h.match->faceoffY), c.fy) << c.y;
+    }
+}
+
+TEST(MatchRules, GoalieHoldingThePuckFreezesPlay) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* goalie = g_AwayTeam->Goalie();
+    ASSERT_NE(goalie, nullptr);
+    g_Puck->SetCarrier(goalie, g_AwayTeam);
+    g_Puck->SetPosition(goalie->x, goalie->y, 0);
+    h.match->frozenCount = 3072;
+    int frames = 0;
+    while (h.match->playState == kPlayInPlay && frames < 200) {
+        h.match->CheckPuckFrozen(goalie);
+        ++frames;
+    }
+    EXPECT_EQ(h.match->playState, kPlayFrozen);
+    EXPECT_EQ(frames, (6144 - 3072) / 34 + 1);
+    EXPECT_EQ(h.sound.WithCode(126).back().a, 6);
+    EXPECT_EQ(h.sound.WithCode(126).back().b, 1);
+}
+
+TEST(MatchRules, InjuryStopsPlayAndTheFaceoffIsNearIt) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* hurt = g_HomeTeam->slots[2];
+    hurt->SetPosition(ToFixed(-1000), ToFixed(4000), 0);
+    h.match->StopForInjury(hurt);
+    EXPECT_EQ(h.match->playState, kPlayInjury);
+    h.Frame();
+    EXPECT_EQ(h.match->faceoffSpot, 3);
+    EXPECT_EQ(WholeUnits(h.match->faceoffX), -2400);
+    EXPECT_EQ(WholeUnits(h.match->faceoffY), 3300);
+    int frames = 1;
+    while (h.match->playState == kPlayInjury && frames < 500) {
+        h.Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 120, 2); // 2 s of real time, then the faceoff
+}
+
+TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    h.match->period = 3;
+    h.match->gameClock.value = 80 * kClockSecond;
+    g_HomeTeam->score = 1;
+    g_AwayTeam->score = 2;
+    h.match->faceoffY = ToFixed(6000);
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 3);
+    EXPECT_EQ(h.Setup().GoaliePulled(1), 0);
+    // Not with the faceoff in its own end, nor earlier in the period, nor short-handed.
+    h.match->faceoffY = ToFixed(-6000);
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+    h.match->faceoffY = ToFixed(6000);
+    h.match->manpower = -1;
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+    h.match->manpower = 0;
+    h.match->gameClock.value = 100 * kClockSecond;
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+}
+
+} // namespace
