@@ -8,3 +8,17 @@ add_library(fl_stream STATIC
 target_include_directories(fl_stream PUBLIC ${CMAKE_SOURCE_DIR})
 
 list(APPEND ENGINE_LIBS fl_stream)
+
+list(APPEND ENGINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/fatal_check.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inventory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/matrix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resource_driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/material.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/art_handlers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
+list(APPEND ENGINE_LIBS fl_fixedmath)

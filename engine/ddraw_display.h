@@ -40,11 +40,11 @@ public:
     tDDSurface& operator=(const tDDSurface&) = delete;
 
     // Slots 3-18, in this order.
-    virtual int GetKind();                                  // 2; the primary answers 0, the back surface 1
-    virtual void* Lock(DWORD flags);                        // pixel pointer, null on failure
+    virtual int GetKind();           // 2; the primary answers 0, the back surface 1
+    virtual void* Lock(DWORD flags); // pixel pointer, null on failure
     virtual HRESULT Unlock();
-    virtual int GetPitch();                                 // bytes per row of the last lock
-    virtual int SetClipper(tClipper* clipper);              // 1 on success
+    virtual int GetPitch();                    // bytes per row of the last lock
+    virtual int SetClipper(tClipper* clipper); // 1 on success
     virtual int BlitFrom(tDDSurface* source, RECT* sourceRect, RECT* destRect);
     virtual int FillRectRGB(int x0, int y0, int x1, int y1, int r, int g, int b);
     virtual int FillRGB(int r, int g, int b);

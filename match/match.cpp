@@ -439,7 +439,9 @@ void Match::RemapFocusSlot(int kind, int slotA, int slotB) {
 // Helpers
 
 void Match::StartStoppageTimer(int32_t delay) {
-    stoppageTimer = std::make_unique<ClockTimer>(delay, 0, kRealTimeStep);
+    // Stoppage delays run to 0 exactly (no 0.1 s stop as on the game clock): 10 s of goal are 600 ticks.
+    stoppageTimer = std::make_unique<ClockTimer>();
+    stoppageTimer->Set(delay, 0, kRealTimeStep);
     stoppageTimer->Start();
 }
 

@@ -17,7 +17,9 @@ std::atomic<uint32_t> rand_state{1};
 
 } // namespace
 
-void crt_srand(unsigned int seed) { rand_state.store(seed, std::memory_order_relaxed); }
+void crt_srand(unsigned int seed) {
+    rand_state.store(seed, std::memory_order_relaxed);
+}
 
 int crt_rand() {
     uint32_t state = rand_state.load(std::memory_order_relaxed);
@@ -38,9 +40,15 @@ int _strnicmp(const char* a, const char* b, size_t count) {
     return 0;
 }
 
-int _stricmp(const char* a, const char* b) { return _strnicmp(a, b, SIZE_MAX); }
-int stricmp(const char* a, const char* b) { return _stricmp(a, b); }
-int strnicmp(const char* a, const char* b, size_t count) { return _strnicmp(a, b, count); }
+int _stricmp(const char* a, const char* b) {
+    return _strnicmp(a, b, SIZE_MAX);
+}
+int stricmp(const char* a, const char* b) {
+    return _stricmp(a, b);
+}
+int strnicmp(const char* a, const char* b, size_t count) {
+    return _strnicmp(a, b, count);
+}
 
 char* _strupr(char* text) {
     for (char* p = text; *p; ++p)
@@ -85,7 +93,9 @@ char* _itoa(int value, char* buffer, int radix) {
     return unsigned_to_text(magnitude, negative, buffer, radix);
 }
 
-char* _ltoa(LONG value, char* buffer, int radix) { return _itoa(value, buffer, radix); }
+char* _ltoa(LONG value, char* buffer, int radix) {
+    return _itoa(value, buffer, radix);
+}
 
 namespace {
 

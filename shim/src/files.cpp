@@ -100,8 +100,8 @@ bool wildcard_match(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' ||
-                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
+        } else if (*pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
+                                          std::tolower(static_cast<unsigned char>(*name))) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -145,7 +145,9 @@ bool fill_find_data(const std::string& folder, const std::string& name, WIN32_FI
     return true;
 }
 
-bool is_dot_name(const std::string& name) { return name == "." || name == ".."; }
+bool is_dot_name(const std::string& name) {
+    return name == "." || name == "..";
+}
 
 } // namespace
 
@@ -362,7 +364,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped) {
     if (bytesWritten)
         *bytesWritten = 0;
     auto file = file_of(handle);
@@ -402,9 +405,11 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
     auto file = file_of(handle);
     if (!file)
         return INVALID_SET_FILE_POINTER;
-    int64_t offset = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                                         static_cast<uint32_t>(distance))
-                                  : static_cast<int64_t>(distance);
+    int64_t offset =
+        distanceHigh
+            ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                   static_cast<uint32_t>(distance))
+            : static_cast<int64_t>(distance);
     int64_t base = 0;
     if (moveMethod == FILE_CURRENT) {
         base = lseek(file->fd, 0, SEEK_CUR);

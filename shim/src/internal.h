@@ -70,6 +70,7 @@ struct DeviceContext {
     int pitch = 0;         // bytes per row, may be wider than the row
     int bits_per_pixel = 0; // 8 or 16
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+    void* surface = nullptr; // the DirectDraw surface behind a surface context (palette, colour matching)
 
     COLORREF text_color = 0;           // black
     COLORREF background_color = 0xFFFFFF; // white

@@ -7,11 +7,28 @@ list(APPEND SHIM_SOURCES
     src/library.cpp
     src/process.cpp
     src/system.cpp
-    src/crt.cpp)
+    src/crt.cpp
+    src/registry.cpp
+    src/cpu.cpp)
 
 # Every program that links the stand-in gets the child's end of the exit-code channel (process.cpp).
 list(APPEND SHIM_LIBS "-Wl,--undefined=shim_exit_report_anchor")
 
 list(APPEND SHIM_TESTS
     src/paths_test.cpp
-    src/files_test.cpp)
+    src/files_test.cpp
+    src/registry_test.cpp
+    src/library_test.cpp
+    src/process_test.cpp
+    src/system_test.cpp
+    src/crt_test.cpp)
+
+# What the loader and process tests run: a tiny library and a child program, built beside the tests.
+add_library(shim_testlib MODULE src/testdata/test_library.cpp)
+target_include_directories(shim_testlib PRIVATE include)
+set_target_properties(shim_testlib PROPERTIES PREFIX "")
+add_executable(shim_test_child src/testdata/test_child.cpp)
+target_link_libraries(shim_test_child PRIVATE shim)
+# The test targets are made after this file is read; tie them to their helpers once they exist.
+cmake_language(DEFER CALL add_dependencies shim_library_test shim_testlib)
+cmake_language(DEFER CALL add_dependencies shim_process_test shim_test_child)

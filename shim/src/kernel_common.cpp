@@ -30,8 +30,12 @@ std::map<shim::KernelCall, Fault>& fault_table() {
 
 } // namespace
 
-DWORD GetLastError() { return last_error; }
-void SetLastError(DWORD error) { last_error = error; }
+DWORD GetLastError() {
+    return last_error;
+}
+void SetLastError(DWORD error) {
+    last_error = error;
+}
 
 BOOL CloseHandle(HANDLE object) {
     if (object == GetCurrentProcess() || object == GetCurrentThread())
@@ -122,7 +126,9 @@ DWORD error_from_errno(int error) {
     }
 }
 
-void set_errno_error(int error) { SetLastError(error_from_errno(error)); }
+void set_errno_error(int error) {
+    SetLastError(error_from_errno(error));
+}
 
 HANDLE add_handle(std::shared_ptr<Object> object) {
     HANDLE handle = object.get();

@@ -46,8 +46,8 @@ bool close_process_object(const std::shared_ptr<Object>& object);
 // ---- Drives and paths ----
 
 struct Drive {
-    char letter = 0;   // 'A'..'Z'
-    std::string root;  // absolute host folder, no trailing '/' except for "/" itself
+    char letter = 0;  // 'A'..'Z'
+    std::string root; // absolute host folder, no trailing '/' except for "/" itself
     bool cdrom = false;
 };
 

@@ -27,7 +27,9 @@ std::unordered_map<HMODULE, Library*>& libraries() {
     return *table;
 }
 
-HMODULE handle_of(Library* library) { return reinterpret_cast<HMODULE>(library); }
+HMODULE handle_of(Library* library) {
+    return reinterpret_cast<HMODULE>(library);
+}
 
 bool ends_with_ci(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);

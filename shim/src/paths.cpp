@@ -19,7 +19,9 @@
 namespace shim::kernel {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::vector<std::string> split_components(const std::string& path) {
     std::vector<std::string> parts;
@@ -115,8 +117,9 @@ std::vector<Drive> parse_drives(const std::string& setting) {
             continue;
         }
         d.root = normalize_root(folder);
-        table.erase(std::remove_if(table.begin(), table.end(), [&](const Drive& o) { return o.letter == d.letter; }),
-                    table.end());
+        table.erase(
+            std::remove_if(table.begin(), table.end(), [&](const Drive& o) { return o.letter == d.letter; }),
+            table.end());
         table.push_back(d);
     }
     std::sort(table.begin(), table.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -124,9 +127,9 @@ std::vector<Drive> parse_drives(const std::string& setting) {
 }
 
 struct Base {
-    std::string root;                // host folder the walk starts from
-    std::vector<std::string> parts;  // components below it
-    char letter = 0;                 // drive of the current directory, or 0
+    std::string root;               // host folder the walk starts from
+    std::vector<std::string> parts; // components below it
+    char letter = 0;                // drive of the current directory, or 0
 };
 
 std::string current_host_directory() {
@@ -158,7 +161,8 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are several.
+// The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are
+// several.
 bool find_entry(const std::string& folder, const std::string& name, std::string& found) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -233,7 +237,8 @@ Resolved resolve(const char* path) {
     std::string rest;
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-        auto it = std::find_if(table.begin(), table.end(), [&](const Drive& d) { return d.letter == letter; });
+        auto it =
+            std::find_if(table.begin(), table.end(), [&](const Drive& d) { return d.letter == letter; });
         if (it == table.end())
             return r;
         rest = p.substr(2);
@@ -263,8 +268,8 @@ Resolved resolve(const char* path) {
         rest = p;
     }
     append_components(parts, split_components(rest));
-    r.drive_root =
-        parts.empty() && std::any_of(table.begin(), table.end(), [&](const Drive& d) { return d.root == root; });
+    r.drive_root = parts.empty() &&
+                   std::any_of(table.begin(), table.end(), [&](const Drive& d) { return d.root == root; });
 
     std::string current = root;
     bool missing = false;
@@ -322,7 +327,9 @@ std::string program_folder() {
 
 namespace shim {
 
-std::string host_path(const char* windows_path) { return kernel::resolve(windows_path).host; }
+std::string host_path(const char* windows_path) {
+    return kernel::resolve(windows_path).host;
+}
 
 std::string windows_path(const std::string& host) {
     const auto table = kernel::drives();
@@ -453,10 +460,11 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
     std::string folder = shim::env("SHIM_WINDIR");
     if (folder.empty()) {
-        std::string data = shim::env("XDG_DATA_HOME");
-        if (data.empty())
-            data = shim::env("HOME") + "/.local/share";
-        folder = data + "/frostline/windows";
+        // Beside the registry, so test runs that move the configuration folder move this too.
+        std::string config = shim::env("XDG_CONFIG_HOME");
+        if (config.empty())
+            config = shim::env("HOME") + "/.config";
+        folder = config + "/frostline/windows";
     }
     // Create it and its parents so the game can make folders inside it.
     std::string partial;

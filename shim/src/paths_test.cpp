@@ -128,7 +128,7 @@ TEST_F(PathsTest, ListsAndDescribesDrives) {
     EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_FIXED);
     EXPECT_EQ(GetDriveTypeA("d:"), DRIVE_CDROM);
     EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_CDROM);
-    EXPECT_EQ(GetDriveTypeA(nullptr), DRIVE_FIXED); // the current directory's drive
+    EXPECT_EQ(GetDriveTypeA(nullptr), DRIVE_FIXED);      // the current directory's drive
     EXPECT_EQ(GetDriveTypeA("E:\\"), DRIVE_NO_ROOT_DIR); // its folder is missing
     EXPECT_EQ(GetDriveTypeA("Q:\\"), DRIVE_NO_ROOT_DIR);
     EXPECT_EQ(GetDriveTypeA("C:\\Data\\"), DRIVE_NO_ROOT_DIR); // not a root

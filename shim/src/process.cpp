@@ -47,7 +47,8 @@ void report_exit(int status, void*) {
         return;
     const auto code = static_cast<uint32_t>(status);
     const unsigned char bytes[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
-                                    static_cast<unsigned char>(code >> 16), static_cast<unsigned char>(code >> 24)};
+                                    static_cast<unsigned char>(code >> 16),
+                                    static_cast<unsigned char>(code >> 24)};
     ssize_t ignored = write(exit_report_fd, bytes, sizeof bytes);
     (void)ignored;
     close(exit_report_fd);
@@ -132,7 +133,8 @@ struct ProcessObject : Object {
                 n = read(report_fd, bytes, sizeof bytes);
             } while (n < 0 && errno == EINTR);
             if (n == 4) {
-                reported = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+                reported =
+                    bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
                 have_report = true;
             }
             close(report_fd);
@@ -192,7 +194,8 @@ struct ProcessObject : Object {
         for (;;) {
             timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);
-            const int64_t elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            const int64_t elapsed =
+                (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
             if (elapsed >= milliseconds)
                 break;
             const int left = static_cast<int>(milliseconds - elapsed);
@@ -239,7 +242,8 @@ std::string find_program(const std::string& name, int& error) {
     if (ends_with_ci(name, ".exe") || ends_with_ci(name, ".com"))
         names.push_back(name.substr(0, name.size() - 4));
     names.push_back(name);
-    const bool anchored = name.find_first_of("\\/") != std::string::npos || (name.size() >= 2 && name[1] == ':');
+    const bool anchored =
+        name.find_first_of("\\/") != std::string::npos || (name.size() >= 2 && name[1] == ':');
     std::vector<std::string> candidates;
     for (const auto& n : names) {
         if (!anchored)
@@ -263,12 +267,12 @@ std::string find_program(const std::string& name, int& error) {
 }
 
 struct SpawnRequest {
-    std::string program;             // Windows name of the program
-    std::vector<std::string> argv;   // what the child receives
-    std::string directory;           // Windows path of its current directory, or empty for ours
+    std::string program;               // Windows name of the program
+    std::vector<std::string> argv;     // what the child receives
+    std::string directory;             // Windows path of its current directory, or empty for ours
     const char* environment = nullptr; // a block "A=B\0C=D\0\0", or null for ours
     bool new_group = false;
-    bool report_exit = true;         // give the child the exit-code channel
+    bool report_exit = true; // give the child the exit-code channel
 };
 
 std::vector<std::string> environment_of(const SpawnRequest& request) {
@@ -464,7 +468,8 @@ bool show_in_viewer(const std::string& file) {
 } // namespace
 
 bool close_process_object(const std::shared_ptr<Object>& object) {
-    return std::dynamic_pointer_cast<ProcessObject>(object) || std::dynamic_pointer_cast<ThreadObject>(object);
+    return std::dynamic_pointer_cast<ProcessObject>(object) ||
+           std::dynamic_pointer_cast<ThreadObject>(object);
 }
 
 } // namespace shim::kernel
@@ -615,8 +620,12 @@ void ExitProcess(UINT exitCode) {
     std::exit(static_cast<int>(exitCode));
 }
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+}
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
 
 BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
     if (process != GetCurrentProcess() && !process_of(process)) {
@@ -631,4 +640,6 @@ BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
     return TRUE;
 }
 
-DWORD GetPriorityClass(HANDLE) { return NORMAL_PRIORITY_CLASS; }
+DWORD GetPriorityClass(HANDLE) {
+    return NORMAL_PRIORITY_CLASS;
+}

@@ -42,7 +42,8 @@ void GlobalMemoryStatus(LPMEMORYSTATUS buffer) {
     const uint64_t swap_total = si.totalswap * unit;
     const uint64_t swap_free = si.freeswap * unit;
     buffer->dwLength = sizeof(MEMORYSTATUS);
-    buffer->dwMemoryLoad = total ? static_cast<DWORD>(100 - std::min<uint64_t>(100, available * 100 / total)) : 0;
+    buffer->dwMemoryLoad =
+        total ? static_cast<DWORD>(100 - std::min<uint64_t>(100, available * 100 / total)) : 0;
     buffer->dwTotalPhys = clamp(total);
     buffer->dwAvailPhys = clamp(available);
     buffer->dwTotalPageFile = clamp(total + swap_total);
@@ -98,26 +99,33 @@ thread_local int thread_priority = THREAD_PRIORITY_NORMAL;
 
 } // namespace
 
-LANGID GetSystemDefaultLangID() { return default_language(); }
-LANGID GetUserDefaultLangID() { return default_language(); }
+LANGID GetSystemDefaultLangID() {
+    return default_language();
+}
+LANGID GetUserDefaultLangID() {
+    return default_language();
+}
 
-UINT SetErrorMode(UINT mode) { return error_mode.exchange(mode); }
+UINT SetErrorMode(UINT mode) {
+    return error_mode.exchange(mode);
+}
 
 void OutputDebugStringA(LPCSTR text) {
     if (!text)
         return;
-    static const bool enabled = [] {
-        const std::string v = shim::env("SHIM_DEBUG");
-        return !v.empty() && v != "0";
-    }();
-    if (enabled) {
+    const std::string setting = shim::env("SHIM_DEBUG");
+    if (!setting.empty() && setting != "0") {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
 }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+}
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(gettid());
+}
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {
     if (thread != GetCurrentThread()) {

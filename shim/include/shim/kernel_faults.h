@@ -6,15 +6,15 @@
 namespace shim {
 
 enum class KernelCall {
-    CreateFile,     // CreateFileA
-    ReadFile,       // ReadFile
-    WriteFile,      // WriteFile
-    OpenStream,     // shim_fopen
-    LoadLibrary,    // LoadLibraryA
-    CreateProcess,  // CreateProcessA, WinExec, _spawnl/_spawnv
-    RegOpenKey,     // RegOpenKeyExA, RegCreateKeyExA
-    RegQueryValue,  // RegQueryValueExA
-    RegSetValue,    // RegSetValueExA
+    CreateFile,    // CreateFileA
+    ReadFile,      // ReadFile
+    WriteFile,     // WriteFile
+    OpenStream,    // shim_fopen
+    LoadLibrary,   // LoadLibraryA
+    CreateProcess, // CreateProcessA, WinExec, _spawnl/_spawnv
+    RegOpenKey,    // RegOpenKeyExA, RegCreateKeyExA
+    RegQueryValue, // RegQueryValueExA
+    RegSetValue,   // RegSetValueExA
 };
 
 // The next `count` calls of `call` (from any thread) fail with `error` as the last error (for the registry

@@ -109,7 +109,8 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL FlushFileBuffers(HANDLE file);
@@ -155,8 +156,8 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR pathName);
 
-// A private folder that stands for the Windows folder (SHIM_WINDIR, else $XDG_DATA_HOME/frostline/windows),
-// created on first use. Same return convention as GetCurrentDirectoryA.
+// A private folder that stands for the Windows folder (SHIM_WINDIR, else
+// $XDG_CONFIG_HOME/frostline/windows), created on first use. Same return convention as GetCurrentDirectoryA.
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 
 // ---- Libraries -------------------------------------------------------------------------------------------

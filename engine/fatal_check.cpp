@@ -1,0 +1,68 @@
+#include "engine/fatal_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+
+bool DefaultFatalBox(const char* text) {
+    // No box to show yet: say what happened and take the box's default button, Cancel.
+    std::fprintf(stderr, "Error: %s\n", text);
+    return false;
+}
+
+void DefaultFatalExit(int code) { std::exit(code); }
+
+DebugOutputFn debugOutput = DefaultDebugOutput;
+FatalBoxFn fatalBox = DefaultFatalBox;
+FatalExitFn fatalExit = DefaultFatalExit;
+
+void Append(char* text, const char* s) {
+    if (!s)
+        return;
+    size_t used = std::strlen(text);
+    size_t room = kFatalCheckTextSize - 1 - used;
+    std::strncat(text, s, room);
+}
+
+} // namespace
+
+void DebugPrint(const char* s1, const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
+                const char* s7) {
+    for (const char* s : {s1, s2, s3, s4, s5, s6, s7})
+        if (s)
+            debugOutput(s);
+}
+
+bool FatalCheck(bool condition, const char* s1, const char* s2, const char* s3, const char* s4, const char* s5) {
+    if (condition)
+        return true;
+    char text[kFatalCheckTextSize] = {};
+    for (const char* s : {s1, s2, s3, s4, s5})
+        Append(text, s);
+    if (!fatalBox(text))
+        fatalExit(kFatalCheckExitCode);
+    return false;
+}
+
+DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
+    DebugOutputFn old = debugOutput;
+    debugOutput = fn ? fn : DefaultDebugOutput;
+    return old;
+}
+
+FatalBoxFn SetFatalBox(FatalBoxFn fn) {
+    FatalBoxFn old = fatalBox;
+    fatalBox = fn ? fn : DefaultFatalBox;
+    return old;
+}
+
+FatalExitFn SetFatalExit(FatalExitFn fn) {
+    FatalExitFn old = fatalExit;
+    fatalExit = fn ? fn : DefaultFatalExit;
+    return old;
+}

@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to LoadChunkFile with the engine's art handlers over a recording driver: the walk
+// and the handlers must end, stay inside the bytes and build only what they can check.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/art_handlers.h"
+#include "engine/geometry.h"
+#include "engine/fatal_check.h"
+#include "engine/inventory.h"
+#include "engine/resource_driver.h"
+#include "engine/test_driver.h"
+
+namespace {
+
+bool AnswerOk(const char*) { return true; }
+void Quiet(const char*) {}
+
+// Counts the chunks nested anywhere, so that the reader's own walk is exercised on every input.
+struct Walker : tChunkHandler {
+    int Load(tChunkReader& reader, void*) override {
+        Walk(reader, 0);
+        return kNotMine;
+    }
+    void Walk(tChunkReader& parent, int depth) {
+        if (depth > 8)
+            return;
+        tChunkReader child(&parent);
+        while (!parent.AtEnd()) {
+            child.Next();
+            Walk(child, depth + 1);
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static testdriver::FakeDevice* device = [] {
+        SetFatalBox(AnswerOk);
+        SetDebugOutput(Quiet);
+        InitInventorySections();
+        return new testdriver::FakeDevice;
+    }();
+    static testdriver::FakeContext context(&device->log);
+    tResourceDriver::Set(device, &context);
+    device->log.calls.clear();
+
+    static Walker walker;
+    static tMaterialHandler materials;
+    static tTextureHandler textures;
+    static tGeometryHandler geometries;
+    // As the scene art loader makes them: everything they build is the inventory's to delete.
+    materials.owned = geometries.owned = 1;
+    tChunkHandler* handlers[] = {&walker, &materials, &geometries, &textures, nullptr};
+    LoadChunkFile(handlers, data, static_cast<uint32_t>(size));
+
+    // Draw what was built, through instances too, then unload it all.
+    Inventory().ForEach(tInventory::INVGEO, [](tEntity* object) {
+        auto* geometry = static_cast<tGeometry*>(object);
+        geometry->Render();
+        return 1;
+    });
+    Inventory().PurgeAll();
+    return 0;
+}

@@ -1,0 +1,437 @@
+#include "match/game_data.h"
+#include "match/match_harness.h"
+#include "match/puck.h"
+#include "match/referee.h"
+#include "match/scoreclock.h"
+#include "match/team.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets the puck loose at a point, moving along a heading.
+void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed) {
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(ToFixed(x), ToFixed(y), 0);
+    g_Puck->SetHeading(heading);
+    g_Puck->speed = ToFixed(speed);
+    g_Puck->verticalSpeed = 0;
+}
+
+// Moves every player of a team to a spot out of the way (their own half, near the boards).
+void ParkTeam(Team* team, int32_t y) {
+    for (int s = 0; s < 6; ++s)
+        if (Skater* p = team->slots[s]) {
+            p->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(y), 0);
+            p->speed = 0;
+        }
+}
+
+TEST(MatchTick, ConstructionStartAndPause) {
+    MatchHarness h;
+    EXPECT_EQ(h.match->phase, kPhaseStartPending);
+    ASSERT_EQ(h.sound.events.size(), 1u);
+    EXPECT_EQ(h.sound.events[0].code, 171);
+    EXPECT_EQ(h.sound.events[0].a, 0);
+    EXPECT_EQ(h.match->gameClock.target, 6552);
+    EXPECT_EQ(h.match->gameClock.GetState(), ClockTimer::kStopped);
+    // A pause asked for before the start is honoured first: no tick simulated.
+    h.pause = true;
+    EXPECT_EQ(h.Frame(), kPhasePaused);
+    EXPECT_EQ(h.match->tickCounter, 0);
+    h.pause = false;
+    EXPECT_EQ(h.Frame(), kPhasePlaying);
+    EXPECT_EQ(h.match->tickCounter, 1);
+    EXPECT_EQ(h.camera->situations.front(), 7);
+    EXPECT_EQ(g_HomeTeam->attackDirection, 0);
+    EXPECT_EQ(g_AwayTeam->attackDirection, 1);
+    EXPECT_EQ(g_HomeTeam->OnIceCount(), 6);
+    EXPECT_EQ(g_AwayTeam->OnIceCount(), 6);
+    // Period start: the log entry and sound event 62 with both team numbers.
+    EXPECT_EQ(h.sound.WithCode(62).size(), 1u);
+    EXPECT_EQ(h.data->eventLog.entries[0].kind, 65);
+    // Every actor draws its scene object each frame; the world frames begin and end.
+    EXPECT_EQ(h.scene.framesBegun, 1);
+    EXPECT_EQ(h.scene.framesRendered, 1);
+    EXPECT_GE(h.scene.drawnThisFrame.size(), 12u + 2u + 1u);
+}
+
+TEST(MatchTick, CountTicksFromTheElapsedTime) {
+    MatchHarness h;
+    h.clock.frequency = 1000000; // microseconds
+    struct Case {
+        int64_t micros;
+        bool oddCounter;
+        int ticks;
+    };
+    const Case cases[] = {
+        {0, false, 0},                                              // the tick makes this 1
+        {16667, false, 1}, {24000, false, 1},   {24000, true, 2},   // remainder 0.0074 on an odd counter
+        {33333, false, 2}, {500000, false, 10}, {500000, true, 10}, // capped at 1/6 s
+    };
+    for (const Case& c : cases) {
+        h.match->tickCounter = c.oddCounter ? 1 : 0;
+        h.clock.now += c.micros;
+        EXPECT_EQ(h.match->CountTicks(), c.ticks) << c.micros;
+    }
+}
+
+TEST(MatchFlow, FaceoffSetUpRefereeAndDrop) {
+    MatchHarness h;
+    h.Frame();
+    EXPECT_EQ(h.match->playState, kPlayPeriodStart);
+    // 8 s of period-start stoppage, then the faceoff set-up with its referee.
+    ASSERT_TRUE(
+        h.RunUntil([&] { return (h.match->playState & kPlayFaceoff) && h.match->stoppageTimer; }, 600));
+    EXPECT_TRUE(h.match->playState & kPlaySkatingToPlaces);
+    ASSERT_NE(h.match->referee, nullptr);
+    EXPECT_EQ(h.sound.WithCode(171)[1].a, 2);
+    ASSERT_TRUE(h.RunToDrop());
+    EXPECT_EQ(h.sound.Count(105), 1); // faceoff set
+    EXPECT_EQ(h.sound.Count(127), 1); // faceoff won
+    EXPECT_EQ(g_Puck->state, kPuckCarried);
+    EXPECT_NE(std::find(h.camera->situations.begin(), h.camera->situations.end(), 1),
+              h.camera->situations.end());
+    EXPECT_EQ(NearPuckDistance, 3000);
+}
+
+TEST(MatchFlow, ClockRunsDownAtTwiceRealTimeAndThePeriodEnds) {
+    MatchOptions options;
+    options.periodMinutes = 2;
+    MatchHarness h(options);
+    ASSERT_TRUE(h.RunToDrop());
+    // Keep the play alive: nobody moves the puck.
+    g_Puck->SetCarrier(nullptr, nullptr);
+    int32_t start = h.match->gameClock.Value();
+    for (int i = 0; i < 60; ++i)
+        h.Frame();
+    // One real second takes two seconds off the game clock.
+    EXPECT_EQ(start - h.match->gameClock.Value(), 60 * 2184);
+    EXPECT_NEAR(start - h.match->gameClock.Value(), 2 * kClockSecond, kClockSecond / 100);
+    bool lastMinute = false;
+    MatchPhase phase = kPhasePlaying;
+    for (int i = 0; i < 8000 && phase == kPhasePlaying; ++i) {
+        phase = h.Frame();
+        lastMinute |= h.sound.Count(160) > 0;
+    }
+    EXPECT_EQ(phase, kPhasePeriodOver);
+    // The clock stopped just under 0.1 s, never at 0.
+    EXPECT_EQ(h.match->gameClock.Value(), 6552);
+    EXPECT_EQ(h.match->playState, kPlayPeriodEnd);
+    EXPECT_TRUE(lastMinute);
+    EXPECT_EQ(h.sound.periodEndRequests, 1);
+}
+
+TEST(MatchFlow, PeriodEndDecidesThePhase) {
+    struct Case {
+        int period, home, away;
+        uint8_t suddenDeath;
+        MatchPhase phase;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, kPhasePeriodOver}, {3, 2, 2, 0, kPhasePeriodOver}, {3, 3, 2, 0, kPhaseGameOver},
+        {4, 1, 1, 1, kPhaseGameOver},   {4, 1, 1, 0, kPhasePeriodOver},
+    };
+    for (const Case& c : cases) {
+        MatchOptions options;
+        options.periodMinutes = 1;
+        MatchHarness h(options);
+        h.Setup().bytes[69] = c.suddenDeath;
+        ASSERT_TRUE(h.RunToDrop());
+        h.match->period = static_cast<uint16_t>(c.period);
+        h.Setup().bytes[80] = static_cast<uint8_t>(c.period);
+        g_HomeTeam->score = static_cast<uint16_t>(c.home);
+        g_AwayTeam->score = static_cast<uint16_t>(c.away);
+        g_Puck->SetCarrier(nullptr, nullptr);
+        h.match->gameClock.value = 6552 + 2184;
+        MatchPhase phase = kPhasePlaying;
+        for (int i = 0; i < 3000 && phase == kPhasePlaying; ++i)
+            phase = h.Frame();
+        EXPECT_EQ(phase, c.phase) << c.period << " " << c.home << "-" << c.away;
+    }
+}
+
+TEST(MatchRules, PuckShotIntoTheNetIsAGoal) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* shooter = g_HomeTeam->slots[0];
+    ASSERT_NE(shooter, nullptr);
+    // The home centre carries the puck to the slot and lets it go at the +y net.
+    shooter->SetPosition(ToFixed(0), ToFixed(7000), 0);
+    g_Puck->SetCarrier(shooter, g_HomeTeam);
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ParkTeam(g_AwayTeam, -6000);
+    LoosePuck(0, 8000, 256, 40);
+    g_Puck->shotCountdown = kShotCountdown;
+    ASSERT_TRUE(h.RunUntil([&] { return h.match->playState == kPlayGoal; }, 60));
+    EXPECT_EQ(g_HomeTeam->score, 1);
+    EXPECT_EQ(h.Setup().Score(0), 1);
+    EXPECT_EQ(g_Puck->state, kPuckDead);
+    EXPECT_EQ(g_Puck->inNet, kPuckInNet);
+    // The road of a goal: the log, sound 100 with the goal record, then 161 with its time.
+    const EventLog& log = h.data->eventLog;
+    bool logged = false;
+    for (int i = 0; i < log.count; ++i)
+        logged |= log.entries[i].kind == 1 && log.entries[i].player == shooter->entry->rosterIndex;
+    EXPECT_TRUE(logged);
+    auto goals = h.sound.WithCode(100);
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0].record[0], 0); // home
+    EXPECT_EQ(goals[0].record[1], shooter->entry->record->Id());
+    EXPECT_EQ(goals[0].record[8], 1); // the scorer's first goal
+    EXPECT_EQ(h.sound.events.back().code == 161 || h.sound.Count(161) == 1, true);
+    EXPECT_EQ(h.data->teamStats.Get(0, kStatGoals), 1);
+    EXPECT_EQ(h.data->playerStats.At(0, shooter->entry->rosterIndex).goals, 1);
+    EXPECT_EQ(h.data->playerStats.At(1, 29).goalsAgainst, 1);
+    EXPECT_EQ(g_Scoreclock->homeGoals, 1);
+    // The 10-second goal stoppage, in real time.
+    h.Frame();
+    ASSERT_NE(h.match->stoppageTimer, nullptr);
+    EXPECT_EQ(h.match->gameClock.GetState(), ClockTimer::kStopped);
+    int frames = 1;
+    while (h.match->playState == kPlayGoal && frames < 2000) {
+        h.Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 600, 2);
+    EXPECT_EQ(h.match->playState & kPlayFaceoff, kPlayFaceoff);
+    EXPECT_EQ(h.match->faceoffSpot, 0);
+    // Only one goal for one puck in the net.
+    EXPECT_EQ(h.sound.Count(100), 1);
+}
+
+TEST(MatchRules, PuckOffThePostIsNoGoal) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    LoosePuck(430, 8500, 256, 30);
+    g_Puck->shotCountdown = kShotCountdown;
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
+    EXPECT_EQ(h.match->playState, kPlayInPlay);
+    EXPECT_EQ(g_HomeTeam->score, 0);
+    EXPECT_EQ(h.sound.Count(116), 1); // off the post
+}
+
+TEST(MatchRules, PuckLoftedOverTheNetLandsOnTheRoof) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ParkTeam(g_AwayTeam, -6000);
+    LoosePuck(0, 8700, 256, 2);
+    g_Puck->z = ToFixed(700);
+    // While over the net it never falls below the roof.
+    int32_t lowest = 700;
+    for (int i = 0; i < 90; ++i) {
+        h.Frame();
+        if (std::abs(WholeUnits(g_Puck->y) - 8885) < 310)
+            lowest = std::min(lowest, WholeUnits(g_Puck->z));
+    }
+    EXPECT_GE(lowest, 550);
+    EXPECT_LT(lowest, 560);
+    EXPECT_EQ(g_HomeTeam->score, 0);
+    EXPECT_EQ(g_Puck->inNet, 0);
+}
+
+class Offside : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Offside, SkaterOverTheBlueLineBeforeThePuck) {
+    MatchOptions options;
+    options.offside = GetParam() ? 1 : 0;
+    MatchHarness h(options);
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, 0);
+    Skater* early = g_HomeTeam->slots[1];
+    Skater* carrier = g_HomeTeam->slots[0];
+    // A home winger already in the +y zone; the puck dumped in loose from the neutral zone.
+    early->SetPosition(ToFixed(1500), ToFixed(4500), 0);
+    carrier->SetPosition(0, ToFixed(2000), 0);
+    g_Puck->SetCarrier(carrier, g_HomeTeam);
+    g_Puck->SetCarrier(nullptr, nullptr);
+    LoosePuck(0, 2500, 256, 40);
+    ASSERT_TRUE(h.RunUntil([&] { return h.match->puckZone == 4; }, 60));
+    if (GetParam()) {
+        EXPECT_EQ(h.match->zoneFlags & (kZoneOffsidePlusY | kZoneOffside), kZoneOffsidePlusY | kZoneOffside);
+        // The winger touches the puck: offside.
+        g_Puck->SetCarrier(early, g_HomeTeam);
+        EXPECT_EQ(h.match->playState, kPlayOffside);
+        EXPECT_EQ(h.sound.WithCode(126).back().a, 3);
+        EXPECT_EQ(h.sound.WithCode(126).back().b, 0);
+        h.Frame();
+        h.Frame();
+        EXPECT_EQ(h.match->faceoffSpot, 3); // a dot outside the blue line
+        EXPECT_EQ(WholeUnits(h.match->faceoffY), 2300);
+    } else {
+        EXPECT_EQ(h.match->zoneFlags & kZoneOffside, 0);
+        g_Puck->SetCarrier(early, g_HomeTeam);
+        EXPECT_EQ(h.match->playState, kPlayInPlay);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, Offside, ::testing::Values(true, false));
+
+TEST(MatchRules, DelayedOffsideIsWaivedWhenTheAttackerLeaves) {
+    MatchOptions options;
+    options.offside = 1;
+    MatchHarness h(options);
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, 0);
+    Skater* early = g_HomeTeam->slots[1];
+    early->SetPosition(ToFixed(1500), ToFixed(4500), 0);
+    LoosePuck(0, 2500, 256, 40);
+    g_Puck->lastTouchSide = 0;
+    ASSERT_TRUE(h.RunUntil([&] { return (h.match->zoneFlags & kZoneOffside) != 0; }, 60));
+    early->SetPosition(ToFixed(1500), ToFixed(2000), 0);
+    h.Frame();
+    EXPECT_EQ(h.match->zoneFlags & kZoneOffside, 0);
+    EXPECT_EQ(h.match->playState, kPlayInPlay);
+}
+
+struct IcingCase {
+    int32_t x;
+    int8_t manpower;
+    bool icing;
+};
+
+class Icing : public ::testing::TestWithParam<IcingCase> {};
+
+TEST_P(Icing, PuckSentFromTheOwnHalfPastTheFarGoalLine) {
+    const IcingCase c = GetParam();
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, 0);
+    ParkTeam(g_HomeTeam, -1000);
+    h.match->manpower = c.manpower;
+    // A home defenceman in his own half lets the puck go down the ice.
+    Skater* shooter = g_HomeTeam->slots[3];
+    shooter->SetPosition(ToFixed(c.x), ToFixed(-1500), 0);
+    g_Puck->SetCarrier(shooter, g_HomeTeam);
+    g_Puck->SetPosition(ToFixed(c.x), ToFixed(-1400), 0);
+    h.match->puckZone = 2;
+    g_Puck->SetCarrier(nullptr, nullptr);
+    LoosePuck(c.x, -1400, 256, 100);
+    ASSERT_TRUE(h.RunUntil([&] { return h.match->puckZone == 5; }, 400));
+    EXPECT_EQ((h.match->zoneFlags & (kZoneIcing | kZoneIcingPlusY)) == (kZoneIcing | kZoneIcingPlusY),
+              c.icing);
+    // An away player touches it first: icing is called.
+    Skater* touch = g_AwayTeam->slots[0];
+    touch->SetPosition(g_Puck->x, g_Puck->y, 0);
+    g_Puck->SetCarrier(touch, g_AwayTeam);
+    EXPECT_EQ(h.match->playState == kPlayIcing, c.icing);
+    if (c.icing) {
+        EXPECT_EQ(h.sound.WithCode(126).back().a, 2);
+        h.Frame();
+        h.Frame();
+        EXPECT_EQ(h.match->faceoffSpot, 1); // back in the icing team's end
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Icing,
+                         ::testing::Values(IcingCase{1500, 0, true}, IcingCase{-1500, 0, true},
+                                           IcingCase{580, 0, false},     // at the net: no icing
+                                           IcingCase{1500, -1, false})); // short-handed: allowed
+
+TEST(MatchRules, TwoLinePass) {
+    MatchOptions options;
+    options.twoLinePass = 1;
+    MatchHarness h(options);
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -8000);
+    Skater* passer = g_HomeTeam->slots[3];
+    Skater* receiver = g_HomeTeam->slots[0];
+    passer->SetPosition(0, ToFixed(-3500), 0);
+    g_Puck->SetCarrier(passer, g_HomeTeam);
+    h.match->puckZone = 1;
+    g_Puck->SetCarrier(nullptr, nullptr);
+    // The pass crosses both lines and is taken past the centre line.
+    h.match->puckZone = 3;
+    g_Puck->passFlag = 2000;
+    receiver->SetPosition(0, ToFixed(500), 0);
+    g_Puck->SetCarrier(receiver, g_HomeTeam);
+    EXPECT_EQ(h.match->playState, kPlayTwoLinePass);
+    EXPECT_EQ(h.sound.WithCode(126).back().a, 3);
+}
+
+TEST(MatchRules, BoardBounceMirrorsTheHeading) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    LoosePuck(4700, 0, 40, 20);
+    for (int i = 0; i < 20; ++i)
+        h.Frame();
+    EXPECT_LE(WholeUnits(g_Puck->x), 4904 - 80);
+    // A glancing hit turns the puck along the boards, away from them.
+    int32_t h2 = g_Puck->heading;
+    EXPECT_GT(h2, 256);
+    EXPECT_LT(h2, 768);
+}
+
+TEST(MatchRules, SlowLandingStaysDown) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    LoosePuck(0, 3000, 256, 0);
+    g_Puck->z = 6000;
+    g_Puck->verticalSpeed = 0;
+    size_t lands = h.sound.Count(117);
+    for (int i = 0; i < 10; ++i)
+        h.Frame();
+    EXPECT_EQ(g_Puck->z, 0);
+    EXPECT_EQ(g_Puck->verticalSpeed, 0);
+    EXPECT_EQ(static_cast<size_t>(h.sound.Count(117)), lands);
+    // A hard landing bounces and is heard.
+    g_Puck->z = ToFixed(200);
+    g_Puck->verticalSpeed = ToFixed(-30);
+    for (int i = 0; i < 10; ++i)
+        h.Frame();
+    EXPECT_GT(static_cast<size_t>(h.sound.Count(117)), lands);
+}
+
+TEST(MatchRules, TakingThePuckFromAnOpponentIsATurnover) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* home = g_HomeTeam->slots[1];
+    Skater* home2 = g_HomeTeam->slots[2];
+    Skater* away = g_AwayTeam->slots[1];
+    g_Puck->SetCarrier(home, g_HomeTeam);
+    int before = h.sound.Count(103);
+    g_Puck->SetCarrier(home2, g_HomeTeam);
+    EXPECT_EQ(h.sound.Count(103), before);
+    g_Puck->SetCarrier(away, g_AwayTeam);
+    EXPECT_EQ(h.sound.Count(103), before + 1);
+    EXPECT_EQ(h.sound.WithCode(103).back().a, 1);
+}
+
+TEST(MatchRules, PuckZonesKeepThePreviousZoneOnTheLines) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    const struct {
+        int32_t y;
+        uint8_t zone;
+    } steps[] = {{100, 3}, {2900, 3}, {2944, 4}, {50, 4}, {-100, 2}, {-2900, 2}, {-3000, 1}, {-9000, 0}};
+    for (const auto& s : steps) {
+        LoosePuck(0, s.y, 0, 0);
+        g_Puck->x = ToFixed(-3000);
+        h.match->CheckZones();
+        EXPECT_EQ(h.match->puckZone, s.zone) << s.y;
+    }
+}
+
+TEST(MatchRules, StoppageDelays) {
+    EXPECT_EQ(StoppageDelay(kPlayGoal, 1, false), 10 * kClockSecond);
+    EXPECT_EQ(StoppageDelay(kPlayOutOfPlay, 1, false), 3 * kClockSecond);
+    EXPECT_EQ(StoppageDelay(kPlayPeriodEnd, 1, true), 2 * kClockSecond);
+    EXPECT_EQ(StoppageDelay(kPlayPeriodEnd, 3, true), 1);
+    EXPECT_EQ(StoppageDelay(kPlayFight, 1, false), 20 * kClockSecond);
+    EXPECT_EQ(StoppageDelay(kPlayPeriodStart, 1, false), 8 * kClockSecond);
+}
+
+} // namespace

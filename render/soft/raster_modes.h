@@ -1,0 +1,23 @@
+// The raster handlers. Each takes no arguments: it draws the polygon of gRasterState into the locked frame
+// buffer. A raster mode (0..6) of a material indexes the render context's table of these handlers.
+#pragma once
+
+#include <cstdint>
+
+using RasterHandler = void (*)();
+
+// Untextured modes, the palettised screen door and the wireframe.
+void FillFlat();
+void FillGouraud();
+void FillScreenDoor();
+void FillTranslucent();
+void FillTranslucent555();
+void FillScreenDoorTextured();
+void DrawWireframe();
+void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel);
+
+// Textured modes, with the span loops or with the MMX span routines.
+void FillAffineTextured();
+void FillPerspectiveTextured();
+void FillAffineTexturedMmx();
+void FillPerspectiveTexturedMmx();

@@ -1,0 +1,61 @@
+// The tables the raster handlers share (colour packing, reciprocals of edge and span lengths, perspective
+// correction) and the basic edge walk, ScanConvertPolygon.
+#pragma once
+
+#include <cstdint>
+
+#include "render/soft/raster_state.h"
+#include "render/soft/span_loops.h"
+
+constexpr int kReciprocalEntries = 16384; // lengths below 1024 pixels, in sixteenths
+constexpr int kPerspectiveRows = 128;
+constexpr int kPerspectiveColumns = 512;
+
+extern uint16_t RedTable[256];
+extern uint16_t GreenTable[256];
+extern uint16_t BlueTable[256];
+extern uint32_t ReciprocalTable[kReciprocalEntries];
+extern float PerspectiveTable[kPerspectiveRows][kPerspectiveColumns];
+extern SpanDispatcher DispatcherTable[4];
+
+// 2^20 / length for a length in sixteenths of a pixel: the reciprocal of the length in pixels as 16.16.
+// Lengths of 1024 pixels or more lie beyond the table; they get the same value by division, so a display
+// of any size is walked with the same arithmetic.
+inline uint32_t Reciprocal(uint32_t sixteenths) {
+    if (sixteenths < uint32_t(kReciprocalEntries))
+        return ReciprocalTable[sixteenths];
+    return uint32_t(1048576u / sixteenths);
+}
+
+// The host's colour packer: the 16-bit pixel of 8-bit r, g, b in the back surface's format.
+using PixelPacker = uint16_t (*)(void* context, uint8_t r, uint8_t g, uint8_t b);
+
+// Builds every table; the colour tables through the packer. The render context calls it with the back
+// surface's PackRGB.
+void BuildRasterTables(PixelPacker pack, void* context);
+
+// The pixel of a colour: the packer's result, assembled from the colour tables.
+inline uint16_t PackColourTables(uint8_t r, uint8_t g, uint8_t b) {
+    return uint16_t(RedTable[r] | GreenTable[g] | BlueTable[b]);
+}
+// An RGB555 surface packs pure green as 0x3E0 (RGB565: 0x7E0).
+inline bool IsRgb555() { return GreenTable[255] == 0x3E0; }
+
+struct ScanResult {
+    int32_t top;
+    int32_t count; // bottom - top; 0 or less: nothing to draw
+};
+
+// Fills the left and right bounds (8 bytes per scanline) of the polygon in gRasterState.
+ScanResult ScanConvertPolygon();
+
+// Rounds a 16.16 coordinate to the nearest sixteenth of a pixel.
+inline int32_t RoundToSixteenth(int32_t v) { return int32_t((uint32_t(v) + 0x800u) & ~0xFFFu); }
+
+// The scanline range [top, top + count) limited to the frame buffer's rows.
+inline void ClampScanlines(int32_t& first, int32_t& end) {
+    if (first < 0)
+        first = 0;
+    if (end > gRasterState.height)
+        end = gRasterState.height;
+}

@@ -1,0 +1,368 @@
+// The textured handlers: affine and perspective-correct, each with the span loops or the MMX span routines.
+// Both forms share the edge walks and the per-span set-up; only the span call differs.
+#include <algorithm>
+#include <utility>
+
+#include "render/soft/mmx_spans.h"
+#include "render/soft/raster_modes.h"
+#include "render/soft/raster_tables.h"
+
+namespace {
+
+constexpr int kRecordStride = 8; // 32 bytes per scanline
+
+// Largest vertex w (rhw with 24 fraction bits) whose edge form (x 64) still fits 31 bits: reciprocal
+// depths of 2 and more (nearer than half a unit) are held there instead of wrapping negative.
+constexpr int32_t kMaxVertexW = 0x01FFFFFF;
+
+struct TexturedSetup {
+    int32_t log2Width;
+    int32_t log2Height;
+    int32_t group; // (key ? 1 : 0) + (8-bit texels ? 2 : 0)
+    int32_t sizeIndex;
+    SpanDispatcher dispatcher;
+    MmxSpanRoutine mmx;
+};
+
+// Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
+// drawn: no texture, no pixels, or 8-bit texels without a palette.
+template <bool Mmx>
+bool SetupTexturedPolygon(TexturedSetup& ts) {
+    const RasterState& rs = gRasterState;
+    if (!rs.hasTexture || rs.texture.texels == nullptr)
+        return false;
+    const RasterTexture& tex = rs.texture;
+    if (tex.log2Width < 1 || tex.log2Width > 8 || tex.log2Height < 1 || tex.log2Height > 8)
+        return false;
+    const bool palettised = tex.bytesPerTexel == 1;
+    if (palettised && tex.paletteRow == nullptr)
+        return false;
+    ts.log2Width = tex.log2Width;
+    ts.log2Height = tex.log2Height;
+    ts.group = ((rs.materialFlags & kMaterialKey) != 0 ? 1 : 0) + (palettised ? 2 : 0);
+    ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
+    if constexpr (Mmx) {
+        SetMmxSpanTexture(tex.texels, palettised ? tex.paletteRow : nullptr, tex.log2Width, tex.log2Height);
+        ts.mmx = MmxSpanTable[ts.group];
+        ts.dispatcher = nullptr;
+    } else {
+        SpanState& s = gSpanState;
+        s.uWrapMask = SpanUWrapMask(tex.log2Width);
+        s.vRowMask = SpanVRowMask(tex.log2Width, tex.log2Height);
+        s.texelBase = tex.texels;
+        s.paletteRow = palettised ? tex.paletteRow : nullptr;
+        ts.dispatcher = DispatcherTable[ts.group];
+        ts.mmx = nullptr;
+    }
+    return true;
+}
+
+// Draws count pixels of a scanline from column x, with u, v, du, dv in 16.16 texels. The part of the span
+// outside the frame buffer is cut off; the pixels inside are those the whole span would draw, since every
+// pixel's coordinates are the start plus a whole number of steps.
+template <bool Mmx>
+inline void DrawSpan(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t count, uint32_t u, uint32_t v,
+                     uint32_t du, uint32_t dv) {
+    if (x < 0) {
+        const int64_t skip = -int64_t(x);
+        if (skip >= count)
+            return;
+        u += uint32_t(skip) * du;
+        v += uint32_t(skip) * dv;
+        count -= int32_t(skip);
+        x = 0;
+    }
+    const int32_t width = gRasterState.width;
+    if (int64_t(x) + count > width)
+        count = width - x;
+    if (count <= 0)
+        return;
+    if constexpr (Mmx) {
+        ts.mmx(u, v, du, dv, row + x, count);
+    } else {
+        gSpanState.vStep = int32_t(dv << ts.log2Width);
+        ts.dispatcher(ts.sizeIndex, row + x, count, u, v << ts.log2Width, du);
+    }
+}
+
+inline uint16_t* RowAt(int32_t y) {
+    return reinterpret_cast<uint16_t*>(gRasterState.frameBuffer + intptr_t(y) * gRasterState.pitch);
+}
+
+struct TexturedVertex {
+    int32_t x, y, u, v, w;
+};
+
+void ConvertVertices(const TexturedSetup& ts, TexturedVertex* out, bool withW) {
+    const RasterState& rs = gRasterState;
+    const int32_t n = rs.vertexCount;
+    for (int32_t i = 0; i < n; ++i) {
+        const RasterVertex& v = *rs.vertices[i];
+        out[i].x = ToFixed(v.x);
+        out[i].y = ToFixed(v.y);
+        out[i].u = WrapShl(ToFixed(v.u), ts.log2Width);
+        out[i].v = WrapShl(ToFixed(v.v), ts.log2Height);
+        out[i].w = 0;
+        if (withW) {
+            const double w = std::nearbyint(double(v.rhw) * 16777216.0);
+            out[i].w = w >= double(kMaxVertexW) ? kMaxVertexW : w > 0.0 ? int32_t(w) : 0;
+        }
+    }
+    out[n] = out[0];
+}
+
+// The rounding and skip rules of ScanConvertPolygon, shared by both textured walks. Calls edge(a, b, ya, yb,
+// xa, xb, side) for every edge that covers a scanline, with a the upper end; updates top and bottom.
+template <typename Edge>
+void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top, int32_t& bottom, Edge edge) {
+    top = 16383;
+    bottom = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const TexturedVertex* a = &verts[i];
+        const TexturedVertex* b = &verts[i + 1];
+        int32_t ya = RoundToSixteenth(a->y);
+        int32_t yb = RoundToSixteenth(b->y);
+        if (ya == yb)
+            continue;
+        int side = 0;
+        if (ya > yb) {
+            std::swap(a, b);
+            std::swap(ya, yb);
+            side = 1;
+        }
+        if ((ya & 0xFFFF) != 0 && (ya >> 16) == (yb >> 16))
+            continue;
+        top = std::min(top, ya >> 16);
+        bottom = std::max(bottom, yb >> 16);
+        if ((yb >> 16) - (ya >> 16) <= 0)
+            continue;
+        edge(*a, *b, ya, yb, RoundToSixteenth(a->x), RoundToSixteenth(b->x), side);
+    }
+}
+
+template <bool Mmx>
+void FillAffine() {
+    TexturedSetup ts;
+    if (!SetupTexturedPolygon<Mmx>(ts))
+        return;
+    RasterState& rs = gRasterState;
+    TexturedVertex verts[kRasterMaxVertices + 1];
+    ConvertVertices(ts, verts, false);
+    int32_t* table = rs.scanlineTable;
+    int32_t top;
+    int32_t bottom;
+    WalkEdges(verts, rs.vertexCount, top, bottom,
+              [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa, int32_t xb,
+                  int side) {
+                  const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
+                  const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
+                  const int32_t step[3] = {MulShift16(WrapSub(xb, xa), recip), MulShift16(WrapSub(b.u, a.u), recip),
+                                           MulShift16(WrapSub(b.v, a.v), recip)};
+                  const int32_t start[3] = {xa, a.u, a.v};
+                  const int32_t row0 = ya >> 16;
+                  int32_t row = row0;
+                  int32_t end = yb >> 16;
+                  ClampScanlines(row, end);
+                  int32_t value[3];
+                  for (int c = 0; c < 3; ++c)
+                      value[c] = WrapAdd(WrapAdd(start[c], MulShift16(step[c], d)), WrapMul(row - row0, step[c]));
+                  for (; row < end; ++row) {
+                      int32_t* record = table + row * kRecordStride + side * 3;
+                      for (int c = 0; c < 3; ++c) {
+                          record[c] = value[c];
+                          value[c] = WrapAdd(value[c], step[c]);
+                      }
+                  }
+              });
+    int32_t y = top;
+    int32_t end = bottom;
+    ClampScanlines(y, end);
+    for (; y < end; ++y) {
+        const int32_t* r = table + y * kRecordStride;
+        const int32_t xl = r[0], ul = r[1], vl = r[2], xr = r[3], ur = r[4], vr = r[5];
+        const int32_t width = WrapSub(xr, xl);
+        if (width <= 0)
+            continue;
+        const int32_t first = WrapAdd(xl, 0xFFFF) >> 16;
+        const int32_t last = WrapAdd(xr, 0xFFFF) >> 16;
+        if (first >= last)
+            continue;
+        // Steps over the span's length rounded down to a sixteenth; the first pixel takes the left edge's
+        // coordinates as they are.
+        const uint32_t recip = Reciprocal(uint32_t(width) >> 12);
+        const int32_t du = MulShift16(WrapSub(ur, ul), recip);
+        const int32_t dv = MulShift16(WrapSub(vr, vl), recip);
+        DrawSpan<Mmx>(ts, RowAt(y), first, last - first, uint32_t(ul), uint32_t(vl), uint32_t(du), uint32_t(dv));
+    }
+}
+
+// The fraction of the way from the far end to the near end, measured in the texture, at the table column of
+// t (16.16, 0 at the far end); 1 beyond the table.
+inline float PerspectiveFraction(int32_t row, uint32_t t) {
+    const uint32_t i = t >> 7;
+    return i >= uint32_t(kPerspectiveColumns) ? 1.0f : PerspectiveTable[row][i];
+}
+
+// The depth row of a far-to-near ratio of reciprocal depths: 128ths, with 128 (equal depths) as row 0.
+inline int32_t DepthRow(double ratio) {
+    const int32_t r = RoundWrap(ratio * 128.0);
+    return r >= kPerspectiveRows || r < 0 ? 0 : r;
+}
+
+template <bool Mmx>
+void FillPerspective() {
+    TexturedSetup ts;
+    if (!SetupTexturedPolygon<Mmx>(ts))
+        return;
+    RasterState& rs = gRasterState;
+    TexturedVertex verts[kRasterMaxVertices + 1];
+    ConvertVertices(ts, verts, true);
+    int32_t* table = rs.scanlineTable;
+    int32_t top;
+    int32_t bottom;
+    WalkEdges(
+        verts, rs.vertexCount, top, bottom,
+        [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa, int32_t xb,
+            int side) {
+            int32_t row = 0;
+            if (a.w != b.w) {
+                const bool aFar = a.w < b.w;
+                row = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
+            }
+            const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
+            const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
+            const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
+            const int32_t wStep = int32_t(uint32_t(uint64_t((int64_t(WrapSub(b.w, a.w)) * int64_t(recip)) >> 10)));
+            int32_t x = WrapAdd(xa, MulShift16(xStep, d));
+            int32_t w = WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d));
+            // t runs from the far end: 0 there, 1.0 at the near end.
+            int32_t t = int32_t(uint32_t((uint64_t(recip) * uint64_t(d)) >> 16));
+            int32_t tStep = int32_t(recip);
+            const TexturedVertex* base = &a;
+            const TexturedVertex* nearEnd = &b;
+            if (a.w > b.w) {
+                t = WrapSub(0x10000, t);
+                tStep = WrapSub(0, tStep);
+                base = &b;
+                nearEnd = &a;
+            }
+            const double deltaU = double(WrapSub(nearEnd->u, base->u));
+            const double deltaV = double(WrapSub(nearEnd->v, base->v));
+            const int32_t row0 = ya >> 16;
+            int32_t scan = row0;
+            int32_t end = yb >> 16;
+            ClampScanlines(scan, end);
+            const int32_t skip = scan - row0;
+            x = WrapAdd(x, WrapMul(skip, xStep));
+            w = WrapAdd(w, WrapMul(skip, wStep));
+            t = WrapAdd(t, WrapMul(skip, tStep));
+            for (; scan < end; ++scan) {
+                const double s = PerspectiveFraction(row, uint32_t(t));
+                int32_t* record = table + scan * kRecordStride + side * 4;
+                record[0] = x;
+                record[1] = RoundWrap(double(base->u) + s * deltaU);
+                record[2] = RoundWrap(double(base->v) + s * deltaV);
+                record[3] = w;
+                x = WrapAdd(x, xStep);
+                w = WrapAdd(w, wStep);
+                t = WrapAdd(t, tStep);
+            }
+        });
+    int32_t y = top;
+    int32_t yEnd = bottom;
+    ClampScanlines(y, yEnd);
+    for (; y < yEnd; ++y) {
+        const int32_t* r = table + y * kRecordStride;
+        const int32_t xl = r[0], ul = r[1], vl = r[2], wl = r[3];
+        const int32_t xr = r[4], ur = r[5], vr = r[6], wr = r[7];
+        const int32_t width = WrapSub(xr, xl);
+        // The right end's distance to the next whole pixel sets the first t.
+        const int32_t d = (0x10000 - (xr & 0xFFFF)) & 0xFFFF;
+        const int32_t first = WrapAdd(xl, 0xFFFF) >> 16;
+        const int32_t count = (WrapAdd(xr, 0xFFFF) >> 16) - first;
+        if (count <= 0)
+            continue;
+        uint16_t* row = RowAt(y);
+        // The far end is the right one when the left is nearer, else the left one.
+        const bool leftNear = wl > wr;
+        double ratio = 1.0;
+        if (wl != wr) {
+            const double wFar = leftNear ? wr : wl;
+            const double wNear = leftNear ? wl : wr;
+            ratio = wNear > 0.0 ? wFar / wNear : 1.0;
+        }
+        // SetupPerspectiveSpan: the fraction of the span per pixel, the first t and the table row.
+        const uint32_t spanWidth = uint32_t(std::max(width, 0x1000));
+        const uint32_t tStep = uint32_t(0x100000000ull / spanWidth);
+        const uint32_t tFirst = uint32_t((uint64_t(tStep) * uint64_t(d)) >> 16);
+        int32_t depthRow = RoundWrap(ratio * 128.0);
+
+        const int32_t full = (count - 1) >> 3;
+        const int32_t last = ((count - 1) & 7) + 1;
+
+        // Ends of the full sub-spans: end k (1..full) lies 8 k pixels from the first, t running from the far
+        // end and held at 0 once it falls below.
+        int64_t t0 = int64_t(tFirst) + 8 * int64_t(tStep);
+        int64_t tDelta = 8 * int64_t(tStep);
+        int32_t baseU = ul, baseV = vl;
+        double deltaU = double(WrapSub(ur, ul)), deltaV = double(WrapSub(vr, vl));
+        if (full > 0) {
+            if (depthRow >= kPerspectiveRows || depthRow < 0)
+                depthRow = 0;
+            if (leftNear) {
+                t0 = std::max<int64_t>(0x10000 - t0, 0);
+                tDelta = -tDelta;
+                baseU = ur;
+                baseV = vr;
+                deltaU = double(WrapSub(ul, ur));
+                deltaV = double(WrapSub(vl, vr));
+            }
+        }
+        auto subSpanEnd = [&](int32_t k, int32_t& u, int32_t& v) {
+            if (k == 0) {
+                u = ul;
+                v = vl;
+                return;
+            }
+            const int64_t t = std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0);
+            const double s = PerspectiveFraction(depthRow, uint32_t(t));
+            u = RoundWrap(double(baseU) + s * deltaU);
+            v = RoundWrap(double(baseV) + s * deltaV);
+        };
+
+        // Only the sub-spans that reach into the frame buffer are computed and drawn.
+        int32_t kBegin = 1;
+        if (first < 0)
+            kBegin = int32_t(std::min<int64_t>(1 + (-int64_t(first)) / 8, int64_t(full) + 1));
+        int32_t kEnd = full;
+        const int64_t room = int64_t(rs.width) - first;
+        kEnd = int32_t(std::min<int64_t>(full, room <= 0 ? 0 : (room + 7) / 8));
+        int32_t u = 0, v = 0;
+        subSpanEnd(kBegin - 1, u, v);
+        for (int32_t k = kBegin; k <= kEnd; ++k) {
+            int32_t uk, vk;
+            subSpanEnd(k, uk, vk);
+            const int32_t du = WrapSub(uk, u) >> 3;
+            const int32_t dv = WrapSub(vk, v) >> 3;
+            DrawSpan<Mmx>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv));
+            u = uk;
+            v = vk;
+        }
+        const int64_t lastX = int64_t(first) + 8 * int64_t(full);
+        if (lastX >= rs.width || lastX + last <= 0)
+            continue;
+        if (kEnd != full || kBegin > full)
+            subSpanEnd(full, u, v);
+        const uint32_t q = Reciprocal(uint32_t(last) * 16);
+        const int32_t du = MulShift16(WrapSub(ur, u), q);
+        const int32_t dv = MulShift16(WrapSub(vr, v), q);
+        DrawSpan<Mmx>(ts, row, int32_t(lastX), last, uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv));
+    }
+}
+
+} // namespace
+
+void FillAffineTextured() { FillAffine<false>(); }
+void FillPerspectiveTextured() { FillPerspective<false>(); }
+void FillAffineTexturedMmx() { FillAffine<true>(); }
+void FillPerspectiveTexturedMmx() { FillPerspective<true>(); }

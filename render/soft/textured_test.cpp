@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "render/soft/raster_tables.h"
+#include "render/soft/raster_test_util.h"
+
+namespace {
+// A quad over [x0, x1) x [y0, y1) with the whole texture on it, in the winding that draws.
+std::vector<TestVertex> Quad(float x0, float y0, float x1, float y1, float rhw = 1.0f) {
+    return {{x0, y0, 0xFFFFFFFF, 0, 0, rhw}, {x0, y1, 0xFFFFFFFF, 0, 1, rhw}, {x1, y1, 0xFFFFFFFF, 1, 1, rhw},
+            {x1, y0, 0xFFFFFFFF, 1, 0, rhw}};
+}
+const RasterHandler kTextured[] = {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
+                                   FillPerspectiveTexturedMmx};
+} // namespace
+
+TEST(TexturedRenderers, QuadMapsKnownTexelsToKnownPixels) {
+    // A 4x4 texture over 64x64 pixels: each texel covers a 16x16 block, in both pixel formats, 16 and 8 bit.
+    for (PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb555})
+        for (int bytes : {2, 1}) {
+            MemoryFrame frame(80, 72, format);
+            TestTexture tex = RandomTexture(2, 2, bytes, 21);
+            for (RasterHandler handler : kTextured) {
+                tex.Bind(kMaterialTextured);
+                frame.Fill(0x5555);
+                DrawPolygon(handler, Quad(0, 0, 64, 64));
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        ASSERT_EQ(frame.At(x, y), tex.Texel16(x / 16, y / 16)) << x << "," << y;
+                EXPECT_EQ(frame.At(64, 10), 0x5555);
+                EXPECT_EQ(frame.At(10, 64), 0x5555);
+            }
+        }
+}
+
+TEST(TexturedRenderers, KeyedTexelsLeaveTheFrameUntouched) {
+    MemoryFrame frame(40, 40);
+    for (int bytes : {2, 1}) {
+        TestTexture tex = RandomTexture(3, 3, bytes, 33);
+        for (RasterHandler handler : kTextured) {
+            for (uint32_t flags : {kMaterialTextured | kMaterialKey, kMaterialTextured}) {
+                tex.Bind(flags);
+                frame.Fill(0x5555);
+                DrawPolygon(handler, Quad(0, 0, 32, 32));
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x) {
+                        const size_t index = size_t((y / 4) * 8 + x / 4);
+                        const bool zero = bytes == 1 ? tex.texels[index] == 0
+                                                     : (tex.texels[2 * index] | tex.texels[2 * index + 1]) == 0;
+                        const uint16_t expected = zero && (flags & kMaterialKey) ? 0x5555 : tex.Texel16(x / 4, y / 4);
+                        ASSERT_EQ(frame.At(x, y), expected) << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
+TEST(TexturedRenderers, CoordinatesWrapAcrossTheTexture) {
+    // u from 0 to 2 over 64 pixels on a 4-wide texture repeats it twice across.
+    MemoryFrame frame(64, 8);
+    TestTexture tex = RandomTexture(2, 2, 2, 44);
+    tex.Bind(kMaterialTextured);
+    for (RasterHandler handler : kTextured) {
+        DrawPolygon(handler, {{0, 0, 0, 0, 0}, {0, 8, 0, 0, 0.5f}, {64, 8, 0, 2, 0.5f}, {64, 0, 0, 2, 0}});
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(frame.At(x, 0), tex.Texel16((x / 8) % 4, 0)) << x;
+    }
+}
+
+TEST(TexturedRenderers, PerspectiveFollowsDepth) {
+    // A floor receding to the top: the far half of the texture squeezes into fewer rows than the near half.
+    MemoryFrame frame(64, 64);
+    TestTexture tex = RandomTexture(1, 1, 2, 55);
+    tex.texels.assign({0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22}); // row 0: 0x1111, row 1: 0x2222
+    tex.Bind(kMaterialTextured);
+    std::vector<TestVertex> floor = {{0, 0, 0xFFFFFFFF, 0, 0, 0.25f}, {0, 64, 0xFFFFFFFF, 0, 1, 1.0f},
+                                     {64, 64, 0xFFFFFFFF, 1, 1, 1.0f}, {64, 0, 0xFFFFFFFF, 1, 0, 0.25f}};
+    for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+        DrawPolygon(handler, floor);
+        int farRows = 0;
+        for (int y = 0; y < 64; ++y)
+            farRows += frame.At(32, y) == 0x1111;
+        // Halfway in texture space: t / ((1 - t) / 4 + t) = 1/2 at t = 0.2 of the way down, 13 rows.
+        EXPECT_NEAR(farRows, 13, 1);
+    }
+    DrawPolygon(FillAffineTextured, floor);
+    int affineRows = 0;
+    for (int y = 0; y < 64; ++y)
+        affineRows += frame.At(32, y) == 0x1111;
+    EXPECT_NEAR(affineRows, 32, 1);
+}
+
+TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
+    std::mt19937 rng(2026);
+    std::uniform_real_distribution<float> pos(-40.0f, 200.0f);
+    std::uniform_real_distribution<float> uv(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> depth(0.02f, 1.9f);
+    for (PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb555}) {
+        MemoryFrame plain(160, 120, format);
+        MemoryFrame mmx(160, 120, format);
+        for (int trial = 0; trial < 400; ++trial) {
+            const int lw = 1 + int(rng() % 8), lh = 1 + int(rng() % 8);
+            const TestTexture tex = RandomTexture(lw, lh, 1 + int(rng() % 2), rng());
+            tex.Bind(kMaterialTextured | (rng() % 2 ? kMaterialKey : 0));
+            // A convex polygon of 3 to 8 vertices on an ellipse, in the winding that draws.
+            const int n = 3 + int(rng() % 6);
+            const float cx = pos(rng), cy = pos(rng), rx = 2 + float(rng() % 120), ry = 2 + float(rng() % 90);
+            std::vector<TestVertex> poly;
+            for (int i = 0; i < n; ++i) {
+                const float a = -6.2831853f * float(i) / float(n);
+                poly.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), 0xFFFFFFFF, uv(rng), uv(rng), depth(rng)});
+            }
+            const bool perspective = rng() % 2 != 0;
+            plain.Bind();
+            DrawPolygon(perspective ? FillPerspectiveTextured : FillAffineTextured, poly);
+            mmx.Bind();
+            DrawPolygon(perspective ? FillPerspectiveTexturedMmx : FillAffineTexturedMmx, poly);
+            ASSERT_EQ(plain.Pixels(), mmx.Pixels()) << "trial " << trial;
+        }
+        EXPECT_EQ(plain.PaddingChanges(0), 0);
+    }
+}
+
+TEST(TexturedRenderers, SpansOfThousandsOfPixels) {
+    // Wider and taller than the reciprocal table reaches; every pixel still gets its texel.
+    MemoryFrame frame(3000, 1200, PixelFormat::Rgb565, 2);
+    TestTexture tex = RandomTexture(2, 2, 2, 66);
+    for (RasterHandler handler : kTextured) {
+        tex.Bind(kMaterialTextured);
+        frame.Fill(0x5555);
+        DrawPolygon(handler, Quad(0, 0, 2048, 1024));
+        for (int y = 0; y < 1024; y += 61)
+            for (int x = 0; x < 2048; x += 37)
+                ASSERT_EQ(frame.At(x, y), tex.Texel16(x / 512, y / 256)) << x << "," << y;
+        EXPECT_EQ(frame.At(2048, 5), 0x5555);
+        EXPECT_EQ(frame.PaddingChanges(0x5555), 0);
+    }
+}
+
+TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
+    MemoryFrame frame(16, 16);
+    TestTexture tex = RandomTexture(2, 2, 1, 77);
+    tex.palette.clear(); // 8-bit texels without a palette
+    for (RasterHandler handler : kTextured) {
+        tex.Bind(kMaterialTextured);
+        frame.Fill(0x5555);
+        DrawPolygon(handler, Quad(0, 0, 16, 16));
+        gRasterState.hasTexture = false;
+        DrawPolygon(handler, Quad(0, 0, 16, 16));
+        for (uint16_t p : frame.Pixels())
+            ASSERT_EQ(p, 0x5555);
+    }
+}

@@ -1,0 +1,62 @@
+// CPUID and RDTSC through the compiler's intrinsics.
+#include "shim/cpu.h"
+
+#include <chrono>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define SHIM_HAVE_X86 1
+#endif
+
+namespace shim::cpu {
+
+bool cpuid_present() {
+#ifdef SHIM_HAVE_X86
+    return __get_cpuid_max(0, nullptr) != 0;
+#else
+    return false;
+#endif
+}
+
+CpuidResult cpuid(uint32_t function) {
+    CpuidResult r{0, 0, 0, 0};
+#ifdef SHIM_HAVE_X86
+    if (!__get_cpuid(function, &r.eax, &r.ebx, &r.ecx, &r.edx))
+        r = CpuidResult{0, 0, 0, 0};
+#else
+    (void)function;
+#endif
+    return r;
+}
+
+void vendor(char out[13]) {
+    std::memset(out, 0, 13);
+    if (!cpuid_present())
+        return;
+    const CpuidResult r = cpuid(0);
+    // The vendor text is EBX, EDX, ECX in that order.
+    std::memcpy(out, &r.ebx, 4);
+    std::memcpy(out + 4, &r.edx, 4);
+    std::memcpy(out + 8, &r.ecx, 4);
+}
+
+bool has_mmx() {
+    return cpuid(1).edx & kFeatureMmx;
+}
+bool has_cmov() {
+    return cpuid(1).edx & kFeatureCmov;
+}
+
+uint64_t read_time_stamp_counter() {
+#ifdef SHIM_HAVE_X86
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+#endif
+}
+
+} // namespace shim::cpu

@@ -1,0 +1,42 @@
+// A child program for the process tests.
+//   exit N     ExitProcess(N)          cexit N   exit(N)          return N   return N from main
+//   wait       blocks until killed
+//   report F   writes its arguments, current directory and exit channel setting to F, one per line
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shim/winbase.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 1;
+    const char* mode = argv[1];
+    const int value = argc > 2 ? static_cast<int>(std::strtol(argv[2], nullptr, 0)) : 0;
+    if (!std::strcmp(mode, "exit"))
+        ExitProcess(static_cast<UINT>(value));
+    if (!std::strcmp(mode, "cexit"))
+        std::exit(value);
+    if (!std::strcmp(mode, "return"))
+        return value;
+    if (!std::strcmp(mode, "wait")) {
+        for (;;)
+            pause();
+    }
+    if (!std::strcmp(mode, "report") && argc > 2) {
+        FILE* f = std::fopen(argv[2], "w");
+        if (!f)
+            return 2;
+        for (int i = 0; i < argc; ++i)
+            std::fprintf(f, "arg %s\n", argv[i]);
+        char cwd[MAX_PATH];
+        GetCurrentDirectoryA(sizeof cwd, cwd);
+        std::fprintf(f, "cwd %s\n", cwd);
+        std::fprintf(f, "channel %s\n", std::getenv("SHIM_EXIT_FD") ? "visible" : "hidden");
+        std::fclose(f);
+        return 0;
+    }
+    return 1;
+}
