@@ -8,5 +8,6 @@ target_include_directories(fl_display PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(fl_display PUBLIC fl_engine shim)
 
 fl_test(platform_display_test
-    SOURCES display_test.cpp ${PROJECT_SOURCE_DIR}/engine/ddraw_test_win32.cpp
+    SOURCES display_test.cpp ${PROJECT_SOURCE_DIR}/engine/ddraw_test_window.cpp
     LIBS fl_display)
+target_include_directories(platform_display_test PRIVATE ${PROJECT_SOURCE_DIR}/shim/src)

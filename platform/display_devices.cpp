@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/ddraw_display.h"
-#include "engine/ddraw_win32.h"
 #include "engine/render_port.h"
 #include "platform/system_probe.h"
+#include "shim/windows.h"
 
 DisplayDevice DisplayDevices[2] = {DisplayDevice(0), DisplayDevice(1)};
 
@@ -250,29 +250,30 @@ int DisplayCheckDesktop() {
     else if (hardware == 0)
         UseHardware = 0;
     HWND window = display->GetWindow();
-    LONG style = GetWindowLongA(window, ddwin::kGwlStyle);
+    LONG style = GetWindowLongA(window, GWL_STYLE);
     if (FullScreen) {
-        SetWindowLongA(window, ddwin::kGwlStyle, (style & 0x7F30FFFF) | 0x8);
+        SetWindowLongA(window, GWL_STYLE, (style & 0x7F30FFFF) | 0x8);
         return 1;
     }
     HDC screen = GetDC(nullptr);
-    int planes = GetDeviceCaps(screen, ddwin::kPlanes);
-    DesktopDepth = GetDeviceCaps(screen, ddwin::kBitsPixel) * planes;
-    DisplayWidth = GetDeviceCaps(screen, ddwin::kHorzRes) * planes;
-    DisplayHeight = GetDeviceCaps(screen, ddwin::kVertRes) * planes;
+    int planes = GetDeviceCaps(screen, PLANES);
+    DesktopDepth = GetDeviceCaps(screen, BITSPIXEL) * planes;
+    DisplayWidth = GetDeviceCaps(screen, HORZRES) * planes;
+    DisplayHeight = GetDeviceCaps(screen, VERTRES) * planes;
     ReleaseDC(nullptr, screen);
     if (DesktopDepth != 16) {
         MessageBoxA(nullptr, "Sorry, KTX Frostline(tm)98  must run in 16 bit  mode.",
-                    "Error: Desktop must be in 16 bit mode", ddwin::kMbOk);
+                    "Error: Desktop must be in 16 bit mode", MB_OK);
         return 0;
     }
     if (DisplayWidth <= 640 || DisplayHeight <= 480) {
         MessageBoxA(nullptr, "Sorry, KTX Frostline(tm)98 needs a bigger resolution.",
-                    "Error: Desktop resolution must be bigger than 640x480", ddwin::kMbOk);
+                    "Error: Desktop resolution must be bigger than 640x480", MB_OK);
         return 0;
     }
-    SetWindowLongA(window, ddwin::kGwlStyle,
-                   (style & ~ddwin::kWsPopup) | ddwin::kWsCaption | ddwin::kWsSysMenu);
+    SetWindowLongA(window, GWL_STYLE,
+                   (style & ~static_cast<LONG>(WS_POPUP)) | static_cast<LONG>(WS_CAPTION) |
+                       static_cast<LONG>(WS_SYSMENU));
     return 1;
 }
 
@@ -326,7 +327,7 @@ int DisplaySetMode(int width, int height, int bits) {
             mode.dwSize = sizeof mode;
             if (display->GetDirectDraw()->GetDisplayMode(&mode) == DD_OK) {
                 HDC screen = GetDC(nullptr);
-                int desktopBits = GetDeviceCaps(screen, ddwin::kBitsPixel);
+                int desktopBits = GetDeviceCaps(screen, BITSPIXEL);
                 ReleaseDC(nullptr, screen);
                 same = static_cast<int>(mode.dwWidth) == width && static_cast<int>(mode.dwHeight) == height &&
                        desktopBits == bits;
@@ -345,16 +346,14 @@ int DisplaySetMode(int width, int height, int bits) {
     RECT r = *display->GetScreenRect();
     r.right = r.left + width;
     r.bottom = r.top + height;
-    LONG style = GetWindowLongA(window, ddwin::kGwlStyle);
-    LONG exStyle = GetWindowLongA(window, ddwin::kGwlExStyle);
-    if (!AdjustWindowRectEx(&r, static_cast<DWORD>(style), GetMenu(window) != nullptr,
-                            static_cast<DWORD>(exStyle)))
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    if (!AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(exStyle)))
         return 0;
     if (!SetWindowPos(window, nullptr, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
-                      ddwin::kSwpNoMove | ddwin::kSwpNoZOrder | ddwin::kSwpNoActivate))
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
         return 0;
-    if (!SetWindowPos(window, ddwin::NoTopMost(), 0, 0, 0, 0,
-                      ddwin::kSwpNoMove | ddwin::kSwpNoSize | ddwin::kSwpNoActivate))
+    if (!SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return 0;
     tPort::Resize();
     DisplayReadPixelFormat();
@@ -376,7 +375,7 @@ int DisplayGetMode(int* width, int* height, int* bits) {
         *height = DisplayHeight;
     }
     HDC screen = GetDC(nullptr);
-    *bits = GetDeviceCaps(screen, ddwin::kBitsPixel) * GetDeviceCaps(screen, ddwin::kPlanes);
+    *bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
     ReleaseDC(nullptr, screen);
     return 1;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ddraw_test_win32.h"
+#include "engine/ddraw_test_window.h"
 #include "engine/render_port.h"
 #include "platform/system_probe.h"
 #include "shim/gditext.h"
@@ -226,26 +226,30 @@ TEST_F(DeviceTest, DesktopChecks) {
     struct Case {
         int width, height, bits;
         int answer;
-        const char* caption;
+        const char* box;
     };
     for (Case c :
-         {Case{640, 480, 16, 0, "Error: Desktop resolution must be bigger than 640x480"},
-          Case{800, 600, 16, 1, nullptr}, Case{1024, 768, 8, 0, "Error: Desktop must be in 16 bit mode"}}) {
-        ddtest::desk().desktopWidth = c.width;
-        ddtest::desk().desktopHeight = c.height;
-        ddtest::desk().desktopBits = c.bits;
-        ddtest::desk().boxes.clear();
-        ddtest::desk().style = static_cast<LONG>(0x80000000u);
+         {Case{640, 480, 16, 0,
+               "MessageBox [Error: Desktop resolution must be bigger than 640x480]: Sorry, KTX "
+               "Frostline(tm)98 needs a bigger resolution."},
+          Case{800, 600, 16, 1, nullptr},
+          Case{1024, 768, 8, 0,
+               "MessageBox [Error: Desktop must be in 16 bit mode]: Sorry, KTX Frostline(tm)98  must run in "
+               "16 bit  mode."}}) {
+        ddtest::set_desktop(c.width, c.height, c.bits);
+        SetWindowLongA(ddtest::window(), GWL_STYLE, static_cast<LONG>(WS_POPUP));
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(DisplayCheckDesktop(), c.answer) << c.width;
-        if (c.caption) {
-            ASSERT_EQ(ddtest::desk().boxes.size(), 1u);
-            EXPECT_EQ(ddtest::desk().boxes[0].substr(0, std::strlen(c.caption)), c.caption);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.box) {
+            EXPECT_NE(said.find(c.box), std::string::npos) << said;
         } else {
-            EXPECT_EQ(ddtest::desk().style, 0x00C00000 | 0x00080000);
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(ddtest::window(), GWL_STYLE)) &
+                          (WS_POPUP | WS_CAPTION | WS_SYSMENU),
+                      WS_CAPTION | WS_SYSMENU);
         }
     }
-    EXPECT_EQ(ddtest::desk().boxes[0],
-              "Error: Desktop must be in 16 bit mode|Sorry, KTX Frostline(tm)98  must run in 16 bit  mode.");
 }
 
 TEST_F(DeviceTest, PixelFormatAndPacking) {
@@ -269,12 +273,15 @@ TEST_F(DeviceTest, WindowModeSwitchResizesThroughThePort) {
     EXPECT_EQ(DisplaySetMode(800, 600, 16), 1);
     EXPECT_EQ(ScreenWidth, 800);
     EXPECT_EQ(ViewHeight, 600);
-    ASSERT_EQ(ddtest::desk().windowCalls.size(), 2u);
-    ddtest::desk().failSetWindowPos = true;
-    EXPECT_EQ(DisplaySetMode(640, 480, 16), 0);
+    RECT client{};
+    GetClientRect(ddtest::window(), &client);
+    EXPECT_EQ(client.right, 801); // one pixel more each way, as it always was
+    EXPECT_EQ(client.bottom, 601);
     int w, h, b;
     ASSERT_EQ(DisplayGetMode(&w, &h, &b), 1);
     EXPECT_EQ(b, 16);
+    DestroyWindow(ddtest::window()); // the window calls now fail
+    EXPECT_EQ(DisplaySetMode(640, 480, 16), 0);
 }
 
 // --- surface utilities
@@ -354,12 +361,16 @@ TEST_F(DeviceTest, OffscreenMemoryChoicesAndBlits) {
     DDSCAPS caps{};
     either->GetCaps(&caps);
     EXPECT_TRUE(caps.dwCaps & DDSCAPS_SYSTEMMEMORY);
-    ddtest::desk().boxes.clear();
     tPort::display->lastResult = DDERR_OUTOFVIDEOMEMORY;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(CreateOffscreenSurface(64, 64, 1), nullptr);
-    ASSERT_EQ(ddtest::desk().boxes.size(), 1u);
-    EXPECT_EQ(ddtest::desk().boxes[0],
-              "DirectDraw Error|DDraw: DirectDraw does not have enough memory to perform the operation.");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find(
+            "MessageBox [DirectDraw Error]: DDraw: DirectDraw does not have enough memory to perform the "
+            "operation."),
+        std::string::npos)
+        << said;
 
     IDirectDrawSurface* key = CreateOffscreenSurface(8, 8, 0);
     SurfaceFillRect(key, nullptr, 255, 0, 0);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/ddraw_display.h"
-#include "engine/ddraw_win32.h"
 #include "engine/render_port.h"
 #include "platform/display_devices.h"
 #include "shim/gditext.h"
+#include "shim/windows.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ void ReportLastResult() {
     if (IDirectDraw* dd = display->GetDirectDraw())
         dd->FlipToGDISurface();
     HWND window = display->GetWindow();
-    SetWindowPos(window, ddwin::NoTopMost(), 0, 0, 0, 0, ddwin::kSwpNoMove | ddwin::kSwpNoSize);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     std::string text = std::string("DDraw: ") + DDErrorText(display->GetLastResult());
     OutputDebugStringA(text.c_str());
-    MessageBoxA(nullptr, text.c_str(), "DirectDraw Error", ddwin::kMbOk);
-    SetWindowPos(window, ddwin::TopMost(), 0, 0, 0, 0, ddwin::kSwpNoMove | ddwin::kSwpNoSize);
+    MessageBoxA(nullptr, text.c_str(), "DirectDraw Error", MB_OK);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 struct Size {

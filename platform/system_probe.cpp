@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ddraw_win32.h"
 #include "shim/cpu.h"
 #include "shim/winbase.h"
+#include "shim/windows.h"
 #include "shim/wintime.h"
 
 namespace {
@@ -195,9 +195,9 @@ HRESULT CopyMode(LPDDSURFACEDESC mode, LPVOID context) {
 
 uint32_t DesktopBytes() {
     HDC screen = GetDC(nullptr);
-    uint64_t bytes = static_cast<uint64_t>(GetDeviceCaps(screen, ddwin::kHorzRes)) *
-                     static_cast<uint64_t>(GetDeviceCaps(screen, ddwin::kVertRes)) *
-                     static_cast<uint64_t>(GetDeviceCaps(screen, ddwin::kBitsPixel)) / 8;
+    uint64_t bytes = static_cast<uint64_t>(GetDeviceCaps(screen, HORZRES)) *
+                     static_cast<uint64_t>(GetDeviceCaps(screen, VERTRES)) *
+                     static_cast<uint64_t>(GetDeviceCaps(screen, BITSPIXEL)) / 8;
     ReleaseDC(nullptr, screen);
     return static_cast<uint32_t>(bytes);
 }
