@@ -8,14 +8,27 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ddraw_test_win32.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "shim/winbase.h"
+#include "shim/winuser.h"
 
 namespace {
 
 std::vector<std::string> gBoxes;
+
+// The game's window on the stand-in desktop: a 640 x 480 client area.
+HWND TestWindow() {
+    static HWND window = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "softraster host test";
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, wc.lpszClassName, "softraster", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                               nullptr, nullptr, nullptr, nullptr);
+    }();
+    return window;
+}
 
 struct HostTest : ::testing::Test {
     tPortSettings settings{};
@@ -26,7 +39,6 @@ struct HostTest : ::testing::Test {
 
     void SetUp() override {
         shim::ddraw::reset_machine();
-        ddtest::reset_desk();
         gBoxes.clear();
         SetFatalBox([](const char* text) {
             gBoxes.push_back(text);
@@ -36,7 +48,8 @@ struct HostTest : ::testing::Test {
         SetFatalExit([](int) {});
         tPort::ResetForTests();
         tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { gBoxes.push_back(text); });
-        settings.window = ddtest::window();
+        settings.window = TestWindow();
+        ASSERT_NE(settings.window, nullptr);
         settings.mode = 0;
         settings.width = 640;
         settings.height = 480;
