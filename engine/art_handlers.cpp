@@ -106,8 +106,8 @@ void BuildPalette(tTexture* texture, const uint8_t* colours, int entries, const 
     palette->SetSize(entries);
     texture->SetPalette(palette);
     for (int i = 0; i < entries; ++i)
-        palette->SetEntry(i, tResourceDriver::remapRed[colours[3 * i]], tResourceDriver::remapGreen[colours[3 * i + 1]],
-                          tResourceDriver::remapBlue[colours[3 * i + 2]]);
+        palette->SetEntry(i, ResourceRemap(0)[colours[3 * i]], ResourceRemap(1)[colours[3 * i + 1]],
+                          ResourceRemap(2)[colours[3 * i + 2]]);
     gfxiPalette* driverPalette = palette->GetDriverPalette();
     if (!driverPalette)
         return;
@@ -155,9 +155,9 @@ bool WriteTexels(tTexture* texture, uint8_t* texels, int32_t pitch, const gfxiTe
             uint8_t* out = texels + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* c = colours + 3 * pixels[static_cast<size_t>(y) * width + x];
-                uint32_t texel = driverTexture->PackColour(tResourceDriver::remapRed[c[0]],
-                                                           tResourceDriver::remapGreen[c[1]],
-                                                           tResourceDriver::remapBlue[c[2]], 255);
+                uint32_t texel = driverTexture->PackColour(ResourceRemap(0)[c[0]],
+                                                           ResourceRemap(1)[c[1]],
+                                                           ResourceRemap(2)[c[2]], 255);
                 out[2 * x] = static_cast<uint8_t>(texel);
                 out[2 * x + 1] = static_cast<uint8_t>(texel >> 8);
             }

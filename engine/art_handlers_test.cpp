@@ -11,7 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
-#include "engine/resource_driver.h"
+#include "engine/render_port.h"
 #include "engine/test_driver.h"
 #include "engine/texture.h"
 
@@ -32,13 +32,13 @@ protected:
         debug.clear();
         oldBox = SetFatalBox(RecordBox);
         oldDebug = SetDebugOutput(RecordDebug);
-        tResourceDriver::Set(&device, nullptr);
+        tPort::device = &device;
         Inventory().OpenSections();
         geometryHandler.owned = materialHandler.owned = 1;
     }
     void TearDown() override {
         Inventory().PurgeAll();
-        tResourceDriver::Set(nullptr, nullptr);
+        tPort::device = nullptr;
         SetFatalBox(oldBox);
         SetDebugOutput(oldDebug);
     }

@@ -41,7 +41,7 @@ void tGeometry::SetVertices(float* vertices) {
 float* tGeometry::GetVertices() { return driverGeometry ? driverGeometry->GetVertices() : nullptr; }
 
 int tGeometry::Render() {
-    gfxiRenderContext* context = tResourceDriver::renderContext;
+    gfxiRenderContext* context = ResourceRenderContext();
     if (!driverGeometry || !context)
         return 0;
     if (!context->DrawGeometry(driverGeometry)) {
@@ -56,7 +56,7 @@ tGeometryInstance* tGeometry::NewInstance() { return new tGeometryInstance(this)
 bool tGeometry::Create(const gfxiMeshDesc& description) {
     vertexCount = description.vertexCount;
     polygonCount = description.polygonCount;
-    gfxiDevice* device = tResourceDriver::device;
+    gfxiDevice* device = ResourceDevice();
     driverGeometry = device ? device->NewGeometry() : nullptr;
     if (!driverGeometry || !driverGeometry->Build(&description)) {
         FatalCheck(false, "GFXI internal error:  Could not greate geometry");
