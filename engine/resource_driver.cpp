@@ -2,8 +2,12 @@
 
 #include "engine/render_port.h"
 
-gfxiDevice* ResourceDevice() { return tPort::device; }
-gfxiRenderContext* ResourceRenderContext() { return tPort::renderContext; }
+gfxiDevice* ResourceDevice() {
+    return tPort::device;
+}
+gfxiRenderContext* ResourceRenderContext() {
+    return tPort::renderContext;
+}
 
 const uint8_t* ResourceRemap(int channel) {
     switch (channel) {

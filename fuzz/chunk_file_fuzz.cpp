@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/art_handlers.h"
-#include "engine/geometry.h"
 #include "engine/fatal_check.h"
+#include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/resource_driver.h"
 #include "engine/test_driver.h"
@@ -14,8 +14,12 @@ testdriver::FakeDevice* device = nullptr;
 testdriver::FakeContext* context = nullptr;
 
 // The driver objects of the resources: a recording device instead of the render port's.
-gfxiDevice* ResourceDevice() { return device; }
-gfxiRenderContext* ResourceRenderContext() { return context; }
+gfxiDevice* ResourceDevice() {
+    return device;
+}
+gfxiRenderContext* ResourceRenderContext() {
+    return context;
+}
 const uint8_t* ResourceRemap(int) {
     static const uint8_t* identity = [] {
         static uint8_t table[256];
@@ -28,7 +32,9 @@ const uint8_t* ResourceRemap(int) {
 
 namespace {
 
-bool AnswerOk(const char*) { return true; }
+bool AnswerOk(const char*) {
+    return true;
+}
 void Quiet(const char*) {}
 
 // Counts the chunks nested anywhere, so that the reader's own walk is exercised on every input.
