@@ -318,6 +318,9 @@ tInventory& Inventory() {
 
 void InitInventorySections() {
     tInventory& inventory = Inventory();
+    if (tInventory::INVANI >= 0)
+        return; // once
+
     inventory.OpenSections();
     tInventory::INVANI = inventory.AddSection("INVANI");
     tInventory::INVMTR = inventory.AddSection("INVMTR");
