@@ -145,6 +145,8 @@ public:
     void UpdateStrength();
     void UpdatePenaltyTime();
     int UpdatePenaltyShot();
+    // Records and serves the penalties of the fighters once a fight's stoppage ends.
+    void PenalizeFighters();
     void SetStoppageDelay(int32_t delay);
     bool PenaltyShotAwarded() const { return penaltyShotSide != 255; }
 
