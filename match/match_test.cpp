@@ -681,3 +681,33 @@ TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    // From behind the +y net, straight at its back.
+    LoosePuck(0, 9400, 768, 20);
+    bool everInside = false;
+    for (int i = 0; i < 60; ++i) {
+        h.Frame();
+        int32_t x = WholeUnits(g_Puck->x), y = WholeUnits(g_Puck->y);
+        everInside |= std::abs(x) < 540 && y > 8610 && y < 9160;
+    }
+    EXPECT_FALSE(everInside);
+    EXPECT_EQ(g_HomeTeam->score + g_AwayTeam->score, 0);
+    EXPECT_GT(WholeUnits(g_Puck->y), 9160);
+    EXPECT_LE(std::abs(AngleDiff(256, g_Puck->heading)), 64);
+    // Into the side of the -y net: back the way it came.
+    LoosePuck(-900, -8850, 0, 20);
+    for (int i = 0; i < 40; ++i) {
+        h.Frame();
+        EXPECT_LT(WholeUnits(g_Puck->x), -540);
+    }
+    EXPECT_LE(std::abs(AngleDiff(512, g_Puck->heading)), 64);
+}
+
+} // namespace
