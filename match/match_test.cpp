@@ -495,6 +495,10 @@ TEST(Game2d, SameSimulationWithItsOwnConstantsAndTimer) {
     g_Scoreclock->UpdateScene();
     EXPECT_EQ(g_Scoreclock->clockObject->payload[kBoardBanner], 1);
     h.match->manpower = 0;
+    // Without a camera director the display follows the focus.
+    h.match->ResetFocus();
+    g_AwayTeam->slots[1]->FocusCamera();
+    EXPECT_EQ(h.scene.focus, g_AwayTeam->slots[1]->scene);
     // A pause switches the match timer off.
     h.pause = true;
     EXPECT_EQ(h.Frame(), kPhasePaused);
