@@ -715,3 +715,32 @@ TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
 }
 
 } // namespace
+
+namespace {
+
+// Two matches from the same seed and the same frame times play out the same.
+TEST(MatchFlow, ReplaysFromTheSameSeedAndClock) {
+    auto run = [](std::vector<int32_t>* trace, std::vector<int>* codes) {
+        MatchOptions options;
+        options.seed = 77;
+        MatchHarness h(options);
+        for (int i = 0; i < 1500; ++i) {
+            h.Frame(1 + (i % 3 == 0));
+            if (i == 1000 && g_Puck->carrier) {
+                g_Puck->SetCarrier(nullptr, nullptr);
+                g_Puck->Launch(ToFixed(300), ToFixed(8600), ToFixed(150), ToFixed(60), 70, 256, 0);
+            }
+            trace->push_back(g_Puck->x ^ (g_Puck->y << 1) ^ static_cast<int32_t>(g_GameRandom.Next()));
+        }
+        for (const auto& e : h.sound.events)
+            codes->push_back(e.code);
+    };
+    std::vector<int32_t> a, b;
+    std::vector<int> ca, cb;
+    run(&a, &ca);
+    run(&b, &cb);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ca, cb);
+}
+
+} // namespace
