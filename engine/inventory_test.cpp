@@ -124,7 +124,8 @@ TEST_F(InventoryTest, TheCacheCountsHitsAndEvictsTheLeastUsed) {
     EXPECT_EQ(cache->inserts, 32);
     EXPECT_EQ(inv.FindIndex(tInventory::INVGEO, "g32"), 32);
     EXPECT_EQ(cache->inserts, 33);
-    EXPECT_EQ(cache->entries[2].key, NameKey("g32")) << "the 33rd name replaces the first entry with fewest hits";
+    EXPECT_EQ(cache->entries[2].key, NameKey("g32"))
+        << "the 33rd name replaces the first entry with fewest hits";
     EXPECT_EQ(cache->entries[0].key, NameKey("g0"));
     EXPECT_EQ(cache->entries[1].key, NameKey("g1"));
     EXPECT_EQ(cache->lookups, 35);
@@ -361,6 +362,18 @@ TEST_F(FatalCheckTest, TheTextStopsAt255Characters) {
 TEST_F(FatalCheckTest, DebugPrintWritesEachNonNullString) {
     DebugPrint("Texture not in the Inventory ", "ice", nullptr, "!");
     EXPECT_EQ(Boxes::debug, "Texture not in the Inventory ice!");
+}
+
+} // namespace
+
+namespace {
+
+// The real box, headless and unanswered: Cancel, its default button, ends the program with -5.
+TEST(FatalCheckDeathTest, CancelEndsTheProgramWithMinusFive) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FatalCheck(false, "Could not ", "initialize DirectDraw!"),
+                ::testing::ExitedWithCode(static_cast<uint8_t>(kFatalCheckExitCode)),
+                "MessageBox \\[Error\\]: Could not initialize DirectDraw!");
 }
 
 } // namespace

@@ -32,3 +32,11 @@ target_link_libraries(shim_test_child PRIVATE shim)
 # The test targets are made after this file is read; tie them to their helpers once they exist.
 cmake_language(DEFER CALL add_dependencies shim_library_test shim_testlib)
 cmake_language(DEFER CALL add_dependencies shim_process_test shim_test_child)
+
+# The registry file's reader under the fuzzer. fuzz/ is read after this folder, so the target is made at
+# the end of the top folder, when the fuzz_targets group exists.
+if(FL_FUZZ)
+    # EVAL so the source path is expanded here, not in the top folder.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL
+        fl_fuzz fuzz_registry SOURCES \"${CMAKE_CURRENT_SOURCE_DIR}/src/registry_fuzz.cpp\" LIBS shim)")
+endif()

@@ -84,4 +84,10 @@ DWORD copy_out(const std::string& text, LPSTR buffer, DWORD size);
 // exclusive fails when the target exists; otherwise the target is replaced in one step.
 bool copy_host_file(const std::string& from, const std::string& to, bool exclusive);
 
+// ---- Registry ----
+
+// Parses a registry file's text and writes it back in the registry's own form; false when the text is
+// damaged. For the fuzz target: whatever parses must come back the same after a second round.
+bool reformat_registry_text(const std::string& text, std::string& formatted);
+
 } // namespace shim::kernel

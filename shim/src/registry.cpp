@@ -420,6 +420,19 @@ HKEY new_handle(const std::string& path, REGSAM access) {
 
 } // namespace
 
+namespace shim::kernel {
+
+bool reformat_registry_text(const std::string& text, std::string& formatted) {
+    Keys keys;
+    std::string problem;
+    if (!parse(text, keys, problem))
+        return false;
+    formatted = format(keys);
+    return true;
+}
+
+} // namespace shim::kernel
+
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, HKEY* result) {
     DWORD fault = 0;
     if (shim::kernel::take_fault(shim::KernelCall::RegOpenKey, &fault))
