@@ -90,9 +90,9 @@ uint16_t RgbToPixel16(int r, int g, int b);
 void MaskShift(uint32_t mask, int* loss, int* shift);
 const char* DDErrorText(HRESULT result);
 
-// The window procedure's message pump (the program shell's); the surface utilities run it while they wait
-// for a lost display to come back.
-void PumpMessages();
+// The window procedure's message pump (the program shell's, platform/message_pump.h); the surface utilities
+// run it while they wait for a lost display to come back.
+int PumpMessages();
 
 // --- surface utilities (raw DirectDraw surfaces; every rectangle is kept inside its surface) -------------
 

@@ -11,8 +11,9 @@
 #include "shim/gditext.h"
 
 int gPumps = 0;
-void PumpMessages() {
+int PumpMessages() {
     ++gPumps;
+    return 1;
 }
 
 namespace {

@@ -109,6 +109,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
                                                to_utf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), to_utf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     for (const Button& b : buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_id);

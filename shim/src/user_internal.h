@@ -19,9 +19,9 @@ namespace shim {
 
 // ---- Clock of the window layer: message times, window timers and the SHIM_INPUT script ----
 
-// Milliseconds since the window layer first looked at the time.
+// Milliseconds, as timeGetTime counts them (so the shim's manual clock drives it in tests).
 uint32_t ui_clock_ms();
-// Tests put a clock of their own in place; null brings the real one back.
+// Tests of the window layer may put a clock of their own in place; null brings timeGetTime back.
 void set_ui_clock(uint32_t (*clock)());
 
 // ---- Keys ----

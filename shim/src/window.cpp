@@ -762,6 +762,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     return TRUE;
 }
 
+HMENU GetMenu(HWND) {
+    return nullptr;
+}
+
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Window* w = find(hwnd);
