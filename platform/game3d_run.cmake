@@ -1,7 +1,7 @@
 # Runs game3d headless in a folder of its own and checks how it ended: cmake -P game3d_run.cmake with
 #   PROGRAM        the game3d to run
 #   WORK           its current directory (the install folder of the run, drive C:), made when missing
-#   CD             the folder of the CD (drive D:)
+#   CD             the folder of the CD (drive D:); empty: no CD
 #   LINKS          files to put into WORK as links, "name=target;..." (the render driver, for one)
 #   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
 #   ARGS           the command line
@@ -27,7 +27,11 @@ if(DEFINED DATA_HCF)
     endif()
 endif()
 
-set(ENV{SHIM_DRIVES} "C=${WORK};D=${CD}:cdrom")
+if(CD)
+    set(ENV{SHIM_DRIVES} "C=${WORK};D=${CD}:cdrom")
+else()
+    set(ENV{SHIM_DRIVES} "C=${WORK}")
+endif()
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)

@@ -15,11 +15,15 @@ set(GAME3D_RUNS ${CMAKE_BINARY_DIR}/game3d_runs)
 set(GAME3D_DRIVER ${FL_INSTALL_DIR}/softraster.so)
 file(WRITE ${GAME3D_RUNS}/answer_ok.txt "messagebox | Nimbo3D | OK\n")
 function(game3d_run name)
-    cmake_parse_arguments(R "" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;ENV" ${ARGN})
+    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;ENV" ${ARGN})
     if(NOT R_WORK)
         set(R_WORK ${GAME3D_RUNS}/${name})
     endif()
-    set(defs -DPROGRAM=$<TARGET_FILE:game3d> -DWORK=${R_WORK} -DCD=${FL_CD_DIR} -DEXPECT_EXIT=${R_EXIT})
+    set(cd ${FL_CD_DIR})
+    if(R_NO_CD)
+        set(cd "")
+    endif()
+    set(defs -DPROGRAM=$<TARGET_FILE:game3d> -DWORK=${R_WORK} -DCD=${cd} -DEXPECT_EXIT=${R_EXIT})
     if(R_LINK)
         list(APPEND defs "-DLINKS=${R_LINK}")
     endif()
@@ -44,6 +48,12 @@ endfunction()
 game3d_run(game3d_runs_headless WORK ${FL_INSTALL_DIR} DATA_HCF none EXIT 0
     OUT "notepad: D:\\features.txt"
     ERR "FrontEnd: one match, team 8 at home against team 17 away" "MatchLoop: match ended in phase 4")
+# Full screen with the software driver.
+game3d_run(game3d_full_screen LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 00000500 EXIT 0
+    OUT "notepad: D:\\features.txt" ERR "SetVideoMode(640, 480, 16)" "MatchLoop: match ended in phase 4")
+# Without a CD, Notepad shows the install folder's feature list (the install folder is C:'s root here).
+game3d_run(game3d_without_cd NO_CD LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
+    OUT "notepad: C:\\features.txt")
 # A settings file shorter than four bytes reads as a window with the software driver.
 game3d_run(game3d_short_settings_file LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 000006 EXIT 0
     OUT "notepad: D:\\features.txt" ERR "MatchLoop: match ended")
