@@ -3,14 +3,19 @@
 #include "match/game_data.h"
 #include "platform/controller.h"
 #include "platform/controller_manager.h"
+#include "platform/display_devices.h"
 #include "platform/message_pump.h"
 #include "platform/shell_state.h"
+#include "platform/sound_hooks.h"
+#include "platform/timer_wheel.h"
 #include "present/match_loop.h"
 #include "present/world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +46,37 @@ TEST(Shell, SoundDirectoryKeepsItsTrailingBackslash) {
     EXPECT_STREQ(dir, "C:\\ktx\\sound\\data\\");
     EXPECT_EQ(DirectoryOf("fl98fem.wax", dir, sizeof dir), 0);
     EXPECT_EQ(DirectoryOf(("C:\\" + std::string(40, 'a') + "\\x.wav").c_str(), dir, sizeof dir), 0);
+}
+
+std::vector<int> g_serviced;
+bool g_ready[4];
+
+TEST(Shell, TimerTickCountsAndServicesTheSoundBehindEachFlagInOrder) {
+    static const SoundHooks hooks = {[] { g_serviced.push_back(0); }, [] { g_serviced.push_back(1); },
+                                     [] { g_serviced.push_back(2); }, [] { g_serviced.push_back(3); },
+                                     [] { return g_ready[0]; },       [] { return g_ready[1]; },
+                                     [] { return g_ready[2]; },       [] { return g_ready[3]; }};
+    SetSoundHooks(&hooks);
+    const uint32_t game = GameTickCount.load(), sound = SoundTickCount.load();
+    const struct {
+        bool ready[4];
+        std::vector<int> serviced;
+    } cases[] = {{{true, true, true, true}, {0, 1, 2, 3}},
+                 {{false, true, false, true}, {1, 3}},
+                 {{false, false, false, false}, {}}};
+    uint32_t ticks = 0;
+    for (const auto& c : cases) {
+        std::copy(std::begin(c.ready), std::end(c.ready), g_ready);
+        g_serviced.clear();
+        GameTimerTick();
+        ++ticks;
+        EXPECT_EQ(g_serviced, c.serviced);
+        EXPECT_EQ(GameTickCount.load(), game + ticks);
+        EXPECT_EQ(SoundTickCount.load(), sound + ticks);
+    }
+    SetSoundHooks(nullptr);
+    GameTimerTick(); // nothing installed: counts only
+    EXPECT_EQ(GameTickCount.load(), game + ticks + 1);
 }
 
 // The window procedure with game data and a keyboard, before the display is up (ShellReady 0).
@@ -131,6 +167,42 @@ TEST_F(ShellWindowTest, MinimizingStopsTheDisplay) {
     WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
     EXPECT_EQ(DisplayActive, 0);
     DisplayActive = 1;
+}
+
+TEST_F(ShellWindowTest, DisplayIsActiveAgainAfterEveryReactivation) {
+    MainWindow = window;
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetFocus(window);
+    ShellReady = 1;
+    const WPARAM inactive = 0;
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+    };
+    // Leaving and coming back, the activation messages in either order, in a window and in full screen.
+    const std::vector<std::vector<Step>> comebacks = {
+        {{WM_ACTIVATE, WA_ACTIVE}, {WM_ACTIVATEAPP, 1}},
+        {{WM_ACTIVATEAPP, 1}, {WM_ACTIVATE, WA_CLICKACTIVE}},
+        {{WM_ACTIVATE, WA_CLICKACTIVE}},
+        {{WM_ACTIVATEAPP, 1}},
+    };
+    for (int fullScreen = 0; fullScreen < 2; ++fullScreen) {
+        FullScreen = fullScreen;
+        for (const auto& comeback : comebacks) {
+            DisplayActive = 1;
+            WndProc(window, WM_ACTIVATEAPP, 0, 0);
+            WndProc(window, WM_ACTIVATE, inactive, 0);
+            EXPECT_EQ(DisplayActive, 0);
+            EXPECT_EQ(AppActive, 0);
+            for (const Step& step : comeback)
+                WndProc(window, step.message, step.wParam, 0);
+            EXPECT_EQ(DisplayActive, 1) << "full screen " << fullScreen;
+        }
+    }
+    EXPECT_EQ(AppActive, 1); // the window is the foreground window and not minimized
+    FullScreen = 0;
+    ShellReady = 0;
+    MainWindow = nullptr;
 }
 
 } // namespace
