@@ -81,6 +81,9 @@ struct MatchEnvironment {
     Rand15Source rand15;                                                  // the C library generator
     std::function<bool()> pauseRequested;                                 // the input's pause request
     std::function<void(void (*)())> installMatchTimer;                    // the 7 ms timer's callback
+    // game2d only: the match switches the 7 ms timer on and off itself and waits for its calls.
+    std::function<void(bool)> enableMatchTick;
+    std::function<void()> waitForMatchTimer;
 };
 
 // A fighting pair (the fight rules fill them).
@@ -104,6 +107,8 @@ public:
 
     MatchPhase Tick();
     int CountTicks();
+    // game2d's count: from the 7 ms timer's calls since the last frame, without a cap.
+    int CountTicksFromTimer() const;
     void StartGame();
     void StartNextPeriod();
     bool IsPlayState(uint16_t state) const { return playState == state; }
@@ -147,7 +152,7 @@ public:
     void StartStoppageTimer(int32_t delay);
     void DeleteStoppageTimer();
     bool StoppageExpired() const;
-    void ApplyGoaliePulls();
+    void UpdateGoaliePull();
     void DeleteReferee();
     Team* TeamAttacking(int direction) const;
     SceneInterface* Scene() const { return env.scene; }

@@ -190,8 +190,7 @@ void Match::CheckZones() {
                 g_GameData->setup.PullGoalieOnDelayedPenalty(other->side)) {
                 g_GameData->setup.SetGoaliePulled(other->side, 3);
                 other->goaliePulledOnDelayedPenalty = 1;
-                if (playState != kPlayPeriodEnd)
-                    ApplyGoaliePulls();
+                UpdateGoaliePull();
             }
         }
     }
@@ -425,8 +424,7 @@ void Match::DropPuck() {
     g_AwayTeam->ResumeClocks();
     g_HomeTeam->ReleaseFaceoffFlags();
     g_AwayTeam->ReleaseFaceoffFlags();
-    if (playState != kPlayPeriodEnd)
-        ApplyGoaliePulls();
+    UpdateGoaliePull();
     penaltyShotSide = penaltyShotShooter = 255;
     playState = kPlayInPlay;
 }
@@ -518,8 +516,7 @@ int Match::UpdateRules() {
         goalPending = 0;
         if (!stoppageTimer) {
             DecideGoaliePull();
-            if (playState != kPlayPeriodEnd)
-                ApplyGoaliePulls();
+            UpdateGoaliePull();
             zoneFlags = 0;
             if (faceoffSpot == 5 || faceoffSpot == 6) {
                 g_HomeTeam->PlaceForPenaltyShot();

@@ -1,0 +1,66 @@
+// A headless match tick with every actor on the ice (twelve players, the puck, both nets, the referee and
+// the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
+// least a frame can do with the same objects.
+#include "match/match_harness.h"
+#include "match/puck.h"
+#include "match/team.h"
+#include "present/scene_interface.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A match in play: the puck dropped, the game clock running.
+std::unique_ptr<MatchHarness> PlayingMatch() {
+    MatchOptions options;
+    options.periodMinutes = 20;
+    auto h = std::make_unique<MatchHarness>(options);
+    h->RunToDrop();
+    return h;
+}
+
+void BM_Baseline_CopyActorsToScene(benchmark::State& state) {
+    auto h = PlayingMatch();
+    for (auto _ : state) {
+        for (ActorNode* n = h->match->actorList; n; n = n->next) {
+            Actor* a = n->actor;
+            if (a->scene) {
+                a->scene->x = static_cast<int16_t>(WholeUnits(a->x));
+                a->scene->y = static_cast<int16_t>(WholeUnits(a->y));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Baseline_CopyActorsToScene);
+
+void BM_MatchTick(benchmark::State& state) {
+    auto h = PlayingMatch();
+    int frames = 0;
+    for (auto _ : state) {
+        // Keep the play going: the puck loose in the neutral zone, skaters crossing the ice.
+        if ((frames++ & 255) == 0) {
+            state.PauseTiming();
+            h.reset();
+            h = PlayingMatch();
+            for (int s = 0; s < 5; ++s) {
+                g_HomeTeam->slots[s]->speed = ToFixed(20);
+                g_AwayTeam->slots[s]->speed = ToFixed(20);
+            }
+            g_Puck->SetCarrier(nullptr, nullptr);
+            g_Puck->speed = ToFixed(40);
+            g_Puck->SetHeading(100);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(h->Frame());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ticks_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchTick);
+
+} // namespace
+
+BENCHMARK_MAIN();
