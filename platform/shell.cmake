@@ -15,7 +15,7 @@ set(GAME3D_RUNS ${CMAKE_BINARY_DIR}/game3d_runs)
 set(GAME3D_DRIVER ${FL_INSTALL_DIR}/softraster.so)
 file(WRITE ${GAME3D_RUNS}/answer_ok.txt "messagebox | Nimbo3D | OK\n")
 function(game3d_run name)
-    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;ENV" ${ARGN})
+    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;REJECT_ERR;ENV" ${ARGN})
     if(NOT R_WORK)
         set(R_WORK ${GAME3D_RUNS}/${name})
     endif()
@@ -38,8 +38,9 @@ function(game3d_run name)
     endif()
     string(REPLACE ";" "\\;" out "${R_OUT}")
     string(REPLACE ";" "\\;" err "${R_ERR}")
+    string(REPLACE ";" "\\;" reject "${R_REJECT_ERR}")
     fl_program_test(${name}
-        COMMAND ${CMAKE_COMMAND} ${defs} "-DEXPECT_OUT=${out}" "-DEXPECT_ERR=${err}"
+        COMMAND ${CMAKE_COMMAND} ${defs} "-DEXPECT_OUT=${out}" "-DEXPECT_ERR=${err}" "-DREJECT_ERR=${reject}"
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/game3d_run.cmake
         ENV SHIM_DEBUG=1 ${R_ENV})
 endfunction()
@@ -54,6 +55,10 @@ game3d_run(game3d_full_screen LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 00000
 # Without a CD, Notepad shows the install folder's feature list (the install folder is C:'s root here).
 game3d_run(game3d_without_cd NO_CD LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
     OUT "notepad: C:\\features.txt")
+# Closing the window (Alt+F4) during start-up runs the teardown: Notepad, exit code 0, no game.
+game3d_run(game3d_closed_at_start LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
+    OUT "notepad: D:\\features.txt" REJECT_ERR "FrontEnd:"
+    ENV SHIM_INPUT=${CMAKE_CURRENT_SOURCE_DIR}/game3d_close.input)
 # A settings file shorter than four bytes reads as a window with the software driver.
 game3d_run(game3d_short_settings_file LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 000006 EXIT 0
     OUT "notepad: D:\\features.txt" ERR "MatchLoop: match ended")
