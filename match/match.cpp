@@ -397,8 +397,7 @@ void Match::SetFocusActor(Actor* actor, int kind, int slot) {
         return;
     }
     if (kind == focusKind && slot == focusSlot) {
-        if (camera)
-            camera->SetFocus(nullptr);
+        FocusView(nullptr);
         focusKind = 0;
         focusActor = nullptr;
         if (playState == kPlayInPlay && camera)
@@ -406,9 +405,15 @@ void Match::SetFocusActor(Actor* actor, int kind, int slot) {
     }
 }
 
-void Match::ResetFocus() {
+void Match::FocusView(SceneObject* object) {
     if (camera)
-        camera->SetFocus(nullptr);
+        camera->SetFocus(object);
+    else if (Scene())
+        Scene()->SetFocus(object);
+}
+
+void Match::ResetFocus() {
+    FocusView(nullptr);
     focusKind = 0;
     focusActor = nullptr;
 }

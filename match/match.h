@@ -114,6 +114,8 @@ public:
     bool IsPlayState(uint16_t state) const { return playState == state; }
     void SetFocusActor(Actor* actor, int kind, int focusSlot);
     void ResetFocus();
+    // The object the view follows: the camera director's focus in game3d, the display's in game2d.
+    void FocusView(SceneObject* object);
     void ChooseFocusActor();
     int32_t FocusScore(Skater* player);
     void RemapFocusSlot(int kind, int slotA, int slotB);
@@ -145,6 +147,8 @@ public:
     void UpdateStrength();
     void UpdatePenaltyTime();
     int UpdatePenaltyShot();
+    // Records and serves the penalties of the fighters once a fight's stoppage ends.
+    void PenalizeFighters();
     void SetStoppageDelay(int32_t delay);
     bool PenaltyShotAwarded() const { return penaltyShotSide != 255; }
 

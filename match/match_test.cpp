@@ -495,6 +495,10 @@ TEST(Game2d, SameSimulationWithItsOwnConstantsAndTimer) {
     g_Scoreclock->UpdateScene();
     EXPECT_EQ(g_Scoreclock->clockObject->payload[kBoardBanner], 1);
     h.match->manpower = 0;
+    // Without a camera director the display follows the focus.
+    h.match->ResetFocus();
+    g_AwayTeam->slots[1]->FocusCamera();
+    EXPECT_EQ(h.scene.focus, g_AwayTeam->slots[1]->scene);
     // A pause switches the match timer off.
     h.pause = true;
     EXPECT_EQ(h.Frame(), kPhasePaused);
@@ -678,6 +682,65 @@ TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
     h.match->gameClock.value = 100 * kClockSecond;
     h.match->DecideGoaliePull();
     EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    // From behind the +y net, straight at its back.
+    LoosePuck(0, 9400, 768, 20);
+    bool everInside = false;
+    for (int i = 0; i < 60; ++i) {
+        h.Frame();
+        int32_t x = WholeUnits(g_Puck->x), y = WholeUnits(g_Puck->y);
+        everInside |= std::abs(x) < 540 && y > 8610 && y < 9160;
+    }
+    EXPECT_FALSE(everInside);
+    EXPECT_EQ(g_HomeTeam->score + g_AwayTeam->score, 0);
+    EXPECT_GT(WholeUnits(g_Puck->y), 9160);
+    EXPECT_LE(std::abs(AngleDiff(256, g_Puck->heading)), 64);
+    // Into the side of the -y net: back the way it came.
+    LoosePuck(-900, -8850, 0, 20);
+    for (int i = 0; i < 40; ++i) {
+        h.Frame();
+        EXPECT_LT(WholeUnits(g_Puck->x), -540);
+    }
+    EXPECT_LE(std::abs(AngleDiff(512, g_Puck->heading)), 64);
+}
+
+} // namespace
+
+namespace {
+
+// Two matches from the same seed and the same frame times play out the same.
+TEST(MatchFlow, ReplaysFromTheSameSeedAndClock) {
+    auto run = [](std::vector<int32_t>* trace, std::vector<int>* codes) {
+        MatchOptions options;
+        options.seed = 77;
+        MatchHarness h(options);
+        for (int i = 0; i < 1500; ++i) {
+            h.Frame(1 + (i % 3 == 0));
+            if (i == 1000 && g_Puck->carrier) {
+                g_Puck->SetCarrier(nullptr, nullptr);
+                g_Puck->Launch(ToFixed(300), ToFixed(8600), ToFixed(150), ToFixed(60), 70, 256, 0);
+            }
+            trace->push_back(g_Puck->x ^ (g_Puck->y << 1) ^ static_cast<int32_t>(g_GameRandom.Next()));
+        }
+        for (const auto& e : h.sound.events)
+            codes->push_back(e.code);
+    };
+    std::vector<int32_t> a, b;
+    std::vector<int> ca, cb;
+    run(&a, &ca);
+    run(&b, &cb);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ca, cb);
 }
 
 } // namespace

@@ -138,9 +138,8 @@ void Match::CheckZones() {
             int dir = enterPlus ? 0 : 1;
             Team* attackers = TeamAttacking(dir);
             Team* defenders = attackers->opponent;
-            if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie) {
-                // The goalie reads a possible dump-in (goalie behaviours).
-            }
+            if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie)
+                g->GoalieReadDumpIn();
             if (setup && setup->OffsideRule() == 1) {
                 if (g_Puck->state == kPuckFree) {
                     if (attackers->FlagPlayersInZone(kSkaterOffsideMark))
@@ -648,8 +647,11 @@ int Match::UpdateRules() {
         if (period >= 4 && ScoresDiffer())
             MatchEndRequested = 1;
         if (playState == kPlayFight) {
+            PenalizeFighters();
             g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
             penaltyPending = 0;
+            g_HomeTeam->ResetLocomotion();
+            g_AwayTeam->ResetLocomotion();
         }
         playState = kPlayFaceoff;
     }

@@ -67,6 +67,9 @@ public:
     int FaceoffScore() const;
     // The carrier's rush classification (0 none, 1 breakaway, 2 with support, 3 one-on-one, 5 unchanged).
     int DetectRush();
+    // Behaviours the match core starts: waiting for a pass in flight, the goalie reading a dump-in.
+    void AwaitPass();
+    void GoalieReadDumpIn();
     int Side() const;
     bool IsGoalie() const { return role == kRoleGoalie; }
 
@@ -133,6 +136,7 @@ public:
     int PlayerBeyondLine(int excludedSlot) const;
     void SendGoalieToPuck();
     void ResetPlayerFlags();
+    void ResetLocomotion() {}
     void DefenceHoldLine() {}
 
     // Faceoffs.

@@ -117,6 +117,10 @@ int Skater::DetectRush() {
     return 0;
 }
 
+void Skater::AwaitPass() {}
+
+void Skater::GoalieReadDumpIn() {}
+
 // ---------------------------------------------------------------------------------------------------------
 // Team
 
