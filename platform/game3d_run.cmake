@@ -7,6 +7,7 @@
 #   ARGS           the command line
 #   EXPECT_EXIT    the exit status
 #   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, ";"-separated
+#   REJECT_ERR     texts that must not appear in standard error
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
 cmake_minimum_required(VERSION 3.25)
 
@@ -50,6 +51,12 @@ foreach(text IN LISTS EXPECT_ERR)
     string(FIND "${err}" "${text}" at)
     if(at EQUAL -1)
         message(SEND_ERROR "standard error lacks: ${text}")
+    endif()
+endforeach()
+foreach(text IN LISTS REJECT_ERR)
+    string(FIND "${err}" "${text}" at)
+    if(NOT at EQUAL -1)
+        message(SEND_ERROR "standard error has: ${text}")
     endif()
 endforeach()
 if(DEFINED EXPECT_DATA_HCF)

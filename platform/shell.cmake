@@ -1,8 +1,8 @@
 # game3d: the program shell over every part of the game (fl_shell), and the program itself.
 add_library(fl_shell STATIC shell.cpp shell_window.cpp)
 target_include_directories(fl_shell PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(fl_shell PUBLIC fl_present fl_frontend fl_sound fl_display fl_engine fl_input fl_settings
-                                      fl_services fl_match shim)
+target_link_libraries(fl_shell PUBLIC
+    fl_present fl_frontend fl_sound fl_display fl_engine fl_input fl_settings fl_services fl_match shim)
 
 add_executable(game3d game3d_main.cpp)
 target_link_libraries(game3d PRIVATE fl_shell)
@@ -15,7 +15,8 @@ set(GAME3D_RUNS ${CMAKE_BINARY_DIR}/game3d_runs)
 set(GAME3D_DRIVER ${FL_INSTALL_DIR}/softraster.so)
 file(WRITE ${GAME3D_RUNS}/answer_ok.txt "messagebox | Nimbo3D | OK\n")
 function(game3d_run name)
-    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;ENV" ${ARGN})
+    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;REJECT_ERR;ENV"
+                          ${ARGN})
     if(NOT R_WORK)
         set(R_WORK ${GAME3D_RUNS}/${name})
     endif()
@@ -38,8 +39,9 @@ function(game3d_run name)
     endif()
     string(REPLACE ";" "\\;" out "${R_OUT}")
     string(REPLACE ";" "\\;" err "${R_ERR}")
+    string(REPLACE ";" "\\;" reject "${R_REJECT_ERR}")
     fl_program_test(${name}
-        COMMAND ${CMAKE_COMMAND} ${defs} "-DEXPECT_OUT=${out}" "-DEXPECT_ERR=${err}"
+        COMMAND ${CMAKE_COMMAND} ${defs} "-DEXPECT_OUT=${out}" "-DEXPECT_ERR=${err}" "-DREJECT_ERR=${reject}"
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/game3d_run.cmake
         ENV SHIM_DEBUG=1 ${R_ENV})
 endfunction()
@@ -54,6 +56,10 @@ game3d_run(game3d_full_screen LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 00000
 # Without a CD, Notepad shows the install folder's feature list (the install folder is C:'s root here).
 game3d_run(game3d_without_cd NO_CD LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
     OUT "notepad: C:\\features.txt")
+# Closing the window (Alt+F4) during start-up runs the teardown: Notepad, exit code 0, no game.
+game3d_run(game3d_closed_at_start LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
+    OUT "notepad: D:\\features.txt" REJECT_ERR "FrontEnd:"
+    ENV SHIM_INPUT=${CMAKE_CURRENT_SOURCE_DIR}/game3d_close.input)
 # A settings file shorter than four bytes reads as a window with the software driver.
 game3d_run(game3d_short_settings_file LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 000006 EXIT 0
     OUT "notepad: D:\\features.txt" ERR "MatchLoop: match ended")
@@ -73,6 +79,6 @@ game3d_run(game3d_configuration_refused LINK softraster.so=${GAME3D_DRIVER} DATA
 game3d_run(game3d_missing_driver DATA_HCF none EXIT 251 ERR "MessageBox [Error]: Can't load GFXI library")
 # An 8-bit desktop: the port's 16-bit check (answered OK), then the desktop check's box.
 game3d_run(game3d_8bit_desktop LINK softraster.so=${GAME3D_DRIVER} DATA_HCF none EXIT 0
-    ERR "Nimbo3D requires a 16 bit display mode!"
-        "MessageBox [Error: Desktop must be in 16 bit mode]: Sorry, KTX Frostline(tm)98  must run in 16 bit  mode."
+    ERR "Nimbo3D requires a 16 bit display mode!" "MessageBox [Error: Desktop must be in 16 bit mode]: "
+        "Sorry, KTX Frostline(tm)98  must run in 16 bit  mode."
     ENV SHIM_DESKTOP=1024x768x8 SHIM_ANSWERS=${GAME3D_RUNS}/answer_ok.txt)

@@ -33,6 +33,12 @@
 #include "sound/sound_system.h"
 
 FileSystem* TheFileSystem = nullptr;
+uint16_t IdWords[5];
+
+void InitIdWords() {
+    for (int i = 0; i < 5; ++i)
+        IdWords[i] = uint16_t(i + 1);
+}
 
 namespace {
 
@@ -230,6 +236,7 @@ int GameInit2() {
     AnimTables::Init();
     BuildRefereeAnimTables();
     BuildGoalieAnimTables();
+    InitIdWords();
     AnimTables::InitCelebration();
     tPort::SetRenderState(21, 1);
     tPort::SetRenderState(0, 1);

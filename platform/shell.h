@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "shim/windows.h"
 
@@ -25,6 +26,9 @@ void GameShutdown();
 [[noreturn]] void ExitGame();
 // The 16 ms callback, on the timer thread.
 void GameTimerTick();
+// Five 16-bit identifier words, set to 1-5 with the animation tables at start-up.
+extern uint16_t IdWords[5];
+void InitIdWords();
 // The sound system's servicing on the 16 ms tick, each routine behind its own ready flag.
 void SoundTick();
 

@@ -27,7 +27,8 @@ public:
 };
 constexpr int64_t kTicksPerPass = 15;
 
-// No match runs forever: a stuck match ends after this many passes (about ten game hours).
+// No match runs forever: a stuck match ends after this many passes with the display active (about ten game
+// hours); passes while the display is away do not count.
 constexpr uint32_t kMaxPasses = 1u << 20;
 
 uint32_t PlayingPasses() {
@@ -75,11 +76,12 @@ int MatchLoop() {
     if (g_Match)
         Timers::EnableMatchTick();
     int endPhase = -1;
-    for (uint32_t pass = 0; g_Match && pass < kMaxPasses; ++pass) {
+    for (uint32_t pass = 0; g_Match && pass < kMaxPasses;) {
         if (TheControllerManager)
             TheControllerManager->Poll();
         if (!DisplayActive)
             continue;
+        ++pass;
         GameWheel.AdvanceTo(GameTickCount.load());
         clock.now += kTicksPerPass;
         const MatchPhase phase = g_Match->Tick();
