@@ -16,6 +16,7 @@
 #include "match/match.h"
 #include "match/motion_tables.h"
 #include "platform/block_heap.h"
+#include "platform/block_reader.h"
 #include "platform/config_flags.h"
 #include "platform/controller_manager.h"
 #include "platform/display_devices.h"
@@ -263,6 +264,7 @@ void GameMain() {
     CreateTimerPool(kTimerPoolSize);
     GameWheel.Init();
     SoundWheel.Init();
+    InitFileDevice();
 
     SoundVoiceUpdate = 1;
     SoundWindow = MainWindow;
