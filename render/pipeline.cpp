@@ -32,6 +32,12 @@ float ClampTo(float x, float lo, float hi) {
     return x > lo ? (x < hi ? x : hi) : lo;
 }
 
+// A primitive's corners in the order they go on: as given where the driver keeps that order, else reversed.
+template <class Vertex> void OrderCorners(Vertex* corners, int n, bool givenOrder, Vertex** list) {
+    for (int i = 0; i < n; ++i)
+        list[i] = givenOrder ? &corners[i] : &corners[n - 1 - i];
+}
+
 } // namespace
 
 bool tRenderContext::IsFrontFacing(const gfxiVertex& p0, const gfxiVertex& p1, const gfxiVertex& p2) const {
@@ -285,42 +291,36 @@ int32_t tRenderContext::IsSphereVisible(const float* centre, float radius) {
 // ---------------------------------------------------------------------------------------------------------
 // Single primitives
 
+int32_t tRenderContext::DrawCorners(gfxiMat* material, const float (*position)[3], const uint32_t* colour,
+                                    const float (*uv)[2], int n) {
+    for (int i = 0; i < n; ++i) {
+        TransformInto(position[i], local[i]);
+        local[i].colour = colour[i];
+        local[i].u = uv[i][0];
+        local[i].v = uv[i][1];
+    }
+    tFrameVertex* list[4];
+    OrderCorners(local, n, givenOrder, list);
+    return DrawLocal(static_cast<tFrameMaterial*>(material), list, n);
+}
+
 int32_t tRenderContext::DrawTriangle(gfxiMat* material, const gfxiTriangle* t) {
     if (!material || !t)
         return 0;
-    for (int i = 0; i < 3; ++i) {
-        TransformInto(t->position[i], local[i]);
-        local[i].colour = t->colour[i];
-        local[i].u = t->uv[i][0];
-        local[i].v = t->uv[i][1];
-    }
-    tFrameVertex* list[3];
-    for (int i = 0; i < 3; ++i)
-        list[i] = givenOrder ? &local[i] : &local[2 - i];
-    return DrawLocal(static_cast<tFrameMaterial*>(material), list, 3);
+    return DrawCorners(material, t->position, t->colour, t->uv, 3);
 }
 
 int32_t tRenderContext::DrawQuad(gfxiMat* material, const gfxiQuad* q) {
     if (!material || !q)
         return 0;
-    for (int i = 0; i < 4; ++i) {
-        TransformInto(q->position[i], local[i]);
-        local[i].colour = q->colour[i];
-        local[i].u = q->uv[i][0];
-        local[i].v = q->uv[i][1];
-    }
-    tFrameVertex* list[4];
-    for (int i = 0; i < 4; ++i)
-        list[i] = givenOrder ? &local[i] : &local[3 - i];
-    return DrawLocal(static_cast<tFrameMaterial*>(material), list, 4);
+    return DrawCorners(material, q->position, q->colour, q->uv, 4);
 }
 
 int32_t tRenderContext::DrawScreenTriangle(gfxiMat* material, gfxiVertex* v) {
     if (!material || !v)
         return 0;
     gfxiVertex* list[3];
-    for (int i = 0; i < 3; ++i)
-        list[i] = givenOrder ? &v[i] : &v[2 - i];
+    OrderCorners(v, 3, givenOrder, list);
     return currentSink->Draw(material, list, 3);
 }
 
@@ -328,8 +328,7 @@ int32_t tRenderContext::DrawScreenQuad(gfxiMat* material, gfxiVertex* v) {
     if (!material || !v)
         return 0;
     gfxiVertex* list[4];
-    for (int i = 0; i < 4; ++i)
-        list[i] = givenOrder ? &v[i] : &v[3 - i];
+    OrderCorners(v, 4, givenOrder, list);
     return currentSink->Draw(material, list, 4);
 }
 
