@@ -32,6 +32,21 @@ float ClampTo(float x, float lo, float hi) {
     return x > lo ? (x < hi ? x : hi) : lo;
 }
 
+// The corners' outcodes combined: `all` holds the planes every corner is outside (nothing to draw), `any` the
+// planes some corner is outside (the ones to clip against).
+struct tOutcodes {
+    uint32_t all;
+    uint32_t any;
+};
+inline tOutcodes CombineOutcodes(tFrameVertex* const* corners, int n) {
+    tOutcodes codes{kOutAll, 0};
+    for (int i = 0; i < n; ++i) {
+        codes.all &= corners[i]->outcode;
+        codes.any |= corners[i]->outcode;
+    }
+    return codes;
+}
+
 // A primitive's corners in the order they go on: as given where the driver keeps that order, else reversed.
 template <class Vertex> void OrderCorners(Vertex* corners, int n, bool givenOrder, Vertex** list) {
     for (int i = 0; i < n; ++i)
@@ -107,16 +122,12 @@ int32_t tRenderContext::Emit(gfxiMat* material, tFrameVertex* const* list, int n
 
 // Clips (when some corner is outside), projects, tests and sends a polygon of the single-primitive slots.
 int32_t tRenderContext::DrawLocal(tFrameMaterial* material, tFrameVertex** list, int n) {
-    uint32_t andCode = kOutAll, orCode = 0;
-    for (int i = 0; i < n; ++i) {
-        andCode &= list[i]->outcode;
-        orCode |= list[i]->outcode;
-    }
-    if (andCode)
+    const tOutcodes codes = CombineOutcodes(list, n);
+    if (codes.all)
         return 0;
-    if (orCode) {
+    if (codes.any) {
         tFrameVertex* clipped[kMaxPolygonVertices];
-        frustum.planeMask = orCode;
+        frustum.planeMask = codes.any;
         const int count = frustum.ClipPolygon(list, n, material->VertexClass(), clipped);
         if (count < 3)
             return 0;
@@ -158,14 +169,10 @@ void tRenderContext::DrawFaces(tGeometry& g, bool clip, bool cull) {
             Emit(face.material, face.v, n);
             continue;
         }
-        uint32_t andCode = kOutAll, orCode = 0;
-        for (int i = 0; i < n; ++i) {
-            andCode &= corner[i]->outcode;
-            orCode |= corner[i]->outcode;
-        }
-        if (andCode)
+        const tOutcodes codes = CombineOutcodes(corner, n);
+        if (codes.all)
             continue;
-        if (orCode == 0) {
+        if (codes.any == 0) {
             if (cull && !IsFrontFacing(*corner[0], *corner[1], *corner[2]))
                 continue;
             ShadeFace(face, g, material);
@@ -173,7 +180,7 @@ void tRenderContext::DrawFaces(tGeometry& g, bool clip, bool cull) {
             continue;
         }
         ShadeFace(face, g, material);
-        frustum.planeMask = orCode;
+        frustum.planeMask = codes.any;
         tFrameVertex* clipped[kMaxPolygonVertices];
         const int count = frustum.ClipPolygon(face.v, n, material.VertexClass(), clipped);
         if (count < 3)
