@@ -8,73 +8,43 @@ namespace {
 
 constexpr int kCalls = 4096;
 
-void BM_Baseline_PlainLoop(benchmark::State& state) {
+// Calls `call` kCalls times on the shared argument pattern, summing what it returns into an Acc so the
+// calls cannot be dropped. The call is a lambda, inlined here just as the plain loop is.
+template <typename Acc, typename Call> void RunCalls(benchmark::State& state, Call call) {
     for (auto _ : state) {
-        int32_t acc = 0;
+        Acc acc = 0;
         for (int i = 0; i < kCalls; ++i) {
             int32_t v = i * 40961;
             benchmark::DoNotOptimize(v);
-            acc += v;
+            acc += call(v);
         }
         benchmark::DoNotOptimize(acc);
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_Baseline_PlainLoop(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return v; });
 }
 BENCHMARK(BM_Baseline_PlainLoop);
 
 void BM_FixedAtan(benchmark::State& state) {
-    for (auto _ : state) {
-        int32_t acc = 0;
-        for (int i = 0; i < kCalls; ++i) {
-            int32_t v = i * 40961;
-            benchmark::DoNotOptimize(v);
-            acc += FixedAtan(v);
-        }
-        benchmark::DoNotOptimize(acc);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls<int32_t>(state, [](int32_t v) { return FixedAtan(v); });
 }
 BENCHMARK(BM_FixedAtan);
 
 void BM_FixedSin(benchmark::State& state) {
-    for (auto _ : state) {
-        float acc = 0;
-        for (int i = 0; i < kCalls; ++i) {
-            int32_t v = i * 40961;
-            benchmark::DoNotOptimize(v);
-            acc += FixedSin(v);
-        }
-        benchmark::DoNotOptimize(acc);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls<float>(state, [](int32_t v) { return FixedSin(v); });
 }
 BENCHMARK(BM_FixedSin);
 
 void BM_ApproxDistance(benchmark::State& state) {
-    for (auto _ : state) {
-        int32_t acc = 0;
-        for (int i = 0; i < kCalls; ++i) {
-            int32_t v = i * 40961;
-            benchmark::DoNotOptimize(v);
-            acc += ApproxDistance(v, v >> 3);
-        }
-        benchmark::DoNotOptimize(acc);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls<int32_t>(state, [](int32_t v) { return ApproxDistance(v, v >> 3); });
 }
 BENCHMARK(BM_ApproxDistance);
 
 void BM_FixedLength(benchmark::State& state) {
-    for (auto _ : state) {
-        int32_t acc = 0;
-        for (int i = 0; i < kCalls; ++i) {
-            int32_t v = i * 40961;
-            benchmark::DoNotOptimize(v);
-            acc += FixedLength(v, v >> 3);
-        }
-        benchmark::DoNotOptimize(acc);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    RunCalls<int32_t>(state, [](int32_t v) { return FixedLength(v, v >> 3); });
 }
 BENCHMARK(BM_FixedLength);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/ddraw_display.h"
+#include "engine/test_driver.h"
 #include "render/gfxi.h"
 #include "shim/export.h"
 
@@ -57,35 +58,21 @@ public:
     int number;
 };
 
-class FakeContext final : public gfxiRenderContext {
+class FakeContext final : public testdriver::NullContext {
 public:
     ~FakeContext() override { note("Context.Release"); }
     void BeginFrame() override { note("BeginFrame"); }
     void EndFrame() override { note("EndFrame"); }
     void BeginView() override { note("BeginView"); }
     void EndView() override { note("EndView"); }
-    void ReservedC() override {}
-    int32_t DrawGeometry(gfxiGeometry*) override { return 1; }
-    int32_t DrawTriangle(gfxiMat*, const gfxiTriangle*) override { return 1; }
-    int32_t DrawQuad(gfxiMat*, const gfxiQuad*) override { return 1; }
-    int32_t DrawScreenTriangle(gfxiMat*, gfxiVertex*) override { return 1; }
-    int32_t DrawScreenQuad(gfxiMat*, gfxiVertex*) override { return 1; }
-    int32_t BeginStrip(gfxiMat*) override { return 0; }
-    void EndStrip() override {}
-    void StripVertex(const gfxiStripVertex*) override {}
     int32_t TransformVertices(const float*, int32_t count) override { return count; }
-    void LightVertices(const float*, int32_t) override {}
-    void DrawTransformed(gfxiGeometry*) override {}
     void BeginBatch(float n, float f) override { note("BeginBatch %g %g", n, f); }
     void EndBatch() override { note("EndBatch"); }
-    void SetDepthCompare(int32_t) override {}
-    void SetDepthWrite(int32_t) override {}
     gfxiStateFlags GetState() override { return state; }
     void SetState(gfxiStateFlags bits, int32_t on) override {
         note("SetState 0x%x %d", bits, on);
         state = on ? (state | bits) : (state & ~bits);
     }
-    void SetClipPlanes(uint32_t) override {}
     void GetStats(gfxiStats** stats) override { *stats = &gStats; }
     void DisplayChange(int32_t phase) override { note("DisplayChange %d", phase); }
     void SetClearColour(uint32_t colour) override { note("SetClearColour 0x%x", colour); }
@@ -95,24 +82,17 @@ public:
         note("AddLight %d", nextLight);
         return nextLight++;
     }
-    void ClearLights() override {}
-    void SetAmbient(const uint8_t*) override {}
     void SetFog(int32_t mode, float, float, const uint8_t*) override { note("SetFog %d", mode); }
     void LoadMatrix(const float* m) override {
         note("LoadMatrix %g %g %g %g %g %g %g %g %g %g %g %g", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
              m[8], m[9], m[10], m[11]);
     }
-    void SetMatrix(const float*) override {}
     void SetViewport(float x, float y, float w, float h) override {
         note("SetViewport %g %g %g %g", x, y, w, h);
     }
     void SetProjectionScale(float sx, float sy) override { note("SetProjectionScale %g %g", sx, sy); }
     void SetNear(float z) override { note("SetNear %g", z); }
     void SetFar(float z) override { note("SetFar %g", z); }
-    void ReservedA(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    void ReservedB(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    int32_t IsSphereVisible(const float*, float) override { return -1; }
-    gfxiViewSphere* GetViewSphere() override { return nullptr; }
     intptr_t DriverOption(int32_t id, intptr_t value) override {
         note("DriverOption %d %ld", id, static_cast<long>(value));
         return 0;

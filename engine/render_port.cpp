@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "engine/camera.h"
 #include "engine/fatal_check.h"
@@ -393,7 +394,15 @@ void tPort::SetRenderState(int n, int on) {
                                                GFXI_STATE_ZBUFFER,
                                                0,
                                                GFXI_STATE_NO_EXECUTE,
-                                               GFXI_STATE_NO_DRAW};
+                                               GFXI_STATE_NO_DRAW,
+                                               0, // 14 to 16: the fill mode, below
+                                               0,
+                                               0,
+                                               GFXI_STATE_GOURAUD,
+                                               GFXI_STATE_FOG,
+                                               GFXI_STATE_MIPMAP,
+                                               GFXI_STATE_ALPHA_BLEND,
+                                               GFXI_STATE_SPHERE_CULL};
     switch (n) {
     case 14: // solid, whatever the switch says
         renderContext->SetState(GFXI_STATE_SOLID, 1);
@@ -410,25 +419,10 @@ void tPort::SetRenderState(int n, int on) {
         renderContext->SetState(GFXI_STATE_WIREFRAME, 0);
         renderContext->SetState(GFXI_STATE_SOLID, 0);
         return;
-    case 17:
-        renderContext->SetState(GFXI_STATE_GOURAUD, on);
-        return;
-    case 18:
-        renderContext->SetState(GFXI_STATE_FOG, on);
-        return;
-    case 19:
-        renderContext->SetState(GFXI_STATE_MIPMAP, on);
-        return;
-    case 20:
-        renderContext->SetState(GFXI_STATE_ALPHA_BLEND, on);
-        return;
-    case 21:
-        renderContext->SetState(GFXI_STATE_SPHERE_CULL, on);
-        return;
     default:
         break;
     }
-    if (n < 0 || n > 13 || kBits[n] == 0)
+    if (n < 0 || n >= int(std::size(kBits)) || kBits[n] == 0)
         return;
     if (n == 3)
         lightingOn = on ? 1 : 0;

@@ -198,20 +198,16 @@ public:
     float sphere[4] = {};
 };
 
-// Records what each DrawGeometry saw: the geometry and the first vertex of the array it draws from.
-class FakeContext : public gfxiRenderContext {
+// A render context that does nothing: every slot answers as a driver with nothing to draw would. The fakes
+// override only the slots they record or answer differently.
+class NullContext : public gfxiRenderContext {
 public:
-    explicit FakeContext(Log* log) : log(log) {}
     void BeginFrame() override {}
     void EndFrame() override {}
     void BeginView() override {}
     void EndView() override {}
     void ReservedC() override {}
-    int32_t DrawGeometry(gfxiGeometry* g) override {
-        float* v = g->GetVertices();
-        drawnX.push_back(v ? v[0] : -1.0f);
-        return drawResult;
-    }
+    int32_t DrawGeometry(gfxiGeometry*) override { return 1; }
     int32_t DrawTriangle(gfxiMat*, const gfxiTriangle*) override { return 1; }
     int32_t DrawQuad(gfxiMat*, const gfxiQuad*) override { return 1; }
     int32_t DrawScreenTriangle(gfxiMat*, gfxiVertex*) override { return 1; }
@@ -249,6 +245,17 @@ public:
     int32_t IsSphereVisible(const float*, float) override { return -1; }
     gfxiViewSphere* GetViewSphere() override { return nullptr; }
     intptr_t DriverOption(int32_t, intptr_t) override { return 0; }
+};
+
+// Records what each DrawGeometry saw: the geometry and the first vertex of the array it draws from.
+class FakeContext : public NullContext {
+public:
+    explicit FakeContext(Log* log) : log(log) {}
+    int32_t DrawGeometry(gfxiGeometry* g) override {
+        float* v = g->GetVertices();
+        drawnX.push_back(v ? v[0] : -1.0f);
+        return drawResult;
+    }
 
     Log* log;
     int32_t drawResult = 1;

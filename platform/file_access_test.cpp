@@ -1,16 +1,30 @@
 #include "platform/file_access.h"
 
-#include "platform/test_files.h"
+#include "shim/src/kernel_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-using test_files::Contents;
+using shim::test::ScopedCwd;
+using shim::test::ScopedEnv;
+using shim::test::ScratchTree;
+
+// What is left to read in a file the game opened, closing it; "<null>" where it could not be opened.
+std::string Contents(std::FILE* f) {
+    std::string text;
+    if (!f)
+        return "<null>";
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return text;
+}
 
 // Drive C holds the install directory \games\fl, D is the CD, E another drive.
 class FileAccessTest : public ::testing::Test {
@@ -23,12 +37,12 @@ protected:
     }
     void StartIn(const std::string& folder) {
         cwd_.reset(); // back where the test began first, so that the end of the test returns there
-        cwd_ = std::make_unique<test_files::ScopedCwd>(fs.path(folder));
+        cwd_ = std::make_unique<ScopedCwd>(fs.path(folder));
         EXPECT_EQ(FileAccess::LocateCd(), 1);
     }
-    test_files::Scratch fs;
-    test_files::ScopedEnv drives_;
-    std::unique_ptr<test_files::ScopedCwd> cwd_;
+    ScratchTree fs;
+    ScopedEnv drives_;
+    std::unique_ptr<ScopedCwd> cwd_;
 };
 
 TEST_F(FileAccessTest, InstallDirectoryFirstThenTheCd) {

@@ -2,9 +2,9 @@
 #include "platform/file_access.h"
 #include "platform/file_system.h"
 #include "platform/sound_hooks.h"
-#include "platform/test_files.h"
 #include "platform/timer_wheel.h"
 #include "shim/kernel_faults.h"
+#include "shim/src/kernel_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class FilesTest : public ::testing::Test {
 protected:
     FilesTest() : drives_("SHIM_DRIVES", "C=" + fs.path("c")) {
         fs.folder("c/game");
-        cwd_ = std::make_unique<test_files::ScopedCwd>(fs.path("c/game"));
+        cwd_ = std::make_unique<shim::test::ScopedCwd>(fs.path("c/game"));
         FileAccess::LocateCd();
         InitFileDevice();
         if (!TimerPool)
@@ -72,9 +72,9 @@ protected:
         return -1;
     }
 
-    test_files::Scratch fs;
-    test_files::ScopedEnv drives_;
-    std::unique_ptr<test_files::ScopedCwd> cwd_;
+    shim::test::ScratchTree fs;
+    shim::test::ScopedEnv drives_;
+    std::unique_ptr<shim::test::ScopedCwd> cwd_;
 };
 
 TEST_F(FilesTest, FileSystemLoadsInStepsOfAtMost10240Bytes) {

@@ -25,20 +25,27 @@ void LinkElements(char* first, uint32_t stride, uint32_t count) {
     }
 }
 
+// One allocation from the root heap: `header` bytes, then `count` elements of `stride` bytes linked into a
+// chain. Null when the block would pass the largest block or the root heap has no room.
+char* AllocLinkedBlock(uint32_t header, uint32_t stride, uint32_t count) {
+    if (count == 0 || count > (kLargestBlock - header) / stride)
+        return nullptr;
+    BlockHeap* root = RootHeap();
+    auto* memory = static_cast<char*>(root ? root->Alloc(header + count * stride) : nullptr);
+    if (memory)
+        LinkElements(memory + header, stride, count);
+    return memory;
+}
+
 } // namespace
 
 NodePool::Block* NodePool::NewBlock(uint32_t stride, uint32_t count, void** first_element) {
     uint32_t header = AlignUp(sizeof(Block), kWord);
-    if (count == 0 || count > (kLargestBlock - header) / stride)
-        return nullptr;
-    BlockHeap* root = RootHeap();
-    void* memory = root ? root->Alloc(header + count * stride) : nullptr;
+    char* memory = AllocLinkedBlock(header, stride, count);
     if (!memory)
         return nullptr;
-    Block* block = new (memory) Block{nullptr};
-    *first_element = static_cast<char*>(memory) + header;
-    LinkElements(static_cast<char*>(*first_element), stride, count);
-    return block;
+    *first_element = memory + header;
+    return new (memory) Block{nullptr};
 }
 
 NodePool* NodePool::Create(uint32_t element_size, uint32_t count) {
@@ -48,16 +55,11 @@ NodePool* NodePool::Create(uint32_t element_size, uint32_t count) {
         return nullptr;
     uint32_t stride = AlignUp(element_size < kWord ? kWord : element_size, kWord);
     uint32_t header = AlignUp(sizeof(NodePool), kWord);
-    if (count == 0 || count > (kLargestBlock - header) / stride)
-        return nullptr;
-    BlockHeap* root = RootHeap();
-    void* memory = root ? root->Alloc(header + count * stride) : nullptr;
+    char* memory = AllocLinkedBlock(header, stride, count);
     if (!memory)
         return nullptr;
     NodePool* pool = new (memory) NodePool(stride, count);
-    char* first = static_cast<char*>(memory) + header;
-    LinkElements(first, stride, count);
-    pool->free_ = first;
+    pool->free_ = memory + header;
     return pool;
 }
 

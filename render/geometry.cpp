@@ -21,6 +21,15 @@ template <typename T> T* CopyArray(const T* source, size_t count) {
     return copy;
 }
 
+// Puts the caller's array in place of the geometry's own, freeing the copy the geometry made (but not an
+// array adopted before, which its caller still owns, nor the very array given).
+template <typename T> void AdoptArray(T*& field, bool& adopted, T* array) {
+    if (!adopted && array != field)
+        delete[] field;
+    field = array;
+    adopted = true;
+}
+
 // A polygon can become a face when it has 3 or 4 corners, its vertices exist and are addressable by a
 // 16-bit index, and its material exists. The counts and indices come from art files.
 bool PolygonUsable(const gfxiPolygon& p, const gfxiMeshDesc& d) {
@@ -217,31 +226,19 @@ void tGeometry::ComputeFaceNormals() {
 }
 
 void tGeometry::SetVertices(float* a) {
-    if (!adoptedVertices && a != vertices)
-        delete[] vertices;
-    vertices = a;
-    adoptedVertices = true;
+    AdoptArray(vertices, adoptedVertices, a);
 }
 
 void tGeometry::SetUVs(float* a) {
-    if (!adoptedUVs && a != uvs)
-        delete[] uvs;
-    uvs = a;
-    adoptedUVs = true;
+    AdoptArray(uvs, adoptedUVs, a);
 }
 
 void tGeometry::SetNormals(float* a) {
-    if (!adoptedNormals && a != normals)
-        delete[] normals;
-    normals = a;
-    adoptedNormals = true;
+    AdoptArray(normals, adoptedNormals, a);
 }
 
 void tGeometry::SetColours(uint32_t* a) {
-    if (!adoptedColours && a != colours)
-        delete[] colours;
-    colours = a;
-    adoptedColours = true;
+    AdoptArray(colours, adoptedColours, a);
 }
 
 gfxiMat* tGeometry::GetPolygonMaterial(int32_t face) {

@@ -32,6 +32,27 @@ float ClampTo(float x, float lo, float hi) {
     return x > lo ? (x < hi ? x : hi) : lo;
 }
 
+// The corners' outcodes combined: `all` holds the planes every corner is outside (nothing to draw), `any` the
+// planes some corner is outside (the ones to clip against).
+struct tOutcodes {
+    uint32_t all;
+    uint32_t any;
+};
+inline tOutcodes CombineOutcodes(tFrameVertex* const* corners, int n) {
+    tOutcodes codes{kOutAll, 0};
+    for (int i = 0; i < n; ++i) {
+        codes.all &= corners[i]->outcode;
+        codes.any |= corners[i]->outcode;
+    }
+    return codes;
+}
+
+// A primitive's corners in the order they go on: as given where the driver keeps that order, else reversed.
+template <class Vertex> void OrderCorners(Vertex* corners, int n, bool givenOrder, Vertex** list) {
+    for (int i = 0; i < n; ++i)
+        list[i] = givenOrder ? &corners[i] : &corners[n - 1 - i];
+}
+
 } // namespace
 
 bool tRenderContext::IsFrontFacing(const gfxiVertex& p0, const gfxiVertex& p1, const gfxiVertex& p2) const {
@@ -101,16 +122,12 @@ int32_t tRenderContext::Emit(gfxiMat* material, tFrameVertex* const* list, int n
 
 // Clips (when some corner is outside), projects, tests and sends a polygon of the single-primitive slots.
 int32_t tRenderContext::DrawLocal(tFrameMaterial* material, tFrameVertex** list, int n) {
-    uint32_t andCode = kOutAll, orCode = 0;
-    for (int i = 0; i < n; ++i) {
-        andCode &= list[i]->outcode;
-        orCode |= list[i]->outcode;
-    }
-    if (andCode)
+    const tOutcodes codes = CombineOutcodes(list, n);
+    if (codes.all)
         return 0;
-    if (orCode) {
+    if (codes.any) {
         tFrameVertex* clipped[kMaxPolygonVertices];
-        frustum.planeMask = orCode;
+        frustum.planeMask = codes.any;
         const int count = frustum.ClipPolygon(list, n, material->VertexClass(), clipped);
         if (count < 3)
             return 0;
@@ -152,14 +169,10 @@ void tRenderContext::DrawFaces(tGeometry& g, bool clip, bool cull) {
             Emit(face.material, face.v, n);
             continue;
         }
-        uint32_t andCode = kOutAll, orCode = 0;
-        for (int i = 0; i < n; ++i) {
-            andCode &= corner[i]->outcode;
-            orCode |= corner[i]->outcode;
-        }
-        if (andCode)
+        const tOutcodes codes = CombineOutcodes(corner, n);
+        if (codes.all)
             continue;
-        if (orCode == 0) {
+        if (codes.any == 0) {
             if (cull && !IsFrontFacing(*corner[0], *corner[1], *corner[2]))
                 continue;
             ShadeFace(face, g, material);
@@ -167,7 +180,7 @@ void tRenderContext::DrawFaces(tGeometry& g, bool clip, bool cull) {
             continue;
         }
         ShadeFace(face, g, material);
-        frustum.planeMask = orCode;
+        frustum.planeMask = codes.any;
         tFrameVertex* clipped[kMaxPolygonVertices];
         const int count = frustum.ClipPolygon(face.v, n, material.VertexClass(), clipped);
         if (count < 3)
@@ -285,42 +298,36 @@ int32_t tRenderContext::IsSphereVisible(const float* centre, float radius) {
 // ---------------------------------------------------------------------------------------------------------
 // Single primitives
 
+int32_t tRenderContext::DrawCorners(gfxiMat* material, const float (*position)[3], const uint32_t* colour,
+                                    const float (*uv)[2], int n) {
+    for (int i = 0; i < n; ++i) {
+        TransformInto(position[i], local[i]);
+        local[i].colour = colour[i];
+        local[i].u = uv[i][0];
+        local[i].v = uv[i][1];
+    }
+    tFrameVertex* list[4];
+    OrderCorners(local, n, givenOrder, list);
+    return DrawLocal(static_cast<tFrameMaterial*>(material), list, n);
+}
+
 int32_t tRenderContext::DrawTriangle(gfxiMat* material, const gfxiTriangle* t) {
     if (!material || !t)
         return 0;
-    for (int i = 0; i < 3; ++i) {
-        TransformInto(t->position[i], local[i]);
-        local[i].colour = t->colour[i];
-        local[i].u = t->uv[i][0];
-        local[i].v = t->uv[i][1];
-    }
-    tFrameVertex* list[3];
-    for (int i = 0; i < 3; ++i)
-        list[i] = givenOrder ? &local[i] : &local[2 - i];
-    return DrawLocal(static_cast<tFrameMaterial*>(material), list, 3);
+    return DrawCorners(material, t->position, t->colour, t->uv, 3);
 }
 
 int32_t tRenderContext::DrawQuad(gfxiMat* material, const gfxiQuad* q) {
     if (!material || !q)
         return 0;
-    for (int i = 0; i < 4; ++i) {
-        TransformInto(q->position[i], local[i]);
-        local[i].colour = q->colour[i];
-        local[i].u = q->uv[i][0];
-        local[i].v = q->uv[i][1];
-    }
-    tFrameVertex* list[4];
-    for (int i = 0; i < 4; ++i)
-        list[i] = givenOrder ? &local[i] : &local[3 - i];
-    return DrawLocal(static_cast<tFrameMaterial*>(material), list, 4);
+    return DrawCorners(material, q->position, q->colour, q->uv, 4);
 }
 
 int32_t tRenderContext::DrawScreenTriangle(gfxiMat* material, gfxiVertex* v) {
     if (!material || !v)
         return 0;
     gfxiVertex* list[3];
-    for (int i = 0; i < 3; ++i)
-        list[i] = givenOrder ? &v[i] : &v[2 - i];
+    OrderCorners(v, 3, givenOrder, list);
     return currentSink->Draw(material, list, 3);
 }
 
@@ -328,8 +335,7 @@ int32_t tRenderContext::DrawScreenQuad(gfxiMat* material, gfxiVertex* v) {
     if (!material || !v)
         return 0;
     gfxiVertex* list[4];
-    for (int i = 0; i < 4; ++i)
-        list[i] = givenOrder ? &v[i] : &v[3 - i];
+    OrderCorners(v, 4, givenOrder, list);
     return currentSink->Draw(material, list, 4);
 }
 

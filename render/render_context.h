@@ -114,6 +114,9 @@ private:
     void ProjectVertices(tFrameVertex** list, int n);
     int32_t Emit(gfxiMat* material, tFrameVertex* const* list, int n);
     int32_t DrawLocal(tFrameMaterial* material, tFrameVertex** list, int n);
+    // A triangle's or quad's n corners transformed into the local vertices and drawn as one polygon.
+    int32_t DrawCorners(gfxiMat* material, const float (*position)[3], const uint32_t* colour,
+                        const float (*uv)[2], int n);
     void DrawFaces(tGeometry& g, bool clip, bool cull);
     void ShadeFace(tFace& face, tGeometry& g, tFrameMaterial& material);
     bool GrowVertexBuffer(int32_t n);

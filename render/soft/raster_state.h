@@ -81,26 +81,25 @@ inline int32_t MulShift16(int64_t a, int64_t b) {
     return int32_t(uint32_t(uint64_t((a * b) >> 16)));
 }
 
+// A value the conversions below can take to a 64-bit integer without undefined behaviour: NaN becomes 0 and
+// the rest is held inside +-4e18.
+inline double WrapRange(double v) {
+    if (!(v == v))
+        return 0.0;
+    if (v > 4.0e18)
+        return 4.0e18;
+    if (v < -4.0e18)
+        return -4.0e18;
+    return v;
+}
 // Rounds to nearest (ties to even, as the floating-point unit does) and keeps the low 32 bits, so values
 // beyond 32 bits wrap the way the integer arithmetic after them does. NaN gives 0.
 inline int32_t RoundWrap(double v) {
-    if (!(v == v))
-        return 0;
-    if (v > 4.0e18)
-        v = 4.0e18;
-    if (v < -4.0e18)
-        v = -4.0e18;
-    return int32_t(uint32_t(uint64_t(std::llrint(v))));
+    return int32_t(uint32_t(uint64_t(std::llrint(WrapRange(v)))));
 }
 // Truncates toward zero, with the same wrap and NaN rule.
 inline int32_t TruncWrap(double v) {
-    if (!(v == v))
-        return 0;
-    if (v > 4.0e18)
-        v = 4.0e18;
-    if (v < -4.0e18)
-        v = -4.0e18;
-    return int32_t(uint32_t(uint64_t(int64_t(v))));
+    return int32_t(uint32_t(uint64_t(int64_t(WrapRange(v)))));
 }
 // round(value x 65536): a 16.16 number.
 inline int32_t ToFixed(float v) {

@@ -30,13 +30,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 void load_locked() {
     g_loaded = true;
     g_answers.clear();
@@ -59,7 +52,7 @@ void load_locked() {
             std::fprintf(stderr, "SHIM_ANSWERS line %d: not 'kind | pattern | answer', skipped\n", number);
             continue;
         }
-        Answer answer{lower(trim(text.substr(0, a))), lower(trim(text.substr(a + 1, b - a - 1))),
+        Answer answer{lower_name(trim(text.substr(0, a))), lower_name(trim(text.substr(a + 1, b - a - 1))),
                       std::string(trim(text.substr(b + 1)))};
         if (answer.pattern == "*")
             answer.pattern.clear();
@@ -78,13 +71,13 @@ std::optional<std::string> scripted_answer(std::string_view kind,
     std::lock_guard<std::mutex> guard(g_lock);
     if (!g_loaded)
         load_locked();
-    const std::string wanted = lower(kind);
+    const std::string wanted = lower_name(kind);
     for (Answer& a : g_answers) {
         if (a.used || a.kind != wanted)
             continue;
         bool match = a.pattern.empty();
         for (std::string_view t : texts)
-            match = match || lower(t).find(a.pattern) != std::string::npos;
+            match = match || lower_name(t).find(a.pattern) != std::string::npos;
         if (match) {
             a.used = true;
             return a.answer;

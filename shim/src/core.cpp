@@ -1,5 +1,6 @@
 #include "internal.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,30 @@ namespace shim {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool same_name(std::string_view a, const char* b) {
+    return b && same_name(a, std::string_view(b));
+}
+
+bool ends_with_name(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && same_name(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::string lower_name(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 bool is_headless() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 
+#include "internal.h"
 #include "kernel_internal.h"
 #include "shim/winbase.h"
 
@@ -692,11 +693,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         const bool da = is_dot_name(a), db = is_dot_name(b);
         if (da != db)
             return da;
-        std::string la = a, lb = b;
-        for (auto& c : la)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (auto& c : lb)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string la = shim::lower_name(a), lb = shim::lower_name(b);
         return la != lb ? la < lb : a < b;
     });
     auto find = std::make_shared<FindObject>();

@@ -22,6 +22,15 @@ bool sdl_init(uint32_t subsystem);
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
 
+// Names (files, drives, window classes, keys, buttons) compare as the system compares them: ASCII letters
+// match in either case. A null `b` names nothing and matches nothing.
+bool same_name(std::string_view a, std::string_view b);
+bool same_name(std::string_view a, const char* b);
+// True when `s` ends with `suffix`, case ignored (".DLL", ":CDROM").
+bool ends_with_name(std::string_view s, std::string_view suffix);
+// `s` with ASCII letters lower-cased: the key of a name in a table looked up without case.
+std::string lower_name(std::string_view s);
+
 // The SDL window behind a window handle, or null (window module). Headless, windows live on SDL's dummy
 // video driver; a window whose display could not be opened has no SDL window at all.
 SDL_Window* sdl_window_for(HWND hwnd);

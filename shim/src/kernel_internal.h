@@ -68,9 +68,6 @@ Resolved resolve(const char* windows_path);
 // way is missing.
 DWORD missing_error(const Resolved& resolved);
 
-// Case-insensitive ASCII comparison of two names.
-bool same_name(const std::string& a, const std::string& b);
-
 // The absolute path of the running program.
 std::string program_path();
 // The folder that holds the running program.

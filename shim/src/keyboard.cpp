@@ -118,15 +118,6 @@ const KeyInfo kKeys[] = {
 };
 // clang-format on
 
-bool same_name(std::string_view a, const char* b) {
-    if (!b || a.size() != std::char_traits<char>::length(b))
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Bit 0x80: the key is down; bit 0x01: toggled (Caps Lock and Num Lock read it). The keyboard's state changes
 // as keys are typed; the queue's state as their messages are taken, so that TranslateMessage sees Shift as it
 // was when the key was typed, however late the message is read.

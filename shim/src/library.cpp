@@ -31,16 +31,11 @@ HMODULE handle_of(Library* library) {
     return reinterpret_cast<HMODULE>(library);
 }
 
-bool ends_with_ci(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && shim::kernel::same_name(s.substr(s.size() - n), suffix);
-}
-
 // "x\softraster.dll" -> "x\softraster.so"; a name without an extension gets ".so", as the system adds ".dll".
 std::string host_library_name(const std::string& name) {
     const size_t slash = name.find_last_of("\\/");
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (ends_with_ci(name, ".dll"))
+    if (shim::ends_with_name(name, ".dll"))
         return name.substr(0, name.size() - 4) + ".so";
     if (last.find('.') == std::string::npos)
         return name + ".so";
@@ -144,7 +139,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
     const std::string wanted = library_file_name(host_library_name(moduleName));
     std::lock_guard<std::mutex> guard(library_lock);
     for (auto& [module, library] : libraries())
-        if (shim::kernel::same_name(library_file_name(library->path), wanted))
+        if (shim::same_name(library_file_name(library->path), wanted))
             return module;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

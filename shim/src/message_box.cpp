@@ -41,15 +41,6 @@ std::vector<Button> buttons_of(UINT type) {
     }
 }
 
-bool same_name(std::string_view a, const char* b) {
-    if (a.size() != std::char_traits<char>::length(b))
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The button an answer names (its name or ID number), when the box has it.
 std::optional<int> button_for(std::string_view answer, const std::vector<Button>& buttons) {
     for (const Button& b : buttons)

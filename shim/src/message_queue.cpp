@@ -53,6 +53,15 @@ std::shared_ptr<Queue> queue_of(std::thread::id thread) {
     return q;
 }
 
+// The queue of the thread that owns the window, or of this thread for a null window; null when the window is
+// gone.
+std::shared_ptr<Queue> queue_for(HWND hwnd) {
+    if (!hwnd)
+        return queue_of(std::this_thread::get_id());
+    const std::optional<std::thread::id> owner = window_owner(hwnd);
+    return owner ? queue_of(*owner) : nullptr;
+}
+
 Queue& my_queue() {
     thread_local std::shared_ptr<Queue> q = queue_of(std::this_thread::get_id());
     return *q;
@@ -140,15 +149,9 @@ void pump() {
 }
 
 bool post_to(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<Queue> q;
-    if (hwnd) {
-        const std::optional<std::thread::id> owner = window_owner(hwnd);
-        if (!owner)
-            return false;
-        q = queue_of(*owner);
-    } else {
-        q = queue_of(std::this_thread::get_id());
-    }
+    std::shared_ptr<Queue> q = queue_for(hwnd);
+    if (!q)
+        return false;
     std::lock_guard<std::mutex> guard(q->lock);
     q->messages.push_back(MSG{hwnd, msg, wParam, lParam, ui_clock_ms(), {}});
     q->wake.notify_all();
@@ -287,15 +290,9 @@ void PostQuitMessage(int exitCode) {
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
-    std::shared_ptr<Queue> q;
-    if (hwnd) {
-        const std::optional<std::thread::id> owner = window_owner(hwnd);
-        if (!owner)
-            return 0;
-        q = queue_of(*owner);
-    } else {
-        q = queue_of(std::this_thread::get_id());
-    }
+    std::shared_ptr<Queue> q = queue_for(hwnd);
+    if (!q)
+        return 0;
     if (elapse == 0)
         elapse = 1;
     const uint32_t due = ui_clock_ms() + elapse;
@@ -314,15 +311,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    std::shared_ptr<Queue> q;
-    if (hwnd) {
-        const std::optional<std::thread::id> owner = window_owner(hwnd);
-        if (!owner)
-            return FALSE;
-        q = queue_of(*owner);
-    } else {
-        q = queue_of(std::this_thread::get_id());
-    }
+    std::shared_ptr<Queue> q = queue_for(hwnd);
+    if (!q)
+        return FALSE;
     std::lock_guard<std::mutex> guard(q->lock);
     const size_t removed =
         std::erase_if(q->timers, [&](const WindowTimer& t) { return t.hwnd == hwnd && t.id == id; });

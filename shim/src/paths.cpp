@@ -79,12 +79,6 @@ std::string normalize_root(const std::string& folder) {
     return out.empty() ? "/" : out;
 }
 
-bool ends_with_cdrom(const std::string& s) {
-    const char* tag = ":cdrom";
-    const size_t n = std::strlen(tag);
-    return s.size() >= n && same_name(s.substr(s.size() - n), tag);
-}
-
 std::vector<Drive> parse_drives(const std::string& setting) {
     std::vector<Drive> table;
     size_t start = 0;
@@ -108,7 +102,7 @@ std::vector<Drive> parse_drives(const std::string& setting) {
         Drive d;
         d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
         std::string folder = entry.substr(2);
-        if (ends_with_cdrom(folder)) {
+        if (ends_with_name(folder, ":cdrom")) {
             d.cdrom = true;
             folder.resize(folder.size() - 6);
         }
@@ -184,15 +178,6 @@ bool find_entry(const std::string& folder, const std::string& name, std::string&
 std::mutex drive_lock;
 
 } // namespace
-
-bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::vector<Drive> drives() {
     static std::string cached_setting;

@@ -228,18 +228,13 @@ std::shared_ptr<ProcessObject> process_of(HANDLE handle) {
     return nullptr;
 }
 
-bool ends_with_ci(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && same_name(s.substr(s.size() - n), suffix);
-}
-
 // The host program for a Windows program name, or an errno value.
 std::string find_program(const std::string& name, int& error) {
     error = ENOENT;
     if (name.empty())
         return std::string();
     std::vector<std::string> names;
-    if (ends_with_ci(name, ".exe") || ends_with_ci(name, ".com"))
+    if (ends_with_name(name, ".exe") || ends_with_name(name, ".com"))
         names.push_back(name.substr(0, name.size() - 4));
     names.push_back(name);
     const bool anchored =

@@ -31,11 +31,7 @@ namespace {
 constexpr const char* kHeader = "frostline registry 1";
 constexpr size_t kMaxFileSize = 16u << 20;
 
-std::string lower(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using shim::lower_name;
 
 struct Value {
     std::string name;
@@ -176,7 +172,7 @@ bool parse(const std::string& text, Keys& keys, std::string& problem) {
             std::string path;
             if (!unescape(line.substr(4), path) || path.empty())
                 return fail("bad key");
-            Key& key = keys[lower(path)];
+            Key& key = keys[lower_name(path)];
             key.path = path;
             current = &key;
         } else if (line.rfind("class ", 0) == 0) {
@@ -202,7 +198,7 @@ bool parse(const std::string& text, Keys& keys, std::string& problem) {
             } else if (!unescape(data, v.data)) {
                 return fail("bad data");
             }
-            current->values[lower(v.name)] = v;
+            current->values[lower_name(v.name)] = v;
         } else {
             return fail("unknown line");
         }
@@ -409,7 +405,7 @@ std::string child_path(const std::string& base, LPCSTR sub) {
 }
 
 bool key_exists(const Keys& keys, const std::string& path) {
-    return is_root_path(path) || keys.count(lower(path));
+    return is_root_path(path) || keys.count(lower_name(path));
 }
 
 HKEY new_handle(const std::string& path, REGSAM access) {
@@ -477,8 +473,8 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD, R
         // Every missing key on the way, then the key itself.
         for (size_t cut = path.find('\\');; cut = path.find('\\', cut + 1)) {
             const std::string partial = cut == std::string::npos ? path : path.substr(0, cut);
-            if (!is_root_path(partial) && !keys.count(lower(partial))) {
-                Key& k = keys[lower(partial)];
+            if (!is_root_path(partial) && !keys.count(lower_name(partial))) {
+                Key& k = keys[lower_name(partial)];
                 k.path = partial;
                 if (partial.size() == path.size())
                     k.key_class = new_class;
@@ -523,10 +519,10 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
     const Keys& keys = current_keys();
     if (!key_exists(keys, path))
         return ERROR_KEY_DELETED;
-    auto k = keys.find(lower(path));
+    auto k = keys.find(lower_name(path));
     if (k == keys.end())
         return ERROR_FILE_NOT_FOUND;
-    auto v = k->second.values.find(lower(valueName ? valueName : ""));
+    auto v = k->second.values.find(lower_name(valueName ? valueName : ""));
     if (v == k->second.values.end())
         return ERROR_FILE_NOT_FOUND;
     const std::string& bytes = v->second.data;
@@ -570,10 +566,10 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
         return ERROR_ACCESS_DENIED; // values live in keys below the roots
     const std::string name = valueName ? valueName : "";
     return change_registry([&](Keys& keys) {
-        auto k = keys.find(lower(path));
+        auto k = keys.find(lower_name(path));
         if (k == keys.end())
             return static_cast<LONG>(ERROR_KEY_DELETED);
-        k->second.values[lower(name)] = Value{name, type, bytes};
+        k->second.values[lower_name(name)] = Value{name, type, bytes};
         return static_cast<LONG>(ERROR_SUCCESS);
     });
 }
@@ -588,7 +584,7 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (is_root_path(path))
         return ERROR_ACCESS_DENIED;
     return change_registry([&](Keys& keys) {
-        const std::string id = lower(path);
+        const std::string id = lower_name(path);
         if (!keys.count(id))
             return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
         const std::string prefix = id + "\\";
@@ -609,10 +605,10 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     if (!(access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     return change_registry([&](Keys& keys) {
-        auto k = keys.find(lower(path));
+        auto k = keys.find(lower_name(path));
         if (k == keys.end())
             return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-        if (!k->second.values.erase(lower(valueName ? valueName : "")))
+        if (!k->second.values.erase(lower_name(valueName ? valueName : "")))
             return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
         return static_cast<LONG>(ERROR_SUCCESS);
     });

@@ -52,15 +52,6 @@ bool g_display_claimed = false;
 std::thread::id g_display_thread;
 DeviceContext g_desktop_dc;
 
-bool same_name(const std::string& a, const char* b) {
-    if (!b || a.size() != std::char_traits<char>::length(b))
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 Window* find(HWND hwnd) {
     auto it = g_windows.find(hwnd);
     return it == g_windows.end() ? nullptr : it->second.get();
