@@ -56,8 +56,8 @@ void BM_MatchTick(benchmark::State& state) {
         benchmark::DoNotOptimize(h->Frame());
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["ticks_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MatchTick);
 

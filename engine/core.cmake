@@ -20,5 +20,6 @@ list(APPEND ENGINE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/material.cpp
     ${CMAKE_CURRENT_LIST_DIR}/art_handlers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/view.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/prim2d.cpp)
 list(APPEND ENGINE_LIBS fl_fixedmath)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/ddraw_display.h"
-#include "engine/ddraw_win32.h"
+#include "shim/windows.h"
 
 tDDraw::tDDraw() : errorHandler(&tDDraw::DefaultErrorHandler) {}
 
@@ -133,7 +133,7 @@ int tDDraw::SetWindowedMode() {
     height = client.bottom - client.top;
     ClientScreenRect(width, height);
     HDC screen = ::GetDC(nullptr);
-    depth = GetDeviceCaps(screen, ddwin::kPlanes) * GetDeviceCaps(screen, ddwin::kBitsPixel);
+    depth = GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL);
     ::ReleaseDC(nullptr, screen);
     CreateSurfaces();
     GetHardwareCaps();
@@ -361,10 +361,10 @@ void tDDraw::DefaultErrorHandler(tDDraw* display, const char* text, HRESULT) {
         message += std::string("\r\n") + ResultText(display->lastResult);
     HWND w = display->window;
     if (w)
-        SetWindowPos(w, ddwin::NoTopMost(), 0, 0, 0, 0, ddwin::kSwpNoMove | ddwin::kSwpNoSize);
+        SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     OutputDebugStringA(message.c_str());
-    MessageBoxA(nullptr, message.c_str(), "DirectDraw Error", ddwin::kMbOk);
+    MessageBoxA(nullptr, message.c_str(), "DirectDraw Error", MB_OK);
     if (w)
-        SetWindowPos(w, ddwin::TopMost(), 0, 0, 0, 0, ddwin::kSwpNoMove | ddwin::kSwpNoSize);
+        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     std::exit(1);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ddraw_test_win32.h"
+#include "engine/ddraw_test_window.h"
 
 namespace {
 
@@ -135,8 +135,7 @@ TEST_F(DisplayTest, ResizeRecreatesOnlyOnAChangedSize) {
     open_window();
     display->Resize();
     EXPECT_EQ(display->GetSurfaceGeneration(), 1u);
-    ddtest::desk().clientWidth = 800;
-    ddtest::desk().clientHeight = 600;
+    ddtest::set_client_size(800, 600);
     display->Resize();
     EXPECT_EQ(display->GetSurfaceGeneration(), 2u);
     EXPECT_EQ(display->GetWidth(), 800);
@@ -149,7 +148,7 @@ TEST_F(DisplayTest, ResizeRecreatesOnlyOnAChangedSize) {
 
 TEST_F(DisplayTest, WindowEventsDoNothingInTheOtherMode) {
     open_full(0);
-    ddtest::desk().clientWidth = 320;
+    ddtest::set_client_size(320, 200);
     EXPECT_EQ(display->Resize(), 1);
     EXPECT_EQ(display->WindowMoved(), 0);
     EXPECT_EQ(display->GetSurfaceGeneration(), 1u);
@@ -248,7 +247,8 @@ TEST_F(DisplayTest, DefaultHandlerShowsTheBoxAndEndsWithOne) {
             d.ReportError("SetVideoMode() failed", DDERR_INVALIDMODE);
         },
         ::testing::ExitedWithCode(1),
-        "box DirectDraw Error: tDDraw: SetVideoMode\\(\\) failed\r\nDirectDraw does not support the "
+        "MessageBox \\[DirectDraw Error\\]: tDDraw: SetVideoMode\\(\\) failed\r\nDirectDraw does not support "
+        "the "
         "requested mode.");
 }
 
@@ -304,8 +304,7 @@ TEST_F(DisplayTest, ChannelShiftsAndPacking) {
 }
 
 TEST_F(DisplayTest, ChannelInfoIsZeroOutsideSixteenBits) {
-    shim::ddraw::set_desktop(1024, 768, 8);
-    ddtest::desk().desktopBits = 8;
+    ddtest::set_desktop(1024, 768, 8);
     open_window();
     int rLost = 9, gLost = 9, bLost = 9;
     uint8_t rShift = 9, gShift = 9, bShift = 9;
@@ -329,7 +328,7 @@ TEST_F(DisplayTest, PresentBlitsTheWholeFrameInAWindow) {
     EXPECT_EQ(shown[640 * 480 - 1], 0xFF0000u); // the last row and column reach the window
 
     // Moving the window changes the destination only; the frame follows it.
-    ddtest::desk().clientX = 200;
+    ddtest::move_client(200, 50);
     display->WindowMoved();
     tSurfaceRects* rects = display->GetPrimarySurface()->GetRects();
     EXPECT_EQ(rects->destination.left, 200);

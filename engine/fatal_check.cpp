@@ -1,21 +1,20 @@
 #include "engine/fatal_check.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "shim/winbase.h"
+#include "shim/winuser.h"
+
 namespace {
 
-void DefaultDebugOutput(const char* text) { std::fputs(text, stderr); }
+void DefaultDebugOutput(const char* text) { OutputDebugStringA(text); }
 
 bool DefaultFatalBox(const char* text) {
-    // No box to show yet: say what happened and take the box's default button, Cancel.
-    std::fprintf(stderr, "Error: %s\n", text);
-    return false;
+    return MessageBoxA(nullptr, text, "Error", MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) == IDOK;
 }
 
-void DefaultFatalExit(int code) { std::exit(code); }
+void DefaultFatalExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 DebugOutputFn debugOutput = DefaultDebugOutput;
 FatalBoxFn fatalBox = DefaultFatalBox;

@@ -364,3 +364,15 @@ TEST_F(FatalCheckTest, DebugPrintWritesEachNonNullString) {
 }
 
 } // namespace
+
+namespace {
+
+// The real box, headless and unanswered: Cancel, its default button, ends the program with -5.
+TEST(FatalCheckDeathTest, CancelEndsTheProgramWithMinusFive) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FatalCheck(false, "Could not ", "initialize DirectDraw!"),
+                ::testing::ExitedWithCode(static_cast<uint8_t>(kFatalCheckExitCode)),
+                "MessageBox \\[Error\\]: Could not initialize DirectDraw!");
+}
+
+} // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ddraw_test_win32.h"
+#include "engine/ddraw_test_window.h"
 #include "engine/fatal_check.h"
 #include "engine/matrix.h"
 #include "shim/winbase.h"
@@ -285,8 +285,7 @@ TEST_F(PortTest, StatsCopyTheirWordsOnly) {
 
 TEST_F(PortTest, WindowEventsAndModeSwitch) {
     ASSERT_EQ(tPort::Open(&settings), 1);
-    ddtest::desk().clientWidth = 800;
-    ddtest::desk().clientHeight = 600;
+    ddtest::set_client_size(800, 600);
     tPort::Resize();
     EXPECT_TRUE(logged("DisplayChange 0"));
     EXPECT_EQ(tPort::GetBackSurface(), tPort::display->GetBackSurface());

@@ -170,8 +170,8 @@ void Actor::RunUpdate() {
 }
 
 void Actor::FocusCamera() {
-    if (g_Match && g_Match->Camera())
-        g_Match->Camera()->SetFocus(scene);
+    if (g_Match)
+        g_Match->FocusView(scene);
 }
 
 void Actor::SetPosition(int32_t nx, int32_t ny, int32_t nz) {

@@ -148,6 +148,15 @@ TEST(MotionTable, RowsAndNames) {
     // The frame numbers the simulation fixes fit the stand-in art.
     EXPECT_GE(AnimTables::MotionFrameCount(AnimTables::Find(AnimTables::kSkaterMotions, "shot02", 70)), 26);
     EXPECT_EQ(AnimTables::MotionFrameCount(AnimTables::Find(AnimTables::kSkaterMotions, "celb15", 70)), 15);
+    AnimTables::Init();
+    int chek01 = AnimTables::Find(AnimTables::kSkaterMotions, "chek01", 70);
+    ASSERT_EQ(Sequences::Chek01Hit.count, 5);
+    EXPECT_EQ(Sequences::Chek01Hit.frames[0], (chek01 << 8) | 8);
+    EXPECT_EQ(Sequences::Chek01Hit.frames[4], (chek01 << 8) | 12);
+    ASSERT_EQ(Sequences::Shot02Late.count, 17);
+    EXPECT_EQ(Sequences::Shot02Late.frames[16] & 0xFF, 25);
+    EXPECT_EQ(Sequences::WholeMotion(69)->frames[0], 69 << 8);
+    EXPECT_EQ(Sequences::WholeMotion(70), nullptr);
 }
 
 TEST(Referee, SkatesInFromTheSideAndStopsShortOfTheSpot) {

@@ -435,6 +435,15 @@ void Skater::ReleaseShot(int32_t tx, int32_t ty, bool dump) {
     shotPassDelay = 0;
 }
 
+void Skater::AwaitPass() {
+    // Skating to meet the puck is the receiver's behaviour while it is the pass target (ChooseAction).
+    passIncoming = std::max<int32_t>(passIncoming, 1);
+}
+
+void Skater::GoalieReadDumpIn() {
+    // The goalie plays the puck's angle wherever it is; a dump-in needs nothing more of it yet.
+}
+
 void Skater::ResetForStoppage() {
     holdTimer = 0;
     resumePoint = kNoScriptPosition;

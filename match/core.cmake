@@ -15,7 +15,7 @@ list(APPEND MATCH_SOURCES
     rules.cpp
     team_core.cpp
     penalties_core.cpp)
-list(APPEND MATCH_LIBS fl_fixedmath fl_sound_events fl_scene_interface)
+list(APPEND MATCH_LIBS fl_fixedmath fl_sound_events fl_scene_interface shim)
 
 # The headless match of the tests and benchmarks.
 add_library(fl_match_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/match_harness.cpp)

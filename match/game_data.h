@@ -182,6 +182,7 @@ private:
 };
 static_assert(sizeof(EventLog::Entry) == 4);
 static_assert(sizeof(EventLog) == 3202);
+static_assert(offsetof(EventLog, count) == 3200);
 
 // Team statistics: 20 u16 counters per side, home first.
 enum TeamStat {
@@ -231,6 +232,8 @@ struct PlayerStats {
     Entry& At(int side, int rosterIndex) { return entries[side ? 1 : 0][rosterIndex & 31]; }
     const Entry& At(int side, int rosterIndex) const { return entries[side ? 1 : 0][rosterIndex & 31]; }
 };
+static_assert(sizeof(PlayerStats::Entry) == 8);
+static_assert(offsetof(PlayerStats::Entry, plusMinus) == 5);
 static_assert(sizeof(PlayerStats) == 512);
 
 // The injury table: 26 rows of 32 roster slots; the season table: 26 rows of 32 slots of 16 bytes.

@@ -12,6 +12,7 @@
 #include "match/team.h"
 #include "platform/fixed_math.h"
 #include "present/scene_interface.h"
+#include "shim/crt.h"
 #include "sound/sound_events.h"
 
 #include <algorithm>
@@ -49,12 +50,8 @@ Match::Match(int32_t length, MatchEnvironment environment)
         ownClock = std::make_unique<SteadyClockSource>();
         env.clock = ownClock.get();
     }
-    if (env.rand15) {
-        g_GameRandom.Seed(env.rand15);
-    } else {
-        CRand15 crt;
-        g_GameRandom.Seed([&] { return crt.Next(); });
-    }
+    // The game's generator is filled from the C run time's, which the front end seeded from the time of day.
+    g_GameRandom.Seed(env.rand15 ? env.rand15 : Rand15Source(crt_rand));
     shootout = false;
     MatchEndRequested = 0;
     PeriodEndStage = 0;
@@ -98,6 +95,13 @@ Match::~Match() {
     delete g_Scoreclock;
     g_Scoreclock = nullptr;
     DeleteReferee();
+    if (Profile().ticksFromMatchTimer) {
+        // game2d keeps its 7 ms timer running with nothing to call.
+        if (env.enableMatchTick)
+            env.enableMatchTick(false);
+        if (env.installMatchTimer)
+            env.installMatchTimer(nullptr);
+    }
     delete g_GoalNets;
     g_GoalNets = nullptr;
     delete g_AwayTeam;
@@ -130,6 +134,19 @@ Match::~Match() {
 
 // ---------------------------------------------------------------------------------------------------------
 // The tick
+
+int Match::CountTicksFromTimer() const {
+    float seconds = static_cast<float>(MatchTimerCount.load()) * 0.0068587102f;
+    int ticks = static_cast<int>((seconds + 0.0083) * 60.24096479634275);
+    float remainder = seconds - static_cast<float>(ticks) * 0.0166f;
+    if (std::fabs(remainder) > 0.006308f && (tickCounter & 1)) {
+        if (remainder > 0)
+            ++ticks;
+        else if (remainder < 0)
+            --ticks;
+    }
+    return ticks;
+}
 
 int Match::CountTicks() {
     int64_t now = env.clock->Counter();
@@ -165,23 +182,35 @@ MatchPhase Match::Tick() {
         }
         if (phase == kPhasePaused) {
             phase = kPhasePlaying;
-            if (playState != kPlayPeriodEnd)
-                ApplyGoaliePulls();
+            UpdateGoaliePull();
         } else if (phase == kPhaseStartPending) {
             StartGame();
         } else {
             StartNextPeriod();
         }
+        if (Profile().ticksFromMatchTimer && env.enableMatchTick)
+            env.enableMatchTick(true);
     }
     if (phase >= kPhasePaused && phase <= kPhasePeriodOver && env.pauseRequested && env.pauseRequested()) {
         g_HomeTeam->BookIceTime();
         g_AwayTeam->BookIceTime();
         phase = kPhasePaused;
+        if (Profile().ticksFromMatchTimer && env.enableMatchTick)
+            env.enableMatchTick(false);
     }
     if (phase != kPhasePlaying)
         return static_cast<MatchPhase>(phase);
 
-    FrameTicks = static_cast<uint16_t>(CountTicks() & 15);
+    int ticks;
+    if (Profile().ticksFromMatchTimer) {
+        if (env.waitForMatchTimer)
+            while (MatchTimerCount.load() < 2)
+                env.waitForMatchTimer();
+        ticks = CountTicksFromTimer();
+    } else {
+        ticks = CountTicks();
+    }
+    FrameTicks = static_cast<uint16_t>(ticks & 15);
     if (FrameTicks == 0)
         FrameTicks = 1;
     MatchTimerCount = 0;
@@ -374,8 +403,7 @@ void Match::SetFocusActor(Actor* actor, int kind, int slot) {
         return;
     }
     if (kind == focusKind && slot == focusSlot) {
-        if (camera)
-            camera->SetFocus(nullptr);
+        FocusView(nullptr);
         focusKind = 0;
         focusActor = nullptr;
         if (playState == kPlayInPlay && camera)
@@ -383,9 +411,15 @@ void Match::SetFocusActor(Actor* actor, int kind, int slot) {
     }
 }
 
-void Match::ResetFocus() {
+void Match::FocusView(SceneObject* object) {
     if (camera)
-        camera->SetFocus(nullptr);
+        camera->SetFocus(object);
+    else if (Scene())
+        Scene()->SetFocus(object);
+}
+
+void Match::ResetFocus() {
+    FocusView(nullptr);
     focusKind = 0;
     focusActor = nullptr;
 }
@@ -459,8 +493,8 @@ bool Match::StoppageExpired() const {
     return stoppageTimer && stoppageTimer->GetState() == ClockTimer::kReached;
 }
 
-void Match::ApplyGoaliePulls() {
-    if (!g_GameData)
+void Match::UpdateGoaliePull() {
+    if (!g_GameData || playState == kPlayPeriodEnd)
         return;
     for (int side = 0; side < 2; ++side) {
         Team* team = TeamOfSide(side);

@@ -81,6 +81,9 @@ struct MatchEnvironment {
     Rand15Source rand15;                                                  // the C library generator
     std::function<bool()> pauseRequested;                                 // the input's pause request
     std::function<void(void (*)())> installMatchTimer;                    // the 7 ms timer's callback
+    // game2d only: the match switches the 7 ms timer on and off itself and waits for its calls.
+    std::function<void(bool)> enableMatchTick;
+    std::function<void()> waitForMatchTimer;
 };
 
 // A fighting pair (the fight rules fill them).
@@ -104,11 +107,15 @@ public:
 
     MatchPhase Tick();
     int CountTicks();
+    // game2d's count: from the 7 ms timer's calls since the last frame, without a cap.
+    int CountTicksFromTimer() const;
     void StartGame();
     void StartNextPeriod();
     bool IsPlayState(uint16_t state) const { return playState == state; }
     void SetFocusActor(Actor* actor, int kind, int focusSlot);
     void ResetFocus();
+    // The object the view follows: the camera director's focus in game3d, the display's in game2d.
+    void FocusView(SceneObject* object);
     void ChooseFocusActor();
     int32_t FocusScore(Skater* player);
     void RemapFocusSlot(int kind, int slotA, int slotB);
@@ -140,6 +147,8 @@ public:
     void UpdateStrength();
     void UpdatePenaltyTime();
     int UpdatePenaltyShot();
+    // Records and serves the penalties of the fighters once a fight's stoppage ends.
+    void PenalizeFighters();
     void SetStoppageDelay(int32_t delay);
     bool PenaltyShotAwarded() const { return penaltyShotSide != 255; }
 
@@ -147,7 +156,7 @@ public:
     void StartStoppageTimer(int32_t delay);
     void DeleteStoppageTimer();
     bool StoppageExpired() const;
-    void ApplyGoaliePulls();
+    void UpdateGoaliePull();
     void DeleteReferee();
     Team* TeamAttacking(int direction) const;
     SceneInterface* Scene() const { return env.scene; }

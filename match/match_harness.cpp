@@ -1,5 +1,6 @@
 #include "match/match_harness.h"
 
+#include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/team.h"
 
@@ -42,13 +43,18 @@ MatchHarness::MatchHarness(const MatchOptions& options) : crt(options.seed) {
     data->setup.bytes[87] = options.twoLinePass;
     FillSyntheticTeams(data);
     SetSoundEventSink(&sound);
+    game2d = options.game2d;
+    SetMatchProfile(game2d ? &kGame2dProfile : &kGame3dProfile);
     MatchEnvironment env;
     env.scene = &scene;
-    env.makeCamera = [this] {
-        auto c = std::make_unique<RecordingCamera>();
-        camera = c.get();
-        return std::unique_ptr<CameraDirectorInterface>(std::move(c));
-    };
+    if (!game2d) {
+        env.makeCamera = [this] {
+            auto c = std::make_unique<RecordingCamera>();
+            camera = c.get();
+            return std::unique_ptr<CameraDirectorInterface>(std::move(c));
+        };
+    }
+    env.enableMatchTick = [this](bool on) { ++(on ? matchTickEnables : matchTickDisables); };
     env.clock = &clock;
     env.rand15 = [this] { return crt.Next(); };
     env.pauseRequested = [this] { return pause; };
@@ -59,10 +65,15 @@ MatchHarness::~MatchHarness() {
     match.reset();
     SetSoundEventSink(nullptr);
     FreeGameData();
+    SetMatchProfile(nullptr);
 }
 
 MatchPhase MatchHarness::Frame(int ticks) {
     clock.now += ticks;
+    if (game2d) {
+        // About 7 ms per call of the match timer.
+        MatchTimerCount = static_cast<uint16_t>(ticks * 1667 / 686);
+    }
     return match->Tick();
 }
 

@@ -25,6 +25,8 @@ struct MatchOptions {
     uint8_t icing = 1;
     uint8_t twoLinePass = 0;
     uint32_t seed = 1;
+    // game2d's build: its constants, no camera director, ticks counted from the 7 ms timer's calls.
+    bool game2d = false;
 };
 
 class MatchHarness {
@@ -49,6 +51,8 @@ public:
     CRand15 crt;
     std::unique_ptr<Match> match;
     bool pause = false;
+    bool game2d = false;
+    int matchTickEnables = 0, matchTickDisables = 0;
 };
 
 // Two teams of 20 skaters (roster 0-19) and two goalies (29, 30) with a complete unit table.

@@ -48,6 +48,7 @@ struct MatchProfile {
     bool puckCallbackPerTick; // game3d repeats the puck's per-tick callback; game2d calls it once per frame
     bool bannerCodes2d;       // game2d numbers the scoreclock banner states differently
     bool arenaLights;         // game3d's light show at fights and home wins
+    bool ticksFromMatchTimer; // game2d counts a frame's ticks from the 7 ms timer's calls, not the counter
 };
 
 constexpr int32_t Fx(double v) {
@@ -55,17 +56,75 @@ constexpr int32_t Fx(double v) {
 }
 
 inline constexpr MatchProfile kGame3dProfile{
-    17141,    17141,     54,       Fx(60.0), Fx(17.0), 54,     Fx(16.0), Fx(0.54),
-    Fx(3.0),  Fx(37.0),  Fx(31.0), Fx(75.0), Fx(18.0), 550,    500,      Fx(10.1),
-    Fx(21.0), Fx(215.0), Fx(91.0), Fx(10.0), Fx(3.0),  106169, Fx(18.0), 550,
-    Fx(10.0), Fx(16.0),  185685,   39789,    Fx(16.0), true,   false,    true,
+    .actorFriction = 17141,
+    .puckFriction = 17141,
+    .ratingFactor = 54,
+    .deflectHalveLimit = Fx(60.0),
+    .deflectCap = Fx(17.0),
+    .deflectLiftK = 54,
+    .deflectBoostLimit = Fx(16.0),
+    .launchLiftK = Fx(0.54),
+    .launchLiftOffset = Fx(3.0),
+    .launchLiftLimit = Fx(37.0),
+    .launchLiftBase = Fx(31.0),
+    .bounceTumbleSpeed = Fx(75.0),
+    .bounceTumbleLoss = Fx(18.0),
+    .netTestHeight = 550,
+    .passOverHeight = 500,
+    .carrierKnockSpeed = Fx(10.1),
+    .knockedLooseSpeed = Fx(21.0),
+    .reboundCapLimit = Fx(215.0),
+    .reboundCap = Fx(91.0),
+    .innerNetCarryCap = Fx(10.0),
+    .landingDampLimit = Fx(3.0),
+    .stopBounceSpeed = 106169,
+    .landingCap = Fx(18.0),
+    .netRoofLanding = 550,
+    .refereeSkateInSpeed = Fx(10.0),
+    .refereeSkateAwaySpeed = Fx(16.0),
+    .refereeBraking = 185685,
+    .refereeTurnStep = 39789,
+    .refereeSpeedCap = Fx(16.0),
+    .puckCallbackPerTick = true,
+    .bannerCodes2d = false,
+    .arenaLights = true,
+    .ticksFromMatchTimer = false,
 };
 
 inline constexpr MatchProfile kGame2dProfile{
-    18728,    18728,         59,        Fx(66.0), Fx(19.0), 59,     Fx(17.0), Fx(0.59),
-    Fx(4.0),  Fx(41.0),      Fx(34.0),  Fx(82.0), Fx(20.0), 450,    400,      Fx(11.03),
-    Fx(23.0), Fx(236.0) - 1, Fx(100.0), Fx(11.0), Fx(4.0),  115999, Fx(20.0), 450,
-    Fx(11.0), Fx(17.0),      255590,    45641,    Fx(17.0), false,  true,     false,
+    .actorFriction = 18728,
+    .puckFriction = 18728,
+    .ratingFactor = 59,
+    .deflectHalveLimit = Fx(66.0),
+    .deflectCap = Fx(19.0),
+    .deflectLiftK = 59,
+    .deflectBoostLimit = Fx(17.0),
+    .launchLiftK = Fx(0.59),
+    .launchLiftOffset = Fx(4.0),
+    .launchLiftLimit = Fx(41.0),
+    .launchLiftBase = Fx(34.0),
+    .bounceTumbleSpeed = Fx(82.0),
+    .bounceTumbleLoss = Fx(20.0),
+    .netTestHeight = 450,
+    .passOverHeight = 400,
+    .carrierKnockSpeed = Fx(11.03),
+    .knockedLooseSpeed = Fx(23.0),
+    .reboundCapLimit = Fx(236.0) - 1,
+    .reboundCap = Fx(100.0),
+    .innerNetCarryCap = Fx(11.0),
+    .landingDampLimit = Fx(4.0),
+    .stopBounceSpeed = 115999,
+    .landingCap = Fx(20.0),
+    .netRoofLanding = 450,
+    .refereeSkateInSpeed = Fx(11.0),
+    .refereeSkateAwaySpeed = Fx(17.0),
+    .refereeBraking = 255590,
+    .refereeTurnStep = 45641,
+    .refereeSpeedCap = Fx(17.0),
+    .puckCallbackPerTick = false,
+    .bannerCodes2d = true,
+    .arenaLights = false,
+    .ticksFromMatchTimer = true,
 };
 
 // The profile the running simulation uses (game3d's unless a program chooses another).

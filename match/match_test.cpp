@@ -1,9 +1,11 @@
 #include "match/game_data.h"
 #include "match/match_harness.h"
+#include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
+#include "shim/crt.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +436,313 @@ TEST(MatchRules, StoppageDelays) {
     EXPECT_EQ(StoppageDelay(kPlayPeriodEnd, 3, true), 1);
     EXPECT_EQ(StoppageDelay(kPlayFight, 1, false), 20 * kClockSecond);
     EXPECT_EQ(StoppageDelay(kPlayPeriodStart, 1, false), 8 * kClockSecond);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchTick, FilledFromTheRunTimesGeneratorByDefault) {
+    GameData* data = AllocGameData();
+    data->setup.SetMatchDefaults();
+    FillSyntheticTeams(data);
+    RecordingScene scene;
+    MatchEnvironment env;
+    env.scene = &scene;
+    crt_srand(5);
+    uint32_t fromRunTime[4];
+    {
+        Match m(60 * kClockSecond, env);
+        for (uint32_t& r : fromRunTime)
+            r = g_GameRandom.Next();
+    }
+    CRand15 same(5);
+    GameRandom expected;
+    expected.Seed([&] { return same.Next(); });
+    for (uint32_t r : fromRunTime)
+        EXPECT_EQ(r, expected.Next());
+    FreeGameData();
+}
+
+TEST(SoundEvents, NothingHappensBeforeTheSoundSystemListens) {
+    SetSoundEventSink(nullptr);
+    EXPECT_EQ(SoundEvent(100, 0, 0, 0), -1);
+    PostPeriodEndSound();
+}
+
+TEST(Game2d, SameSimulationWithItsOwnConstantsAndTimer) {
+    MatchOptions options;
+    options.game2d = true;
+    MatchHarness h(options);
+    EXPECT_EQ(h.match->Camera(), nullptr);
+    // game2d's tick count: from the 7 ms calls, no cap, four bits.
+    struct Case {
+        uint16_t calls;
+        bool odd;
+        int ticks;
+    };
+    const Case cases[] = {{2, false, 1}, {3, false, 1}, {5, false, 2}, {5, true, 2}, {38, false, 16}};
+    for (const Case& c : cases) {
+        MatchTimerCount = c.calls;
+        h.match->tickCounter = c.odd ? 1 : 0;
+        EXPECT_EQ(h.match->CountTicksFromTimer(), c.ticks) << c.calls;
+    }
+    h.match->tickCounter = 0;
+    ASSERT_TRUE(h.RunToDrop());
+    EXPECT_EQ(h.matchTickEnables, 1);
+    // The net is lower: a puck at 460 passes over game2d's frame.
+    EXPECT_EQ(Profile().netTestHeight, 450);
+    // The scoreclock's banner codes are game2d's: a home man advantage is code 1.
+    h.match->manpower = 1;
+    g_Scoreclock->UpdateScene();
+    EXPECT_EQ(g_Scoreclock->clockObject->payload[kBoardBanner], 1);
+    h.match->manpower = 0;
+    // Without a camera director the display follows the focus.
+    h.match->ResetFocus();
+    g_AwayTeam->slots[1]->FocusCamera();
+    EXPECT_EQ(h.scene.focus, g_AwayTeam->slots[1]->scene);
+    // A pause switches the match timer off.
+    h.pause = true;
+    EXPECT_EQ(h.Frame(), kPhasePaused);
+    EXPECT_EQ(h.matchTickDisables, 1);
+}
+
+TEST(MatchFlow, RefereeLeavesAfterTheDrop) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ASSERT_NE(h.match->referee, nullptr);
+    EXPECT_TRUE(h.match->referee->refState == Referee::kSkatingAway ||
+                h.match->referee->refState == Referee::kDropping);
+    int32_t dropClock = h.match->gameClock.Value();
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ASSERT_TRUE(h.RunUntil([&] { return h.match->referee == nullptr; }, 600));
+    // Gone by the time 4 s of game clock have run.
+    EXPECT_LE(dropClock - h.match->gameClock.Value(), 4 * kClockSecond + 2184);
+    EXPECT_EQ(h.scene.Find(kSceneReferee), nullptr);
+}
+
+TEST(MatchFlow, FocusGoesToTheHighestScoreFirstFound) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    h.match->ResetFocus();
+    for (int s = 0; s < 6; ++s) {
+        g_HomeTeam->slots[s]->flags &= ~(kSkaterToFaceoff | kSkaterToBench);
+        g_AwayTeam->slots[s]->flags &= ~(kSkaterToFaceoff | kSkaterToBench);
+    }
+    h.match->ChooseFocusActor();
+    EXPECT_EQ(h.match->focusKind, 0); // nobody scores
+    // Two skaters far from the spot on their way to it: the farther one wins, then a tie keeps the first.
+    Skater* a = g_AwayTeam->slots[1];
+    Skater* b = g_HomeTeam->slots[2];
+    a->flags |= kSkaterToFaceoff;
+    b->flags |= kSkaterToFaceoff;
+    a->SetPosition(ToFixed(0), ToFixed(7000), 0);
+    b->SetPosition(ToFixed(0), ToFixed(-7000), 0);
+    h.match->faceoffX = h.match->faceoffY = 0;
+    h.match->ChooseFocusActor();
+    EXPECT_EQ(h.match->focusKind, 2); // away slot 1 comes before home slot 2
+    EXPECT_EQ(h.match->focusSlot, 1);
+    EXPECT_EQ(h.camera->focus, a->scene);
+    // Clearing needs the same kind and slot.
+    h.match->SetFocusActor(nullptr, 1, 1);
+    EXPECT_EQ(h.match->focusKind, 2);
+    h.match->SetFocusActor(nullptr, 2, 1);
+    EXPECT_EQ(h.match->focusKind, 0);
+    EXPECT_EQ(h.camera->focus, nullptr);
+}
+
+TEST(PuckLaunch, AimStaysNearTheFacingAndTheShotIsTimed) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(0, 0, 0);
+    // Aimed straight ahead along the facing: the error is small.
+    g_Puck->Launch(0, ToFixed(5000), 0, ToFixed(50), 95, 256, 0);
+    EXPECT_LE(std::abs(AngleDiff(256, g_Puck->heading)), 5);
+    EXPECT_EQ(g_Puck->speed, ToFixed(50));
+    EXPECT_EQ(g_Puck->shotCountdown, kShotCountdown);
+    EXPECT_GE(g_Puck->verticalSpeed, ToFixed(2));
+    EXPECT_LE(g_Puck->verticalSpeed, ToFixed(9));
+    // A target behind the shooter is held to within 256 of the facing.
+    g_Puck->Launch(0, ToFixed(-5000), 0, ToFixed(50), 95, 0, 0);
+    EXPECT_LE(std::abs(AngleDiff(0, g_Puck->heading)), 256);
+    // A lofted launch with no speed still arrives (no division by zero) and its lift is capped.
+    g_Puck->Launch(0, ToFixed(5000), ToFixed(400), 0, 50, 256, 0);
+    EXPECT_LT(g_Puck->verticalSpeed, ToFixed(39));
+}
+
+TEST(PuckDeflect, OffAPlayer) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* p = g_HomeTeam->slots[1];
+    g_Puck->SetCarrier(nullptr, nullptr);
+    p->SetPosition(0, 0, 0);
+    g_Puck->SetPosition(ToFixed(300), 0, 0);
+    g_Puck->speed = ToFixed(80);
+    g_Puck->shotCountdown = 3000;
+    g_Puck->Deflect(p);
+    EXPECT_EQ(g_Puck->speed, ToFixed(17));
+    EXPECT_EQ(g_Puck->shotCountdown, 1500);
+    EXPECT_EQ(p->recovery, 819);
+    EXPECT_LE(std::abs(AngleDiff(0, g_Puck->heading)), 64);
+    g_Puck->speed = ToFixed(40);
+    g_Puck->Deflect(p);
+    EXPECT_EQ(g_Puck->speed, ToFixed(20));
+    // Off a falling player it tumbles up.
+    p->flags |= kSkaterFalling;
+    g_Puck->Deflect(p);
+    EXPECT_GE(g_Puck->verticalSpeed, ToFixed(6));
+    EXPECT_LE(g_Puck->verticalSpeed, ToFixed(14));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchRules, FaceoffSpotForAStoppage) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    struct Case {
+        int32_t puckX, y;
+        uint8_t offending;
+        uint16_t spot;
+        int32_t fx, fy;
+    };
+    const Case cases[] = {
+        {100, 4000, 0, 3, 2400, 2200},     {100, 4000, 1, 3, 2400, 3400},     {100, 6000, 1, 2, 2400, 6000},
+        {-100, -6000, 0, 1, -2400, -6000}, {-100, -4000, 1, 4, -2400, -2200}, {0, 1000, 0, 3, -2400, 2200},
+        {0, -1000, 0, 4, -2400, -2200},
+    };
+    for (const Case& c : cases) {
+        g_Puck->x = ToFixed(c.puckX);
+        h.match->offendingDirection = c.offending;
+        h.match->ChooseFaceoffSpot(ToFixed(c.y));
+        EXPECT_EQ(h.match->faceoffSpot, c.spot) << c.y;
+        EXPECT_EQ(WholeUnits(h.match->faceoffX), c.fx) << c.y;
+        EXPECT_EQ(WholeUnits(h.match->faceoffY), c.fy) << c.y;
+    }
+}
+
+TEST(MatchRules, GoalieHoldingThePuckFreezesPlay) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* goalie = g_AwayTeam->Goalie();
+    ASSERT_NE(goalie, nullptr);
+    g_Puck->SetCarrier(goalie, g_AwayTeam);
+    g_Puck->SetPosition(goalie->x, goalie->y, 0);
+    h.match->frozenCount = 3072;
+    int frames = 0;
+    while (h.match->playState == kPlayInPlay && frames < 200) {
+        h.match->CheckPuckFrozen(goalie);
+        ++frames;
+    }
+    EXPECT_EQ(h.match->playState, kPlayFrozen);
+    EXPECT_EQ(frames, (6144 - 3072) / 34 + 1);
+    EXPECT_EQ(h.sound.WithCode(126).back().a, 6);
+    EXPECT_EQ(h.sound.WithCode(126).back().b, 1);
+}
+
+TEST(MatchRules, InjuryStopsPlayAndTheFaceoffIsNearIt) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    Skater* hurt = g_HomeTeam->slots[2];
+    hurt->SetPosition(ToFixed(-1000), ToFixed(4000), 0);
+    h.match->StopForInjury(hurt);
+    EXPECT_EQ(h.match->playState, kPlayInjury);
+    h.Frame();
+    EXPECT_EQ(h.match->faceoffSpot, 3);
+    EXPECT_EQ(WholeUnits(h.match->faceoffX), -2400);
+    EXPECT_EQ(WholeUnits(h.match->faceoffY), 3300);
+    int frames = 1;
+    while (h.match->playState == kPlayInjury && frames < 500) {
+        h.Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 120, 2); // 2 s of real time, then the faceoff
+}
+
+TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    h.match->period = 3;
+    h.match->gameClock.value = 80 * kClockSecond;
+    g_HomeTeam->score = 1;
+    g_AwayTeam->score = 2;
+    h.match->faceoffY = ToFixed(6000);
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 3);
+    EXPECT_EQ(h.Setup().GoaliePulled(1), 0);
+    // Not with the faceoff in its own end, nor earlier in the period, nor short-handed.
+    h.match->faceoffY = ToFixed(-6000);
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+    h.match->faceoffY = ToFixed(6000);
+    h.match->manpower = -1;
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+    h.match->manpower = 0;
+    h.match->gameClock.value = 100 * kClockSecond;
+    h.match->DecideGoaliePull();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    ParkTeam(g_AwayTeam, -6000);
+    ParkTeam(g_HomeTeam, -5000);
+    // From behind the +y net, straight at its back.
+    LoosePuck(0, 9400, 768, 20);
+    bool everInside = false;
+    for (int i = 0; i < 60; ++i) {
+        h.Frame();
+        int32_t x = WholeUnits(g_Puck->x), y = WholeUnits(g_Puck->y);
+        everInside |= std::abs(x) < 540 && y > 8610 && y < 9160;
+    }
+    EXPECT_FALSE(everInside);
+    EXPECT_EQ(g_HomeTeam->score + g_AwayTeam->score, 0);
+    EXPECT_GT(WholeUnits(g_Puck->y), 9160);
+    EXPECT_LE(std::abs(AngleDiff(256, g_Puck->heading)), 64);
+    // Into the side of the -y net: back the way it came.
+    LoosePuck(-900, -8850, 0, 20);
+    for (int i = 0; i < 40; ++i) {
+        h.Frame();
+        EXPECT_LT(WholeUnits(g_Puck->x), -540);
+    }
+    EXPECT_LE(std::abs(AngleDiff(512, g_Puck->heading)), 64);
+}
+
+} // namespace
+
+namespace {
+
+// Two matches from the same seed and the same frame times play out the same.
+TEST(MatchFlow, ReplaysFromTheSameSeedAndClock) {
+    auto run = [](std::vector<int32_t>* trace, std::vector<int>* codes) {
+        MatchOptions options;
+        options.seed = 77;
+        MatchHarness h(options);
+        for (int i = 0; i < 1500; ++i) {
+            h.Frame(1 + (i % 3 == 0));
+            if (i == 1000 && g_Puck->carrier) {
+                g_Puck->SetCarrier(nullptr, nullptr);
+                g_Puck->Launch(ToFixed(300), ToFixed(8600), ToFixed(150), ToFixed(60), 70, 256, 0);
+            }
+            trace->push_back(g_Puck->x ^ (g_Puck->y << 1) ^ static_cast<int32_t>(g_GameRandom.Next()));
+        }
+        for (const auto& e : h.sound.events)
+            codes->push_back(e.code);
+    };
+    std::vector<int32_t> a, b;
+    std::vector<int> ca, cb;
+    run(&a, &ca);
+    run(&b, &cb);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ca, cb);
 }
 
 } // namespace

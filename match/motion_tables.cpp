@@ -79,6 +79,8 @@ FrameTable puckRest, puckTumble[3], puckFaceoff, puckHeld, puckHidden;
 FrameTable refSkate, refGlide, refDrop, refAway;
 FrameTable netStill;
 FrameTable skaterStand, skaterStride, skaterStrideFast, celebration15;
+FrameTable chek01Windup, chek01Hit, chek04Short, fite01Approach, fite01Punch, shot02Late;
+FrameTable wholeMotion[AnimTables::kSkaterRows];
 
 // Fills a table with frames first..last of a motion and returns the count.
 uint16_t Fill(FrameTable& t, int motion, int first, int last) {
@@ -114,6 +116,22 @@ MotionSequence SkaterStand{skaterStand.codes, 1, 0, ActorAnim::Loop, nullptr};
 MotionSequence SkaterStride{skaterStride.codes, 12, 128, ActorAnim::StrideLoop, nullptr};
 MotionSequence SkaterStrideFast{skaterStrideFast.codes, 12, 192, ActorAnim::StrideLoop, nullptr};
 MotionSequence Celebration15{celebration15.codes, 15, 128, ActorAnim::Advance, nullptr};
+MotionSequence Chek01Windup{chek01Windup.codes, 4, 192, ActorAnim::Advance, nullptr};
+MotionSequence Chek01Hit{chek01Hit.codes, 5, 192, ActorAnim::Advance, nullptr};
+MotionSequence Chek04Short{chek04Short.codes, 2, 128, ActorAnim::Advance, nullptr};
+MotionSequence Fite01Approach{fite01Approach.codes, 6, 128, ActorAnim::Loop, nullptr};
+MotionSequence Fite01Punch{fite01Punch.codes, 9, 192, ActorAnim::Advance, nullptr};
+MotionSequence Shot02Late{shot02Late.codes, 17, 192, ActorAnim::Advance, nullptr};
+
+namespace {
+MotionSequence wholeMotionSequences[AnimTables::kSkaterRows];
+}
+
+const MotionSequence* WholeMotion(int motion) {
+    if (motion < 0 || motion >= AnimTables::kSkaterRows)
+        return nullptr;
+    return &wholeMotionSequences[motion];
+}
 } // namespace Sequences
 
 namespace AnimTables {
@@ -138,6 +156,17 @@ void Init() {
     SkaterStand.count = Fill(skaterStand, misc01, 0, 0);
     SkaterStride.count = Fill(skaterStride, skat01, 0, MotionFrameCount(skat01) - 1);
     SkaterStrideFast.count = Fill(skaterStrideFast, skat03, 0, MotionFrameCount(skat03) - 1);
+    Chek01Windup.count = Fill(chek01Windup, Motion("chek01"), 4, 7);
+    Chek01Hit.count = Fill(chek01Hit, Motion("chek01"), 8, 12);
+    Chek04Short.count = Fill(chek04Short, Motion("chek04"), 5, 6);
+    Fite01Approach.count = Fill(fite01Approach, Motion("fite01"), 0, 5);
+    Fite01Punch.count = Fill(fite01Punch, Motion("fite01"), 6, 14);
+    Shot02Late.count = Fill(shot02Late, Motion("shot02"), 9, 25);
+    for (int m = 0; m < kSkaterRows; ++m) {
+        uint16_t n = Fill(wholeMotion[m], m, 0, MotionFrameCount(m) - 1);
+        Sequences::wholeMotionSequences[m] =
+            MotionSequence{wholeMotion[m].codes, n, 128, ActorAnim::Advance, nullptr};
+    }
     InitCelebration();
 }
 

@@ -45,4 +45,9 @@ extern MotionSequence RefereeSkate, RefereeGlide, RefereeDrop, RefereeSkateAway;
 extern MotionSequence NetStill;
 // Skaters: standing, the two stride loops, the celebration with the cup.
 extern MotionSequence SkaterStand, SkaterStride, SkaterStrideFast, Celebration15;
+// Sequences that play a sub-range of a motion: the check's wind-up (frames 4-7) and hit (8-12) of "chek01",
+// frames 5-6 of "chek04", the fight's approach (0-5) and punch (6-14) of "fite01", and "shot02" from 9 to 25.
+extern MotionSequence Chek01Windup, Chek01Hit, Chek04Short, Fite01Approach, Fite01Punch, Shot02Late;
+// Every skater motion played whole, once (indexed by the motion's row); null for a row out of range.
+const MotionSequence* WholeMotion(int motion);
 } // namespace Sequences

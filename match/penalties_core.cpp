@@ -29,6 +29,8 @@ int Match::UpdatePenaltyShot() {
     return 1;
 }
 
+void Match::PenalizeFighters() {}
+
 void Match::SetStoppageDelay(int32_t delay) {
     StartStoppageTimer(delay);
     if (delay == 0)

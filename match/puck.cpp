@@ -276,6 +276,7 @@ void Puck::SelectCallback() {
     if (passTarget) {
         if (passFlag > 0) {
             passFlag = static_cast<int16_t>(std::max(0, passFlag + FrameDecay));
+            passTarget->AwaitPass();
         } else {
             passTarget = nullptr;
             passFlag = 0;

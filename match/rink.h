@@ -56,8 +56,9 @@ private:
 // The zones of the running match (created by the match).
 extern RinkZones* g_RinkZones;
 
-// The C library's 15-bit generator rule (state * 214013 + 2531011, bits 16-30 of the new state). The game
-// fills its own generator from a source of this kind; the front end seeds it from the time of day.
+// The C run time's 15-bit generator rule (state * 214013 + 2531011, bits 16-30 of the new state), as a
+// generator of its own: the match fills its generator from the run time's (crt_rand) unless it is given
+// another source, and tests use this one for a sequence of their own.
 class CRand15 {
 public:
     explicit CRand15(uint32_t seed = 1) : state_(seed) {}

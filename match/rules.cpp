@@ -138,9 +138,8 @@ void Match::CheckZones() {
             int dir = enterPlus ? 0 : 1;
             Team* attackers = TeamAttacking(dir);
             Team* defenders = attackers->opponent;
-            if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie) {
-                // The goalie reads a possible dump-in (goalie behaviours).
-            }
+            if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie)
+                g->GoalieReadDumpIn();
             if (setup && setup->OffsideRule() == 1) {
                 if (g_Puck->state == kPuckFree) {
                     if (attackers->FlagPlayersInZone(kSkaterOffsideMark))
@@ -190,8 +189,7 @@ void Match::CheckZones() {
                 g_GameData->setup.PullGoalieOnDelayedPenalty(other->side)) {
                 g_GameData->setup.SetGoaliePulled(other->side, 3);
                 other->goaliePulledOnDelayedPenalty = 1;
-                if (playState != kPlayPeriodEnd)
-                    ApplyGoaliePulls();
+                UpdateGoaliePull();
             }
         }
     }
@@ -425,8 +423,7 @@ void Match::DropPuck() {
     g_AwayTeam->ResumeClocks();
     g_HomeTeam->ReleaseFaceoffFlags();
     g_AwayTeam->ReleaseFaceoffFlags();
-    if (playState != kPlayPeriodEnd)
-        ApplyGoaliePulls();
+    UpdateGoaliePull();
     penaltyShotSide = penaltyShotShooter = 255;
     playState = kPlayInPlay;
 }
@@ -518,8 +515,7 @@ int Match::UpdateRules() {
         goalPending = 0;
         if (!stoppageTimer) {
             DecideGoaliePull();
-            if (playState != kPlayPeriodEnd)
-                ApplyGoaliePulls();
+            UpdateGoaliePull();
             zoneFlags = 0;
             if (faceoffSpot == 5 || faceoffSpot == 6) {
                 g_HomeTeam->PlaceForPenaltyShot();
@@ -651,8 +647,11 @@ int Match::UpdateRules() {
         if (period >= 4 && ScoresDiffer())
             MatchEndRequested = 1;
         if (playState == kPlayFight) {
+            PenalizeFighters();
             g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
             penaltyPending = 0;
+            g_HomeTeam->ResetLocomotion();
+            g_AwayTeam->ResetLocomotion();
         }
         playState = kPlayFaceoff;
     }

@@ -144,6 +144,9 @@ public:
     bool CheckOffsidePosition() const;
     bool ContinueChase();
     Skater* ScriptReceiver(int which) const;
+    // Behaviours the match core starts: waiting for a pass in flight, the goalie reading a dump-in.
+    void AwaitPass();
+    void GoalieReadDumpIn();
 
     // AI handlers (each returns a result the team acts on: 20-24, else nothing).
     static int SkateToTarget(Skater* s);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/render_port.h" // tPortSettings
 #include "shim/types.h"
 
 // The bits of the word; the comments are the configuration dialog's labels.
@@ -78,18 +79,6 @@ int WriteConfigWord(uint32_t word, const char* path = kConfigFileName);
 // dialog ran: drawing options into bytes 72-78, the sound level into 71 and, only when sound is present
 // (byte 99 == 1), the sound options into 93-97 as 10 or 0. `setup` is the record's bytes.
 void CopyOptionsToGameSetup(uint8_t* setup);
-
-// The port settings record that tPort::Open reads.
-struct tPortSettings {
-    HWND window;
-    int32_t mode;        // 0 window, 1-6 fixed modes, 7 custom (the three fields below)
-    int32_t width;       // custom width
-    int32_t height;      // custom height
-    int32_t depth;       // custom bits per pixel
-    int32_t hardware;    // 1 hardware and video memory, 0 software and system memory
-    int32_t userFlag;    // copied into the display object
-    char driverPath[96]; // the render-driver library without its extension, NUL-terminated
-};
 
 // Port display modes.
 constexpr int32_t kPortModeWindow = 0;

@@ -37,8 +37,9 @@ int main() {
     RECT r{0, 0, 640, 480};
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_APPWINDOW);
-    HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "KTX FL98_3D", "KTX FL98_3D", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd =
+        CreateWindowExA(WS_EX_APPWINDOW, "KTX FL98_3D", "KTX FL98_3D", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
     if (!hwnd)
         return 0;
     ShowWindow(hwnd, SW_SHOWDEFAULT);

@@ -24,6 +24,7 @@ public:
     void RefreshLineEnergy(int side, const uint16_t fatigue[11]) override;
     void HideLineChange(int side) override;
     void StartArenaLights() override;
+    void SetFocus(SceneObject* object) override { focus = object; }
 
     // Objects alive now, newest first (the world's list order).
     SceneObject* head = nullptr;
@@ -34,6 +35,7 @@ public:
     int penaltyCount[2] = {};
     int arenaLights = 0;
     int lineChangeCalls = 0;
+    SceneObject* focus = nullptr;
     // The stick point answered to the puck: the carrier's scene position unless a test sets one.
     bool stickPointSet = false;
     int16_t stickX = 0, stickY = 0;

@@ -83,6 +83,9 @@ public:
     virtual void HideLineChange(int side) = 0;
     // The arena light show (10 s); game2d has none and does nothing.
     virtual void StartArenaLights() = 0;
+    // The object the view follows where there is no camera director (game2d's display); World leaves
+    // this to its camera director and ignores it.
+    virtual void SetFocus(SceneObject* object) = 0;
 };
 
 // The camera director the match creates and deletes (game3d); game2d has none.

@@ -39,7 +39,9 @@ CoverageNode* CurrentHead() {
     return &c.heads[c.currentRow];
 }
 
-inline int32_t ClampColumn(int32_t x) { return std::clamp(x, kLeftSentinel + 2, kRightSentinel - 2); }
+inline int32_t ClampColumn(int32_t x) {
+    return std::clamp(x, kLeftSentinel + 2, kRightSentinel - 2);
+}
 
 int32_t QueryRow(CoverageNode* head, int32_t x0, int32_t x1) {
     CoverageBuffer& c = gCoverage;
@@ -120,11 +122,19 @@ void CoverageReset() {
     c.currentRow = 0;
 }
 
-void CoverageSelectRow(int32_t y) { gCoverage.currentRow = y; }
-void CoverageUseQueryInsert() { gCoverage.query = CoverageQueryInsert; }
-void CoverageUseQueryOnly() { gCoverage.query = CoverageQueryOnly; }
+void CoverageSelectRow(int32_t y) {
+    gCoverage.currentRow = y;
+}
+void CoverageUseQueryInsert() {
+    gCoverage.query = CoverageQueryInsert;
+}
+void CoverageUseQueryOnly() {
+    gCoverage.query = CoverageQueryOnly;
+}
 
-int32_t CoverageQuery(int32_t x0, int32_t x1) { return gCoverage.query(x0, x1); }
+int32_t CoverageQuery(int32_t x0, int32_t x1) {
+    return gCoverage.query(x0, x1);
+}
 
 int32_t CoverageQueryInsert(int32_t x0, int32_t x1) {
     CoverageNode* head = CurrentHead();
@@ -170,4 +180,6 @@ void CoverageFree() {
     c.rowCount = c.pieceCount = c.pieceCapacity = c.currentRow = 0;
 }
 
-const int32_t* CoveragePieces() { return gCoverage.pieces; }
+const int32_t* CoveragePieces() {
+    return gCoverage.pieces;
+}

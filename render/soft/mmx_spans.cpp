@@ -16,10 +16,18 @@ namespace {
 struct Lanes {
     __m128i x;
 };
-inline Lanes MakeLanes(uint32_t lane0, uint32_t lane1) { return {_mm_set_epi32(0, 0, int(lane1), int(lane0))}; }
-inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_epi32(a.x, b.x)}; }
-inline Lanes operator&(Lanes a, Lanes b) { return {_mm_and_si128(a.x, b.x)}; }
-inline Lanes ShiftLeft(Lanes a, uint64_t n) { return {_mm_sll_epi32(a.x, _mm_cvtsi64_si128(int64_t(n)))}; }
+inline Lanes MakeLanes(uint32_t lane0, uint32_t lane1) {
+    return {_mm_set_epi32(0, 0, int(lane1), int(lane0))};
+}
+inline Lanes operator+(Lanes a, Lanes b) {
+    return {_mm_add_epi32(a.x, b.x)};
+}
+inline Lanes operator&(Lanes a, Lanes b) {
+    return {_mm_and_si128(a.x, b.x)};
+}
+inline Lanes ShiftLeft(Lanes a, uint64_t n) {
+    return {_mm_sll_epi32(a.x, _mm_cvtsi64_si128(int64_t(n)))};
+}
 // The four bytes of each lane of U and V interleaved (U byte 0 lowest), shifted right by the index shift.
 inline void LaneIndices(Lanes u, Lanes v, uint64_t indexShift, uint32_t& i0, uint32_t& i1) {
     const __m128i mixed = _mm_srl_epi64(_mm_unpacklo_epi8(u.x, v.x), _mm_cvtsi64_si128(int64_t(indexShift)));
@@ -30,14 +38,23 @@ inline void LaneIndices(Lanes u, Lanes v, uint64_t indexShift, uint32_t& i0, uin
 struct Lanes {
     uint32_t l0, l1;
 };
-inline Lanes MakeLanes(uint32_t lane0, uint32_t lane1) { return {lane0, lane1}; }
-inline Lanes operator+(Lanes a, Lanes b) { return {a.l0 + b.l0, a.l1 + b.l1}; }
-inline Lanes operator&(Lanes a, Lanes b) { return {a.l0 & b.l0, a.l1 & b.l1}; }
-inline Lanes ShiftLeft(Lanes a, uint64_t n) { return {a.l0 << n, a.l1 << n}; }
+inline Lanes MakeLanes(uint32_t lane0, uint32_t lane1) {
+    return {lane0, lane1};
+}
+inline Lanes operator+(Lanes a, Lanes b) {
+    return {a.l0 + b.l0, a.l1 + b.l1};
+}
+inline Lanes operator&(Lanes a, Lanes b) {
+    return {a.l0 & b.l0, a.l1 & b.l1};
+}
+inline Lanes ShiftLeft(Lanes a, uint64_t n) {
+    return {a.l0 << n, a.l1 << n};
+}
 inline uint32_t InterleaveIndex(uint32_t u, uint32_t v, uint64_t indexShift) {
     uint64_t mixed = 0;
     for (int i = 0; i < 4; ++i)
-        mixed |= (uint64_t((u >> (8 * i)) & 0xFF) << (16 * i)) | (uint64_t((v >> (8 * i)) & 0xFF) << (16 * i + 8));
+        mixed |=
+            (uint64_t((u >> (8 * i)) & 0xFF) << (16 * i)) | (uint64_t((v >> (8 * i)) & 0xFF) << (16 * i + 8));
     return uint32_t(mixed >> indexShift);
 }
 inline void LaneIndices(Lanes u, Lanes v, uint64_t indexShift, uint32_t& i0, uint32_t& i1) {
@@ -72,8 +89,7 @@ struct LaneWalk {
     }
 };
 
-template <bool Palettised>
-inline uint16_t TexelAt(uint32_t index, bool& opaque) {
+template <bool Palettised> inline uint16_t TexelAt(uint32_t index, bool& opaque) {
     const MmxSpanState& s = gMmxSpanState;
     if constexpr (Palettised) {
         const uint8_t texel = static_cast<const uint8_t*>(s.texelBase)[index];
@@ -133,18 +149,15 @@ struct RunHandler {
     RunHandlerFn fn;
 };
 
-template <bool Palettised>
-const RunHandler* RunOutside(uint16_t* dest, uint32_t index);
-template <bool Palettised>
-const RunHandler* RunInside(uint16_t* dest, uint32_t index);
+template <bool Palettised> const RunHandler* RunOutside(uint16_t* dest, uint32_t index);
+template <bool Palettised> const RunHandler* RunInside(uint16_t* dest, uint32_t index);
 
 constexpr RunHandler RunOutside16{&RunOutside<false>};
 constexpr RunHandler RunOutside8{&RunOutside<true>};
 constexpr RunHandler RunInside16{&RunInside<false>};
 constexpr RunHandler RunInside8{&RunInside<true>};
 
-template <bool Palettised>
-const RunHandler* RunOutside(uint16_t* dest, uint32_t index) {
+template <bool Palettised> const RunHandler* RunOutside(uint16_t* dest, uint32_t index) {
     MmxSpanState& s = gMmxSpanState;
     bool opaque = false;
     const uint16_t pixel = TexelAt<Palettised>(index, opaque);
@@ -156,8 +169,7 @@ const RunHandler* RunOutside(uint16_t* dest, uint32_t index) {
     return Palettised ? &RunInside8 : &RunInside16;
 }
 
-template <bool Palettised>
-const RunHandler* RunInside(uint16_t* dest, uint32_t index) {
+template <bool Palettised> const RunHandler* RunInside(uint16_t* dest, uint32_t index) {
     MmxSpanState& s = gMmxSpanState;
     bool opaque = false;
     const uint16_t pixel = TexelAt<Palettised>(index, opaque);
@@ -184,7 +196,8 @@ uint16_t* MmxSpan8Keyed(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16
     return MmxSpan<true, true>(u, v, du, dv, dest, count);
 }
 
-uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest, int32_t count) {
+uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest,
+                                int32_t count) {
     MmxSpanState& s = gMmxSpanState;
     s.runCount = 0;
     const RunHandler* handler = s.paletteRow != nullptr ? &RunOutside8 : &RunOutside16;
@@ -207,7 +220,8 @@ void InitMmxSpanTable() {
     MmxSpanTable[3] = MmxSpan8Keyed;
 }
 
-void SetMmxSpanTexture(const void* texels, const uint16_t* paletteRow, int32_t log2Width, int32_t log2Height) {
+void SetMmxSpanTexture(const void* texels, const uint16_t* paletteRow, int32_t log2Width,
+                       int32_t log2Height) {
     MmxSpanState& s = gMmxSpanState;
     s.texelBase = texels;
     s.paletteRow = paletteRow;

@@ -32,7 +32,8 @@ uint16_t* MmxSpan8Keyed(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16
 
 // Draws a keyed span and appends (first, last) of each opaque run, in pixels from the run row start, at the
 // run list cursor; the list needs room for one word more than the pairs. Returns the number of runs.
-uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest, int32_t count);
+uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest,
+                                int32_t count);
 
 void InitMmxSpanTable();
 

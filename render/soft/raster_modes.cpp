@@ -25,8 +25,7 @@ inline void ClipSpan(int32_t& left, int32_t& right) {
 
 // Walks the bounds of ScanConvertPolygon and hands each scanline's non-empty, clipped span to draw(row, y,
 // left, right).
-template <typename Draw>
-void ForEachBoundSpan(Draw draw) {
+template <typename Draw> void ForEachBoundSpan(Draw draw) {
     const ScanResult scan = ScanConvertPolygon();
     if (scan.count <= 0)
         return;
@@ -48,13 +47,16 @@ void FillTranslucentWithMask(uint16_t mask) {
     const uint16_t colour = PolygonColour();
     // The colour halved once; each pixel is then its own half plus this half, with the bit that slides in
     // from the channel above removed, so no channel overflows into the next.
-    const uint32_t half = ((uint32_t(colour) | uint32_t(colour) << 16) >> 1) & (uint32_t(mask) | uint32_t(mask) << 16);
+    const uint32_t half =
+        ((uint32_t(colour) | uint32_t(colour) << 16) >> 1) & (uint32_t(mask) | uint32_t(mask) << 16);
     const uint16_t half16 = uint16_t(half);
     ForEachBoundSpan([&](uint16_t* row, int32_t, int32_t left, int32_t right) {
         for (uint16_t* p = row + left; p != row + right; ++p)
             *p = uint16_t(((*p >> 1) & mask) + half16);
     });
 }
+
+constexpr double kFarScanline = 1 << 24;
 
 // One Gouraud scanline record: left x, b, g, r, then right x, b, g, r.
 constexpr int kGouraudStride = 8;
@@ -63,8 +65,9 @@ constexpr int kGouraudStride = 8;
 
 void FillFlat() {
     const uint16_t colour = PolygonColour();
-    ForEachBoundSpan(
-        [&](uint16_t* row, int32_t, int32_t left, int32_t right) { std::fill(row + left, row + right, colour); });
+    ForEachBoundSpan([&](uint16_t* row, int32_t, int32_t left, int32_t right) {
+        std::fill(row + left, row + right, colour);
+    });
 }
 
 void FillScreenDoor() {
@@ -84,7 +87,9 @@ void FillTranslucent() {
     FillTranslucentWithMask(0x7BEF);
 }
 
-void FillTranslucent555() { FillTranslucentWithMask(0x3DEF); }
+void FillTranslucent555() {
+    FillTranslucentWithMask(0x3DEF);
+}
 
 void FillGouraud() {
     RasterState& rs = gRasterState;
@@ -212,7 +217,9 @@ void FillScreenDoorTextured() {
     int32_t bottomY = INT32_MIN;
     for (int32_t i = 0; i < n; ++i) {
         const RasterVertex& v = *rs.vertices[i];
-        vy[i] = TruncWrap(v.y);
+        // Scanlines far beyond any screen are held there, so that the walk's differences stay in range.
+        vy[i] = std::clamp(TruncWrap(std::clamp(double(v.y), -kFarScanline, kFarScanline)),
+                           int32_t(-kFarScanline), int32_t(kFarScanline));
         vx[i] = TruncWrap(double(v.x) * 65536.0);
         vu[i] = WrapShl(TruncWrap(double(v.u) * 65536.0), lw);
         vv[i] = WrapShl(WrapShl(TruncWrap(double(v.v) * 65536.0), lh), lw);

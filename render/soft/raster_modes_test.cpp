@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -48,14 +50,14 @@ TEST(RasterModes, TranslucentBlendsHalfAndHalf) {
         {PixelFormat::Rgb565, 0xFFFFFF, 0x0000, 0x7BEF}, // white over black
         {PixelFormat::Rgb565, 0x000000, 0xFFFF, 0x7BEF}, // black over white
         {PixelFormat::Rgb565, 0xFFFFFF, 0xFFFF, 0xF7DE}, // white over white
-        {PixelFormat::Rgb555, 0xFFFFFF, 0x0000, 0x3DEF},
-        {PixelFormat::Rgb555, 0xFFFFFF, 0x7FFF, 0x7BDE},
+        {PixelFormat::Rgb555, 0xFFFFFF, 0x0000, 0x3DEF}, {PixelFormat::Rgb555, 0xFFFFFF, 0x7FFF, 0x7BDE},
     };
     for (const Case& c : cases) {
         MemoryFrame frame(8, 8, c.format);
         frame.Fill(c.before);
         // Odd and even span lengths, odd and even start columns.
-        DrawPolygon(FillTranslucent, {{1, 0, c.colour}, {1, 5, c.colour}, {6, 5, c.colour}, {6, 0, c.colour}});
+        DrawPolygon(FillTranslucent,
+                    {{1, 0, c.colour}, {1, 5, c.colour}, {6, 5, c.colour}, {6, 0, c.colour}});
         for (int y = 0; y < 5; ++y)
             for (int x = 1; x < 6; ++x)
                 EXPECT_EQ(frame.At(x, y), c.after) << x << "," << y;
@@ -67,7 +69,8 @@ TEST(RasterModes, TranslucentBlendsHalfAndHalf) {
 TEST(RasterModes, GouraudShades) {
     MemoryFrame frame(64, 64);
     // One colour at every vertex: every pixel in the colour of FillFlat.
-    const std::vector<TestVertex> tri = {{3.3f, 2.1f, 0xFF80C040}, {7.7f, 50.2f, 0xFF80C040}, {58.1f, 20.9f, 0xFF80C040}};
+    const std::vector<TestVertex> tri = {
+        {3.3f, 2.1f, 0xFF80C040}, {7.7f, 50.2f, 0xFF80C040}, {58.1f, 20.9f, 0xFF80C040}};
     frame.Fill(0);
     DrawPolygon(FillFlat, tri);
     const uint16_t flat = frame.At(20, 20);
@@ -94,7 +97,9 @@ TEST(RasterModes, GouraudShades) {
 
     // A scanline under 3 pixels wide keeps its left colour throughout.
     frame.Fill(0);
-    DrawPolygon(FillGouraud, {{10, 10, 0xFF0000FF}, {10, 12, 0xFF0000FF}, {12.5f, 12, 0xFFFF0000}, {12.5f, 10, 0xFFFF0000}});
+    DrawPolygon(
+        FillGouraud,
+        {{10, 10, 0xFF0000FF}, {10, 12, 0xFF0000FF}, {12.5f, 12, 0xFFFF0000}, {12.5f, 10, 0xFFFF0000}});
     EXPECT_EQ(frame.At(10, 10), 0x001F);
     EXPECT_EQ(frame.At(11, 10), 0x001F);
     EXPECT_EQ(frame.At(12, 10), 0x001F);
@@ -109,7 +114,8 @@ TEST(RasterModes, ScreenDoorTexturedDrawsEvenPixelsAndSkipsTexelZero) {
             tex.texels[size_t(y * 4 + x)] = uint8_t(x);
     tex.Bind(kMaterialTextured | 0x2000);
     frame.Fill(0x0101);
-    DrawPolygon(FillScreenDoorTextured, {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 1}, {16, 16, 0, 1, 1}, {16, 0, 0, 1, 0}});
+    DrawPolygon(FillScreenDoorTextured,
+                {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 1}, {16, 16, 0, 1, 1}, {16, 0, 0, 1, 0}});
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const int column = x / 4;
@@ -120,7 +126,8 @@ TEST(RasterModes, ScreenDoorTexturedDrawsEvenPixelsAndSkipsTexelZero) {
     TestTexture tex16 = RandomTexture(2, 2, 2, 9);
     tex16.Bind(kMaterialTextured | 0x2000);
     frame.Fill(0x0101);
-    DrawPolygon(FillScreenDoorTextured, {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 1}, {16, 16, 0, 1, 1}, {16, 0, 0, 1, 0}});
+    DrawPolygon(FillScreenDoorTextured,
+                {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 1}, {16, 16, 0, 1, 1}, {16, 0, 0, 1, 0}});
     EXPECT_EQ(frame.At(1, 1), tex16.Texel16(0, 0) == 0 ? 0x0101 : tex16.Texel16(0, 0));
     EXPECT_EQ(frame.At(1, 0), 0x0101);
     gRasterState.hasTexture = false;
@@ -151,11 +158,13 @@ TEST(RasterModes, PolygonsBeyondTheFrameBufferWriteOnlyInside) {
     // Screen primitives arrive unclipped: every handler keeps to the frame buffer.
     MemoryFrame frame(32, 24);
     TestTexture tex = RandomTexture(3, 3, 1, 11);
-    const std::vector<TestVertex> huge = {{-500, -300, 0xFFFFFFFF, -3, -2}, {-400, 900, 0xFFFFFFFF, -3, 5},
-                                          {700, 800, 0xFFFFFFFF, 4, 5}, {650, -200, 0xFFFFFFFF, 4, -2}};
-    for (RasterHandler h : {FillFlat, FillGouraud, FillScreenDoor, FillTranslucent, FillScreenDoorTextured,
-                            DrawWireframe, FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
-                            FillPerspectiveTexturedMmx}) {
+    const std::vector<TestVertex> huge = {{-500, -300, 0xFFFFFFFF, -3, -2},
+                                          {-400, 900, 0xFFFFFFFF, -3, 5},
+                                          {700, 800, 0xFFFFFFFF, 4, 5},
+                                          {650, -200, 0xFFFFFFFF, 4, -2}};
+    for (RasterHandler h :
+         {FillFlat, FillGouraud, FillScreenDoor, FillTranslucent, FillScreenDoorTextured, DrawWireframe,
+          FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx, FillPerspectiveTexturedMmx}) {
         tex.Bind(kMaterialTextured);
         frame.Fill(0x0842);
         DrawPolygon(h, huge);
@@ -164,4 +173,40 @@ TEST(RasterModes, PolygonsBeyondTheFrameBufferWriteOnlyInside) {
             EXPECT_GT(Changed(frame, 0x0842).size(), 100u);
         }
     }
+}
+
+TEST(RasterModes, WildVerticesNeverWriteOutsideTheFrame) {
+    // Screen primitives come from the host unchecked: huge, infinite and undefined coordinates, depths and
+    // texture coordinates, in either winding, through every handler.
+    MemoryFrame frame(48, 40);
+    TestTexture tex8 = RandomTexture(3, 2, 1, 12);
+    TestTexture tex16 = RandomTexture(8, 8, 2, 13);
+    std::mt19937 rng(4242);
+    const float specials[] = {0.0f,     -0.0f,     1e-30f, -1e9f,    1e9f,      3e38f,  -3e38f,
+                              INFINITY, -INFINITY, NAN,    65535.9f, -32768.5f, 47.99f, 40.0f};
+    auto value = [&](float scale) {
+        if (rng() % 4 == 0)
+            return specials[rng() % (sizeof specials / sizeof specials[0])];
+        return (float(rng() % 20001) / 10000.0f - 0.5f) * scale;
+    };
+    const RasterHandler handlers[] = {FillFlat,
+                                      FillGouraud,
+                                      FillScreenDoor,
+                                      FillTranslucent,
+                                      FillScreenDoorTextured,
+                                      DrawWireframe,
+                                      FillAffineTextured,
+                                      FillPerspectiveTextured,
+                                      FillAffineTexturedMmx,
+                                      FillPerspectiveTexturedMmx};
+    frame.Fill(0x0842);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = 1 + int(rng() % kRasterMaxVertices);
+        std::vector<TestVertex> poly;
+        for (int i = 0; i < n; ++i)
+            poly.push_back({value(200), value(200), uint32_t(rng()), value(50), value(50), value(4)});
+        (trial % 2 ? tex8 : tex16).Bind(kMaterialTextured | (rng() % 2 ? kMaterialKey : 0));
+        DrawPolygon(handlers[trial % 10], poly);
+    }
+    EXPECT_EQ(frame.PaddingChanges(0x0842), 0);
 }

@@ -13,14 +13,20 @@
 
 using RasterVertex = gfxiVertex;
 
-inline uint8_t VertexRed(const RasterVertex& v) { return uint8_t(v.colour >> 16); }
-inline uint8_t VertexGreen(const RasterVertex& v) { return uint8_t(v.colour >> 8); }
-inline uint8_t VertexBlue(const RasterVertex& v) { return uint8_t(v.colour); }
+inline uint8_t VertexRed(const RasterVertex& v) {
+    return uint8_t(v.colour >> 16);
+}
+inline uint8_t VertexGreen(const RasterVertex& v) {
+    return uint8_t(v.colour >> 8);
+}
+inline uint8_t VertexBlue(const RasterVertex& v) {
+    return uint8_t(v.colour);
+}
 
 // What the textured handlers read of the material's texture, fixed per polygon.
 struct RasterTexture {
-    const uint8_t* texels = nullptr;      // texel 0; rows of width texels, no gap between rows
-    int32_t log2Width = 0;                // 1..8: the span loops exist for sides 2..256 only
+    const uint8_t* texels = nullptr; // texel 0; rows of width texels, no gap between rows
+    int32_t log2Width = 0;           // 1..8: the span loops exist for sides 2..256 only
     int32_t log2Height = 0;
     int32_t bytesPerTexel = 2;            // 2: pixels in the frame buffer's format; 1: palette indexes
     const uint16_t* paletteRow = nullptr; // full-intensity row (256 readable entries), or null
@@ -58,12 +64,22 @@ extern RasterState gRasterState;
 
 // Fixed-point helpers. Products that can exceed 32 bits go through 64 bits; sums that the rasterizer lets
 // wrap are done in unsigned arithmetic.
-inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t WrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-inline int32_t WrapShl(int32_t a, int32_t n) { return int32_t(uint32_t(a) << n); }
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) * uint32_t(b));
+}
+inline int32_t WrapShl(int32_t a, int32_t n) {
+    return int32_t(uint32_t(a) << n);
+}
 // (a x b) >> 16 with a 64-bit product, arithmetic shift, low 32 bits kept.
-inline int32_t MulShift16(int64_t a, int64_t b) { return int32_t(uint32_t(uint64_t((a * b) >> 16))); }
+inline int32_t MulShift16(int64_t a, int64_t b) {
+    return int32_t(uint32_t(uint64_t((a * b) >> 16)));
+}
 
 // Rounds to nearest (ties to even, as the floating-point unit does) and keeps the low 32 bits, so values
 // beyond 32 bits wrap the way the integer arithmetic after them does. NaN gives 0.
@@ -87,4 +103,6 @@ inline int32_t TruncWrap(double v) {
     return int32_t(uint32_t(uint64_t(int64_t(v))));
 }
 // round(value x 65536): a 16.16 number.
-inline int32_t ToFixed(float v) { return RoundWrap(double(v) * 65536.0); }
+inline int32_t ToFixed(float v) {
+    return RoundWrap(double(v) * 65536.0);
+}

@@ -39,7 +39,9 @@ inline uint16_t PackColourTables(uint8_t r, uint8_t g, uint8_t b) {
     return uint16_t(RedTable[r] | GreenTable[g] | BlueTable[b]);
 }
 // An RGB555 surface packs pure green as 0x3E0 (RGB565: 0x7E0).
-inline bool IsRgb555() { return GreenTable[255] == 0x3E0; }
+inline bool IsRgb555() {
+    return GreenTable[255] == 0x3E0;
+}
 
 struct ScanResult {
     int32_t top;
@@ -50,7 +52,9 @@ struct ScanResult {
 ScanResult ScanConvertPolygon();
 
 // Rounds a 16.16 coordinate to the nearest sixteenth of a pixel.
-inline int32_t RoundToSixteenth(int32_t v) { return int32_t((uint32_t(v) + 0x800u) & ~0xFFFu); }
+inline int32_t RoundToSixteenth(int32_t v) {
+    return int32_t((uint32_t(v) + 0x800u) & ~0xFFFu);
+}
 
 // The scanline range [top, top + count) limited to the frame buffer's rows.
 inline void ClampScanlines(int32_t& first, int32_t& end) {

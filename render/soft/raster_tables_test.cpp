@@ -12,8 +12,8 @@ TEST(RasterTables, SpotValues) {
     EXPECT_EQ(ReciprocalTable[1], 1048576u);
     EXPECT_EQ(ReciprocalTable[64], 16384u);
     EXPECT_EQ(ReciprocalTable[16383], 64u);
-    EXPECT_EQ(Reciprocal(16384), 64u);        // beyond the table: the same rule
-    EXPECT_EQ(Reciprocal(16 * 4096), 16u);    // a 4096-pixel length
+    EXPECT_EQ(Reciprocal(16384), 64u);     // beyond the table: the same rule
+    EXPECT_EQ(Reciprocal(16 * 4096), 16u); // a 4096-pixel length
     EXPECT_FLOAT_EQ(PerspectiveTable[0][256], 0.5f);
     EXPECT_NEAR(PerspectiveTable[64][256], 0.6666667f, 1e-6);
     EXPECT_NEAR(PerspectiveTable[127][511], 0.998, 0.001);

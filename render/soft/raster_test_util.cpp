@@ -39,7 +39,9 @@ void MemoryFrame::Bind() {
     rs.scanlineTable = scanlines_.data();
 }
 
-void MemoryFrame::Fill(uint16_t pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }
+void MemoryFrame::Fill(uint16_t pixel) {
+    std::fill(pixels_.begin(), pixels_.end(), pixel);
+}
 
 std::vector<uint16_t> MemoryFrame::Pixels() const {
     std::vector<uint16_t> out;

@@ -16,7 +16,8 @@ uint16_t PackPixel(PixelFormat format, uint8_t r, uint8_t g, uint8_t b);
 // Builds the raster tables for the format (once per format change) and points gRasterState at its pixels.
 class MemoryFrame {
 public:
-    MemoryFrame(int32_t width, int32_t height, PixelFormat format = PixelFormat::Rgb565, int32_t padPixels = 3);
+    MemoryFrame(int32_t width, int32_t height, PixelFormat format = PixelFormat::Rgb565,
+                int32_t padPixels = 3);
 
     uint16_t& At(int32_t x, int32_t y) { return pixels_[size_t(y + 1) * stride_ + size_t(pad_ + x)]; }
     uint16_t At(int32_t x, int32_t y) const { return pixels_[size_t(y + 1) * stride_ + size_t(pad_ + x)]; }

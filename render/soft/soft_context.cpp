@@ -10,14 +10,13 @@
 namespace {
 
 // Handler tables in mode order; a null entry leaves the handler of that mode as it is.
-constexpr RasterHandler BaseModeTable[kRasterModes] = {FillFlat,       FillGouraud,     FillAffineTextured,
-                                                       FillPerspectiveTextured, FillScreenDoor, FillTranslucent,
-                                                       FillScreenDoorTextured};
-constexpr RasterHandler WireframeModeTable[kRasterModes] = {DrawWireframe, DrawWireframe, DrawWireframe,
-                                                            DrawWireframe, DrawWireframe, DrawWireframe,
-                                                            DrawWireframe};
-constexpr RasterHandler MmxModeOverlay[kRasterModes] = {nullptr, nullptr, FillAffineTexturedMmx,
-                                                        FillPerspectiveTexturedMmx, nullptr, nullptr, nullptr};
+constexpr RasterHandler BaseModeTable[kRasterModes] = {
+    FillFlat,       FillGouraud,     FillAffineTextured,    FillPerspectiveTextured,
+    FillScreenDoor, FillTranslucent, FillScreenDoorTextured};
+constexpr RasterHandler WireframeModeTable[kRasterModes] = {
+    DrawWireframe, DrawWireframe, DrawWireframe, DrawWireframe, DrawWireframe, DrawWireframe, DrawWireframe};
+constexpr RasterHandler MmxModeOverlay[kRasterModes] = {
+    nullptr, nullptr, FillAffineTexturedMmx, FillPerspectiveTexturedMmx, nullptr, nullptr, nullptr};
 // Remaps: mode i takes the handler that mode remap[i] has at that moment (-1: unchanged).
 constexpr int8_t NoPerspectiveRemap[kRasterModes] = {-1, -1, -1, 2, -1, -1, -1};
 constexpr int8_t NoGouraudRemap[kRasterModes] = {-1, 0, -1, -1, -1, -1, -1};
@@ -139,8 +138,8 @@ void tSoftRenderContext::BeginView() {
         return;
     if (GetState() & GFXI_STATE_CLEAR) {
         const uint32_t c = ClearColour();
-        surface->FillRectRGB(ViewX0(), ViewY0(), ViewX1(), ViewY1(), int((c >> 16) & 0xFF), int((c >> 8) & 0xFF),
-                             int(c & 0xFF));
+        surface->FillRectRGB(ViewX0(), ViewY0(), ViewX1(), ViewY1(), int((c >> 16) & 0xFF),
+                             int((c >> 8) & 0xFF), int(c & 0xFF));
     }
     // A lost surface gives no pointer: the view then draws nothing.
     rs.frameBuffer = static_cast<uint8_t*>(surface->Lock(0));

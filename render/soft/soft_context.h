@@ -32,13 +32,13 @@ public:
     explicit tSoftRenderContext(gfxiDevice* device);
     ~tSoftRenderContext() override;
 
-    void BeginView() override;                                                // 6
-    void EndView() override;                                                  // 7
-    void SetState(gfxiStateFlags bits, int32_t on) override;                  // 25
-    void DisplayChange(int32_t phase) override;                               // 28
-    intptr_t DriverOption(int32_t id, intptr_t value) override;               // 46
-    int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) override;  // 50
-    gfxiDevice* GetDevice() override { return device; }                      // 51
+    void BeginView() override;                                                           // 6
+    void EndView() override;                                                             // 7
+    void SetState(gfxiStateFlags bits, int32_t on) override;                             // 25
+    void DisplayChange(int32_t phase) override;                                          // 28
+    intptr_t DriverOption(int32_t id, intptr_t value) override;                          // 46
+    int32_t DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) override; // 50
+    gfxiDevice* GetDevice() override { return device; }                                  // 51
 
     void SelectRasterHandlers();
     RasterHandler HandlerOf(int32_t mode) const { return handlers[mode]; }
@@ -47,6 +47,6 @@ private:
     RasterHandler handlers[kRasterModes] = {};
     gfxiDevice* device = nullptr;
     uint32_t options = 0;
-    bool ownsRaster = false;  // this context is the library's one live context
+    bool ownsRaster = false; // this context is the library's one live context
     tDDSurface* lockedSurface = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "render/light.h"
 #include "render/soft/soft_context.h"
 #include "render/soft/soft_texture.h"
+#include "shim/export.h"
 
 namespace {
 
@@ -63,4 +64,7 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() { return new (std::nothrow) tSoftMain(); }
+extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() {
+    return new (std::nothrow) tSoftMain();
+}
+SHIM_EXPORT("gfxiCreate", gfxiCreate)

@@ -90,8 +90,8 @@ TEST(SoftTexture, CreateAcceptsOnlyDrawableSizes) {
         {2, 256, 8, 1, 1, 8, 2, GFXI_TEXFORMAT_PAL8, GFXI_TEXDESC_PALETTISED},
         {48, 64, 16, 0, 2, 0, 0, 0, 0},
         {64, 64, 24, 0, 1, 0, 0, 0, 0},
-        {1, 64, 16, 0, 2, 0, 0, 0, 0},   // no span loop for a side of 1
-        {512, 8, 16, 0, 2, 0, 0, 0, 0},  // nor above 256
+        {1, 64, 16, 0, 2, 0, 0, 0, 0},  // no span loop for a side of 1
+        {512, 8, 16, 0, 2, 0, 0, 0, 0}, // nor above 256
         {64, -64, 16, 0, 2, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -123,7 +123,7 @@ TEST(SoftPalette, BuildsShadeAndFogRows) {
     p->SetEntry(1, 0, 255, 0);
     p->SetEntry(2, 0, 0, 255);
     p->SetEntry(3, 10, 20, 30);
-    p->SetEntry(4, 1, 1, 1);   // beyond the entries: ignored
+    p->SetEntry(4, 1, 1, 1); // beyond the entries: ignored
     p->SetEntry(-1, 1, 1, 1);
     uint8_t r = 0, g = 0, b = 0;
     p->GetEntry(3, &r, &g, &b);
@@ -186,8 +186,10 @@ TEST(SoftRenderContext, ScreenQuadsDrawThroughTheFrameIntoTheLockedBuffer) {
     MemoryFrame frame(64, 48);
     gfxiMat* flat = dev.NewMaterial();
     flat->SetColour(255, 255, 255, 255);
-    gfxiVertex quad[4] = {{10, 10, 0.5f, 1, 0xFF00FF00, 0, 0, 0}, {20, 10, 0.5f, 1, 0xFF00FF00, 0, 1, 0},
-                          {20, 20, 0.5f, 1, 0xFF00FF00, 0, 1, 1}, {10, 20, 0.5f, 1, 0xFF00FF00, 0, 0, 1}};
+    gfxiVertex quad[4] = {{10, 10, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                          {20, 10, 0.5f, 1, 0xFF00FF00, 0, 1, 0},
+                          {20, 20, 0.5f, 1, 0xFF00FF00, 0, 1, 1},
+                          {10, 20, 0.5f, 1, 0xFF00FF00, 0, 0, 1}};
     // Outside a view (no lock) nothing is drawn.
     frame.Fill(0);
     gRasterState.frameBuffer = nullptr;

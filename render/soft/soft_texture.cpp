@@ -17,7 +17,9 @@ constexpr int32_t kMaxLog2Side = 8;
 // far (entries past the palette's end are black).
 constexpr int32_t kIndexReach = 256;
 
-tDDSurface* BackSurface() { return gSoftDisplay != nullptr ? gSoftDisplay->GetBackSurface() : nullptr; }
+tDDSurface* BackSurface() {
+    return gSoftDisplay != nullptr ? gSoftDisplay->GetBackSurface() : nullptr;
+}
 } // namespace
 
 int32_t Log2PowerOfTwo(int32_t n) {

@@ -15,14 +15,14 @@ class tSoftPalette : public gfxiPalette {
 public:
     ~tSoftPalette() override;
 
-    int32_t SetSize(int32_t count) override;                                      // 4
-    void SetEntry(int32_t index, uint8_t r, uint8_t g, uint8_t b) override;       // 5
-    void GetEntry(int32_t index, uint8_t* r, uint8_t* g, uint8_t* b) override;    // 6
-    int32_t GetSize() override { return count; }                                  // 7
-    void SetShadeLevels(int32_t n) override { shadeLevels = n; }                  // 8
-    void SetFog(int32_t levels, uint8_t r, uint8_t g, uint8_t b) override;        // 9
-    void Build() override;                                                        // 10
-    void FreeEntries() override;                                                  // 11
+    int32_t SetSize(int32_t count) override;                                   // 4
+    void SetEntry(int32_t index, uint8_t r, uint8_t g, uint8_t b) override;    // 5
+    void GetEntry(int32_t index, uint8_t* r, uint8_t* g, uint8_t* b) override; // 6
+    int32_t GetSize() override { return count; }                               // 7
+    void SetShadeLevels(int32_t n) override { shadeLevels = n; }               // 8
+    void SetFog(int32_t levels, uint8_t r, uint8_t g, uint8_t b) override;     // 9
+    void Build() override;                                                     // 10
+    void FreeEntries() override;                                               // 11
 
     // The row of shade level trunc(top shade x intensity) at fog level 0; null before Build.
     const uint16_t* GetShadeRow(float intensity) const;
@@ -43,21 +43,21 @@ class tSoftTexture : public gfxiTexture {
 public:
     ~tSoftTexture() override;
 
-    int32_t Create(int32_t width, int32_t height, int32_t bitsPerPixel) override;  // 4
-    int32_t SetPalette(gfxiPalette* palette) override;                              // 5
-    int32_t SetPaletteEntries(const void*, int32_t) override { return 0; }          // 6
-    gfxiPalette* GetPalette() override { return palette; }                          // 7
-    void SetFlags(uint32_t flags) override { desc.flags = flags; }                  // 8
-    uint32_t PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;       // 9
-    uint32_t PackColourBytes(const uint8_t* bgra) override;                         // 10
-    gfxiTextureDesc** GetDesc(gfxiTextureDesc** out) override;                      // 11
-    int32_t GetPitch() override { return int32_t(desc.pitch); }                     // 12
-    void* Lock() override { return pixels; }                                        // 13
-    void Unlock() override {}                                                       // 14
-    void Load() override { desc.loaded = 1; }                                       // 15
-    void Unload() override { desc.loaded = 0; }                                     // 16
-    void SetColourKey(uint32_t) override {}                                         // 17
-    void Restore() override {}                                                      // 18
+    int32_t Create(int32_t width, int32_t height, int32_t bitsPerPixel) override; // 4
+    int32_t SetPalette(gfxiPalette* palette) override;                            // 5
+    int32_t SetPaletteEntries(const void*, int32_t) override { return 0; }        // 6
+    gfxiPalette* GetPalette() override { return palette; }                        // 7
+    void SetFlags(uint32_t flags) override { desc.flags = flags; }                // 8
+    uint32_t PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;     // 9
+    uint32_t PackColourBytes(const uint8_t* bgra) override;                       // 10
+    gfxiTextureDesc** GetDesc(gfxiTextureDesc** out) override;                    // 11
+    int32_t GetPitch() override { return int32_t(desc.pitch); }                   // 12
+    void* Lock() override { return pixels; }                                      // 13
+    void Unlock() override {}                                                     // 14
+    void Load() override { desc.loaded = 1; }                                     // 15
+    void Unload() override { desc.loaded = 0; }                                   // 16
+    void SetColourKey(uint32_t) override {}                                       // 17
+    void Restore() override {}                                                    // 18
 
     // What the raster handlers read: texels, sides, texel size and the palette's full-intensity row.
     bool DescribeForRaster(RasterTexture& out) const;
@@ -73,7 +73,7 @@ private:
     gfxiTextureDesc desc{};
     uint8_t rightShift[4] = {}; // red, green, blue, 0
     uint8_t leftShift[4] = {};
-    uint32_t masks[4] = {};     // red, blue, green, 0
+    uint32_t masks[4] = {}; // red, blue, green, 0
     tSoftPalette* palette = nullptr;
     uint32_t reserved = 0;
     uint8_t* pixels = nullptr;

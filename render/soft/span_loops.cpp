@@ -49,29 +49,32 @@ uint16_t* SpanLoopOf(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint
     return end;
 }
 
-template <int Group, std::size_t... I>
-constexpr auto MakeSpanTable(std::index_sequence<I...>) {
+template <int Group, std::size_t... I> constexpr auto MakeSpanTable(std::index_sequence<I...>) {
     // Entry i serves w = 2 << (i / 8) and h = 2 << (i mod 8).
     return std::array<SpanLoop, sizeof...(I)>{&SpanLoopOf<Group, int(I / 8) + 1, int(I % 8) + 1>...};
 }
 
 } // namespace
 
-const std::array<SpanLoop, kSpanSizes> SpanTable16 = MakeSpanTable<kGroup16>(std::make_index_sequence<kSpanSizes>());
+const std::array<SpanLoop, kSpanSizes> SpanTable16 =
+    MakeSpanTable<kGroup16>(std::make_index_sequence<kSpanSizes>());
 const std::array<SpanLoop, kSpanSizes> SpanTable16Keyed =
     MakeSpanTable<kGroup16Keyed>(std::make_index_sequence<kSpanSizes>());
-const std::array<SpanLoop, kSpanSizes> SpanTable8 = MakeSpanTable<kGroup8>(std::make_index_sequence<kSpanSizes>());
+const std::array<SpanLoop, kSpanSizes> SpanTable8 =
+    MakeSpanTable<kGroup8>(std::make_index_sequence<kSpanSizes>());
 const std::array<SpanLoop, kSpanSizes> SpanTable8Keyed =
     MakeSpanTable<kGroup8Keyed>(std::make_index_sequence<kSpanSizes>());
 
-uint16_t* DispatchSpan16(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du) {
+uint16_t* DispatchSpan16(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
+                         uint32_t du) {
     return SpanTable16[sizeIndex](dest, count, u, v, du);
 }
 uint16_t* DispatchSpan16Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
                               uint32_t du) {
     return SpanTable16Keyed[sizeIndex](dest, count, u, v, du);
 }
-uint16_t* DispatchSpan8(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du) {
+uint16_t* DispatchSpan8(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
+                        uint32_t du) {
     return SpanTable8[sizeIndex](dest, count, u, v, du);
 }
 uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
@@ -79,8 +82,8 @@ uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, u
     return SpanTable8Keyed[sizeIndex](dest, count, u, v, du);
 }
 
-uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count, uint32_t u,
-                             uint32_t v, uint32_t du) {
+uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count,
+                             uint32_t u, uint32_t v, uint32_t du) {
     SpanState& s = gSpanState;
     s.runRowStart = runRowStart;
     s.runListCursor = runList;

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct SpanState {
-    int32_t vStep;             // row step per pixel, shifted left by log2 w
-    uint32_t uWrapMask;        // (w << 16) - 1
-    uint32_t vRowMask;         // ((h - 1) x w) << 16
-    const void* texelBase;     // 16-bit or 8-bit texels
+    int32_t vStep;              // row step per pixel, shifted left by log2 w
+    uint32_t uWrapMask;         // (w << 16) - 1
+    uint32_t vRowMask;          // ((h - 1) x w) << 16
+    const void* texelBase;      // 16-bit or 8-bit texels
     const uint16_t* paletteRow; // 8-bit texels: the pixels of one palette row; else null
-    uint16_t* runRowStart;     // SpanKeyedRecordRuns only
+    uint16_t* runRowStart;      // SpanKeyedRecordRuns only
     uint32_t* runListCursor;
     uint32_t runCount;
 };
@@ -21,8 +21,8 @@ extern SpanState gSpanState;
 // A family member: (destination, count >= 1, u, v', du) -> destination + count.
 using SpanLoop = uint16_t* (*)(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du);
 // A dispatcher: the loop of the size index in its group.
-using SpanDispatcher = uint16_t* (*)(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u,
-                                     uint32_t v, uint32_t du);
+using SpanDispatcher = uint16_t* (*)(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
+                                     uint32_t du);
 
 constexpr int kSpanSizes = 64;
 
@@ -31,23 +31,27 @@ extern const std::array<SpanLoop, kSpanSizes> SpanTable16Keyed;
 extern const std::array<SpanLoop, kSpanSizes> SpanTable8;
 extern const std::array<SpanLoop, kSpanSizes> SpanTable8Keyed;
 
-uint16_t* DispatchSpan16(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du);
+uint16_t* DispatchSpan16(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
+                         uint32_t du);
 uint16_t* DispatchSpan16Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
                               uint32_t du);
-uint16_t* DispatchSpan8(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du);
+uint16_t* DispatchSpan8(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
+                        uint32_t du);
 uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
                              uint32_t du);
 
 // Draws a keyed span of any size with the masks of gSpanState and appends (first, last) of each opaque run,
 // in pixels from runRowStart, to runList. Returns the number of runs.
-uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count, uint32_t u,
-                             uint32_t v, uint32_t du);
+uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count,
+                             uint32_t u, uint32_t v, uint32_t du);
 
 // (log2 h - 1) + 8 x (log2 w - 1), for sides 2..256.
 inline int32_t SpanSizeIndex(int32_t log2Width, int32_t log2Height) {
     return (log2Height - 1) + 8 * (log2Width - 1);
 }
-inline uint32_t SpanUWrapMask(int32_t log2Width) { return (uint32_t(1) << (log2Width + 16)) - 1; }
+inline uint32_t SpanUWrapMask(int32_t log2Width) {
+    return (uint32_t(1) << (log2Width + 16)) - 1;
+}
 inline uint32_t SpanVRowMask(int32_t log2Width, int32_t log2Height) {
     return ((uint32_t(1) << (log2Width + 16)) << log2Height) - (uint32_t(1) << (log2Width + 16));
 }

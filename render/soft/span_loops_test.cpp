@@ -16,7 +16,9 @@ void BindSpanTexture(const TestTexture& t) {
     gSpanState.paletteRow = t.bytesPerTexel == 1 ? t.palette.data() : nullptr;
     SetMmxSpanTexture(t.texels.data(), gSpanState.paletteRow, t.log2Width, t.log2Height);
 }
-constexpr uint32_t Fx(double texels) { return uint32_t(int32_t(texels * 65536.0)); }
+constexpr uint32_t Fx(double texels) {
+    return uint32_t(int32_t(texels * 65536.0));
+}
 } // namespace
 
 TEST(SpanLoops, SizeIndexAndMasks) {
@@ -51,7 +53,8 @@ TEST(SpanLoops, WrapKeyAndReturn) {
     BindSpanTexture(two);
     uint16_t six[6] = {};
     EXPECT_EQ(DispatchSpan16(0, six, 6, 0, 0, Fx(0.5)), six + 6);
-    EXPECT_EQ(std::vector<uint16_t>(six, six + 6), (std::vector<uint16_t>{0x1111, 0x1111, 0x2222, 0x2222, 0x1111, 0x1111}));
+    EXPECT_EQ(std::vector<uint16_t>(six, six + 6),
+              (std::vector<uint16_t>{0x1111, 0x1111, 0x2222, 0x2222, 0x1111, 0x1111}));
 
     // Texel 0: drawn black unkeyed, left alone keyed; an all-transparent keyed span still returns the end.
     two.texels.assign(8, 0);
@@ -102,11 +105,13 @@ TEST(MmxSpans, EqualTheSpanLoopsForEverySizeGroupAndAlignment) {
     std::mt19937 rng(99);
     alignas(8) uint16_t plain[80];
     alignas(8) uint16_t mmx[80];
-    const SpanDispatcher dispatchers[4] = {DispatchSpan16, DispatchSpan16Keyed, DispatchSpan8, DispatchSpan8Keyed};
+    const SpanDispatcher dispatchers[4] = {DispatchSpan16, DispatchSpan16Keyed, DispatchSpan8,
+                                           DispatchSpan8Keyed};
     for (int lw = 1; lw <= 8; ++lw)
         for (int lh = 1; lh <= 8; ++lh)
             for (int group = 0; group < 4; ++group) {
-                const TestTexture t = RandomTexture(lw, lh, group >= 2 ? 1 : 2, uint32_t(lw * 100 + lh * 10 + group));
+                const TestTexture t =
+                    RandomTexture(lw, lh, group >= 2 ? 1 : 2, uint32_t(lw * 100 + lh * 10 + group));
                 BindSpanTexture(t);
                 for (int trial = 0; trial < 6; ++trial) {
                     const uint32_t u = rng(), v = rng();
@@ -117,8 +122,9 @@ TEST(MmxSpans, EqualTheSpanLoopsForEverySizeGroupAndAlignment) {
                     for (int i = 0; i < 80; ++i)
                         plain[i] = mmx[i] = uint16_t(rng());
                     gSpanState.vStep = int32_t(dv << lw);
-                    EXPECT_EQ(dispatchers[group](SpanSizeIndex(lw, lh), plain + offset, count, u, v << lw, du),
-                              plain + offset + count);
+                    EXPECT_EQ(
+                        dispatchers[group](SpanSizeIndex(lw, lh), plain + offset, count, u, v << lw, du),
+                        plain + offset + count);
                     EXPECT_EQ(MmxSpanTable[group](u, v, du, dv, mmx + offset, count), mmx + offset + count);
                     ASSERT_EQ(std::vector<uint16_t>(plain, plain + 80), std::vector<uint16_t>(mmx, mmx + 80))
                         << "size " << lw << "x" << lh << " group " << group << " count " << count;

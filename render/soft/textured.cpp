@@ -26,8 +26,7 @@ struct TexturedSetup {
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
 // drawn: no texture, no pixels, or 8-bit texels without a palette.
-template <bool Mmx>
-bool SetupTexturedPolygon(TexturedSetup& ts) {
+template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     const RasterState& rs = gRasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return false;
@@ -140,8 +139,7 @@ void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top, int32_t& bo
     }
 }
 
-template <bool Mmx>
-void FillAffine() {
+template <bool Mmx> void FillAffine() {
     TexturedSetup ts;
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
@@ -151,29 +149,30 @@ void FillAffine() {
     int32_t* table = rs.scanlineTable;
     int32_t top;
     int32_t bottom;
-    WalkEdges(verts, rs.vertexCount, top, bottom,
-              [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa, int32_t xb,
-                  int side) {
-                  const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
-                  const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
-                  const int32_t step[3] = {MulShift16(WrapSub(xb, xa), recip), MulShift16(WrapSub(b.u, a.u), recip),
-                                           MulShift16(WrapSub(b.v, a.v), recip)};
-                  const int32_t start[3] = {xa, a.u, a.v};
-                  const int32_t row0 = ya >> 16;
-                  int32_t row = row0;
-                  int32_t end = yb >> 16;
-                  ClampScanlines(row, end);
-                  int32_t value[3];
-                  for (int c = 0; c < 3; ++c)
-                      value[c] = WrapAdd(WrapAdd(start[c], MulShift16(step[c], d)), WrapMul(row - row0, step[c]));
-                  for (; row < end; ++row) {
-                      int32_t* record = table + row * kRecordStride + side * 3;
-                      for (int c = 0; c < 3; ++c) {
-                          record[c] = value[c];
-                          value[c] = WrapAdd(value[c], step[c]);
-                      }
-                  }
-              });
+    WalkEdges(
+        verts, rs.vertexCount, top, bottom,
+        [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa, int32_t xb,
+            int side) {
+            const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
+            const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
+            const int32_t step[3] = {MulShift16(WrapSub(xb, xa), recip), MulShift16(WrapSub(b.u, a.u), recip),
+                                     MulShift16(WrapSub(b.v, a.v), recip)};
+            const int32_t start[3] = {xa, a.u, a.v};
+            const int32_t row0 = ya >> 16;
+            int32_t row = row0;
+            int32_t end = yb >> 16;
+            ClampScanlines(row, end);
+            int32_t value[3];
+            for (int c = 0; c < 3; ++c)
+                value[c] = WrapAdd(WrapAdd(start[c], MulShift16(step[c], d)), WrapMul(row - row0, step[c]));
+            for (; row < end; ++row) {
+                int32_t* record = table + row * kRecordStride + side * 3;
+                for (int c = 0; c < 3; ++c) {
+                    record[c] = value[c];
+                    value[c] = WrapAdd(value[c], step[c]);
+                }
+            }
+        });
     int32_t y = top;
     int32_t end = bottom;
     ClampScanlines(y, end);
@@ -192,7 +191,8 @@ void FillAffine() {
         const uint32_t recip = Reciprocal(uint32_t(width) >> 12);
         const int32_t du = MulShift16(WrapSub(ur, ul), recip);
         const int32_t dv = MulShift16(WrapSub(vr, vl), recip);
-        DrawSpan<Mmx>(ts, RowAt(y), first, last - first, uint32_t(ul), uint32_t(vl), uint32_t(du), uint32_t(dv));
+        DrawSpan<Mmx>(ts, RowAt(y), first, last - first, uint32_t(ul), uint32_t(vl), uint32_t(du),
+                      uint32_t(dv));
     }
 }
 
@@ -209,8 +209,7 @@ inline int32_t DepthRow(double ratio) {
     return r >= kPerspectiveRows || r < 0 ? 0 : r;
 }
 
-template <bool Mmx>
-void FillPerspective() {
+template <bool Mmx> void FillPerspective() {
     TexturedSetup ts;
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
@@ -220,54 +219,54 @@ void FillPerspective() {
     int32_t* table = rs.scanlineTable;
     int32_t top;
     int32_t bottom;
-    WalkEdges(
-        verts, rs.vertexCount, top, bottom,
-        [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa, int32_t xb,
-            int side) {
-            int32_t row = 0;
-            if (a.w != b.w) {
-                const bool aFar = a.w < b.w;
-                row = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
-            }
-            const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
-            const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
-            const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
-            const int32_t wStep = int32_t(uint32_t(uint64_t((int64_t(WrapSub(b.w, a.w)) * int64_t(recip)) >> 10)));
-            int32_t x = WrapAdd(xa, MulShift16(xStep, d));
-            int32_t w = WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d));
-            // t runs from the far end: 0 there, 1.0 at the near end.
-            int32_t t = int32_t(uint32_t((uint64_t(recip) * uint64_t(d)) >> 16));
-            int32_t tStep = int32_t(recip);
-            const TexturedVertex* base = &a;
-            const TexturedVertex* nearEnd = &b;
-            if (a.w > b.w) {
-                t = WrapSub(0x10000, t);
-                tStep = WrapSub(0, tStep);
-                base = &b;
-                nearEnd = &a;
-            }
-            const double deltaU = double(WrapSub(nearEnd->u, base->u));
-            const double deltaV = double(WrapSub(nearEnd->v, base->v));
-            const int32_t row0 = ya >> 16;
-            int32_t scan = row0;
-            int32_t end = yb >> 16;
-            ClampScanlines(scan, end);
-            const int32_t skip = scan - row0;
-            x = WrapAdd(x, WrapMul(skip, xStep));
-            w = WrapAdd(w, WrapMul(skip, wStep));
-            t = WrapAdd(t, WrapMul(skip, tStep));
-            for (; scan < end; ++scan) {
-                const double s = PerspectiveFraction(row, uint32_t(t));
-                int32_t* record = table + scan * kRecordStride + side * 4;
-                record[0] = x;
-                record[1] = RoundWrap(double(base->u) + s * deltaU);
-                record[2] = RoundWrap(double(base->v) + s * deltaV);
-                record[3] = w;
-                x = WrapAdd(x, xStep);
-                w = WrapAdd(w, wStep);
-                t = WrapAdd(t, tStep);
-            }
-        });
+    WalkEdges(verts, rs.vertexCount, top, bottom,
+              [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
+                  int32_t xb, int side) {
+                  int32_t row = 0;
+                  if (a.w != b.w) {
+                      const bool aFar = a.w < b.w;
+                      row = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
+                  }
+                  const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
+                  const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
+                  const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
+                  const int32_t wStep =
+                      int32_t(uint32_t(uint64_t((int64_t(WrapSub(b.w, a.w)) * int64_t(recip)) >> 10)));
+                  int32_t x = WrapAdd(xa, MulShift16(xStep, d));
+                  int32_t w = WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d));
+                  // t runs from the far end: 0 there, 1.0 at the near end.
+                  int32_t t = int32_t(uint32_t((uint64_t(recip) * uint64_t(d)) >> 16));
+                  int32_t tStep = int32_t(recip);
+                  const TexturedVertex* base = &a;
+                  const TexturedVertex* nearEnd = &b;
+                  if (a.w > b.w) {
+                      t = WrapSub(0x10000, t);
+                      tStep = WrapSub(0, tStep);
+                      base = &b;
+                      nearEnd = &a;
+                  }
+                  const double deltaU = double(WrapSub(nearEnd->u, base->u));
+                  const double deltaV = double(WrapSub(nearEnd->v, base->v));
+                  const int32_t row0 = ya >> 16;
+                  int32_t scan = row0;
+                  int32_t end = yb >> 16;
+                  ClampScanlines(scan, end);
+                  const int32_t skip = scan - row0;
+                  x = WrapAdd(x, WrapMul(skip, xStep));
+                  w = WrapAdd(w, WrapMul(skip, wStep));
+                  t = WrapAdd(t, WrapMul(skip, tStep));
+                  for (; scan < end; ++scan) {
+                      const double s = PerspectiveFraction(row, uint32_t(t));
+                      int32_t* record = table + scan * kRecordStride + side * 4;
+                      record[0] = x;
+                      record[1] = RoundWrap(double(base->u) + s * deltaU);
+                      record[2] = RoundWrap(double(base->v) + s * deltaV);
+                      record[3] = w;
+                      x = WrapAdd(x, xStep);
+                      w = WrapAdd(w, wStep);
+                      t = WrapAdd(t, tStep);
+                  }
+              });
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
@@ -344,7 +343,8 @@ void FillPerspective() {
             subSpanEnd(k, uk, vk);
             const int32_t du = WrapSub(uk, u) >> 3;
             const int32_t dv = WrapSub(vk, v) >> 3;
-            DrawSpan<Mmx>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv));
+            DrawSpan<Mmx>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v), uint32_t(du),
+                          uint32_t(dv));
             u = uk;
             v = vk;
         }
@@ -362,7 +362,15 @@ void FillPerspective() {
 
 } // namespace
 
-void FillAffineTextured() { FillAffine<false>(); }
-void FillPerspectiveTextured() { FillPerspective<false>(); }
-void FillAffineTexturedMmx() { FillAffine<true>(); }
-void FillPerspectiveTexturedMmx() { FillPerspective<true>(); }
+void FillAffineTextured() {
+    FillAffine<false>();
+}
+void FillPerspectiveTextured() {
+    FillPerspective<false>();
+}
+void FillAffineTexturedMmx() {
+    FillAffine<true>();
+}
+void FillPerspectiveTexturedMmx() {
+    FillPerspective<true>();
+}

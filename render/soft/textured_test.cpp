@@ -8,7 +8,9 @@
 namespace {
 // A quad over [x0, x1) x [y0, y1) with the whole texture on it, in the winding that draws.
 std::vector<TestVertex> Quad(float x0, float y0, float x1, float y1, float rhw = 1.0f) {
-    return {{x0, y0, 0xFFFFFFFF, 0, 0, rhw}, {x0, y1, 0xFFFFFFFF, 0, 1, rhw}, {x1, y1, 0xFFFFFFFF, 1, 1, rhw},
+    return {{x0, y0, 0xFFFFFFFF, 0, 0, rhw},
+            {x0, y1, 0xFFFFFFFF, 0, 1, rhw},
+            {x1, y1, 0xFFFFFFFF, 1, 1, rhw},
             {x1, y0, 0xFFFFFFFF, 1, 0, rhw}};
 }
 const RasterHandler kTextured[] = {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
@@ -46,9 +48,11 @@ TEST(TexturedRenderers, KeyedTexelsLeaveTheFrameUntouched) {
                 for (int y = 0; y < 32; ++y)
                     for (int x = 0; x < 32; ++x) {
                         const size_t index = size_t((y / 4) * 8 + x / 4);
-                        const bool zero = bytes == 1 ? tex.texels[index] == 0
-                                                     : (tex.texels[2 * index] | tex.texels[2 * index + 1]) == 0;
-                        const uint16_t expected = zero && (flags & kMaterialKey) ? 0x5555 : tex.Texel16(x / 4, y / 4);
+                        const bool zero = bytes == 1
+                                              ? tex.texels[index] == 0
+                                              : (tex.texels[2 * index] | tex.texels[2 * index + 1]) == 0;
+                        const uint16_t expected =
+                            zero && (flags & kMaterialKey) ? 0x5555 : tex.Texel16(x / 4, y / 4);
                         ASSERT_EQ(frame.At(x, y), expected) << x << "," << y;
                     }
             }
@@ -74,8 +78,10 @@ TEST(TexturedRenderers, PerspectiveFollowsDepth) {
     TestTexture tex = RandomTexture(1, 1, 2, 55);
     tex.texels.assign({0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22}); // row 0: 0x1111, row 1: 0x2222
     tex.Bind(kMaterialTextured);
-    std::vector<TestVertex> floor = {{0, 0, 0xFFFFFFFF, 0, 0, 0.25f}, {0, 64, 0xFFFFFFFF, 0, 1, 1.0f},
-                                     {64, 64, 0xFFFFFFFF, 1, 1, 1.0f}, {64, 0, 0xFFFFFFFF, 1, 0, 0.25f}};
+    std::vector<TestVertex> floor = {{0, 0, 0xFFFFFFFF, 0, 0, 0.25f},
+                                     {0, 64, 0xFFFFFFFF, 0, 1, 1.0f},
+                                     {64, 64, 0xFFFFFFFF, 1, 1, 1.0f},
+                                     {64, 0, 0xFFFFFFFF, 1, 0, 0.25f}};
     for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
         DrawPolygon(handler, floor);
         int farRows = 0;
@@ -84,6 +90,20 @@ TEST(TexturedRenderers, PerspectiveFollowsDepth) {
         // Halfway in texture space: t / ((1 - t) / 4 + t) = 1/2 at t = 0.2 of the way down, 13 rows.
         EXPECT_NEAR(farRows, 13, 1);
     }
+    // The same across a scanline: a wall receding to the left.
+    std::vector<TestVertex> wall = {{0, 0, 0xFFFFFFFF, 0, 0, 0.25f},
+                                    {0, 8, 0xFFFFFFFF, 0, 0, 0.25f},
+                                    {64, 8, 0xFFFFFFFF, 1, 0, 1.0f},
+                                    {64, 0, 0xFFFFFFFF, 1, 0, 1.0f}};
+    tex.texels.assign({0x11, 0x11, 0x22, 0x22, 0x11, 0x11, 0x22, 0x22}); // column 0: 0x1111, column 1: 0x2222
+    for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+        DrawPolygon(handler, wall);
+        int farColumns = 0;
+        for (int x = 0; x < 64; ++x)
+            farColumns += frame.At(x, 4) == 0x1111;
+        EXPECT_NEAR(farColumns, 13, 1);
+    }
+    tex.texels.assign({0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22});
     DrawPolygon(FillAffineTextured, floor);
     int affineRows = 0;
     for (int y = 0; y < 64; ++y)
@@ -109,7 +129,8 @@ TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
             std::vector<TestVertex> poly;
             for (int i = 0; i < n; ++i) {
                 const float a = -6.2831853f * float(i) / float(n);
-                poly.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), 0xFFFFFFFF, uv(rng), uv(rng), depth(rng)});
+                poly.push_back(
+                    {cx + rx * std::cos(a), cy + ry * std::sin(a), 0xFFFFFFFF, uv(rng), uv(rng), depth(rng)});
             }
             const bool perspective = rng() % 2 != 0;
             plain.Bind();
@@ -151,4 +172,34 @@ TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
         for (uint16_t p : frame.Pixels())
             ASSERT_EQ(p, 0x5555);
     }
+}
+
+namespace {
+std::vector<int32_t> gSubSpans;
+uint16_t* ProbeSpan(int32_t, uint16_t* dest, int32_t count, uint32_t, uint32_t, uint32_t) {
+    gSubSpans.push_back(count);
+    return dest + count;
+}
+} // namespace
+
+TEST(TexturedRenderers, PerspectiveSpansSplitIntoSubSpansOfEight) {
+    MemoryFrame frame(64, 8);
+    TestTexture tex = RandomTexture(2, 2, 2, 88);
+    tex.Bind(kMaterialTextured);
+    const SpanDispatcher saved = DispatcherTable[0];
+    DispatcherTable[0] = ProbeSpan;
+    const struct {
+        float width;
+        std::vector<int32_t> calls;
+    } cases[] = {{9, {8, 1}}, {8, {8}}, {17, {8, 8, 1}}, {1, {1}}, {16, {8, 8}}};
+    for (const auto& c : cases) {
+        gSubSpans.clear();
+        // One scanline, depth changing along it.
+        DrawPolygon(FillPerspectiveTextured, {{2, 3, 0xFFFFFFFF, 0, 0, 0.5f},
+                                              {2, 4, 0xFFFFFFFF, 0, 1, 0.5f},
+                                              {2 + c.width, 4, 0xFFFFFFFF, 1, 1, 1.0f},
+                                              {2 + c.width, 3, 0xFFFFFFFF, 1, 0, 1.0f}});
+        EXPECT_EQ(gSubSpans, c.calls) << c.width;
+    }
+    DispatcherTable[0] = saved;
 }

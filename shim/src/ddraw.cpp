@@ -7,6 +7,7 @@
 
 #include "ddraw_internal.h"
 #include "ddraw_machine.h"
+#include "user_internal.h"
 
 namespace shim::dd {
 
@@ -34,10 +35,6 @@ GUID driver_guid(int index) {
     return g;
 }
 
-int parse_desktop(const std::string& text, int* w, int* h) {
-    return std::sscanf(text.c_str(), "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 8192 && *h <= 8192;
-}
-
 } // namespace
 
 void Machine::reset() {
@@ -46,15 +43,13 @@ void Machine::reset() {
     modes.clear();
     for (const auto& m : kDefaultModes)
         modes.push_back({m[0], m[1], m[2]});
-    desktopWidth = 1024;
-    desktopHeight = 768;
-    std::string text = env("SHIM_DESKTOP");
-    int w = 0, h = 0;
-    if (!text.empty() && parse_desktop(text, &w, &h)) {
-        desktopWidth = w;
-        desktopHeight = h;
-    }
-    desktopBits = 16;
+    // The virtual desktop the window module reports (SHIM_DESKTOP).
+    DisplayMode desktop;
+    if (std::optional<DisplayMode> m = parse_display_mode(env("SHIM_DESKTOP")))
+        desktop = *m;
+    desktopWidth = desktop.width;
+    desktopHeight = desktop.height;
+    desktopBits = desktop.bits;
     pitchPadding = 0;
     for (auto& f : faults)
         f = Fault{};
@@ -134,6 +129,8 @@ PixelFormat format_for_bits(int bits) {
 DirectDraw::DirectDraw(int driver) : driverIndex(driver) {}
 
 DirectDraw::~DirectDraw() {
+    if (modeSet)
+        restore_display_mode();
     if (exclusive) {
         Machine& m = machine();
         if (m.exclusiveOwner == this)
@@ -434,6 +431,7 @@ HRESULT DirectDraw::GetDisplayMode(LPDDSURFACEDESC desc) {
 HRESULT DirectDraw::RestoreDisplayMode() {
     if (modeSet) {
         modeSet = false;
+        restore_display_mode();
         lose_own_surfaces();
     }
     return DD_OK;
@@ -467,6 +465,7 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND hwnd, DWORD flags) {
         window = hwnd;
     if (wasExclusive && !exclusive && modeSet) {
         modeSet = false;
+        restore_display_mode();
         lose_own_surfaces();
     }
     if (wasExclusive != exclusive || exclusive)
@@ -490,6 +489,7 @@ HRESULT DirectDraw::set_display_mode(DWORD width, DWORD height, DWORD bits) {
     modeWidth = static_cast<int>(width);
     modeHeight = static_cast<int>(height);
     modeBits = static_cast<int>(bits);
+    change_display_mode(modeWidth, modeHeight, modeBits);
     // As on a real card, what lived in video memory and the primary do not survive a mode switch.
     lose_own_surfaces();
     return DD_OK;

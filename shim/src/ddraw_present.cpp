@@ -1,21 +1,13 @@
 // Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
 // presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "ddraw_internal.h"
 #include "ddraw_machine.h"
-
-namespace shim {
-
-// Until the window module is linked in, no handle has an SDL window. The window module's definition
-// replaces this one.
-__attribute__((weak)) SDL_Window* sdl_window_for(HWND) {
-    return nullptr;
-}
-
-} // namespace shim
+#include "shim/winuser.h"
 
 namespace shim::dd {
 
@@ -48,11 +40,12 @@ RECT visible_rect(const Surface* primary) {
         return r;
     if (dd->windowRectKnown) {
         r = dd->windowRect;
-    } else if (SDL_Window* w = sdl_window_for(window_of(primary))) {
-        int x = 0, y = 0, cw = 0, ch = 0;
-        SDL_GetWindowPosition(w, &x, &y);
-        SDL_GetWindowSize(w, &cw, &ch);
-        r = RECT{x, y, x + cw, y + ch};
+    } else if (HWND w = window_of(primary); w && IsWindow(w)) {
+        RECT client{};
+        POINT origin{0, 0};
+        GetClientRect(w, &client);
+        ClientToScreen(w, &origin);
+        r = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
     }
     if (r.left < 0)
         r.left = 0;
@@ -100,19 +93,15 @@ void write_bmp(const std::string& path, const uint32_t* pixels, int width, int h
     std::fclose(f);
 }
 
-void show(SDL_Window* window, const uint32_t* pixels, int width, int height) {
+void show(HWND hwnd, SDL_Window* window, const uint32_t* pixels, int width, int height) {
     Uint32 id = SDL_GetWindowID(window);
     if (!id)
         return;
     View& v = views()[id];
-    SDL_Renderer* renderer = SDL_GetRenderer(window);
-    if (!renderer) {
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer)
-            return;
-    }
+    // The window's one renderer, shared with the window module.
+    SDL_Renderer* renderer = sdl_renderer_for(hwnd);
+    if (!renderer)
+        return;
     if (renderer != v.renderer) {
         // A new window or renderer: the old texture went with the old renderer.
         v = View{};
@@ -183,21 +172,61 @@ void present(Surface* primary) {
     static const std::string captureDir = env("SHIM_CAPTURE");
     if (!captureDir.empty()) {
         static int captured = 0;
+        if (captured == 0) {
+            std::error_code ignored;
+            std::filesystem::create_directories(captureDir, ignored);
+        }
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05d.bmp", captured++);
         write_bmp(captureDir + name, m.shown.data(), w, h);
     }
     if (is_headless())
         return;
-    if (SDL_Window* window = sdl_window_for(window_of(primary)))
-        show(window, m.shown.data(), w, h);
+    HWND hwnd = window_of(primary);
+    if (SDL_Window* window = sdl_window_for(hwnd))
+        show(hwnd, window, m.shown.data(), w, h);
 }
 
 void window_changed(HWND window, bool fullScreen) {
     if (!window)
         return;
-    if (SDL_Window* w = sdl_window_for(window))
-        SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* w = sdl_window_for(window);
+    if (!w)
+        return;
+    // Where the window was before it covered the screen, to put it back.
+    struct Placement {
+        int x, y, width, height;
+        bool bordered;
+    };
+    static std::map<Uint32, Placement> saved;
+    Uint32 id = SDL_GetWindowID(w);
+    if (fullScreen) {
+        if (!saved.count(id)) {
+            Placement p{};
+            SDL_GetWindowPosition(w, &p.x, &p.y);
+            SDL_GetWindowSize(w, &p.width, &p.height);
+            p.bordered = !(SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS);
+            saved[id] = p;
+        }
+        // Covering the screen by hand first serves a desktop without a window manager too.
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds) == 0) {
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, bounds.x, bounds.y);
+            SDL_SetWindowSize(w, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_RaiseWindow(w);
+        return;
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    auto it = saved.find(id);
+    if (it != saved.end()) {
+        SDL_SetWindowBordered(w, it->second.bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(w, it->second.width, it->second.height);
+        SDL_SetWindowPosition(w, it->second.x, it->second.y);
+        saved.erase(it);
+    }
 }
 
 } // namespace shim::dd

@@ -109,6 +109,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
                                                to_utf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), to_utf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     for (const Button& b : buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_id);
@@ -127,7 +128,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
 
 using namespace shim;
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+SHIM_REPLACEABLE int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     if (!text)
         text = "";
     if (!caption)

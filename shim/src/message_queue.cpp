@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "shim/mmsystem.h"
 #include "user_internal.h"
 
 namespace shim {
@@ -58,13 +59,6 @@ Queue& my_queue() {
 }
 
 std::atomic<uint32_t (*)()> g_clock{nullptr};
-
-uint32_t real_clock() {
-    static const auto start = std::chrono::steady_clock::now();
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count());
-}
 
 bool in_range(UINT msg, UINT first, UINT last) {
     return (first == 0 && last == 0) || (msg >= first && msg <= last);
@@ -165,7 +159,8 @@ bool post_to(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 uint32_t ui_clock_ms() {
     uint32_t (*clock)() = g_clock.load();
-    return clock ? clock() : real_clock();
+    // timeGetTime follows the shim's manual clock in tests, so window timers and input scripts do too.
+    return clock ? clock() : timeGetTime();
 }
 
 void set_ui_clock(uint32_t (*clock)()) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "shim/clock.h"
+
 namespace shim::test {
 namespace {
 
@@ -99,6 +101,21 @@ TEST_F(Queue, TimersComeWhenDueWithoutPilingUp) {
     DestroyWindow(hwnd);
     manual_now() += 50;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
+TEST_F(Queue, WindowTimersFollowTheShimsManualClock) {
+    set_ui_clock(nullptr); // timeGetTime, which the manual clock drives
+    shim::clock::use_manual(0);
+    HWND hwnd = make_shown_window();
+    SetTimer(hwnd, 1, 1000, nullptr);
+    MSG msg;
+    shim::clock::advance(999);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    shim::clock::advance(1);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(msg.time, 1000u);
+    KillTimer(hwnd, 1);
+    shim::clock::use_real();
 }
 
 TEST_F(Queue, ThreadTimersGetFreshIds) {

@@ -11,9 +11,10 @@ list(APPEND SHIM_SOURCES
     src/joystick.cpp)
 list(APPEND SHIM_TESTS
     src/window_test.cpp
-    src/message_queue_test.cpp
     src/keyboard_test.cpp
     src/desktop_test.cpp
     src/message_box_test.cpp
     src/input_script_test.cpp
     src/joystick_test.cpp)
+# Messages cross threads (posted and sent to another thread's window): the ThreadSanitizer build runs these too.
+list(APPEND SHIM_TSAN_TESTS src/message_queue_test.cpp)

@@ -15,13 +15,17 @@
 #include "shim/wingdi.h"
 #include "shim/winuser.h"
 
+// The window and GDI calls a test of a layer above may still answer with fakes of its own (the display
+// layer's tests do): the stand-in's definitions give way to a test's at link time.
+#define SHIM_REPLACEABLE __attribute__((weak))
+
 namespace shim {
 
 // ---- Clock of the window layer: message times, window timers and the SHIM_INPUT script ----
 
-// Milliseconds since the window layer first looked at the time.
+// Milliseconds, as timeGetTime counts them (so the shim's manual clock drives it in tests).
 uint32_t ui_clock_ms();
-// Tests put a clock of their own in place; null brings the real one back.
+// Tests of the window layer may put a clock of their own in place; null brings timeGetTime back.
 void set_ui_clock(uint32_t (*clock)());
 
 // ---- Keys ----

@@ -20,12 +20,18 @@ bool window_event(const SDL_WindowEvent& e) {
     HWND hwnd = window_for_sdl_id(e.windowID);
     if (!hwnd)
         return false;
+    // A full-screen display mode sizes the SDL window to the screen; the window keeps the size the program
+    // gave.
+    SDL_Window* sdl = sdl_window_for(hwnd);
+    const bool full_screen = sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
     switch (e.event) {
     case SDL_WINDOWEVENT_MOVED:
-        on_client_moved(hwnd, e.data1, e.data2);
+        if (!full_screen)
+            on_client_moved(hwnd, e.data1, e.data2);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        on_client_resized(hwnd, e.data1, e.data2);
+        if (!full_screen)
+            on_client_resized(hwnd, e.data1, e.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         on_minimized(hwnd, true);

@@ -204,6 +204,59 @@ TEST_F(Window, InvalidWindowsGetOnePaintUntilValidated) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 
+void display_event(HWND hwnd, Uint8 event, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(sdl_window_for(hwnd));
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+TEST_F(Window, DisplayEventsBecomeMessages) {
+    HWND hwnd = make_shown_window();
+    MSG msg;
+    display_event(hwnd, SDL_WINDOWEVENT_FOCUS_LOST);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(seen({WM_ACTIVATE, WM_ACTIVATEAPP}), (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATEAPP}));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+
+    message_log().clear();
+    display_event(hwnd, SDL_WINDOWEVENT_FOCUS_GAINED);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(seen({WM_ACTIVATE, WM_ACTIVATEAPP}), (std::vector<UINT>{WM_ACTIVATEAPP, WM_ACTIVATE}));
+    EXPECT_EQ(LOWORD(first_seen(WM_ACTIVATE)->wParam), WA_CLICKACTIVE);
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+
+    // The window manager moved the client area to (200, 100) and made it 320x240.
+    message_log().clear();
+    display_event(hwnd, SDL_WINDOWEVENT_MOVED, 200, 100);
+    display_event(hwnd, SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ASSERT_NE(first_seen(WM_MOVE), nullptr);
+    EXPECT_EQ(first_seen(WM_MOVE)->lParam, MAKELONG(200, 100));
+    ASSERT_NE(first_seen(WM_SIZE), nullptr);
+    EXPECT_EQ(first_seen(WM_SIZE)->lParam, MAKELONG(320, 240));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 197);
+    EXPECT_EQ(r.right - r.left, 326);
+
+    message_log().clear();
+    display_event(hwnd, SDL_WINDOWEVENT_MINIMIZED);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_EQ(first_seen(WM_SIZE)->wParam, SIZE_MINIMIZED);
+
+    message_log().clear();
+    display_event(hwnd, SDL_WINDOWEVENT_CLOSE);
+    drain();
+    EXPECT_EQ(seen({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
+              (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(Window, HeadlessWindowsStillHaveAnSdlWindow) {
     HWND hwnd = make_shown_window();
     EXPECT_NE(sdl_window_for(hwnd), nullptr);
