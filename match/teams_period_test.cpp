@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
+#include <vector>
 #include <set>
 
 namespace {
@@ -68,29 +69,74 @@ PeriodRecord PlayPeriod(TeamsMatch& m, int maxFrames) {
     return r;
 }
 
-TEST(TeamsPeriod, TwoStandInTeamsPlayAWholePeriod) {
-    TeamsMatch m(/*lineChanges=*/1);
-    PeriodRecord r = PlayPeriod(m, 60 * 60 * 6);
-    Match* match = m.h.match.get();
-    std::printf("frames %d carriers %d possession %d faceoffs %d stoppages %d spawned %d score %d-%d\n", r.frames,
-                r.carrierChanges, r.possessionChanges, r.faceoffsDropped, r.stoppages, r.spawned,
-                g_HomeTeam->score, g_AwayTeam->score);
+struct Outcome {
+    PeriodRecord record;
+    int home = 0, away = 0;
+    std::vector<EventLog::Entry> log;
+    int periodEndSounds = 0;
+};
+
+Outcome Play(uint32_t seed) {
+    MatchOptions options;
+    options.seed = seed;
+    TeamsMatch m(/*lineChanges=*/1, options);
+    Outcome o;
+    o.record = PlayPeriod(m, 60 * 60 * 10);
+    o.home = g_HomeTeam->score;
+    o.away = g_AwayTeam->score;
+    const EventLog& log = m.h.data->eventLog;
+    o.log.assign(log.entries, log.entries + log.count);
+    o.periodEndSounds = m.h.sound.periodEndRequests;
+    EXPECT_EQ(m.h.match->phase, kPhasePeriodOver) << seed;
+    return o;
+}
+
+class TeamsPeriod : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(TeamsPeriod, TwoStandInTeamsPlayAWholePeriod) {
+    Outcome o = Play(GetParam());
+    const PeriodRecord& r = o.record;
+    // Everybody skated: each of the twelve slots covered a good part of the rink.
     for (int side = 0; side < 2; ++side)
-        std::printf("side %d: %zu different carriers; travelled %d %d %d %d %d %d\n", side, r.carriers[side].size(),
-                    r.travelled[side][0], r.travelled[side][1], r.travelled[side][2], r.travelled[side][3],
-                    r.travelled[side][4], r.travelled[side][5]);
-    const TeamStats& st = m.h.data->teamStats;
-    for (int side = 0; side < 2; ++side)
-        std::printf("stats %d: goals %d shots %d passes %d received %d faceoffs %d/%d hits %d zone %d\n", side,
-                    st.Get(side, kStatGoals), st.Get(side, kStatShots), st.Get(side, kStatPasses),
-                    st.Get(side, kStatPassesReceived), st.Get(side, kStatFaceoffsWon), st.Get(side, kStatFaceoffs),
-                    st.Get(side, kStatHits), st.Get(side, kStatZoneSeconds));
-    std::printf("sound: saves %d frozen/icing/etc %d line changes %d\n", m.h.sound.Count(119), m.h.sound.Count(126),
-                m.h.scene.lineChangeCalls);
-    for (const auto& e : m.h.sound.WithCode(126))
-        std::printf(" 126:%d", static_cast<int>(e.a));
-    std::printf("\n");
-    EXPECT_EQ(match->phase, kPhasePeriodOver);
+        for (int s = 0; s < 6; ++s)
+            EXPECT_GT(r.travelled[side][s], s == 5 ? 5000 : 50000) << side << " " << s;
+    // The puck went from stick to stick and between the teams.
+    EXPECT_GE(r.possessionChanges, 10);
+    EXPECT_GE(r.carriers[0].size(), 5u);
+    EXPECT_GE(r.carriers[1].size(), 5u);
+    // Play stopped and restarted with faceoffs; tired players were changed.
+    EXPECT_GE(r.stoppages, 1);
+    EXPECT_GE(r.faceoffsDropped, 2);
+    EXPECT_GE(r.spawned, 4);
+    // The event log: the period's start first, a goal entry for every goal, each naming a player of the
+    // scoring side, times inside the period; the end of a first period is heard, not logged.
+    ASSERT_GE(o.log.size(), 1u);
+    EXPECT_EQ(o.log.front().kind, 65);
+    EXPECT_EQ(o.periodEndSounds, 1);
+    int goals[2] = {};
+    for (const EventLog::Entry& e : o.log) {
+        EXPECT_NE(e.kind, 66);
+        EXPECT_LE(e.minutes, 5);
+        EXPECT_LT(e.seconds, 60);
+        if ((e.kind & 0x7F) == 1) {
+            int side = e.kind & 0x80 ? 1 : 0;
+            ++goals[side];
+            EXPECT_TRUE(e.player < 22 || e.player == 29 || e.player == 30) << int(e.player);
+        }
+    }
+    EXPECT_EQ(goals[0], o.home);
+    EXPECT_EQ(goals[1], o.away);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TeamsPeriod, ::testing::Values(1u, 7u, 2024u));
+
+TEST(TeamsPeriodReplay, TheSameSeedPlaysTheSamePeriod) {
+    Outcome a = Play(11);
+    Outcome b = Play(11);
+    ASSERT_EQ(a.log.size(), b.log.size());
+    EXPECT_EQ(std::memcmp(a.log.data(), b.log.data(), a.log.size() * sizeof(EventLog::Entry)), 0);
+    EXPECT_EQ(a.record.carrierChanges, b.record.carrierChanges);
+    EXPECT_EQ(a.record.frames, b.record.frames);
 }
 
 } // namespace
