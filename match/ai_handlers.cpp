@@ -27,7 +27,6 @@ constexpr int32_t kCreaseY = 8200;
 constexpr int16_t kShotWindUp = 340;     // countdown units (34 per tick): ten ticks
 constexpr int16_t kFollowThrough = 680;  // twenty ticks
 constexpr int16_t kGoalieHold = 1400;    // about 0.7 s before the goalie looks for an outlet
-constexpr int32_t kPassSpeedFaceoff = 5662310; // 86.4 units per tick
 
 uint32_t Random(uint32_t n) {
     return n ? g_GameRandom.Next() % n : 0;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr char kScriptFile[] = "scripts\\SCRIPTS.bin";
 constexpr uint8_t kBaseWeight = 75;
-constexpr int32_t kNearTarget = 300;
 constexpr int32_t kHysteresis = 200;
 
 } // namespace
