@@ -106,8 +106,8 @@ void BuildPalette(tTexture* texture, const uint8_t* colours, int entries, const 
     palette->SetSize(entries);
     texture->SetPalette(palette);
     for (int i = 0; i < entries; ++i)
-        palette->SetEntry(i, tResourceDriver::remapRed[colours[3 * i]], tResourceDriver::remapGreen[colours[3 * i + 1]],
-                          tResourceDriver::remapBlue[colours[3 * i + 2]]);
+        palette->SetEntry(i, ResourceRemap(0)[colours[3 * i]], ResourceRemap(1)[colours[3 * i + 1]],
+                          ResourceRemap(2)[colours[3 * i + 2]]);
     gfxiPalette* driverPalette = palette->GetDriverPalette();
     if (!driverPalette)
         return;
@@ -115,7 +115,8 @@ void BuildPalette(tTexture* texture, const uint8_t* colours, int entries, const 
     int32_t levels = static_cast<int32_t>(1u << (handler.shadeShift & 31));
     driverPalette->SetShadeLevels(levels);
     driverPalette->SetFog(levels, static_cast<uint8_t>(handler.fogColour >> 16),
-                          static_cast<uint8_t>(handler.fogColour >> 8), static_cast<uint8_t>(handler.fogColour));
+                          static_cast<uint8_t>(handler.fogColour >> 8),
+                          static_cast<uint8_t>(handler.fogColour));
     driverPalette->Build();
 }
 
@@ -155,9 +156,8 @@ bool WriteTexels(tTexture* texture, uint8_t* texels, int32_t pitch, const gfxiTe
             uint8_t* out = texels + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* c = colours + 3 * pixels[static_cast<size_t>(y) * width + x];
-                uint32_t texel = driverTexture->PackColour(tResourceDriver::remapRed[c[0]],
-                                                           tResourceDriver::remapGreen[c[1]],
-                                                           tResourceDriver::remapBlue[c[2]], 255);
+                uint32_t texel = driverTexture->PackColour(ResourceRemap(0)[c[0]], ResourceRemap(1)[c[1]],
+                                                           ResourceRemap(2)[c[2]], 255);
                 out[2 * x] = static_cast<uint8_t>(texel);
                 out[2 * x + 1] = static_cast<uint8_t>(texel >> 8);
             }
@@ -182,7 +182,8 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
 
     // A valid chunk holds all its pixels, so the picture can be no larger than what is left of it; a
     // picture that cannot be right is handed to the driver as 0 x 0, which refuses it.
-    uint64_t pixelCount = static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
+    uint64_t pixelCount =
+        static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
     if (width <= 0 || height <= 0 || pixelCount > BodyLeft(reader, stream))
         width = height = 0, pixelCount = 0;
     std::vector<uint8_t> pixels(static_cast<size_t>(pixelCount), 0);
@@ -338,8 +339,10 @@ tGeometry* tGeometryHandler::Build(tChunkReader& reader) {
             if (static_cast<size_t>(materialCount) >= P)
                 break;
             uint16_t index = Inventory().FindIndex(tInventory::INVMAT, materialName);
-            auto* material = static_cast<tMaterial*>(Inventory().Get(tInventory::INVMAT, index == kNoIndex ? 0 : index));
-            materials[static_cast<size_t>(materialCount)] = material ? material->GetDriverMaterial() : nullptr;
+            auto* material =
+                static_cast<tMaterial*>(Inventory().Get(tInventory::INVMAT, index == kNoIndex ? 0 : index));
+            materials[static_cast<size_t>(materialCount)] =
+                material ? material->GetDriverMaterial() : nullptr;
             for (uint32_t i = 0; i < listed && !child.AtEnd(); ++i) {
                 uint16_t polygon = stream->ReadU16();
                 if (polygon < P)

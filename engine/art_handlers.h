@@ -8,9 +8,9 @@
 //   0x3010 texture:  name, u32 reserved, i16 width, i16 height, i16 bits; nested 0x3011 768-byte palette,
 //                    0x3012 width x height palette indices, rows from the top
 //   0x3000 geometry: name, i16 vertex count V, polygon count P, uv count U; nested 0x2008 6 floats bounds,
-//                    0x2009 sphere x y z radius, 0x3001 V x 3 floats, 0x3005 polygons (u16 n, n x (u16 vertex,
-//                    u16 uv)), 0x3006 U x 2 floats, 0x3007 V normals, 0x3008 material name + u16 n + n
-//                    polygon indices, 0x300D u16 n + n u32 colours + V u16 indices, 0x300E V u16 indices
+//                    0x2009 sphere x y z radius, 0x3001 V x 3 floats, 0x3005 polygons (u16 n, n x (u16
+//                    vertex, u16 uv)), 0x3006 U x 2 floats, 0x3007 V normals, 0x3008 material name + u16 n +
+//                    n polygon indices, 0x300D u16 n + n u32 colours + V u16 indices, 0x300E V u16 indices
 // Every count, index and name length read from a file is checked: what cannot be right is left out, never
 // read or written out of place.
 #pragma once
@@ -59,8 +59,8 @@ public:
     }
     int Load(tChunkReader& reader, void* argument) override;
 
-    uint32_t force16 = 0;          // make every texture 16 bits per pixel
-    uint32_t shadeShift = 0;       // the palette gets 1 << shift shade levels
+    uint32_t force16 = 0;    // make every texture 16 bits per pixel
+    uint32_t shadeShift = 0; // the palette gets 1 << shift shade levels
     uint32_t fogColour = 0xFF000000;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
-#include "engine/resource_driver.h"
+#include "engine/render_port.h"
 #include "engine/test_driver.h"
 #include "engine/texture.h"
 
@@ -23,7 +23,9 @@ bool RecordBox(const char* text) {
     boxes.emplace_back(text);
     return true;
 }
-void RecordDebug(const char* text) { debug += text; }
+void RecordDebug(const char* text) {
+    debug += text;
+}
 
 class ArtHandlers : public ::testing::Test {
 protected:
@@ -32,13 +34,13 @@ protected:
         debug.clear();
         oldBox = SetFatalBox(RecordBox);
         oldDebug = SetDebugOutput(RecordDebug);
-        tResourceDriver::Set(&device, nullptr);
+        tPort::device = &device;
         Inventory().OpenSections();
         geometryHandler.owned = materialHandler.owned = 1;
     }
     void TearDown() override {
         Inventory().PurgeAll();
-        tResourceDriver::Set(nullptr, nullptr);
+        tPort::device = nullptr;
         SetFatalBox(oldBox);
         SetDebugOutput(oldDebug);
     }
@@ -69,7 +71,8 @@ protected:
     DebugOutputFn oldDebug = nullptr;
 };
 
-void WriteTexture(datagen::ChunkWriter& w, const char* name, int16_t width, int16_t height, int16_t bits = 8) {
+void WriteTexture(datagen::ChunkWriter& w, const char* name, int16_t width, int16_t height,
+                  int16_t bits = 8) {
     w.Begin(ArtChunk::kTexture);
     w.String(name);
     w.U32(0);
@@ -264,8 +267,8 @@ TEST_F(ArtHandlers, GeometryWithMaterialsUVsAndColours) {
     EXPECT_EQ(p3.vertex[2], 5u);
     EXPECT_EQ(p3.normal[2], p3.vertex[2]);
     EXPECT_EQ(p3.uv[1], 1u);
-    EXPECT_EQ(driver->colours,
-              (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}));
+    EXPECT_EQ(driver->colours, (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00,
+                                                      0xFF0000FF, 0xFF00FF00}));
     EXPECT_EQ(geometry->GetBoundingSphere()[3], 9.0f);
     EXPECT_EQ(driver->sphere[0], 1.0f);
     EXPECT_EQ(geometry->GetBounds()[5], 5.0f);
@@ -338,7 +341,8 @@ TEST_F(ArtHandlers, GeometryIndicesAndCountsAreChecked) {
                   w.Begin(ArtChunk::kColourIndices);
                   w.U16(0), w.U16(0), w.U16(0);
                   w.End();
-                  w.Begin(ArtChunk::kColourTable); // 3 entries claimed, 1 given: the indices then read as white
+                  w.Begin(
+                      ArtChunk::kColourTable); // 3 entries claimed, 1 given: the indices then read as white
                   w.U16(3), w.U32(0xFF123456);
                   w.End();
               }),

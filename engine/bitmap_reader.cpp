@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-BmpReader::~BmpReader() { delete[] palette; }
+BmpReader::~BmpReader() {
+    delete[] palette;
+}
 
 int BmpReader::Open(StreamHandle* handle) {
     stream = handle;
@@ -37,7 +39,8 @@ int BmpReader::Open(StreamHandle* handle) {
         return 0;
 
     uint32_t count = bits == 4 ? 16 : 256;
-    uint64_t stride = bits == 4 ? ((static_cast<uint64_t>(w) + 7) >> 3) * 4 : (static_cast<uint64_t>(w) + 3) & ~3ull;
+    uint64_t stride =
+        bits == 4 ? ((static_cast<uint64_t>(w) + 7) >> 3) * 4 : (static_cast<uint64_t>(w) + 3) & ~3ull;
     if (bits == 4 && stride > kWorkRowSize)
         return 0;
     uint64_t rows = h < 0 ? -static_cast<int64_t>(h) : h;

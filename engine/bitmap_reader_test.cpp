@@ -65,7 +65,8 @@ protected:
 
     // A handle on a file holding the bytes, for the reader to take over.
     StreamHandle* Handle(const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         auto* h = new StreamHandle;
         h->Open(path.c_str(), 0);
         return h;

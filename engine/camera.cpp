@@ -63,4 +63,6 @@ void tMatrixCamera::GetPosition(float* x, float* y, float* z) {
     *z = placement[11];
 }
 
-void tMatrixCamera::Update() { MatrixInverse(placement, viewMatrix); }
+void tMatrixCamera::Update() {
+    MatrixInverse(placement, viewMatrix);
+}

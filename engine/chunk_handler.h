@@ -11,9 +11,9 @@ class tEntity;
 class tChunkHandler {
 public:
     enum : int {
-        kHandled = 0,  // the chunk was this handler's and is done
-        kNotMine = 1,  // offer it to the next handler
-        kAbort = 2,    // end the whole load
+        kHandled = 0, // the chunk was this handler's and is done
+        kNotMine = 1, // offer it to the next handler
+        kAbort = 2,   // end the whole load
     };
     // Answers whether a new object goes into the inventory; null accepts everything.
     using Filter = int (*)(tEntity* object);

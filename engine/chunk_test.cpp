@@ -123,7 +123,7 @@ TEST(ChunkReader, BadSizesEndTheWalk) {
     ASSERT_EQ(goodWalk.size(), 6u);
     struct Case {
         const char* what;
-        size_t at;     // where a size is overwritten (0: none)
+        size_t at; // where a size is overwritten (0: none)
         uint32_t size;
         long keep;     // how many bytes of the file remain (-1: all)
         size_t expect; // how many chunks of the good walk still come first

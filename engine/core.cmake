@@ -6,6 +6,7 @@ add_library(fl_stream STATIC
     ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bitmap_reader.cpp)
 target_include_directories(fl_stream PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(fl_stream PUBLIC shim)
 
 list(APPEND ENGINE_LIBS fl_stream)
 

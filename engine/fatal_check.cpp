@@ -8,13 +8,17 @@
 
 namespace {
 
-void DefaultDebugOutput(const char* text) { OutputDebugStringA(text); }
+void DefaultDebugOutput(const char* text) {
+    OutputDebugStringA(text);
+}
 
 bool DefaultFatalBox(const char* text) {
     return MessageBoxA(nullptr, text, "Error", MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) == IDOK;
 }
 
-void DefaultFatalExit(int code) { ExitProcess(static_cast<UINT>(code)); }
+void DefaultFatalExit(int code) {
+    ExitProcess(static_cast<UINT>(code));
+}
 
 DebugOutputFn debugOutput = DefaultDebugOutput;
 FatalBoxFn fatalBox = DefaultFatalBox;
@@ -30,14 +34,15 @@ void Append(char* text, const char* s) {
 
 } // namespace
 
-void DebugPrint(const char* s1, const char* s2, const char* s3, const char* s4, const char* s5, const char* s6,
-                const char* s7) {
+void DebugPrint(const char* s1, const char* s2, const char* s3, const char* s4, const char* s5,
+                const char* s6, const char* s7) {
     for (const char* s : {s1, s2, s3, s4, s5, s6, s7})
         if (s)
             debugOutput(s);
 }
 
-bool FatalCheck(bool condition, const char* s1, const char* s2, const char* s3, const char* s4, const char* s5) {
+bool FatalCheck(bool condition, const char* s1, const char* s2, const char* s3, const char* s4,
+                const char* s5) {
     if (condition)
         return true;
     char text[kFatalCheckTextSize] = {};

@@ -16,11 +16,19 @@ void tGeometry::ComputeFaceNormals() {
         driverGeometry->ComputeFaceNormals();
 }
 
-gfxiGeometry* tGeometry::GetDriverGeometry() { return driverGeometry; }
-int32_t tGeometry::GetVertexCount() { return vertexCount; }
-int32_t tGeometry::GetPolygonCount() { return polygonCount; }
+gfxiGeometry* tGeometry::GetDriverGeometry() {
+    return driverGeometry;
+}
+int32_t tGeometry::GetVertexCount() {
+    return vertexCount;
+}
+int32_t tGeometry::GetPolygonCount() {
+    return polygonCount;
+}
 
-void tGeometry::SetBounds(const float* b) { std::memcpy(bounds, b, sizeof bounds); }
+void tGeometry::SetBounds(const float* b) {
+    std::memcpy(bounds, b, sizeof bounds);
+}
 
 void tGeometry::SetBoundingSphere(float x, float y, float z, float radius) {
     sphere[0] = x;
@@ -29,8 +37,12 @@ void tGeometry::SetBoundingSphere(float x, float y, float z, float radius) {
     sphere[3] = radius;
 }
 
-float* tGeometry::GetBounds() { return bounds; }
-float* tGeometry::GetBoundingSphere() { return sphere; }
+float* tGeometry::GetBounds() {
+    return bounds;
+}
+float* tGeometry::GetBoundingSphere() {
+    return sphere;
+}
 
 void tGeometry::SetVertices(float* vertices) {
     current = vertices;
@@ -38,10 +50,12 @@ void tGeometry::SetVertices(float* vertices) {
         driverGeometry->SetVertices(vertices);
 }
 
-float* tGeometry::GetVertices() { return driverGeometry ? driverGeometry->GetVertices() : nullptr; }
+float* tGeometry::GetVertices() {
+    return driverGeometry ? driverGeometry->GetVertices() : nullptr;
+}
 
 int tGeometry::Render() {
-    gfxiRenderContext* context = tResourceDriver::renderContext;
+    gfxiRenderContext* context = ResourceRenderContext();
     if (!driverGeometry || !context)
         return 0;
     if (!context->DrawGeometry(driverGeometry)) {
@@ -51,12 +65,14 @@ int tGeometry::Render() {
     return 1;
 }
 
-tGeometryInstance* tGeometry::NewInstance() { return new tGeometryInstance(this); }
+tGeometryInstance* tGeometry::NewInstance() {
+    return new tGeometryInstance(this);
+}
 
 bool tGeometry::Create(const gfxiMeshDesc& description) {
     vertexCount = description.vertexCount;
     polygonCount = description.polygonCount;
-    gfxiDevice* device = tResourceDriver::device;
+    gfxiDevice* device = ResourceDevice();
     driverGeometry = device ? device->NewGeometry() : nullptr;
     if (!driverGeometry || !driverGeometry->Build(&description)) {
         FatalCheck(false, "GFXI internal error:  Could not greate geometry");
@@ -77,7 +93,9 @@ bool tGeometry::Create(const gfxiMeshDesc& description) {
     return true;
 }
 
-void tGeometryInstance::SetBounds(const float* b) { tGeometry::SetBounds(b); }
+void tGeometryInstance::SetBounds(const float* b) {
+    tGeometry::SetBounds(b);
+}
 
 void tGeometryInstance::SetBoundingSphere(float x, float y, float z, float radius) {
     tGeometry::SetBoundingSphere(x, y, z, radius);

@@ -190,8 +190,8 @@ tInventory::~tInventory() {
     PurgeAll();
     for (int i = sections.Highest(); i >= 0; --i) {
         tEntity* table = sections.Remove(i);
-        bool builtin = table == &geometries || table == &materials || table == &textures || table == &lights ||
-                       table == &cameras;
+        bool builtin = table == &geometries || table == &materials || table == &textures ||
+                       table == &lights || table == &cameras;
         if (!builtin)
             delete table;
     }
@@ -274,7 +274,9 @@ uint16_t tInventory::FindIndexByKey(int section, uint32_t key) {
     return index;
 }
 
-uint16_t tInventory::FindIndex(int section, const char* name) { return FindIndexByKey(section, NameKey(name)); }
+uint16_t tInventory::FindIndex(int section, const char* name) {
+    return FindIndexByKey(section, NameKey(name));
+}
 
 tEntity* tInventory::Get(int section, int index) const {
     tEntityTable* table = GetSection(section);
@@ -316,6 +318,9 @@ tInventory& Inventory() {
 
 void InitInventorySections() {
     tInventory& inventory = Inventory();
+    if (tInventory::INVANI >= 0)
+        return; // once
+
     inventory.OpenSections();
     tInventory::INVANI = inventory.AddSection("INVANI");
     tInventory::INVMTR = inventory.AddSection("INVMTR");
@@ -331,7 +336,8 @@ int LoadChunkFile(tChunkHandler* const* handlers, const void* data, uint32_t siz
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < tChunkReader::kHeaderSize)
         return tChunkHandler::kAbort;
-    uint32_t rootSize = bytes[2] | (bytes[3] << 8) | (bytes[4] << 16) | (static_cast<uint32_t>(bytes[5]) << 24);
+    uint32_t rootSize =
+        bytes[2] | (bytes[3] << 8) | (bytes[4] << 16) | (static_cast<uint32_t>(bytes[5]) << 24);
     if (rootSize < tChunkReader::kHeaderSize)
         return tChunkHandler::kAbort;
 

@@ -124,7 +124,8 @@ TEST_F(InventoryTest, TheCacheCountsHitsAndEvictsTheLeastUsed) {
     EXPECT_EQ(cache->inserts, 32);
     EXPECT_EQ(inv.FindIndex(tInventory::INVGEO, "g32"), 32);
     EXPECT_EQ(cache->inserts, 33);
-    EXPECT_EQ(cache->entries[2].key, NameKey("g32")) << "the 33rd name replaces the first entry with fewest hits";
+    EXPECT_EQ(cache->entries[2].key, NameKey("g32"))
+        << "the 33rd name replaces the first entry with fewest hits";
     EXPECT_EQ(cache->entries[0].key, NameKey("g0"));
     EXPECT_EQ(cache->entries[1].key, NameKey("g1"));
     EXPECT_EQ(cache->lookups, 35);

@@ -5,7 +5,7 @@
 #include "engine/texture.h"
 
 tMaterial::tMaterial() {
-    gfxiDevice* device = tResourceDriver::device;
+    gfxiDevice* device = ResourceDevice();
     driverMaterial = device ? device->NewMaterial() : nullptr;
     if (!FatalCheck(driverMaterial != nullptr, "Create gfxiMat failed"))
         return;
@@ -32,9 +32,9 @@ void tMaterial::SetTexture(tTexture* t) {
 void tMaterial::SetColour(uint32_t colour) {
     if (!driverMaterial)
         return;
-    uint8_t r = tResourceDriver::remapRed[(colour >> 16) & 0xFF];
-    uint8_t g = tResourceDriver::remapGreen[(colour >> 8) & 0xFF];
-    uint8_t b = tResourceDriver::remapBlue[colour & 0xFF];
+    uint8_t r = ResourceRemap(0)[(colour >> 16) & 0xFF];
+    uint8_t g = ResourceRemap(1)[(colour >> 8) & 0xFF];
+    uint8_t b = ResourceRemap(2)[colour & 0xFF];
     driverMaterial->SetColour(r, g, b, static_cast<uint8_t>(colour >> 24));
 }
 

@@ -10,8 +10,8 @@ class tTexture;
 
 class tMaterial : public tEntity {
 public:
-    static constexpr uint32_t kTextured = 0x2;   // a texture is bound
-    static constexpr uint32_t kAlphaSet = 0x4;   // SetAlpha was called
+    static constexpr uint32_t kTextured = 0x2; // a texture is bound
+    static constexpr uint32_t kAlphaSet = 0x4; // SetAlpha was called
     // Alpha values at or below this (out of 255) leave the colour alone.
     static constexpr uint8_t kAlphaThreshold = 20;
 

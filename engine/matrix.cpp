@@ -6,8 +6,12 @@
 
 namespace {
 
-float Sin(int32_t angle) { return FixedSin(angle); }
-float Cos(int32_t angle) { return FixedSin(angle + 0x4000); }
+float Sin(int32_t angle) {
+    return FixedSin(angle);
+}
+float Cos(int32_t angle) {
+    return FixedSin(angle + 0x4000);
+}
 
 // Row i of the rotation part of a times the rotation part of b.
 void RowTimes(const float* row, const float* b, float* out) {
@@ -83,9 +87,13 @@ void MatrixMultiply(const float* a, const float* b, float* out) {
     MatrixCopy(r, out);
 }
 
-void MatrixMulLeft(const float* a, float* b) { MatrixMultiply(a, b, b); }
+void MatrixMulLeft(const float* a, float* b) {
+    MatrixMultiply(a, b, b);
+}
 
-void MatrixMulRight(const float* a, float* b) { MatrixMultiply(b, a, b); }
+void MatrixMulRight(const float* a, float* b) {
+    MatrixMultiply(b, a, b);
+}
 
 void MatrixInverse(const float* m, float* out) {
     float r[kMatrixFloats];
@@ -115,7 +123,9 @@ void VectorRotate(const float* v, const float* m, float* out) {
     out[2] = r[2];
 }
 
-void VectorTransform(float* v, const float* m) { MatrixTransformPoint(v, m, v); }
+void VectorTransform(float* v, const float* m) {
+    MatrixTransformPoint(v, m, v);
+}
 
 void MatrixLookAt(const float* direction, const float* up, float* m) {
     float d[3] = {direction[0], direction[1], direction[2]};

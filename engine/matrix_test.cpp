@@ -68,8 +68,8 @@ TEST(Matrix, MultiplyAppliesTheFirstMatrixFirst) {
     float left[12], right[12];
     MatrixCopy(rm, left);
     MatrixMulLeft(tm, left); // left = T . R
-    ExpectMatrix(left, {out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8], out[9], out[10],
-                        out[11]});
+    ExpectMatrix(left, {out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8], out[9],
+                        out[10], out[11]});
     MatrixCopy(tm, right);
     MatrixMulRight(rm, right); // right = T . R
     ExpectMatrix(right, {out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8], out[9],

@@ -41,7 +41,9 @@ TEST(PrimitivePool, FirstBlockThenSmallBlocksWithTheirWaste) {
 }
 
 std::string debug;
-void RecordDebug(const char* text) { debug += text; }
+void RecordDebug(const char* text) {
+    debug += text;
+}
 
 class Queue : public ::testing::Test {
 protected:
@@ -140,7 +142,7 @@ TEST_F(DrawOnSurface, ASurfaceThatNeverGivesItsContextIsLeftAlone) {
     shim::ddraw::inject_fault(shim::ddraw::Call::GetDC, DDERR_SURFACEBUSY, -1);
     QueueText(2, 2, "HI", 0x00FF0000);
     PrimitiveList().DrawAll(surface); // returns: the retries are bounded
-    shim::ddraw::reset_machine(); // the faults end
+    shim::ddraw::reset_machine();     // the faults end
     int red, lit;
     Count(&red, &lit);
     EXPECT_EQ(lit, 0);

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/camera.h"
 #include "engine/fatal_check.h"
+#include "engine/geometry.h"
 #include "engine/matrix.h"
+#include "engine/prim2d.h"
 #include "shim/winbase.h"
 
 tColourRemap::tColourRemap() {
@@ -71,6 +74,8 @@ tPort::SavedDirection tPort::saved[kSavedDirections];
 int32_t tPort::savedCount = 0;
 LightPool tPort::lightPool;
 float tPort::projection[4] = {1, 1, 1, 1};
+tView* tPort::currentView = nullptr;
+uint32_t tPort::viewChanged = 0;
 uint32_t tPort::clearedColour = 0;
 
 namespace {
@@ -85,7 +90,12 @@ constexpr int kFixedModes[6][3] = {{320, 200, 8},  {320, 200, 16}, {640, 400, 8}
 
 } // namespace
 
+// What a view's bracket calls in the port.
+const tViewPortCalls kViewCalls = {tPort::SetView,     tPort::BeginView, tPort::SetCameraMatrix,
+                                   tPort::ClearLights, tPort::AddLight,  tPort::EndView};
+
 tPort::tPort() {
+    SetViewPortCalls(&kViewCalls);
     opened = 0;
     display = new tDDraw();
     FatalCheck(display != nullptr, "Could not initialize DirectDraw!");
@@ -115,6 +125,8 @@ void tPort::ResetForTests() {
     savedCount = 0;
     lightPool = LightPool{};
     clearedColour = 0;
+    currentView = nullptr;
+    viewChanged = 0;
     shutDown = false;
     tPort fresh; // the constructor's work on the class-wide state
 }
@@ -195,6 +207,8 @@ int tPort::Open(tPortSettings* settings) {
         e.firstSavedLight = 0;
     }
     stackTop = 0;
+    PrimitiveList().Reserve(tPrimitiveList::kListCapacity);
+    PrimitivePool().Init(tPrimitivePool::kFirstBlockSize);
     opened = 1;
     return 1;
 }
@@ -207,8 +221,84 @@ void tPort::BeginFrame() {
 void tPort::EndFrame() {
     if (!display || !backSurface)
         return;
+    PrimitiveList().DrawAll(backSurface->GetSurface());
+    PrimitivePool().Rewind();
     if (tPrimarySurface* primary = display->GetPrimarySurface())
         primary->Present(backSurface);
+}
+
+void tPort::DrawText(int x, int y, const char* text, uint32_t colour) {
+    QueueText(x, y, text, colour);
+}
+
+void tPort::DrawObject(tGeometry* object) {
+    if (object)
+        object->Render();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Views.
+
+void tPort::SetView(tView* view) {
+    tView* previous = currentView;
+    currentView = view;
+    viewChanged = view != previous ? 1 : 0;
+    if (!view)
+        return;
+    if (tCamera* camera = view->GetCamera())
+        camera->GetProjection(&projection[0], &projection[1], &projection[2], &projection[3]);
+    // The ambient colour word lies in memory blue first, as the driver reads it.
+    if (renderContext)
+        renderContext->SetAmbient(reinterpret_cast<const uint8_t*>(&view->GetViewRecord()->ambient));
+}
+
+void tPort::BeginView() {
+    if (!renderContext || !currentView)
+        return;
+    tViewRecord* record = currentView->GetViewRecord();
+    tCamera* camera = record->camera;
+    if (!camera)
+        return;
+    if (camera->changed || viewChanged) {
+        float halfWidth = 0, halfHeight = 0;
+        camera->GetFieldOfView(&halfWidth, &halfHeight);
+        renderContext->SetProjectionScale(halfWidth, halfHeight);
+        renderContext->SetNear(camera->GetNear());
+        renderContext->SetFar(camera->GetFar());
+        camera->changed = 0;
+    }
+    if (currentView->changed || viewChanged) {
+        renderContext->SetViewport(record->x, record->y, record->width, record->height);
+        if (ViewFog* fog = record->fog) {
+            renderContext->SetFog(1, fog->start, fog->end, reinterpret_cast<const uint8_t*>(&fog->colour));
+            renderContext->SetState(GFXI_STATE_FOG, 1);
+        } else {
+            renderContext->SetFog(0, 0, 0, nullptr);
+            renderContext->SetState(GFXI_STATE_FOG, 0);
+        }
+        if (record->clearColour != clearedColour) {
+            clearedColour = record->clearColour;
+            renderContext->SetClearColour(0xFF000000u | (record->clearColour & 0xFFFFFFu));
+        }
+        currentView->changed = 0;
+    }
+    renderContext->BeginView();
+    renderContext->BeginBatch(camera->GetNear(), camera->GetFar() + 100.0f);
+}
+
+void tPort::EndView() {
+    if (!renderContext)
+        return;
+    renderContext->EndBatch();
+    renderContext->EndView();
+}
+
+void tPort::NextSortSection() {
+    if (!renderContext || !currentView || !currentView->GetCamera())
+        return;
+    tCamera* camera = currentView->GetCamera();
+    renderContext->EndBatch();
+    renderContext->BeginBatch(camera->GetNear(), camera->GetFar() + 100.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -361,8 +451,8 @@ void tPort::GetRenderStats(uint32_t out[21]) {
 // ---------------------------------------------------------------------------------------------------------
 // Directional lights, turned by the port itself as the model matrix changes.
 
-int tPort::AddDirectionalLight(const float direction[3], const uint32_t* colour) {
-    if (!lightingOn || lightCount >= kMaxLights || !device || !renderContext)
+int tPort::AddLight(ViewLight* light) {
+    if (!light || !lightingOn || lightCount >= kMaxLights || !device || !renderContext)
         return -1;
     lightPool.Init(device, LightPool::kSize);
     LightPool::Entry* entry = lightPool.Take();
@@ -372,10 +462,10 @@ int tPort::AddDirectionalLight(const float direction[3], const uint32_t* colour)
     l.light = entry->light;
     l.poolEntry = entry;
     l.light->SetType(0);
-    std::memcpy(l.direction, direction, sizeof l.direction);
+    std::memcpy(l.direction, light->direction, sizeof l.direction);
     l.light->SetDirection(l.direction);
     // The colour word 0x00RRGGBB lies in memory blue first, as the driver reads it.
-    l.light->SetColour(reinterpret_cast<const uint8_t*>(colour));
+    l.light->SetColour(reinterpret_cast<const uint8_t*>(&light->colour));
     l.index = renderContext->AddLight(l.light);
     return lightCount++;
 }
@@ -466,6 +556,7 @@ void EngineShutdown() {
     shutDown = true;
     if (!tPort::opened)
         return;
+    PrimitivePool().FreeAll();
     tPort::lightPool.ReleaseAll();
     if (tPort::renderContext)
         tPort::renderContext->Release();

@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "engine/ddraw_display.h"
+#include "engine/view.h"
 #include "render/gfxi.h"
+
+class tGeometry;
 
 // What the start-up hands the port (filled from the settings word).
 struct tPortSettings {
@@ -76,7 +79,17 @@ public:
 
     static int Open(tPortSettings* settings); // 1, or 0 when the port could not be opened
     static void BeginFrame();
+    // Draws the queued 2D text on the back surface, then presents the frame.
     static void EndFrame();
+
+    static void SetView(tView* view);
+    static void BeginView();
+    static void EndView();
+    // Everything drawn before is sorted and drawn before anything after.
+    static void NextSortSection();
+    static void DrawObject(tGeometry* object);
+    // Queues a line of text for the end of the frame, in the colour 0x00RRGGBB.
+    static void DrawText(int x, int y, const char* text, uint32_t colour);
 
     static void SetCameraMatrix(const float m[12]);
     static void PushMatrix();
@@ -90,9 +103,9 @@ public:
     static void SetRenderState(int n, int on);
     static void GetRenderStats(uint32_t out[21]);
 
-    // A directional light from a view's light record (its direction and its colour word 0x00RRGGBB):
-    // its number, or -1 while lighting is off or five lights are in.
-    static int AddDirectionalLight(const float direction[3], const uint32_t* colour);
+    // A directional light from a view's light record: its number, or -1 while lighting is off or five
+    // lights are in.
+    static int AddLight(ViewLight* light);
     static void ClearLights();
     static void TransformLights(const float m[12]);
     static void SaveLights();
@@ -121,6 +134,8 @@ public:
     static int32_t savedCount;
     static LightPool lightPool;
     static float projection[4]; // x scale, y scale and their reciprocals
+    static tView* currentView;
+    static uint32_t viewChanged;
     static uint32_t clearedColour;
 
     // Back to the state of the static object before Open (tests open the port more than once).

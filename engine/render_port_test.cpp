@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/ddraw_test_window.h"
 #include "engine/fatal_check.h"
 #include "engine/matrix.h"
+#include "engine/prim2d.h"
 #include "shim/winbase.h"
 
 namespace {
@@ -197,17 +199,16 @@ TEST_F(PortTest, RenderStateTable) {
 
 TEST_F(PortTest, LightsAreBoundedAndOnlyWhileLightingIsOn) {
     ASSERT_EQ(tPort::Open(&settings), 1);
-    float down[3] = {0, -1, 0};
-    uint32_t white = 0x00FF8040;
-    EXPECT_EQ(tPort::AddDirectionalLight(down, &white), -1);
+    ViewLight down{0x00FF8040, {0, -1, 0}};
+    EXPECT_EQ(tPort::AddLight(&down), -1);
     tPort::SetRenderState(3, 1);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(tPort::AddDirectionalLight(down, &white), i);
-    EXPECT_EQ(tPort::AddDirectionalLight(down, &white), -1);
+        EXPECT_EQ(tPort::AddLight(&down), i);
+    EXPECT_EQ(tPort::AddLight(&down), -1);
     EXPECT_TRUE(logged("Light0.SetColour 255 128 64"));
     tPort::ClearLights();
     EXPECT_TRUE(logged("RemoveLight 4"));
-    EXPECT_EQ(tPort::AddDirectionalLight(down, &white), 0); // the pool hands its lights out again
+    EXPECT_EQ(tPort::AddLight(&down), 0); // the pool hands its lights out again
     size_t newLights = 0;
     for (size_t at = calls().find("NewLight"); at != std::string::npos; at = calls().find("NewLight", at + 1))
         ++newLights;
@@ -216,9 +217,8 @@ TEST_F(PortTest, LightsAreBoundedAndOnlyWhileLightingIsOn) {
 
 TEST_F(PortTest, PushAndPopRestoreMatrixAndLightDirections) {
     open_with_lighting();
-    float x[3] = {1, 0, 0};
-    uint32_t c = 0xFFFFFF;
-    ASSERT_EQ(tPort::AddDirectionalLight(x, &c), 0);
+    ViewLight x{0xFFFFFF, {1, 0, 0}};
+    ASSERT_EQ(tPort::AddLight(&x), 0);
     float identity[12];
     MatrixIdentity(identity);
     tPort::SetCameraMatrix(identity);
@@ -273,6 +273,67 @@ TEST_F(PortTest, CameraMatrixProjectionAndTransform) {
     EXPECT_FLOAT_EQ(out[2], 3);
 }
 
+TEST_F(PortTest, ViewsSendWhatChanged) {
+    ASSERT_EQ(tPort::Open(&settings), 1);
+    tMatrixCamera camera;
+    tView view;
+    view.SetCamera(&camera);
+    reset(GFXI_KIND_SOFTWARE, 0, 1, GFXI_STATUS_OK, 0);
+    view.Begin(); // the view's bracket reaches the port through its calls
+    EXPECT_TRUE(logged("SetProjectionScale 0.4 0.3"));
+    EXPECT_TRUE(logged("SetNear 1"));
+    EXPECT_TRUE(logged("SetViewport 0 0 1 1"));
+    EXPECT_TRUE(logged("SetFog 0"));
+    EXPECT_TRUE(logged("SetState 0x100000 0"));
+    EXPECT_FALSE(logged("SetClearColour 0x0")); // already the cleared colour
+    EXPECT_LT(where("BeginView"), where("BeginBatch 1 100100"));
+    view.End();
+    EXPECT_LT(where("EndBatch"), where("EndView"));
+
+    // Unchanged: only the brackets.
+    reset(GFXI_KIND_SOFTWARE, 0, 1, GFXI_STATUS_OK, 0);
+    tPort::SetView(&view);
+    tPort::BeginView();
+    EXPECT_EQ(calls().find("SetProjectionScale"), std::string::npos);
+    EXPECT_EQ(calls().find("SetViewport"), std::string::npos);
+    EXPECT_TRUE(logged("BeginView"));
+
+    // A new clear colour and fog.
+    ViewFog fog{0x00112233, 10, 500};
+    view.SetFog(&fog);
+    view.SetClearColour(0x00123456);
+    reset(GFXI_KIND_SOFTWARE, 0, 1, GFXI_STATUS_OK, 0);
+    tPort::SetView(&view);
+    tPort::BeginView();
+    EXPECT_TRUE(logged("SetClearColour 0xff123456"));
+    EXPECT_TRUE(logged("SetFog 1"));
+    EXPECT_TRUE(logged("SetState 0x100000 1"));
+    EXPECT_EQ(view.changed, 0u);
+    tPort::NextSortSection();
+    EXPECT_LT(where("EndBatch"), calls().rfind("BeginBatch 1 100100"));
+
+    // The projection of the view's camera.
+    float p[3] = {0, 0, 4}, out[3];
+    tPort::ProjectToScreen(p, out);
+    EXPECT_FLOAT_EQ(out[0], 319.5f);
+}
+
+TEST_F(PortTest, QueuedTextIsDrawnAtTheEndOfTheFrame) {
+    ASSERT_EQ(tPort::Open(&settings), 1);
+    tPort::GetBackSurface()->FillRGB(0, 0, 0);
+    tPort::DrawText(10, 10, "Hello", 0x00FFFFFF);
+    tPort::EndFrame();
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_EQ(w, 640);
+    int white = 0;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 60; ++x)
+            white += shown[y * w + x] == 0xFFFFFFu;
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(PrimitiveList().Count(), 0);
+}
+
 TEST_F(PortTest, StatsCopyTheirWordsOnly) {
     ASSERT_EQ(tPort::Open(&settings), 1);
     uint32_t out[21];
@@ -300,9 +361,8 @@ TEST_F(PortTest, WindowEventsAndModeSwitch) {
 
 TEST_F(PortTest, ShutdownReleasesInOrderOnce) {
     open_with_lighting();
-    float x[3] = {1, 0, 0};
-    uint32_t c = 0;
-    tPort::AddDirectionalLight(x, &c);
+    ViewLight x{0, {1, 0, 0}};
+    tPort::AddLight(&x);
     EngineShutdown();
     EXPECT_EQ(tPort::display, nullptr);
     EXPECT_EQ(tPort::opened, 0u);

@@ -7,7 +7,7 @@
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/material.h"
-#include "engine/resource_driver.h"
+#include "engine/render_port.h"
 #include "engine/test_driver.h"
 #include "engine/texture.h"
 
@@ -25,10 +25,12 @@ protected:
         boxes.clear();
         oldBox = SetFatalBox(RecordBox);
         context = new testdriver::FakeContext(&device.log);
-        tResourceDriver::Set(&device, context);
+        tPort::device = &device;
+        tPort::renderContext = context;
     }
     void TearDown() override {
-        tResourceDriver::Set(nullptr, nullptr);
+        tPort::device = nullptr;
+        tPort::renderContext = nullptr;
         delete context;
         SetFatalBox(oldBox);
     }
@@ -77,13 +79,12 @@ TEST_F(Resources, ATextureLosesItsColourKeyOnceAlphaIsSet) {
 }
 
 TEST_F(Resources, ColoursPassThroughTheRemapTables) {
-    uint8_t inverted[256];
     for (int i = 0; i < 256; ++i)
-        inverted[i] = uint8_t(255 - i);
-    tResourceDriver::remapGreen = inverted;
+        ColourRemap.green[i] = uint8_t(255 - i);
     tMaterial m;
     m.SetColour(0x800A141E);
-    tResourceDriver::remapGreen = tResourceDriver::IdentityRemap();
+    for (int i = 0; i < 256; ++i)
+        ColourRemap.green[i] = uint8_t(i);
     EXPECT_EQ(device.lastMaterial->desc.colour, 0x800AEB1Eu);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "shim/crt.h"
+
 namespace {
 
 // Little-endian decoding shared by both families' typed reads.
@@ -22,8 +24,8 @@ template <class S> uint16_t ReadU16From(S& s) {
 template <class S> uint32_t ReadU32From(S& s) {
     uint8_t b[4] = {};
     s.Read(b, 4);
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 template <class S> float ReadFloatFrom(S& s) {
@@ -136,11 +138,21 @@ int tStreamProxy::Read(void* destination, uint32_t length) {
     return stream->Read(destination, length);
 }
 
-uint8_t tStreamProxy::ReadU8() { return ReadU8From(*this); }
-uint16_t tStreamProxy::ReadU16() { return ReadU16From(*this); }
-uint32_t tStreamProxy::ReadU32() { return ReadU32From(*this); }
-float tStreamProxy::ReadFloat() { return ReadFloatFrom(*this); }
-char* tStreamProxy::ReadString(char* buffer) { return ReadStringFrom(*this, buffer); }
+uint8_t tStreamProxy::ReadU8() {
+    return ReadU8From(*this);
+}
+uint16_t tStreamProxy::ReadU16() {
+    return ReadU16From(*this);
+}
+uint32_t tStreamProxy::ReadU32() {
+    return ReadU32From(*this);
+}
+float tStreamProxy::ReadFloat() {
+    return ReadFloatFrom(*this);
+}
+char* tStreamProxy::ReadString(char* buffer) {
+    return ReadStringFrom(*this, buffer);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // FileStream
@@ -159,8 +171,9 @@ const char* FileStream::ModeText(int mode) {
 }
 
 FileStream::FileStream(const char* path, int mode) : file(nullptr), position(0) {
+    // Paths are the game's (drive letters, backslashes, any case): the stand-in maps them to the host's.
     if (path)
-        file = std::fopen(path, ModeText(mode));
+        file = shim_fopen(path, ModeText(mode));
 }
 
 FileStream::~FileStream() {
@@ -207,14 +220,19 @@ int FileStream::Write(const void* source, uint32_t length) {
     return done == length;
 }
 
-int FileStream::AtEnd() { return file ? std::feof(file) != 0 : 1; }
+int FileStream::AtEnd() {
+    return file ? std::feof(file) != 0 : 1;
+}
 
-Stream* FileStream::SubStream(uint32_t offset, uint32_t length) { return new SubStreamWindow(this, offset, length); }
+Stream* FileStream::SubStream(uint32_t offset, uint32_t length) {
+    return new SubStreamWindow(this, offset, length);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // SubStreamWindow
 
-SubStreamWindow::SubStreamWindow(Stream* p, uint32_t o, uint32_t l) : parent(p), position(o), offset(o), length(l) {
+SubStreamWindow::SubStreamWindow(Stream* p, uint32_t o, uint32_t l)
+    : parent(p), position(o), offset(o), length(l) {
     // A window that would wrap the 32-bit positions ends at the last one.
     if (static_cast<uint64_t>(o) + l > UINT32_MAX)
         length = UINT32_MAX - o;
@@ -281,13 +299,25 @@ int StreamHandle::Open(const char* p, int mode) {
     return stream != nullptr;
 }
 
-uint8_t StreamHandle::ReadU8() { return ReadU8From(*this); }
-uint16_t StreamHandle::ReadU16() { return ReadU16From(*this); }
-uint32_t StreamHandle::ReadU32() { return ReadU32From(*this); }
-float StreamHandle::ReadFloat() { return ReadFloatFrom(*this); }
-char* StreamHandle::ReadString(char* buffer) { return ReadStringFrom(*this, buffer); }
+uint8_t StreamHandle::ReadU8() {
+    return ReadU8From(*this);
+}
+uint16_t StreamHandle::ReadU16() {
+    return ReadU16From(*this);
+}
+uint32_t StreamHandle::ReadU32() {
+    return ReadU32From(*this);
+}
+float StreamHandle::ReadFloat() {
+    return ReadFloatFrom(*this);
+}
+char* StreamHandle::ReadString(char* buffer) {
+    return ReadStringFrom(*this, buffer);
+}
 
-int StreamHandle::WriteU8(uint8_t value) { return Write(&value, 1); }
+int StreamHandle::WriteU8(uint8_t value) {
+    return Write(&value, 1);
+}
 
 int StreamHandle::WriteU16(uint16_t value) {
     uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -295,8 +325,8 @@ int StreamHandle::WriteU16(uint16_t value) {
 }
 
 int StreamHandle::WriteU32(uint32_t value) {
-    uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                    static_cast<uint8_t>(value >> 24)};
+    uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                    static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     return Write(b, 4);
 }
 

@@ -128,8 +128,8 @@ private:
 };
 
 // The sub-stream: a window [offset, offset + length) of a parent stream, which it does not own. Reads and
-// writes stay inside the window. (Named apart from Stream::SubStream, which makes one: C++ keeps a class's own
-// name for its constructor.)
+// writes stay inside the window. (Named apart from Stream::SubStream, which makes one: C++ keeps a class's
+// own name for its constructor.)
 class SubStreamWindow : public Stream {
 public:
     SubStreamWindow(Stream* parent, uint32_t offset, uint32_t length);
@@ -168,9 +168,13 @@ public:
     virtual uint32_t Size() { return stream ? stream->Size() : 0; }
     virtual int Seek(uint32_t position) { return stream ? stream->Seek(position) : 0; }
     virtual uint32_t Tell() { return stream ? stream->Tell() : 0; }
-    virtual int Read(void* destination, uint32_t length) { return stream ? stream->Read(destination, length) : 0; }
+    virtual int Read(void* destination, uint32_t length) {
+        return stream ? stream->Read(destination, length) : 0;
+    }
     // The writer's slot, after Read (texpatch writes its data files through it).
-    virtual int Write(const void* source, uint32_t length) { return stream ? stream->Write(source, length) : 0; }
+    virtual int Write(const void* source, uint32_t length) {
+        return stream ? stream->Write(source, length) : 0;
+    }
 
     // Answers 1 when the file stream object was made, even when the file did not open: test IsOpen.
     int Open(const char* path, int mode);

@@ -173,3 +173,21 @@ TEST(SubStreamWindow, IsAWindowOfItsParent) {
 }
 
 } // namespace
+
+namespace {
+
+// The game names its files the Windows way; the stand-in finds them whatever their case.
+TEST(StreamHandle, OpensGamePathsThroughTheDriveMapping) {
+    auto dir = std::filesystem::temp_directory_path() / "fl_stream_mapping";
+    std::filesystem::create_directories(dir / "Art");
+    std::ofstream(dir / "Art" / "Rink.GEO", std::ios::binary) << "abc";
+    StreamHandle h;
+    std::string path = dir.string() + "/art\\RINK.geo";
+    h.Open(path.c_str(), 0);
+    EXPECT_EQ(h.IsOpen(), 1);
+    EXPECT_EQ(h.Size(), 3u);
+    h.Close();
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -60,8 +60,13 @@ public:
             return 0;
         }
         bool pal = keepsPalettised && bits <= 8;
-        desc = {pal ? GFXI_TEXDESC_PALETTISED : 0u, pal ? GFXI_TEXFORMAT_PAL8 : GFXI_TEXFORMAT_RGB565,
-                uint32_t(width), uint32_t(height), pal ? 8u : 16u, uint32_t(width * (pal ? 1 : 2)), 0};
+        desc = {pal ? GFXI_TEXDESC_PALETTISED : 0u,
+                pal ? GFXI_TEXFORMAT_PAL8 : GFXI_TEXFORMAT_RGB565,
+                uint32_t(width),
+                uint32_t(height),
+                pal ? 8u : 16u,
+                uint32_t(width * (pal ? 1 : 2)),
+                0};
         if (forceBits)
             desc.bitsPerPixel = forceBits;
         pitch = int32_t(desc.pitch) + 8; // wider than a row, as drivers may make it
@@ -118,7 +123,9 @@ public:
         desc.colour = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
         log->Add("mat SetColour " + std::to_string(desc.colour));
     }
-    void SetUVTransform(int32_t kind, float, float) override { log->Add("mat SetUVTransform " + std::to_string(kind)); }
+    void SetUVTransform(int32_t kind, float, float) override {
+        log->Add("mat SetUVTransform " + std::to_string(kind));
+    }
     void SetFlags(uint32_t bits, int32_t on) override {
         log->Add("mat SetFlags " + std::to_string(bits) + " " + std::to_string(on));
     }

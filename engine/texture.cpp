@@ -8,7 +8,7 @@ tPalette::~tPalette() {
 }
 
 int tPalette::SetSize(int n) {
-    gfxiDevice* device = tResourceDriver::device;
+    gfxiDevice* device = ResourceDevice();
     if (driverPalette)
         driverPalette->Release();
     driverPalette = device ? device->NewPalette() : nullptr;
@@ -25,7 +25,7 @@ int tPalette::SetEntry(int index, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 tTexture::tTexture() {
-    gfxiDevice* device = tResourceDriver::device;
+    gfxiDevice* device = ResourceDevice();
     driverTexture = device ? device->NewTexture() : nullptr;
 }
 

@@ -67,10 +67,13 @@ public:
     void Begin();
     void End();
 
-    uint32_t changed = 1;
-
 private:
     ViewLight* lights[kMaxLights] = {};
+
+public:
+    uint32_t changed = 1; // until the render port has sent the viewport, fog and clear colour
+
+private:
     tViewRecord record = {0.0f, 0.0f, 1.0f, 1.0f, nullptr, nullptr, 0xFFFFFFFFu, 0};
     uint8_t lightCount = 0;
 };

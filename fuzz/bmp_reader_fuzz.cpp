@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BmpReader reader;
     if (reader.Open(handle)) {
         // Exactly what the reader says a row needs: the sanitizers see any byte past it.
-        std::vector<uint8_t> row(reader.BitsPerPixel() == 8 ? reader.RowStride() : static_cast<size_t>(reader.Width()));
+        std::vector<uint8_t> row(reader.BitsPerPixel() == 8 ? reader.RowStride()
+                                                            : static_cast<size_t>(reader.Width()));
         for (int y = 0; y < reader.Height() && y < 4096; ++y)
             reader.ReadRow(y, row.data());
         reader.ReadRow(reader.Height(), row.data());

@@ -4,15 +4,37 @@
 #include <cstdint>
 
 #include "engine/art_handlers.h"
-#include "engine/geometry.h"
 #include "engine/fatal_check.h"
+#include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/resource_driver.h"
 #include "engine/test_driver.h"
 
+testdriver::FakeDevice* device = nullptr;
+testdriver::FakeContext* context = nullptr;
+
+// The driver objects of the resources: a recording device instead of the render port's.
+gfxiDevice* ResourceDevice() {
+    return device;
+}
+gfxiRenderContext* ResourceRenderContext() {
+    return context;
+}
+const uint8_t* ResourceRemap(int) {
+    static const uint8_t* identity = [] {
+        static uint8_t table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = static_cast<uint8_t>(i);
+        return table;
+    }();
+    return identity;
+}
+
 namespace {
 
-bool AnswerOk(const char*) { return true; }
+bool AnswerOk(const char*) {
+    return true;
+}
 void Quiet(const char*) {}
 
 // Counts the chunks nested anywhere, so that the reader's own walk is exercised on every input.
@@ -35,14 +57,15 @@ struct Walker : tChunkHandler {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static testdriver::FakeDevice* device = [] {
+    static bool ready = [] {
         SetFatalBox(AnswerOk);
         SetDebugOutput(Quiet);
         InitInventorySections();
-        return new testdriver::FakeDevice;
+        device = new testdriver::FakeDevice;
+        context = new testdriver::FakeContext(&device->log);
+        return true;
     }();
-    static testdriver::FakeContext context(&device->log);
-    tResourceDriver::Set(device, &context);
+    (void)ready;
     device->log.calls.clear();
 
     static Walker walker;

@@ -60,8 +60,10 @@ uint32_t ReadConfigWord(const char* path) {
 }
 
 int WriteConfigWord(uint32_t word, const char* path) {
-    // A cancelled dialog gives 0; storing it would make every later start fail until the dialog runs again.
-    if (word == 0)
+    // A cancelled dialog gives 0, and a word without a display mode the start-up knows is no better: storing
+    // either would make every later start fail until the dialog runs again.
+    PortChoice choice;
+    if (!ChoosePort(word, &choice))
         return 0;
     const unsigned char bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
                                     uint8_t(word >> 24)};

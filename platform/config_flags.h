@@ -71,8 +71,9 @@ void SetOptionGlobals(uint32_t word);
 uint32_t ReadConfigWord(const char* path = kConfigFileName);
 
 // Stores the word as its four bytes, little-endian, through a temporary file renamed over the old one.
-// A word of 0 (a cancelled dialog) is not stored: the previous settings stay for the next start. Returns 1
-// when the word was written.
+// A word the start-up would refuse (0 from a cancelled dialog, or a display nibble other than 0x50000,
+// 0x60000 and 0x90000) is not stored: the previous settings stay for the next start. Returns 1 when the word
+// was written.
 int WriteConfigWord(uint32_t word, const char* path = kConfigFileName);
 
 // The game-setup record bytes the front end fills from the option globals at its first entry when the

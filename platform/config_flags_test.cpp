@@ -37,9 +37,9 @@ TEST_F(ConfigFileTest, MissingOrShortFileGivesWindowWithSoftwareDriver) {
 }
 
 TEST_F(ConfigFileTest, WordIsFourLittleEndianBytes) {
-    ASSERT_EQ(WriteConfigWord(0x0050FF04u, path_.c_str()), 1);
-    EXPECT_EQ(Stored(), std::string("\x04\xFF\x50\x00", 4));
-    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x0050FF04u);
+    ASSERT_EQ(WriteConfigWord(0x0045FF04u, path_.c_str()), 1);
+    EXPECT_EQ(Stored(), std::string("\x04\xFF\x45\x00", 4));
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x0045FF04u);
     // Bytes past the fourth are not part of the word.
     Store(std::string("\x00\x00\x09\x00\x77", 5));
     EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x90000u);
@@ -49,9 +49,13 @@ TEST_F(ConfigFileTest, WordIsFourLittleEndianBytes) {
 }
 
 TEST_F(ConfigFileTest, CancelledDialogKeepsThePreviousWord) {
-    ASSERT_EQ(WriteConfigWord(0x2F60FFu, path_.c_str()), 1);
+    ASSERT_EQ(WriteConfigWord(0x2600FFu, path_.c_str()), 1);
     EXPECT_EQ(WriteConfigWord(0, path_.c_str()), 0);
-    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2F60FFu);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2600FFu);
+    // Nor a word without a display mode the start-up takes (the probe's bits alone, a window in hardware).
+    EXPECT_EQ(WriteConfigWord(0x3, path_.c_str()), 0);
+    EXPECT_EQ(WriteConfigWord(0xA0000, path_.c_str()), 0);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2600FFu);
     EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
 }
 

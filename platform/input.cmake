@@ -1,5 +1,5 @@
-# The settings word and port settings of the shell: fl_settings.
-add_library(fl_settings STATIC config_flags.cpp)
+# The settings word, the port settings and the shell's process-wide flags: fl_settings.
+add_library(fl_settings STATIC config_flags.cpp shell_state.cpp)
 target_include_directories(fl_settings PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(fl_settings PUBLIC shim)
 

@@ -113,7 +113,7 @@ std::optional<COLORREF> stock_brush_color(HBRUSH brush) {
 
 using namespace shim;
 
-SHIM_REPLACEABLE int GetDeviceCaps(HDC dc, int index) {
+int GetDeviceCaps(HDC dc, int index) {
     const DeviceContext* c = context_of(dc);
     if (!c)
         return 0;

@@ -128,7 +128,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
 
 using namespace shim;
 
-SHIM_REPLACEABLE int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     if (!text)
         text = "";
     if (!caption)

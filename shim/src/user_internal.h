@@ -15,10 +15,6 @@
 #include "shim/wingdi.h"
 #include "shim/winuser.h"
 
-// The window and GDI calls a test of a layer above may still answer with fakes of its own (the display
-// layer's tests do): the stand-in's definitions give way to a test's at link time.
-#define SHIM_REPLACEABLE __attribute__((weak))
-
 namespace shim {
 
 // ---- Clock of the window layer: message times, window timers and the SHIM_INPUT script ----

@@ -625,7 +625,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-SHIM_REPLACEABLE LONG GetWindowLongA(HWND hwnd, int index) {
+LONG GetWindowLongA(HWND hwnd, int index) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Window* w = find(hwnd);
     if (!w)
@@ -637,7 +637,7 @@ SHIM_REPLACEABLE LONG GetWindowLongA(HWND hwnd, int index) {
     return 0;
 }
 
-SHIM_REPLACEABLE LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Window* w = find(hwnd);
     if (!w)
@@ -718,7 +718,7 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-SHIM_REPLACEABLE BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     {
         std::lock_guard<std::recursive_mutex> guard(g_lock);
         Window* w = find(hwnd);
@@ -762,11 +762,11 @@ SHIM_REPLACEABLE BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, in
     return TRUE;
 }
 
-SHIM_REPLACEABLE HMENU GetMenu(HWND) {
+HMENU GetMenu(HWND) {
     return nullptr;
 }
 
-SHIM_REPLACEABLE BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Window* w = find(hwnd);
     if (!w || !rect)
@@ -785,7 +785,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
 }
 
-SHIM_REPLACEABLE BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     Window* w = find(hwnd);
     if (!w || !point)
@@ -796,7 +796,7 @@ SHIM_REPLACEABLE BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
     return TRUE;
 }
 
-SHIM_REPLACEABLE BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
     if (!rect || menu)
         return FALSE;
     const RECT f = frame_of(style);
@@ -895,7 +895,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
     return TRUE;
 }
 
-SHIM_REPLACEABLE HDC GetDC(HWND hwnd) {
+HDC GetDC(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (!hwnd)
         return handle_of(&g_desktop_dc);
@@ -903,7 +903,7 @@ SHIM_REPLACEABLE HDC GetDC(HWND hwnd) {
     return w ? handle_of(&w->dc) : nullptr;
 }
 
-SHIM_REPLACEABLE int ReleaseDC(HWND hwnd, HDC dc) {
+int ReleaseDC(HWND hwnd, HDC dc) {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (!dc)
         return 0;

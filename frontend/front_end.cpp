@@ -1,0 +1,57 @@
+#include "frontend/front_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "match/game_data.h"
+#include "match/match_harness.h"
+#include "platform/config_flags.h"
+#include "platform/display_devices.h"
+#include "platform/shell_state.h"
+#include "shim/windows.h"
+
+FrontEnd* TheFrontEnd = nullptr;
+int FrontEnd::passes = 0;
+
+FrontEnd::FrontEnd() = default;
+FrontEnd::~FrontEnd() {
+    FreeBuffers();
+}
+
+int FrontEnd::AllocBuffers() {
+    buffersAllocated = true;
+    return 1;
+}
+
+void FrontEnd::FreeBuffers() {
+    buffersAllocated = false;
+}
+
+int FrontEnd::Run(int first) {
+    if (!g_GameData)
+        return kStateQuit;
+    GameSetup& setup = g_GameData->setup;
+    const bool firstEntry = passes++ == 0;
+    if (!firstEntry) {
+        setup.SetState(kStateQuit);
+        return kStateQuit;
+    }
+    std::srand(unsigned(std::time(nullptr)));
+    setup.SetMatchDefaults(); // team 8 at home, team 17 away
+    if (first && ShowConfigAtStart)
+        CopyOptionsToGameSetup(setup.bytes);
+    int32_t width = 640, height = 480, bits = 16;
+    GetCurrentDisplayMode(&width, &height, &bits);
+    bytes::SetU16(setup.bytes + 0, uint16_t(width));
+    bytes::SetU16(setup.bytes + 2, uint16_t(height));
+    bytes::SetU16(setup.bytes + 4, uint16_t(bits));
+    // Two teams made up in place of the databases' rosters.
+    FillSyntheticTeams(g_GameData);
+    setup.SetState(kStateMatch);
+    char line[96];
+    std::snprintf(line, sizeof line, "FrontEnd: one match, team %d at home against team %d away\n",
+                  setup.HomeTeam(), setup.AwayTeam());
+    OutputDebugStringA(line);
+    return kStateMatch;
+}

@@ -1,0 +1,13 @@
+// The language text tables. This one holds no text; the text tables read from the ".LAN" files replace it.
+#pragma once
+
+class TextTable {
+public:
+    // Registers itself in TheTextTable; the destructor clears it.
+    TextTable();
+    ~TextTable();
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
+};
+
+extern TextTable* TheTextTable;
