@@ -24,9 +24,9 @@ constexpr int32_t kBenchDoorX = 4500;
 constexpr int32_t kHomeBenchY = -1000, kAwayBenchY = 2000;
 constexpr int32_t kNetY = 8600;
 constexpr int32_t kCreaseY = 8200;
-constexpr int16_t kShotWindUp = 340;     // countdown units (34 per tick): ten ticks
-constexpr int16_t kFollowThrough = 680;  // twenty ticks
-constexpr int16_t kGoalieHold = 1400;    // about 0.7 s before the goalie looks for an outlet
+constexpr int16_t kShotWindUp = 340;    // countdown units (34 per tick): ten ticks
+constexpr int16_t kFollowThrough = 680; // twenty ticks
+constexpr int16_t kGoalieHold = 1400;   // about 0.7 s before the goalie looks for an outlet
 
 uint32_t Random(uint32_t n) {
     return n ? g_GameRandom.Next() % n : 0;
@@ -274,7 +274,8 @@ void Skater::ResolveContacts() {
         if (!other)
             continue;
         if (other == g_Puck) {
-            if (!PuckLoose() || recovery != 0 || (flags & kNoPuck) || !match || match->playState != kPlayInPlay)
+            if (!PuckLoose() || recovery != 0 || (flags & kNoPuck) || !match ||
+                match->playState != kPlayInPlay)
                 continue;
             if (IsGoalie()) {
                 // Shots at the goalie are saved or not in its own behaviour.
@@ -826,7 +827,8 @@ int Skater::GoalieStoppage(Skater* s) {
         return 1;
     }
     if (s->team)
-        SkateTo(s, 0, ToFixed(s->team->OwnNetY() + (s->team->OwnNetY() > 0 ? -400 : 400)), s->currentCruiseSpeed);
+        SkateTo(s, 0, ToFixed(s->team->OwnNetY() + (s->team->OwnNetY() > 0 ? -400 : 400)),
+                s->currentCruiseSpeed);
     if (s->AtTarget())
         Stop(s);
     if (s->match && s->match->playState == kPlayInPlay && s->substate != 27)

@@ -29,30 +29,37 @@ constexpr int32_t kGoalieFaceoffY = 8200;
 struct Offset {
     int16_t x, y;
 };
-constexpr Offset kTableA[10] = {{0, -300},      {-1800, -300}, {1800, -300}, {-1200, -2000}, {1200, -2000},
-                                {0, 0},         {0, -2200},    {-1800, -200}, {1800, -200},  {0, -200}};
-constexpr Offset kTableB[10] = {{0, -400},      {-1800, -300}, {1800, -300}, {-2700, -500},  {-300, -1400},
-                                {0, 0},         {-2000, -2000}, {-1800, -400}, {0, -400},    {0, -400}};
-constexpr Offset kTableC[10] = {{0, -400},      {-1800, -300}, {1800, -300}, {-1600, -2000}, {1500, -2000},
-                                {0, 0},         {-500, -1800}, {-1800, -400}, {0, -400},     {0, -400}};
+constexpr Offset kTableA[10] = {{0, -300}, {-1800, -300}, {1800, -300},  {-1200, -2000}, {1200, -2000},
+                                {0, 0},    {0, -2200},    {-1800, -200}, {1800, -200},   {0, -200}};
+constexpr Offset kTableB[10] = {{0, -400}, {-1800, -300},  {1800, -300},  {-2700, -500}, {-300, -1400},
+                                {0, 0},    {-2000, -2000}, {-1800, -400}, {0, -400},     {0, -400}};
+constexpr Offset kTableC[10] = {{0, -400}, {-1800, -300}, {1800, -300},  {-1600, -2000}, {1500, -2000},
+                                {0, 0},    {-500, -1800}, {-1800, -400}, {0, -400},      {0, -400}};
 
 // The opening places for a team attacking -y (x, y, heading); a team attacking +y takes them mirrored.
 struct StartPlace {
     int16_t x, y, heading;
 };
-constexpr StartPlace kStartPlaces[8] = {{3404, 2200, 256}, {2904, 4200, 296},  {2404, 6100, 336},
-                                        {0, 7900, 512},    {-2404, 6100, 768}, {-2904, 4200, 718},
+constexpr StartPlace kStartPlaces[8] = {{3404, 2200, 256},  {2904, 4200, 296},  {2404, 6100, 336},
+                                        {0, 7900, 512},     {-2404, 6100, 768}, {-2904, 4200, 718},
                                         {-3404, 2200, 848}, {0, 1000, 0}};
 
 int SwapPairRole(int role) {
     switch (role) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 7: return 8;
-    case 8: return 7;
-    default: return role;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 7:
+        return 8;
+    case 8:
+        return 7;
+    default:
+        return role;
     }
 }
 
@@ -121,7 +128,8 @@ bool Team::PlanLineChange() {
     } else {
         firstUnit = 4;
         lastUnit = 7;
-        uint8_t current = unitCode >= 4 && unitCode <= 7 ? unitCode : static_cast<uint8_t>(4 + (forwardLine & 3));
+        uint8_t current =
+            unitCode >= 4 && unitCode <= 7 ? unitCode : static_cast<uint8_t>(4 + (forwardLine & 3));
         plannedForward = current;
         if (MeanFatigue(0, 3) > ChangeThreshold) {
             int best = 4;
@@ -141,7 +149,8 @@ bool Team::PlanLineChange() {
                 plannedDefence = 10;
         }
     }
-    bool keeps = plannedForward == unitCode && (plannedDefence == kNoDefenceUnit || plannedDefence == defenceInUse);
+    bool keeps =
+        plannedForward == unitCode && (plannedDefence == kNoDefenceUnit || plannedDefence == defenceInUse);
     if (keeps)
         return false;
     changeShown = true;
@@ -269,11 +278,21 @@ void Team::PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY) {
     const Offset* table;
     bool dir0 = attackDirection == 0;
     switch (spot) {
-    case 1: table = dir0 ? kTableB : kTableC; break;
-    case 2: table = dir0 ? kTableC : kTableB; break;
-    case 3: table = dir0 ? kTableA : kTableB; break;
-    case 4: table = dir0 ? kTableB : kTableA; break;
-    default: table = kTableA; break;
+    case 1:
+        table = dir0 ? kTableB : kTableC;
+        break;
+    case 2:
+        table = dir0 ? kTableC : kTableB;
+        break;
+    case 3:
+        table = dir0 ? kTableA : kTableB;
+        break;
+    case 4:
+        table = dir0 ? kTableB : kTableA;
+        break;
+    default:
+        table = kTableA;
+        break;
     }
     bool flipX = (spotX < 0 && dir0) || (spotX > 0 && !dir0);
     auto place = [&](int role, int32_t* px, int32_t* py) {

@@ -113,18 +113,18 @@ constexpr StandInPlayer kTeam17[24] = {
 
 // The unit table (unit-table bytes 6-43) of both stand-in teams, as roster indices.
 constexpr uint8_t kUnits[38] = {
-    0, 4, 5, 12, 13,     // five-man unit 0 (bytes 6-10)
-    1, 6, 7, 14, 15,     // five-man unit 1 (bytes 11-15)
-    0, 4, 12, 13,        // four-man unit 0: forwards, defence (bytes 16-19)
-    2, 5, 14, 15,        // four-man unit 1 (bytes 20-23)
-    0, 4, 5,             // forward line 0 (bytes 24-26)
-    1, 6, 7,             // forward line 1
-    2, 8, 9,             // forward line 2
-    3, 10, 11,           // forward line 3
-    12, 13,              // defence pair 0 (bytes 36-37)
-    14, 15,              // defence pair 1
-    16, 17,              // defence pair 2
-    29, 30,              // goalie, backup goalie (bytes 42-43)
+    0,  4,  5,  12, 13, // five-man unit 0 (bytes 6-10)
+    1,  6,  7,  14, 15, // five-man unit 1 (bytes 11-15)
+    0,  4,  12, 13,     // four-man unit 0: forwards, defence (bytes 16-19)
+    2,  5,  14, 15,     // four-man unit 1 (bytes 20-23)
+    0,  4,  5,          // forward line 0 (bytes 24-26)
+    1,  6,  7,          // forward line 1
+    2,  8,  9,          // forward line 2
+    3,  10, 11,         // forward line 3
+    12, 13,             // defence pair 0 (bytes 36-37)
+    14, 15,             // defence pair 1
+    16, 17,             // defence pair 2
+    29, 30,             // goalie, backup goalie (bytes 42-43)
 };
 
 void FillPlayer(PlayerRecord& p, const StandInPlayer& s, uint16_t id, bool goalie) {
@@ -171,7 +171,8 @@ bool BuildStandInTeam(int teamNumber, LineupSide* out) {
     for (int i = 0; i < 22; ++i)
         FillPlayer(out->players[i], table[i], static_cast<uint16_t>(teamNumber * 100 + i + 1), false);
     for (int g = 0; g < 2; ++g)
-        FillPlayer(out->players[29 + g], table[22 + g], static_cast<uint16_t>(teamNumber * 100 + 30 + g), true);
+        FillPlayer(out->players[29 + g], table[22 + g], static_cast<uint16_t>(teamNumber * 100 + 30 + g),
+                   true);
     return true;
 }
 

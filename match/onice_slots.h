@@ -15,8 +15,8 @@ public:
     static constexpr int32_t kFarAway = 32000; // whole units: the distance of a pair never computed
 
     struct Pair {
-        int16_t angle = 0;         // 10-bit, from the first object to the second
-        int32_t distance = 0;      // 16.16 rink units
+        int16_t angle = 0;    // 10-bit, from the first object to the second
+        int32_t distance = 0; // 16.16 rink units
     };
     enum NodeKind : uint8_t { kNodeTopSentinel = 1, kNodeBottomSentinel = 2, kNodeHome = 3, kNodeAway = 4 };
     struct Node {

@@ -31,13 +31,20 @@ uint8_t ZoneLaneSwap(uint8_t zone) {
 
 uint8_t RoleMirror(uint8_t role) {
     switch (role) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
-    case 7: return 8;
-    case 8: return 7;
-    default: return role;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 7:
+        return 8;
+    case 8:
+        return 7;
+    default:
+        return role;
     }
 }
 
@@ -211,14 +218,22 @@ void PlayScript::Run() {
             } else {
                 switch (player_->Role()) {
                 case 3:
-                case 4: entry = 0; break;
+                case 4:
+                    entry = 0;
+                    break;
                 case 1:
                 case 2:
                 case 7:
-                case 8: entry = 1; break;
+                case 8:
+                    entry = 1;
+                    break;
                 case 0:
-                case 9: entry = 2; break;
-                default: entry = 3; break;
+                case 9:
+                    entry = 2;
+                    break;
+                default:
+                    entry = 3;
+                    break;
                 }
             }
             uint16_t target;
@@ -239,7 +254,8 @@ void PlayScript::Run() {
                 faulted_ = true;
                 return;
             }
-            if (player_->resumePoint != kNoScriptPosition && player_->scriptBranch == static_cast<int32_t>(pos)) {
+            if (player_->resumePoint != kNoScriptPosition &&
+                player_->scriptBranch == static_cast<int32_t>(pos)) {
                 if (player_->resumePoint < 0 || static_cast<size_t>(player_->resumePoint) >= image_.size()) {
                     faulted_ = true;
                     return;
@@ -529,7 +545,7 @@ PlayScript::Cond PlayScript::Evaluate(size_t* pos) {
         if (!c)
             return Cond::kFailed;
         int r = c->Role();
-        bool holds = v == 10 ? (r == 3 || r == 4)
+        bool holds = v == 10  ? (r == 3 || r == 4)
                      : v == 9 ? (r == 0 || r == 1 || r == 2 || r == 7 || r == 8 || r == 9)
                               : r == v;
         return holds ? Cond::kHeld : Cond::kFailed;
@@ -575,7 +591,8 @@ PlayScript::Cond PlayScript::Evaluate(size_t* pos) {
         if (code >= ScriptOp::kCoach0 && code <= ScriptOp::kCoach0 + 5) {
             if (!operand(&v))
                 return Cond::kBad;
-            int32_t setting = g_GameData && team_ ? g_GameData->setup.CoachSetting(team_->side, code - 24) : 0;
+            int32_t setting =
+                g_GameData && team_ ? g_GameData->setup.CoachSetting(team_->side, code - 24) : 0;
             return static_cast<uint16_t>(setting) == v ? Cond::kHeld : Cond::kFailed;
         }
         return Cond::kUnknown;

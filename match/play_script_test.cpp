@@ -58,8 +58,8 @@ TEST_F(Script, ZonesAndTargetsAreMirroredByRoleAndAttackDirection) {
     };
     // zone 0 for a left-side role (1) attacking -y: lane swap to 2, then the mirror to 21.
     const Case cases[] = {
-        {true, 2, 0, 1000, 5000},   // as written
-        {true, 1, 2, -1000, 5000},  // lane swap, x mirrored
+        {true, 2, 0, 1000, 5000},     // as written
+        {true, 1, 2, -1000, 5000},    // lane swap, x mirrored
         {false, 2, 23, -1000, -5000}, // turned round for the other end
         {false, 1, 21, 1000, -5000},  // both
     };
@@ -162,8 +162,9 @@ TEST_F(Script, ReceiversAreMirroredAndTheRusherStandsIn) {
 
 TEST_F(Script, TheSituationBranchesPickTheirEntries) {
     // Each table jumps to a label that chooses its own action.
-    const std::string tail = "a0:\nweighted 0=1\nchoose\na1:\nweighted 1=1\nchoose\na2:\nweighted 2=1\nchoose\n"
-                             "a3:\nweighted 3=1\nchoose\n";
+    const std::string tail =
+        "a0:\nweighted 0=1\nchoose\na1:\nweighted 1=1\nchoose\na2:\nweighted 2=1\nchoose\n"
+        "a3:\nweighted 3=1\nchoose\n";
     PlayScript manpower(Asm("manpower a0 a1 a2\n" + tail));
     m.h.match->manpower = 0;
     EXPECT_EQ(RunFor(manpower, g_HomeTeam, 0), 1);
@@ -252,7 +253,8 @@ TEST(ScriptAssembler, LabelsTablesAndErrors) {
         {"a:\na:\nend\n", "line 2: label 'a' defined twice"},
         {"end\nroles a b c\n", "line 2: roles takes 4 labels, not 3"},
         {"options 15\n", "line 1: '15' is not a number from 0 to 14"},
-        {"back:\ntest puckright else back\n", "line 2: the else label of a test must lie 1 to 255 bytes ahead"},
+        {"back:\ntest puckright else back\n",
+         "line 2: the else label of a test must lie 1 to 255 bytes ahead"},
         {"frobnicate\n", "line 1: unknown instruction 'frobnicate'"},
         {"test zone else x\nx: end\n", "line 1: zone takes one operand"},
     };
@@ -267,12 +269,12 @@ TEST(ScriptAssembler, TheStandInScriptsUseEveryOpcode) {
     scriptasm::Result r = scriptasm::Assemble(ReadPlaysSource());
     ASSERT_TRUE(r.ok) << r.error;
     std::string text = ReadPlaysSource();
-    for (const char* op : {"jump", "choose", "test", "options", "zones", "possession", "manpower", "players", "roles",
-                           "puckzone", "target", "waittarget", "hold", "cue", "weighted", "receivers", "holdwait",
-                           "end"})
+    for (const char* op :
+         {"jump", "choose", "test", "options", "zones", "possession", "manpower", "players", "roles",
+          "puckzone", "target", "waittarget", "hold", "cue", "weighted", "receivers", "holdwait", "end"})
         EXPECT_NE(text.find(std::string("\n    ") + op), std::string::npos) << op;
-    for (const char* cond : {"zone", "notzone", "role", "carrier", "pressure", "puckright", "puckahead", "coach0",
-                             "manpower", "missing", "matesright"})
+    for (const char* cond : {"zone", "notzone", "role", "carrier", "pressure", "puckright", "puckahead",
+                             "coach0", "manpower", "missing", "matesright"})
         EXPECT_NE(text.find(std::string("test ") + cond + " "), std::string::npos) << cond;
 }
 

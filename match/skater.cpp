@@ -124,14 +124,25 @@ Skater::~Skater() {
         if (g_Puck->lastCarrier == this)
             g_Puck->lastCarrier = nullptr;
     }
-    if (g_HomeTeam)
-        for (Skater* p : g_HomeTeam->slots)
+    // Nobody keeps a pointer to a player who has left the ice.
+    for (Team* t : {g_HomeTeam, g_AwayTeam}) {
+        if (!t)
+            continue;
+        for (Skater* p : t->slots) {
             if (p && p->checkTarget == this)
                 p->checkTarget = nullptr;
-    if (g_AwayTeam)
-        for (Skater* p : g_AwayTeam->slots)
-            if (p && p->checkTarget == this)
-                p->checkTarget = nullptr;
+            if (p && p->fightOpponent == this)
+                p->fightOpponent = nullptr;
+        }
+    }
+    if (match) {
+        for (FightRecord& f : match->fights) {
+            if (f.a == this)
+                f.a = nullptr;
+            if (f.b == this)
+                f.b = nullptr;
+        }
+    }
     if (scene && match && match->Scene())
         match->Scene()->RemoveSceneObject(scene);
     scene = nullptr;

@@ -231,8 +231,8 @@ public:
     uint8_t pressure = 0;
     uint16_t pressureTick = 0;
     int16_t boardCooldown = 0;
-    int16_t recovery = 0;        // the puck lockout: while nonzero the player cannot take the puck
-    int16_t shotPassDelay = 0;   // set to 1024 when the player takes the puck
+    int16_t recovery = 0;      // the puck lockout: while nonzero the player cannot take the puck
+    int16_t shotPassDelay = 0; // set to 1024 when the player takes the puck
     int16_t countdown1 = 0, countdown2 = 0, fallTimer = 0, actionTimer = 0;
     uint16_t burstCount = 0;
     int32_t burstSpeed = 0;

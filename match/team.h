@@ -57,10 +57,10 @@ struct PenaltyBox {
 };
 
 // Unit codes.
-constexpr int kUnitFiveMan = 0;  // 0-1
-constexpr int kUnitFourMan = 2;  // 2-3
-constexpr int kUnitForward = 4;  // 4-7
-constexpr int kUnitDefence = 8;  // 8-10
+constexpr int kUnitFiveMan = 0; // 0-1
+constexpr int kUnitFourMan = 2; // 2-3
+constexpr int kUnitForward = 4; // 4-7
+constexpr int kUnitDefence = 8; // 8-10
 constexpr int kNoDefenceUnit = 99;
 
 // Handler results the team acts on.

@@ -32,17 +32,25 @@ struct SpareList {
 };
 constexpr SpareList kSpareLow[10] = {
     // unit code below 2 (a five-man unit) or, for roles 3 and 4, a code of 3 or less
-    {4, {6, 11, 30, 33}}, {4, {7, 12, 31, 34}}, {4, {8, 13, 32, 35}}, {3, {9, 14, 40}}, {3, {10, 15, 41}},
-    {2, {42, 43}},        {4, {24, 27, 30, 33}}, {4, {7, 12, 31, 34}}, {4, {8, 13, 32, 35}}, {4, {8, 7, 13, 12}},
+    {4, {6, 11, 30, 33}}, {4, {7, 12, 31, 34}}, {4, {8, 13, 32, 35}},  {3, {9, 14, 40}},
+    {3, {10, 15, 41}},    {2, {42, 43}},        {4, {24, 27, 30, 33}}, {4, {7, 12, 31, 34}},
+    {4, {8, 13, 32, 35}}, {4, {8, 7, 13, 12}},
 };
 constexpr SpareList kSpareHigh[10] = {
-    {4, {24, 27, 30, 33}}, {4, {25, 28, 31, 34}}, {4, {26, 29, 32, 35}}, {3, {36, 38, 40}}, {3, {37, 39, 41}},
-    {2, {42, 43}},         {4, {24, 27, 30, 33}}, {4, {24, 27, 30, 33}}, {4, {26, 29, 32, 35}}, {4, {24, 27, 30, 33}},
+    {4, {24, 27, 30, 33}}, {4, {25, 28, 31, 34}}, {4, {26, 29, 32, 35}}, {3, {36, 38, 40}},
+    {3, {37, 39, 41}},     {2, {42, 43}},         {4, {24, 27, 30, 33}}, {4, {24, 27, 30, 33}},
+    {4, {26, 29, 32, 35}}, {4, {24, 27, 30, 33}},
 };
 constexpr SpareList kSpareNoChanges[10] = {
-    {7, {24, 25, 26, 36, 37, 27, 30}}, {7, {25, 24, 26, 36, 37, 28, 31}}, {7, {26, 24, 25, 36, 37, 29, 32}},
-    {7, {36, 37, 25, 24, 26, 38, 40}}, {7, {37, 36, 26, 24, 25, 39, 41}}, {2, {42, 43}},
-    {3, {27, 30, 33}},                 {7, {25, 24, 26, 36, 37, 28, 31}}, {7, {26, 24, 25, 36, 37, 29, 32}},
+    {7, {24, 25, 26, 36, 37, 27, 30}},
+    {7, {25, 24, 26, 36, 37, 28, 31}},
+    {7, {26, 24, 25, 36, 37, 29, 32}},
+    {7, {36, 37, 25, 24, 26, 38, 40}},
+    {7, {37, 36, 26, 24, 25, 39, 41}},
+    {2, {42, 43}},
+    {3, {27, 30, 33}},
+    {7, {25, 24, 26, 36, 37, 28, 31}},
+    {7, {26, 24, 25, 36, 37, 29, 32}},
     {7, {24, 25, 26, 36, 37, 27, 30}},
 };
 
@@ -120,7 +128,8 @@ int Team::UnitPlayer(int unitByte) const {
 }
 
 bool Team::Available(int rosterIndex) const {
-    return rosterIndex >= 0 && rosterIndex < 32 && roster[rosterIndex] && roster[rosterIndex]->flags == kRosterBench;
+    return rosterIndex >= 0 && rosterIndex < 32 && roster[rosterIndex] &&
+           roster[rosterIndex]->flags == kRosterBench;
 }
 
 int Team::Manpower() const {
@@ -508,7 +517,8 @@ void Team::PlayerForSlot(int slot) {
     Skater* p = slots[slot];
     int role = p ? p->role : SlotRole(slot);
     int want = LinePlayer(role);
-    if (want == kNoPlayer || (roster[want]->flags & (kRosterInjured | kRosterShortPenalty | kRosterLongPenalty)))
+    if (want == kNoPlayer ||
+        (roster[want]->flags & (kRosterInjured | kRosterShortPenalty | kRosterLongPenalty)))
         want = SparePlayer(role);
     if (!p) {
         FillSlot(slot);
@@ -640,7 +650,8 @@ void Team::Think() {
     if (nearest->action == kActionDefend) {
         if (defenders > 2) {
             for (Skater* p : slots) {
-                if (p && p != nearest && p != second && p->action == kActionDefend && p->flags == kSkaterNormal) {
+                if (p && p != nearest && p != second && p->action == kActionDefend &&
+                    p->flags == kSkaterNormal) {
                     p->action = kActionSkate;
                     p->targetX = p->homeX;
                     p->targetY = p->homeY;
@@ -714,7 +725,8 @@ void Team::HandleResult(int slot, int result) {
             for (Skater* q : slots)
                 if (q && q->entry && (q->entry->flags & (kRosterShortPenalty | kRosterLongPenalty)))
                     ++onIcePenalised;
-            match->Scene()->SetPenaltyCount(side, box.longServing + box.shortServing - onIcePenalised);
+            // Players still on the ice with their penalty are not counted; the count never goes below 0.
+            match->Scene()->SetPenaltyCount(side, std::max(0, box.longServing + box.shortServing - onIcePenalised));
         }
         break;
     case kResultPickPlayer:
@@ -793,7 +805,8 @@ void Team::PruneControllers() {
     int kept = 0;
     for (int i = 0; i < controllerCount; ++i) {
         TeamController c = controllers[i];
-        uint8_t teamByte = c.number >= 1 && c.number <= 8 ? g_GameData->setup.ControllerTeam(c.number - 1) : 255;
+        uint8_t teamByte =
+            c.number >= 1 && c.number <= 8 ? g_GameData->setup.ControllerTeam(c.number - 1) : 255;
         bool mine = teamByte != 255 && (teamByte == 0 ? 0 : 1) == side;
         if (mine) {
             controllers[kept++] = c;
@@ -861,8 +874,8 @@ void Team::CallOffIce() {
     // Celebrations and faceoff places end here: everybody heads for the bench.
     for (Skater* p : slots)
         if (p)
-            p->flags = (p->flags & ~(kSkaterCelebrating | kSkaterAfterGoal | kSkaterToFaceoff | kSkaterFaceoff |
-                                     kSkaterPlayIcedPuck)) |
+            p->flags = (p->flags & ~(kSkaterCelebrating | kSkaterAfterGoal | kSkaterToFaceoff |
+                                     kSkaterFaceoff | kSkaterPlayIcedPuck)) |
                        kSkaterToBench;
 }
 
@@ -975,7 +988,8 @@ void Team::OnGoalAgainst() {
     // A computer team far behind early on changes goalies.
     if (!HasHumans() && !goalieChangedMark && !goaliePulledMark && match && opponent) {
         int deficit = opponent->score - score;
-        if (deficit >= 3 && deficit <= 5 && match->period <= 2 && match->gameClock.Value() > 100 * kClockSecond &&
+        if (deficit >= 3 && deficit <= 5 && match->period <= 2 &&
+            match->gameClock.Value() > 100 * kClockSecond &&
             static_cast<int>(Random(32)) + 2 < 7 * deficit - 14) {
             std::swap(units[42], units[43]);
             goalieChangedMark = 1;

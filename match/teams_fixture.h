@@ -28,7 +28,8 @@ inline int32_t ApproxDistanceWhole(int32_t dx, int32_t dy) {
 
 struct TeamsMatch {
     // lineChanges: the setup's line-change byte (0 none, 1 the computer changes for teams without humans).
-    explicit TeamsMatch(int lineChanges = 0, const MatchOptions& options = {}, bool scripts = true) : h(options) {
+    explicit TeamsMatch(int lineChanges = 0, const MatchOptions& options = {}, bool scripts = true)
+        : h(options) {
         FillStandInLineup(h.data);
         h.data->setup.bytes[86] = static_cast<uint8_t>(lineChanges);
         MatchEnvironment env = h.match->env;

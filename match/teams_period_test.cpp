@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 #include <set>
+#include <vector>
 
 namespace {
 

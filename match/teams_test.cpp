@@ -113,9 +113,9 @@ TEST(TeamUnits, LinePlayerByRoleAndUnit) {
     const struct {
         int unitCode, role, unitByte;
     } cases[] = {
-        {4, 0, 30}, {4, 2, 32}, {4, 3, 38}, {4, 4, 39}, {4, 5, 42}, {4, 7, 30}, {4, 8, 32}, {4, 9, 30},
-        {2, 1, 31}, {2, 3, 22}, {2, 4, 23}, {2, 7, 20}, {2, 8, 21}, {0, 0, 11}, {0, 4, 15}, {0, 7, 12},
-        {0, 8, 13},
+        {4, 0, 30}, {4, 2, 32}, {4, 3, 38}, {4, 4, 39}, {4, 5, 42}, {4, 7, 30},
+        {4, 8, 32}, {4, 9, 30}, {2, 1, 31}, {2, 3, 22}, {2, 4, 23}, {2, 7, 20},
+        {2, 8, 21}, {0, 0, 11}, {0, 4, 15}, {0, 7, 12}, {0, 8, 13},
     };
     for (const auto& c : cases) {
         t->unitCode = static_cast<uint8_t>(c.unitCode);
@@ -347,9 +347,9 @@ TEST(LineChanges, PlannedUnitsByAverages) {
         int forward, defence;          // planned units (99 none)
     };
     const Case cases[] = {
-        {1, {900, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 99},    // man advantage: unit 1 on equal averages
+        {1, {900, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 99}, // man advantage: unit 1 on equal averages
         {1, {800, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 99},
-        {-1, {0, 0, 500, 500, 0, 0, 0, 0, 0, 0, 0}, 3, 99},   // short-handed: unit 3 on equal averages
+        {-1, {0, 0, 500, 500, 0, 0, 0, 0, 0, 0, 0}, 3, 99},         // short-handed: unit 3 on equal averages
         {0, {0, 0, 0, 0, 900, 300, 300, 800, 700, 700, 900}, 5, 9}, // lowest line, lower-numbered; pair 9
         {0, {0, 0, 0, 0, 900, 600, 500, 800, 100, 700, 900}, 6, 8},
         {0, {0, 0, 0, 0, 900, 600, 500, 800, 700, 700, 100}, 6, 10},
@@ -360,7 +360,9 @@ TEST(LineChanges, PlannedUnitsByAverages) {
         Team* t = g_HomeTeam;
         m.h.match->manpower = static_cast<int8_t>(c.manpower);
         // The unit in use is never the planned one, so that every case plans a change.
-        t->unitCode = c.manpower > 0 ? (c.forward == 0 ? 1 : 0) : c.manpower < 0 ? (c.forward == 2 ? 3 : 2) : 4;
+        t->unitCode = c.manpower > 0   ? (c.forward == 0 ? 1 : 0)
+                      : c.manpower < 0 ? (c.forward == 2 ? 3 : 2)
+                                       : 4;
         for (Skater* p : t->slots)
             if (p && !p->IsGoalie())
                 p->entry->fatigue = 8000; // everybody on the ice is tired
@@ -427,12 +429,12 @@ TEST(Faceoffs, PlacesByTableSpotAndDirection) {
         int32_t x, y;
     };
     const Case cases[] = {
-        {0, 0, 0, true, 1, -1800, -300},        // table A
-        {0, 0, 0, false, 1, 1800, 300},         // turned round
-        {1, -2400, -6000, true, 3, -2400 + 300, -6000 - 1400}, // table B, x mirrored and 3 and 4 swapped
+        {0, 0, 0, true, 1, -1800, -300},                         // table A
+        {0, 0, 0, false, 1, 1800, 300},                          // turned round
+        {1, -2400, -6000, true, 3, -2400 + 300, -6000 - 1400},   // table B, x mirrored and 3 and 4 swapped
         {1, -2400, -6000, false, 4, -2400 - 1500, -6000 + 2000}, // table C turned round
-        {3, 2400, 2200, true, 4, 2400 + 1200, 2200 - 2000},     // table A
-        {3, 2400, 2200, false, 3, 2400 - 300, 2200 + 1400},     // table B turned round, x mirrored
+        {3, 2400, 2200, true, 4, 2400 + 1200, 2200 - 2000},      // table A
+        {3, 2400, 2200, false, 3, 2400 - 300, 2200 + 1400},      // table B turned round, x mirrored
     };
     for (const Case& c : cases) {
         TeamsMatch m;
@@ -546,11 +548,10 @@ TEST(Skaters, RushClassification) {
         int result, kind;
     };
     const Case cases[] = {
-        {{-3000}, {-4000}, 1, kRushBreakaway},
-        {{-3000}, {3000, -4000}, 3, kRushOneOnOne},
-        {{-500}, {3000}, 2, kRushCarrier},      // a team-mate close behind
-        {{2000}, {3000}, 2, kRushCarrier},      // one team-mate ahead
-        {{-3000}, {3000, 4000}, 0, 0},          // two defenders ahead
+        {{-3000}, {-4000}, 1, kRushBreakaway}, {{-3000}, {3000, -4000}, 3, kRushOneOnOne},
+        {{-500}, {3000}, 2, kRushCarrier}, // a team-mate close behind
+        {{2000}, {3000}, 2, kRushCarrier}, // one team-mate ahead
+        {{-3000}, {3000, 4000}, 0, 0},     // two defenders ahead
     };
     for (const Case& c : cases) {
         TeamsMatch m;
@@ -590,7 +591,7 @@ TEST(Skaters, BoardResponse) {
         {524, 0, 509, false},        // d = 500
         {50, 0, 1021, false},        // d = -50
         {1000, 0, 3, false},         // d = 24
-        {200, 0, 824, true},    // reflected, speed capped at 8
+        {200, 0, 824, true},         // reflected, speed capped at 8
     };
     for (const auto& c : cases) {
         s.heading = c.heading;

@@ -21,7 +21,8 @@ struct Op {
 };
 
 constexpr Op kSimple[] = {{"end", 0}, {"choose", 2}, {"waittarget", 18}, {"hold", 19}, {"holdwait", 31}};
-constexpr Op kTables[] = {{"possession", 11}, {"manpower", 12}, {"players", 13}, {"roles", 14}, {"puckzone", 15}};
+constexpr Op kTables[] = {
+    {"possession", 11}, {"manpower", 12}, {"players", 13}, {"roles", 14}, {"puckzone", 15}};
 constexpr size_t kTableSize[] = {8, 3, 3, 4, 0};
 
 struct Cond {
@@ -30,10 +31,10 @@ struct Cond {
     bool operand;
 };
 constexpr Cond kConds[] = {
-    {"zone", 5, true},      {"role", 6, true},      {"notzone", 9, true},  {"carrier", 10, true},
-    {"pressure", 16, true}, {"puckright", 23, false}, {"coach0", 24, true}, {"coach1", 25, true},
-    {"coach2", 26, true},   {"coach3", 27, true},   {"coach4", 28, true},  {"coach5", 29, true},
-    {"puckahead", 30, false}, {"manpower", 32, true}, {"missing", 33, true}, {"matesright", 34, false},
+    {"zone", 5, true},        {"role", 6, true},        {"notzone", 9, true},  {"carrier", 10, true},
+    {"pressure", 16, true},   {"puckright", 23, false}, {"coach0", 24, true},  {"coach1", 25, true},
+    {"coach2", 26, true},     {"coach3", 27, true},     {"coach4", 28, true},  {"coach5", 29, true},
+    {"puckahead", 30, false}, {"manpower", 32, true},   {"missing", 33, true}, {"matesright", 34, false},
 };
 
 std::optional<long> Number(const std::string& s) {
@@ -121,7 +122,8 @@ private:
     bool Byte(const std::string& s, long lo, long hi, uint8_t* out) {
         auto v = Number(s);
         if (!v || *v < lo || *v > hi)
-            return Fail("'" + s + "' is not a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            return Fail("'" + s + "' is not a number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi));
         *out = static_cast<uint8_t>(*v);
         return true;
     }
@@ -192,8 +194,8 @@ private:
                 return false;
             size_t want = kTableSize[k];
             if (want ? labels.size() != want : (labels.size() != 24 && labels.size() != 25))
-                return Fail(op + " takes " + (want ? std::to_string(want) : std::string("24 or 25")) + " labels, not " +
-                            std::to_string(labels.size()));
+                return Fail(op + " takes " + (want ? std::to_string(want) : std::string("24 or 25")) +
+                            " labels, not " + std::to_string(labels.size()));
             Put(kTables[k].code);
             for (const std::string& l : labels) {
                 uint16_t t;
