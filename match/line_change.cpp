@@ -109,7 +109,9 @@ void Team::CheckLineChange() {
         PlanLineChange();
 }
 
-bool Team::PlanLineChange() {
+LineChangeKeyQuery LineChangeKeyDown = nullptr;
+
+bool Team::PlanLineChange(bool manual) {
     int m = Manpower();
     defenceInUse = static_cast<uint8_t>(kUnitDefence + defencePair % 3);
     forwardInUse = unitCode;
@@ -151,7 +153,7 @@ bool Team::PlanLineChange() {
     }
     bool keeps =
         plannedForward == unitCode && (plannedDefence == kNoDefenceUnit || plannedDefence == defenceInUse);
-    if (keeps)
+    if (keeps && !manual)
         return false;
     changeShown = true;
     unitsPutIn_ = false;
@@ -218,14 +220,73 @@ void Team::RateUnits() {
         match->Scene()->RefreshLineEnergy(side, unitFatigue);
 }
 
+namespace {
+
+bool KeyDown(int side, int key) {
+    return LineChangeKeyDown && LineChangeKeyDown(side, key);
+}
+
+} // namespace
+
 void Team::StartManualChange() {
-    // A human's choice needs the change key or a controller's button 6; the match has no input of its own
-    // yet, so a team with humans changes lines only when the setup lets the computer do it.
+    // A choice made is over once the change key is let go.
+    if (manualStage == 3) {
+        if (!KeyDown(side, 0))
+            manualStage = 0;
+        return;
+    }
+    if (box.shortWaiting > 0 || changeShown)
+        return;
+    // The keyboard's change key. (A controller's button 6 chooses the same way once the match reads the
+    // controllers; until then the keyboard is the only chooser.)
+    if (!KeyDown(side, 0))
+        return;
+    manualStage = 1;
+    chooser = -1;
+    PlanLineChange(true);
+    unitsPutIn_ = true; // nothing is put in before the choice is confirmed
 }
 
 void Team::LineChangeInput() {
-    if (manualStage == 3)
-        manualStage = 0;
+    if (chooser < 0)
+        PollChangeKeys();
+}
+
+void Team::PollChangeKeys() {
+    bool changeKey = KeyDown(side, 0);
+    if (manualStage == 1 && !changeKey) {
+        manualStage = 2;
+        return;
+    }
+    if (manualStage == 1 || manualStage == 2) {
+        for (int k = 1; k <= 4; ++k) {
+            int unit = firstUnit + k - 1;
+            if (KeyDown(side, k) && unit <= lastUnit) {
+                plannedForward = static_cast<uint8_t>(unit);
+                if (match && match->Scene())
+                    match->Scene()->SelectLineChange(side, unit);
+            }
+        }
+        if (defenceInUse != kNoDefenceUnit) {
+            for (int k = 5; k <= 7; ++k) {
+                if (KeyDown(side, k)) {
+                    plannedDefence = static_cast<uint8_t>(kUnitDefence + k - 5);
+                    if (match && match->Scene())
+                        match->Scene()->SelectLineChange(side, plannedDefence);
+                }
+            }
+        }
+    }
+    if (manualStage == 2 && changeKey) {
+        if (plannedDefence != kNoDefenceUnit && plannedDefence != kUnitDefence + defencePair % 3)
+            SelectUnit(plannedDefence);
+        if (plannedForward != unitCode)
+            SelectUnit(plannedForward);
+        changeShown = false;
+        if (match && match->Scene())
+            match->Scene()->HideLineChange(side);
+        manualStage = 3;
+    }
 }
 
 void Team::EndLineChange() {

@@ -122,11 +122,13 @@ public:
     void UpdateFatigue();
     void RestBench();
     void RateUnits();
-    bool PlanLineChange();
+    // Proposes the units to change to; shows the overlay when they differ from those in use, or always for a
+    // human's choice. True when a change is under way.
+    bool PlanLineChange(bool manual = false);
     void UpdateChangeOverlay();
     void StartManualChange();
     void LineChangeInput();
-    void PollChangeKeys() {}
+    void PollChangeKeys();
     void EndLineChange();
     bool ChangeInProgress() const;
     void CheckLineChange();
@@ -233,6 +235,12 @@ private:
     void PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY);
     void HandleResult(int slot, int result);
 };
+
+// The keyboard of the manual line change, asked by side: key 0 the change key (the space bar for the home
+// team; Insert, Delete, Home, End, Page Up or Page Down for the away team), keys 1-7 the unit keys (1-7 for
+// the home team, F1-F7 for the away team). The game sets it to its keyboard; none means no keyboard.
+using LineChangeKeyQuery = bool (*)(int side, int key);
+extern LineChangeKeyQuery LineChangeKeyDown;
 
 // The warm-up loop of the period start: place k (0-7) for a team attacking +y (dir0) or -y.
 void WarmupPlace(int k, bool dir0, int32_t* x, int32_t* y);

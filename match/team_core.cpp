@@ -694,7 +694,8 @@ void Team::RunHandlers() {
     }
     if (chooser >= 0 || manualStage == 1 || manualStage == 2)
         LineChangeInput();
-    else if (Setup() && Setup()->LineChangeRule() == 1 && lineChangeAllowed && HasHumans())
+    else if (Setup() && Setup()->LineChangeRule() == 1 && (lineChangeAllowed || manualStage == 3) &&
+             HasHumans())
         StartManualChange();
 }
 
@@ -726,7 +727,8 @@ void Team::HandleResult(int slot, int result) {
                 if (q && q->entry && (q->entry->flags & (kRosterShortPenalty | kRosterLongPenalty)))
                     ++onIcePenalised;
             // Players still on the ice with their penalty are not counted; the count never goes below 0.
-            match->Scene()->SetPenaltyCount(side, std::max(0, box.longServing + box.shortServing - onIcePenalised));
+            match->Scene()->SetPenaltyCount(side,
+                                            std::max(0, box.longServing + box.shortServing - onIcePenalised));
         }
         break;
     case kResultPickPlayer:

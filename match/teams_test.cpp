@@ -420,6 +420,51 @@ TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
         EXPECT_EQ(t->roster[idx]->flags, kRosterBench);
 }
 
+bool g_Keys[2][8];
+
+TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    std::memset(g_Keys, 0, sizeof g_Keys);
+    LineChangeKeyDown = [](int side, int key) { return g_Keys[side][key]; };
+    int shown = m.h.scene.lineChangeCalls;
+    // Hold the space bar: the choice starts and the overlay shows.
+    g_Keys[0][0] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 1);
+    EXPECT_TRUE(t->ChangeInProgress());
+    EXPECT_GT(m.h.scene.lineChangeCalls, shown);
+    EXPECT_EQ(t->unitCode, kUnitForward); // nothing is put in yet
+    // Let go, pick the second forward line with key 2, then the space bar confirms.
+    g_Keys[0][0] = false;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 2);
+    g_Keys[0][2] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->plannedForward, 5);
+    g_Keys[0][2] = false;
+    g_Keys[0][0] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 3);
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_EQ(t->unitCode, 5);
+    int toBench = 0;
+    for (int s = 0; s < 3; ++s)
+        toBench += t->slots[s] && (t->slots[s]->flags & kSkaterToBench);
+    EXPECT_EQ(toBench, 3);
+    // Holding the key on starts nothing new; letting it go ends the choice.
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 3);
+    g_Keys[0][0] = false;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 0);
+    // The away team's keys are its own: nothing happened there.
+    EXPECT_EQ(g_AwayTeam->manualStage, 0);
+    LineChangeKeyDown = nullptr;
+}
+
 TEST(Faceoffs, PlacesByTableSpotAndDirection) {
     struct Case {
         int spot;
