@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kBlueLine = 2800;
 constexpr int32_t kContactDistance = 500;
 constexpr int32_t kPuckContactHeight = 400;
-constexpr int32_t kPossessedContact = 10923000; // 166.7 units, 16.16
+constexpr int32_t kPossessedContact = 10924851; // 166.7 units, 16.16
 constexpr int16_t kPassContactLimit = 3584;
 constexpr int32_t kShotContact = 125;
 
@@ -204,7 +204,7 @@ void OnIceSlots::Update(bool pending) {
                 if (g_Puck->possessionTeam && s->team != g_Puck->possessionTeam && !s->IsGoalie() &&
                     (d >= kPossessedContact || g_Puck->passFlag > kPassContactLimit))
                     continue;
-                if (g_Puck->shotCountdown > 2048 && d >= ToFixed(kShotContact) && !s->IsGoalie())
+                if (g_Puck->shotCountdown > 2048 && d >= ToFixed(kShotContact))
                     continue;
             } else if (!IsSkater(a) || !IsSkater(b)) {
                 continue;
