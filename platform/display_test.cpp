@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/ddraw_test_window.h"
 #include "engine/render_port.h"
@@ -110,6 +111,7 @@ TEST_F(CpuTest, ClassByProcessorType) {
 struct DeviceTest : ::testing::Test {
     void SetUp() override {
         shim::ddraw::reset_machine();
+        shim::d3d::reset_devices();
         ddtest::reset_desk();
         tPort::ResetForTests();
         gPumps = 0;
@@ -117,6 +119,7 @@ struct DeviceTest : ::testing::Test {
     void TearDown() override {
         DisplayRelease(1);
         tPort::ResetForTests();
+        shim::d3d::reset_devices();
         shim::ddraw::reset_machine();
     }
     void open_window() {
@@ -147,6 +150,89 @@ TEST_F(DeviceTest, ProbeRecordsDriversAndTheirModes) {
     EXPECT_EQ(probe->drivers[1].videoMemory, 2000000u);
     EXPECT_EQ(probe->drivers[2].name[0], '\0');
     EXPECT_EQ(probe->drivers[2].modes, nullptr);
+    delete probe;
+}
+
+TEST_F(DeviceTest, ProbeRecordsDirect3DDevices) {
+    using shim::d3d::DeviceSpec;
+    const DeviceSpec hal = shim::d3d::reference_hardware_device();
+    const DeviceSpec rgb = shim::d3d::rgb_emulation_device();
+    DeviceSpec mono = hal; // a hardware device of the ramp model only
+    mono.name = "Mono HAL";
+    mono.hardware.dcmColorModel = D3DCOLOR_MONO;
+    DeviceSpec noTextures = hal; // RGB, but textures from neither memory
+    noTextures.hardware.dwDevCaps &= ~(D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY);
+    DeviceSpec rgbOnlyInEmulation = mono; // a hardware device is judged by its hardware description alone
+    rgbOnlyInEmulation.emulation = rgb.emulation;
+    DeviceSpec videoTextures = hal; // either texture memory will do
+    videoTextures.hardware.dwDevCaps &= ~D3DDEVCAPS_TEXTURESYSTEMMEMORY;
+
+    struct Expect {
+        const DeviceSpec* spec;
+        uint32_t hardware, usable;
+    };
+    struct Case {
+        const char* what;
+        bool has3d;
+        std::vector<DeviceSpec> chosen; // empty with `machine`: the stand-in's own devices
+        bool machine;
+        std::vector<Expect> devices;
+        bool hardware3D;
+    };
+    const Case cases[] = {
+        {"no devices", true, {}, false, {}, false},
+        {"hardware RGB", true, {}, true, {{&hal, 1, 1}, {&rgb, 0, 1}}, true},
+        {"emulation only", false, {}, true, {{&rgb, 0, 1}}, false},
+        {"hardware without RGB", true, {mono, rgb}, false, {{&mono, 1, 0}, {&rgb, 0, 1}}, false},
+        {"no texture memory", true, {noTextures}, false, {{&noTextures, 1, 0}}, false},
+        {"RGB only in emulation", true, {rgbOnlyInEmulation}, false, {{&rgbOnlyInEmulation, 1, 0}}, false},
+        {"video-memory textures", true, {videoTextures}, false, {{&videoTextures, 1, 1}}, true},
+        {"hardware device, driver without 3D", false, {hal}, false, {{&hal, 1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shim::ddraw::DriverSpec driver;
+        driver.has3d = c.has3d;
+        shim::ddraw::set_drivers(&driver, 1);
+        shim::d3d::reset_devices();
+        if (!c.machine)
+            shim::d3d::set_devices(c.chosen.data(), static_cast<int>(c.chosen.size()));
+        SystemProbe* probe = nullptr;
+        ASSERT_EQ(ProbeSystem(&probe), 1);
+        const DriverInfo& info = probe->drivers[0];
+        EXPECT_EQ(info.capable3D, c.has3d ? 1u : 0u);
+        ASSERT_EQ(info.deviceCount, static_cast<int32_t>(c.devices.size()));
+        EXPECT_EQ(info.devices == nullptr, c.devices.empty());
+        for (size_t k = 0; k < c.devices.size(); ++k) {
+            const D3DDeviceInfo& d = info.devices[k];
+            const DeviceSpec& spec = *c.devices[k].spec;
+            EXPECT_STREQ(d.name, spec.name) << k;
+            EXPECT_STREQ(d.description, spec.description) << k;
+            EXPECT_EQ(d.guid, spec.guid) << k;
+            EXPECT_EQ(d.hardware, c.devices[k].hardware) << k;
+            EXPECT_EQ(d.usable, c.devices[k].usable) << k;
+            // The description the judgement was made on, all 172 bytes of it.
+            const D3DDEVICEDESC& from = d.hardware ? spec.hardware : spec.emulation;
+            EXPECT_EQ(std::memcmp(&d.deviceDesc, &from, sizeof(D3DDEVICEDESC)), 0) << k;
+        }
+        delete probe;
+        EXPECT_EQ(shim::d3d::live_interfaces(), 0); // every Direct3D interface was released
+
+        ASSERT_EQ(DisplayDevicesEnumerate(), 1);
+        EXPECT_EQ(DisplayDevices[0].hardware3D, c.hardware3D ? 1u : 0u);
+    }
+
+    // Without Direct3D the driver keeps its 3D flag and has no devices.
+    shim::ddraw::DriverSpec card;
+    card.has3d = true;
+    shim::ddraw::set_drivers(&card, 1);
+    shim::d3d::reset_devices();
+    shim::d3d::set_unavailable(true);
+    SystemProbe* probe = nullptr;
+    ASSERT_EQ(ProbeSystem(&probe), 1);
+    EXPECT_EQ(probe->drivers[0].capable3D, 1u);
+    EXPECT_EQ(probe->drivers[0].deviceCount, 0);
+    EXPECT_EQ(probe->drivers[0].devices, nullptr);
     delete probe;
 }
 

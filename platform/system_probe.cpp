@@ -193,6 +193,39 @@ HRESULT CopyMode(LPDDSURFACEDESC mode, LPVOID context) {
     return DDENUMRET_OK;
 }
 
+HRESULT CountDevice(LPGUID, LPSTR, LPSTR, LPD3DDEVICEDESC, LPD3DDEVICEDESC, LPVOID context) {
+    ++*static_cast<int32_t*>(context);
+    return D3DENUMRET_OK;
+}
+
+struct DeviceCopy {
+    D3DDeviceInfo* devices;
+    int32_t room;
+    int32_t used;
+};
+
+HRESULT CopyDevice(LPGUID guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC hardware,
+                   LPD3DDEVICEDESC emulation, LPVOID context) {
+    auto* copy = static_cast<DeviceCopy*>(context);
+    if (copy->used >= copy->room)
+        return D3DENUMRET_CANCEL; // more devices than the first pass counted: keep what fits
+    if (!hardware || !emulation)
+        return D3DENUMRET_OK;
+    D3DDeviceInfo& device = copy->devices[copy->used++];
+    std::snprintf(device.name, sizeof device.name, "%s", name ? name : "");
+    std::snprintf(device.description, sizeof device.description, "%s", description ? description : "");
+    device.hardware = hardware->dcmColorModel != 0 ? 1 : 0;
+    const D3DDEVICEDESC& chosen = device.hardware ? *hardware : *emulation;
+    const bool rgb = (chosen.dcmColorModel & D3DCOLOR_RGB) != 0;
+    const bool textures =
+        (chosen.dwDevCaps & (D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY)) != 0;
+    device.usable = rgb && textures ? 1 : 0;
+    if (guid)
+        device.guid = *guid;
+    device.deviceDesc = chosen;
+    return D3DENUMRET_OK;
+}
+
 uint32_t DesktopBytes() {
     HDC screen = GetDC(nullptr);
     uint64_t bytes = static_cast<uint64_t>(GetDeviceCaps(screen, HORZRES)) *
@@ -243,9 +276,17 @@ BOOL FillDriver(GUID* guid, LPSTR description, LPSTR name, LPVOID context) {
         info.modeCount = copy.used;
     }
     info.capable3D = (info.caps.dwCaps & DDCAPS_3D) ? 1 : 0;
-    // Direct3D devices come from the driver's Direct3D interface; a driver without one has none.
-    info.deviceCount = 0;
-    info.devices = nullptr;
+    IDirect3D* d3d = nullptr;
+    if (dd->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&d3d)) == DD_OK && d3d) {
+        int32_t devices = 0;
+        if (d3d->EnumDevices(CountDevice, &devices) == D3D_OK && devices > 0) {
+            DeviceCopy copy{new D3DDeviceInfo[static_cast<size_t>(devices)](), devices, 0};
+            d3d->EnumDevices(CopyDevice, &copy);
+            info.devices = copy.devices;
+            info.deviceCount = copy.used;
+        }
+        d3d->Release();
+    }
     dd->Release();
     return DDENUMRET_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "shim/d3d.h"
 #include "shim/ddraw.h"
 
 // One Direct3D device of a driver.
@@ -13,7 +14,7 @@ struct D3DDeviceInfo {
     uint32_t hardware; // the hardware description has a colour model
     uint32_t usable;   // RGB colour model and textures in system or video memory
     GUID guid;
-    uint8_t description172[172]; // the device description the choice was made from
+    D3DDEVICEDESC deviceDesc; // the hardware description of a hardware device, else the emulation one
 };
 
 // One DirectDraw driver.
