@@ -47,6 +47,11 @@ struct TeamController {
     uint8_t number = 0;
     uint8_t flags = 0;
     uint8_t player = 255; // the on-ice slot it steers, 255 none
+    uint8_t actions = 8;  // the device's action count (buttons)
+    uint8_t cursor = 0;   // the controller-choice cursor
+    int32_t stamp = -1;   // RealClock at the last choice
+    int32_t lastChoice = INT32_MIN;
+    uint8_t nearest[3] = {255, 255, 255};
 };
 
 // The team's penalty counts the core reads (the box itself belongs to the penalty rules).
@@ -115,6 +120,8 @@ public:
     void ControlPlayer(int slot);
     void GiveControlToSlot(int slot);
     int PickControlledPlayer(int controller);
+    // Moves a controller to the player of a slot (255: detaches it).
+    void MoveController(int controller, int slot);
     bool SkipRequested() const { return false; }
     bool HasHumans() const { return controllerCount > 0; }
 

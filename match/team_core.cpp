@@ -733,9 +733,29 @@ void Team::HandleResult(int slot, int result) {
         break;
     case kResultPickPlayer:
     case kResultToReceiver:
-    case kResultToGoalie:
-        // Controllers follow the play (humans only).
+    case kResultToGoalie: {
+        int ci = -1;
+        for (int i = 0; i < controllerCount; ++i)
+            if (controllers[i].player == slot)
+                ci = i;
+        if (ci < 0)
+            break;
+        if (result == kResultPickPlayer) {
+            int to = PickControlledPlayer(ci);
+            if (to != 255)
+                MoveController(ci, to);
+        } else if (result == kResultToReceiver) {
+            Skater* r = g_Puck ? g_Puck->passTarget : nullptr;
+            if (r && r->team == this && !r->controller)
+                MoveController(ci, r->slot);
+        } else {
+            Skater* g = slots[5];
+            bool pulls = Setup() && Setup()->PullGoalieOnDelayedPenalty(side) != 0;
+            if (!pulls && g && g->role == kRoleGoalie && !g->controller)
+                MoveController(ci, 5);
+        }
         break;
+    }
     default:
         break;
     }
@@ -853,20 +873,81 @@ void Team::GiveControlToSlot(int slot) {
 int Team::PickControlledPlayer(int controller) {
     if (controller < 0 || controller >= controllerCount || !g_Puck)
         return 255;
-    int best = 255;
-    int32_t bestD = INT32_MAX;
-    for (int s = 0; s < 5; ++s) {
+    TeamController& c = controllers[controller];
+    const GameSetup* setup = Setup();
+    bool pullsOnDelayed = setup && setup->PullGoalieOnDelayedPenalty(side) != 0;
+    int last = (pullsOnDelayed ? goaliePulledMark != 0 : c.actions < 8) ? 5 : 4;
+    // One choice per clock value.
+    int32_t now = RealClock ? RealClock->Value() : 0;
+    if (now == c.stamp)
+        return 255;
+    c.stamp = now;
+    auto candidate = [&](int s) {
         Skater* p = slots[s];
-        if (!p || (p->controller && p->controller != controllers[controller].number) ||
-            (p->flags & (kSkaterToBench | kSkaterFalling)))
+        return p && (!p->controller || p->controller == c.number) &&
+               !(p->flags & (kSkaterToBench | kSkaterFalling));
+    };
+    if (!g_Puck->carrier && match && match->playState == kPlayFaceoff) {
+        for (int i = 1; i <= last + 1; ++i) {
+            int s = (c.cursor + i) % (last + 1);
+            if (candidate(s) && !slots[s]->controller) {
+                c.cursor = static_cast<uint8_t>(s);
+                return s;
+            }
+        }
+        return 255;
+    }
+    // Where the puck will be: a carried one 25 ticks ahead, a loose one 15.
+    int32_t px, py;
+    g_Puck->PredictPosition(&px, &py, g_Puck->carrier ? 25 : 15);
+    ClampToRink(px, py);
+    int best[3] = {255, 255, 255};
+    int32_t bestD[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+    for (int s = 0; s <= last; ++s) {
+        if (!candidate(s))
             continue;
-        int32_t d = g_OnIceSlots ? g_OnIceSlots->Distance(p->tableSlot, g_Puck->slot) : 0;
-        if (d < bestD) {
-            bestD = d;
-            best = s;
+        int32_t d;
+        VecLength(&d, slots[s]->x, slots[s]->y, px, py);
+        for (int k = 0; k < 3; ++k) {
+            if (d < bestD[k]) {
+                for (int j = 2; j > k; --j) {
+                    best[j] = best[j - 1];
+                    bestD[j] = bestD[j - 1];
+                }
+                best[k] = s;
+                bestD[k] = d;
+                break;
+            }
         }
     }
-    return best;
+    if (best[0] == 255)
+        return 255;
+    // Asked again within half a second: the next of the three nearest.
+    bool quick = c.lastChoice != INT32_MIN && std::abs(c.lastChoice - now) < kClockSecond / 2;
+    int k = quick ? (c.cursor + 1) % 3 : 0;
+    if (best[k] == 255)
+        k = 0;
+    if (best[k] == c.player) {
+        k = (k + 1) % 3;
+        if (best[k] == 255)
+            k = 0;
+    }
+    c.cursor = static_cast<uint8_t>(k);
+    c.lastChoice = now;
+    return best[k];
+}
+
+void Team::MoveController(int controller, int slot) {
+    if (controller < 0 || controller >= controllerCount)
+        return;
+    TeamController& c = controllers[controller];
+    if (c.player < 6 && slots[c.player] && slots[c.player]->controller == c.number)
+        slots[c.player]->SetController(0);
+    c.player = 255;
+    if (slot >= 0 && slot < 6 && slots[slot] && !slots[slot]->controller) {
+        c.player = static_cast<uint8_t>(slot);
+        slots[slot]->SetController(c.number);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -196,6 +196,33 @@ TEST(TeamAssists, TouchMemoryShiftsAndAges) {
     EXPECT_EQ(t->assist[1], 255);
 }
 
+TEST(TeamControllers, HandlerResultsPassTheControllerOn) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    m.h.Setup().bytes[89] = 0; // the home goalie is not pulled on a delayed penalty
+    t->AddController(0, 1, 0x80);
+    int first = t->controllers[0].player;
+    ASSERT_LT(first, 5);
+    EXPECT_EQ(t->slots[first]->controller, 1);
+    for (Skater* p : t->slots)
+        p->handler = nullptr;
+    t->slots[first]->handler = [](Skater*) { return kResultToGoalie; };
+    t->RunHandlers();
+    EXPECT_EQ(t->slots[5]->controller, 1);
+    EXPECT_EQ(t->slots[first]->controller, 0);
+    // A second controller asks for the goalie too: it already has one, so nothing changes.
+    t->AddController(0, 2, 0x80);
+    int second = t->controllers[1].player;
+    ASSERT_LT(second, 5);
+    for (Skater* p : t->slots)
+        p->handler = nullptr;
+    t->slots[second]->handler = [](Skater*) { return kResultToGoalie; };
+    t->RunHandlers();
+    EXPECT_EQ(t->slots[5]->controller, 1);
+    EXPECT_EQ(t->slots[second]->controller, 2);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The on-ice slot table
 
