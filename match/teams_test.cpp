@@ -223,6 +223,46 @@ TEST(TeamControllers, HandlerResultsPassTheControllerOn) {
     EXPECT_EQ(t->slots[second]->controller, 2);
 }
 
+TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    Team* other = g_AwayTeam;
+    Skater* scorer = t->slots[0];
+    t->ClearTouches();
+    t->NoteTouch(scorer);
+    other->box.shortWaiting = 1; // a delayed penalty: cancelled, nobody released
+    other->box.shortServing = 1;
+    t->ScoreGoal(0);
+    EXPECT_EQ(t->score, 1);
+    EXPECT_EQ(other->box.shortWaiting, 0);
+    EXPECT_EQ(other->box.shortServing, 1);
+    EXPECT_GT(t->celebrationY, 7000); // by the net the home team attacks
+    for (Skater* p : t->slots) {
+        if (p->IsGoalie())
+            continue;
+        EXPECT_TRUE(p->flags & kSkaterCelebrating);
+        EXPECT_EQ(p->substate, p == scorer ? 12 : 11);
+        int32_t d =
+            ApproxDistanceWhole(p->targetX - ToFixed(t->celebrationX), p->targetY - ToFixed(t->celebrationY));
+        EXPECT_NEAR(d, 600, 40);
+    }
+    for (Skater* p : other->slots) {
+        if (p->IsGoalie()) {
+            EXPECT_TRUE(p->flags & kSkaterPlayIcedPuck);
+            EXPECT_EQ(p->substate, 28);
+        } else {
+            EXPECT_TRUE(p->flags & kSkaterAfterGoal);
+            EXPECT_EQ(p->substate, 5);
+            EXPECT_GT(WholeUnits(p->targetY), 5000); // at their own end (the away team defends +y)
+        }
+    }
+    const EventLog& log = m.h.data->eventLog;
+    ASSERT_GE(log.count, 2);
+    EXPECT_EQ(log.entries[1].kind, 1 + 8); // a goal, with the man advantage
+    EXPECT_EQ(log.entries[1].player, scorer->rosterIndex);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The on-ice slot table
 
