@@ -245,7 +245,7 @@ TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
         EXPECT_EQ(p->substate, p == scorer ? 12 : 11);
         int32_t d =
             ApproxDistanceWhole(p->targetX - ToFixed(t->celebrationX), p->targetY - ToFixed(t->celebrationY));
-        EXPECT_NEAR(d, 600, 40);
+        EXPECT_TRUE(d >= 560 && d <= 720) << d; // the hexagon's corners lie 600 to 671 out
     }
     for (Skater* p : other->slots) {
         if (p->IsGoalie()) {
