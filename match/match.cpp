@@ -5,6 +5,7 @@
 #include "match/game_data.h"
 #include "match/match_profile.h"
 #include "match/motion_tables.h"
+#include "match/play_script.h"
 #include "match/puck.h"
 #include "match/referee.h"
 #include "match/scoreclock.h"
@@ -79,6 +80,7 @@ Match::Match(int32_t length, MatchEnvironment environment)
     stoppageTimer.reset();
     if (env.installMatchTimer)
         env.installMatchTimer(MatchTimerTick);
+    playScripts = new PlayScript();
     g_Scoreclock = new Scoreclock(this, &gameClock);
     ChangeThreshold = periodLength <= 5 * 60 * kClockSecond ? 2730 : 4095;
     NearPuckDistance = 0;
@@ -120,6 +122,10 @@ Match::~Match() {
     }
     delete RealClock;
     RealClock = nullptr;
+    if (playScripts)
+        playScripts->Free();
+    delete playScripts;
+    playScripts = nullptr;
     stoppageTimer.reset();
     camera.reset();
     if (g_Match == this)

@@ -91,7 +91,9 @@ TEST(MatchFlow, FaceoffSetUpRefereeAndDrop) {
     ASSERT_TRUE(h.RunToDrop());
     EXPECT_EQ(h.sound.Count(105), 1); // faceoff set
     EXPECT_EQ(h.sound.Count(127), 1); // faceoff won
-    EXPECT_EQ(g_Puck->state, kPuckCarried);
+    // The winner's taker draws the puck straight back to a defenceman.
+    ASSERT_NE(g_Puck->passTarget, nullptr);
+    EXPECT_TRUE(g_Puck->passTarget->role == 3 || g_Puck->passTarget->role == 4);
     EXPECT_NE(std::find(h.camera->situations.begin(), h.camera->situations.end(), 1),
               h.camera->situations.end());
     EXPECT_EQ(NearPuckDistance, 3000);
@@ -305,8 +307,8 @@ TEST_P(Icing, PuckSentFromTheOwnHalfPastTheFarGoalLine) {
     const IcingCase c = GetParam();
     MatchHarness h;
     ASSERT_TRUE(h.RunToDrop());
-    ParkTeam(g_AwayTeam, 0);
-    ParkTeam(g_HomeTeam, -1000);
+    ParkTeam(g_AwayTeam, -6000); // out of the puck's path
+    ParkTeam(g_HomeTeam, -3000);
     h.match->manpower = c.manpower;
     // A home defenceman in his own half lets the puck go down the ice.
     Skater* shooter = g_HomeTeam->slots[3];

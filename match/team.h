@@ -1,14 +1,17 @@
-// Teams, roster entries, skaters and the on-ice slot table: the part of them the match core calls.
+// One side of the match: its roster, the six players on the ice, its lines and units, its controllers, and
+// the per-tick driver of its players' AI. Fatigue, line changes, faceoff places and period starts live in
+// line_change.cpp.
 //
-// These are the least the rules, the puck, the referee and the hooks need: roster entries over the
-// line-up's player records, on-ice slots holding Skater actors that move, collide with the boards and
-// answer the rules' questions (who is beyond a line, who takes the faceoff), the penalty box counts, the
-// assist memory and the controller list. The team AI, line changes, faceoff formations and the skater
-// behaviours fill in the bodies of team_core.cpp.
+// A side is built from the line-up's TeamRecord and its 32 PlayerRecords, parsed into named fields
+// (lineup.h). The unit table is copied into the team; every unit-table byte is checked before it is used as
+// a roster index (255 and indices without a roster entry are "empty").
 #pragma once
 
 #include "match/actor.h"
 #include "match/clock_timer.h"
+#include "match/lineup.h"
+#include "match/onice_slots.h"
+#include "match/skater.h"
 
 #include <cstdint>
 
@@ -23,11 +26,14 @@ constexpr uint8_t kRosterInjured = 4;
 constexpr uint8_t kRosterShortPenalty = 16;
 constexpr uint8_t kRosterLongPenalty = 64;
 
+constexpr uint8_t kNoPlayer = 255;
+
 struct RosterEntry {
     uint8_t flags = kRosterBench;
-    uint16_t fatigue = 0;
+    uint16_t fatigue = 0; // 0 rested ... 8191 exhausted
     int16_t temper = 0;
-    PlayerRecord* record = nullptr;
+    PlayerRecord* record = nullptr; // the line-up's record (the injury mark is written back into it)
+    PlayerInfo info;                // the record's fields, parsed
     Team* team = nullptr;
     uint8_t handedness = 0;
     uint8_t hitter = 0;
@@ -35,59 +41,17 @@ struct RosterEntry {
     uint8_t slot = 255;
 };
 
-// Skater flags the match core reads and writes.
-constexpr uint32_t kSkaterChase = 0x4;
-constexpr uint32_t kSkaterOffsideMark = 0x10;
-constexpr uint32_t kSkaterHuman = 0x40;
-constexpr uint32_t kSkaterToBench = 0x80;
-constexpr uint32_t kSkaterFighting = 0x100;
-constexpr uint32_t kSkaterOneTimer = 0x200;
-constexpr uint32_t kSkaterStickCheck = 0x800;
-constexpr uint32_t kSkaterPlayIcedPuck = 0x8000;
-constexpr uint32_t kSkaterShooting = 0x200000;
-constexpr uint32_t kSkaterToFaceoff = 0x1000000;
-constexpr uint32_t kSkaterFalling = 0x2000000;
-constexpr uint32_t kSkaterOverBoards = 0x8000000;
-constexpr uint32_t kSkaterAtBench = 0x10000000;
-
-constexpr int kRoleGoalie = 5;
-
-// A skater or goalie on the ice.
-class Skater : public Actor {
-public:
-    Skater(RosterEntry* entry, Team* team, int slot, int role);
-    ~Skater() override;
-    void UpdateScene() override;
-    int Role() const override { return role; }
-    void BounceOffBoards() override;
-
-    // The blade's point in 16.16 rink units, in front of the player along its facing.
-    void StickPoint(int32_t* outX, int32_t* outY) const;
-    // The faceoff draw score: lower wins (|frame - 5| scaled by puck handling).
-    int FaceoffScore() const;
-    // The carrier's rush classification (0 none, 1 breakaway, 2 with support, 3 one-on-one, 5 unchanged).
-    int DetectRush();
-    // Behaviours the match core starts: waiting for a pass in flight, the goalie reading a dump-in.
-    void AwaitPass();
-    void GoalieReadDumpIn();
-    int Side() const;
-    bool IsGoalie() const { return role == kRoleGoalie; }
-
-    RosterEntry* entry;
-    Team* team;
-    uint8_t role;
-    uint32_t flags = 0;
-    int16_t recovery = 0; // countdown after a touch of the puck
-    int32_t faceoffX = 0, faceoffY = 0;
-    int16_t substate = 0;
-    uint8_t controller = 0; // 1-8 when a human steers the player
-};
-
 // A controller attached to the team (device and number from the setup's controller entries).
 struct TeamController {
     uint32_t device = 0;
     uint8_t number = 0;
     uint8_t flags = 0;
+    uint8_t player = 255; // the on-ice slot it steers, 255 none
+    uint8_t actions = 8;  // the device's action count (buttons)
+    uint8_t cursor = 0;   // the controller-choice cursor
+    int32_t stamp = -1;   // RealClock at the last choice
+    int32_t lastChoice = INT32_MIN;
+    uint8_t nearest[3] = {255, 255, 255};
 };
 
 // The team's penalty counts the core reads (the box itself belongs to the penalty rules).
@@ -97,114 +61,199 @@ struct PenaltyBox {
     uint8_t longServing = 0;
 };
 
+// Unit codes.
+constexpr int kUnitFiveMan = 0; // 0-1
+constexpr int kUnitFourMan = 2; // 2-3
+constexpr int kUnitForward = 4; // 4-7
+constexpr int kUnitDefence = 8; // 8-10
+constexpr int kNoDefenceUnit = 99;
+
+// Handler results the team acts on.
+constexpr int kResultLeftIce = 20;
+constexpr int kResultAtBench = 21;
+constexpr int kResultPickPlayer = 22;
+constexpr int kResultToReceiver = 23;
+constexpr int kResultToGoalie = 24;
+
 class Team {
 public:
     Team(Match* match, int side);
     ~Team();
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
 
-    // Line-up and places.
+    // Line-up and slots.
     void DressLineup();
-    void PlaceAtStart();
-    void BeginPeriod();
-    void ClearIce();
-    void CallOffIce();
-    void Celebrate(bool cup);
-    // Puts a skater of the roster into an on-ice slot; the existing one is removed first.
-    Skater* SpawnPlayer(int slot, int rosterIndex, int role);
+    void FillSlot(int slot);
+    bool SpawnPlayer(int slot, int rosterIndex, bool fromBox);
+    int LinePlayer(int role);
+    int SparePlayer(int role);
+    int PickRestedPlayer();
+    bool InCurrentUnit(int rosterIndex) const;
     void RemovePlayer(int slot);
+    void ClearIce();
+    int SlotRole(int slot) const;
+    void AssignRoles(int n);
+    void SelectUnit(int code);
+    void PlayerForSlot(int slot);
+    void SortSlots(int count, int firstSlot);
+    void SwapOnIce(int a, int b);
+    void RefillSkaters();
+    void RestoreLines();
     int OnIceCount() const;
 
-    // Controllers.
-    void PruneControllers();
-    void AddController(uint32_t device, int number, int flags);
-    bool SkipRequested() const { return false; }
+    // The roster index a unit-table byte names, or kNoPlayer when it is empty or names nobody.
+    int UnitPlayer(int unitByte) const;
+    bool Available(int rosterIndex) const;
 
-    // Per-tick work.
-    void ResolveCollisions();
-    void PrepareHandlers();
+    // Per-tick AI and motion.
     void Think();
+    void PrepareHandlers();
     void RunHandlers();
-    void AnimatePlayers();
     void MovePlayers();
-    void UpdateBoxAndZoneTime();
-    void BookIceTime() {}
-    void PauseClocks();
-    void ResumeClocks();
+    void AnimatePlayers();
+    void ResolveCollisions();
 
-    // The rules' questions.
-    bool FlagPlayersInZone(uint32_t flag);
-    int PlayerBeyondLine(int excludedSlot) const;
-    void SendGoalieToPuck();
-    void ResetPlayerFlags();
-    void ResetLocomotion() {}
-    void DefenceHoldLine() {}
+    // Controllers.
+    void AddController(uint32_t device, int number, int flags);
+    void PruneControllers();
+    void ControlPlayer(int slot);
+    void GiveControlToSlot(int slot);
+    int PickControlledPlayer(int controller);
+    // Moves a controller to the player of a slot (255: detaches it).
+    void MoveController(int controller, int slot);
+    bool SkipRequested() const { return false; }
+    bool HasHumans() const { return controllerCount > 0; }
 
-    // Faceoffs.
+    // Line changes (line_change.cpp).
+    void UpdateFatigue();
+    void RestBench();
+    void RateUnits();
+    // Proposes the units to change to; shows the overlay when they differ from those in use, or always for a
+    // human's choice. True when a change is under way.
+    bool PlanLineChange(bool manual = false);
+    void UpdateChangeOverlay();
+    void StartManualChange();
+    void LineChangeInput();
+    void PollChangeKeys();
+    void EndLineChange();
+    bool ChangeInProgress() const;
+    void CheckLineChange();
+
+    // Faceoffs and period starts (line_change.cpp).
     void PlaceForFaceoff(int spot, int32_t spotX, int32_t spotY);
-    void PlaceForPenaltyShot() {}
-    void HoldForFaceoff() {}
+    void PlaceForPenaltyShot();
+    void HoldForFaceoff();
     bool AllAtFaceoff() const;
     Skater* FaceoffTaker() const;
     void WinFaceoff(Skater* taker);
     void ReleaseFaceoffFlags();
-    bool ChangeInProgress() const { return changeInProgress; }
-    void EndLineChange() { changeInProgress = false; }
+    void PlaceAtStart();
+    void BeginPeriod();
 
-    // Fatigue and lines (line changes on).
-    void UpdateFatigue() {}
-    void RateUnits() {}
-    void RestBench() {}
+    void CallOffIce();
+    void ResetLocomotion();
+
+    // The rules' questions.
+    bool FlagPlayersInZone(uint32_t flag);
+    int PlayerBeyondLine(int excludedSlot) const;
+    void DefenceHoldLine() {}
+    void SendGoalieToPuck();
+    void PickChasers();
+    void ResetPlayerFlags();
 
     // Scoring and assists.
     void ScoreGoal(int goalFlags);
-    void OnGoalAgainst() {}
+    void OnGoalAgainst();
+    void Celebrate(bool longCelebration);
+    void GatherAroundFight();
     void NoteTouch(Skater* player);
-    void AgeTouches() {}
+    void AgeTouches();
     void ClearTouches();
+    void AdaptTactics();
+
+    // Penalty and zone clocks.
+    void UpdateBoxAndZoneTime();
+    void PauseClocks();
+    void ResumeClocks();
+    void BookIceTime();
 
     // Goalie.
     void PullGoalie();
     void ReturnGoalie();
     Skater* Goalie() const;
+    int32_t TargetNetY() const { return attackDirection == 0 ? 8600 : -8600; } // whole units
+    int32_t OwnNetY() const { return -TargetNetY(); }
+
+    Skater* FindByRole(int role) const;
+    int RushRole() const;
+    int MeanFatigue(int firstSlot, int count) const;
+    bool HasPlayer() const { return true; }
+    int ShortPenalties() const { return box.shortWaiting + box.shortServing; }
+    // The side's manpower as the team sees it (home: the match's; away: its negative).
+    int Manpower() const;
 
     uint16_t score = 0;
     uint8_t attackDirection = 0; // 0 attacks +y, 1 attacks -y
     uint8_t teamNumber = 0;
     uint8_t side;
     uint8_t goaliePulledMark = 0;
+    uint8_t goalieChangedMark = 0;
     uint8_t goaliePulledOnDelayedPenalty = 0;
     RosterEntry* roster[32] = {};
     Skater* slots[6] = {};
-    Team* opponent = nullptr;
+    uint8_t units[44] = {};  // the unit table (unit-table bytes 0-43), copied from the team record
+    uint8_t skaterCount = 0; // roster indices 0 .. skaterCount - 1 (at most 29)
+    uint8_t goalieCount = 0; // roster indices 29 .. (at most 3)
+    uint8_t forwardLine = 0, defencePair = 0, fourManUnit = 0, fiveManUnit = 0;
+    uint8_t unitCode = kUnitForward;
+    // The planned line change.
+    uint8_t firstUnit = kUnitForward, lastUnit = 7;
+    uint8_t plannedForward = kUnitForward, plannedDefence = kUnitDefence;
+    uint8_t selectingDefence = 0;
+    uint8_t forwardInUse = kUnitForward, defenceInUse = kUnitDefence;
+    bool changeShown = false;
+    int32_t changeCountdown = 0;
+    uint16_t unitFatigue[11] = {};
     PenaltyBox box;
     ClockTimer zoneClock;
+    int32_t zoneSecondsBooked = 0;
+    uint8_t onIceCount = 0;
     TeamController controllers[8];
     int controllerCount = 0;
+    int chooser = -1; // the controller choosing a line change
+    uint8_t chooserSlot = 255;
+    int32_t celebrationX = 0, celebrationY = 0;
+    bool celebrating = false;
     uint8_t assist[3] = {255, 255, 255};
+    int32_t assistCountdown = 0;
+    Team* opponent = nullptr;
     uint8_t penaltyShotShooter = 255;
     bool lineChangeAllowed = true;
-    bool changeInProgress = false;
+    uint8_t manualStage = 0;
+    uint8_t injuredCount = 0;
+    uint8_t nearPuckCount = 0; // players marked near the puck this frame
     Match* match;
-};
-
-// The table of objects on the ice (the puck, the nets and the players).
-class OnIceSlots {
-public:
-    static constexpr int kSlots = 15;
-    // A free slot for the actor, or 255 when all are taken (the actor then stays out of the table).
-    uint8_t Add(Actor* actor);
-    void Remove(Actor* actor);
-    void Update(bool faceoffPending);
-    // The puck's grid zone (Part of the rink's 24).
-    uint8_t puckZone = 13;
 
 private:
-    Actor* actors_[kSlots] = {};
+    bool touchedLast_ = false; // the side touched the puck last (the assist memory runs on)
+    bool unitsPutIn_ = false;  // the planned units of the change on show are in
+    void CountInjuries();
+    void PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY);
+    void HandleResult(int slot, int result);
 };
+
+// The keyboard of the manual line change, asked by side: key 0 the change key (the space bar for the home
+// team; Insert, Delete, Home, End, Page Up or Page Down for the away team), keys 1-7 the unit keys (1-7 for
+// the home team, F1-F7 for the away team). The game sets it to its keyboard; none means no keyboard.
+using LineChangeKeyQuery = bool (*)(int side, int key);
+extern LineChangeKeyQuery LineChangeKeyDown;
+
+// The warm-up loop of the period start: place k (0-7) for a team attacking +y (dir0) or -y.
+void WarmupPlace(int k, bool dir0, int32_t* x, int32_t* y);
 
 extern Team* g_HomeTeam;
 extern Team* g_AwayTeam;
-extern OnIceSlots* g_OnIceSlots;
 inline Team* TeamOfSide(int side) {
     return side ? g_AwayTeam : g_HomeTeam;
 }

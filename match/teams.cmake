@@ -1,1 +1,10 @@
-# Nothing here yet.
+# Teams, rosters and units, the on-ice slot table, line changes and faceoff places, skaters and their AI
+# dispatch, the play-script interpreter, and the line-up records with the stand-in teams.
+list(APPEND MATCH_SOURCES
+    lineup.cpp
+    onice_slots.cpp
+    line_change.cpp
+    skater.cpp
+    ai_handlers.cpp
+    play_script.cpp)
+list(APPEND MATCH_LIBS fl_services)

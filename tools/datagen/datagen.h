@@ -37,5 +37,6 @@ struct Generator {
 const std::vector<Generator>& generators();
 
 void generate_texts(const Output& out);
+void generate_scripts(const Output& out);
 
 } // namespace datagen

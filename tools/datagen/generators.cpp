@@ -6,6 +6,7 @@ namespace datagen {
 const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
+        {"scripts", generate_scripts},
     };
     return list;
 }

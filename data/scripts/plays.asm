@@ -1,0 +1,297 @@
+; The play scripts of the stand-in data.
+;
+; Written for a team attacking +y and, of each pair of like roles, for the right side: wing 2, defenceman 4
+; and short-handed forward 8 (the centre 0 and the lone forward 9 play the middle). The game mirrors every
+; zone, target and receiver for the left side (roles 1, 3, 7) and turns them round for a team attacking -y.
+;
+; Zones are row * 3 + lane: rows 0 (behind our net) to 7 (behind theirs), lanes 0 (far side), 1 (middle),
+; 2 (my side). Action codes: 0 skate to the target, 1 shoot, 2 pass into an open lane, 3 go at the puck,
+; 4 dump it in, 5 pass forward, 6 hold, 7 defend the zone, 10 clear, 11 shoot (coach's choice), 12 wait.
+
+start:
+    manpower pk even pp
+even:
+    players box main main                  ; four skaters and a goalie: two men short, play the box
+main:
+    possession def loose sup carry rush1 rushc rushs lone
+pp:
+    possession def loose pp_sup pp_carry rush1 rushc rushs lone
+
+; ---------------------------------------------------------------------------------------------------------
+; The other team has the puck.
+def:
+    roles d_def d_wing d_centre done
+d_def:
+    test missing 3 else d_def_pair         ; my partner is off or far away: stay home in front of the net
+    zones 4
+    weighted 7=230 3=40
+    choose
+d_def_pair:
+    puckzone dd_deep*9 dd_mid*6 dd_far*9
+dd_deep:                                   ; in our end: cover my side of the slot, take the carrier on
+    zones 5 4
+    test pressure 70 else dd_deep_calm
+    weighted 3=120 7=200
+    choose
+dd_deep_calm:
+    weighted 3=60 7=230 6=30
+    choose
+dd_mid:                                    ; the neutral zone: back to our blue line on my side
+    zones 8
+    weighted 0=70 3=30 6=40
+    choose
+dd_far:                                    ; in their end: keep the gap at the red line
+    target 1800 -600
+    hold
+d_wing:
+    test carrier 10 else dw_check          ; their defenceman has it: forecheck when the coach says so
+    test coach0 2 else dw_check
+    zones 20
+    weighted 3=140 0=40
+    choose
+dw_check:
+    puckzone dw_deep*9 dw_mid*6 dw_high*9
+dw_deep:                                   ; back-check to the high slot on my side
+    zones 8 7
+    weighted 7=230 3=30 0=40
+    choose
+dw_mid:
+    zones 11
+    weighted 0=80 3=50
+    choose
+dw_high:                                   ; forecheck at their blue line, or wait for the play
+    zones 14
+    weighted 0=80 3=60 12=30
+    choose
+d_centre:
+    puckzone dc_slot*9 dc_track*15
+dc_slot:                                   ; cover the slot
+    zones 4
+    weighted 7=230 3=60
+    choose
+dc_track:
+    zones 13 10
+    weighted 3=80 0=60
+    choose
+
+; ---------------------------------------------------------------------------------------------------------
+; Nobody has the puck.
+loose:
+    roles l_def l_fwd l_fwd done
+l_def:
+    test puckahead else l_def_back         ; the puck is up the ice: step up to the red line
+    zones 11
+    weighted 0=60 3=40
+    choose
+l_def_back:
+    zones 8
+    weighted 0=60 7=230 3=30
+    choose
+l_fwd:
+    zones 13
+    weighted 3=100 0=40
+    choose
+
+; ---------------------------------------------------------------------------------------------------------
+; A team-mate has the puck.
+sup:
+    roles s_def s_wing s_centre done
+s_def:
+    puckzone sd_back*9 sd_mid*6 sd_point*9
+sd_back:                                   ; the breakout: wide on my side behind the play
+    zones 5
+    options 0 6
+    choose
+sd_mid:
+    zones 11
+    weighted 0=80 6=40
+    choose
+sd_point:                                  ; at the point, inside their blue line
+    target 1700 3400
+    hold
+s_wing:
+    puckzone sw_break*9 sw_mid*6 sw_attack*9
+sw_break:                                  ; up the boards for the outlet pass
+    zones 11
+    waittarget
+    holdwait
+sw_mid:
+    zones 17
+    weighted 0=100 12=30
+    choose
+sw_attack:                                 ; low on my side, or to the net when the puck is over there
+    test puckright else sw_far
+    zones 20
+    holdwait
+sw_far:
+    zones 19
+    holdwait
+s_centre:
+    puckzone sc_low*9 sc_mid*6 sc_slot*9
+sc_low:
+    zones 7
+    weighted 0=80 6=30
+    choose
+sc_mid:
+    zones 16 13
+    weighted 0=90 12=20
+    choose
+sc_slot:
+    zones 19
+    waittarget
+    holdwait
+
+; ---------------------------------------------------------------------------------------------------------
+; The puck carrier.
+carry:
+    roles c_def c_fwd c_fwd done
+c_def:
+    puckzone cd_own*9 cd_mid*6 cd_point*9
+cd_own:
+    test pressure 75 else cd_own_calm
+    test zone 2 else cd_clear              ; pinned in my corner: off the glass and out
+    cue 99
+cd_clear:
+    weighted 10=120 2=80
+    choose
+cd_own_calm:                               ; up to my wing, else the centre, or skate it out
+    zones 11
+    weighted 5=90 0=60 2=40
+    receivers 2 0
+    choose
+cd_mid:
+    zones 14
+    weighted 5=80 4=60 0=40
+    receivers 2 0
+    choose
+cd_point:                                  ; at the point: pass to where my team-mates are, or shoot
+    test matesright else cd_point_shot
+    weighted 1=60 2=80 0=20
+    choose
+cd_point_shot:
+    weighted 1=90 11=40 2=40
+    choose
+c_fwd:
+    puckzone cf_own*9 cf_mid*6 cf_attack*9
+cf_own:                                    ; carry it out on my side, or chip it out under pressure
+    zones 11 14
+    test pressure 70 else cf_own_carry
+    weighted 10=80 2=60 0=40
+    choose
+cf_own_carry:
+    weighted 0=120 5=50
+    receivers 11                           ; the team-mate on the rush, when there is one
+    choose
+cf_mid:
+    test notzone 13 else cf_mid_centre     ; the centre lane decides the side by the puck
+    zones 17
+    weighted 0=100 4=40 5=40
+    receivers 0 2
+    choose
+cf_mid_centre:
+    test puckright else cf_mid_left
+    zones 17
+    jump cf_mid_go
+cf_mid_left:
+    zones 15
+cf_mid_go:
+    weighted 0=110 5=40
+    receivers 2 1
+    choose
+cf_attack:
+    test zone 19 else cf_attack_wide       ; in the slot: shoot
+    weighted 1=150 11=60 2=20
+    choose
+cf_attack_wide:
+    test role 9 else cf_attack_cycle       ; alone up front: shoot or put it deep
+    weighted 1=60 4=60
+    choose
+cf_attack_cycle:                           ; cut to the slot, shoot from the side, or find a team-mate
+    zones 19
+    weighted 0=90 1=60 11=30 2=50
+    choose
+
+; ---------------------------------------------------------------------------------------------------------
+; Rushes.
+rush1:                                     ; one on one: to the net and shoot
+    zones 19
+    weighted 0=100 1=60
+    choose
+rushc:                                     ; with support: drive wide, shoot or feed the late man
+    zones 20 19
+    weighted 0=80 1=50 5=60
+    receivers 11
+    choose
+rushs:                                     ; the support: drive to the far post
+    zones 19
+    waittarget
+    holdwait
+lone:                                      ; the last defender: stay between the puck and the net
+    zones 4
+    weighted 3=150 7=230
+    choose
+
+; ---------------------------------------------------------------------------------------------------------
+; Power play.
+pp_sup:
+    roles ppd ppw ppc done
+ppd:                                       ; the umbrella: both defencemen at the points
+    target 2000 3300
+    hold
+ppw:
+    zones 20
+    waittarget
+    holdwait
+ppc:
+    zones 16
+    waittarget
+    holdwait
+pp_carry:
+    puckzone cf_own*9 cf_mid*6 pp_attack*9
+pp_attack:
+    test pressure 50 else pp_shoot
+    weighted 2=120 1=60
+    choose
+pp_shoot:
+    weighted 1=140 11=60 2=60
+    choose
+
+; ---------------------------------------------------------------------------------------------------------
+; Short-handed.
+pk:
+    possession pk_def pk_loose pk_sup pk_carry pk_sup pk_carry pk_sup pk_def
+box:
+    possession pk_def pk_loose pk_sup pk_carry pk_sup pk_carry pk_sup pk_def
+pk_def:
+    roles pkd_def pkd_fwd pkd_fwd done
+pkd_def:                                   ; low in the box
+    zones 5
+    weighted 7=230 3=60
+    choose
+pkd_fwd:
+    test role 9 else pkd_box               ; the lone forward takes the middle
+    zones 7
+    weighted 7=230 3=80
+    choose
+pkd_box:                                   ; high in the box on my side
+    zones 8
+    weighted 7=230 3=50 6=30
+    choose
+pk_loose:
+    zones 7
+    weighted 3=120 0=40
+    choose
+pk_sup:
+    zones 10
+    options 0 12
+    choose
+pk_carry:                                  ; clear it down the ice
+    test manpower 2 else pk_clear
+    weighted 10=150 0=20
+    choose
+pk_clear:
+    weighted 10=100 4=60 0=40
+    choose
+
+done:
+    end

@@ -1,0 +1,745 @@
+// Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
+// places, and the skaters' speeds and dispatch.
+#include "match/teams_fixture.h"
+
+#include "match/event_hooks.h"
+#include "match/match_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------
+// Records and rosters
+
+TEST(Lineup, StandInTeamsAndTheirRecordsParse) {
+    LineupSide side{};
+    ASSERT_TRUE(BuildStandInTeam(17, &side));
+    EXPECT_EQ(side.record.SkaterCount(), 22);
+    EXPECT_EQ(side.record.GoalieCount(), 2);
+    EXPECT_EQ(side.record.StartingGoalie(), 29);
+    // Every unit-table byte names an existing player.
+    for (int n = 6; n <= 43; ++n) {
+        uint8_t idx = side.record.UnitByte(n);
+        EXPECT_TRUE(idx < 22 || idx == 29 || idx == 30) << n;
+    }
+    PlayerInfo info = ParsePlayerRecord(side.players[4]);
+    EXPECT_EQ(info.id, 1705);
+    EXPECT_TRUE(info.leftHanded);
+    EXPECT_EQ(info.ShotSpeed(), 90);
+    // Ratings above 99 read as 99; a block round-trips through bytes; short bytes are refused.
+    side.players[0].bytes[67] = 250;
+    EXPECT_EQ(ParsePlayerRecord(side.players[0]).Speed(), 99);
+    std::vector<uint8_t> bytes(kLineupBlockSize);
+    WriteLineupBlock(side, bytes.data());
+    bytes[0] = 0xAA; // a stored address means nothing here
+    LineupSide back{};
+    ASSERT_TRUE(ReadLineupBlock(bytes.data(), bytes.size(), &back));
+    EXPECT_EQ(back.record.bytes[0], 0);
+    EXPECT_EQ(std::memcmp(back.players, side.players, sizeof side.players), 0);
+    EXPECT_FALSE(ReadLineupBlock(bytes.data(), bytes.size() - 1, &back));
+}
+
+TEST(TeamRoster, RosterEntriesFromTheRecord) {
+    TeamsMatch m;
+    Team* home = g_HomeTeam;
+    EXPECT_EQ(home->teamNumber, 8);
+    EXPECT_EQ(g_AwayTeam->teamNumber, 17);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(home->roster[i] != nullptr, i < 22 || i == 29 || i == 30) << i;
+    EXPECT_EQ(home->roster[12]->info.Rating(72), 84);
+    EXPECT_EQ(home->roster[0]->handedness, 1);
+    EXPECT_EQ(home->roster[13]->hitter, 1);
+}
+
+TEST(TeamRoster, BadCountsAndEmptyUnitsAreHarmless) {
+    // Counts beyond the roster, every unit byte empty or naming nobody, injured players: the teams still
+    // dress from whoever can play.
+    MatchHarness h;
+    for (int side = 0; side < 2; ++side) {
+        BuildStandInTeam(side ? 17 : 8, &h.data->lineup[side]);
+        TeamRecord& r = h.data->Record(side);
+        r.bytes[53] = 200;
+        r.bytes[54] = 200;
+        for (int n = 6; n <= 43; ++n)
+            r.SetUnitByte(n, n % 2 ? 255 : 27); // 27: beyond the 22 real skaters but below 29
+    }
+    h.data->Players(0)[1].SetInjured(true);
+    MatchEnvironment env = h.match->env;
+    h.match.reset();
+    h.match = std::make_unique<Match>(5 * 60 * kClockSecond, env);
+    EXPECT_EQ(g_HomeTeam->skaterCount, 29);
+    EXPECT_EQ(g_HomeTeam->goalieCount, 3);
+    EXPECT_EQ(g_HomeTeam->UnitPlayer(7), kNoPlayer); // 255
+    EXPECT_EQ(g_HomeTeam->UnitPlayer(999), kNoPlayer);
+    EXPECT_EQ(g_HomeTeam->injuredCount, 1);
+    EXPECT_EQ(g_HomeTeam->roster[1]->flags, kRosterBench | kRosterInjured);
+    // Blank records make players that barely skate: the drop may wait for the set-up's time limit.
+    ASSERT_TRUE(h.RunToDrop(8000));
+    EXPECT_EQ(g_HomeTeam->OnIceCount(), 6);
+    for (Skater* p : g_HomeTeam->slots)
+        EXPECT_NE(p->rosterIndex, 1); // the injured player stays off
+}
+
+TEST(TeamRoster, DressingByShortPenaltiesServed) {
+    const struct {
+        int served;
+        std::vector<int> filled;
+    } cases[] = {{0, {0, 1, 2, 3, 4, 5}}, {1, {0, 2, 3, 4, 5}}, {2, {0, 3, 4, 5}}};
+    for (const auto& c : cases) {
+        TeamsMatch m;
+        Team* t = g_HomeTeam;
+        t->box.shortServing = static_cast<uint8_t>(c.served);
+        t->DressLineup();
+        std::vector<int> filled;
+        for (int s = 0; s < 6; ++s)
+            if (t->slots[s])
+                filled.push_back(s);
+        EXPECT_EQ(filled, c.filled) << c.served;
+        EXPECT_EQ(t->slots[5]->role, kRoleGoalie);
+        EXPECT_EQ(t->slots[5]->rosterIndex, 29);
+    }
+}
+
+TEST(TeamUnits, LinePlayerByRoleAndUnit) {
+    TeamsMatch m(1);
+    Team* t = g_HomeTeam;
+    t->forwardLine = 2;
+    t->defencePair = 1;
+    t->fourManUnit = 1;
+    t->fiveManUnit = 1;
+    const struct {
+        int unitCode, role, unitByte;
+    } cases[] = {
+        {4, 0, 30}, {4, 2, 32}, {4, 3, 38}, {4, 4, 39}, {4, 5, 42}, {4, 7, 30},
+        {4, 8, 32}, {4, 9, 30}, {2, 1, 31}, {2, 3, 22}, {2, 4, 23}, {2, 7, 20},
+        {2, 8, 21}, {0, 0, 11}, {0, 4, 15}, {0, 7, 12}, {0, 8, 13},
+    };
+    for (const auto& c : cases) {
+        t->unitCode = static_cast<uint8_t>(c.unitCode);
+        EXPECT_EQ(t->LinePlayer(c.role), t->UnitPlayer(c.unitByte)) << c.unitCode << " " << c.role;
+    }
+    // Without line changes the short-handed forwards come from line 0's wings.
+    m.h.data->setup.bytes[86] = 0;
+    t->unitCode = 4;
+    EXPECT_EQ(t->LinePlayer(7), t->UnitPlayer(25));
+    EXPECT_EQ(t->LinePlayer(8), t->UnitPlayer(26));
+    EXPECT_EQ(t->LinePlayer(9), t->UnitPlayer(24));
+}
+
+TEST(TeamUnits, RolesByShortPenalties) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AssignRoles(0);
+    EXPECT_EQ(t->slots[0]->role, 0);
+    EXPECT_EQ(t->slots[2]->role, 2);
+    t->AssignRoles(1);
+    EXPECT_EQ(t->slots[0]->role, 8);
+    EXPECT_EQ(t->slots[1]->role, 7);
+    t->AssignRoles(5); // capped at two
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(t->slots[s]->role, 9);
+    // Slot roles: in play n counts the short penalties served; with the goalie pulled one fewer.
+    t->box.shortServing = 1;
+    EXPECT_EQ(t->SlotRole(1), 7);
+    EXPECT_EQ(t->SlotRole(2), 8);
+    t->goaliePulledMark = 1;
+    EXPECT_EQ(t->SlotRole(1), 1);
+    EXPECT_EQ(t->SlotRole(5), kRoleExtraAttacker);
+    t->box.shortServing = 2;
+    EXPECT_EQ(t->SlotRole(0), 8); // 7 only when slot 1 is empty
+    t->goaliePulledMark = 0;
+    EXPECT_EQ(t->SlotRole(0), 9);
+}
+
+TEST(TeamAssists, TouchMemoryShiftsAndAges) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    Skater* a = t->slots[0];
+    Skater* b = t->slots[1];
+    Skater* c = t->slots[2];
+    t->ClearTouches();
+    t->NoteTouch(a);
+    t->NoteTouch(b);
+    t->NoteTouch(c);
+    EXPECT_EQ(t->assist[0], c->rosterIndex);
+    EXPECT_EQ(t->assist[1], b->rosterIndex);
+    EXPECT_EQ(t->assist[2], a->rosterIndex);
+    // Back to the second: the third is cleared when it equals the new one.
+    t->NoteTouch(b);
+    EXPECT_EQ(t->assist[0], b->rosterIndex);
+    EXPECT_EQ(t->assist[1], c->rosterIndex);
+    EXPECT_EQ(t->assist[2], 255);
+    // The other team touches: its own memory starts over and ours loses second and third.
+    g_AwayTeam->NoteTouch(g_AwayTeam->slots[0]);
+    EXPECT_EQ(t->assist[1], 255);
+    t->NoteTouch(a);
+    EXPECT_EQ(t->assist[0], a->rosterIndex);
+    EXPECT_EQ(t->assist[1], 255);
+    // Ageing forgets the third, then the second, 12288 / 980 calls apart.
+    t->NoteTouch(b);
+    t->NoteTouch(c);
+    FrameTicks = 1;
+    int calls = 0;
+    while (t->assist[2] != 255 && calls < 100) {
+        t->AgeTouches();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 13);
+    EXPECT_NE(t->assist[1], 255);
+    for (int i = 0; i < 13; ++i)
+        t->AgeTouches();
+    EXPECT_EQ(t->assist[1], 255);
+}
+
+TEST(TeamControllers, HandlerResultsPassTheControllerOn) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    m.h.Setup().bytes[89] = 0; // the home goalie is not pulled on a delayed penalty
+    t->AddController(0, 1, 0x80);
+    int first = t->controllers[0].player;
+    ASSERT_LT(first, 5);
+    EXPECT_EQ(t->slots[first]->controller, 1);
+    for (Skater* p : t->slots)
+        p->handler = nullptr;
+    t->slots[first]->handler = [](Skater*) { return kResultToGoalie; };
+    t->RunHandlers();
+    EXPECT_EQ(t->slots[5]->controller, 1);
+    EXPECT_EQ(t->slots[first]->controller, 0);
+    // A second controller asks for the goalie too: it already has one, so nothing changes.
+    t->AddController(0, 2, 0x80);
+    int second = t->controllers[1].player;
+    ASSERT_LT(second, 5);
+    for (Skater* p : t->slots)
+        p->handler = nullptr;
+    t->slots[second]->handler = [](Skater*) { return kResultToGoalie; };
+    t->RunHandlers();
+    EXPECT_EQ(t->slots[5]->controller, 1);
+    EXPECT_EQ(t->slots[second]->controller, 2);
+}
+
+TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    Team* other = g_AwayTeam;
+    Skater* scorer = t->slots[0];
+    t->ClearTouches();
+    t->NoteTouch(scorer);
+    other->box.shortWaiting = 1; // a delayed penalty: cancelled, nobody released
+    other->box.shortServing = 1;
+    t->ScoreGoal(0);
+    EXPECT_EQ(t->score, 1);
+    EXPECT_EQ(other->box.shortWaiting, 0);
+    EXPECT_EQ(other->box.shortServing, 1);
+    EXPECT_GT(t->celebrationY, 7000); // by the net the home team attacks
+    for (Skater* p : t->slots) {
+        if (p->IsGoalie())
+            continue;
+        EXPECT_TRUE(p->flags & kSkaterCelebrating);
+        EXPECT_EQ(p->substate, p == scorer ? 12 : 11);
+        int32_t d =
+            ApproxDistanceWhole(p->targetX - ToFixed(t->celebrationX), p->targetY - ToFixed(t->celebrationY));
+        EXPECT_TRUE(d >= 560 && d <= 720) << d; // the hexagon's corners lie 600 to 671 out
+    }
+    for (Skater* p : other->slots) {
+        if (p->IsGoalie()) {
+            EXPECT_TRUE(p->flags & kSkaterPlayIcedPuck);
+            EXPECT_EQ(p->substate, 28);
+        } else {
+            EXPECT_TRUE(p->flags & kSkaterAfterGoal);
+            EXPECT_EQ(p->substate, 5);
+            EXPECT_GT(WholeUnits(p->targetY), 5000); // at their own end (the away team defends +y)
+        }
+    }
+    const EventLog& log = m.h.data->eventLog;
+    ASSERT_GE(log.count, 2);
+    EXPECT_EQ(log.entries[1].kind, 1 + 8); // a goal, with the man advantage
+    EXPECT_EQ(log.entries[1].player, scorer->rosterIndex);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The on-ice slot table
+
+class SlotTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_OnIceSlots;
+        g_OnIceSlots = &table;
+    }
+    void TearDown() override {
+        for (Skater* s : made)
+            delete s;
+        g_OnIceSlots = saved;
+    }
+    Skater* Make(int side, int32_t x, int32_t y, int role = 0) {
+        auto* s = new Skater(nullptr, side, nullptr, 0, role, true);
+        s->SetPosition(ToFixed(x), ToFixed(y), 0);
+        made.push_back(s);
+        return s;
+    }
+    OnIceSlots table;
+    OnIceSlots* saved = nullptr;
+    std::vector<Skater*> made;
+};
+
+TEST_F(SlotTable, PairsAreRefreshedLessOftenWhenFarApart) {
+    Skater* a = Make(0, 0, 0);
+    Skater* b = Make(1, 0, 6000);
+    Skater* c = Make(1, 0, 2000);
+    table.Update(false);
+    EXPECT_EQ(table.Distance(a->tableSlot, b->tableSlot), 6000);
+    EXPECT_EQ(table.PairOf(a->tableSlot, c->tableSlot).angle, 256);
+    EXPECT_EQ(table.PairOf(c->tableSlot, a->tableSlot).angle, 768);
+    // Both move 100 further: the near pair sees it next frame, the far one only on the fifth.
+    b->y += ToFixed(100);
+    c->y += ToFixed(100);
+    int frames = 0;
+    while (table.Distance(a->tableSlot, b->tableSlot) == 6000 && frames < 10) {
+        table.Update(false);
+        ++frames;
+        if (frames == 1) {
+            EXPECT_EQ(table.Distance(a->tableSlot, c->tableSlot), 2100);
+        }
+    }
+    EXPECT_EQ(frames, 5);
+}
+
+TEST_F(SlotTable, ContactsOfNearPairs) {
+    Skater* a = Make(0, 0, 0);
+    Skater* b = Make(1, 499, 0);
+    Skater* far = Make(1, 0, 501);
+    table.Update(false);
+    ASSERT_EQ(table.ContactCount(a->tableSlot), 1);
+    EXPECT_EQ(table.Contact(a->tableSlot, 0), b->tableSlot);
+    EXPECT_EQ(table.ContactCount(b->tableSlot), 1);
+    EXPECT_EQ(table.ContactCount(far->tableSlot), 0);
+    // None while a faceoff is being set up.
+    table.Update(true);
+    EXPECT_EQ(table.ContactCount(a->tableSlot), 0);
+    // A player that leaves is nobody's contact any more.
+    table.Update(false);
+    delete b;
+    made.erase(std::find(made.begin(), made.end(), b));
+    EXPECT_EQ(table.ContactCount(a->tableSlot), 0);
+}
+
+TEST_F(SlotTable, SkatersSortedAlongTheRink) {
+    Skater* h1 = Make(0, 0, -5000);
+    Skater* h2 = Make(0, 0, 4000);
+    Skater* a1 = Make(1, 0, 1000);
+    Skater* a2 = Make(1, 0, 6000);
+    Make(0, 0, 0, kRoleGoalie); // goalies are not listed
+    EXPECT_EQ(table.ListedCount(), 4);
+    EXPECT_EQ(table.FrontSkater(), a2);
+    EXPECT_EQ(table.BackSkater(), h1);
+    // h1 skates up past everybody: sort passes put it on top.
+    h1->y = ToFixed(9000);
+    for (int i = 0; i < 6; ++i)
+        table.SortPass();
+    EXPECT_EQ(table.FrontSkater(), h1);
+    int32_t last = INT32_MAX;
+    for (const OnIceSlots::Node* n = table.Head(); n; n = n->next) {
+        EXPECT_LE(n->y, last);
+        last = n->y;
+    }
+    // Looking up the ice from a1 (y 1000): h2 and a2 besides h1.
+    OnIceSlots::AheadCounts c = table.CountAhead(a1->tableSlot, 1);
+    EXPECT_EQ(c.teammatesAhead, 1);
+    EXPECT_EQ(c.opponentsAhead, 2);
+    EXPECT_EQ(table.FirstOpponentAhead(a1->tableSlot, 1), h2);
+    EXPECT_EQ(table.FirstTeammateAhead(a1->tableSlot, 1), a2);
+    EXPECT_EQ(table.NextOfSide(0, true), h1);
+    EXPECT_EQ(table.NextOfSide(0, true), h2);
+}
+
+TEST_F(SlotTable, AFullTableRefusesMore) {
+    for (int i = 0; i < OnIceSlots::kSlots; ++i)
+        Make(i & 1, 100 * i, 0);
+    Skater* extra = Make(0, 0, 0);
+    EXPECT_EQ(extra->tableSlot, OnIceSlots::kNoSlot);
+    table.Update(false);
+    EXPECT_EQ(table.ContactCount(OnIceSlots::kNoSlot), 0);
+    EXPECT_EQ(table.Distance(extra->tableSlot, 0), OnIceSlots::kFarAway);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Fatigue, line changes and faceoffs
+
+TEST(LineChanges, FatigueGrowsInPlayAndRestsOnTheBench) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    Skater* p = t->slots[0];
+    p->entry->info.ratings[64 - 63] = 99;
+    p->entry->fatigue = 0;
+    FrameTicks = 1;
+    // Endurance 99: 51 - 12 a call; past 4095 after 106 calls.
+    int calls = 0;
+    while (p->entry->fatigue <= 4095) {
+        t->UpdateFatigue();
+        ++calls;
+    }
+    EXPECT_EQ(calls, 106);
+    EXPECT_LT(p->currentTopSpeed, p->topSpeed);
+    // On the bench: 51 / 4 + endurance / 16 a call, 0 once at most 51 is left.
+    RosterEntry* bench = t->roster[20];
+    bench->fatigue = 100;
+    bench->info.ratings[64 - 63] = 64;
+    t->RestBench();
+    EXPECT_EQ(bench->fatigue, 100 - (12 + 4));
+    bench->fatigue = 51;
+    t->RestBench();
+    EXPECT_EQ(bench->fatigue, 0);
+}
+
+TEST(LineChanges, NoFatigueWithoutLineChanges) {
+    TeamsMatch m(0);
+    ASSERT_TRUE(m.h.RunToDrop());
+    for (int i = 0; i < 600; ++i)
+        m.h.Frame();
+    for (Skater* p : g_HomeTeam->slots)
+        EXPECT_EQ(p->entry->fatigue, 0);
+}
+
+TEST(LineChanges, PlannedUnitsByAverages) {
+    struct Case {
+        int manpower;
+        std::vector<uint16_t> fatigue; // the eleven unit averages
+        int forward, defence;          // planned units (99 none)
+    };
+    const Case cases[] = {
+        {1, {900, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 99}, // man advantage: unit 1 on equal averages
+        {1, {800, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 99},
+        {-1, {0, 0, 500, 500, 0, 0, 0, 0, 0, 0, 0}, 3, 99},         // short-handed: unit 3 on equal averages
+        {0, {0, 0, 0, 0, 900, 300, 300, 800, 700, 700, 900}, 5, 9}, // lowest line, lower-numbered; pair 9
+        {0, {0, 0, 0, 0, 900, 600, 500, 800, 100, 700, 900}, 6, 8},
+        {0, {0, 0, 0, 0, 900, 600, 500, 800, 700, 700, 100}, 6, 10},
+    };
+    for (const Case& c : cases) {
+        TeamsMatch m(1);
+        ASSERT_TRUE(m.h.RunToDrop());
+        Team* t = g_HomeTeam;
+        m.h.match->manpower = static_cast<int8_t>(c.manpower);
+        // The unit in use is never the planned one, so that every case plans a change.
+        t->unitCode = c.manpower > 0   ? (c.forward == 0 ? 1 : 0)
+                      : c.manpower < 0 ? (c.forward == 2 ? 3 : 2)
+                                       : 4;
+        for (Skater* p : t->slots)
+            if (p && !p->IsGoalie())
+                p->entry->fatigue = 8000; // everybody on the ice is tired
+        for (int u = 0; u < 11; ++u)
+            t->unitFatigue[u] = c.fatigue[u];
+        int calls = m.h.scene.lineChangeCalls;
+        ASSERT_TRUE(t->PlanLineChange()) << c.manpower;
+        EXPECT_EQ(t->plannedForward, c.forward);
+        EXPECT_EQ(t->plannedDefence, c.defence);
+        EXPECT_GT(m.h.scene.lineChangeCalls, calls);
+        EXPECT_EQ(t->changeCountdown, 6144);
+    }
+    // Rested players keep their units: no change at all.
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    EXPECT_FALSE(g_HomeTeam->PlanLineChange());
+}
+
+TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    std::set<int> first;
+    for (int s = 0; s < 5; ++s) {
+        first.insert(t->slots[s]->rosterIndex);
+        t->slots[s]->entry->fatigue = 8000;
+    }
+    t->RateUnits();
+    // A stoppage: the line change is planned, shown and carried out.
+    m.h.match->playState = kPlayOutOfPlay;
+    t->lineChangeAllowed = true;
+    FrameTicks = 1;
+    t->UpdateFatigue();
+    ASSERT_TRUE(t->changeShown);
+    t->UpdateFatigue();
+    EXPECT_EQ(t->unitCode, t->plannedForward);
+    int headingOff = 0;
+    for (int s = 0; s < 5; ++s)
+        headingOff += (t->slots[s]->flags & kSkaterToBench) != 0;
+    EXPECT_EQ(headingOff, 5);
+    ASSERT_TRUE(m.h.RunUntil(
+        [&] {
+            for (int s = 0; s < 5; ++s)
+                if (!t->slots[s] || first.count(t->slots[s]->rosterIndex))
+                    return false;
+            return true;
+        },
+        1200));
+    // The newcomers are the planned units' players, and the old ones sit on the bench.
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(t->slots[s]->rosterIndex, t->LinePlayer(t->slots[s]->role)) << s;
+        EXPECT_EQ(t->slots[s]->entry->flags, kRosterOnIce);
+    }
+    for (int idx : first)
+        EXPECT_EQ(t->roster[idx]->flags, kRosterBench);
+}
+
+bool g_Keys[2][8];
+
+TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    std::memset(g_Keys, 0, sizeof g_Keys);
+    LineChangeKeyDown = [](int side, int key) { return g_Keys[side][key]; };
+    int shown = m.h.scene.lineChangeCalls;
+    // Hold the space bar: the choice starts and the overlay shows.
+    g_Keys[0][0] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 1);
+    EXPECT_TRUE(t->ChangeInProgress());
+    EXPECT_GT(m.h.scene.lineChangeCalls, shown);
+    EXPECT_EQ(t->unitCode, kUnitForward); // nothing is put in yet
+    // Let go, pick the second forward line with key 2, then the space bar confirms.
+    g_Keys[0][0] = false;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 2);
+    g_Keys[0][2] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->plannedForward, 5);
+    g_Keys[0][2] = false;
+    g_Keys[0][0] = true;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 3);
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_EQ(t->unitCode, 5);
+    int toBench = 0;
+    for (int s = 0; s < 3; ++s)
+        toBench += t->slots[s] && (t->slots[s]->flags & kSkaterToBench);
+    EXPECT_EQ(toBench, 3);
+    // Holding the key on starts nothing new; letting it go ends the choice.
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 3);
+    g_Keys[0][0] = false;
+    m.h.Frame();
+    EXPECT_EQ(t->manualStage, 0);
+    // The away team's keys are its own: nothing happened there.
+    EXPECT_EQ(g_AwayTeam->manualStage, 0);
+    LineChangeKeyDown = nullptr;
+}
+
+TEST(Faceoffs, PlacesByTableSpotAndDirection) {
+    struct Case {
+        int spot;
+        int32_t spotX, spotY;
+        bool home; // home attacks +y, away -y
+        int role;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, 1, -1800, -300},                         // table A
+        {0, 0, 0, false, 1, 1800, 300},                          // turned round
+        {1, -2400, -6000, true, 3, -2400 + 300, -6000 - 1400},   // table B, x mirrored and 3 and 4 swapped
+        {1, -2400, -6000, false, 4, -2400 - 1500, -6000 + 2000}, // table C turned round
+        {3, 2400, 2200, true, 4, 2400 + 1200, 2200 - 2000},      // table A
+        {3, 2400, 2200, false, 3, 2400 - 300, 2200 + 1400},      // table B turned round, x mirrored
+    };
+    for (const Case& c : cases) {
+        TeamsMatch m;
+        ASSERT_TRUE(m.h.RunToDrop());
+        Team* t = c.home ? g_HomeTeam : g_AwayTeam;
+        t->PlaceForFaceoff(c.spot, ToFixed(c.spotX), ToFixed(c.spotY));
+        Skater* p = t->FindByRole(c.role);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(WholeUnits(p->faceoffX), c.x) << c.spot << c.home << c.role;
+        EXPECT_EQ(WholeUnits(p->faceoffY), c.y) << c.spot << c.home << c.role;
+        EXPECT_TRUE(p->flags & kSkaterToFaceoff);
+        // The centre takes the draw; the goalie stands in its crease.
+        EXPECT_EQ(t->FaceoffTaker(), t->FindByRole(0));
+        EXPECT_EQ(WholeUnits(t->Goalie()->faceoffY), c.home ? -8200 : 8200);
+        EXPECT_EQ(t->Goalie()->faceoffX, ToFixed(c.spotX) / 16);
+    }
+}
+
+TEST(Faceoffs, TheWinnerDrawsThePuckBackToADefenceman) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    m.h.match->playState = kPlayInPlay;
+    Skater* taker = g_AwayTeam->FindByRole(0);
+    int passes = m.h.sound.Count(124);
+    g_AwayTeam->WinFaceoff(taker);
+    ASSERT_NE(g_Puck->passTarget, nullptr);
+    Skater* receiver = g_Puck->passTarget;
+    EXPECT_TRUE(receiver->role == 3 || receiver->role == 4);
+    EXPECT_EQ(receiver->team, g_AwayTeam);
+    EXPECT_EQ(receiver->passIncoming, 32767);
+    EXPECT_EQ(g_Puck->passFlag, 4096);
+    EXPECT_EQ(g_Puck->possessionTeam, nullptr);
+    EXPECT_EQ(g_Puck->speed, Fx(86.4));
+    EXPECT_EQ(m.h.sound.Count(124), passes + 1);
+    EXPECT_EQ(m.h.sound.WithCode(124).back().a, 80 * 256);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Skaters
+
+TEST(Skaters, SpeedsFromRatingsAndFatigue) {
+    TeamsMatch m;
+    Team* t = g_HomeTeam;
+    RosterEntry* e = t->roster[21];
+    e->info.ratings[67 - 63] = 99;
+    e->info.ratings[74 - 63] = 90;
+    e->fatigue = 0;
+    Skater s(e, 0, t, 2, 2, true);
+    EXPECT_EQ(s.topSpeed, ToFixed(58));
+    EXPECT_EQ(s.cruiseSpeed, ToFixed((90 / 6 + 84) * 99 / 100 * 54 / 100));
+    EXPECT_EQ(s.currentTopSpeed, static_cast<int32_t>(int64_t{ToFixed(58)} * 32767 / 32768));
+    e->fatigue = 8191;
+    s.UpdateSpeeds();
+    EXPECT_NEAR(static_cast<double>(s.currentTopSpeed) / s.topSpeed, 0.75, 0.01);
+    // A goalie's speeds ignore fatigue.
+    RosterEntry* g = t->roster[30];
+    g->fatigue = 8191;
+    Skater goalie(g, 0, t, 5, kRoleGoalie, true);
+    EXPECT_EQ(goalie.currentTopSpeed, (goalie.topSpeed >> 16) * 0xD800);
+    EXPECT_EQ(goalie.burstCap, 0);
+}
+
+TEST(Skaters, FlagsPickTheirHandler) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Skater* p = g_HomeTeam->slots[1];
+    g_Puck->SetCarrier(nullptr, nullptr);
+    const struct {
+        uint32_t flags;
+        SkaterHandler handler;
+        int result;
+    } cases[] = {
+        {kSkaterAfterGoal, Skater::AfterGoalAgainst, 0},
+        {kSkaterWarmup, Skater::WarmupSkate, 1}, // the handler is set and stage two still runs
+        {kSkaterAtBench | kSkaterFaceoff, Skater::AtBench, 0},
+        {kSkaterToFaceoff | kSkaterShooting, Skater::ReturnToPlay, 0},
+        {kSkaterFaceoff, Skater::FaceoffWait, 0},
+        {kSkaterCelebrating | kSkaterBreakaway, Skater::CelebrateGoal, 0},
+        {kSkaterNormal | kSkaterToBench, Skater::SkateToBench, 0},
+        {kSkaterNormal, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        p->flags = c.flags;
+        p->handler = nullptr;
+        EXPECT_EQ(p->SelectHandler(), c.result) << std::hex << c.flags;
+        EXPECT_EQ(p->handler, c.handler) << std::hex << c.flags;
+    }
+    // A carrier with the offside mark tags up, whatever the offside rule.
+    m.h.data->setup.bytes[85] = 0;
+    g_Puck->SetCarrier(p, g_HomeTeam);
+    p->flags = kSkaterNormal | kSkaterOffsideMark;
+    EXPECT_EQ(p->SelectHandler(), 0);
+    EXPECT_EQ(p->handler, Skater::TagUp);
+}
+
+TEST(Skaters, FaceoffScores) {
+    TeamsMatch m;
+    Skater s(g_HomeTeam->roster[0], 0, g_HomeTeam, 0, 0, true);
+    s.anim.frameIndex = 0;
+    s.rating74 = 100;
+    int atZero = s.FaceoffScore();
+    EXPECT_EQ(atZero, std::abs(static_cast<int>(s.anim.Frame() & 0xFF) - 5));
+    s.rating74 = 20;
+    EXPECT_EQ(s.FaceoffScore(), atZero + 5);
+}
+
+TEST(Skaters, RushClassification) {
+    struct Case {
+        std::vector<int32_t> homeY; // besides the carrier at 0
+        std::vector<int32_t> awayY;
+        int result, kind;
+    };
+    const Case cases[] = {
+        {{-3000}, {-4000}, 1, kRushBreakaway}, {{-3000}, {3000, -4000}, 3, kRushOneOnOne},
+        {{-500}, {3000}, 2, kRushCarrier}, // a team-mate close behind
+        {{2000}, {3000}, 2, kRushCarrier}, // one team-mate ahead
+        {{-3000}, {3000, 4000}, 0, 0},     // two defenders ahead
+    };
+    for (const Case& c : cases) {
+        TeamsMatch m;
+        ASSERT_TRUE(m.h.RunToDrop());
+        Team* home = g_HomeTeam;
+        Team* away = g_AwayTeam;
+        // Park everybody far behind the play, then place the rush.
+        for (Team* t : {home, away})
+            for (Skater* p : t->slots) {
+                p->SetPosition(ToFixed(-4000), ToFixed(-9000), 0);
+                p->flags = kSkaterNormal;
+            }
+        Skater* carrier = home->slots[0];
+        carrier->SetPosition(0, 0, 0);
+        for (size_t i = 0; i < c.homeY.size(); ++i)
+            home->slots[1 + i]->SetPosition(0, ToFixed(c.homeY[i]), 0);
+        for (size_t i = 0; i < c.awayY.size(); ++i)
+            away->slots[i]->SetPosition(0, ToFixed(c.awayY[i]), 0);
+        for (int i = 0; i < 20; ++i)
+            g_OnIceSlots->SortPass();
+        EXPECT_EQ(carrier->DetectRush(), c.result) << c.result;
+        if (c.kind) {
+            EXPECT_EQ(carrier->rushKind, c.kind);
+        }
+        EXPECT_EQ((carrier->flags & kSkaterRush) != 0, c.result != 0);
+    }
+}
+
+TEST(Skaters, BoardResponse) {
+    TeamsMatch m;
+    Skater s(g_HomeTeam->roster[0], 0, g_HomeTeam, 0, 0, true);
+    const struct {
+        int32_t heading, normal, expected;
+        bool capped;
+    } cases[] = {
+        {500, 0, 1024 - 509, false}, // d = -500
+        {524, 0, 509, false},        // d = 500
+        {50, 0, 1021, false},        // d = -50
+        {1000, 0, 3, false},         // d = 24
+        {200, 0, 824, true},         // reflected, speed capped at 8
+    };
+    for (const auto& c : cases) {
+        s.heading = c.heading;
+        s.heading2 = c.heading;
+        s.speed = ToFixed(30);
+        s.board.boardsAngle = c.normal;
+        s.board.contactX = 4504;
+        s.board.contactY = 0;
+        s.BounceOffBoards();
+        EXPECT_EQ(s.heading, c.expected) << c.heading;
+        EXPECT_EQ(s.speed == ToFixed(8), c.capped) << c.heading;
+        EXPECT_EQ(WholeUnits(s.x), 4504);
+    }
+}
+
+TEST(Skaters, ScriptsRunOnAlternateTicksBySide) {
+    TeamsMatch m(0);
+    ASSERT_TRUE(m.h.RunToDrop());
+    // A script that always chooses "wait": only the side whose tick it is picks it up.
+    m.SetScript({21, 0x80 | 12, 1, 2});
+    for (Team* t : {g_HomeTeam, g_AwayTeam})
+        for (Skater* p : t->slots) {
+            p->action = kActionSkate;
+            p->flags = kSkaterNormal;
+            p->holdTimer = 0;
+        }
+    g_Puck->SetCarrier(nullptr, nullptr);
+    m.h.match->tickCounter = 1; // the next tick is even: the home side's
+    m.h.Frame();
+    int homeWaiting = 0, awayWaiting = 0;
+    for (Skater* p : g_HomeTeam->slots)
+        homeWaiting += !p->IsGoalie() && p->action == kActionWait;
+    for (Skater* p : g_AwayTeam->slots)
+        awayWaiting += !p->IsGoalie() && p->action == kActionWait;
+    EXPECT_GE(homeWaiting, 3);
+    EXPECT_EQ(awayWaiting, 0);
+}
+
+} // namespace
