@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "match/game_data.h"
-#include "match/match_harness.h"
+#include "match/lineup.h"
 #include "platform/config_flags.h"
 #include "platform/display_devices.h"
 #include "platform/shell_state.h"
@@ -47,7 +47,7 @@ int FrontEnd::Run(int first) {
     bytes::SetU16(setup.bytes + 2, uint16_t(height));
     bytes::SetU16(setup.bytes + 4, uint16_t(bits));
     // Two teams made up in place of the databases' rosters.
-    FillSyntheticTeams(g_GameData);
+    FillStandInLineup(g_GameData);
     setup.SetState(kStateMatch);
     char line[96];
     std::snprintf(line, sizeof line, "FrontEnd: one match, team %d at home against team %d away\n",
