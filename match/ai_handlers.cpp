@@ -22,6 +22,7 @@ constexpr int32_t kReversalBrake = 185685; // 16.16 per tick
 constexpr int32_t kReversalAngle = 470;
 constexpr int32_t kBenchDoorX = 4500;
 constexpr int32_t kHomeBenchY = -1000, kAwayBenchY = 2000;
+constexpr int32_t kPenaltyBoxX = 4704, kHomeBoxY = 1700, kAwayBoxY = -400;
 constexpr int32_t kNetY = 8600;
 constexpr int32_t kCreaseY = 8200;
 constexpr int16_t kShotWindUp = 340;    // countdown units (34 per tick): ten ticks
@@ -486,6 +487,14 @@ int Skater::Fall(Skater* s) {
 }
 
 int Skater::ReturnToPlay(Skater* s) {
+    // A penalised player heads for the box instead, and the team fills the gap it leaves.
+    if (s->entry && (s->entry->flags & (kRosterShortPenalty | kRosterLongPenalty))) {
+        int32_t boxX = ToFixed(kPenaltyBoxX), boxY = ToFixed(s->side ? kAwayBoxY : kHomeBoxY);
+        SkateTo(s, boxX, boxY);
+        if (s->team)
+            s->team->RefillSkaters();
+        return DistanceTo(s, boxX, boxY) < 500 ? kResultAtBench : 1;
+    }
     SkateTo(s, s->faceoffX, s->faceoffY);
     if (Abs(s->x - s->faceoffX) < ToFixed(120) && Abs(s->y - s->faceoffY) < ToFixed(120)) {
         s->speed = s->targetSpeed = 0;
@@ -496,6 +505,27 @@ int Skater::ReturnToPlay(Skater* s) {
             s->heading3 = s->team && s->team->attackDirection == 1 ? 768 : 256;
     }
     return 1;
+}
+
+void Skater::HoldBlueLine() {
+    if (backwards || flags >= 128 || !team || !g_Puck)
+        return;
+    bool dir0 = team->attackDirection == 0;
+    int32_t wy = WholeUnits(y);
+    if (dir0 ? (wy < -4800 || wy > 1500) : (wy < -1500 || wy > 4800))
+        return;
+    int32_t ownEnd = dir0 ? 768 : 256;
+    int32_t toPuck;
+    VecAngle(&toPuck, x, y, g_Puck->x, g_Puck->y);
+    auto near = [&](int32_t a) { return std::abs(AngleDiff(a & 1023, ownEnd)) <= 127; };
+    if (!near(heading) || !near(heading2) || !near(toPuck))
+        return;
+    backwards = true;
+    // The turn-around goes to the side the new facing lies on.
+    int32_t faceTo = (heading2 + 512) & 1023;
+    int32_t turn = AngleDiff(facing, faceTo);
+    heading3 = faceTo;
+    angularSpeed = static_cast<int16_t>(turn < 0 ? -1 : 1);
 }
 
 int Skater::ShootHandler(Skater* s) {

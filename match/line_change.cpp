@@ -110,6 +110,7 @@ void Team::CheckLineChange() {
 }
 
 LineChangeKeyQuery LineChangeKeyDown = nullptr;
+ControllerReadQuery ReadControllerInputs = nullptr;
 
 bool Team::PlanLineChange(bool manual) {
     int m = Manpower();
@@ -235,21 +236,111 @@ void Team::StartManualChange() {
             manualStage = 0;
         return;
     }
-    if (box.shortWaiting > 0 || changeShown)
+    if (box.shortWaiting > 0 || changeShown || chooser >= 0)
         return;
-    // The keyboard's change key. (A controller's button 6 chooses the same way once the match reads the
-    // controllers; until then the keyboard is the only chooser.)
-    if (!KeyDown(side, 0))
-        return;
-    manualStage = 1;
-    chooser = -1;
+    if (KeyDown(side, 0)) {
+        manualStage = 1;
+        chooser = -1;
+    } else {
+        // Otherwise the first controller with a full set of buttons whose change button was just pressed
+        // chooses; it leaves its player while it does.
+        int found = -1;
+        for (int i = 0; i < controllerCount && found < 0; ++i) {
+            ControllerReading r;
+            if (!ReadInputs(i, &r))
+                continue;
+            controllers[i].actions = r.actions;
+            if (r.actions >= 8 && (r.pressed & (1u << kInputChangeLines)))
+                found = i;
+        }
+        if (found < 0)
+            return;
+        TeamController& c = controllers[found];
+        chooserSlot = c.player < 6 && slots[c.player] ? c.player : 255;
+        MoveController(found, 255);
+        chooser = found;
+    }
+    selectingDefence = 0;
     PlanLineChange(true);
     unitsPutIn_ = true; // nothing is put in before the choice is confirmed
 }
 
+bool Team::ReadInputs(int controller, ControllerReading* out) const {
+    if (!ReadControllerInputs || controller < 0 || controller >= controllerCount)
+        return false;
+    const TeamController& c = controllers[controller];
+    *out = ControllerReading{};
+    return ReadControllerInputs(c.number, c.device, out);
+}
+
+void Team::PutInChosenUnits() {
+    if (plannedDefence != kNoDefenceUnit && plannedDefence != kUnitDefence + defencePair % 3)
+        SelectUnit(plannedDefence);
+    if (plannedForward != unitCode)
+        SelectUnit(plannedForward);
+    changeShown = false;
+    if (match && match->Scene())
+        match->Scene()->HideLineChange(side);
+}
+
+// The chooser goes back to its player, or to another one when that one has been taken meanwhile.
+void Team::ReturnChooser() {
+    int ci = chooser;
+    chooser = -1;
+    if (ci < 0 || ci >= controllerCount || !(controllers[ci].flags & 0x80))
+        return;
+    auto free = [&](int s) { return s >= 0 && s < 6 && slots[s] && !slots[s]->controller; };
+    int to = chooserSlot;
+    if (!free(to))
+        to = PickControlledPlayer(ci);
+    for (int s = 0; s < 6 && !free(to); ++s)
+        to = s;
+    if (free(to))
+        MoveController(ci, to);
+    chooserSlot = 255;
+}
+
 void Team::LineChangeInput() {
-    if (chooser < 0)
+    if (chooser < 0) {
         PollChangeKeys();
+        return;
+    }
+    ControllerReading r;
+    if (!ReadInputs(chooser, &r))
+        return;
+    auto pressed = [&](int input) { return (r.pressed & (1u << input)) != 0; };
+    auto show = [&](int unit) {
+        if (match && match->Scene())
+            match->Scene()->SelectLineChange(side, unit);
+    };
+    if (pressed(kInputChangeLines)) {
+        ReturnChooser();
+        PutInChosenUnits();
+        return;
+    }
+    int step = pressed(kInputDown) ? 1 : pressed(kInputUp) ? -1 : 0;
+    if (selectingDefence) {
+        if (pressed(kInputLeft)) {
+            selectingDefence = 0;
+            show(plannedForward);
+        } else if (step) {
+            int pair = plannedDefence >= kUnitDefence && plannedDefence <= 10 ? plannedDefence : kUnitDefence;
+            plannedDefence = static_cast<uint8_t>(kUnitDefence + (pair - kUnitDefence + step + 3) % 3);
+            show(plannedDefence);
+        }
+        return;
+    }
+    if (pressed(kInputRight) && firstUnit == kUnitForward && defenceInUse != kNoDefenceUnit) {
+        selectingDefence = 1;
+        if (plannedDefence == kNoDefenceUnit)
+            plannedDefence = defenceInUse;
+        show(plannedDefence);
+    } else if (step) {
+        int count = lastUnit - firstUnit + 1;
+        int unit = plannedForward >= firstUnit && plannedForward <= lastUnit ? plannedForward : firstUnit;
+        plannedForward = static_cast<uint8_t>(firstUnit + (unit - firstUnit + step + count) % count);
+        show(plannedForward);
+    }
 }
 
 void Team::PollChangeKeys() {
@@ -278,20 +369,14 @@ void Team::PollChangeKeys() {
         }
     }
     if (manualStage == 2 && changeKey) {
-        if (plannedDefence != kNoDefenceUnit && plannedDefence != kUnitDefence + defencePair % 3)
-            SelectUnit(plannedDefence);
-        if (plannedForward != unitCode)
-            SelectUnit(plannedForward);
-        changeShown = false;
-        if (match && match->Scene())
-            match->Scene()->HideLineChange(side);
+        PutInChosenUnits();
         manualStage = 3;
     }
 }
 
 void Team::EndLineChange() {
     if (chooser >= 0)
-        chooser = -1;
+        ReturnChooser();
     if (manualStage == 1 || manualStage == 2)
         manualStage = 3;
     if (changeShown) {
@@ -393,6 +478,11 @@ void Team::PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY) {
             place(role, &p->faceoffX, &p->faceoffY);
         }
         p->faceoffTaker = 2;
+        if (!p->controller) {
+            int ci = FreeController();
+            if (ci >= 0)
+                MoveController(ci, s);
+        }
         if (p == taker) {
             p->faceoffTaker = 1;
             p->faceoffX = spotX;
@@ -478,8 +568,20 @@ void Team::WinFaceoff(Skater* taker) {
     if (!g_Puck || !taker)
         return;
     g_Puck->SetCarrier(taker, this);
-    // Straight back to a defenceman.
-    int role = Random(2) ? 3 : 4;
+    // Straight back to a defenceman: a human taker steers the draw to the side held, as seen up the ice.
+    int role = 0;
+    ControllerReading r;
+    for (int i = 0; i < controllerCount && !role; ++i) {
+        if (!taker->controller || controllers[i].number != taker->controller || !ReadInputs(i, &r))
+            continue;
+        bool left = r.held & (1u << kInputLeft), right = r.held & (1u << kInputRight);
+        if (attackDirection == 0)
+            role = left ? 3 : right ? 4 : 0;
+        else
+            role = right ? 3 : left ? 4 : 0;
+    }
+    if (!role)
+        role = Random(2) ? 3 : 4;
     Skater* receiver = FindByRole(role);
     if (!receiver)
         for (int s = 5; s >= 0 && !receiver; --s)

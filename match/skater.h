@@ -100,6 +100,8 @@ public:
 
     void UpdateHandedness();
     void UpdateSpeeds();
+    // A defenceman skating up the ice near its blue line turns to skate backwards when the play comes at it.
+    void HoldBlueLine();
     void SetSlot(int newSlot);
     void SetController(uint8_t number);
     void DropControl();

@@ -18,6 +18,7 @@
 class Team;
 class Skater;
 struct PlayerRecord;
+struct ControllerReading;
 
 // Roster flags.
 constexpr uint8_t kRosterBench = 1;
@@ -124,6 +125,11 @@ public:
     void MoveController(int controller, int slot);
     bool SkipRequested() const { return false; }
     bool HasHumans() const { return controllerCount > 0; }
+    // A controller of the side free to take a player: active, steering nobody and not choosing a line change
+    // (-1 when none).
+    int FreeController() const;
+    // This frame's inputs of a controller (false when the game gives no reading).
+    bool ReadInputs(int controller, ControllerReading* out) const;
 
     // Line changes (line_change.cpp).
     void UpdateFatigue();
@@ -157,7 +163,7 @@ public:
     // The rules' questions.
     bool FlagPlayersInZone(uint32_t flag);
     int PlayerBeyondLine(int excludedSlot) const;
-    void DefenceHoldLine() {}
+    void DefenceHoldLine();
     void SendGoalieToPuck();
     void PickChasers();
     void ResetPlayerFlags();
@@ -241,6 +247,8 @@ private:
     void CountInjuries();
     void PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY);
     void HandleResult(int slot, int result);
+    void ReturnChooser();
+    void PutInChosenUnits();
 };
 
 // The keyboard of the manual line change, asked by side: key 0 the change key (the space bar for the home
@@ -248,6 +256,21 @@ private:
 // the home team, F1-F7 for the away team). The game sets it to its keyboard; none means no keyboard.
 using LineChangeKeyQuery = bool (*)(int side, int key);
 extern LineChangeKeyQuery LineChangeKeyDown;
+
+// A human controller's inputs this frame as the match reads them: bit n of held and pressed (newly pressed
+// this frame) is input n (0 up, 1 down, 2 left, 3 right, 6 + k button k); actions is the device's action
+// count (8 with at least 8 buttons, 4 with 4-7, else 2).
+struct ControllerReading {
+    uint32_t held = 0;
+    uint32_t pressed = 0;
+    uint8_t actions = 8;
+};
+constexpr int kInputUp = 0, kInputDown = 1, kInputLeft = 2, kInputRight = 3;
+constexpr int kInputChangeLines = 12; // button 6
+// The controllers, asked by the setup's controller number (1-8) and device. The game sets it to its
+// controller manager; none means the match reads no controller.
+using ControllerReadQuery = bool (*)(int number, uint32_t device, ControllerReading* out);
+extern ControllerReadQuery ReadControllerInputs;
 
 // The warm-up loop of the period start: place k (0-7) for a team attacking +y (dir0) or -y.
 void WarmupPlace(int k, bool dir0, int32_t* x, int32_t* y);

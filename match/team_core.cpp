@@ -582,6 +582,9 @@ void Team::RefillSkaters() {
             p->faceoffY = match->faceoffY + ToFixed(attackDirection == 0 ? -300 : 300);
         }
         p->flags |= kSkaterToFaceoff;
+        // The newcomer is the only forward left: a human steering someone else takes it.
+        if (!p->controller)
+            GiveControlToSlot(s);
         return;
     }
 }
@@ -841,18 +844,21 @@ void Team::PruneControllers() {
         chooser = -1;
 }
 
+int Team::FreeController() const {
+    for (int i = 0; i < controllerCount; ++i)
+        if (controllers[i].player == 255 && i != chooser && (controllers[i].flags & 0x80))
+            return i;
+    return -1;
+}
+
 void Team::ControlPlayer(int slot) {
     if (slot < 0 || slot > 5 || !slots[slot] || slots[slot]->controller)
         return;
-    for (int i = 0; i < controllerCount; ++i) {
-        TeamController& c = controllers[i];
-        if (c.player == 255 && i != chooser && (c.flags & 0x80)) {
-            c.player = static_cast<uint8_t>(slot);
-            slots[slot]->SetController(c.number);
-            return;
-        }
-    }
-    GiveControlToSlot(slot);
+    int ci = FreeController();
+    if (ci >= 0)
+        MoveController(ci, slot);
+    else
+        GiveControlToSlot(slot);
 }
 
 void Team::GiveControlToSlot(int slot) {
@@ -979,6 +985,12 @@ bool Team::FlagPlayersInZone(uint32_t flag) {
         if (p && !p->IsGoalie())
             p->flags |= flag;
     return true;
+}
+
+void Team::DefenceHoldLine() {
+    for (int s = 3; s <= 4; ++s)
+        if (slots[s] && !slots[s]->IsGoalie())
+            slots[s]->HoldBlueLine();
 }
 
 int Team::PlayerBeyondLine(int excludedSlot) const {

@@ -532,6 +532,157 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     LineChangeKeyDown = nullptr;
 }
 
+// A pad per controller number: what is held, and presses that each last one reading.
+struct Pad {
+    uint32_t held = 0, pressed = 0;
+};
+Pad g_Pads[9];
+
+bool ReadPad(int number, uint32_t, ControllerReading* out) {
+    if (number < 1 || number > 8)
+        return false;
+    out->held = g_Pads[number].held;
+    out->pressed = g_Pads[number].pressed;
+    g_Pads[number].pressed = 0;
+    return true;
+}
+
+struct PadsInstalled {
+    PadsInstalled() {
+        for (Pad& p : g_Pads)
+            p = Pad{};
+        ReadControllerInputs = ReadPad;
+    }
+    ~PadsInstalled() { ReadControllerInputs = nullptr; }
+};
+
+TEST(LineChanges, AControllersButtonChoosesALine) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    PadsInstalled pads;
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    int steered = t->controllers[0].player;
+    ASSERT_LT(steered, 6);
+    ASSERT_EQ(t->unitCode, kUnitForward);
+    ASSERT_EQ(t->defencePair, 0);
+    auto press = [&](int input) {
+        g_Pads[1].pressed = 1u << input;
+        m.h.Frame();
+    };
+    // Button 6 starts the choice: the controller leaves its player and the overlay shows.
+    int shown = m.h.scene.lineChangeCalls;
+    press(kInputChangeLines);
+    EXPECT_EQ(t->chooser, 0);
+    EXPECT_TRUE(t->ChangeInProgress());
+    EXPECT_EQ(t->controllers[0].player, 255);
+    EXPECT_EQ(t->slots[steered]->controller, 0);
+    EXPECT_GT(m.h.scene.lineChangeCalls, shown);
+    EXPECT_EQ(t->plannedForward, kUnitForward);
+    // Up wraps to the last line, down comes back and goes on.
+    press(kInputUp);
+    EXPECT_EQ(t->plannedForward, 7);
+    press(kInputDown);
+    press(kInputDown);
+    EXPECT_EQ(t->plannedForward, 5);
+    // Right moves to the defence row, where up and down step through the pairs (wrapping); left goes back.
+    press(kInputRight);
+    press(kInputUp);
+    EXPECT_EQ(t->plannedDefence, 10);
+    press(kInputDown);
+    press(kInputDown);
+    EXPECT_EQ(t->plannedDefence, 9);
+    press(kInputLeft);
+    press(kInputDown);
+    EXPECT_EQ(t->plannedForward, 6);
+    EXPECT_EQ(t->plannedDefence, 9);
+    EXPECT_EQ(t->unitCode, kUnitForward); // nothing is put in before the choice is confirmed
+    // Button 6 again confirms: the controller goes back to its player and the chosen units go on.
+    press(kInputChangeLines);
+    EXPECT_EQ(t->chooser, -1);
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_EQ(t->controllers[0].player, steered);
+    EXPECT_EQ(t->slots[steered]->controller, 1);
+    EXPECT_EQ(t->unitCode, 6);
+    EXPECT_EQ(t->defencePair, 1);
+    EXPECT_FALSE(t->changeShown);
+    EXPECT_EQ(g_AwayTeam->chooser, -1);
+}
+
+TEST(LineChanges, AbandonedChoiceGivesTheControllerBack) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    PadsInstalled pads;
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    int steered = t->controllers[0].player;
+    g_Pads[1].pressed = 1u << kInputChangeLines;
+    m.h.Frame();
+    ASSERT_EQ(t->chooser, 0);
+    g_Pads[1].pressed = 1u << kInputDown;
+    m.h.Frame();
+    t->EndLineChange();
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_EQ(t->slots[steered]->controller, 1);
+    EXPECT_EQ(t->unitCode, kUnitForward);
+    EXPECT_FALSE(t->lineChangeAllowed);
+}
+
+TEST(Faceoffs, EveryHumanGetsAPlayerAtTheDraw) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    for (int n = 1; n <= 3; ++n)
+        t->AddController(0, n, 0x80);
+    for (int i = 0; i < t->controllerCount; ++i)
+        t->MoveController(i, 255);
+    t->PlaceForFaceoff(0, 0, 0);
+    std::set<int> steered;
+    for (int i = 0; i < t->controllerCount; ++i) {
+        int s = t->controllers[i].player;
+        ASSERT_LT(s, 6) << i;
+        EXPECT_EQ(t->slots[s]->controller, t->controllers[i].number);
+        steered.insert(s);
+    }
+    EXPECT_EQ(steered.size(), 3u);
+    // The taker is among them.
+    EXPECT_NE(t->FaceoffTaker()->controller, 0);
+}
+
+TEST(Faceoffs, AHumanTakerDrawsToTheSideHeld) {
+    struct Case {
+        bool home; // home attacks +y, away -y
+        int input;
+        int role;
+    };
+    const Case cases[] = {
+        {true, kInputLeft, 3},
+        {true, kInputRight, 4},
+        {false, kInputLeft, 4},
+        {false, kInputRight, 3},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 4; ++round) { // never by chance
+            TeamsMatch m;
+            ASSERT_TRUE(m.h.RunToDrop());
+            PadsInstalled pads;
+            m.h.match->playState = kPlayInPlay;
+            Team* t = c.home ? g_HomeTeam : g_AwayTeam;
+            ASSERT_EQ(t->attackDirection, c.home ? 0 : 1);
+            t->AddController(0, 1, 0x80);
+            Skater* taker = t->FindByRole(0);
+            t->MoveController(0, taker->slot);
+            ASSERT_EQ(taker->controller, 1);
+            g_Pads[1].held = 1u << c.input;
+            for (int i = 0; i < round; ++i)
+                g_GameRandom.Next();
+            t->WinFaceoff(taker);
+            ASSERT_NE(g_Puck->passTarget, nullptr);
+            EXPECT_EQ(g_Puck->passTarget->role, c.role) << c.home << " " << c.input;
+        }
+    }
+}
+
 TEST(Faceoffs, PlacesByTableSpotAndDirection) {
     struct Case {
         int spot;
@@ -582,6 +733,79 @@ TEST(Faceoffs, TheWinnerDrawsThePuckBackToADefenceman) {
     EXPECT_EQ(g_Puck->speed, Fx(86.4));
     EXPECT_EQ(m.h.sound.Count(124), passes + 1);
     EXPECT_EQ(m.h.sound.WithCode(124).back().a, 80 * 256);
+}
+
+TEST(Faceoffs, APenalisedPlayerLeavesAndTheForwardsAreRefilled) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    Match* match = m.h.match.get();
+    match->faceoffSpot = 0;
+    match->faceoffX = ToFixed(-2000);
+    match->faceoffY = ToFixed(1000);
+    t->AddController(0, 1, 0x80);
+    t->MoveController(0, 4);
+    // Three short penalties, no forward left, and a penalised defenceman skating off.
+    t->box.shortServing = 2;
+    t->box.shortWaiting = 1;
+    for (int s = 0; s < 3; ++s)
+        t->RemovePlayer(s);
+    Skater* off = t->slots[3];
+    off->entry->flags |= kRosterShortPenalty;
+    off->flags = kSkaterToFaceoff;
+    EXPECT_EQ(Skater::ReturnToPlay(off), 1);
+    Skater* newcomer = t->slots[0];
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(t->slots[1], nullptr);
+    EXPECT_EQ(newcomer->faceoffTaker, 1);
+    EXPECT_EQ(newcomer->faceoffX, ToFixed(-2000));
+    EXPECT_EQ(newcomer->faceoffY, ToFixed(700));
+    EXPECT_TRUE(newcomer->flags & kSkaterToFaceoff);
+    EXPECT_EQ(newcomer->controller, 1); // the human's player was the lowest steered one
+    EXPECT_EQ(t->slots[4]->controller, 0);
+    // The penalised player reaches the box.
+    off->SetPosition(ToFixed(4704), ToFixed(1700), 0);
+    EXPECT_EQ(Skater::ReturnToPlay(off), kResultAtBench);
+    // With fewer penalties nobody is added.
+    t->RemovePlayer(0);
+    t->box.shortWaiting = 0;
+    Skater::ReturnToPlay(off);
+    EXPECT_EQ(t->slots[0], nullptr);
+}
+
+TEST(Skaters, DefenceTurnsBackwardsWhenThePlayComesAtIt) {
+    struct Case {
+        int32_t y;       // whole units, home team attacking +y
+        int32_t heading; // heading and desired heading
+        int32_t puckY;
+        uint32_t flags;
+        bool backwards;
+    };
+    const Case cases[] = {
+        {0, 768, -3000, kSkaterNormal, true},     {-4000, 700, -7000, kSkaterNormal, true},
+        {0, 256, -3000, kSkaterNormal, false},    // skating up the ice
+        {0, 768, 3000, kSkaterNormal, false},     // the puck behind it
+        {3000, 768, 0, kSkaterNormal, false},     // beyond the line
+        {0, 768, -3000, kSkaterToFaceoff, false}, // not in plain play
+    };
+    for (const Case& c : cases) {
+        TeamsMatch m;
+        ASSERT_TRUE(m.h.RunToDrop());
+        Team* t = g_HomeTeam;
+        ASSERT_EQ(t->attackDirection, 0);
+        Skater* d = t->slots[3];
+        ASSERT_NE(d, nullptr);
+        d->SetPosition(ToFixed(-1500), ToFixed(c.y), 0);
+        d->heading = d->heading2 = d->facing = c.heading;
+        d->flags = c.flags;
+        d->backwards = false;
+        g_Puck->SetPosition(ToFixed(-1500), ToFixed(c.puckY), 0);
+        t->DefenceHoldLine();
+        EXPECT_EQ(d->backwards, c.backwards) << c.y << " " << c.heading << " " << c.puckY;
+        if (c.backwards) {
+            EXPECT_EQ(d->heading3, (c.heading + 512) & 1023);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
