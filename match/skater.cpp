@@ -171,11 +171,7 @@ void Skater::UpdateScene() {
     else if (controller)
         f |= static_cast<uint32_t>(controller) << 18;
     scene->flags = f;
-    scene->x = static_cast<int16_t>(WholeUnits(x));
-    scene->y = static_cast<int16_t>(WholeUnits(y));
-    scene->z = static_cast<int16_t>(WholeUnits(z));
-    scene->heading = static_cast<int16_t>(facing & 1023);
-    scene->anim = anim.Frame();
+    WriteScenePose(facing, anim.Frame());
     if (visible && match && match->Scene())
         match->Scene()->DrawSceneObject(scene, pose);
 }
