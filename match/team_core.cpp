@@ -535,14 +535,11 @@ void Team::PlayerForSlot(int slot) {
 void Team::SelectUnit(int code) {
     if (code < 0 || code > 10)
         return;
-    if (code <= 1) {
-        fiveManUnit = static_cast<uint8_t>(code);
-        unitCode = static_cast<uint8_t>(code);
-        SortSlots(5, 0);
-        for (int s = 0; s < 5; ++s)
-            PlayerForSlot(s);
-    } else if (code <= 3) {
-        fourManUnit = static_cast<uint8_t>(code - 2);
+    if (code <= 3) {
+        if (code <= 1)
+            fiveManUnit = static_cast<uint8_t>(code);
+        else
+            fourManUnit = static_cast<uint8_t>(code - 2);
         unitCode = static_cast<uint8_t>(code);
         SortSlots(5, 0);
         for (int s = 0; s < 5; ++s)
