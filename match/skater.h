@@ -251,3 +251,23 @@ public:
     SkaterLocomotion locomotion = nullptr;
     SkaterHandler handler = nullptr;
 };
+
+// The nearest and second-nearest skaters offered so far; only a distance under the limit counts.
+struct NearestTwo {
+    explicit NearestTwo(int32_t limit) : nearestD(limit), secondD(limit) {}
+    void Offer(Skater* p, int32_t d) {
+        if (d < nearestD) {
+            second = nearest;
+            secondD = nearestD;
+            nearest = p;
+            nearestD = d;
+        } else if (d < secondD) {
+            second = p;
+            secondD = d;
+        }
+    }
+
+    Skater* nearest = nullptr;
+    Skater* second = nullptr;
+    int32_t nearestD, secondD;
+};

@@ -616,9 +616,7 @@ void Team::PrepareHandlers() {
 }
 
 void Team::Think() {
-    Skater* nearest = nullptr;
-    Skater* second = nullptr;
-    int32_t nearestD = 20000, secondD = 20000;
+    NearestTwo chasers(20000);
     int defenders = 0;
     bool ownPossession = g_Puck && g_Puck->possessionTeam == this;
     for (Skater* p : slots) {
@@ -631,17 +629,11 @@ void Team::Think() {
             continue;
         if (p->action == kActionDefend)
             ++defenders;
-        int32_t d = g_OnIceSlots->Distance(p->tableSlot, g_Puck->slot);
-        if (d < nearestD) {
-            second = nearest;
-            secondD = nearestD;
-            nearest = p;
-            nearestD = d;
-        } else if (d < secondD) {
-            second = p;
-            secondD = d;
-        }
+        chasers.Offer(p, g_OnIceSlots->Distance(p->tableSlot, g_Puck->slot));
     }
+    Skater* nearest = chasers.nearest;
+    Skater* second = chasers.second;
+    int32_t nearestD = chasers.nearestD, secondD = chasers.secondD;
     if (!nearest || !second)
         return;
     if (nearest->action == kActionDefend) {
