@@ -469,17 +469,8 @@ void Team::WinFaceoff(Skater* taker) {
                 receiver = slots[s];
     if (!receiver || receiver == taker)
         return;
-    int32_t lx, ly;
-    receiver->PassLeadPoint(&lx, &ly);
-    g_Puck->SetCarrier(nullptr, nullptr);
-    int32_t angle, distance;
-    VecToAngleDist(&angle, &distance, g_Puck->x, g_Puck->y, lx, ly);
-    g_Puck->SetHeading(angle);
-    g_Puck->speed = g_Puck->targetSpeed = 5662310; // 86.4 units per tick
-    g_Puck->SetPassTarget(receiver);
-    g_Puck->passFlag = 4096;
-    g_Puck->possessionTeam = nullptr;
-    receiver->passIncoming = 32767;
+    AimPassAt(receiver);
+    SendPass(receiver, 5662310); // 86.4 units per tick
     ReportPass(receiver, 80);
 }
 
