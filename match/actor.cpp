@@ -184,6 +184,14 @@ void Actor::SetHeading(int32_t angle) {
     heading = facing = heading2 = heading3 = angle & 1023;
 }
 
+void Actor::WriteScenePose(int32_t h, uint16_t frame) {
+    scene->x = static_cast<int16_t>(WholeUnits(x));
+    scene->y = static_cast<int16_t>(WholeUnits(y));
+    scene->z = static_cast<int16_t>(WholeUnits(z));
+    scene->heading = static_cast<int16_t>(h & 1023);
+    scene->anim = frame;
+}
+
 void Actor::SavePosition() {
     prevX = x;
     prevY = y;

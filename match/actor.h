@@ -81,6 +81,8 @@ public:
     void RunUpdate();
     static void CallUpdate(Actor* actor) { actor->UpdateScene(); }
     void FocusCamera();
+    // Copies the position, a heading and an animation frame into the scene object (which must exist).
+    void WriteScenePose(int32_t h, uint16_t frame);
 
     void SetPosition(int32_t nx, int32_t ny, int32_t nz);
     void SetHeading(int32_t angle);

@@ -324,25 +324,34 @@ void Skater::PassLeadPoint(int32_t* outX, int32_t* outY) const {
     ClampToRink(*outX, *outY);
 }
 
-bool Skater::PassTo(Skater* receiver, int level) {
-    if (!receiver || !g_Puck || receiver == this)
-        return false;
+int32_t AimPassAt(Skater* receiver) {
     int32_t lx, ly;
     receiver->PassLeadPoint(&lx, &ly);
     g_Puck->SetCarrier(nullptr, nullptr);
     int32_t angle, distance;
     VecToAngleDist(&angle, &distance, g_Puck->x, g_Puck->y, lx, ly);
     g_Puck->SetHeading(angle);
-    int32_t speed = std::max(passSpeed, ToFixed(40));
-    if (WholeUnits(distance) < 2500)
-        speed = std::min(speed, ToFixed(60));
+    return distance;
+}
+
+void SendPass(Skater* receiver, int32_t speed) {
     g_Puck->speed = g_Puck->targetSpeed = speed;
-    g_Puck->verticalSpeed = 0;
-    g_Puck->z = 0;
     g_Puck->SetPassTarget(receiver);
     g_Puck->passFlag = 4096;
     g_Puck->possessionTeam = nullptr;
     receiver->passIncoming = 32767;
+}
+
+bool Skater::PassTo(Skater* receiver, int level) {
+    if (!receiver || !g_Puck || receiver == this)
+        return false;
+    int32_t distance = AimPassAt(receiver);
+    int32_t speed = std::max(passSpeed, ToFixed(40));
+    if (WholeUnits(distance) < 2500)
+        speed = std::min(speed, ToFixed(60));
+    g_Puck->verticalSpeed = 0;
+    g_Puck->z = 0;
+    SendPass(receiver, speed);
     recovery = 300;
     shotPassDelay = 0;
     ReportPass(this, level);

@@ -3,6 +3,7 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
 #include "match/team.h"
@@ -43,25 +44,6 @@ struct StartPlace {
 constexpr StartPlace kStartPlaces[8] = {{3404, 2200, 256},  {2904, 4200, 296},  {2404, 6100, 336},
                                         {0, 7900, 512},     {-2404, 6100, 768}, {-2904, 4200, 718},
                                         {-3404, 2200, 848}, {0, 1000, 0}};
-
-int SwapPairRole(int role) {
-    switch (role) {
-    case 1:
-        return 2;
-    case 2:
-        return 1;
-    case 3:
-        return 4;
-    case 4:
-        return 3;
-    case 7:
-        return 8;
-    case 8:
-        return 7;
-    default:
-        return role;
-    }
-}
 
 } // namespace
 
@@ -442,7 +424,7 @@ void Team::PlaceOnFaceoffTable(int spot, int32_t spotX, int32_t spotY) {
     }
     bool flipX = (spotX < 0 && dir0) || (spotX > 0 && !dir0);
     auto place = [&](int role, int32_t* px, int32_t* py) {
-        int row = flipX ? SwapPairRole(role) : role;
+        int row = flipX ? RoleMirror(static_cast<uint8_t>(role)) : role;
         int32_t ox = table[row].x, oy = table[row].y;
         if (flipX)
             ox = -ox;
@@ -589,17 +571,8 @@ void Team::WinFaceoff(Skater* taker) {
                 receiver = slots[s];
     if (!receiver || receiver == taker)
         return;
-    int32_t lx, ly;
-    receiver->PassLeadPoint(&lx, &ly);
-    g_Puck->SetCarrier(nullptr, nullptr);
-    int32_t angle, distance;
-    VecToAngleDist(&angle, &distance, g_Puck->x, g_Puck->y, lx, ly);
-    g_Puck->SetHeading(angle);
-    g_Puck->speed = g_Puck->targetSpeed = 5662310; // 86.4 units per tick
-    g_Puck->SetPassTarget(receiver);
-    g_Puck->passFlag = 4096;
-    g_Puck->possessionTeam = nullptr;
-    receiver->passIncoming = 32767;
+    AimPassAt(receiver);
+    SendPass(receiver, 5662310); // 86.4 units per tick
     ReportPass(receiver, 80);
 }
 

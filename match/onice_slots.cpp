@@ -277,24 +277,22 @@ OnIceSlots::AheadCounts OnIceSlots::CountAhead(int slot, int direction) const {
     return counts;
 }
 
-Skater* OnIceSlots::FirstTeammateAhead(int slot, int direction) const {
+Skater* OnIceSlots::FirstAhead(int slot, int direction, bool teammate) const {
     if (slot < 0 || slot >= kSlots || !nodes_[slot].actor)
         return nullptr;
     const Node* me = &nodes_[slot];
     for (const Node* n = direction > 0 ? me->prev : me->next; n; n = direction > 0 ? n->prev : n->next)
-        if (n->actor && SideOf(n) == SideOf(me))
+        if (n->actor && (SideOf(n) == SideOf(me)) == teammate)
             return static_cast<Skater*>(n->actor);
     return nullptr;
 }
 
+Skater* OnIceSlots::FirstTeammateAhead(int slot, int direction) const {
+    return FirstAhead(slot, direction, true);
+}
+
 Skater* OnIceSlots::FirstOpponentAhead(int slot, int direction) const {
-    if (slot < 0 || slot >= kSlots || !nodes_[slot].actor)
-        return nullptr;
-    const Node* me = &nodes_[slot];
-    for (const Node* n = direction > 0 ? me->prev : me->next; n; n = direction > 0 ? n->prev : n->next)
-        if (n->actor && SideOf(n) != SideOf(me))
-            return static_cast<Skater*>(n->actor);
-    return nullptr;
+    return FirstAhead(slot, direction, false);
 }
 
 Skater* OnIceSlots::FirstTeammateBehind(int slot, int direction) const {

@@ -79,6 +79,8 @@ private:
     void ComputePair(int i, int j);
     void AddContacts(int i, int j);
     bool Listed(const Actor* actor) const;
+    // The first skater of the same side (or of the other) ahead of a slot in the given direction.
+    Skater* FirstAhead(int slot, int direction, bool teammate) const;
     int SideOf(const Node* node) const { return node->kind == kNodeAway ? 1 : 0; }
 
     Actor* actors_[kSlots] = {};

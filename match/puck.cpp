@@ -324,11 +324,7 @@ void Puck::UpdateScene() {
     if (anim.sequence == &Sequences::PuckHidden)
         flags |= kSceneFlagPuckHidden;
     scene->flags = flags | drawFlags;
-    scene->x = static_cast<int16_t>(WholeUnits(x));
-    scene->y = static_cast<int16_t>(WholeUnits(y));
-    scene->z = static_cast<int16_t>(WholeUnits(z));
-    scene->heading = static_cast<int16_t>(h & 1023);
-    scene->anim = frame;
+    WriteScenePose(h, frame);
     if (match && match->Scene())
         match->Scene()->DrawSceneObject(scene, 0);
 }

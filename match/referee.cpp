@@ -47,11 +47,7 @@ Referee::~Referee() {
 void Referee::UpdateScene() {
     if (!scene)
         return;
-    scene->x = static_cast<int16_t>(WholeUnits(x));
-    scene->y = static_cast<int16_t>(WholeUnits(y));
-    scene->z = static_cast<int16_t>(WholeUnits(z));
-    scene->heading = static_cast<int16_t>(heading & 1023);
-    scene->anim = anim.Frame();
+    WriteScenePose(heading, anim.Frame());
     if (match && match->Scene())
         match->Scene()->DrawSceneObject(scene, 0);
 }
@@ -164,11 +160,7 @@ GoalNet::~GoalNet() {
 void GoalNet::UpdateScene() {
     if (!scene)
         return;
-    scene->x = static_cast<int16_t>(WholeUnits(x));
-    scene->y = static_cast<int16_t>(WholeUnits(y));
-    scene->z = static_cast<int16_t>(WholeUnits(z));
-    scene->heading = static_cast<int16_t>(heading & 1023);
-    scene->anim = 0;
+    WriteScenePose(heading, 0);
     if (match && match->Scene())
         match->Scene()->DrawSceneObject(scene, 0);
 }

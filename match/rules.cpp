@@ -81,31 +81,31 @@ int32_t StoppageDelay(uint16_t state, int period, bool scoresDiffer) {
 // ---------------------------------------------------------------------------------------------------------
 // Calls
 
-void Match::CallOffside() {
-    if (playState != kPlayInPlay)
+namespace {
+
+// An offside, icing or two-line pass stops play only while the puck is in play; it is told to the sound
+// and the scoreclock against the team that touched the puck last.
+void CallInfraction(Match& m, uint16_t state, void (*report)(int), void (Scoreclock::*post)()) {
+    if (m.playState != kPlayInPlay)
         return;
-    playState = kPlayOffside;
-    ReportOffside(lastTouchTeam ? lastTouchTeam->side : 0);
+    m.playState = state;
+    report(m.lastTouchTeam ? m.lastTouchTeam->side : 0);
     if (g_Scoreclock)
-        g_Scoreclock->PostOffside();
+        (g_Scoreclock->*post)();
+}
+
+} // namespace
+
+void Match::CallOffside() {
+    CallInfraction(*this, kPlayOffside, ReportOffside, &Scoreclock::PostOffside);
 }
 
 void Match::CallIcing() {
-    if (playState != kPlayInPlay)
-        return;
-    playState = kPlayIcing;
-    ReportIcing(lastTouchTeam ? lastTouchTeam->side : 0);
-    if (g_Scoreclock)
-        g_Scoreclock->PostIcing();
+    CallInfraction(*this, kPlayIcing, ReportIcing, &Scoreclock::PostIcing);
 }
 
 void Match::CallTwoLinePass() {
-    if (playState != kPlayInPlay)
-        return;
-    playState = kPlayTwoLinePass;
-    ReportTwoLinePass(lastTouchTeam ? lastTouchTeam->side : 0);
-    if (g_Scoreclock)
-        g_Scoreclock->PostTwoLinePass();
+    CallInfraction(*this, kPlayTwoLinePass, ReportTwoLinePass, &Scoreclock::PostTwoLinePass);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -171,11 +171,7 @@ void Skater::UpdateScene() {
     else if (controller)
         f |= static_cast<uint32_t>(controller) << 18;
     scene->flags = f;
-    scene->x = static_cast<int16_t>(WholeUnits(x));
-    scene->y = static_cast<int16_t>(WholeUnits(y));
-    scene->z = static_cast<int16_t>(WholeUnits(z));
-    scene->heading = static_cast<int16_t>(facing & 1023);
-    scene->anim = anim.Frame();
+    WriteScenePose(facing, anim.Frame());
     if (visible && match && match->Scene())
         match->Scene()->DrawSceneObject(scene, pose);
 }
@@ -247,24 +243,14 @@ void Skater::StickPoint(int32_t* outX, int32_t* outY) const {
 void Skater::FaceTeammate() {
     if (speed >= ToFixed(16) || !team)
         return;
-    Skater* nearest = nullptr;
-    Skater* second = nullptr;
-    int32_t best = INT32_MAX, next = INT32_MAX;
+    NearestTwo mates(INT32_MAX);
     for (Skater* p : team->slots) {
         if (!p || p == this)
             continue;
-        int32_t d = g_OnIceSlots ? g_OnIceSlots->Distance(tableSlot, p->tableSlot) : INT32_MAX;
-        if (d < best) {
-            second = nearest;
-            next = best;
-            nearest = p;
-            best = d;
-        } else if (d < next) {
-            second = p;
-            next = d;
-        }
+        mates.Offer(p, g_OnIceSlots ? g_OnIceSlots->Distance(tableSlot, p->tableSlot) : INT32_MAX);
     }
-    Skater* to = (match && (match->tickCounter & 0x10)) ? nearest : (second ? second : nearest);
+    Skater* to = (match && (match->tickCounter & 0x10)) ? mates.nearest
+                                                        : (mates.second ? mates.second : mates.nearest);
     if (to)
         VecAngle(&heading3, x, y, to->x, to->y);
 }

@@ -253,3 +253,28 @@ public:
     SkaterLocomotion locomotion = nullptr;
     SkaterHandler handler = nullptr;
 };
+
+// A pass in two steps: the puck is let go and headed for the receiver's lead point (the distance to it is
+// returned, for the speed), then sent at a speed and marked as coming to the receiver.
+int32_t AimPassAt(Skater* receiver);
+void SendPass(Skater* receiver, int32_t speed);
+
+// The nearest and second-nearest skaters offered so far; only a distance under the limit counts.
+struct NearestTwo {
+    explicit NearestTwo(int32_t limit) : nearestD(limit), secondD(limit) {}
+    void Offer(Skater* p, int32_t d) {
+        if (d < nearestD) {
+            second = nearest;
+            secondD = nearestD;
+            nearest = p;
+            nearestD = d;
+        } else if (d < secondD) {
+            second = p;
+            secondD = d;
+        }
+    }
+
+    Skater* nearest = nullptr;
+    Skater* second = nullptr;
+    int32_t nearestD, secondD;
+};

@@ -535,14 +535,11 @@ void Team::PlayerForSlot(int slot) {
 void Team::SelectUnit(int code) {
     if (code < 0 || code > 10)
         return;
-    if (code <= 1) {
-        fiveManUnit = static_cast<uint8_t>(code);
-        unitCode = static_cast<uint8_t>(code);
-        SortSlots(5, 0);
-        for (int s = 0; s < 5; ++s)
-            PlayerForSlot(s);
-    } else if (code <= 3) {
-        fourManUnit = static_cast<uint8_t>(code - 2);
+    if (code <= 3) {
+        if (code <= 1)
+            fiveManUnit = static_cast<uint8_t>(code);
+        else
+            fourManUnit = static_cast<uint8_t>(code - 2);
         unitCode = static_cast<uint8_t>(code);
         SortSlots(5, 0);
         for (int s = 0; s < 5; ++s)
@@ -622,9 +619,7 @@ void Team::PrepareHandlers() {
 }
 
 void Team::Think() {
-    Skater* nearest = nullptr;
-    Skater* second = nullptr;
-    int32_t nearestD = 20000, secondD = 20000;
+    NearestTwo chasers(20000);
     int defenders = 0;
     bool ownPossession = g_Puck && g_Puck->possessionTeam == this;
     for (Skater* p : slots) {
@@ -637,17 +632,11 @@ void Team::Think() {
             continue;
         if (p->action == kActionDefend)
             ++defenders;
-        int32_t d = g_OnIceSlots->Distance(p->tableSlot, g_Puck->slot);
-        if (d < nearestD) {
-            second = nearest;
-            secondD = nearestD;
-            nearest = p;
-            nearestD = d;
-        } else if (d < secondD) {
-            second = p;
-            secondD = d;
-        }
+        chasers.Offer(p, g_OnIceSlots->Distance(p->tableSlot, g_Puck->slot));
     }
+    Skater* nearest = chasers.nearest;
+    Skater* second = chasers.second;
+    int32_t nearestD = chasers.nearestD, secondD = chasers.secondD;
     if (!nearest || !second)
         return;
     if (nearest->action == kActionDefend) {
