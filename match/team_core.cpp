@@ -823,14 +823,23 @@ void Team::PruneControllers() {
             c.number >= 1 && c.number <= 8 ? g_GameData->setup.ControllerTeam(c.number - 1) : 255;
         bool mine = teamByte != 255 && (teamByte == 0 ? 0 : 1) == side;
         if (mine) {
+            // The chooser keeps choosing under its new index.
+            if (i == chooser)
+                chooser = kept;
             controllers[kept++] = c;
-        } else if (c.player < 6 && slots[c.player]) {
+            continue;
+        }
+        if (c.player < 6 && slots[c.player])
             slots[c.player]->SetController(0);
+        if (i == chooser) {
+            // Its choice is dropped with it.
+            chooser = -1;
+            changeShown = false;
+            if (match && match->Scene())
+                match->Scene()->HideLineChange(side);
         }
     }
     controllerCount = kept;
-    if (chooser >= controllerCount)
-        chooser = -1;
 }
 
 int Team::FreeController() const {

@@ -628,6 +628,34 @@ TEST(LineChanges, AbandonedChoiceGivesTheControllerBack) {
     EXPECT_FALSE(t->lineChangeAllowed);
 }
 
+TEST(LineChanges, TheChooserStaysTheChooserWhenOtherControllersLeave) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    PadsInstalled pads;
+    Team* t = g_HomeTeam;
+    GameSetup& setup = m.h.Setup();
+    setup.SetControllerTeam(0, 0);
+    setup.SetControllerTeam(1, 0);
+    t->AddController(0, 1, 0x80);
+    t->AddController(0, 2, 0x80);
+    g_Pads[2].pressed = 1u << kInputChangeLines;
+    m.h.Frame();
+    ASSERT_EQ(t->chooser, 1);
+    // Controller 1 goes over to the other side: controller 2 keeps choosing under its new index.
+    setup.SetControllerTeam(0, 1);
+    t->PruneControllers();
+    ASSERT_EQ(t->controllerCount, 1);
+    EXPECT_EQ(t->chooser, 0);
+    EXPECT_EQ(t->controllers[0].number, 2);
+    EXPECT_TRUE(t->ChangeInProgress());
+    // Then it leaves too: the choice goes with it.
+    setup.SetControllerTeam(1, 1);
+    t->PruneControllers();
+    EXPECT_EQ(t->chooser, -1);
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_FALSE(t->changeShown);
+}
+
 TEST(Faceoffs, EveryHumanGetsAPlayerAtTheDraw) {
     TeamsMatch m;
     ASSERT_TRUE(m.h.RunToDrop());
