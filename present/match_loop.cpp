@@ -5,6 +5,7 @@
 
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/team.h"
 #include "platform/controller_manager.h"
 #include "platform/shell_state.h"
 #include "platform/timer_wheel.h"
@@ -35,6 +36,20 @@ uint32_t PlayingPasses() {
     return MatchFrameCounter;
 }
 
+// The keys of the manual line change: the change key and the unit keys 1-7 of each side.
+bool LineChangeKeyOfKeyboard(int side, int key) {
+    if (!TheKeyboard || key < 0 || key > 7)
+        return false;
+    if (side == 0)
+        return TheKeyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
+    if (key != 0)
+        return TheKeyboard->IsKeyDown(VK_F1 + key - 1) != 0;
+    for (int code : {VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT})
+        if (TheKeyboard->IsKeyDown(code))
+            return true;
+    return false;
+}
+
 int AttractMode() {
     return g_GameData && (g_GameData->setup.bytes[66] & 1) ? 1 : 0;
 }
@@ -44,6 +59,7 @@ int AttractMode() {
 int MatchLoop() {
     InputPlayingPasses = PlayingPasses;
     InputAttractMode = AttractMode;
+    LineChangeKeyDown = LineChangeKeyOfKeyboard;
     MatchFrameCounter = 0;
     if (TheKeyboard) {
         TheKeyboard->EnterMatchMode();
