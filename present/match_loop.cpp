@@ -50,6 +50,23 @@ bool LineChangeKeyOfKeyboard(int side, int key) {
     return false;
 }
 
+// A human controller as the match reads it. The setup's device word is the controller manager's device
+// number (0-2 the keyboard players, 3-8 the joysticks); anything else is no device.
+bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
+    Controller* c = TheControllerManager && device < uint32_t(ControllerManager::kDevices)
+                        ? TheControllerManager->Device(int(device))
+                        : nullptr;
+    if (!c || !out)
+        return false;
+    *out = ControllerReading{};
+    for (int n = 0; n < kControllerInputs; ++n) {
+        out->held |= uint32_t(c->current[n] != 0) << n;
+        out->pressed |= uint32_t(c->pressed[n] != 0) << n;
+    }
+    out->actions = c->buttonCount >= 8 ? 8 : c->buttonCount >= 4 ? 4 : 2;
+    return true;
+}
+
 int AttractMode() {
     return g_GameData && (g_GameData->setup.bytes[66] & 1) ? 1 : 0;
 }
@@ -60,6 +77,7 @@ int MatchLoop() {
     InputPlayingPasses = PlayingPasses;
     InputAttractMode = AttractMode;
     LineChangeKeyDown = LineChangeKeyOfKeyboard;
+    ReadControllerInputs = ReadControllerOfManager;
     MatchFrameCounter = 0;
     if (TheKeyboard) {
         TheKeyboard->EnterMatchMode();
