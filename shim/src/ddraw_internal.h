@@ -82,30 +82,48 @@ public:
     DeviceContext dc;
 };
 
-class Palette final : public IDirectDrawPalette {
+// The interface query and reference count of an object that answers one interface besides IUnknown.
+template <class Derived, class Interface, const GUID& kInterfaceId>
+class SimpleComObject : public Interface {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (riid == kInterfaceId || riid == IID_IUnknown) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return DD_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        const ULONG left = --references;
+        if (left == 0)
+            delete static_cast<Derived*>(this);
+        return left;
+    }
+
+    std::atomic<ULONG> references{1};
+};
+
+class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {
 public:
     Palette(DWORD caps, const PALETTEENTRY* entries);
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetCaps(LPDWORD caps) override;
     HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) override;
     HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) override;
 
-    std::atomic<ULONG> references{1};
     DWORD caps;
     PALETTEENTRY entries[256]{};
 };
 
-class Clipper final : public IDirectDrawClipper {
+class Clipper final : public SimpleComObject<Clipper, IDirectDrawClipper, IID_IDirectDrawClipper> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetHWnd(HWND* window) override;
     HRESULT SetHWnd(DWORD flags, HWND window) override;
 
-    std::atomic<ULONG> references{1};
     HWND window = nullptr;
 };
 

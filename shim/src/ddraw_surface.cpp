@@ -594,29 +594,6 @@ Palette::Palette(DWORD caps_, const PALETTEENTRY* initial) : caps(caps_) {
     std::memcpy(entries, initial, sizeof entries);
 }
 
-HRESULT Palette::QueryInterface(REFIID riid, void** object) {
-    if (!object)
-        return DDERR_INVALIDPARAMS;
-    *object = nullptr;
-    if (riid == IID_IDirectDrawPalette || riid == IID_IUnknown) {
-        *object = static_cast<IDirectDrawPalette*>(this);
-        AddRef();
-        return DD_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG Palette::AddRef() {
-    return ++references;
-}
-
-ULONG Palette::Release() {
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT Palette::GetCaps(LPDWORD out) {
     if (!out)
         return DDERR_INVALIDPARAMS;
@@ -646,29 +623,6 @@ HRESULT Palette::SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY in) 
 }
 
 // ---------------------------------------------------------------------------------------------------------
-
-HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
-    if (!object)
-        return DDERR_INVALIDPARAMS;
-    *object = nullptr;
-    if (riid == IID_IDirectDrawClipper || riid == IID_IUnknown) {
-        *object = static_cast<IDirectDrawClipper*>(this);
-        AddRef();
-        return DD_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-ULONG Clipper::AddRef() {
-    return ++references;
-}
-
-ULONG Clipper::Release() {
-    ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
 
 HRESULT Clipper::GetHWnd(HWND* out) {
     if (!out)
