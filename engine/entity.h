@@ -42,11 +42,13 @@ protected:
 
 class tAnimController : public tAnimControllerBase {
 public:
+    // The controller's set-animation slot: stores the animation it plays.
     virtual void SetSource(tAnimation* animation) { source = animation; }
     tAnimation* GetSource() const { return source; }
 
+    uint16_t frame = 0; // the frame the next Update poses
+
 protected:
-    uint32_t field2 = 0;
     uint32_t field3 = 0;
     tAnimation* source = nullptr;
 };
