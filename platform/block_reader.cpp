@@ -172,10 +172,12 @@ int CloseStep(int, void* file_arg, void*, uint32_t) {
     return 0;
 }
 
-void* Read(void* destination, const char* path) {
+void* Read(void* destination, const char* path, uint32_t* size) {
     BlockFile* file = BlockFile::Open(path);
     if (!file)
         return nullptr;
+    if (size)
+        *size = file->size;
     uint8_t* out = static_cast<uint8_t*>(destination);
     if (!out) {
         out = static_cast<uint8_t*>(RootHeap()->Alloc(file->size));
@@ -202,10 +204,10 @@ void* Read(void* destination, const char* path) {
     return out;
 }
 
-void* LoadFile(const char* path) {
+void* LoadFile(const char* path, uint32_t* size) {
     WaitAll();
     readFailed = false;
-    void* block = Read(nullptr, path);
+    void* block = Read(nullptr, path, size);
     if (!block)
         return nullptr;
     WaitAll();

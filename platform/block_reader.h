@@ -38,12 +38,14 @@ constexpr uint32_t kBlocksPerStep = 4;
 using Step = int (*)(int state, void* a, void* b, uint32_t c);
 
 // The whole file in a new root-heap block (the caller frees it with RootHeap()->Free), after everything
-// queued has been done. Null when the file cannot be opened or read whole, or memory runs out.
-void* LoadFile(const char* path);
+// queued has been done; `size`, when given, receives its length in bytes. Null when the file cannot be
+// opened or read whole, or memory runs out.
+void* LoadFile(const char* path, uint32_t* size = nullptr);
 
 // Opens the file, takes a root-heap block of its size when `destination` is null, and queues its reads and
 // its close; returns the destination at once (null when the file cannot be opened or memory runs out).
-void* Read(void* destination, const char* path);
+// `size`, when given, receives the file's length.
+void* Read(void* destination, const char* path, uint32_t* size = nullptr);
 
 // Services the queue until it is empty.
 void WaitAll();
