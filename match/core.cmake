@@ -7,6 +7,7 @@ list(APPEND MATCH_SOURCES
     clock_timer.cpp
     match_profile.cpp
     motion_tables.cpp
+    motion_index_tables.cpp
     actor.cpp
     puck.cpp
     referee.cpp

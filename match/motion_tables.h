@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "match/motion_names.h"
+
 struct ActorAnim;
 using MotionAdvance = void (*)(ActorAnim*);
 
@@ -16,16 +18,7 @@ struct MotionSequence {
     const MotionSequence* next; // the follow-up of AdvanceOrSwitch and the counting stock callback
 };
 
-struct MotionRow {
-    const char* lookupName;
-    const char* fileName;
-    const char* animationName;
-};
-
 namespace AnimTables {
-constexpr int kSkaterRows = 70;
-// The skater family's motion table, in row order (a motion's index is its row number).
-extern const MotionRow kSkaterMotions[kSkaterRows];
 // Index of the row whose lookup name equals the name, -1 when none.
 int Find(const MotionRow* table, const char* name, int rows);
 // Builds every named sequence's frame table (once, at start-up; safe to call again).
