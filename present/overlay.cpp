@@ -1,0 +1,187 @@
+#include "present/overlay.h"
+
+#include <vector>
+
+#include "engine/bitmap_reader.h"
+#include "engine/fatal_check.h"
+#include "engine/render_port.h"
+#include "platform/display_devices.h"
+#include "present/scene_files.h"
+
+namespace {
+
+// A surface that stays busy or lost is given up after this many tries, so that a frame never hangs on it.
+constexpr int kBlitTries = 1000;
+
+IDirectDraw* DirectDraw() {
+    return tPort::display ? tPort::display->GetDirectDraw() : DirectDraw2D;
+}
+
+IDirectDrawSurface* BackSurface() {
+    tDDSurface* back = tPort::GetBackSurface();
+    return back ? back->GetSurface() : BackSurface2D;
+}
+
+} // namespace
+
+OverlayScreen CurrentOverlayScreen() {
+    return OverlayScreen{ViewWidth, ViewHeight, DisplayWidth, DisplayHeight, DeviceSurfaceCaps != 0};
+}
+
+RECT OverlayDestination(const OverlayPlacement& p, const OverlayScreen& screen) {
+    float sx = 1.0f, sy = 1.0f;
+    if (screen.stretches && screen.displayWidth > 0 && screen.displayHeight > 0) {
+        sx = static_cast<float>(screen.windowWidth) / static_cast<float>(screen.displayWidth) * p.scale;
+        sy = static_cast<float>(screen.windowHeight) / static_cast<float>(screen.displayHeight) * p.scale;
+    }
+    const auto w = static_cast<LONG>(sx * static_cast<float>(p.right - p.left));
+    const auto h = static_cast<LONG>(sy * static_cast<float>(p.bottom - p.top));
+    const auto x = static_cast<LONG>(static_cast<float>(p.x) * sx);
+    const auto y = static_cast<LONG>(static_cast<float>(p.y) * sy);
+    RECT r{};
+    switch (p.anchor) {
+    case 1: // bottom-right
+        r.right = screen.windowWidth - x;
+        r.bottom = screen.windowHeight - y;
+        r.left = r.right - w;
+        r.top = r.bottom - h;
+        break;
+    case 2: // top-right
+        r.right = screen.windowWidth - x;
+        r.left = r.right - w;
+        r.top = y;
+        r.bottom = r.top + h;
+        break;
+    case 3: // bottom-left
+        r.left = x;
+        r.right = r.left + w;
+        r.bottom = screen.windowHeight - y;
+        r.top = r.bottom - h;
+        break;
+    default: // top-left
+        r.left = x;
+        r.top = y;
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+        break;
+    }
+    return r;
+}
+
+uint32_t PackChannel(uint8_t component, uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    const int shift = __builtin_ctz(mask);
+    const uint32_t bits = mask >> shift;
+    // Channels wider than 8 bits take the component whole.
+    const uint32_t divisor = bits >= 255 ? 1 : 255 / bits;
+    return (static_cast<uint32_t>(component) / divisor) << shift;
+}
+
+bool Overlay::LoadBmp(BmpReader& reader) {
+    Release();
+    width = reader.Width();
+    height = reader.Height();
+    IDirectDraw* dd = DirectDraw();
+    if (!dd || width <= 0 || height <= 0)
+        return false;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    if (dd->CreateSurface(&desc, &surface, nullptr) != DD_OK || !surface) {
+        surface = nullptr;
+        return false;
+    }
+
+    uint8_t colours[256 * 3] = {};
+    reader.GetPalette(colours);
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof format;
+    surface->GetPixelFormat(&format);
+    const bool palettised = (format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
+
+    DDSURFACEDESC locked{};
+    locked.dwSize = sizeof locked;
+    if (surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr) == DD_OK && locked.lpSurface) {
+        std::vector<uint8_t> row(static_cast<size_t>(width) + 4, 0);
+        const int bytes = palettised ? 1 : static_cast<int>(format.dwRGBBitCount / 8);
+        for (int y = 0; y < height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            if (row.size() >= reader.RowStride() || reader.BitsPerPixel() == 4)
+                reader.ReadRow(y, row.data());
+            auto* out = static_cast<uint8_t*>(locked.lpSurface) + static_cast<size_t>(y) * locked.lPitch;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t index = row[static_cast<size_t>(x)];
+                if (palettised) {
+                    out[x] = index;
+                    continue;
+                }
+                if (bytes != 2 && bytes != 4)
+                    continue; // other depths stay blank
+                const uint8_t r = ColourRemap.red[colours[3 * index]];
+                const uint8_t g = ColourRemap.green[colours[3 * index + 1]];
+                const uint8_t b = ColourRemap.blue[colours[3 * index + 2]];
+                const uint32_t pixel = PackChannel(r, format.dwRBitMask) | PackChannel(g, format.dwGBitMask) |
+                                       PackChannel(b, format.dwBBitMask);
+                for (int k = 0; k < bytes; ++k)
+                    out[static_cast<size_t>(x) * bytes + k] = static_cast<uint8_t>(pixel >> (8 * k));
+            }
+        }
+        surface->Unlock(locked.lpSurface);
+    }
+    if (palettised) {
+        PALETTEENTRY entries[256] = {};
+        for (int i = 0; i < 256; ++i)
+            entries[i] = PALETTEENTRY{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0};
+        if (dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr) == DD_OK && palette)
+            surface->SetPalette(palette);
+    }
+    DDCOLORKEY key{0, 0};
+    surface->SetColorKey(DDCKEY_SRCBLT, &key);
+    return true;
+}
+
+void Overlay::Release() {
+    if (surface)
+        surface->Release();
+    if (palette)
+        palette->Release();
+    surface = nullptr;
+    palette = nullptr;
+}
+
+HRESULT Overlay::Draw(const OverlayPlacement& placement) {
+    IDirectDrawSurface* back = BackSurface();
+    if (!surface || !back)
+        return DDERR_GENERIC;
+    RECT destination = OverlayDestination(placement, CurrentOverlayScreen());
+    RECT source{placement.left, placement.top, placement.right, placement.bottom};
+    HRESULT result = DD_OK;
+    for (int tries = 0; tries < kBlitTries; ++tries) {
+        result = back->Blt(&destination, surface, &source, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+        if (result == DDERR_SURFACELOST)
+            surface->Restore();
+        else if (result != DDERR_SURFACEBUSY && result != DDERR_WASSTILLDRAWING)
+            break;
+    }
+    return result;
+}
+
+bool LoadOverlayFile(Overlay* overlay, const char* name) {
+    std::string path;
+    if (!CurrentSceneFiles().Resolve(name, &path))
+        return false;
+    auto* handle = new StreamHandle;
+    handle->Open(path.c_str(), 0);
+    BmpReader reader;
+    // The reader takes the handle over; its Close deletes it.
+    const bool open = reader.Open(handle) && reader.BitsPerPixel() == 8;
+    const bool loaded = open && overlay->LoadBmp(reader);
+    reader.Close();
+    if (!open)
+        FatalCheck(false, "Can't open BMP file: ", name);
+    return loaded;
+}
