@@ -29,6 +29,7 @@
 #include "platform/timers.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
+#include "match/motion_index_tables.h"
 #include "present/world.h"
 #include "sound/sound_events.h"
 #include "sound/sound_system.h"

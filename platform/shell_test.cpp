@@ -148,13 +148,14 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
     EXPECT_EQ(HudReplayPanel, !hud[2]);
 
     // F in a window: the fixed frustum on, then off with the default frustum back.
-    TheWorld->viewRig.halfWidth = 1.0f;
+    RigCamera& camera = TheWorld->CurrentRig()->Camera();
+    camera.SetFrustum(1.0f, 1.0f);
     Key('F');
     EXPECT_EQ(FixedFrustumDebug, 1);
     Key('F');
     EXPECT_EQ(FixedFrustumDebug, 0);
-    EXPECT_FLOAT_EQ(TheWorld->viewRig.halfWidth, 0.6f);
-    EXPECT_FLOAT_EQ(TheWorld->viewRig.halfHeight, 0.5227723f);
+    EXPECT_FLOAT_EQ(camera.HalfWidth(), 0.6f);
+    EXPECT_FLOAT_EQ(camera.HalfHeight(), 0.5227723f);
 }
 
 TEST_F(ShellWindowTest, ScreenSaverAndMonitorPowerAreRefused) {

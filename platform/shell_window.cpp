@@ -54,8 +54,8 @@ void DebugKey(WPARAM virtualKey) {
             FixedFrustumDebug = 0;
         } else {
             Toggle(FixedFrustumDebug);
-            if (!FixedFrustumDebug && TheWorld)
-                TheWorld->viewRig.ResetFrustum();
+            if (!FixedFrustumDebug && TheWorld && TheWorld->CurrentRig())
+                TheWorld->CurrentRig()->ResetFrustum();
         }
         break;
     case 'M':

@@ -2,6 +2,8 @@
 // match view replaces it.
 #pragma once
 
+#include <cstdint>
+
 #include "present/scene_interface.h"
 
 class CameraDirector : public CameraDirectorInterface {
@@ -14,8 +16,18 @@ public:
     void CountTick() override { ++ticks; }
     void SetPenaltyShotDirection(int direction) override { penaltyShotDirection = direction; }
 
+    // What the match loop, pause menu and replay call.
+    void SetReplayMode(int32_t value) { mode = value; }
+    void SetDemoMode(int32_t value) { demo = value; }
+    void SetPreset(int32_t index, int32_t) { preset = index; }
+    void SetHold(int32_t on) { hold = on ? 1 : 0; }
+
     int situation = 0;
     SceneObject* focus = nullptr;
     unsigned ticks = 0;
     int penaltyShotDirection = 0;
+    int32_t mode = 2;
+    int32_t demo = 0;
+    int32_t preset = 0;
+    uint8_t hold = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "frontend/resource_cache.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/team.h"
@@ -11,29 +12,56 @@
 #include "platform/timer_wheel.h"
 #include "platform/timers.h"
 #include "present/camera_director.h"
+#include "present/frame_render.h"
+#include "present/instant_replay.h"
+#include "present/sound_calls.h"
 #include "present/world.h"
 #include "shim/windows.h"
+#include "sound/sound_events.h"
 
-uint32_t MatchLoopState = 0;
+uint32_t MatchLoopState = kLoopLeave;
 uint32_t MatchFrameCounter = 0;
 
 namespace {
 
-// A counter that moves a fixed number of ticks on every pass of the loop.
-class PassClock : public MatchClockSource {
+// The state byte when the pause menu answered quit.
+constexpr uint8_t kStateQuitAnswered = 5;
+
+// Pause-menu answers.
+constexpr int kMenuResume = 1;
+constexpr int kMenuReplay = 2;
+constexpr int kMenuLeavePaused = 3;
+constexpr int kMenuLeaveQuit = 4;
+
+// The match counts its ticks by the frame's high-resolution counter.
+class FrameCounterClock : public MatchClockSource {
 public:
-    int64_t Counter() override { return now; }
-    int64_t Frequency() override { return 60; }
-    int64_t now = 0;
+    int64_t Counter() override { return CurrentFrameClock().Counter(); }
+    int64_t Frequency() override { return CurrentFrameClock().Frequency(); }
 };
-constexpr int64_t kTicksPerPass = 15;
 
-// No match runs forever: a stuck match ends after this many passes with the display active (about ten game
-// hours); passes while the display is away do not count.
-constexpr uint32_t kMaxPasses = 1u << 20;
+GameSetup* Setup() {
+    return g_GameData ? &g_GameData->setup : nullptr;
+}
 
-uint32_t PlayingPasses() {
-    return MatchFrameCounter;
+void SetState(uint8_t value) {
+    if (GameSetup* s = Setup())
+        s->SetState(value);
+}
+
+bool AttractMode() {
+    GameSetup* s = Setup();
+    return s && (s->bytes[66] & 1);
+}
+
+CameraDirector* Director() {
+    return g_Match ? static_cast<CameraDirector*>(g_Match->Camera()) : nullptr;
+}
+
+void Note(const char* text, int value) {
+    char line[80];
+    std::snprintf(line, sizeof line, "MatchLoop: %s %d\n", text, value);
+    OutputDebugStringA(line);
 }
 
 // The keys of the manual line change: the change key and the unit keys 1-7 of each side.
@@ -67,81 +95,207 @@ bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
     return true;
 }
 
-int AttractMode() {
-    return g_GameData && (g_GameData->setup.bytes[66] & 1) ? 1 : 0;
+uint32_t PlayingPasses() {
+    return MatchFrameCounter;
+}
+
+int InputAttract() {
+    return AttractMode() ? 1 : 0;
+}
+
+void PollControllers() {
+    if (TheControllerManager)
+        TheControllerManager->Poll();
+}
+
+void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
+    delete g_Match;
+    g_Match = nullptr;
+    MatchEnvironment env;
+    env.scene = TheWorld;
+    env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
+    env.clock = clock;
+    env.pauseRequested = [] { return InputPauseRequested(); };
+    env.installMatchTimer = [](void (*callback)()) { Timers::StartMatchTimer(callback); };
+    const int32_t periodLength = int32_t(setup.PeriodMinutes()) * 60 * 65536;
+    g_Match = new (std::nothrow) Match(periodLength, env);
+}
+
+void ReleaseHold(CameraDirector* director) {
+    if (!director)
+        return;
+    director->SetHold(0);
+    director->hold = 0;
 }
 
 } // namespace
 
+int WaitForEndOfSpeech() {
+    for (;;) {
+        for (int d = 0; d < ControllerManager::kDevices; ++d) {
+            Controller* c = TheControllerManager ? TheControllerManager->Device(d) : nullptr;
+            if (c && Controller::AnyButtonDown(c))
+                return 1;
+        }
+        if (!CommentaryPumpIsBusy())
+            return 0;
+        PollControllers();
+    }
+}
+
 int MatchLoop() {
     InputPlayingPasses = PlayingPasses;
-    InputAttractMode = AttractMode;
+    InputAttractMode = InputAttract;
     LineChangeKeyDown = LineChangeKeyOfKeyboard;
     ReadControllerInputs = ReadControllerOfManager;
+
     MatchFrameCounter = 0;
+    if (TheResourceCache)
+        TheResourceCache->Trim();
     if (TheKeyboard) {
         TheKeyboard->EnterMatchMode();
         TheKeyboard->buffering = 1;
     }
-    if (TheWorld)
-        TheWorld->Activate(2);
+    if (TheWorld) {
+        TheWorld->Activate(kActivateMatch);
+        TheWorld->replayRing.Reset();
+    }
     MemoryStatus::Refresh();
 
-    PassClock clock;
-    GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
+    static FrameCounterClock clock;
+    GameSetup* setup = Setup();
     if (setup && setup->State() == kStateMatch) {
-        delete g_Match;
-        g_Match = nullptr;
-        MatchEnvironment env;
-        env.scene = TheWorld;
-        env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
-        env.clock = &clock;
-        env.pauseRequested = [] { return InputPauseRequested(); };
-        env.installMatchTimer = [](void (*callback)()) { Timers::StartMatchTimer(callback); };
-        const int32_t periodLength = int32_t(setup->PeriodMinutes()) * 60 * 65536;
-        g_Match = new Match(periodLength, env);
+        CreateMatch(*setup, &clock);
+        CameraDirector* director = Director();
+        if (director) {
+            director->SetDemoMode(setup->ModeWord() == 0x100 ? 1 : 0);
+            director->SetPreset(setup->CameraPreset(), 1);
+        }
     }
     if (TheKeyboard) {
         TheKeyboard->ClearPauseRequest();
         TheKeyboard->FlushKeys();
     }
-    MatchLoopState = 1;
+    uint32_t state = kLoopPlaying;
+    Note("state", int(state));
 
-    if (g_Match)
-        Timers::EnableMatchTick();
-    int endPhase = -1;
-    for (uint32_t pass = 0; g_Match && pass < kMaxPasses;) {
-        if (TheControllerManager)
-            TheControllerManager->Poll();
+    while (state != kLoopLeave) {
+        PollControllers();
         if (!DisplayActive)
             continue;
-        ++pass;
         GameWheel.AdvanceTo(GameTickCount.load());
-        clock.now += kTicksPerPass;
-        const MatchPhase phase = g_Match->Tick();
-        if (phase == kPhasePlaying)
-            ++MatchFrameCounter;
-        else if (phase == kPhaseGameOver || phase == kPhasePeriodOver || phase == kPhaseAbandoned) {
-            endPhase = phase;
-            if (setup)
-                setup->SetState(phase == kPhaseAbandoned ? kStateAbandoned : kStateEnded);
-            break;
+        MatchLoopState = state;
+        const uint32_t before = state;
+        World* world = TheWorld;
+        CameraDirector* director = Director();
+        if (state == kLoopPlaying) {
+            // A match that could not be made is abandoned.
+            const int phase = g_Match ? g_Match->Tick() : kPhaseAbandoned;
+            switch (phase) {
+            case kPhaseGameOver:
+                SetState(kStateEnded);
+                WaitForEndOfSpeech();
+                SoundEvent(169, 0, 0, 0);
+                state = kLoopLeave;
+                break;
+            case kPhasePaused:
+                if (director)
+                    director->SetHold(1);
+                if (AttractMode()) {
+                    SetState(kStateAbandoned);
+                    SoundEvent(66, 2, 1, 0);
+                    while (SoundPumpIsBusy()) {
+                    }
+                    state = kLoopLeave;
+                } else {
+                    SetState(kStatePaused);
+                    Timers::DisableMatchTick();
+                    if (world)
+                        world->pauseMenu.Enter(*world);
+                    SoundEvent(66, 0, 0, 0);
+                    state = kLoopPaused;
+                }
+                break;
+            case kPhasePlaying:
+                ++MatchFrameCounter;
+                break;
+            case kPhasePeriodOver:
+                if (director)
+                    director->hold = 1;
+                SetState(kStateEnded);
+                if (WaitForEndOfSpeech())
+                    SoundEvent(167, 0, 0, 0);
+                SoundEvent(169, 0, 0, 0);
+                SoundEvent(66, 1, 0, 0);
+                state = kLoopLeave;
+                break;
+            case kPhaseAbandoned:
+                SetState(kStateAbandoned);
+                SoundEvent(73, 1, 0, 0);
+                state = kLoopLeave;
+                break;
+            default:
+                break;
+            }
+            if (state == kLoopLeave)
+                Note("match ended in phase", phase);
+        } else if (state == kLoopPaused && world) {
+            const int answer = world->pauseMenu.Run(*world);
+            switch (answer) {
+            case kMenuResume:
+                world->pauseMenu.Leave(*world);
+                if (TheKeyboard)
+                    TheKeyboard->ClearPauseRequest();
+                Timers::EnableMatchTick();
+                ReleaseHold(director);
+                state = kLoopPlaying;
+                break;
+            case kMenuReplay:
+                if (director)
+                    director->SetReplayMode(1);
+                world->pauseMenu.Leave(*world);
+                Replay::Start(*world);
+                ReleaseHold(director);
+                state = kLoopReplay;
+                break;
+            case kMenuLeavePaused:
+            case kMenuLeaveQuit:
+                world->pauseMenu.Leave(*world);
+                SetState(answer == kMenuLeavePaused ? uint8_t(kStatePaused) : kStateQuitAnswered);
+                ReleaseHold(director);
+                state = kLoopLeave;
+                break;
+            default:
+                break;
+            }
+        } else if (state == kLoopReplay && world) {
+            if (Replay::Step(*world)) {
+                Replay::Stop(*world);
+                SoundEvent(155, 4, 0, 0);
+                world->pauseMenu.Enter(*world);
+                if (director)
+                    director->SetReplayMode(2);
+                state = kLoopPaused;
+            }
+        } else {
+            state = kLoopLeave;
         }
+        if (state != before && state != kLoopLeave)
+            Note("state", int(state));
     }
-    Timers::DisableMatchTick();
-    char line[96];
-    std::snprintf(line, sizeof line, "MatchLoop: match ended in phase %d after %u playing frames\n", endPhase,
-                  unsigned(MatchFrameCounter));
-    OutputDebugStringA(line);
-    delete g_Match;
-    g_Match = nullptr;
 
+    MatchLoopState = kLoopLeave;
+    if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned)) {
+        delete g_Match;
+        g_Match = nullptr;
+        if (TheWorld)
+            TheWorld->UnloadArt();
+    }
+    PollControllers();
+    if (TheWorld)
+        TheWorld->Activate(kActivateMenus);
     if (TheKeyboard)
         TheKeyboard->EnterMenuMode();
-    if (TheWorld)
-        TheWorld->Activate(0);
-    MatchLoopState = 0;
-    if (setup)
-        setup->SetState(kStateQuit);
+    SetState(kStateQuit);
     return 1;
 }

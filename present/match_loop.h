@@ -1,16 +1,18 @@
-// The match loop: runs one match from the front end's hand-over to its end.
+// The match loop: runs one match from the front end's hand-over until it has ended, and is the one place
+// where the three presentation states (playing, the pause menu, the instant replay) change.
 #pragma once
 
 #include <cstdint>
 
-// 1 playing, 2 pause menu, 3 instant replay, 0 when the loop has ended; the window procedure allows the
-// debug keys only while it is non-zero.
+// The loop's states; the window procedure allows the debug keys only while it is not kLoopLeave.
+enum MatchLoopStateValue : uint32_t { kLoopLeave = 0, kLoopPlaying = 1, kLoopPaused = 2, kLoopReplay = 3 };
 extern uint32_t MatchLoopState;
-// The playing passes of this match; the pause test waits for more than 2.
+// The playing passes of this match; a pause is honoured once it is above 2.
 extern uint32_t MatchFrameCounter;
 
 // Runs one match and returns 1, leaving the game-setup state byte at 7.
-//
-// This one runs the simulation without a picture, pause menu or replay, at a fixed 15 ticks a pass (so a
-// period takes seconds, not minutes); the match loop of the match view, paced by real time, replaces it.
 int MatchLoop();
+
+// After the period's end: waits until a button is down on one of the nine input devices (1) or the
+// commentary is silent (0), polling the controllers meanwhile.
+int WaitForEndOfSpeech();

@@ -34,7 +34,17 @@ enum SceneKind : uint32_t {
     kSceneNetMirrored = 3 + 256, // the net at -y
     kSceneScoreboard = 15,
     kSceneScoreMessage = 16, // 16-22: the message's display kind
+    kSceneReplayPanel = 53,
+    kSceneReplayMarker = 54,
+    kScenePauseOverlay = 55,
+    kSceneHudSprite = 59,
 };
+// Kind 0: bits 8-10 the position code (1-5 the skater places, 6 the goalie, 7 a skater in the goalie's
+// place), 11-17 the roster index, 18-21 the marker (1-8 the steering controller, 9 an uncontrolled carrier).
+constexpr int kScenePositionShift = 8;
+constexpr int kSceneRosterShift = 11;
+constexpr int kSceneMarkerShift = 18;
+constexpr uint32_t kScenePositionGoalie = 6;
 constexpr uint32_t kSceneFlagPuckHidden = 0x100;
 constexpr uint32_t kSceneFlagCup = 0x400;
 constexpr uint32_t kSceneFlagAway = 0x400000;

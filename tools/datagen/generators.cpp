@@ -7,6 +7,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"3d art", generate_art3d},
     };
     return list;
 }

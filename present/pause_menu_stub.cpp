@@ -1,0 +1,18 @@
+// The pause menu with no pages: opened, it resumes the match at once.
+#include "present/pause_menu.h"
+
+void PauseMenu::Enter(World&) {
+    active = 1;
+}
+
+int PauseMenu::Run(World&) {
+    return 1;
+}
+
+void PauseMenu::Leave(World&) {
+    active = 0;
+}
+
+void PauseMenu::CaptureBackground(World&) {}
+
+void SetPauseMenuPreset(int) {}

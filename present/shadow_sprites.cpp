@@ -1,0 +1,242 @@
+#include "present/shadow_sprites.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fatal_check.h"
+#include "engine/render_port.h"
+#include "engine/texture.h"
+#include "platform/config_flags.h"
+#include "present/scene_files.h"
+
+ShadowSprites TheShadowSprites;
+
+namespace {
+
+constexpr uint32_t kRleHeader = 8;
+constexpr uint32_t kIndexHeader = 12;
+constexpr uint32_t kSetRecord = 16;
+constexpr uint32_t kPaletteEntry = 4;
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    if (at + 4 > b.size())
+        return 0;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+constexpr const char* kPalette = "gart3\\sta\\player.pal";
+constexpr const char* kPlayerRle = "gart3\\sta\\player.rle";
+constexpr const char* kGoalieRle = "gart3\\sta\\goalie.rle";
+constexpr const char* kPlayerIndex = "gart3\\sta\\player.idx";
+constexpr const char* kGoalieIndex = "gart3\\sta\\goalie.idx";
+
+} // namespace
+
+std::string ShadowName(int n) {
+    return "SHADOW" + std::to_string(n);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The stores
+
+ShadowFamily ShadowFamily::Parse(const std::vector<uint8_t>& index, const std::vector<uint8_t>& rle) {
+    ShadowFamily f;
+    if (rle.size() >= kRleHeader) {
+        const uint32_t declared = U32At(rle, 4);
+        const size_t there = rle.size() - kRleHeader;
+        f.data.assign(rle.begin() + kRleHeader, rle.begin() + kRleHeader + std::min<size_t>(declared, there));
+    }
+    if (index.size() < kIndexHeader)
+        return f;
+    const uint32_t setCount = U32At(index, 4);
+    const size_t indexSize = std::min<size_t>(U32At(index, 8), index.size() - kIndexHeader);
+    const size_t sets = std::min<size_t>(setCount, indexSize / kSetRecord);
+    f.sets.resize(sets);
+    for (size_t s = 0; s < sets; ++s) {
+        const size_t record = kIndexHeader + s * kSetRecord;
+        Set& set = f.sets[s];
+        set.frameCount = U32At(index, record + 8);
+        const uint64_t table = U32At(index, record + 12);
+        if (set.frameCount >= kShadowMaxFrames || table + uint64_t(set.frameCount) * 4 > indexSize) {
+            set.frameCount = 0;
+            continue;
+        }
+        set.offsets.resize(set.frameCount);
+        for (uint32_t i = 0; i < set.frameCount; ++i)
+            set.offsets[i] = U32At(index, kIndexHeader + static_cast<size_t>(table) + 4 * i);
+    }
+    return f;
+}
+
+bool DecodeShadowFrame(const ShadowFamily& family, uint16_t word, uint8_t* destination, int32_t pitch,
+                       uint32_t format, const uint16_t* colours) {
+    const uint32_t set = word >> 8;
+    const uint32_t frame = word & 0xFF;
+    if (set >= family.sets.size())
+        return false;
+    const ShadowFamily::Set& s = family.sets[set];
+    if (frame >= s.frameCount || s.frameCount >= kShadowMaxFrames || frame >= s.offsets.size())
+        return false;
+    const bool wide = format == 1 || format == 2;
+    if (!wide && format != 7)
+        return false;
+    if (!destination || pitch < kShadowSide * (wide ? 2 : 1))
+        return false;
+    size_t at = s.offsets[frame];
+    if (at >= family.data.size())
+        return false;
+    for (int y = 0; y < kShadowSide; ++y) {
+        uint8_t* row = destination + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        int x = 0;
+        while (x < kShadowSide) {
+            // Data that ends early leaves the rest of the frame transparent.
+            const uint8_t run = at < family.data.size() ? family.data[at++] : 0;
+            const int colour = run & 31;
+            const int length = std::min((run >> 5) + 1, kShadowSide - x);
+            for (int i = 0; i < length; ++i, ++x) {
+                if (wide) {
+                    const uint16_t pixel = colours[colour];
+                    row[2 * x] = static_cast<uint8_t>(pixel);
+                    row[2 * x + 1] = static_cast<uint8_t>(pixel >> 8);
+                } else {
+                    row[x] = static_cast<uint8_t>(colour);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The cache
+
+void ShadowCache::Setup(tTexture* const* textures) {
+    if (setUp) {
+        DebugPrint("cacheSetupAlready\n");
+        return;
+    }
+    DebugPrint("SetupCache\n");
+    for (int i = 0; i < kShadowTextures; ++i)
+        entries[i] = Entry{textures ? textures[i] : nullptr, -1, 0};
+    count = 0;
+    limit = kShadowTextures;
+    setUp = true;
+    DebugPrint("Done SetupCache\n");
+}
+
+void ShadowCache::Cleanup() {
+    if (!setUp) {
+        DebugPrint("no Cache to CLEAN\n");
+        return;
+    }
+    DebugPrint("Cleanup\n");
+    for (Entry& e : entries)
+        e = Entry{};
+    count = 0;
+    limit = 0;
+    setUp = false;
+    DebugPrint("Done Cleanup\n");
+}
+
+ShadowCache::Entry* ShadowCache::Lookup(int32_t key) {
+    if (!setUp)
+        return nullptr;
+    int oldest = 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].key == key) {
+            entries[i].age = 0;
+            for (int k = i + 1; k < count; ++k)
+                ++entries[k].age;
+            return &entries[i];
+        }
+        ++entries[i].age;
+        if (entries[i].age > entries[oldest].age)
+            oldest = i;
+    }
+    Entry* e = count < limit ? &entries[count++] : &entries[oldest];
+    e->key = key;
+    e->age = 0;
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The sprites of the match art
+
+void ShadowSprites::TintForDriver(bool direct3d, uint8_t* r, uint8_t* g, uint8_t* b) {
+    if (!direct3d || (*r == 0 && *g == 0 && *b == 0))
+        return;
+    *r = static_cast<uint8_t>((*r + 200) / 2);
+    *g = static_cast<uint8_t>((*g + 216) / 2);
+    *b = static_cast<uint8_t>((*b + 232) / 2);
+}
+
+void ShadowSprites::Load(tTexture* const* cacheTextures) {
+    gfxiDevice* device = tPort::device;
+    gfxiTexture* probe = device ? device->NewTexture() : nullptr;
+    if (probe)
+        probe->Create(kShadowSide, kShadowSide, 8);
+    if (palette)
+        palette->Release();
+    palette = device ? device->NewPalette() : nullptr;
+    if (palette)
+        palette->SetSize(kShadowColours);
+
+    std::vector<uint8_t> bytes;
+    if (!LoadSceneFile(kPalette, &bytes))
+        bytes.clear();
+    const bool direct3d = (ConfigFlags & ConfigBit::DisplayNibble) == ConfigBit::FullScreenHardware;
+    for (int i = 0; i < kShadowColours; ++i) {
+        const size_t at = static_cast<size_t>(i) * kPaletteEntry;
+        uint8_t b = at + 2 < bytes.size() ? bytes[at] : 0;
+        uint8_t g = at + 2 < bytes.size() ? bytes[at + 1] : 0;
+        uint8_t r = at + 2 < bytes.size() ? bytes[at + 2] : 0;
+        TintForDriver(direct3d, &r, &g, &b);
+        if (palette)
+            palette->SetEntry(i, r, g, b);
+        colours[i] = probe ? static_cast<uint16_t>(probe->PackColour(r, g, b, 255)) : 0;
+    }
+
+    std::vector<uint8_t> index, rle;
+    if (!LoadSceneFile(kPlayerIndex, &index))
+        index.clear();
+    if (!LoadSceneFile(kPlayerRle, &rle))
+        rle.clear();
+    player = ShadowFamily::Parse(index, rle);
+    if (!LoadSceneFile(kGoalieIndex, &index))
+        index.clear();
+    if (!LoadSceneFile(kGoalieRle, &rle))
+        rle.clear();
+    goalie = ShadowFamily::Parse(index, rle);
+
+    if (probe)
+        probe->Release();
+    cache.Setup(cacheTextures);
+}
+
+void ShadowSprites::Free() {
+    cache.Cleanup();
+    player = ShadowFamily{};
+    goalie = ShadowFamily{};
+    if (palette)
+        palette->Release();
+    palette = nullptr;
+}
+
+tTexture* ShadowSprites::GetTexture(uint16_t word, int slot) {
+    ShadowCache::Entry* entry = cache.Lookup(word);
+    if (!entry || !entry->texture)
+        return nullptr;
+    gfxiTexture* driverTexture = entry->texture->GetDriverTexture();
+    if (!driverTexture)
+        return nullptr;
+    auto* texels = static_cast<uint8_t*>(driverTexture->Lock());
+    gfxiTextureDesc* desc = nullptr;
+    driverTexture->GetDesc(&desc);
+    const int32_t pitch = driverTexture->GetPitch();
+    // The texture must hold a whole frame.
+    if (texels && desc && desc->width >= uint32_t(kShadowSide) && desc->height >= uint32_t(kShadowSide))
+        DecodeShadowFrame(Family(slot), word, texels, pitch, desc->format, colours);
+    driverTexture->Unlock();
+    driverTexture->Load();
+    return entry->texture;
+}
