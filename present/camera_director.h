@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 class CameraDirector : public CameraDirectorInterface {
 public:

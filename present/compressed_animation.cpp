@@ -8,7 +8,7 @@
 #include "engine/inventory.h"
 #include "present/vertex_unpack.h"
 
-CompressedAnimationHandler TheCompressedAnimationHandler;
+CompressedAnimationHandler g_CompressedAnimationHandler;
 
 namespace {
 

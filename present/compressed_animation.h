@@ -110,7 +110,7 @@ public:
 };
 
 // The static handler record of the scene inventory.
-extern CompressedAnimationHandler TheCompressedAnimationHandler;
+extern CompressedAnimationHandler g_CompressedAnimationHandler;
 
 // The text of the check for an animation whose mesh is not loaded.
 constexpr const char* kMissingMeshText = "Could not find compressed animation mesh in inventory";

@@ -12,7 +12,7 @@
 #include "engine/render_port.h"
 #include "engine/texture.h"
 #include "match/game_data.h"
-#include "platform/display_devices.h"
+#include "engine/display_devices.h"
 #include "present/hud.h"
 #include "present/instant_replay.h"
 #include "present/shadow_sprites.h"
@@ -21,9 +21,9 @@
 #include "shim/winbase.h"
 #include "shim/wintime.h"
 
-float LastFrameSeconds = 0.0f;
-FrameStatistics FrameStats;
-ArenaLightShow ArenaLights;
+float g_LastFrameSeconds = 0.0f;
+FrameStatistics g_FrameStats;
+ArenaLightShow g_ArenaLights;
 
 const MarkerStyle kMarkerStyles[8] = {
     {0xFF0000FF, 0},  {0xFFFF0000, 5},  {0xFF00FF00, 10}, {0xFFA500B5, 15},
@@ -142,7 +142,7 @@ FrameClock& CurrentFrameClock() {
 // Statistics and lights
 
 void FrameStatsTick() {
-    FrameStatistics& s = FrameStats;
+    FrameStatistics& s = g_FrameStats;
     const uint32_t now = frameClock->Milliseconds();
     ++s.frames;
     s.lastFrameMs = now - s.previousStart;
@@ -164,26 +164,26 @@ void FrameStatsTick() {
     s.elapsedMs += s.lastFrameMs;
     while (s.elapsedMs > kLightStepMs) {
         s.elapsedMs -= kLightStepMs;
-        if (ArenaLights.running) {
+        if (g_ArenaLights.running) {
             CycleArenaLights();
-            if (now - ArenaLights.startMs > kArenaLightsMs)
-                ArenaLights.running = 0;
+            if (now - g_ArenaLights.startMs > kArenaLightsMs)
+                g_ArenaLights.running = 0;
         }
     }
 }
 
 void StartArenaLights() {
-    if (ArenaLights.running)
+    if (g_ArenaLights.running)
         return;
-    ArenaLights.cycle = 0;
-    ArenaLights.running = 1;
-    ArenaLights.startMs = frameClock->Milliseconds();
+    g_ArenaLights.cycle = 0;
+    g_ArenaLights.running = 1;
+    g_ArenaLights.startMs = frameClock->Milliseconds();
 }
 
 void CycleArenaLights() {
-    if (TheWorld && !Recording(*TheWorld))
+    if (g_World && !Recording(*g_World))
         return;
-    ArenaLights.cycle = ArenaLights.cycle >= 2 ? 0 : ArenaLights.cycle + 1;
+    g_ArenaLights.cycle = g_ArenaLights.cycle >= 2 ? 0 : g_ArenaLights.cycle + 1;
 }
 
 void World::StartArenaLights() {
@@ -304,12 +304,12 @@ void World::RenderFrame() {
         replayRing.EndFrame();
 
     const int64_t frequency = std::max<int64_t>(frameClock->Frequency(), 1);
-    LastFrameSeconds =
+    g_LastFrameSeconds =
         static_cast<float>(static_cast<double>(frameClock->Counter() - frameStartCounter) / double(frequency));
     // The frame is held to its minimum duration by the millisecond clock (the measured time leaves the wait
     // out).
     const uint32_t t0 = frameClock->Milliseconds();
-    const float workedMs = LastFrameSeconds * 1000.0f;
+    const float workedMs = g_LastFrameSeconds * 1000.0f;
     while (static_cast<float>(frameClock->Milliseconds() - t0) + workedMs < kMinFrameSeconds * 1000.0f)
         frameClock->Idle();
 }
@@ -360,8 +360,8 @@ void World::DrawArena() {
         tPort::NextSortSection();
         DrawModelInPlace(models.crowd.get());
     }
-    if (ArenaLights.running && materials.crowd) {
-        if (tTexture* t = materials.crowdLights[ArenaLights.cycle])
+    if (g_ArenaLights.running && materials.crowd) {
+        if (tTexture* t = materials.crowdLights[g_ArenaLights.cycle])
             materials.crowd->SetTexture(t);
     }
     tPort::NextSortSection();
@@ -399,7 +399,7 @@ void World::DrawPlayerShadows() {
         if (!shadow || !shadow->Geometry())
             continue;
         if (materials.shadow[j])
-            if (tTexture* t = TheShadowSprites.GetTexture(o->anim, j))
+            if (tTexture* t = g_ShadowSprites.GetTexture(o->anim, j))
                 materials.shadow[j]->SetTexture(t);
         const bool mirrored = (o->flags & kSceneFlagMirrored) != 0;
         if (float* v = shadow->Geometry()->GetVertices()) {
@@ -438,7 +438,7 @@ void World::DrawSceneObjects() {
             const int detail = WorldDetailLevel == 0
                                    ? 2
                                    : ChooseDetail(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f, cameraPoint);
-            if (const int level = JerseyLevel(WorldDetailLevel, TextureLevelMask, detail); level > 0) {
+            if (const int level = JerseyLevel(WorldDetailLevel, g_TextureLevelMask, detail); level > 0) {
                 tMaterial* const* jersey = goalie ? materials.goalieJersey : materials.skaterJersey;
                 for (int set = 0; set < 2; ++set)
                     if (jersey[set])
@@ -447,7 +447,7 @@ void World::DrawSceneObjects() {
             }
             if (!goalie && materials.skaterHelmet && materials.helmet[side])
                 materials.skaterHelmet->SetTexture(materials.helmet[side]);
-            const NameTextureList& names = side ? AwayNameTextures : HomeNameTextures;
+            const NameTextureList& names = side ? g_AwayNameTextures : g_HomeNameTextures;
             if (const NameTextureList::Node* node = names.Find(o->rosterIndex);
                 node && node->texture != NameTextureList::kAbsent) {
                 if (tMaterial* m = goalie ? materials.goalieName : materials.skaterName)

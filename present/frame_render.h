@@ -24,7 +24,7 @@ FrameClock& CurrentFrameClock();
 constexpr float kMinFrameSeconds = 0.03f;
 
 // The duration of the last frame in seconds, the pacing wait excluded (the camera director smooths by it).
-extern float LastFrameSeconds;
+extern float g_LastFrameSeconds;
 
 struct FrameStatistics {
     uint32_t frames = 0;
@@ -36,7 +36,7 @@ struct FrameStatistics {
     uint32_t framesAtMeasure = 0;
     uint32_t previousStart = 0;
 };
-extern FrameStatistics FrameStats;
+extern FrameStatistics g_FrameStats;
 
 // The arena lights: the crowd's three light textures cycle for ten seconds after a goal of the home side,
 // a fight or the end of a period.
@@ -45,7 +45,7 @@ struct ArenaLightShow {
     uint32_t startMs = 0;
     int32_t cycle = 0; // 0-2
 };
-extern ArenaLightShow ArenaLights;
+extern ArenaLightShow g_ArenaLights;
 constexpr uint32_t kArenaLightsMs = 10000;
 constexpr uint32_t kLightStepMs = 128;
 

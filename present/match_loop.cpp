@@ -7,17 +7,17 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/team.h"
-#include "platform/controller_manager.h"
-#include "platform/shell_state.h"
-#include "platform/timer_wheel.h"
-#include "platform/timers.h"
+#include "input/controller_manager.h"
+#include "base/app_state.h"
+#include "base/timer_wheel.h"
+#include "base/timers.h"
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
 #include "present/sound_calls.h"
 #include "present/world.h"
 #include "shim/windows.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
 uint32_t MatchLoopState = kLoopLeave;
 uint32_t MatchFrameCounter = 0;
@@ -66,14 +66,14 @@ void Note(const char* text, int value) {
 
 // The keys of the manual line change: the change key and the unit keys 1-7 of each side.
 bool LineChangeKeyOfKeyboard(int side, int key) {
-    if (!TheKeyboard || key < 0 || key > 7)
+    if (!g_Keyboard || key < 0 || key > 7)
         return false;
     if (side == 0)
-        return TheKeyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
+        return g_Keyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
     if (key != 0)
-        return TheKeyboard->IsKeyDown(VK_F1 + key - 1) != 0;
+        return g_Keyboard->IsKeyDown(VK_F1 + key - 1) != 0;
     for (int code : {VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT})
-        if (TheKeyboard->IsKeyDown(code))
+        if (g_Keyboard->IsKeyDown(code))
             return true;
     return false;
 }
@@ -81,8 +81,8 @@ bool LineChangeKeyOfKeyboard(int side, int key) {
 // A human controller as the match reads it. The setup's device word is the controller manager's device
 // number (0-2 the keyboard players, 3-8 the joysticks); anything else is no device.
 bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
-    Controller* c = TheControllerManager && device < uint32_t(ControllerManager::kDevices)
-                        ? TheControllerManager->Device(int(device))
+    Controller* c = g_ControllerManager && device < uint32_t(ControllerManager::kDevices)
+                        ? g_ControllerManager->Device(int(device))
                         : nullptr;
     if (!c || !out)
         return false;
@@ -104,15 +104,15 @@ int InputAttract() {
 }
 
 void PollControllers() {
-    if (TheControllerManager)
-        TheControllerManager->Poll();
+    if (g_ControllerManager)
+        g_ControllerManager->Poll();
 }
 
 void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     delete g_Match;
     g_Match = nullptr;
     MatchEnvironment env;
-    env.scene = TheWorld;
+    env.scene = g_World;
     env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
     env.clock = clock;
     env.pauseRequested = [] { return InputPauseRequested(); };
@@ -133,7 +133,7 @@ void ReleaseHold(CameraDirector* director) {
 int WaitForEndOfSpeech() {
     for (;;) {
         for (int d = 0; d < ControllerManager::kDevices; ++d) {
-            Controller* c = TheControllerManager ? TheControllerManager->Device(d) : nullptr;
+            Controller* c = g_ControllerManager ? g_ControllerManager->Device(d) : nullptr;
             if (c && Controller::AnyButtonDown(c))
                 return 1;
         }
@@ -150,15 +150,15 @@ int MatchLoop() {
     ReadControllerInputs = ReadControllerOfManager;
 
     MatchFrameCounter = 0;
-    if (TheResourceCache)
-        TheResourceCache->Trim();
-    if (TheKeyboard) {
-        TheKeyboard->EnterMatchMode();
-        TheKeyboard->buffering = 1;
+    if (g_ResourceCache)
+        g_ResourceCache->Trim();
+    if (g_Keyboard) {
+        g_Keyboard->EnterMatchMode();
+        g_Keyboard->buffering = 1;
     }
-    if (TheWorld) {
-        TheWorld->Activate(kActivateMatch);
-        TheWorld->replayRing.Reset();
+    if (g_World) {
+        g_World->Activate(kActivateMatch);
+        g_World->replayRing.Reset();
     }
     MemoryStatus::Refresh();
 
@@ -172,9 +172,9 @@ int MatchLoop() {
             director->SetPreset(setup->CameraPreset(), 1);
         }
     }
-    if (TheKeyboard) {
-        TheKeyboard->ClearPauseRequest();
-        TheKeyboard->FlushKeys();
+    if (g_Keyboard) {
+        g_Keyboard->ClearPauseRequest();
+        g_Keyboard->FlushKeys();
     }
     uint32_t state = kLoopPlaying;
     Note("state", int(state));
@@ -186,7 +186,7 @@ int MatchLoop() {
         GameWheel.AdvanceTo(GameTickCount.load());
         MatchLoopState = state;
         const uint32_t before = state;
-        World* world = TheWorld;
+        World* world = g_World;
         CameraDirector* director = Director();
         if (state == kLoopPlaying) {
             // A match that could not be made is abandoned.
@@ -244,8 +244,8 @@ int MatchLoop() {
             switch (answer) {
             case kMenuResume:
                 world->pauseMenu.Leave(*world);
-                if (TheKeyboard)
-                    TheKeyboard->ClearPauseRequest();
+                if (g_Keyboard)
+                    g_Keyboard->ClearPauseRequest();
                 Timers::EnableMatchTick();
                 ReleaseHold(director);
                 state = kLoopPlaying;
@@ -288,14 +288,14 @@ int MatchLoop() {
     if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned)) {
         delete g_Match;
         g_Match = nullptr;
-        if (TheWorld)
-            TheWorld->UnloadArt();
+        if (g_World)
+            g_World->UnloadArt();
     }
     PollControllers();
-    if (TheWorld)
-        TheWorld->Activate(kActivateMenus);
-    if (TheKeyboard)
-        TheKeyboard->EnterMenuMode();
+    if (g_World)
+        g_World->Activate(kActivateMenus);
+    if (g_Keyboard)
+        g_Keyboard->EnterMenuMode();
     SetState(kStateQuit);
     return 1;
 }

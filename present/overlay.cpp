@@ -5,7 +5,7 @@
 #include "engine/bitmap_reader.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
-#include "platform/display_devices.h"
+#include "engine/display_devices.h"
 #include "present/scene_files.h"
 
 namespace {

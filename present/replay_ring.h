@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 class ReplayRing {
 public:

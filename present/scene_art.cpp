@@ -20,8 +20,8 @@
 #include "present/sound_calls.h"
 #include "present/world.h"
 
-NameTextureList HomeNameTextures;
-NameTextureList AwayNameTextures;
+NameTextureList g_HomeNameTextures;
+NameTextureList g_AwayNameTextures;
 
 namespace an = ArtNames;
 
@@ -327,7 +327,7 @@ void World::LoadJerseys() {
             for (int level = 0; level < 3; ++level) {
                 const char* suffix = an::kJerseySuffixes[set][level];
                 materials.jersey[side][set][level] = nullptr;
-                if (!(TextureLevelMask & an::kLevelBits[level]))
+                if (!(g_TextureLevelMask & an::kLevelBits[level]))
                     continue;
                 LoadChunkFileNamed(JerseyFile(side, code, suffix));
                 materials.jersey[side][set][level] = Texture(JerseyTexture(side, code, suffix));
@@ -345,7 +345,7 @@ void World::LoadJerseys() {
             LoadChunkFileNamed(own);
         else
             LoadChunkFileNamed(JerseyFile(side, code, nullptr));
-        NameTextureList& list = side ? AwayNameTextures : HomeNameTextures;
+        NameTextureList& list = side ? g_AwayNameTextures : g_HomeNameTextures;
         list.Clear();
         for (int slot = 0; g_GameData && slot < NameTextureList::kSlots; ++slot) {
             const PlayerRecord& player = g_GameData->Players(side)[slot];
@@ -461,7 +461,7 @@ void World::LoadArenaStatics() {
         }
         materials.shadowTextures[n] = Texture(name);
     }
-    TheShadowSprites.Load(materials.shadowTextures);
+    g_ShadowSprites.Load(materials.shadowTextures);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -483,7 +483,7 @@ void World::FreeModels() {
 }
 
 void World::FreeStatics() {
-    TheShadowSprites.Free();
+    g_ShadowSprites.Free();
     // The driver copies of the scene's textures go; the inventory keeps its sections.
     if (tEntityTable* textures = Inventory().GetSection(tInventory::INVTEX))
         for (int i = 0; i <= textures->Highest(); ++i)

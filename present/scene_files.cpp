@@ -1,8 +1,8 @@
 #include "present/scene_files.h"
 
-#include "platform/block_heap.h"
-#include "platform/block_reader.h"
-#include "platform/file_access.h"
+#include "base/block_heap.h"
+#include "base/block_reader.h"
+#include "base/file_access.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ struct SceneHandlerSet {
     tMaterialHandler material;
     tGeometryHandler geometry;
     tTextureHandler texture;
-    tChunkHandler* const list[5] = {&material, &geometry, &texture, &TheCompressedAnimationHandler, nullptr};
+    tChunkHandler* const list[5] = {&material, &geometry, &texture, &g_CompressedAnimationHandler, nullptr};
 };
 SceneHandlerSet sceneHandlers;
 

@@ -6,10 +6,10 @@
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
-#include "platform/config_flags.h"
+#include "base/config_flags.h"
 #include "present/scene_files.h"
 
-ShadowSprites TheShadowSprites;
+ShadowSprites g_ShadowSprites;
 
 namespace {
 

@@ -104,7 +104,7 @@ private:
     ShadowCache cache;
 };
 
-extern ShadowSprites TheShadowSprites;
+extern ShadowSprites g_ShadowSprites;
 
 // The names of the shadow textures and materials: "SHADOW" and the number.
 std::string ShadowName(int n);

@@ -8,20 +8,20 @@
 #include "match/game_data.h"
 #include "match/puck.h"
 #include "match/skater.h"
-#include "platform/display_devices.h"
-#include "platform/message_pump.h"
-#include "platform/shell_state.h"
+#include "engine/display_devices.h"
+#include "input/message_pump.h"
+#include "base/app_state.h"
 #include "present/hud.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
-World* TheWorld = nullptr;
-float OverlayScaleX = 1.0f;
-float OverlayScaleY = 1.0f;
+World* g_World = nullptr;
+float g_OverlayScaleX = 1.0f;
+float g_OverlayScaleY = 1.0f;
 int32_t WorldDetailLevel = 0;
-int32_t TextureLevelMask = 0;
+int32_t g_TextureLevelMask = 0;
 int32_t WorldRinkPieces = 1;
 int32_t WorldArenaStatics = 1;
-SceneObjectList ReplayObjects;
+SceneObjectList g_ReplayObjects;
 
 namespace {
 
@@ -113,14 +113,14 @@ int World::Activate(int mode) {
     if (mode != kActivateMatch)
         return mode;
 
-    TextureLevelMask = 0;
+    g_TextureLevelMask = 0;
     int32_t width = 640, height = 480, bits = 16;
     GetCurrentDisplayMode(&width, &height, &bits);
     const MatchDisplay d = ChooseMatchDisplay(FullScreen != 0, width, UseHardware != 0, DeviceSurfaceCaps != 0);
-    OverlayScaleX = d.scaleX;
-    OverlayScaleY = d.scaleY;
+    g_OverlayScaleX = d.scaleX;
+    g_OverlayScaleY = d.scaleY;
     WorldDetailLevel = d.detail;
-    TextureLevelMask = d.mask;
+    g_TextureLevelMask = d.mask;
 
     if (FullScreen) {
         if (!artLoaded)
@@ -312,8 +312,8 @@ void World::UnloadArt() {
     for (KeyedList& list : AnimationSets)
         list.Clear();
     FreeOverlays();
-    HomeNameTextures.Clear();
-    AwayNameTextures.Clear();
+    g_HomeNameTextures.Clear();
+    g_AwayNameTextures.Clear();
     FreeModels();
     materials = SceneMaterials{};
     artLoaded = 0;

@@ -14,7 +14,7 @@
 #include "present/overlay.h"
 #include "present/pause_menu.h"
 #include "present/replay_ring.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 #include "present/scene_model.h"
 #include "present/view_rig.h"
 
@@ -105,8 +105,8 @@ struct NameTextureList {
     Node nodes[kSlots] = {};
     int count = 0;
 };
-extern NameTextureList HomeNameTextures;
-extern NameTextureList AwayNameTextures;
+extern NameTextureList g_HomeNameTextures;
+extern NameTextureList g_AwayNameTextures;
 
 // The HUD overlays of the loader.
 enum OverlaySlot {
@@ -218,14 +218,14 @@ public:
     void* messageFont = nullptr;
 };
 
-extern World* TheWorld;
+extern World* g_World;
 
 // The scale pair of the overlays (line-change art, scoreboard and messages), the level-of-detail mode (0-3)
 // and the texture-level mask (bit 4 level 1, bit 2 level 2, bit 1 level 3), set by World::Activate(2).
-extern float OverlayScaleX;
-extern float OverlayScaleY;
+extern float g_OverlayScaleX;
+extern float g_OverlayScaleY;
 extern int32_t WorldDetailLevel;
-extern int32_t TextureLevelMask;
+extern int32_t g_TextureLevelMask;
 // Whether the rink's pieces and the arena's static models are loaded and drawn (1 in every display mode).
 extern int32_t WorldRinkPieces;
 extern int32_t WorldArenaStatics;
@@ -252,4 +252,4 @@ private:
     };
     std::vector<Node> nodes;
 };
-extern SceneObjectList ReplayObjects;
+extern SceneObjectList g_ReplayObjects;

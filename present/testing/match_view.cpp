@@ -13,10 +13,10 @@
 #include "match/match_profile.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
-#include "platform/block_reader.h"
-#include "platform/display_devices.h"
-#include "platform/file_access.h"
-#include "platform/timer_wheel.h"
+#include "base/block_reader.h"
+#include "engine/display_devices.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/world.h"
@@ -196,7 +196,7 @@ MatchView::MatchView(uint32_t seed, int periodMinutes) : crt(seed), clock(new Cl
     SetMatchProfile(&kGame3dProfile);
 
     world = new World;
-    TheWorld = world;
+    g_World = world;
     world->Activate(kActivateMatch);
     if (!world->ArtLoaded())
         return;
@@ -217,7 +217,7 @@ MatchView::~MatchView() {
     if (world)
         world->UnloadArt();
     delete world;
-    TheWorld = nullptr;
+    g_World = nullptr;
     if (data)
         FreeGameData();
     SetMatchProfile(nullptr);
