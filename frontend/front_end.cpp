@@ -28,7 +28,7 @@ void FrontEnd::FreeBuffers() {
     buffersAllocated = false;
 }
 
-int FrontEnd::Run(int first) {
+int FrontEnd::Run(int) {
     if (!g_GameData)
         return kStateQuit;
     GameSetup& setup = g_GameData->setup;
@@ -39,8 +39,8 @@ int FrontEnd::Run(int first) {
     }
     std::srand(unsigned(std::time(nullptr)));
     setup.SetMatchDefaults(); // team 8 at home, team 17 away
-    if (first && ShowConfigAtStart)
-        CopyOptionsToGameSetup(setup.bytes);
+    // The options are all on unless the configuration sheet of this start chose otherwise.
+    CopyOptionsToGameSetup(setup.bytes);
     int32_t width = 640, height = 480, bits = 16;
     GetCurrentDisplayMode(&width, &height, &bits);
     bytes::SetU16(setup.bytes + 0, uint16_t(width));
