@@ -1,5 +1,4 @@
-// The camera director the match creates and deletes. This one moves no camera; the camera director of the
-// match view replaces it.
+// The camera director the match creates and deletes: once per rendered frame it places the world camera.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +7,8 @@
 
 class CameraDirector : public CameraDirectorInterface {
 public:
-    void Update() override {}
-    void Apply() override {}
+    void Update() override;
+    void Apply() override;
     void SetSituation(int request) override { situation = request; }
     void QueueSituation(int, int) override {}
     void SetFocus(SceneObject* object) override { focus = object; }
@@ -30,4 +29,6 @@ public:
     int32_t demo = 0;
     int32_t preset = 0;
     uint8_t hold = 0;
+    // Where the camera looks (rink units), gliding after the play.
+    float lookX = 0, lookY = 0;
 };

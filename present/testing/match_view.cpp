@@ -68,13 +68,17 @@ public:
 // ---------------------------------------------------------------------------------------------------------
 // Pictures
 
-double Picture::MeanDifference(const Picture& other) const {
+double Picture::DifferentPixels(const Picture& other, int threshold) const {
     if (width != other.width || height != other.height || rgb.size() != other.rgb.size() || rgb.empty())
-        return 255.0;
-    double sum = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        sum += std::abs(int(rgb[i]) - int(other.rgb[i]));
-    return sum / static_cast<double>(rgb.size());
+        return 1.0;
+    size_t different = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(rgb[i + c]) - int(other.rgb[i + c])) > threshold) {
+                ++different;
+                break;
+            }
+    return static_cast<double>(different) / static_cast<double>(rgb.size() / 3);
 }
 
 Picture Picture::Quartered() const {

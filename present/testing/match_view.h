@@ -19,9 +19,9 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb; // 3 bytes a pixel, top row first
 
-    // The mean difference of two pictures of the same size, per channel (0-255); 255 when they differ in
-    // size.
-    double MeanDifference(const Picture& other) const;
+    // The share (0-1) of pixels that differ by more than `threshold` in a channel; 1 when the pictures
+    // differ in size.
+    double DifferentPixels(const Picture& other, int threshold) const;
     // A picture a quarter of the size, each pixel the mean of 4 x 4.
     Picture Quartered() const;
 };
