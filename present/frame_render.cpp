@@ -162,8 +162,8 @@ void FrameStatsTick() {
         s.framesAtMeasure = s.frames;
     }
     s.elapsedMs += s.lastFrameMs;
-    while (s.elapsedMs > kLightStepMs) {
-        s.elapsedMs -= kLightStepMs;
+    if (s.elapsedMs > kLightStepMs) {
+        s.elapsedMs = 0;
         if (g_ArenaLights.running) {
             CycleArenaLights();
             if (now - g_ArenaLights.startMs > kArenaLightsMs)

@@ -6,8 +6,6 @@
 #include "engine/matrix.h"
 #include "engine/render_port.h"
 #include "match/game_data.h"
-#include "match/puck.h"
-#include "match/skater.h"
 #include "engine/display_devices.h"
 #include "input/message_pump.h"
 #include "base/app_state.h"
@@ -235,8 +233,11 @@ void World::DrawSceneObject(SceneObject* object, int32_t lean) {
 }
 
 int World::GetStickPoint(int16_t* x, int16_t* y) {
-    // The puck asks only while it has a carrier.
-    const SceneObject* carrier = g_Puck && g_Puck->carrier ? g_Puck->carrier->scene : nullptr;
+    // The puck asks only while it has a carrier, whose object this frame's scene update marked.
+    const SceneObject* carrier = nullptr;
+    for (const SceneObject* o = sceneHead; o && !carrier; o = o->next)
+        if (o->Kind() == kScenePlayer && (o->flags & kSceneFlagCarrier))
+            carrier = o;
     if (stickPoint[0] == 0.0f && stickPoint[1] == 0.0f && stickPoint[2] == 0.0f) {
         if (carrier) {
             *x = carrier->x;

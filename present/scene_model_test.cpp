@@ -1,0 +1,180 @@
+// Scene models: placing, the characters' poses from their animation sets, the mirrored pose and its
+// restoring, the missing geometry that ends the program; and the overlays' placement on the screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/fatal_check.h"
+#include "engine/geometry.h"
+#include "engine/inventory.h"
+#include "engine/render_port.h"
+#include "engine/testing/test_driver.h"
+#include "present/overlay.h"
+#include "present/scene_model.h"
+
+namespace {
+
+class SceneModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tPort::device = &device;
+        InitInventorySections();
+        for (KeyedList& list : AnimationSets)
+            list.Clear();
+    }
+    void TearDown() override {
+        for (KeyedList& list : AnimationSets)
+            list.Clear();
+        for (int s : {tInventory::INVANI, tInventory::INVGEO})
+            Inventory().Purge(s);
+        tPort::device = nullptr;
+    }
+
+    tGeometry* Mesh(const char* name, int n) {
+        std::vector<float> vertices(static_cast<size_t>(n) * 3, 0.0f);
+        gfxiMeshDesc desc{};
+        desc.vertexCount = n;
+        desc.vertices = vertices.data();
+        auto* g = new tGeometry;
+        g->Create(desc);
+        g->SetName(name);
+        Inventory().Add(tInventory::INVGEO, g, 1);
+        return g;
+    }
+
+    // An animation of the mesh: vertex i of frame f at (f, i % 100, i / 100 + 1).
+    CompressedAnimation* Animation(tGeometry* mesh, int frames) {
+        auto* a = new CompressedAnimation;
+        a->BindMesh(mesh);
+        a->SetFrameCount(frames);
+        for (int f = 0; f < frames; ++f) {
+            uint32_t* words = a->NewFrameBuffer();
+            for (int i = 0; i < a->GetVertexCount(); ++i)
+                words[i] = uint32_t(f) | uint32_t(i % 100) << 8 | uint32_t(i / 100 + 1) << 16;
+            a->SetFrame(f, words);
+        }
+        Inventory().Add(tInventory::INVANI, a, 1);
+        return a;
+    }
+
+    testdriver::FakeDevice device;
+};
+
+TEST_F(SceneModelTest, ARotationThenATranslationPlacesTheModel) {
+    SceneModel m;
+    m.ResetTransform();
+    m.Rotate(0, 0x4000, 0); // a quarter turn: +z goes to +x
+    m.Translate(10, 2, -5);
+    const float* x = m.Matrix();
+    EXPECT_NEAR(x[6], 1.0f, 1e-5f);
+    EXPECT_NEAR(x[8], 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(x[9], 10.0f);
+    EXPECT_FLOAT_EQ(x[10], 2.0f);
+    EXPECT_FLOAT_EQ(x[11], -5.0f);
+    EXPECT_EQ(m.angles[1], 0x4000);
+    m.Rotate(0, 98304.0f, 0); // truncated to 16 bits: half a turn
+    EXPECT_EQ(uint16_t(m.angles[1]), 0x8000);
+}
+
+TEST_F(SceneModelTest, AMirroredGoalieIsDrawnThroughItsMirrorAndRestoredExactly) {
+    tGeometry* mesh = Mesh("GOAL00", 173);
+    tGeometry* mirror = Mesh("DMYGLY", 173);
+    AnimationSets[kFamilyGoalie].Add(0);
+    AnimationSets[kFamilyGoalie].Add(1);
+    KeyedList::Node* node = AnimationSets[kFamilyGoalie].Find(1);
+    node->geometry = mesh;
+    node->animation = Animation(mesh, 3);
+
+    AnimatedSceneModel goalie(kModelGoalie);
+    goalie.mirrorGeometry = mirror;
+    goalie.mirrored = 1;
+    ASSERT_TRUE(goalie.SetAnimation(0x0102));
+    const float* posed = goalie.PosedVertices();
+    // Drawn with z negated through the mirror geometry.
+    EXPECT_EQ(static_cast<tGeometryInstance*>(goalie.Geometry())->GetSource(), mirror);
+    EXPECT_FLOAT_EQ(posed[3 * 172 + 2], -2.0f);
+    int count = 0;
+    goalie.RestoreVertices(goalie.PosedVertices(), &count);
+    EXPECT_EQ(count, 173);
+    for (int i = 0; i < 173; ++i) {
+        EXPECT_FLOAT_EQ(posed[3 * i], 2.0f);
+        EXPECT_FLOAT_EQ(posed[3 * i + 2], float(i / 100 + 1));
+    }
+    // Its vertices read mirrored.
+    float v[3];
+    ASSERT_TRUE(goalie.GetVertex(v, 172));
+    EXPECT_FLOAT_EQ(v[2], -2.0f);
+
+    goalie.mirrored = 0;
+    ASSERT_TRUE(goalie.SetAnimation(0x0101));
+    EXPECT_EQ(static_cast<tGeometryInstance*>(goalie.Geometry())->GetSource(), mesh);
+    EXPECT_FLOAT_EQ(goalie.PosedVertices()[0], 1.0f);
+    EXPECT_FALSE(goalie.SetAnimation(0x0501)) << "a set the family does not have";
+}
+
+TEST_F(SceneModelTest, TheCupTakesItsFirstSetAndIsNeverMirrored) {
+    tGeometry* mesh = Mesh("CUPPPPAA", 8);
+    AnimationSets[kFamilyCup].Add(0);
+    AnimationSets[kFamilyCup].Last()->geometry = mesh;
+    AnimationSets[kFamilyCup].Last()->animation = Animation(mesh, 2);
+    AnimatedSceneModel cup(kModelCup);
+    cup.mirrorGeometry = mesh;
+    cup.mirrored = 1;
+    ASSERT_TRUE(cup.SetAnimation(0x0501));
+    EXPECT_FLOAT_EQ(cup.PosedVertices()[2], 1.0f);
+    int count = -1;
+    cup.RestoreVertices(cup.PosedVertices(), &count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(SceneModelTest, AGeometryTheArtLacksEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            SceneModel m;
+            m.SetName("NOSUCH");
+            m.Bind();
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+TEST(Overlays, AnchorsPlaceTheRectangleFromTheirCorner) {
+    const OverlayScreen screen{800, 600, 800, 600, true};
+    struct Case {
+        int32_t anchor, x, y;
+        float scale;
+        RECT expect;
+    } cases[] = {
+        {1, 5, 3, 1.4f, {793 - 140, 596 - 14, 793, 596}},
+        {0, 5, 3, 1.4f, {7, 4, 7 + 140, 4 + 14}},
+        {2, 5, 3, 1.4f, {793 - 140, 4, 793, 4 + 14}},
+        {3, 5, 3, 1.4f, {7, 596 - 14, 7 + 140, 596}},
+    };
+    for (const Case& c : cases) {
+        const OverlayPlacement p{c.x, c.y, 0, 0, 100, 10, c.scale, c.anchor};
+        const RECT r = OverlayDestination(p, screen);
+        EXPECT_EQ(r.left, c.expect.left) << c.anchor;
+        EXPECT_EQ(r.top, c.expect.top) << c.anchor;
+        EXPECT_EQ(r.right, c.expect.right) << c.anchor;
+        EXPECT_EQ(r.bottom, c.expect.bottom) << c.anchor;
+    }
+    // A display that does not stretch draws every overlay at its bitmap's size.
+    const RECT plain = OverlayDestination(OverlayPlacement{5, 3, 0, 0, 100, 10, 2.4f, 0},
+                                          OverlayScreen{1024, 768, 640, 480, false});
+    EXPECT_EQ(plain.right - plain.left, 100);
+    EXPECT_EQ(plain.left, 5);
+}
+
+TEST(Overlays, ColoursArePackedIntoTheSurfacesChannels) {
+    auto pack = [](uint8_t r, uint8_t g, uint8_t b, uint32_t rm, uint32_t gm, uint32_t bm) {
+        return PackChannel(r, rm) | PackChannel(g, gm) | PackChannel(b, bm);
+    };
+    EXPECT_EQ(pack(255, 128, 8, 0xF800, 0x07E0, 0x001F), 0xFC01u);
+    EXPECT_EQ(pack(255, 128, 8, 0x7C00, 0x03E0, 0x001F), 0x7E01u);
+    EXPECT_EQ(pack(0, 0, 0, 0xF800, 0x07E0, 0x001F), 0u); // black: the transparent colour
+    EXPECT_EQ(PackChannel(200, 0), 0u);
+    EXPECT_EQ(PackChannel(200, 0xFF0000), 200u << 16);
+}
+
+} // namespace
