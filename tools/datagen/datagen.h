@@ -38,5 +38,8 @@ const std::vector<Generator>& generators();
 
 void generate_texts(const Output& out);
 void generate_scripts(const Output& out);
+void generate_text_tables(const Output& out);
+void generate_fonts(const Output& out);
+void generate_menu_art(const Output& out);
 
 } // namespace datagen

@@ -7,6 +7,9 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"text tables", generate_text_tables},
+        {"fonts", generate_fonts},
+        {"menu art", generate_menu_art},
     };
     return list;
 }

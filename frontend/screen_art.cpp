@@ -1,0 +1,297 @@
+#include "frontend/screen_art.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/fatal_check.h"
+#include "frontend/bitmap.h"
+#include "frontend/canvas.h"
+#include "frontend/front_end.h"
+#include "frontend/resource_cache.h"
+#include "frontend/sound_calls.h"
+#include "frontend/text_table.h"
+#include "platform/display_devices.h"
+#include "shim/mmsystem.h"
+#include "sound/sound_events.h"
+
+ScreenArtState ScreenArt;
+uint32_t FrontEndRealClock() {
+    return static_cast<uint32_t>(timeGetTime());
+}
+uint32_t (*FrontEndMilliseconds)() = FrontEndRealClock;
+
+namespace {
+
+constexpr int kPaletteBytes = 768;
+// Sound event 155's transition sounds.
+constexpr int kSoundCover = 3;
+constexpr int kSoundReveal = 2;
+
+std::unique_ptr<ContainerImage> gCommonArchive;
+std::unique_ptr<ContainerImage> gLanguageArchive;
+
+struct SwipePicture {
+    std::unique_ptr<Bitmap> bitmap;
+    uint16_t palette[256] = {};
+};
+std::unique_ptr<ContainerImage> gSwipeImage;
+SwipePicture gSwipes[2];
+std::unique_ptr<Canvas> gScreenCanvas;
+
+std::unique_ptr<ContainerImage> LoadArchive(const char* name) {
+    if (!TheResourceCache)
+        return nullptr;
+    MusicLoadGuard guard;
+    return TheResourceCache->Load(name, 0);
+}
+
+bool ConvertPalette(std::span<const uint8_t> entry, uint16_t* out) {
+    if (entry.size() < kPaletteBytes)
+        return false;
+    PaletteTo16Bit(entry.data(), out);
+    return true;
+}
+
+// A rectangle of `source` to the same place of the primary surface, cut to both.
+void CopyToPrimary(IDirectDrawSurface* source, RECT from, POINT to) {
+    if (!PrimarySurface2D || !source)
+        return;
+    if (to.x < 0) {
+        from.left -= to.x;
+        to.x = 0;
+    }
+    if (to.y < 0) {
+        from.top -= to.y;
+        to.y = 0;
+    }
+    from.right = std::min<LONG>(from.right, from.left + kScreenWidth - to.x);
+    from.bottom = std::min<LONG>(from.bottom, from.top + kScreenHeight - to.y);
+    if (from.right <= from.left || from.bottom <= from.top)
+        return;
+    SurfaceBlitRecord r{};
+    r.destination = PrimarySurface2D;
+    r.destinationRect = RECT{to.x, to.y, to.x + (from.right - from.left), to.y + (from.bottom - from.top)};
+    r.source = source;
+    r.sourceRect = from;
+    r.mode = 0;
+    SurfaceBlit(r);
+}
+
+// Waits, busily, until a swipe step's time has gathered on the pulse clock.
+void WaitStep() {
+    while (ScreenArt.pulseAccumulator < kSwipeStep)
+        ScreenArt.pulseAccumulator += FrameTimer(1);
+    ScreenArt.pulseAccumulator -= kSwipeStep;
+}
+
+} // namespace
+
+// --- archives and palettes ----------------------------------------------------------------------------------
+
+bool ScreenArtLoad(int screen) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vorta\\s%02i%s", screen, TextTable::CommonArchiveSuffix());
+    gCommonArchive = LoadArchive(name);
+    const char* suffix = TheTextTable ? TheTextTable->ArchiveSuffix() : LanguageArchiveSuffix(kLanguageEnglish);
+    char languageName[32];
+    std::snprintf(languageName, sizeof languageName, "vorta\\s%02i%s", screen, suffix);
+    gLanguageArchive = LoadArchive(languageName);
+    char palette[32];
+    std::snprintf(palette, sizeof palette, "s%02i.PAL", screen);
+    const bool paletteOk =
+        gCommonArchive && ConvertPalette(gCommonArchive->Find(palette), ScreenArt.palette);
+    return FatalCheck(gCommonArchive && gLanguageArchive && paletteOk, "Missing or damaged screen art: ",
+                      gCommonArchive ? languageName : name);
+}
+
+void FreeScreenArt() {
+    gCommonArchive.reset();
+    gLanguageArchive.reset();
+    FreeCommonTextFile();
+    FreeLanguageTextFile();
+}
+
+std::span<uint8_t> FindScreenObject(const char* name) {
+    char object[160];
+    if (!name || std::snprintf(object, sizeof object, "%s.WIN", name) >= int(sizeof object))
+        return {};
+    for (ContainerImage* archive : {gCommonArchive.get(), gLanguageArchive.get()})
+        if (archive)
+            if (std::span<uint8_t> found = archive->MutableFind(object); !found.empty())
+                return found;
+    return {};
+}
+
+bool LoadSwipeArt() {
+    ScreenArt.pulsePeriod = kPulsePeriod;
+    ScreenArt.transitionKind = SwipeKind::Band;
+    gSwipeImage = LoadArchive("vorta\\swipes.cmn");
+    bool ok = gSwipeImage != nullptr;
+    for (int i = 0; i < 2 && gSwipeImage; ++i) {
+        gSwipes[i].bitmap = Bitmap::Relocate(gSwipeImage->MutableEntry(size_t(i)));
+        ok = ok && gSwipes[i].bitmap && ConvertPalette(gSwipeImage->Entry(size_t(i) + 2), gSwipes[i].palette);
+    }
+    ScreenArt.swipeArtLoaded = ok;
+    gScreenCanvas = Canvas::Create(CanvasKind::Screen, kScreenWidth, kScreenHeight);
+    return FatalCheck(ok, "Missing or damaged screen art: vorta\\swipes.cmn");
+}
+
+void FreeSwipeArt() {
+    gScreenCanvas.reset();
+    for (SwipePicture& s : gSwipes)
+        s.bitmap.reset();
+    gSwipeImage.reset();
+    ScreenArt.swipeArtLoaded = false;
+    ScreenArt.transitionKind = SwipeKind::Band;
+}
+
+Canvas* ScreenCanvas() {
+    return gScreenCanvas.get();
+}
+
+const uint16_t* SwipePalette(int which) {
+    return gSwipes[which & 1].palette;
+}
+
+// --- clocks ---------------------------------------------------------------------------------------------------
+
+int32_t FrameTimer(int which) {
+    uint32_t& last = which ? ScreenArt.pulseClock : ScreenArt.frameClock;
+    const uint32_t now = FrontEndMilliseconds();
+    const uint64_t elapsed = uint64_t(now - last); // the millisecond clock wraps every 49 days
+    last = now;
+    const uint64_t seconds16 = elapsed * 65536 / 1000;
+    return static_cast<int32_t>(std::min<uint64_t>(seconds16, uint64_t(kLongestFrame)));
+}
+
+void FrameTimerRestart() {
+    ScreenArt.frameClock = FrontEndMilliseconds();
+}
+
+void FrontEnd::BeginScreenTimers(int screen) {
+    ScreenArt.screen = screen;
+    FrameTimer(0);
+    FrameTimer(1);
+    ScreenArt.previousPulseVariant = 5;
+    ScreenArt.pulseVariant = 4;
+    TextClipRect = kScreenClip;
+    ScreenArt.pulseAccumulator = 0;
+}
+
+void FrontEnd::PulseStep() {
+    if (ScreenArt.transitionRunning)
+        return;
+    ScreenArt.pulseAccumulator += FrameTimer(1);
+    while (ScreenArt.pulseAccumulator >= ScreenArt.pulsePeriod) {
+        ScreenArt.pulseAccumulator -= ScreenArt.pulsePeriod;
+        // The drawn value (the previous one) runs 5, 4, 3, 2, 1, 2, 3, 4, 5, 4, ...
+        int& v = ScreenArt.pulseVariant;
+        int& previous = ScreenArt.previousPulseVariant;
+        const bool descending = v < previous;
+        previous = v;
+        v += descending ? -1 : 1;
+        if (v == 0)
+            v = 2;
+        else if (v == 6)
+            v = 4;
+    }
+}
+
+int FrontEnd::PulseVariant() {
+    return ScreenArt.previousPulseVariant;
+}
+
+void FrontEnd::PresentFrame() {
+    if (!ScreenArt.transitionRunning)
+        DisplayPresent();
+}
+
+// --- transitions --------------------------------------------------------------------------------------------
+
+void Swipe::ForScreen() {
+    if (!FullScreen)
+        return;
+    const int screen = ScreenArt.screen;
+    if (screen == 14 || screen == 26 || screen == 29 || screen == 72)
+        ScreenArt.lastMainScreen = screen;
+    if (screen == 7)
+        ScreenArt.transitionKind = SwipeKind::Band;
+    else if (ScreenArt.lastMainScreen == 72 && screen != 71 && screen != 35)
+        ScreenArt.transitionKind = SwipeKind::Vertical;
+    else
+        ScreenArt.transitionKind = SwipeKind::Horizontal;
+    Run(0);
+}
+
+void Swipe::Run(int incoming) {
+    FrameTimer(1);
+    ScreenArt.pulseAccumulator = 0;
+    const uint8_t kind = ScreenArt.transitionKind;
+    if (incoming == 0) {
+        ScreenArt.transitionRunning = true;
+        if (kind == SwipeKind::Band && BackSurface2D) {
+            RECT all{0, 0, kScreenWidth, kScreenHeight};
+            if (DeviceSurfaceCaps)
+                SurfaceFillBlack(BackSurface2D, &all);
+            else
+                SurfaceZeroRect(BackSurface2D, &all);
+        }
+        SoundEvent(155, kSoundCover, 0, 0);
+    } else {
+        ScreenArt.transitionRunning = false;
+        SoundEvent(155, kSoundReveal, 0, 0);
+    }
+
+    std::unique_ptr<Canvas> picture;
+    int pw = 0, ph = 0;
+    if (kind != SwipeKind::Band) {
+        const SwipePicture& art = gSwipes[kind & 1];
+        if (!art.bitmap)
+            return;
+        pw = art.bitmap->width;
+        ph = art.bitmap->height;
+        picture = Canvas::Create(CanvasKind::Own, pw, ph);
+        if (!picture)
+            return;
+        picture->PutBitmap(*art.bitmap, art.palette);
+    }
+    IDirectDrawSurface* back = BackSurface2D;
+    for (int k = 1; k <= 16; ++k) {
+        WaitStep();
+        if (kind == SwipeKind::Band) {
+            const int x0 = incoming ? kScreenWidth - 40 * k : 0;
+            const int x1 = incoming ? kScreenWidth : 40 * k;
+            CopyToPrimary(back, RECT{x0, 0, x1, kScreenHeight}, POINT{x0, 0});
+            continue;
+        }
+        IDirectDrawSurface* art = picture->surface;
+        if (kind == SwipeKind::Horizontal) {
+            const int half = pw / 2;
+            if (incoming) {
+                const int left = 320 - 20 * k, right = 320 + 20 * k;
+                CopyToPrimary(back, RECT{left, 0, right, kScreenHeight}, POINT{left, 0});
+                if (k < 16) {
+                    CopyToPrimary(art, RECT{0, 0, half, ph}, POINT{left - half, 0});
+                    CopyToPrimary(art, RECT{half, 0, pw, ph}, POINT{right, 0});
+                }
+            } else {
+                CopyToPrimary(art, RECT{0, 0, half, ph}, POINT{20 * k - half, 0});
+                CopyToPrimary(art, RECT{half, 0, pw, ph}, POINT{kScreenWidth - 20 * k, 0});
+            }
+        } else {
+            const int half = ph / 2;
+            if (incoming) {
+                const int top = 240 - 15 * k, bottom = 240 + 15 * k;
+                CopyToPrimary(back, RECT{0, top, kScreenWidth, bottom}, POINT{0, top});
+                if (k < 16) {
+                    CopyToPrimary(art, RECT{0, 0, pw, half}, POINT{0, top - half});
+                    CopyToPrimary(art, RECT{0, half, pw, ph}, POINT{0, bottom});
+                }
+            } else {
+                CopyToPrimary(art, RECT{0, 0, pw, half}, POINT{0, 15 * k - half});
+                CopyToPrimary(art, RECT{0, half, pw, ph}, POINT{0, kScreenHeight - 15 * k});
+            }
+        }
+    }
+}
