@@ -1,6 +1,6 @@
 #include "frontend/bitmap.h"
 
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 int Bitmap::liveCount = 0;
 

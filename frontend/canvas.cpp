@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/bitmap.h"
-#include "platform/display_devices.h"
+#include "engine/display_devices.h"
 
 ClipRect TextClipRect = kScreenClip;
 

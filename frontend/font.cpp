@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "frontend/sound_calls.h"
-#include "platform/bytes.h"
-#include "platform/file_access.h"
+#include "base/bytes.h"
+#include "base/file_access.h"
 
 namespace {
 

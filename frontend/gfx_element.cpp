@@ -7,8 +7,8 @@
 #include "engine/fatal_check.h"
 #include "frontend/front_end.h"
 #include "frontend/screen_art.h"
-#include "platform/display_devices.h"
-#include "platform/shell_state.h"
+#include "engine/display_devices.h"
+#include "base/app_state.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ void ElementLoadLargeBitmap(const char* name, GfxElement* element) {
         b->x = static_cast<int16_t>(kScreenWidth / 2 - b->width / 2);
         b->y = static_cast<int16_t>(kScreenHeight / 2 - b->height / 2);
         if (screen)
-            screen->PutBitmapClipped(*b, ScreenArt.palette);
+            screen->PutBitmapClipped(*b, g_ScreenArt.palette);
         element->bitmap = std::move(b);
     } else {
         element->type = ElementType::CanvasBitmap;
@@ -111,7 +111,7 @@ void ElementLoadLargeBitmap(const char* name, GfxElement* element) {
         if (element->canvas) {
             element->canvas->x = b->x;
             element->canvas->y = b->y;
-            element->canvas->PutBitmap(*b, ScreenArt.palette);
+            element->canvas->PutBitmap(*b, g_ScreenArt.palette);
             if (screen) {
                 SurfaceBlitRecord r{};
                 r.destination = screen->surface;
@@ -231,7 +231,7 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
             Anchor(flags, b->width, b->height, &px, &py);
             b->x = static_cast<int16_t>(px);
             b->y = static_cast<int16_t>(py);
-            screen->PutBitmapKeyed(*b, ScreenArt.palette, clip);
+            screen->PutBitmapKeyed(*b, g_ScreenArt.palette, clip);
         }
         break;
     case ElementType::CanvasBitmap: {
@@ -249,7 +249,7 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
                 break;
             own->x = static_cast<int16_t>(px);
             own->y = static_cast<int16_t>(py);
-            own->PutBitmap(*b, ScreenArt.palette);
+            own->PutBitmap(*b, g_ScreenArt.palette);
         }
         // The part of the canvas that lands on the screen.
         RECT from{0, 0, own->width, own->height};
@@ -299,7 +299,7 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
         if (Bitmap* b = element->bitmap.get()) {
             b->x = static_cast<int16_t>(kScreenWidth / 2 - b->width / 2 + (kScreenWidth / 2 - px));
             b->y = static_cast<int16_t>(kScreenHeight / 2 - b->height / 2 + (kScreenHeight / 2 - py));
-            screen->PutBitmapClipped(*b, ScreenArt.palette);
+            screen->PutBitmapClipped(*b, g_ScreenArt.palette);
         }
         break;
     case ElementType::Photo:

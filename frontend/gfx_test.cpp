@@ -10,8 +10,8 @@
 #include "frontend/gfx_element.h"
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
-#include "platform/display_devices.h"
-#include "platform/shell_state.h"
+#include "engine/display_devices.h"
+#include "base/app_state.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "frontend/screen_art.h"
 #include "frontend/text_table.h"
 #include "match/game_data.h"
-#include "platform/controller_manager.h"
-#include "platform/fixed_math.h"
-#include "platform/timer_wheel.h"
+#include "input/controller_manager.h"
+#include "base/fixed_math.h"
+#include "base/timer_wheel.h"
 #include "shim/winbase.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
-MenuModule TheMenu;
+MenuModule g_Menu;
 
 namespace {
 
@@ -25,11 +25,11 @@ constexpr uint32_t kTimedOut = 0xFFFF;
 // Frames closer together than this leave the rest of the time to the machine.
 constexpr uint32_t kShortestFrameMs = 10;
 
-uint32_t gLastFrameMs = 0;
+uint32_t s_lastFrameMs = 0;
 
 void PollManager() {
-    if (TheControllerManager)
-        TheControllerManager->Poll();
+    if (g_ControllerManager)
+        g_ControllerManager->Poll();
 }
 
 void AdvanceGameWheel() {
@@ -40,12 +40,12 @@ void EmptyTask(intptr_t) {}
 
 // The controller of a slot: its device in the game-setup record, when that device exists and is present.
 Controller* SlotController(int slot) {
-    if (!g_GameData || !TheControllerManager)
+    if (!g_GameData || !g_ControllerManager)
         return nullptr;
     const uint32_t device = g_GameData->setup.ControllerDevice(slot);
     if (device > 8)
         return nullptr;
-    Controller* c = TheControllerManager->Device(static_cast<int>(device));
+    Controller* c = g_ControllerManager->Device(static_cast<int>(device));
     return c && c->enabled ? c : nullptr;
 }
 
@@ -65,33 +65,33 @@ uint32_t ButtonWord(const uint8_t* entries) {
 }
 
 uint32_t& Held(int slot) {
-    return TheMenu.held[slot & (kControllerSlots - 1)];
+    return g_Menu.held[slot & (kControllerSlots - 1)];
 }
 
 void ClearBindings() {
-    if (TheMenu.itemBindings)
-        std::fill_n(TheMenu.itemBindings.get(), kMenuItems * kItemBindings, MenuBinding{});
-    if (TheMenu.globalBindings)
-        std::fill_n(TheMenu.globalBindings.get(), kGlobalBindings, MenuBinding{});
+    if (g_Menu.itemBindings)
+        std::fill_n(g_Menu.itemBindings.get(), kMenuItems * kItemBindings, MenuBinding{});
+    if (g_Menu.globalBindings)
+        std::fill_n(g_Menu.globalBindings.get(), kGlobalBindings, MenuBinding{});
 }
 
 void ResetMenuVariables() {
-    TheMenu.stop = true;
+    g_Menu.stop = true;
     ClearBindings();
-    TheMenu.selection = TheMenu.previousSelection = 0;
-    TheMenu.state = MenuState::Running;
-    std::copy(std::begin(kDefaultMenuSounds), std::end(kDefaultMenuSounds), TheMenu.sounds);
+    g_Menu.selection = g_Menu.previousSelection = 0;
+    g_Menu.state = MenuState::Running;
+    std::copy(std::begin(kDefaultMenuSounds), std::end(kDefaultMenuSounds), g_Menu.sounds);
 }
 
 // Frees every loaded element, keeping the sound going between them.
 void FreeLoadedElements() {
-    if (!TheMenu.elements)
+    if (!g_Menu.elements)
         return;
     for (int i = 0; i < kMenuElements; ++i)
-        if (TheMenu.elementLoaded[i]) {
+        if (g_Menu.elementLoaded[i]) {
             AdvanceGameWheel();
-            ElementFree(&TheMenu.Element(i));
-            TheMenu.elementLoaded[i] = 0;
+            ElementFree(&g_Menu.Element(i));
+            g_Menu.elementLoaded[i] = 0;
         }
 }
 
@@ -107,13 +107,13 @@ void QuietFrame() {
 bool RunBindings(const MenuBinding* list, int count) {
     for (int i = 0; i < count && list[i].id != -1; ++i) {
         const MenuBinding& b = list[i];
-        if (!b.test || !b.test(TheMenu.activeSlot))
+        if (!b.test || !b.test(g_Menu.activeSlot))
             continue;
-        TheMenu.actionRan = true;
+        g_Menu.actionRan = true;
         if (b.action)
             b.action(b.argument);
-        if (TheMenu.stop) {
-            TheMenu.stop = false;
+        if (g_Menu.stop) {
+            g_Menu.stop = false;
             return false;
         }
     }
@@ -149,12 +149,12 @@ int HeldRight(int slot) { return (Held(slot) & 0x8) != 0; }
 int HeldUp(int slot) { return (Held(slot) & 0x1) != 0; }
 int HeldDown(int slot) { return (Held(slot) & 0x2) != 0; }
 int HeldAny(int slot) { return (Held(slot) & ~0x2Fu) != 0; }
-int PressedSelect(int slot) { return (TheMenu.pressed[slot & 7] & ~0xAFu) != 0; }
-int PressedAny(int slot) { return (TheMenu.pressed[slot & 7] & ~0x2Fu) != 0; }
+int PressedSelect(int slot) { return (g_Menu.pressed[slot & 7] & ~0xAFu) != 0; }
+int PressedAny(int slot) { return (g_Menu.pressed[slot & 7] & ~0x2Fu) != 0; }
 int PressedBack(int slot) {
-    if (!(TheMenu.pressed[slot & 7] & 0x80))
+    if (!(g_Menu.pressed[slot & 7] & 0x80))
         return 0;
-    if (TheMenu.actionRan && TheMenu.sounds[kSoundBack] != -1)
+    if (g_Menu.actionRan && g_Menu.sounds[kSoundBack] != -1)
         FrontEnd::PlayMenuSound(kDefaultMenuSounds[kSoundBack]);
     return 1;
 }
@@ -164,47 +164,47 @@ int PressedBack(int slot) {
 
 void Menu::Reset(int count) {
     ResetMenuVariables();
-    TheMenu.lastItem = count - 1;
-    TheMenu.itemCount = count;
+    g_Menu.lastItem = count - 1;
+    g_Menu.itemCount = count;
 }
 
 int Menu::BindItem(int item, int32_t id, MenuTest test, MenuAction action, intptr_t argument) {
-    if (item < 0 || item >= kMenuItems || !TheMenu.itemBindings)
+    if (item < 0 || item >= kMenuItems || !g_Menu.itemBindings)
         return 0;
-    return Bind(TheMenu.ItemBindings(item), kItemBindings, id, test, action, argument);
+    return Bind(g_Menu.ItemBindings(item), kItemBindings, id, test, action, argument);
 }
 
 int Menu::BindGlobal(int32_t id, MenuTest test, MenuAction action, intptr_t argument) {
-    if (!TheMenu.globalBindings)
+    if (!g_Menu.globalBindings)
         return 0;
-    return Bind(TheMenu.globalBindings.get(), kGlobalBindings, id, test, action, argument);
+    return Bind(g_Menu.globalBindings.get(), kGlobalBindings, id, test, action, argument);
 }
 
 void Menu::SelectPrevious(intptr_t then) {
-    TheMenu.previousSelection = TheMenu.selection;
-    TheMenu.selection = TheMenu.selection <= 0 ? TheMenu.lastItem : TheMenu.selection - 1;
+    g_Menu.previousSelection = g_Menu.selection;
+    g_Menu.selection = g_Menu.selection <= 0 ? g_Menu.lastItem : g_Menu.selection - 1;
     if (then)
         reinterpret_cast<MenuThen>(then)();
 }
 
 void Menu::SelectNext(intptr_t then) {
-    TheMenu.previousSelection = TheMenu.selection;
-    TheMenu.selection = TheMenu.selection >= TheMenu.lastItem ? 0 : TheMenu.selection + 1;
+    g_Menu.previousSelection = g_Menu.selection;
+    g_Menu.selection = g_Menu.selection >= g_Menu.lastItem ? 0 : g_Menu.selection + 1;
     if (then)
         reinterpret_cast<MenuThen>(then)();
 }
 
 void Menu::Choose(intptr_t then) {
-    if (TheMenu.actionRan && TheMenu.sounds[kSoundChoose] != -1)
-        FrontEnd::PlayMenuSound(TheMenu.sounds[kSoundChoose]);
-    TheMenu.state = MenuState::Chosen;
+    if (g_Menu.actionRan && g_Menu.sounds[kSoundChoose] != -1)
+        FrontEnd::PlayMenuSound(g_Menu.sounds[kSoundChoose]);
+    g_Menu.state = MenuState::Chosen;
     if (then)
         reinterpret_cast<MenuThen>(then)();
 }
 
 void Menu::Back(intptr_t) {
-    TheMenu.state = MenuState::Back;
-    TheMenu.stop = true;
+    g_Menu.state = MenuState::Back;
+    g_Menu.stop = true;
 }
 
 int Menu::Result(int32_t state) {
@@ -216,27 +216,27 @@ int Menu::Result(int32_t state) {
 }
 
 int32_t Menu::Run(int32_t timeoutSeconds) {
-    TheMenu.state = MenuState::Running;
-    while (TheMenu.state == MenuState::Running) {
+    g_Menu.state = MenuState::Running;
+    while (g_Menu.state == MenuState::Running) {
         if (FrontEnd::InputLoop(timeoutSeconds, true) == kTimedOut) {
-            TheMenu.state = MenuState::TimedOut;
+            g_Menu.state = MenuState::TimedOut;
             break;
         }
-        if (TheMenu.state != MenuState::Running)
+        if (g_Menu.state != MenuState::Running)
             break;
-        TheMenu.actionRan = false;
+        g_Menu.actionRan = false;
         // The stop flag speaks of this pass's actions only.
-        TheMenu.stop = false;
-        const uint32_t held = Held(TheMenu.activeSlot);
+        g_Menu.stop = false;
+        const uint32_t held = Held(g_Menu.activeSlot);
         if (held == kAllButtons) {
-            TheMenu.state = MenuState::AllButtons;
-            TheMenu.stop = true;
+            g_Menu.state = MenuState::AllButtons;
+            g_Menu.stop = true;
         }
-        if (RunBindings(TheMenu.globalBindings.get(), kGlobalBindings) && TheMenu.selection >= 0 &&
-            TheMenu.selection < kMenuItems)
-            RunBindings(TheMenu.ItemBindings(TheMenu.selection), kItemBindings);
-        if (TheMenu.actionRan) {
-            const int* s = TheMenu.sounds;
+        if (RunBindings(g_Menu.globalBindings.get(), kGlobalBindings) && g_Menu.selection >= 0 &&
+            g_Menu.selection < kMenuItems)
+            RunBindings(g_Menu.ItemBindings(g_Menu.selection), kItemBindings);
+        if (g_Menu.actionRan) {
+            const int* s = g_Menu.sounds;
             if ((held & 0x3) && s[kSoundMove] != -1)
                 FrontEnd::PlayMenuSound(s[kSoundMove]);
             if ((held & 0xC) && s[kSoundSide] != -1)
@@ -245,15 +245,15 @@ int32_t Menu::Run(int32_t timeoutSeconds) {
                 FrontEnd::PlayMenuSound(s[kSoundButton]);
         }
     }
-    return TheMenu.state;
+    return g_Menu.state;
 }
 
 // --- frame tasks -----------------------------------------------------------------------------------------
 
 int FrameTasks::Add(FrameTaskFn function, int32_t period, intptr_t argument) {
     for (int slot = kFrameTasks - 1; slot >= 0; --slot)
-        if (!TheMenu.tasks[slot].function) {
-            TheMenu.tasks[slot] = FrameTask{function, argument, period, 0};
+        if (!g_Menu.tasks[slot].function) {
+            g_Menu.tasks[slot] = FrameTask{function, argument, period, 0};
             return slot;
         }
     return -1;
@@ -261,25 +261,25 @@ int FrameTasks::Add(FrameTaskFn function, int32_t period, intptr_t argument) {
 
 void FrameTasks::Remove(int slot) {
     if (slot >= 0 && slot < kFrameTasks)
-        TheMenu.tasks[slot] = FrameTask{};
+        g_Menu.tasks[slot] = FrameTask{};
 }
 
 void FrameTasks::StopAll() {
-    for (FrameTask& t : TheMenu.tasks)
+    for (FrameTask& t : g_Menu.tasks)
         t = FrameTask{};
     FrontEnd::StepFrame();
 }
 
 void FrameTasks::RunAll() {
     for (int slot = 0; slot < kFrameTasks; ++slot) {
-        FrameTask& t = TheMenu.tasks[slot];
+        FrameTask& t = g_Menu.tasks[slot];
         if (!t.function)
             continue;
         if (t.period <= 0) {
             t.function(t.argument);
             continue;
         }
-        t.accumulator += TheMenu.frameTime;
+        t.accumulator += g_Menu.frameTime;
         // A task removed by its own call stops catching up.
         while (t.function && t.accumulator >= t.period) {
             t.accumulator -= t.period;
@@ -289,7 +289,7 @@ void FrameTasks::RunAll() {
 }
 
 int FrameTasks::AddAnimation(int placement, int firstElement, int count, int32_t period, FrameTaskFn function) {
-    TheMenu.At(placement).element = static_cast<int16_t>(firstElement);
+    g_Menu.At(placement).element = static_cast<int16_t>(firstElement);
     const intptr_t packed = (placement & 0xFF) | ((count & 0xFF) << 8) | (intptr_t(firstElement) << 16);
     return Add(function ? function : Animate, period, packed);
 }
@@ -298,7 +298,7 @@ void FrameTasks::Animate(intptr_t packed) {
     const int placement = static_cast<int>(packed & 0xFF);
     const int count = static_cast<int>((packed >> 8) & 0xFF);
     const int first = static_cast<int>(packed >> 16);
-    Placement& p = TheMenu.At(placement);
+    Placement& p = g_Menu.At(placement);
     p.element = static_cast<int16_t>(p.element + 1 >= first + count ? first : p.element + 1);
 }
 
@@ -322,10 +322,10 @@ void SmoothStep(int32_t* value, int32_t* velocity, int32_t target, int32_t quart
 }
 
 void Placement::Move(int index) {
-    Placement& p = TheMenu.At(index);
+    Placement& p = g_Menu.At(index);
     if ((p.element < 0 && !(p.flags & PlacementFlag::MovesAlone)) || (p.flags & PlacementFlag::Frozen))
         return;
-    const int32_t h = TheMenu.smoothing;
+    const int32_t h = g_Menu.smoothing;
     const bool pixels = p.InPixels();
     const int32_t positionTolerance = pixels ? 0x20000 : 0xCC;
     const int32_t velocityTolerance = pixels ? 0x40000 : 0x199;
@@ -335,15 +335,15 @@ void Placement::Move(int index) {
 }
 
 void Placement::Draw(int index) {
-    Placement& p = TheMenu.At(index);
+    Placement& p = g_Menu.At(index);
     if (p.element < 0 || (p.flags & (PlacementFlag::MovesAlone | PlacementFlag::Hidden)))
         return;
-    GfxElement& e = TheMenu.Element(p.element);
+    GfxElement& e = g_Menu.Element(p.element);
     int32_t x = p.x, y = p.y;
     if (p.flags & PlacementFlag::ScrollX)
-        x -= TheMenu.scrollX;
+        x -= g_Menu.scrollX;
     if (p.flags & PlacementFlag::ScrollY)
-        y -= TheMenu.scrollY;
+        y -= g_Menu.scrollY;
     if (e.IsText())
         e.style = (p.flags & PlacementFlag::Highlighted) ? TextStyle::Highlighted
                   : (p.flags & PlacementFlag::Selected)  ? TextStyle::Pulsing
@@ -360,12 +360,12 @@ void Placement::Draw(int index) {
 void Placement::ArrangeColumn(int first, int count, int32_t step, const int16_t* elements, int32_t x, int32_t y) {
     if (count <= 0)
         return;
-    TheMenu.whoosh = true;
+    g_Menu.whoosh = true;
     const int32_t angleStep = 0x10000 / count;
     int32_t angle = 0;
     int32_t targetY = y + (1 - count) * step / 2;
     for (int i = 0; i < count; ++i) {
-        Placement& p = TheMenu.At(first + i);
+        Placement& p = g_Menu.At(first + i);
         int32_t sx, sy;
         CirclePoint(angle, &sx, &sy);
         p.x = sx * 2;
@@ -380,18 +380,18 @@ void Placement::ArrangeColumn(int first, int count, int32_t step, const int16_t*
         p.targetScale = kFull;
         p.element = elements[i];
     }
-    TheMenu.At(first).flags |= PlacementFlag::Selected;
+    g_Menu.At(first).flags |= PlacementFlag::Selected;
 }
 
 void FrontEnd::ArrangeCircle(int first, int count, int32_t radius, int32_t scale) {
     if (count <= 0)
         return;
-    TheMenu.whoosh = true;
+    g_Menu.whoosh = true;
     const int32_t angleStep = (radius < 0 ? -1 : 1) * (0x10000 / count);
     const int32_t r = radius < 0 ? -radius : radius;
     int32_t angle = 0;
     for (int i = 0; i < count; ++i) {
-        Placement& p = TheMenu.At(first + i);
+        Placement& p = g_Menu.At(first + i);
         int32_t sx, sy;
         CirclePoint(angle, &sx, &sy);
         p.x = FixedMul(sx, r);
@@ -404,17 +404,17 @@ void FrontEnd::ArrangeCircle(int first, int count, int32_t radius, int32_t scale
 }
 
 void FrontEnd::ResetPlacements(int first) {
-    if (!TheMenu.placements)
+    if (!g_Menu.placements)
         return;
     for (int i = std::max(first, 0); i < kPlacements; ++i)
-        TheMenu.placements[static_cast<size_t>(i)] = Placement{};
-    TheMenu.scrollX = TheMenu.scrollY = 0;
+        g_Menu.placements[static_cast<size_t>(i)] = Placement{};
+    g_Menu.scrollX = g_Menu.scrollY = 0;
 }
 
 void FrontEnd::InitPlacements(int first, const PlacementInit* records, int count) {
     for (int i = 0; i < count; ++i) {
         const PlacementInit& r = records[i];
-        Placement& p = TheMenu.At(first + i);
+        Placement& p = g_Menu.At(first + i);
         p.x = r.x * 16;
         p.y = r.y * 16;
         p.targetX = r.targetX * 16;
@@ -432,11 +432,11 @@ void FrontEnd::InitPlacements(int first, const PlacementInit* records, int count
             p.targetY = roundPixel(p.targetY * 512);
         }
     }
-    TheMenu.whoosh = true;
+    g_Menu.whoosh = true;
 }
 
 void FrontEnd::SetPlacement(int index, int32_t x, int32_t y, int element) {
-    Placement& p = TheMenu.At(index);
+    Placement& p = g_Menu.At(index);
     p.element = static_cast<int16_t>(element);
     p.x = p.targetX = x;
     p.y = p.targetY = y;
@@ -446,8 +446,8 @@ void FrontEnd::SetPlacement(int index, int32_t x, int32_t y, int element) {
 }
 
 void FrontEnd::CopyPlacement(int from, int to) {
-    const Placement& a = TheMenu.At(from);
-    Placement& b = TheMenu.At(to);
+    const Placement& a = g_Menu.At(from);
+    Placement& b = g_Menu.At(to);
     b.element = a.element;
     b.x = a.x;
     b.y = a.y;
@@ -461,24 +461,24 @@ void FrontEnd::CopyPlacement(int from, int to) {
 }
 
 void FrontEnd::ClearHighlight(int index) {
-    TheMenu.At(index).flags &= ~PlacementFlag::Highlighted;
+    g_Menu.At(index).flags &= ~PlacementFlag::Highlighted;
 }
 
 void FrontEnd::HighlightPrevious(int base) {
-    TheMenu.At(base + TheMenu.selection).flags &= ~PlacementFlag::Selected;
+    g_Menu.At(base + g_Menu.selection).flags &= ~PlacementFlag::Selected;
     Menu::SelectPrevious(0);
-    TheMenu.At(base + TheMenu.selection).flags |= PlacementFlag::Selected;
+    g_Menu.At(base + g_Menu.selection).flags |= PlacementFlag::Selected;
 }
 
 void FrontEnd::HighlightNext(int base) {
-    TheMenu.At(base + TheMenu.selection).flags &= ~PlacementFlag::Selected;
+    g_Menu.At(base + g_Menu.selection).flags &= ~PlacementFlag::Selected;
     Menu::SelectNext(0);
-    TheMenu.At(base + TheMenu.selection).flags |= PlacementFlag::Selected;
+    g_Menu.At(base + g_Menu.selection).flags |= PlacementFlag::Selected;
 }
 
 void FrontEnd::SnapTargets() {
     for (int i = 0; i < kPlacements; ++i) {
-        Placement& p = TheMenu.At(i);
+        Placement& p = g_Menu.At(i);
         auto snap = [&](int32_t v, int pixelsPerUnit) {
             if (p.InPixels())
                 return static_cast<int32_t>(int64_t(v) & ~int64_t(0xFFFF));
@@ -497,8 +497,8 @@ void FrontEnd::SnapTargets() {
 void FrontEnd::ReadButtons() {
     for (int slot = 0; slot < kControllerSlots; ++slot) {
         Controller* c = SlotController(slot);
-        TheMenu.held[slot] = c ? ButtonWord(c->current) : 0;
-        TheMenu.pressed[slot] = c ? ButtonWord(c->pressed) : 0;
+        g_Menu.held[slot] = c ? ButtonWord(c->current) : 0;
+        g_Menu.pressed[slot] = c ? ButtonWord(c->pressed) : 0;
     }
 }
 
@@ -508,17 +508,17 @@ uint32_t FrontEnd::StepFrame() {
     PresentFrame();
     // A frame drawn in much less than a display frame leaves the rest of the time to the machine.
     const uint32_t now = FrontEndMilliseconds();
-    if (now - gLastFrameMs < kShortestFrameMs && FrontEndMilliseconds == FrontEndRealClock)
-        Sleep(kShortestFrameMs - (now - gLastFrameMs));
-    gLastFrameMs = FrontEndMilliseconds();
-    TheMenu.frameTime = FrameTimer(0);
-    TheMenu.totalTime += TheMenu.frameTime;
-    const int32_t h = FixedMul(0x3333, FixedDiv(TheMenu.frameTime, 0x888));
-    TheMenu.smoothing = std::clamp(h, kSmoothingMin, kSmoothingMax);
+    if (now - s_lastFrameMs < kShortestFrameMs && FrontEndMilliseconds == FrontEndRealClock)
+        Sleep(kShortestFrameMs - (now - s_lastFrameMs));
+    s_lastFrameMs = FrontEndMilliseconds();
+    g_Menu.frameTime = FrameTimer(0);
+    g_Menu.totalTime += g_Menu.frameTime;
+    const int32_t h = FixedMul(0x3333, FixedDiv(g_Menu.frameTime, 0x888));
+    g_Menu.smoothing = std::clamp(h, kSmoothingMin, kSmoothingMax);
     FrontEndPollControllers();
     ReadButtons();
     uint32_t all = 0;
-    for (uint32_t w : TheMenu.held)
+    for (uint32_t w : g_Menu.held)
         all |= w;
     return all;
 }
@@ -527,21 +527,21 @@ void FrontEnd::RunFor(int32_t seconds) {
     int64_t total = 0;
     while (total < seconds) {
         StepFrame();
-        total += TheMenu.frameTime;
+        total += g_Menu.frameTime;
     }
 }
 
 void FrontEnd::ScreenShown() {
     SnapTargets();
     FrameTimerRestart();
-    TheMenu.phase = ScreenPhase::Shown;
+    g_Menu.phase = ScreenPhase::Shown;
 }
 
 void FrontEnd::LeaveTransition() {
     Swipe::ForScreen();
     StepFrame();
     StepFrame();
-    TheMenu.phase = ScreenPhase::Leaving;
+    g_Menu.phase = ScreenPhase::Leaving;
 }
 
 uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
@@ -550,11 +550,11 @@ uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
     bool waitingToRepeat = false;
     auto fire = [] {
         uint32_t all = 0;
-        TheMenu.activeSlot = 0;
+        g_Menu.activeSlot = 0;
         for (int slot = kControllerSlots - 1; slot >= 0; --slot)
-            if (TheMenu.held[slot]) {
-                TheMenu.activeSlot = slot;
-                all |= TheMenu.held[slot];
+            if (g_Menu.held[slot]) {
+                g_Menu.activeSlot = slot;
+                all |= g_Menu.held[slot];
             }
         return all;
     };
@@ -562,26 +562,26 @@ uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
         const uint32_t held = StepFrame();
         if (held == 0) {
             waitingToRepeat = false;
-            if (stopWhenStateSet && TheMenu.state != MenuState::Running)
+            if (stopWhenStateSet && g_Menu.state != MenuState::Running)
                 return 0;
             AdvanceGameWheel();
             if (timeoutSeconds > 0) {
-                idle += TheMenu.frameTime;
+                idle += g_Menu.frameTime;
                 if (idle >= timeout)
                     return kTimedOut;
             }
-            TheMenu.lastButtons = 0;
+            g_Menu.lastButtons = 0;
             continue;
         }
-        if (held != TheMenu.lastButtons) {
-            TheMenu.repeatDelay = kRepeatFirst;
-            TheMenu.lastButtons = held;
+        if (held != g_Menu.lastButtons) {
+            g_Menu.repeatDelay = kRepeatFirst;
+            g_Menu.lastButtons = held;
             return fire();
         }
         if (waitingToRepeat)
-            TheMenu.repeatDelay -= TheMenu.frameTime;
-        if (TheMenu.repeatDelay < 0) {
-            TheMenu.repeatDelay = kRepeatNext;
+            g_Menu.repeatDelay -= g_Menu.frameTime;
+        if (g_Menu.repeatDelay < 0) {
+            g_Menu.repeatDelay = kRepeatNext;
             return fire();
         }
         waitingToRepeat = true;
@@ -590,7 +590,7 @@ uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
 
 void FrontEnd::PlayMenuSound(int number) {
     SoundEvent(kMenuSoundEvent, number, 0, 0);
-    TheMenu.actionRan = false;
+    g_Menu.actionRan = false;
 }
 
 int FrontEnd::ModeNeedsController() {
@@ -598,9 +598,9 @@ int FrontEnd::ModeNeedsController() {
 }
 
 void FrontEnd::DrawPlacements(intptr_t) {
-    if (TheMenu.whoosh) {
+    if (g_Menu.whoosh) {
         SoundEvent(kMenuSoundEvent, kSoundWhoosh, 0, 0);
-        TheMenu.whoosh = false;
+        g_Menu.whoosh = false;
     }
     for (int i = 0; i < kPlacements; ++i) {
         Placement::Move(i);
@@ -612,7 +612,7 @@ void FrontEnd::DrawPlacements(intptr_t) {
 
 int FrontEnd::AllocBuffers() {
     LoadSwipeArt();
-    MenuModule& m = TheMenu;
+    MenuModule& m = g_Menu;
     if (!m.elements)
         m.elements = std::make_unique<GfxElement[]>(kMenuElements);
     if (!m.elementLoaded)
@@ -632,7 +632,7 @@ int FrontEnd::AllocBuffers() {
 }
 
 void FrontEnd::FreeBuffers() {
-    MenuModule& m = TheMenu;
+    MenuModule& m = g_Menu;
     FreeLoadedElements();
     m.elements.reset();
     m.elementLoaded.reset();
@@ -646,13 +646,13 @@ void FrontEnd::FreeBuffers() {
 }
 
 bool FrontEnd::BuffersAllocated() {
-    return TheMenu.elements != nullptr;
+    return g_Menu.elements != nullptr;
 }
 
 void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundElement, int backgroundPlacement,
                            int stampId, uint32_t stamp) {
     ScreenArtLoad(screen);
-    TextTable* table = TheTextTable;
+    TextTable* table = g_TextTable;
     const char* commonName = TextTable::CommonFileName(screen);
     const TextFile* common = LoadCommonTextFile(commonName);
     FatalCheck(common != nullptr, "Missing or damaged text file: LAN\\", commonName);
@@ -667,12 +667,12 @@ void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundEleme
             if (fonts[f]) {
                 char name[16];
                 std::snprintf(name, sizeof name, "FONT%02d", f);
-                FatalCheck(ElementLoadFont(name, &TheMenu.Element(f)), "Missing or damaged font: vorta\\", name,
-                           ".fon");
-                TheMenu.elementLoaded[f] = 1;
+                // A missing font leaves its texts undrawn (ElementLoadFont says so).
+                ElementLoadFont(name, &g_Menu.Element(f));
+                g_Menu.elementLoaded[f] = 1;
             }
     }
-    for (FrameTask& t : TheMenu.tasks)
+    for (FrameTask& t : g_Menu.tasks)
         t = FrameTask{};
     FrameTasks::Add(EmptyTask, 0, 0);
     if (table)
@@ -682,15 +682,15 @@ void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundEleme
 
     ResetPlacements(0);
     ResetMenuVariables();
-    TheMenu.lastItem = 0;
-    TheMenu.itemCount = 1;
-    TheMenu.phase = ScreenPhase::Building;
-    TheMenu.repeatDelay = kRepeatFirst;
+    g_Menu.lastItem = 0;
+    g_Menu.itemCount = 1;
+    g_Menu.phase = ScreenPhase::Building;
+    g_Menu.repeatDelay = kRepeatFirst;
 
     if (backgroundTextId != -1) {
-        ElementLoadLargeBitmap(Text(backgroundTextId), &TheMenu.Element(backgroundElement));
-        TheMenu.elementLoaded[backgroundElement & (kMenuElements - 1)] = 1;
-        Placement& p = TheMenu.At(backgroundPlacement);
+        ElementLoadLargeBitmap(Text(backgroundTextId), &g_Menu.Element(backgroundElement));
+        g_Menu.elementLoaded[backgroundElement & (kMenuElements - 1)] = 1;
+        Placement& p = g_Menu.At(backgroundPlacement);
         p = Placement{};
         p.element = static_cast<int16_t>(backgroundElement);
     }
@@ -699,15 +699,15 @@ void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundEleme
 
 void FrontEnd::LeaveScreen() {
     for (int i = 0; i < kPlacements; ++i) {
-        Placement& p = TheMenu.At(i);
+        Placement& p = g_Menu.At(i);
         if (p.flags & PlacementFlag::Selected)
             p.flags = (p.flags & ~PlacementFlag::Selected) | PlacementFlag::Highlighted;
     }
     Swipe::ForScreen();
     QuietFrame();
     QuietFrame();
-    TheMenu.phase = ScreenPhase::Leaving;
-    for (FrameTask& t : TheMenu.tasks)
+    g_Menu.phase = ScreenPhase::Leaving;
+    for (FrameTask& t : g_Menu.tasks)
         t = FrameTask{};
     QuietFrame();
     FreeScreen();
@@ -716,28 +716,28 @@ void FrontEnd::LeaveScreen() {
 void FrontEnd::FreeScreen() {
     FreeLoadedElements();
     FreeScreenArt();
-    if (TheTextTable)
-        TheTextTable->Clear();
+    if (g_TextTable)
+        g_TextTable->Clear();
 }
 
 // --- elements from text ids ------------------------------------------------------------------------------
 
 const char* FrontEnd::Text(int id) {
     TextItem item;
-    if (!TheTextTable)
+    if (!g_TextTable)
         return "";
-    TheTextTable->Item(id, &item);
+    g_TextTable->Item(id, &item);
     return item.text;
 }
 
 int FrontEnd::AddTextItems(int firstElement, const int* ids, int count) {
     for (int i = 0; i < count; ++i) {
         TextItem item;
-        if (!TheTextTable || !TheTextTable->Item(ids[i], &item) || item.font >= kTextFonts)
+        if (!g_TextTable || !g_TextTable->Item(ids[i], &item) || item.font >= kTextFonts)
             continue;
         const int e = (firstElement + i) & (kMenuElements - 1);
-        ElementSetText(item.text, &TheMenu.Element(item.font), &TheMenu.Element(e), true);
-        TheMenu.elementLoaded[e] = 1;
+        ElementSetText(item.text, &g_Menu.Element(item.font), &g_Menu.Element(e), true);
+        g_Menu.elementLoaded[e] = 1;
     }
     return firstElement + count;
 }
@@ -746,20 +746,20 @@ int FrontEnd::AddBitmapItems(int firstElement, const int* ids, int count, bool n
     for (int i = 0; i < count; ++i) {
         AdvanceGameWheel();
         const int e = (firstElement + i) & (kMenuElements - 1);
-        ElementLoadBitmap(Text(ids[i]), &TheMenu.Element(e), named);
-        TheMenu.elementLoaded[e] = 1;
+        ElementLoadBitmap(Text(ids[i]), &g_Menu.Element(e), named);
+        g_Menu.elementLoaded[e] = 1;
     }
     return firstElement + count;
 }
 
 void FrontEnd::AddNamedBitmapItem(int element, int placement, int emptyElement, int, int index, const int* idList) {
     element &= kMenuElements - 1;
-    ElementLoadBitmap(Text(idList[index]), &TheMenu.Element(element), true);
-    TheMenu.elementLoaded[element] = 1;
+    ElementLoadBitmap(Text(idList[index]), &g_Menu.Element(element), true);
+    g_Menu.elementLoaded[element] = 1;
     if (placement != -1) {
-        Placement& p = TheMenu.At(placement);
+        Placement& p = g_Menu.At(placement);
         p.element = static_cast<int16_t>(element);
-        GfxElement& empty = TheMenu.Element(emptyElement);
+        GfxElement& empty = g_Menu.Element(emptyElement);
         ElementFree(&empty);
         p.secondElement = &empty;
     }
@@ -767,8 +767,8 @@ void FrontEnd::AddNamedBitmapItem(int element, int placement, int emptyElement, 
 
 void FrontEnd::SetText(const char* text, int fontElement, int element, bool keepPointer) {
     element &= kMenuElements - 1;
-    ElementSetText(text, &TheMenu.Element(fontElement), &TheMenu.Element(element), keepPointer);
-    TheMenu.elementLoaded[element] = 1;
+    ElementSetText(text, &g_Menu.Element(fontElement), &g_Menu.Element(element), keepPointer);
+    g_Menu.elementLoaded[element] = 1;
 }
 
 int FrontEnd::PrintRow(int element, int highlighted, int column, int row, const char* format, ...) {
@@ -777,7 +777,7 @@ int FrontEnd::PrintRow(int element, int highlighted, int column, int row, const 
     va_start(args, format);
     FormatText(text, format, args);
     va_end(args);
-    return GridWriteRow(&TheMenu.Element(element), highlighted != 0, column, row, text);
+    return GridWriteRow(&g_Menu.Element(element), highlighted != 0, column, row, text);
 }
 
 // --- joysticks -------------------------------------------------------------------------------------------

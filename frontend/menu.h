@@ -134,7 +134,7 @@ struct MenuModule {
     Placement& At(int i) { return placements[static_cast<size_t>(i & (kPlacements - 1))]; }
     MenuBinding* ItemBindings(int item) { return &itemBindings[static_cast<size_t>(item) * kItemBindings]; }
 };
-extern MenuModule TheMenu;
+extern MenuModule g_Menu;
 
 // Where the framework polls the controllers (ControllerManager::Poll); tests put a script here.
 extern void (*FrontEndPollControllers)();

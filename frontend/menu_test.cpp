@@ -8,9 +8,10 @@
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
 #include "match/game_data.h"
-#include "platform/controller.h"
-#include "platform/display_devices.h"
-#include "sound/sound_events.h"
+#include "input/controller.h"
+#include "engine/display_devices.h"
+#include "match/sound_events.h"
+#include "match/testing/recording_sound_sink.h"
 
 namespace {
 
@@ -125,20 +126,20 @@ TEST_F(MenuTest, IdleMenusTimeOutAndHeldButtonsHoldTheTimeOut) {
 
 TEST_F(MenuTest, ScriptedKeysReachTheChosenItem) {
     BuildColumn();
-    EXPECT_EQ(TheMenu.At(2).flags & PlacementFlag::Selected, PlacementFlag::Selected) << "the first item pulses";
-    EXPECT_EQ(TheMenu.At(2).scale, 2 * kFull) << "items start at double size";
+    EXPECT_EQ(g_Menu.At(2).flags & PlacementFlag::Selected, PlacementFlag::Selected) << "the first item pulses";
+    EXPECT_EQ(g_Menu.At(2).scale, 2 * kFull) << "items start at double size";
     const int f = frames;
     // Down, down, up, down, down: the fourth item (index 3); then select.
     script = {{f + 2, kDown}, {f + 4, 0}, {f + 6, kDown}, {f + 8, 0}, {f + 10, kUp},
               {f + 12, 0},    {f + 14, kDown}, {f + 16, 0}, {f + 18, kDown}, {f + 20, 0}, {f + 22, kSelect}};
     EXPECT_EQ(Menu::Run(0), MenuState::Chosen);
-    EXPECT_EQ(TheMenu.selection, 3);
+    EXPECT_EQ(g_Menu.selection, 3);
     for (int p = 2; p < 8; ++p)
-        EXPECT_EQ((TheMenu.At(p).flags & PlacementFlag::Selected) != 0, p == 5) << p;
-    EXPECT_EQ(Menu::Result(TheMenu.state), 1);
+        EXPECT_EQ((g_Menu.At(p).flags & PlacementFlag::Selected) != 0, p == 5) << p;
+    EXPECT_EQ(Menu::Result(g_Menu.state), 1);
     // The items have glided into their column by now: their targets, spaced by the step.
-    EXPECT_EQ(TheMenu.At(4).targetY - TheMenu.At(3).targetY, 0x1000);
-    EXPECT_EQ(TheMenu.At(2).targetY, (1 - 6) * 0x1000 / 2);
+    EXPECT_EQ(g_Menu.At(4).targetY - g_Menu.At(3).targetY, 0x1000);
+    EXPECT_EQ(g_Menu.At(2).targetY, (1 - 6) * 0x1000 / 2);
 
     // Back ends the menu with the back state.
     script = {{frames + 2, kBack}};
@@ -146,8 +147,8 @@ TEST_F(MenuTest, ScriptedKeysReachTheChosenItem) {
     EXPECT_EQ(Menu::Result(MenuState::Back), 2);
     // The selected item stays highlighted when the screen is left.
     FrontEnd::LeaveScreen();
-    EXPECT_TRUE(TheMenu.At(5).flags & PlacementFlag::Highlighted);
-    EXPECT_FALSE(TheMenu.At(5).flags & PlacementFlag::Selected);
+    EXPECT_TRUE(g_Menu.At(5).flags & PlacementFlag::Highlighted);
+    EXPECT_FALSE(g_Menu.At(5).flags & PlacementFlag::Selected);
 }
 
 TEST_F(MenuTest, GlobalBindingsRunFirstAndAResetEndsTheScan) {
@@ -175,12 +176,12 @@ TEST_F(MenuTest, GlobalBindingsRunFirstAndAResetEndsTheScan) {
 }
 
 TEST_F(MenuTest, FrameTasksCatchUpAndTakeTheHighestFreeSlot) {
-    for (FrameTask& t : TheMenu.tasks)
+    for (FrameTask& t : g_Menu.tasks)
         t = FrameTask{};
     static int calls;
     calls = 0;
     EXPECT_EQ(FrameTasks::Add([](intptr_t) { ++calls; }, 0x1555, 0), 15);
-    TheMenu.frameTime = 0x4000; // a quarter of a second
+    g_Menu.frameTime = 0x4000; // a quarter of a second
     FrameTasks::RunAll();
     EXPECT_EQ(calls, 3);
     for (int i = 0; i < 15; ++i)
@@ -189,19 +190,19 @@ TEST_F(MenuTest, FrameTasksCatchUpAndTakeTheHighestFreeSlot) {
     // The animation task steps through its elements and wraps.
     FrameTasks::Remove(15);
     FrameTasks::Remove(3);
-    TheMenu.At(9).element = 0;
+    g_Menu.At(9).element = 0;
     EXPECT_EQ(FrameTasks::AddAnimation(9, 41, 3, 0, nullptr), 15);
-    EXPECT_EQ(TheMenu.At(9).element, 41);
+    EXPECT_EQ(g_Menu.At(9).element, 41);
     std::vector<int> seen;
     for (int k = 0; k < 5; ++k) {
-        FrameTasks::Animate(TheMenu.tasks[15].argument);
-        seen.push_back(TheMenu.At(9).element);
+        FrameTasks::Animate(g_Menu.tasks[15].argument);
+        seen.push_back(g_Menu.At(9).element);
     }
     EXPECT_EQ(seen, (std::vector<int>{42, 43, 41, 42, 43}));
 }
 
 TEST_F(MenuTest, ButtonWordsFollowTheStateEntries) {
-    Controller& k = TheKeyboard->players[0];
+    Controller& k = g_Keyboard->players[0];
     struct Case {
         int entry;
         uint32_t word;
@@ -212,24 +213,24 @@ TEST_F(MenuTest, ButtonWordsFollowTheStateEntries) {
         std::fill(std::begin(k.pressed), std::end(k.pressed), 0);
         k.current[c.entry] = k.pressed[c.entry] = 1;
         FrontEnd::ReadButtons();
-        EXPECT_EQ(TheMenu.held[0], c.word) << c.entry;
-        EXPECT_EQ(TheMenu.pressed[0], c.word) << c.entry;
+        EXPECT_EQ(g_Menu.held[0], c.word) << c.entry;
+        EXPECT_EQ(g_Menu.pressed[0], c.word) << c.entry;
     }
     // Slots without a device, or whose device is absent, read 0.
     k.enabled = 0;
     FrontEnd::ReadButtons();
-    EXPECT_EQ(TheMenu.held[0], 0u);
+    EXPECT_EQ(g_Menu.held[0], 0u);
     k.enabled = 1;
     g_GameData->setup.SetControllerDevice(0, 9);
     FrontEnd::ReadButtons();
-    EXPECT_EQ(TheMenu.held[0], 0u);
+    EXPECT_EQ(g_Menu.held[0], 0u);
     // The tests: select is any button but the directions, 0x20 and back.
-    TheMenu.pressed[1] = 0x80;
+    g_Menu.pressed[1] = 0x80;
     EXPECT_FALSE(MenuTests::PressedSelect(1));
     EXPECT_TRUE(MenuTests::PressedBack(1));
-    TheMenu.pressed[1] = 0x100;
+    g_Menu.pressed[1] = 0x100;
     EXPECT_TRUE(MenuTests::PressedSelect(1));
-    TheMenu.held[1] = 0x2F;
+    g_Menu.held[1] = 0x2F;
     EXPECT_FALSE(MenuTests::HeldAny(1));
 }
 
@@ -243,10 +244,10 @@ TEST_F(MenuTest, SelectedTextsPulseEveryEighthOfASecond) {
     }
     EXPECT_EQ(drawn, (std::vector<int>{5, 4, 3, 2, 1, 2, 3, 4, 5, 4}));
     // A transition holds the pulse.
-    ScreenArt.transitionRunning = true;
+    g_ScreenArt.transitionRunning = true;
     clockMs += 1000;
     FrontEnd::PulseStep();
-    ScreenArt.transitionRunning = false;
+    g_ScreenArt.transitionRunning = false;
     EXPECT_EQ(FrontEnd::PulseVariant(), 3);
     // A stall longer than the 16.16 range counts as the longest frame, never as a negative time.
     clockMs += 40000;
@@ -254,9 +255,9 @@ TEST_F(MenuTest, SelectedTextsPulseEveryEighthOfASecond) {
 }
 
 // The swipes wait on the clock: a clock that moves a millisecond at each reading.
-uint32_t gTicking = 0;
+uint32_t s_ticking = 0;
 uint32_t TickingClock() {
-    return ++gTicking;
+    return ++s_ticking;
 }
 
 TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
@@ -277,9 +278,9 @@ TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
                    Case{35, 72, SwipeKind::Horizontal}}) {
         FrontEnd::BeginScreenTimers(c.screen);
         Swipe::ForScreen();
-        EXPECT_EQ(ScreenArt.transitionKind, c.kind) << c.screen;
-        EXPECT_EQ(ScreenArt.lastMainScreen, c.lastMain) << c.screen;
-        EXPECT_TRUE(ScreenArt.transitionRunning);
+        EXPECT_EQ(g_ScreenArt.transitionKind, c.kind) << c.screen;
+        EXPECT_EQ(g_ScreenArt.lastMainScreen, c.lastMain) << c.screen;
+        EXPECT_TRUE(g_ScreenArt.transitionRunning);
         // Covered: the band leaves black, the doors show their picture (red and blue palettes' entry 1 and 3).
         const Rgb8 covered = c.kind == SwipeKind::Band          ? Rgb8{0, 0, 0}
                              : c.kind == SwipeKind::Horizontal ? Rgb8{248, 0, 0}
@@ -289,7 +290,7 @@ TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
         // Revealing copies the back surface in whole.
         SurfaceFillRect(back, nullptr, 255, 255, 255);
         Swipe::Run(1);
-        EXPECT_FALSE(ScreenArt.transitionRunning);
+        EXPECT_FALSE(g_ScreenArt.transitionRunning);
         for (int x : {0, 319, 320, 639})
             for (int y : {0, 240, 479})
                 EXPECT_EQ(PixelAt(primary, x, y), (Rgb8{248, 252, 248})) << c.screen << " at " << x << "," << y;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 int64_t LzUnpack(uint8_t* output, size_t capacity, const uint8_t* packed, size_t packedSize) {
     if (!packed || (!output && capacity))

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_system.h"
+#include "base/file_system.h"
 #include "shim/crt.h"
 
-ResourceCache* TheResourceCache = nullptr;
+ResourceCache* g_ResourceCache = nullptr;
 
 namespace {
 
@@ -20,13 +20,13 @@ ResourceCache::ResourceCache(FileSystem* files) : files_(files) {
         ownFiles_ = std::make_unique<FileSystem>();
         files_ = ownFiles_.get();
     }
-    TheResourceCache = this;
+    g_ResourceCache = this;
 }
 
 ResourceCache::~ResourceCache() {
     Trim();
-    if (TheResourceCache == this)
-        TheResourceCache = nullptr;
+    if (g_ResourceCache == this)
+        g_ResourceCache = nullptr;
 }
 
 std::unique_ptr<ContainerImage> ResourceCache::Load(const char* name, int priority) {

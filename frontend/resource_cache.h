@@ -66,4 +66,4 @@ private:
 };
 
 // The cache of the run (set by its constructor, cleared by its destructor).
-extern ResourceCache* TheResourceCache;
+extern ResourceCache* g_ResourceCache;

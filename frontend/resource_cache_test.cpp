@@ -6,10 +6,10 @@
 #include <string>
 
 #include "container_writer.h"
-#include "platform/block_reader.h"
-#include "platform/file_access.h"
-#include "platform/timer_wheel.h"
-#include "shim/src/kernel_test_support.h"
+#include "base/block_reader.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
 TEST_F(CacheTest, EachLoadIsAPrivateCopyAndABudgetOfZeroKeepsNothing) {
     Put("a.cmn", 300, 0x11);
     ResourceCache cache;
-    EXPECT_EQ(TheResourceCache, &cache);
+    EXPECT_EQ(g_ResourceCache, &cache);
     auto first = cache.Load("vorta\\a.cmn", 0);
     auto second = cache.Load("VORTA\\A.CMN", 0);
     ASSERT_TRUE(first && second);

@@ -11,11 +11,11 @@
 #include "frontend/resource_cache.h"
 #include "frontend/sound_calls.h"
 #include "frontend/text_table.h"
-#include "platform/display_devices.h"
+#include "engine/display_devices.h"
 #include "shim/mmsystem.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
-ScreenArtState ScreenArt;
+ScreenArtState g_ScreenArt;
 uint32_t FrontEndRealClock() {
     return static_cast<uint32_t>(timeGetTime());
 }
@@ -28,22 +28,22 @@ constexpr int kPaletteBytes = 768;
 constexpr int kSoundCover = 3;
 constexpr int kSoundReveal = 2;
 
-std::unique_ptr<ContainerImage> gCommonArchive;
-std::unique_ptr<ContainerImage> gLanguageArchive;
+std::unique_ptr<ContainerImage> s_commonArchive;
+std::unique_ptr<ContainerImage> s_languageArchive;
 
 struct SwipePicture {
     std::unique_ptr<Bitmap> bitmap;
     uint16_t palette[256] = {};
 };
-std::unique_ptr<ContainerImage> gSwipeImage;
-SwipePicture gSwipes[2];
-std::unique_ptr<Canvas> gScreenCanvas;
+std::unique_ptr<ContainerImage> s_swipeImage;
+SwipePicture s_swipes[2];
+std::unique_ptr<Canvas> s_screenCanvas;
 
 std::unique_ptr<ContainerImage> LoadArchive(const char* name) {
-    if (!TheResourceCache)
+    if (!g_ResourceCache)
         return nullptr;
     MusicLoadGuard guard;
-    return TheResourceCache->Load(name, 0);
+    return g_ResourceCache->Load(name, 0);
 }
 
 bool ConvertPalette(std::span<const uint8_t> entry, uint16_t* out) {
@@ -80,9 +80,9 @@ void CopyToPrimary(IDirectDrawSurface* source, RECT from, POINT to) {
 
 // Waits, busily, until a swipe step's time has gathered on the pulse clock.
 void WaitStep() {
-    while (ScreenArt.pulseAccumulator < kSwipeStep)
-        ScreenArt.pulseAccumulator += FrameTimer(1);
-    ScreenArt.pulseAccumulator -= kSwipeStep;
+    while (g_ScreenArt.pulseAccumulator < kSwipeStep)
+        g_ScreenArt.pulseAccumulator += FrameTimer(1);
+    g_ScreenArt.pulseAccumulator -= kSwipeStep;
 }
 
 } // namespace
@@ -92,22 +92,26 @@ void WaitStep() {
 bool ScreenArtLoad(int screen) {
     char name[32];
     std::snprintf(name, sizeof name, "vorta\\s%02i%s", screen, TextTable::CommonArchiveSuffix());
-    gCommonArchive = LoadArchive(name);
-    const char* suffix = TheTextTable ? TheTextTable->ArchiveSuffix() : LanguageArchiveSuffix(kLanguageEnglish);
+    s_commonArchive = LoadArchive(name);
+    const char* suffix = g_TextTable ? g_TextTable->ArchiveSuffix() : LanguageArchiveSuffix(kLanguageEnglish);
     char languageName[32];
     std::snprintf(languageName, sizeof languageName, "vorta\\s%02i%s", screen, suffix);
-    gLanguageArchive = LoadArchive(languageName);
+    s_languageArchive = LoadArchive(languageName);
     char palette[32];
     std::snprintf(palette, sizeof palette, "s%02i.PAL", screen);
     const bool paletteOk =
-        gCommonArchive && ConvertPalette(gCommonArchive->Find(palette), ScreenArt.palette);
-    return FatalCheck(gCommonArchive && gLanguageArchive && paletteOk, "Missing or damaged screen art: ",
-                      gCommonArchive ? languageName : name);
+        s_commonArchive && ConvertPalette(s_commonArchive->Find(palette), g_ScreenArt.palette);
+    // Missing art leaves the screen's pictures empty; the screen still works.
+    if (!s_commonArchive || !paletteOk)
+        DebugPrint("FrontEnd: missing or damaged screen art ", name, "\n");
+    if (!s_languageArchive)
+        DebugPrint("FrontEnd: missing or damaged screen art ", languageName, "\n");
+    return s_commonArchive && s_languageArchive && paletteOk;
 }
 
 void FreeScreenArt() {
-    gCommonArchive.reset();
-    gLanguageArchive.reset();
+    s_commonArchive.reset();
+    s_languageArchive.reset();
     FreeCommonTextFile();
     FreeLanguageTextFile();
 }
@@ -116,7 +120,7 @@ std::span<uint8_t> FindScreenObject(const char* name) {
     char object[160];
     if (!name || std::snprintf(object, sizeof object, "%s.WIN", name) >= int(sizeof object))
         return {};
-    for (ContainerImage* archive : {gCommonArchive.get(), gLanguageArchive.get()})
+    for (ContainerImage* archive : {s_commonArchive.get(), s_languageArchive.get()})
         if (archive)
             if (std::span<uint8_t> found = archive->MutableFind(object); !found.empty())
                 return found;
@@ -124,40 +128,43 @@ std::span<uint8_t> FindScreenObject(const char* name) {
 }
 
 bool LoadSwipeArt() {
-    ScreenArt.pulsePeriod = kPulsePeriod;
-    ScreenArt.transitionKind = SwipeKind::Band;
-    gSwipeImage = LoadArchive("vorta\\swipes.cmn");
-    bool ok = gSwipeImage != nullptr;
-    for (int i = 0; i < 2 && gSwipeImage; ++i) {
-        gSwipes[i].bitmap = Bitmap::Relocate(gSwipeImage->MutableEntry(size_t(i)));
-        ok = ok && gSwipes[i].bitmap && ConvertPalette(gSwipeImage->Entry(size_t(i) + 2), gSwipes[i].palette);
+    g_ScreenArt.pulsePeriod = kPulsePeriod;
+    g_ScreenArt.transitionKind = SwipeKind::Band;
+    s_swipeImage = LoadArchive("vorta\\swipes.cmn");
+    bool ok = s_swipeImage != nullptr;
+    for (int i = 0; i < 2 && s_swipeImage; ++i) {
+        s_swipes[i].bitmap = Bitmap::Relocate(s_swipeImage->MutableEntry(size_t(i)));
+        ok = ok && s_swipes[i].bitmap && ConvertPalette(s_swipeImage->Entry(size_t(i) + 2), s_swipes[i].palette);
     }
-    ScreenArt.swipeArtLoaded = ok;
-    gScreenCanvas = Canvas::Create(CanvasKind::Screen, kScreenWidth, kScreenHeight);
-    return FatalCheck(ok, "Missing or damaged screen art: vorta\\swipes.cmn");
+    g_ScreenArt.swipeArtLoaded = ok;
+    s_screenCanvas = Canvas::Create(CanvasKind::Screen, kScreenWidth, kScreenHeight);
+    // Without the swipe art the screens change without transitions.
+    if (!ok)
+        DebugPrint("FrontEnd: missing or damaged screen art vorta\\swipes.cmn\n");
+    return ok;
 }
 
 void FreeSwipeArt() {
-    gScreenCanvas.reset();
-    for (SwipePicture& s : gSwipes)
+    s_screenCanvas.reset();
+    for (SwipePicture& s : s_swipes)
         s.bitmap.reset();
-    gSwipeImage.reset();
-    ScreenArt.swipeArtLoaded = false;
-    ScreenArt.transitionKind = SwipeKind::Band;
+    s_swipeImage.reset();
+    g_ScreenArt.swipeArtLoaded = false;
+    g_ScreenArt.transitionKind = SwipeKind::Band;
 }
 
 Canvas* ScreenCanvas() {
-    return gScreenCanvas.get();
+    return s_screenCanvas.get();
 }
 
 const uint16_t* SwipePalette(int which) {
-    return gSwipes[which & 1].palette;
+    return s_swipes[which & 1].palette;
 }
 
 // --- clocks ---------------------------------------------------------------------------------------------------
 
 int32_t FrameTimer(int which) {
-    uint32_t& last = which ? ScreenArt.pulseClock : ScreenArt.frameClock;
+    uint32_t& last = which ? g_ScreenArt.pulseClock : g_ScreenArt.frameClock;
     const uint32_t now = FrontEndMilliseconds();
     const uint64_t elapsed = uint64_t(now - last); // the millisecond clock wraps every 49 days
     last = now;
@@ -166,28 +173,28 @@ int32_t FrameTimer(int which) {
 }
 
 void FrameTimerRestart() {
-    ScreenArt.frameClock = FrontEndMilliseconds();
+    g_ScreenArt.frameClock = FrontEndMilliseconds();
 }
 
 void FrontEnd::BeginScreenTimers(int screen) {
-    ScreenArt.screen = screen;
+    g_ScreenArt.screen = screen;
     FrameTimer(0);
     FrameTimer(1);
-    ScreenArt.previousPulseVariant = 5;
-    ScreenArt.pulseVariant = 4;
+    g_ScreenArt.previousPulseVariant = 5;
+    g_ScreenArt.pulseVariant = 4;
     TextClipRect = kScreenClip;
-    ScreenArt.pulseAccumulator = 0;
+    g_ScreenArt.pulseAccumulator = 0;
 }
 
 void FrontEnd::PulseStep() {
-    if (ScreenArt.transitionRunning)
+    if (g_ScreenArt.transitionRunning)
         return;
-    ScreenArt.pulseAccumulator += FrameTimer(1);
-    while (ScreenArt.pulseAccumulator >= ScreenArt.pulsePeriod) {
-        ScreenArt.pulseAccumulator -= ScreenArt.pulsePeriod;
+    g_ScreenArt.pulseAccumulator += FrameTimer(1);
+    while (g_ScreenArt.pulseAccumulator >= g_ScreenArt.pulsePeriod) {
+        g_ScreenArt.pulseAccumulator -= g_ScreenArt.pulsePeriod;
         // The drawn value (the previous one) runs 5, 4, 3, 2, 1, 2, 3, 4, 5, 4, ...
-        int& v = ScreenArt.pulseVariant;
-        int& previous = ScreenArt.previousPulseVariant;
+        int& v = g_ScreenArt.pulseVariant;
+        int& previous = g_ScreenArt.previousPulseVariant;
         const bool descending = v < previous;
         previous = v;
         v += descending ? -1 : 1;
@@ -199,11 +206,11 @@ void FrontEnd::PulseStep() {
 }
 
 int FrontEnd::PulseVariant() {
-    return ScreenArt.previousPulseVariant;
+    return g_ScreenArt.previousPulseVariant;
 }
 
 void FrontEnd::PresentFrame() {
-    if (!ScreenArt.transitionRunning)
+    if (!g_ScreenArt.transitionRunning)
         DisplayPresent();
 }
 
@@ -212,24 +219,24 @@ void FrontEnd::PresentFrame() {
 void Swipe::ForScreen() {
     if (!FullScreen)
         return;
-    const int screen = ScreenArt.screen;
+    const int screen = g_ScreenArt.screen;
     if (screen == 14 || screen == 26 || screen == 29 || screen == 72)
-        ScreenArt.lastMainScreen = screen;
+        g_ScreenArt.lastMainScreen = screen;
     if (screen == 7)
-        ScreenArt.transitionKind = SwipeKind::Band;
-    else if (ScreenArt.lastMainScreen == 72 && screen != 71 && screen != 35)
-        ScreenArt.transitionKind = SwipeKind::Vertical;
+        g_ScreenArt.transitionKind = SwipeKind::Band;
+    else if (g_ScreenArt.lastMainScreen == 72 && screen != 71 && screen != 35)
+        g_ScreenArt.transitionKind = SwipeKind::Vertical;
     else
-        ScreenArt.transitionKind = SwipeKind::Horizontal;
+        g_ScreenArt.transitionKind = SwipeKind::Horizontal;
     Run(0);
 }
 
 void Swipe::Run(int incoming) {
     FrameTimer(1);
-    ScreenArt.pulseAccumulator = 0;
-    const uint8_t kind = ScreenArt.transitionKind;
+    g_ScreenArt.pulseAccumulator = 0;
+    const uint8_t kind = g_ScreenArt.transitionKind;
     if (incoming == 0) {
-        ScreenArt.transitionRunning = true;
+        g_ScreenArt.transitionRunning = true;
         if (kind == SwipeKind::Band && BackSurface2D) {
             RECT all{0, 0, kScreenWidth, kScreenHeight};
             if (DeviceSurfaceCaps)
@@ -239,14 +246,14 @@ void Swipe::Run(int incoming) {
         }
         SoundEvent(155, kSoundCover, 0, 0);
     } else {
-        ScreenArt.transitionRunning = false;
+        g_ScreenArt.transitionRunning = false;
         SoundEvent(155, kSoundReveal, 0, 0);
     }
 
     std::unique_ptr<Canvas> picture;
     int pw = 0, ph = 0;
     if (kind != SwipeKind::Band) {
-        const SwipePicture& art = gSwipes[kind & 1];
+        const SwipePicture& art = s_swipes[kind & 1];
         if (!art.bitmap)
             return;
         pw = art.bitmap->width;

@@ -42,7 +42,7 @@ struct ScreenArtState {
     int previousPulseVariant = 5; // the variant a pulsing text is drawn in
     bool swipeArtLoaded = false;
 };
-extern ScreenArtState ScreenArt;
+extern ScreenArtState g_ScreenArt;
 
 // Loads the screen's common and language archives and converts its palette; false when an archive or the
 // palette is missing (what was found stays loaded).

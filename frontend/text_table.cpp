@@ -5,10 +5,10 @@
 
 #include "frontend/sound_calls.h"
 #include "match/game_data.h"
-#include "platform/bytes.h"
-#include "platform/file_access.h"
+#include "base/bytes.h"
+#include "base/file_access.h"
 
-TextTable* TheTextTable = nullptr;
+TextTable* g_TextTable = nullptr;
 
 namespace {
 
@@ -30,13 +30,13 @@ void FormatName(char* out, size_t size, int screen, int language) {
     std::snprintf(out, size, "s%02d%s%s.LAN", screen, kLanguages[ValidLanguage(language)].code, "W");
 }
 
-std::unique_ptr<TextFile> gCommonSlot;
-std::unique_ptr<TextFile> gLanguageSlot;
+std::unique_ptr<TextFile> s_commonSlot;
+std::unique_ptr<TextFile> s_languageSlot;
 
 // Frees a slot's file; the table forgets it first, so no lookup reads a freed file.
 void FreeSlot(std::unique_ptr<TextFile>& slot) {
-    if (TheTextTable && slot)
-        TheTextTable->Forget(slot.get());
+    if (g_TextTable && slot)
+        g_TextTable->Forget(slot.get());
     slot.reset();
 }
 
@@ -109,15 +109,15 @@ const uint8_t* TextFile::Entry(uint32_t id) const {
 // --- the table --------------------------------------------------------------------------------------------
 
 TextTable::TextTable() {
-    TheTextTable = this;
+    g_TextTable = this;
     const int fromSetup = g_GameData ? int(int8_t(g_GameData->setup.Language())) : kLanguageEnglish;
     SetLanguage(fromSetup);
 }
 
 TextTable::~TextTable() {
     Clear();
-    if (TheTextTable == this)
-        TheTextTable = nullptr;
+    if (g_TextTable == this)
+        g_TextTable = nullptr;
 }
 
 void TextTable::SetLanguage(int id) {
@@ -217,17 +217,17 @@ void TextTable::CheckStamp(int id, uint32_t) {
 // --- the loaded-file slots --------------------------------------------------------------------------------
 
 const TextFile* LoadCommonTextFile(const char* name) {
-    return LoadInto(gCommonSlot, name);
+    return LoadInto(s_commonSlot, name);
 }
 
 const TextFile* LoadLanguageTextFile(const char* name) {
-    return LoadInto(gLanguageSlot, name);
+    return LoadInto(s_languageSlot, name);
 }
 
 void FreeCommonTextFile() {
-    FreeSlot(gCommonSlot);
+    FreeSlot(s_commonSlot);
 }
 
 void FreeLanguageTextFile() {
-    FreeSlot(gLanguageSlot);
+    FreeSlot(s_languageSlot);
 }

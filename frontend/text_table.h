@@ -53,7 +53,7 @@ private:
 
 class TextTable {
 public:
-    // Registers itself as TheTextTable; the language is the game-setup record's byte 98 (written back).
+    // Registers itself as g_TextTable; the language is the game-setup record's byte 98 (written back).
     TextTable();
     ~TextTable();
     TextTable(const TextTable&) = delete;
@@ -104,7 +104,7 @@ private:
     const TextFile* languageTable = nullptr;
 };
 
-extern TextTable* TheTextTable;
+extern TextTable* g_TextTable;
 
 // The language file code ("EN") and archive suffix (".ENG") of a language id; English's for ids outside 0-7.
 const char* LanguageFileCode(int language);

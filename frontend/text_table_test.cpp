@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "match/game_data.h"
-#include "platform/file_access.h"
-#include "shim/src/kernel_test_support.h"
+#include "base/file_access.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(TextTableTest, LooksUpTheCommonFileFirstThenTheLanguage) {
     Put("s72ENW.LAN", LanFile({{5, {1, 1, 0, 0, 0, "ENGLISH FIVE"}}, {6, {1, 3, 2, -12, 40, "QUIT"}}}, 8));
     Put("s72FRW.LAN", LanFile({{6, {1, 3, 2, 0, 0, "QUITTER"}}}, 8));
     TextTable table;
-    EXPECT_EQ(TheTextTable, &table);
+    EXPECT_EQ(g_TextTable, &table);
     EXPECT_EQ(table.Language(), kLanguageEnglish); // the game data's language byte
     Install(table, 72);
     EXPECT_STREQ(table.Text(5), "COMMON") << "an id in both files comes from the common file";

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/bytes.h"
+#include "base/bytes.h"
 
 // Mode-word bits of the game-setup record.
 constexpr uint16_t kModeNormalMatch = 0x0200;

@@ -9,12 +9,12 @@
 #include "frontend/screen_art.h"
 #include "frontend/text_table.h"
 #include "match/game_data.h"
-#include "platform/block_reader.h"
-#include "platform/controller_manager.h"
+#include "base/block_reader.h"
+#include "input/controller_manager.h"
 #include "engine/render_port.h"
-#include "platform/display_devices.h"
-#include "platform/file_access.h"
-#include "platform/timer_wheel.h"
+#include "engine/display_devices.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
 
 namespace fetest {
 
@@ -77,7 +77,7 @@ void ScriptedPoll() {
         if (frame <= FrontEndFixture::frames)
             held = inputs;
     ++FrontEndFixture::frames;
-    Controller& k = TheKeyboard->players[0];
+    Controller& k = g_Keyboard->players[0];
     for (int i = 0; i < kControllerInputs; ++i) {
         const uint8_t now = (held >> i) & 1;
         k.pressed[i] = now && !k.current[i];
@@ -208,7 +208,7 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     cache = std::make_unique<ResourceCache>();
     table = std::make_unique<TextTable>();
     controllers = std::make_unique<ControllerManager>();
-    TheControllerManager = controllers.get();
+    g_ControllerManager = controllers.get();
     // The surface utilities take the display object's DirectDraw before the 2D one: tests have only the
     // latter.
     savedDisplay_ = tPort::display;
@@ -242,7 +242,7 @@ FrontEndFixture::~FrontEndFixture() {
     if (dd)
         dd->Release();
     tPort::display = savedDisplay_;
-    TheControllerManager = nullptr;
+    g_ControllerManager = nullptr;
     controllers.reset();
     table.reset();
     cache.reset();

@@ -14,7 +14,7 @@
 
 #include "frontend/canvas.h"
 #include "shim/ddraw.h"
-#include "shim/src/kernel_test_support.h"
+#include "shim/testing/kernel_test_support.h"
 
 class ControllerManager;
 class tDDraw;

@@ -287,7 +287,7 @@ Image plate(int w, int h, Rgba top, Rgba bottom, Rgba rim) {
     return img;
 }
 
-void controller_config(const Output& out, ArtFaces& faces) {
+void controller_config(const Output& out) {
     const ScreenTexts texts = read_screen_texts(out, 35);
     Image img(kW, kH);
     img.fill(vertical(0, rgb(14, 24, 52), kH, kDeepNavy));
@@ -432,7 +432,7 @@ void generate_menu_art(const Output& out) {
     title_screen(out, faces);
     main_menu(out, faces);
     controller_select(out, faces);
-    controller_config(out, faces);
+    controller_config(out);
     loading_screen(out, faces);
 }
 
