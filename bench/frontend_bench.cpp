@@ -11,7 +11,7 @@
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
 #include "frontend/packed_container.h"
-#include "shim/ddraw.h"
+#include "frontend/testing/surface_canvas.h"
 
 namespace {
 
@@ -24,20 +24,8 @@ const std::vector<uint8_t>& ArchiveFile() {
 }
 
 Canvas& ScreenCanvas() {
-    static std::unique_ptr<Canvas> canvas = [] {
-        IDirectDraw* dd = nullptr;
-        DirectDrawCreate(nullptr, &dd, nullptr);
-        DDSURFACEDESC d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = 640;
-        d.dwHeight = 480;
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        IDirectDrawSurface* s = nullptr;
-        dd->CreateSurface(&d, &s, nullptr);
-        return Canvas::Over(s, 640, 480);
-    }();
-    return *canvas;
+    static fetest::SurfaceCanvas screen(640, 480);
+    return *screen.canvas();
 }
 
 void BM_MemcpyImage(benchmark::State& state) {

@@ -67,6 +67,26 @@ bool Placed(const Bitmap& b, int x, int y, const ClipRect& clip, Span* s) {
 
 } // namespace
 
+void BlitInside(IDirectDrawSurface* destination, int width, int height, IDirectDrawSurface* source, RECT from,
+                POINT to) {
+    if (!destination || !source)
+        return;
+    if (to.x < 0) {
+        from.left -= to.x;
+        to.x = 0;
+    }
+    if (to.y < 0) {
+        from.top -= to.y;
+        to.y = 0;
+    }
+    from.right = std::min<LONG>(from.right, from.left + width - to.x);
+    from.bottom = std::min<LONG>(from.bottom, from.top + height - to.y);
+    if (from.right <= from.left || from.bottom <= from.top)
+        return;
+    const RECT into{to.x, to.y, to.x + (from.right - from.left), to.y + (from.bottom - from.top)};
+    SurfaceBlit(SurfaceBlitRecord{destination, into, source, from, 0});
+}
+
 std::unique_ptr<Canvas> Canvas::Create(int32_t kind, int width, int height) {
     if (width <= 0 || height <= 0)
         return nullptr;

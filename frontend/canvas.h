@@ -94,6 +94,11 @@ private:
     bool ownsSurface_ = false;
 };
 
+// Blits the rectangle `from` of `source` to (to.x, to.y) of `destination`, a surface of width x height,
+// cut to the destination (the source rectangle shrinks with it), without colour key.
+void BlitInside(IDirectDrawSurface* destination, int width, int height, IDirectDrawSurface* source, RECT from,
+                POINT to);
+
 // Locks a canvas for a scope when it was not locked already.
 class CanvasLock {
 public:

@@ -251,29 +251,8 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
             own->y = static_cast<int16_t>(py);
             own->PutBitmap(*b, g_ScreenArt.palette);
         }
-        // The part of the canvas that lands on the screen.
-        RECT from{0, 0, own->width, own->height};
-        RECT to{px, py, px + own->width, py + own->height};
-        if (to.left < 0) {
-            from.left -= to.left;
-            to.left = 0;
-        }
-        if (to.top < 0) {
-            from.top -= to.top;
-            to.top = 0;
-        }
-        if (to.right > screen->width) {
-            from.right -= to.right - screen->width;
-            to.right = screen->width;
-        }
-        if (to.bottom > screen->height) {
-            from.bottom -= to.bottom - screen->height;
-            to.bottom = screen->height;
-        }
-        if (to.left < to.right && to.top < to.bottom) {
-            SurfaceBlitRecord r{screen->surface, to, own->surface, from, 0};
-            SurfaceBlit(r);
-        }
+        BlitInside(screen->surface, screen->width, screen->height, own->surface, RECT{0, 0, own->width, own->height},
+                   POINT{px, py});
         break;
     }
     case ElementType::Text: {

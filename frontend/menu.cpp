@@ -19,7 +19,10 @@ MenuModule g_Menu;
 
 namespace {
 
-constexpr int kMenuSoundEvent = 155;
+constexpr int kMenuSoundEvent = kSoundMenu;
+// Keyboard players by device index: 0 the numeric keypad, 2 the arrow keys.
+constexpr int kKeypadDevice = 0;
+constexpr int kArrowKeysDevice = 2;
 // The menu's time-out code from the input loop.
 constexpr uint32_t kTimedOut = 0xFFFF;
 // Frames closer together than this leave the rest of the time to the machine.
@@ -495,10 +498,19 @@ void FrontEnd::SnapTargets() {
 // --- frames and input ------------------------------------------------------------------------------------
 
 void FrontEnd::ReadButtons() {
+    // The arrow keys (keyboard player 2, which has no slot of its own) steer the menus together with the
+    // keypad's player: keyboards without a keypad have them.
+    Controller* arrows = g_ControllerManager ? g_ControllerManager->Device(kArrowKeysDevice) : nullptr;
+    if (arrows && !arrows->enabled)
+        arrows = nullptr;
     for (int slot = 0; slot < kControllerSlots; ++slot) {
         Controller* c = SlotController(slot);
         g_Menu.held[slot] = c ? ButtonWord(c->current) : 0;
         g_Menu.pressed[slot] = c ? ButtonWord(c->pressed) : 0;
+        if (c && arrows && g_ControllerManager->Device(kKeypadDevice) == c) {
+            g_Menu.held[slot] |= ButtonWord(arrows->current);
+            g_Menu.pressed[slot] |= ButtonWord(arrows->pressed);
+        }
     }
 }
 

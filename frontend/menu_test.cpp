@@ -216,6 +216,17 @@ TEST_F(MenuTest, ButtonWordsFollowTheStateEntries) {
         EXPECT_EQ(g_Menu.held[0], c.word) << c.entry;
         EXPECT_EQ(g_Menu.pressed[0], c.word) << c.entry;
     }
+    // The arrow keys count with the keypad's player while they are on (in the menus they are).
+    std::fill(std::begin(k.current), std::end(k.current), 0);
+    Controller& arrows = g_Keyboard->players[2];
+    arrows.current[InputDown] = 1;
+    arrows.enabled = 0; // as in a match
+    FrontEnd::ReadButtons();
+    EXPECT_EQ(g_Menu.held[0], 0u) << "off";
+    arrows.enabled = 1;
+    FrontEnd::ReadButtons();
+    EXPECT_EQ(g_Menu.held[0], 0x2u);
+    arrows.current[InputDown] = 0;
     // Slots without a device, or whose device is absent, read 0.
     k.enabled = 0;
     FrontEnd::ReadButtons();

@@ -53,29 +53,9 @@ bool ConvertPalette(std::span<const uint8_t> entry, uint16_t* out) {
     return true;
 }
 
-// A rectangle of `source` to the same place of the primary surface, cut to both.
+// A rectangle of `source` to the primary surface, cut to the screen.
 void CopyToPrimary(IDirectDrawSurface* source, RECT from, POINT to) {
-    if (!PrimarySurface2D || !source)
-        return;
-    if (to.x < 0) {
-        from.left -= to.x;
-        to.x = 0;
-    }
-    if (to.y < 0) {
-        from.top -= to.y;
-        to.y = 0;
-    }
-    from.right = std::min<LONG>(from.right, from.left + kScreenWidth - to.x);
-    from.bottom = std::min<LONG>(from.bottom, from.top + kScreenHeight - to.y);
-    if (from.right <= from.left || from.bottom <= from.top)
-        return;
-    SurfaceBlitRecord r{};
-    r.destination = PrimarySurface2D;
-    r.destinationRect = RECT{to.x, to.y, to.x + (from.right - from.left), to.y + (from.bottom - from.top)};
-    r.source = source;
-    r.sourceRect = from;
-    r.mode = 0;
-    SurfaceBlit(r);
+    BlitInside(PrimarySurface2D, kScreenWidth, kScreenHeight, source, from, to);
 }
 
 // Waits, busily, until a swipe step's time has gathered on the pulse clock.

@@ -6,25 +6,13 @@
 
 #include "frontend/canvas.h"
 #include "frontend/font.h"
-#include "shim/ddraw.h"
+#include "frontend/testing/surface_canvas.h"
 
 namespace {
 
 Canvas* TestCanvas() {
-    static std::unique_ptr<Canvas> canvas = [] {
-        IDirectDraw* dd = nullptr;
-        DirectDrawCreate(nullptr, &dd, nullptr);
-        DDSURFACEDESC d{};
-        d.dwSize = sizeof d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = 96;
-        d.dwHeight = 64;
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        IDirectDrawSurface* s = nullptr;
-        dd->CreateSurface(&d, &s, nullptr);
-        return Canvas::Over(s, 96, 64);
-    }();
-    return canvas.get();
+    static fetest::SurfaceCanvas s(96, 64);
+    return s.canvas();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/canvas.h"
+#include "frontend/testing/surface_canvas.h"
 #include "shim/ddraw.h"
 #include "shim/testing/kernel_test_support.h"
 
@@ -39,8 +40,6 @@ struct TextEntry {
 };
 Bytes TextFileBytes(const std::map<int, TextEntry>& entries);
 
-// A 16-bit surface of the given format.
-IDirectDrawSurface* MakeSurface(IDirectDraw* dd, int width, int height, const PixelFormat16& format);
 // The 8-bit RGB of a pixel of a 16-bit surface.
 struct Rgb8 {
     int r, g, b;
