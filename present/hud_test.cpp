@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "match/game_data.h"
+#include "present/hud.h"
+#include "present/line_change_overlay.h"
 
 namespace {
 
@@ -164,6 +170,211 @@ TEST(HudLineChange, BarsAreAsWideAsTheEnergyAndEndTogether) {
     ASSERT_EQ(markers.count, 2u);
     EXPECT_EQ(Of(markers, kArtLineChange), (Strings{"0,16@70,97", "0,40@27,100"}));
     EXPECT_EQ(markers.blits[1].anchor, kAnchorBottomLeft);
+}
+
+} // namespace
+
+// --- the queue and the drawing -----------------------------------------------------------------------------
+
+namespace {
+
+class RecordingPainter : public HudPainter {
+public:
+    void Blit(const HudBlit& b, float scale) override {
+        blits.push_back(b);
+        scales.push_back(scale);
+    }
+    int ArtWidth(HudArt) override { return 170; }
+    void BlitWithTexts(const HudBlit& panel, float, const char* const lines[3]) override {
+        panels.push_back(panel);
+        std::string all;
+        for (int i = 0; i < 3; ++i)
+            all += std::string(lines[i] ? lines[i] : "-") + "|";
+        texts.push_back(all);
+    }
+    void Tag(const char* text, int x, int y) override { tags.push_back(std::string(text) + "@" +
+                                                                        std::to_string(x) + "," + std::to_string(y)); }
+    void PauseSurface(int32_t id) override { pauseSurfaces.push_back(id); }
+    void DemoCaption() override { ++captions; }
+    void StartArenaLights() override { ++lights; }
+
+    std::vector<HudBlit> blits, panels;
+    std::vector<float> scales;
+    std::vector<std::string> texts, tags;
+    std::vector<int32_t> pauseSurfaces;
+    int captions = 0, lights = 0;
+};
+
+PlayerRecord Player(const char* first, const char* last, int number, bool firstNameInTag = false) {
+    PlayerRecord p{};
+    std::memcpy(p.bytes + 40, first, std::min<size_t>(7, std::strlen(first)));
+    std::memcpy(p.bytes + 47, last, std::min<size_t>(16, std::strlen(last)));
+    p.bytes[63] = static_cast<uint8_t>(number);
+    p.bytes[12] = firstNameInTag ? 0x80 : 0;
+    return p;
+}
+
+PlayerRecord gPlayers[2][32];
+const PlayerRecord* LookUp(int side, int index) {
+    return &gPlayers[side & 1][index];
+}
+
+const char* FakeText(int id) {
+    static char buffer[40];
+    switch (id) {
+    case 1: return "PP";
+    case 2: return "SH";
+    case 3: return "unassisted";
+    case 36: return "C";
+    case 34: return "G";
+    case 8: return "Tripping";
+    case 27: return "Injured %d";
+    case 21: return "out %d min";
+    case 24: return "%s%s%n"; // a hostile text is shown as it stands
+    default: std::snprintf(buffer, sizeof buffer, "t%d", id); return buffer;
+    }
+}
+
+HudFrame Frame() {
+    HudFrame f;
+    f.player = LookUp;
+    f.scale = 1.4f;
+    f.lineChangeScale = 1.2f;
+    return f;
+}
+
+SceneObject Message(uint32_t kind, std::initializer_list<uint8_t> bytes) {
+    SceneObject o;
+    o.flags = kind;
+    int i = 0;
+    for (uint8_t b : bytes)
+        o.payload[i++] = b;
+    return o;
+}
+
+TEST(Hud, ComposesTheMessageBoxes) {
+    TheHudTexts.BuildInGameTexts(FakeText);
+    gPlayers[0][3] = Player("Jo", "Smith", 12);
+    gPlayers[0][4] = Player("Maximil", "Vandersteenhoven", 7);
+    gPlayers[0][5] = Player("Al", "Ek", 4);
+    const HudFrame f = Frame();
+    uint8_t goal[5] = {0, 3, 4, 5, 1};
+    HudLines l = MessageLines(16, goal, f);
+    ASSERT_EQ(l.count, 3);
+    EXPECT_STREQ(l.line[0], "12 Jo Smith SH");
+    EXPECT_STREQ(l.line[1], " 7 Vandersteenhoven"); // too long with the first name
+    EXPECT_STREQ(l.line[2], " 4 Al Ek");
+    uint8_t unassisted[5] = {0, 3, 255, 5, 2};
+    l = MessageLines(16, unassisted, f);
+    ASSERT_EQ(l.count, 2);
+    EXPECT_STREQ(l.line[0], "12 Jo Smith PP");
+    EXPECT_STREQ(l.line[1], "UNASSISTED");
+    // A penalty index past the eight names names nothing.
+    uint8_t penalty[5] = {0, 3, 0x12, 0, 0};
+    l = MessageLines(17, penalty, f);
+    EXPECT_STREQ(l.line[0], "12 Jo Smith");
+    EXPECT_STREQ(l.line[1], "Tripping");
+    penalty[2] = 0x0B;
+    EXPECT_STREQ(MessageLines(17, penalty, f).line[1], "");
+    // Notices by their code; a text is never used as a format.
+    uint8_t notice[5] = {0, 3, 0x21, 0, 0};
+    l = MessageLines(18, notice, f);
+    ASSERT_EQ(l.count, 3);
+    EXPECT_STREQ(l.line[1], "Injured 33");
+    EXPECT_STREQ(l.line[2], "out 33 min");
+    notice[2] = 0x40;
+    EXPECT_STREQ(MessageLines(18, notice, f).line[1], "%s%s%n");
+    char out[8];
+    FormatNumberText("abc %d %d", 1234567, out, sizeof out);
+    EXPECT_STREQ(out, "abc 123");
+}
+
+TEST(Hud, TagsShowNumberAndPositionOrTheName) {
+    TheHudTexts.BuildPositionTexts(FakeText, false);
+    gPlayers[1][9] = Player("Ann", "Lee", 21, true);
+    HudFrame f = Frame();
+    char text[40];
+    TagText(f, 1, 9, 1, text, sizeof text);
+    EXPECT_STREQ(text, "21 C");
+    TagText(f, 1, 9, 7, text, sizeof text);
+    EXPECT_STREQ(text, "21 G");
+    TagText(f, 1, 9, 0, text, sizeof text); // no position: no text for it
+    EXPECT_STREQ(text, "21 ");
+    f.namesInTags = true;
+    TagText(f, 1, 9, 1, text, sizeof text);
+    EXPECT_STREQ(text, "AnnLee");
+    TagText(f, 1, 40, 1, text, sizeof text); // a roster index past the roster
+    EXPECT_STREQ(text, "");
+}
+
+TEST(Hud, DrainsTheQueueByKind) {
+    TheHudTexts.BuildInGameTexts(FakeText);
+    TheHudTexts.BuildPositionTexts(FakeText, false);
+    HudQueue queue;
+    SceneObject board = Message(kSceneScoreboard, {0, 2, 1, 5, 0, 0});
+    SceneObject tag;
+    tag.flags = kScenePlayer | (1u << 8);
+    tag.x = 300;
+    tag.y = 200;
+    tag.rosterIndex = 3;
+    SceneObject goal = Message(16, {0, 3, 255, 255, 0});
+    SceneObject awayGoal = Message(16, {1, 3, 255, 255, 0});
+    SceneObject icing = Message(19, {});
+    SceneObject pause = Message(55, {});
+    const int32_t id = 601;
+    std::memcpy(pause.payload, &id, sizeof id);
+    SceneObject sprite;
+    sprite.flags = 59;
+    sprite.y = 120;
+    for (const SceneObject* o : {&board, &tag, &goal, &awayGoal, &icing, &pause})
+        queue.Push(*o);
+    queue.Push(sprite, 9900);
+    EXPECT_EQ(queue.Count(), 7u);
+
+    LineChangeOverlay home;
+    const uint16_t fatigue[kLineChangeUnits] = {};
+    home.Show(fatigue, 0, 0, 99);
+    HudFrame f = Frame();
+    f.lineChange[0] = &home;
+    RecordingPainter painter;
+    DrawHud(queue, f, painter);
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_EQ(painter.tags, (std::vector<std::string>{"12 C@300,200"}));
+    EXPECT_EQ(painter.panels.size(), 2u);
+    EXPECT_EQ(painter.lights, 1); // the home goal only
+    EXPECT_EQ(painter.pauseSurfaces, (std::vector<int32_t>{601}));
+    EXPECT_EQ(painter.captions, 0);
+    bool icingStrip = false, lineChangePanel = false;
+    for (size_t i = 0; i < painter.blits.size(); ++i) {
+        if (painter.blits[i].art == kArtScoreboard && painter.blits[i].top == 81)
+            icingStrip = true;
+        if (painter.blits[i].art == kArtLineChange) {
+            lineChangePanel = true;
+            EXPECT_FLOAT_EQ(painter.scales[i], 1.2f);
+        }
+    }
+    EXPECT_TRUE(icingStrip);
+    EXPECT_TRUE(lineChangePanel);
+
+    // Paused: no tags and no line-change panel. Switched off: nothing, but the queue still empties.
+    queue.Push(tag);
+    queue.Push(sprite, 9900);
+    f.pauseOpen = true;
+    RecordingPainter paused;
+    DrawHud(queue, f, paused);
+    EXPECT_TRUE(paused.tags.empty());
+    EXPECT_TRUE(paused.blits.empty());
+    HudShown = 0;
+    queue.Push(board);
+    RecordingPainter off;
+    DrawHud(queue, f, off);
+    HudShown = 1;
+    EXPECT_TRUE(off.blits.empty());
+    EXPECT_EQ(queue.Count(), 0u);
+    // More items than the queue holds are dropped, never written past it.
+    for (size_t i = 0; i < HudQueue::kCapacity + 10; ++i)
+        queue.Push(board);
+    EXPECT_EQ(queue.Count(), HudQueue::kCapacity);
 }
 
 } // namespace
