@@ -195,6 +195,38 @@ bool ReplayPanelPiece(int button, int controlMode, int x, int y, HudBlit* out) {
     return true;
 }
 
+namespace {
+// By item 2-11: the position on the pad (4), gamepad (6) and keyboard (other) panels; -1 where there is none.
+constexpr int16_t kLightPositions[10][3][2] = {
+    {{64, 97}, {128, 79}, {109, 123}}, // 2 select held
+    {{33, 5}, {62, 5}, {5, 123}},      // 3
+    {{96, 63}, {110, 28}, {109, 94}},  // 4 jog backward
+    {{5, 63}, {5, 28}, {37, 95}},      // 5 jog forward
+    {{41, 66}, {42, 66}, {81, 38}},    // 6 up
+    {{16, 41}, {18, 42}, {109, 11}},   // 7 left
+    {{42, 17}, {42, 19}, {85, 11}},    // 8 down
+    {{68, 42}, {68, 44}, {58, 11}},    // 9 right
+    {{-1, -1}, {84, 81}, {81, 124}},   // 10
+    {{-1, -1}, {0, 80}, {72, 67}},     // 11
+};
+} // namespace
+
+bool ReplayPanelLightPosition(int item, int controlMode, int* x, int* y) {
+    if (item < 2 || item > 11)
+        return false;
+    const int16_t* at = kLightPositions[item - 2][controlMode == 4 ? 0 : controlMode == 6 ? 1 : 2];
+    if (at[0] < 0)
+        return false;
+    *x = at[0];
+    *y = at[1];
+    return true;
+}
+
+void ReplayPanelBasePosition(int controlMode, int* x, int* y) {
+    *x = controlMode == 4 || controlMode == 6 ? 5 : 30;
+    *y = 5;
+}
+
 // The line-change sheet (LINECHG): the title (0,1)-(67,11), the cursor (0,16)-(70,32), the unit marker
 // (0,40)-(40,50), a row frame (0,56)-(54,74), an energy bar (56,58)-(87,72) and the base plate
 // (0,118)-(54,126). The panel is anchored at the bottom of the screen, so its rows, 20 pixels apart, run down

@@ -75,6 +75,12 @@ HudBlit MessagePanel(int side, int barWidth);
 // when that mode has no such piece.
 bool ReplayPanelPiece(int button, int controlMode, int x, int y, HudBlit* out);
 
+// Where the lit replay-panel item (2-11) sits in a control mode, from the panel's anchor; false when that
+// panel has no such light.
+bool ReplayPanelLightPosition(int item, int controlMode, int* x, int* y);
+// The panel items drawn whatever is lit (0 and 1) sit here.
+void ReplayPanelBasePosition(int controlMode, int* x, int* y);
+
 // The line-change panel of a side at the sprite's position: base plate, title, row frames and one energy
 // bar per row (0-31 pixels wide, right-aligned).
 void LayoutLineChangePanel(int side, int rowCount, const int16_t energy[8], int x, int y, HudBlitList& out);

@@ -6,6 +6,7 @@
 
 #include "present/camera.h"
 #include "present/camera_director.h"
+#include "present/hud_layout.h"
 #include "present/replay_ring.h"
 #include "present/scene_interface.h"
 
@@ -419,29 +420,15 @@ void InstantReplay::ClearFrame(SceneInterface& scene) {
 }
 
 int InstantReplay::LitItems(bool selectHeld, LitItem out[12]) const {
-    struct Light {
-        bool on;
-        int item;
-        int16_t pad[2], gamepad[2], keyboard[2]; // -1: not on this panel
-    };
-    const Light lights[] = {
-        {selectHeld, 2, {64, 97}, {128, 79}, {109, 123}},
-        {(lit & 0x40) != 0, 3, {33, 5}, {62, 5}, {5, 123}},
-        {(lit & 0x20) != 0, 4, {96, 63}, {110, 28}, {109, 94}},
-        {(lit & 0x10) != 0, 5, {5, 63}, {5, 28}, {37, 95}},
-        {(lit & 0x04) != 0, 6, {41, 66}, {42, 66}, {81, 38}},
-        {(lit & 0x01) != 0, 7, {16, 41}, {18, 42}, {109, 11}},
-        {(lit & 0x08) != 0, 8, {42, 17}, {42, 19}, {85, 11}},
-        {(lit & 0x02) != 0, 9, {68, 42}, {68, 44}, {58, 11}},
-        {(lit & 0x80) != 0, 10, {-1, -1}, {84, 81}, {-1, -1}},
-        {(lit & 0x100) != 0, 10, {-1, -1}, {-1, -1}, {81, 124}},
-        {(lit & 0x200) != 0, 11, {-1, -1}, {0, 80}, {72, 67}},
-    };
+    // The light of each item 2-11; item 10 is the gamepad's zoom in or the keyboard's Home.
+    const bool on[10] = {selectHeld,          (lit & 0x40) != 0, (lit & 0x20) != 0, (lit & 0x10) != 0,
+                         (lit & 0x04) != 0,   (lit & 0x01) != 0, (lit & 0x08) != 0, (lit & 0x02) != 0,
+                         (lit & (controlMode == 6 ? 0x80 : 0x100)) != 0, (lit & 0x200) != 0};
     int n = 0;
-    for (const Light& l : lights) {
-        const int16_t* at = controlMode == 4 ? l.pad : controlMode == 6 ? l.gamepad : l.keyboard;
-        if (l.on && at[0] >= 0)
-            out[n++] = LitItem{l.item, at[0], at[1]};
+    for (int item = 2; item <= 11; ++item) {
+        int x, y;
+        if (on[item - 2] && ReplayPanelLightPosition(item, controlMode, &x, &y))
+            out[n++] = LitItem{item, x, y};
     }
     return n;
 }
