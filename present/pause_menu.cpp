@@ -5,6 +5,7 @@
 #include "sound/sound_events.h"
 #include "present/camera_director.h"
 #include "present/replay_ring.h"
+#include "present/scene_interface.h"
 
 namespace {
 
@@ -33,6 +34,29 @@ bool PauseMenu::FindFrozenFrame(const ReplayRing& ring, int32_t* start, int32_t*
     *start = first;
     *end = last;
     return true;
+}
+
+void PauseMenu::Freeze(ReplayRing& ring) {
+    FindFrozenFrame(ring, &frozenStart, &frozenEnd);
+    ring.EndFrame();
+}
+
+void PauseMenu::RestoreFrozenFrame(const ReplayRing& ring, SceneInterface& scene,
+                                   const std::function<SceneObject*(uint32_t flags)>& find) const {
+    if (frozenStart < 0 || frozenEnd < 0)
+        return;
+    for (uint32_t i = static_cast<uint32_t>(frozenStart), n = 0;
+         i != static_cast<uint32_t>(frozenEnd) && n < ReplayRing::kEntries; i = ReplayRing::Next(i), ++n) {
+        const ReplayEntry& e = ring.entries[i];
+        if (e.type != kEntryObject || RecordedBytes(static_cast<uint32_t>(e.code) & 0x3F) == 0)
+            continue;
+        SceneObject* o = find ? find(static_cast<uint32_t>(e.code)) : nullptr;
+        if (!o)
+            continue;
+        LoadRecordedBytes(*o, e.payload);
+        o->flags = static_cast<uint32_t>(e.code);
+        scene.DrawSceneObject(o, o->lean);
+    }
 }
 
 int32_t PauseMenu::GoaliePullOffer(const GameSetup& setup) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "present/surface2d.h"
 
@@ -11,6 +12,8 @@ class CameraDirector;
 class ReplayRing;
 struct GameSetup;
 class Match;
+class SceneInterface;
+struct SceneObject;
 
 enum PauseMenuPage : int32_t { kPageMain = 0, kPageQuit = 1, kPageCamera = 2 };
 
@@ -42,6 +45,13 @@ struct PauseMenu {
 
     // Opens page 0 with the selection at the top.
     void Open(int32_t offer);
+    // Freezes on the ring's last complete frame; then adds the end entry that closes whatever was being
+    // recorded when play stopped.
+    void Freeze(ReplayRing& ring);
+    // Poses the live scene objects as they were in the frozen frame and submits them: each object entry finds
+    // the object with its flags word (`find`; objects that are gone are skipped).
+    void RestoreFrozenFrame(const ReplayRing& ring, SceneInterface& scene,
+                            const std::function<SceneObject*(uint32_t flags)>& find) const;
     // One pass of input: the last key read (0 for none) and the menu buttons. Moves, confirms and resumes,
     // with their sounds; answers what the match loop does next.
     int32_t HandleInput(int key, uint16_t buttons, GameSetup* setup, CameraDirector* director, Match* match);

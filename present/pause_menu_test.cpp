@@ -6,6 +6,7 @@
 
 #include "match/match_harness.h"
 #include "present/camera_director.h"
+#include "present/recording_scene.h"
 #include "present/replay_ring.h"
 
 namespace {
@@ -151,6 +152,53 @@ TEST(PauseMenu, TheCameraPageChangesTheCameraAtOnceAndStepsOverEmptyPresets) {
     m.item = 5;
     m.HandleInput(PauseKey::Enter, 0, &setup, &director, h.match.get());
     EXPECT_EQ(m.item, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PauseMenu, RestoresTheFrozenFrameOntoTheLiveObjects) {
+    // A frame that runs across the ring's end: its start at 1497, two players and the puck, its end at 1.
+    auto ring = std::make_unique<ReplayRing>();
+    ring->write = ReplayRing::kEntries - 3;
+    RecordingScene scene;
+    SceneObject* a = scene.AddSceneObject(kScenePlayer | (1u << 8));
+    SceneObject* b = scene.AddSceneObject(kScenePlayer | (2u << 8));
+    SceneObject* puck = scene.AddSceneObject(kScenePuck);
+    a->x = 10;
+    b->x = 20;
+    puck->x = 30;
+    puck->z = 4;
+    ring->BeginFrame(nullptr, 0);
+    for (SceneObject* o : {a, b, puck})
+        ring->RecordObject(*o);
+    ring->EndFrame();
+    // Play goes on; then the pause.
+    a->x = b->x = puck->x = 999;
+    PauseMenu m;
+    m.Freeze(*ring);
+    EXPECT_EQ(m.frozenStart, 1497);
+    EXPECT_EQ(m.frozenEnd, 1);
+    EXPECT_EQ(ring->entries[2].type, kEntryFrameEnd);
+    scene.RemoveSceneObject(b); // gone meanwhile: skipped
+    auto find = [&](uint32_t flags) -> SceneObject* {
+        for (SceneObject* o = scene.head; o; o = o->next)
+            if (o->flags == flags)
+                return o;
+        return nullptr;
+    };
+    scene.BeginFrame();
+    m.RestoreFrozenFrame(*ring, scene, find);
+    EXPECT_EQ(a->x, 10);
+    EXPECT_EQ(puck->x, 30);
+    EXPECT_EQ(puck->z, 4);
+    EXPECT_EQ(scene.drawnThisFrame.size(), 2u);
+    // Nothing frozen, nothing restored.
+    PauseMenu none;
+    scene.BeginFrame();
+    none.RestoreFrozenFrame(*ring, scene, find);
+    EXPECT_TRUE(scene.drawnThisFrame.empty());
 }
 
 } // namespace
