@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "present/replay_ring.h"
 
 namespace {

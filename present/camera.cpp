@@ -1,8 +1,8 @@
 #include "present/camera.h"
 
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
-Camera* CameraRegistryHead = nullptr;
+Camera* g_CameraRegistryHead = nullptr;
 
 namespace {
 
@@ -211,8 +211,8 @@ Camera::Camera() {
 }
 
 void Camera::Register(Camera* camera) {
-    camera->next = CameraRegistryHead;
-    CameraRegistryHead = camera;
+    camera->next = g_CameraRegistryHead;
+    g_CameraRegistryHead = camera;
 }
 
 void Camera::Update(CameraDirector& director, CameraPreset* presetRecord, int32_t situation, int32_t changed) {

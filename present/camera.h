@@ -169,4 +169,4 @@ public:
 };
 
 // The registry: every camera built, newest first. The director clears it when it goes.
-extern Camera* CameraRegistryHead;
+extern Camera* g_CameraRegistryHead;

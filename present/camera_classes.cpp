@@ -5,7 +5,7 @@
 
 #include "match/game_data.h"
 #include "match/puck.h"
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 #include "present/camera_director.h"
 
 namespace {

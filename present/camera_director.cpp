@@ -9,10 +9,10 @@
 #include "match/puck.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
-CameraDirector* TheCameraDirector = nullptr;
-float LastFrameSeconds = 0.0f;
+CameraDirector* g_CameraDirector = nullptr;
+float g_FrameSeconds = 0.0f;
 
 namespace {
 
@@ -67,7 +67,7 @@ constexpr PresetPlan kPresetPlans[kCameraPresets] = {
 } // namespace
 
 CameraDirector::CameraDirector() {
-    TheCameraDirector = this;
+    g_CameraDirector = this;
     for (int i = 0; i < kCameraPresets; ++i) {
         const PresetPlan& plan = kPresetPlans[i];
         CameraPreset& p = presets[i];
@@ -86,24 +86,24 @@ CameraDirector::CameraDirector() {
 }
 
 CameraDirector::~CameraDirector() {
-    CameraRegistryHead = nullptr;
-    if (TheCameraDirector == this)
-        TheCameraDirector = nullptr;
+    g_CameraRegistryHead = nullptr;
+    if (g_CameraDirector == this)
+        g_CameraDirector = nullptr;
 }
 
 int CameraDirector::CameraIndexByName(const char* name) {
     int index = 0;
-    for (const Camera* c = CameraRegistryHead; c; c = c->next, ++index)
+    for (const Camera* c = g_CameraRegistryHead; c; c = c->next, ++index)
         if (strcasecmp(c->Name(), name) == 0)
             return index;
     return 0;
 }
 
 Camera* CameraDirector::RegistryEntry(int index) const {
-    Camera* c = CameraRegistryHead;
+    Camera* c = g_CameraRegistryHead;
     for (int i = 0; c && i < index; ++i)
         c = c->next;
-    return c ? c : CameraRegistryHead;
+    return c ? c : g_CameraRegistryHead;
 }
 
 void CameraDirector::SetSituation(int value) {
@@ -173,7 +173,7 @@ void CameraDirector::CutRigs() {
 // --- once per frame ---------------------------------------------------------------------------------------
 
 void CameraDirector::Update() {
-    UpdateFrame(LastFrameSeconds);
+    UpdateFrame(g_FrameSeconds);
 }
 
 void CameraDirector::UpdateFrame(float frameSeconds) {

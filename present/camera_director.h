@@ -9,7 +9,7 @@
 
 #include "present/camera.h"
 #include "present/camera_classes.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 // One node of a fly-in script.
 struct CameraKeyframe {
@@ -158,10 +158,10 @@ private:
 };
 
 // The director of the running match.
-extern CameraDirector* TheCameraDirector;
+extern CameraDirector* g_CameraDirector;
 
 // The duration of the last rendered frame in seconds, which the director's Update smooths by.
-extern float LastFrameSeconds;
+extern float g_FrameSeconds;
 
 // Places the world camera: eye in whole rink units, 16-bit angles, field of view as 16.16.
 void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/puck.h"
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(CameraDirector, RegistersTheCamerasAndPresetsInOrder) {
     CameraDirector d;
     const char* names[] = {"RFIX", "ZAXXON", "GENERIC", "TACTICAL", "FROM_POINT", "REL_TO_POI", "SIDE_SCROLL"};
     int i = 0;
-    for (const Camera* c = CameraRegistryHead; c; c = c->next, ++i) {
+    for (const Camera* c = g_CameraRegistryHead; c; c = c->next, ++i) {
         ASSERT_LT(i, 7);
         EXPECT_STREQ(c->Name(), names[i]);
     }
@@ -37,7 +37,7 @@ TEST(CameraDirector, RegistersTheCamerasAndPresetsInOrder) {
     EXPECT_EQ(d.presets[4].empty, 0);
     EXPECT_EQ(d.presets[0].distance, 5000);
     EXPECT_EQ(CameraDirector::CameraIndexByName("nobody"), 0);
-    EXPECT_EQ(TheCameraDirector, &d);
+    EXPECT_EQ(g_CameraDirector, &d);
 }
 
 TEST(CameraDirector, AveragesTheTicksOfTheLastEightFrames) {

@@ -154,7 +154,7 @@ public:
 TEST(Camera, EntersOnChangeThenUpdatesBySituation) {
     CameraDirector director;
     NotingCamera camera;
-    EXPECT_EQ(CameraRegistryHead, &camera);
+    EXPECT_EQ(g_CameraRegistryHead, &camera);
     EXPECT_EQ(camera.next, &director.rfix);
     CameraPreset preset;
     camera.Update(director, &preset, kSituationAfterGoal, 1);
@@ -166,7 +166,7 @@ TEST(Camera, EntersOnChangeThenUpdatesBySituation) {
                                                "update 21"};
     EXPECT_EQ(camera.log, expected);
     EXPECT_EQ(camera.preset, &preset);
-    CameraRegistryHead = camera.next;
+    g_CameraRegistryHead = camera.next;
 }
 
 } // namespace

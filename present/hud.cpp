@@ -7,11 +7,11 @@
 #include "match/game_data.h"
 #include "present/line_change_overlay.h"
 
-HudQueue TheHudQueue;
-HudTexts TheHudTexts;
-int32_t HudShown = 1;
-int32_t HudTagsShown = 1;
-int32_t HudReplayPanelShown = 1;
+HudQueue g_HudQueue;
+HudTexts g_HudTexts;
+int32_t g_HudShown = 1;
+int32_t g_HudTagsShown = 1;
+int32_t g_HudReplayPanelShown = 1;
 
 // --- the queue --------------------------------------------------------------------------------------------
 
@@ -56,7 +56,7 @@ constexpr int kPenaltyIds[HudTexts::kPenalties] = {16, 14, 8, 7, 15, 11, 13, 12}
 constexpr int kFirstNoticeId = 17;
 
 const char* NoticeText(int id) {
-    return id >= kFirstNoticeId && id < kFirstNoticeId + 12 ? TheHudTexts.noticeLine[id - kFirstNoticeId] : "";
+    return id >= kFirstNoticeId && id < kFirstNoticeId + 12 ? g_HudTexts.noticeLine[id - kFirstNoticeId] : "";
 }
 
 } // namespace
@@ -165,10 +165,10 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
     auto line = [&]() -> char* { return lines.line[lines.count++]; };
     switch (kind) {
     case 16: {
-        const char* tag = (m[4] & 1) ? TheHudTexts.shortHanded : (m[4] & 2) ? TheHudTexts.manAdvantage : "";
+        const char* tag = (m[4] & 1) ? g_HudTexts.shortHanded : (m[4] & 2) ? g_HudTexts.manAdvantage : "";
         PlayerLine(true, PlayerOf(frame, side, m[1]), tag, line(), 40);
         if (m[2] == 255) {
-            Copy(line(), 40, TheHudTexts.noAssist);
+            Copy(line(), 40, g_HudTexts.noAssist);
             break;
         }
         PlayerLine(true, PlayerOf(frame, side, m[2]), nullptr, line(), 40);
@@ -180,7 +180,7 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
         PlayerLine(false, PlayerOf(frame, side, m[1]), nullptr, line(), 40);
         // Four bits of penalty index against eight names: a value past them names nothing.
         const int index = m[2] & 15;
-        Copy(line(), 40, index < HudTexts::kPenalties ? TheHudTexts.penalty[index] : "");
+        Copy(line(), 40, index < HudTexts::kPenalties ? g_HudTexts.penalty[index] : "");
         break;
     }
     case 18: {
@@ -223,7 +223,7 @@ void TagText(const HudFrame& frame, int side, int rosterIndex, int positionCode,
     }
     // Position codes run 1-7; any other has no position text.
     const char* position = positionCode >= 1 && positionCode <= HudTexts::kPositions
-                               ? TheHudTexts.position[positionCode - 1]
+                               ? g_HudTexts.position[positionCode - 1]
                                : "";
     std::snprintf(out, size, "%d %s", p ? p->Number() : 0, position);
 }
@@ -283,7 +283,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const HudItem* item = queue.Pop();
         if (!item)
             break;
-        if (!HudShown)
+        if (!g_HudShown)
             continue;
         if (frame.demo && !captionDrawn) {
             painter.DemoCaption();
@@ -293,7 +293,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const uint32_t kind = item->flags & 0x3F;
         switch (kind) {
         case kScenePlayer: {
-            if (!HudTagsShown || frame.pauseOpen)
+            if (!g_HudTagsShown || frame.pauseOpen)
                 break;
             char text[40];
             TagText(frame, (item->flags & kAwayBit) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7, text,
@@ -314,7 +314,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         case 20:
         case 21: DrawMessage(kind, *item, frame, painter); break;
         case 53: {
-            if (!HudReplayPanelShown || !frame.replayPanelLoaded)
+            if (!g_HudReplayPanelShown || !frame.replayPanelLoaded)
                 break;
             HudBlit blit;
             if (ReplayPanelPiece(o.tag, frame.replayControlMode, o.x, o.y, &blit))

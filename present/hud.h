@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "present/hud_layout.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 struct LineChangeOverlay;
 struct PlayerRecord;
@@ -39,7 +39,7 @@ private:
     size_t cursor = 0;
 };
 
-extern HudQueue TheHudQueue;
+extern HudQueue g_HudQueue;
 
 // The HUD's texts of a match (language text table 97), copied when the world is activated for a match.
 struct HudTexts {
@@ -58,13 +58,13 @@ struct HudTexts {
     void FreePositionTexts();
 };
 
-extern HudTexts TheHudTexts;
+extern HudTexts g_HudTexts;
 
 // The three switches of the window procedure's debug keys: the HUD ('S'), the name tags ('N'), the replay
 // panel ('U').
-extern int32_t HudShown;
-extern int32_t HudTagsShown;
-extern int32_t HudReplayPanelShown;
+extern int32_t g_HudShown;
+extern int32_t g_HudTagsShown;
+extern int32_t g_HudReplayPanelShown;
 
 // What the HUD draws with: the world's overlays, fonts and surfaces.
 class HudPainter {

@@ -253,7 +253,7 @@ SceneObject Message(uint32_t kind, std::initializer_list<uint8_t> bytes) {
 }
 
 TEST(Hud, ComposesTheMessageBoxes) {
-    TheHudTexts.BuildInGameTexts(FakeText);
+    g_HudTexts.BuildInGameTexts(FakeText);
     gPlayers[0][3] = Player("Jo", "Smith", 12);
     gPlayers[0][4] = Player("Maximil", "Vandersteenhoven", 7);
     gPlayers[0][5] = Player("Al", "Ek", 4);
@@ -290,7 +290,7 @@ TEST(Hud, ComposesTheMessageBoxes) {
 }
 
 TEST(Hud, TagsShowNumberAndPositionOrTheName) {
-    TheHudTexts.BuildPositionTexts(FakeText, false);
+    g_HudTexts.BuildPositionTexts(FakeText, false);
     gPlayers[1][9] = Player("Ann", "Lee", 21, true);
     HudFrame f = Frame();
     char text[40];
@@ -308,8 +308,8 @@ TEST(Hud, TagsShowNumberAndPositionOrTheName) {
 }
 
 TEST(Hud, DrainsTheQueueByKind) {
-    TheHudTexts.BuildInGameTexts(FakeText);
-    TheHudTexts.BuildPositionTexts(FakeText, false);
+    g_HudTexts.BuildInGameTexts(FakeText);
+    g_HudTexts.BuildPositionTexts(FakeText, false);
     HudQueue queue;
     SceneObject board = Message(kSceneScoreboard, {0, 2, 1, 5, 0, 0});
     SceneObject tag;
@@ -364,11 +364,11 @@ TEST(Hud, DrainsTheQueueByKind) {
     DrawHud(queue, f, paused);
     EXPECT_TRUE(paused.tags.empty());
     EXPECT_TRUE(paused.blits.empty());
-    HudShown = 0;
+    g_HudShown = 0;
     queue.Push(board);
     RecordingPainter off;
     DrawHud(queue, f, off);
-    HudShown = 1;
+    g_HudShown = 1;
     EXPECT_TRUE(off.blits.empty());
     EXPECT_EQ(queue.Count(), 0u);
     // More items than the queue holds are dropped, never written past it.

@@ -8,7 +8,7 @@
 #include "present/camera_director.h"
 #include "present/hud_layout.h"
 #include "present/replay_ring.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "present/camera.h"
 #include "present/camera_director.h"
-#include "present/recording_scene.h"
+#include "match/testing/recording_scene.h"
 #include "present/replay_ring.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "present/line_change_overlay.h"
 
-int32_t LineChangeShift = 0;
+int32_t g_LineChangeShift = 0;
 
 namespace {
 constexpr int16_t kFrameX = 0, kFrameY = 120;
@@ -29,17 +29,17 @@ void LineChangeOverlay::Show(const uint16_t* unitFatigue, int first, int forward
     case 0:
         rowCount = 2;
         layout = 1;
-        LineChangeShift = -70;
+        g_LineChangeShift = -70;
         break;
     case 2:
         rowCount = 2;
         layout = 2;
-        LineChangeShift = -70;
+        g_LineChangeShift = -70;
         break;
     case 4:
         rowCount = 7;
         layout = 0;
-        LineChangeShift = 0;
+        g_LineChangeShift = 0;
         break;
     default: break;
     }
@@ -82,8 +82,8 @@ void LineChangeOverlay::Submit(int side, SceneInterface& scene) const {
     const int rowCurrentB = kFrameY - kRowPixels * (currentB - firstRow) + kSecondColumnRise;
     const bool twoColumns = rowCount == 7;
     if (side == 0) {
-        Place(chosenASprite, kFrameX + LineChangeShift + 70, rowA, scene);
-        Place(currentASprite, kFrameX + LineChangeShift + 73, rowCurrentA, scene);
+        Place(chosenASprite, kFrameX + g_LineChangeShift + 70, rowA, scene);
+        Place(currentASprite, kFrameX + g_LineChangeShift + 73, rowCurrentA, scene);
         if (twoColumns) {
             Place(chosenBSprite, kFrameX, rowB, scene);
             Place(currentBSprite, kFrameX + 3, rowCurrentB, scene);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 // The team's units: 0-7 forward units, 8-10 defence pairs.
 constexpr int kLineChangeUnits = 11;
@@ -42,7 +42,7 @@ struct LineChangeOverlay {
 };
 
 // The home markers' horizontal shift, shared by both sides: -70 after a two-row list, 0 after seven rows.
-extern int32_t LineChangeShift;
+extern int32_t g_LineChangeShift;
 
 // The energy a fatigue value shows: 31 fresh, 1 exhausted.
 int16_t LineEnergy(uint16_t fatigue);

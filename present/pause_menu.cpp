@@ -2,17 +2,14 @@
 
 #include "match/game_data.h"
 #include "match/match.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 #include "present/camera_director.h"
 #include "present/replay_ring.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 namespace {
 
-// Sound events of the menu: the click of a move (0), of a camera-page move (1) and of a confirm (2); the
-// resume of play.
-constexpr int kMenuClick = 155;
-constexpr int kResumeSound = 67;
+// The menu sound's kinds: the click of a move, of a camera-page move and of a confirm.
 constexpr int kClickMove = 0, kClickCameraMove = 1, kClickConfirm = 2;
 
 // The selectable lines of the main page.
@@ -103,7 +100,7 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
     switch (page) {
     case kPageMain:
         switch (item) {
-        case kLineResume: SoundEvent(kResumeSound, 0, 0, 0); return kPauseResume;
+        case kLineResume: SoundEvent(kSoundMatchResumed, 0, 0, 0); return kPauseResume;
         case kLineReplay: return kPauseReplay;
         case kLineAwayPull:
         case kLineHomePull:
@@ -168,17 +165,17 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
     switch (key) {
     case PauseKey::Enter:
     case PauseKey::Space:
-        SoundEvent(kMenuClick, kClickConfirm, 0, 0);
+        SoundEvent(kSoundMenu, kClickConfirm, 0, 0);
         confirm = true;
         break;
     case PauseKey::Up:
     case PauseKey::Keypad8:
-        SoundEvent(kMenuClick, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kClickMove, 0, 0);
         up = true;
         break;
     case PauseKey::Down:
     case PauseKey::Keypad2:
-        SoundEvent(kMenuClick, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kClickMove, 0, 0);
         down = true;
         break;
     case PauseKey::Pause:
@@ -191,14 +188,14 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
     const uint16_t downButton = cameraPage ? PauseButton::Right : PauseButton::Down;
     const int click = cameraPage ? kClickCameraMove : kClickMove;
     if (buttons & upButton) {
-        SoundEvent(kMenuClick, click, 0, 0);
+        SoundEvent(kSoundMenu, click, 0, 0);
         up = true;
     } else if (buttons & downButton) {
-        SoundEvent(kMenuClick, click, 0, 0);
+        SoundEvent(kSoundMenu, click, 0, 0);
         down = true;
     }
     if (buttons & PauseButton::Action) {
-        SoundEvent(kMenuClick, kClickConfirm, 0, 0);
+        SoundEvent(kSoundMenu, kClickConfirm, 0, 0);
         confirm = true;
     }
     if (up)
@@ -208,7 +205,7 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
     if (director)
         FollowCameraPage(*director);
     if (resume) {
-        SoundEvent(kResumeSound, 0, 0, 0);
+        SoundEvent(kSoundMatchResumed, 0, 0, 0);
         return kPauseResume;
     }
     if (confirm)

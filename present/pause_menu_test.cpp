@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "present/camera_director.h"
-#include "present/recording_scene.h"
+#include "match/testing/recording_scene.h"
 #include "present/replay_ring.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST(PauseMenu, KeysAndButtonsResumeReplayToggleAndQuit) {
         m.page = kPageQuit;
         EXPECT_EQ(m.HandleInput(key, 0, &setup, &director, h.match.get()), kPauseResume);
     }
-    EXPECT_EQ(h.sound.Count(67), 3);
+    EXPECT_EQ(h.sound.Count(kSoundMatchResumed), 3);
     m.Open(0);
     EXPECT_EQ(m.HandleInput(PauseKey::Down, 0, &setup, &director, h.match.get()), kPauseStay);
     EXPECT_EQ(m.HandleInput(PauseKey::Enter, 0, &setup, &director, h.match.get()), kPauseReplay);
@@ -117,7 +117,7 @@ TEST(PauseMenu, KeysAndButtonsResumeReplayToggleAndQuit) {
     EXPECT_EQ(m.item, 0);
     EXPECT_EQ(m.HandleInput(PauseKey::Enter, 0, &setup, &director, h.match.get()), kPauseResume);
     EXPECT_EQ(h.match->phase, kPhaseAbandoned);
-    EXPECT_GE(h.sound.Count(155), 8);
+    EXPECT_GE(h.sound.Count(kSoundMenu), 8);
 }
 
 TEST(PauseMenu, TheCameraPageChangesTheCameraAtOnceAndStepsOverEmptyPresets) {

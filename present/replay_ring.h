@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 enum ReplayEntryType : int32_t {
     kEntryEmpty = -1, // never written since the ring was cleared

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "present/line_change_overlay.h"
-#include "present/recording_scene.h"
+#include "match/testing/recording_scene.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(LineChangeOverlay, ShowsEnergiesAndPlacesTheMarkers) {
         o.Show(fatigue, c.first, c.first, kFirstDefenceUnit);
         EXPECT_EQ(o.rowCount, c.rows) << c.first;
         EXPECT_EQ(o.layout, c.layout) << c.first;
-        EXPECT_EQ(LineChangeShift, c.shift) << c.first;
+        EXPECT_EQ(g_LineChangeShift, c.shift) << c.first;
         EXPECT_EQ(o.energy[0], LineEnergy(fatigue[c.first])) << c.first;
         EXPECT_EQ(o.energy[c.rows - 1], LineEnergy(fatigue[c.first + c.rows - 1])) << c.first;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "engine/render_port.h"
-#include "platform/display_devices.h"
+#include "engine/display_devices.h"
 
 void Surface2D::Create(int w, int h, int memory) {
     Release();
