@@ -460,7 +460,7 @@ void GenericCamera::UpdateAfterGoal(CameraDirector& d) {
     if (!d.hold) {
         timeLeft -= d.frameTime;
         if (timeLeft <= 0)
-            d.SetSituation(kRequestFollowPlay);
+            d.SetSituation(kCameraNormalPlay);
     }
 }
 

@@ -149,8 +149,8 @@ void CameraDirector::SetHold(int32_t on) {
     if (!hold)
         return;
     // A fly-in does not start again after a pause: the period starts from the shot in view.
-    if (request == kRequestPeriodStart) {
-        request = kRequestFollowPlay;
+    if (request == kCameraPeriodStart) {
+        request = kCameraNormalPlay;
         if (g_GameData && g_GameData->setup.Byte(80) == 1 && g_Match && g_Match->IsPlayState(0x1000))
             g_Match->SetStoppageDelay(0);
     }
@@ -272,7 +272,7 @@ void CameraDirector::SelectCamera() {
     situation = SelectSituation(&attract);
     if (attract) {
         // Each faceoff of the attract mode shows another camera.
-        if (request == kRequestFaceoffReady && lastDemoRequest != kRequestFaceoffReady) {
+        if (request == kCameraFaceoff && lastDemoRequest != kCameraFaceoff) {
             int32_t pick;
             do
                 pick = static_cast<int32_t>(RandomMod(7));

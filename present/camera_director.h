@@ -50,16 +50,6 @@ struct CameraPreset {
     uint8_t selectable = 0;
 };
 
-// Request codes the director is asked for.
-enum CameraRequest : int32_t {
-    kRequestFollowPlay = 0,
-    kRequestFaceoffReady = 1,
-    kRequestLeavingIce = 2,
-    kRequestAfterGoal = 3,
-    kRequestPenaltyBox = 4,
-    kRequestPeriodStart = 7,
-};
-
 constexpr int kCameraPresets = 8;
 constexpr int kReplayPreset = 7;
 constexpr int kTimedRequests = 4;

@@ -96,13 +96,13 @@ TEST(CameraDirector, MapsRequestsToSituationsAndCameras) {
 
 TEST(CameraDirector, TimedRequestsComeInOrderAfterTwoSeconds) {
     CameraDirector d;
-    d.QueueSituation(kRequestAfterGoal, 120);
+    d.QueueSituation(kCameraAfterGoal, 120);
     EXPECT_EQ(d.timedCountdown[0], 0x20000);
     for (int i = 0; i < 60; ++i) {
         d.UpdateFrame(kTick);
         d.Apply();
     }
-    d.QueueSituation(kRequestAfterGoal, 120); // a second goal a second later takes the next slot
+    d.QueueSituation(kCameraAfterGoal, 120); // a second goal a second later takes the next slot
     EXPECT_NE(d.timedCountdown[1], 0);
     int firstAt = -1, secondAt = -1;
     for (int i = 0; i < 200; ++i) {
@@ -113,7 +113,7 @@ TEST(CameraDirector, TimedRequestsComeInOrderAfterTwoSeconds) {
         if (secondAt < 0 && d.timedCountdown[1] == 0)
             secondAt = i;
     }
-    EXPECT_EQ(d.request, kRequestAfterGoal);
+    EXPECT_EQ(d.request, kCameraAfterGoal);
     EXPECT_NEAR(firstAt, 59, 1);
     EXPECT_NEAR(secondAt, 119, 1);
     // With every slot armed, a further request is dropped.
@@ -130,25 +130,25 @@ TEST(CameraDirector, TimedRequestsComeInOrderAfterTwoSeconds) {
 
 TEST(CameraDirector, HoldKeepsTheFirstRequestAndDropsAPendingFlyIn) {
     CameraDirector d;
-    d.SetSituation(kRequestAfterGoal);
+    d.SetSituation(kCameraAfterGoal);
     d.UpdateFrame(kTick);
     d.Apply();
     d.eyeRig.x.velocity = 1234;
     d.SetHold(1);
-    EXPECT_EQ(d.savedRequest, kRequestAfterGoal);
+    EXPECT_EQ(d.savedRequest, kCameraAfterGoal);
     EXPECT_EQ(d.eyeRig.x.velocity, 0);
     EXPECT_EQ(d.eyeRig.x.goal, d.eyeRig.x.value);
-    d.SetSituation(kRequestPenaltyBox);
+    d.SetSituation(kCameraPenalised);
     d.SetHold(1); // a second hold keeps the first saved request
-    EXPECT_EQ(d.savedRequest, kRequestAfterGoal);
+    EXPECT_EQ(d.savedRequest, kCameraAfterGoal);
     EXPECT_EQ(d.IsResumedRequest(), 0);
     d.SetHold(0);
     EXPECT_EQ(d.hold, 0);
     // The period-start fly-in pending at the end of a pause is dropped to following the play.
-    d.SetSituation(kRequestPeriodStart);
+    d.SetSituation(kCameraPeriodStart);
     d.SetHold(1);
     d.SetHold(0);
-    EXPECT_EQ(d.request, kRequestFollowPlay);
+    EXPECT_EQ(d.request, kCameraNormalPlay);
 }
 
 TEST(CameraDirector, AnUnchangedSituationAndCameraDoNotEnterAgain) {
@@ -177,7 +177,7 @@ TEST(CameraDirector, TheAttractModeChangesThePresetOncePerFaceoff) {
     int changes = 0;
     int previous = d.currentPreset;
     for (int faceoff = 0; faceoff < 40; ++faceoff) {
-        d.SetSituation(kRequestFaceoffReady);
+        d.SetSituation(kCameraFaceoff);
         for (int frame = 0; frame < 3; ++frame) {
             d.UpdateFrame(kTick);
             d.Apply();
@@ -192,7 +192,7 @@ TEST(CameraDirector, TheAttractModeChangesThePresetOncePerFaceoff) {
             }
         }
         const int before = d.currentPreset;
-        d.SetSituation(kRequestFollowPlay);
+        d.SetSituation(kCameraNormalPlay);
         d.UpdateFrame(kTick);
         d.Apply();
         EXPECT_EQ(d.currentPreset, before);
@@ -275,7 +275,7 @@ TEST(CameraClasses, TheAfterGoalShotGlidesForSevenSecondsAndMirrorsToThePuck) {
     for (int end : {-1, 1}) {
         g_Puck->scene->y = static_cast<int16_t>(end * 8000);
         SetRandomModState(0);
-        d.SetSituation(kRequestAfterGoal);
+        d.SetSituation(kCameraAfterGoal);
         d.savedRequest = -1;
         d.generic.EnterAfterGoal(d);
         const int32_t startEyeY = d.generic.eyeA[1] + FixMul(d.generic.eyeStep[1], d.generic.timeLeft);
@@ -288,19 +288,19 @@ TEST(CameraClasses, TheAfterGoalShotGlidesForSevenSecondsAndMirrorsToThePuck) {
     // Resumed after a pause, the shot keeps its choice and its time.
     const int32_t shot = d.generic.shot;
     d.generic.timeLeft = 3 << 16;
-    d.savedRequest = kRequestAfterGoal;
+    d.savedRequest = kCameraAfterGoal;
     d.generic.EnterAfterGoal(d);
     EXPECT_EQ(d.generic.shot, shot);
     EXPECT_EQ(d.generic.timeLeft, 3 << 16);
     // The glide ends with following the play.
     d.frameTime = 0x444;
     int frames = 0;
-    while (d.request == kRequestAfterGoal && frames < 1000) {
+    while (d.request == kCameraAfterGoal && frames < 1000) {
         d.generic.UpdateAfterGoal(d);
         ++frames;
     }
     EXPECT_NEAR(frames, 180, 1);
-    EXPECT_EQ(d.request, kRequestFollowPlay);
+    EXPECT_EQ(d.request, kCameraNormalPlay);
 }
 
 TEST(CameraClasses, FaceoffReadyFramesCentreIceBeforeTheClockRuns) {
@@ -324,7 +324,7 @@ TEST(CameraDirector, TheFlyInRunsItsNodesThenAsksForTheFaceoff) {
     d.StartKeyframes(CameraScriptStart(kScriptA2));
     EXPECT_EQ(Whole(d.eyeRig.x.goal), 3800);
     EXPECT_EQ(d.eyeRig.x.cutOnce, 1); // the first node jumps (0x39)
-    d.SetSituation(kRequestPeriodStart);
+    d.SetSituation(kCameraPeriodStart);
     d.frameTime = 0x444;
     int secondAt = -1, thirdAt = -1, doneAt = -1;
     for (int frame = 0; frame < 600 && doneAt < 0; ++frame) {
@@ -333,7 +333,7 @@ TEST(CameraDirector, TheFlyInRunsItsNodesThenAsksForTheFaceoff) {
             secondAt = frame;
         if (thirdAt < 0 && Whole(d.targetRig.x.goal) == 820)
             thirdAt = frame;
-        if (d.request == kRequestFaceoffReady)
+        if (d.request == kCameraFaceoff)
             doneAt = frame;
     }
     EXPECT_NEAR(secondAt, 121, 1); // 2 s

@@ -139,7 +139,7 @@ void KeyframePlayer::Step(CameraDirector& d) {
     if (d.hold)
         return;
     if (!node) {
-        d.SetSituation(kRequestFaceoffReady);
+        d.SetSituation(kCameraFaceoff);
     } else if (nodeTimeLeft > 0) {
         nodeTimeLeft -= d.frameTime;
     } else {
