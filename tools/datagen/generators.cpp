@@ -10,6 +10,7 @@ const std::vector<Generator>& generators() {
         {"text tables", generate_text_tables},
         {"fonts", generate_fonts},
         {"menu art", generate_menu_art},
+        {"replay panels", generate_replay_panels},
     };
     return list;
 }
