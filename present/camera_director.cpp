@@ -248,7 +248,9 @@ void CameraDirector::UpdateFocus() {
     if (object != previousFocusObject)
         focusChanged = 1;
     for (int i = 0; i < 3; ++i) {
-        focusVelocity[i] = focusChanged ? 0 : now[i] - previousFocus[i];
+        focusVelocity[i] = focusChanged ? 0
+                                        : static_cast<int32_t>(static_cast<uint32_t>(now[i]) -
+                                                               static_cast<uint32_t>(previousFocus[i]));
         focus[i] = now[i];
         previousFocus[i] = now[i];
     }

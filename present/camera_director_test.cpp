@@ -231,6 +231,13 @@ TEST(CameraClasses, RelToPoiAtRestAtCentreIce) {
     d.relToPoi.UpdateFollowPlay(d);
     EXPECT_GT(Whole(d.eyeRig.z.goal), 5292);
     EXPECT_LT(Whole(d.eyeRig.y.goal), -5359);
+    // A focus that jumps across the rink in one frame (a faceoff's placing) leads no further than the rink.
+    d.focus[0] = Fix(8000);
+    d.focusVelocity[0] = Fix(16000);
+    d.focusVelocity[1] = Fix(-16000);
+    d.relToPoi.UpdateFollowPlay(d);
+    EXPECT_EQ(d.eyeRig.x.goal, Fix(3790));
+    EXPECT_EQ(d.targetRig.y.goal, -0x1CFFFFFF);
 }
 
 TEST(CameraClasses, ClampToPolygonKeepsTheZaxxonTargetInside) {
