@@ -1,4 +1,5 @@
 #include "datagen.h"
+#include "jersey_art.h"
 
 namespace datagen {
 
@@ -7,6 +8,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"jersey art", generate_jersey_art},
     };
     return list;
 }
