@@ -267,6 +267,20 @@ Bytes JerseyDigitsBmp(std::string_view team, bool home, DigitPlace place) {
     return image.Encode();
 }
 
+const char* const* GlyphDots(char c, int* rows) {
+    if (c >= '0' && c <= '9') {
+        *rows = 9;
+        return kDigits[c - '0'];
+    }
+    *rows = kFontRows;
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    static const char kOrder[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-'";
+    for (int i = 0; kOrder[i]; ++i)
+        if (kOrder[i] == upper)
+            return kRegular[i].rows;
+    return nullptr;
+}
+
 void generate_jersey_art(const Output& out) {
     for (const std::filesystem::path& root : {out.cd, out.install}) {
         write_file(root / "GART3/JTR/alphabet.bmp", JerseyFontBmp(false));

@@ -22,6 +22,10 @@ Bytes JerseyBackBmp(std::string_view team, bool home);
 enum class DigitPlace { Left, Middle, Right };
 Bytes JerseyDigitsBmp(std::string_view team, bool home, DigitPlace place);
 
+// The dots of a letter of the regular name font (6 rows) or of a number digit (9 rows), '#' for a dot; null
+// for a character without one. `rows` gets the row count.
+const char* const* GlyphDots(char c, int* rows);
+
 void generate_jersey_art(const Output& out);
 
 } // namespace datagen

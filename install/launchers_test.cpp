@@ -1,0 +1,125 @@
+// launch and cdstart, run as the programs they are: each must start the right program, from the right
+// folder, with the right arguments (the program's own path, as the launcher names it, first). A recording program stands where the games and setup would be.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "install/common/setup_key.h"
+#include "install/launch/launch.h"
+#include "shim/windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Launchers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / "launchers_test";
+        fs::remove_all(root);
+        fs::create_directories(root / "cd");
+        fs::create_directories(root / "game");
+        for (const char* name : {"cd/setup.exe", "game/LAUNCH.exe", "game/game2d.exe", "game/game3d.exe"}) {
+            fs::copy_file(RECORD_START, root / name);
+            fs::permissions(root / name, fs::perms::owner_all);
+        }
+        record = root / "started.txt";
+        setenv("RECORD_START", record.c_str(), 1);
+        setenv("SHIM_DRIVES", ("C=" + root.string()).c_str(), 1);
+        answers = root / "answers.txt";
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, SetupKey::kProduct);
+    }
+    void TearDown() override {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, SetupKey::kProduct);
+        unsetenv("RECORD_START");
+        unsetenv("SHIM_DRIVES");
+        unsetenv("SHIM_ANSWERS");
+        fs::remove_all(root);
+    }
+
+    void Install(uint32_t flags, const std::string& folder = "C:\\game") {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, const_cast<char*>("Game"),
+                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, SetupKey::kInstallDir, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       DWORD(folder.size() + 1));
+        RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), 4);
+        RegCloseKey(key);
+    }
+
+    // Runs a program in a folder with scripted answers; what it started (waiting for that to tell).
+    std::string Run(const char* program, const fs::path& folder, const std::string& script = "") {
+        std::ofstream(answers) << script;
+        setenv("SHIM_ANSWERS", answers.c_str(), 1);
+        fs::remove(record);
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder);
+        const char* argv[] = {program, nullptr};
+        _spawnv(P_WAIT, program, argv);
+        fs::current_path(previous);
+        // The launchers never wait for what they start: wait here for its line, a few seconds at most.
+        for (int i = 0; i < 500 && !fs::exists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream f(record);
+        std::string line;
+        std::getline(f, line);
+        return line;
+    }
+
+    fs::path root, record, answers;
+};
+
+TEST_F(Launchers, CdstartStartsSetupWhenTheGameIsNotInstalled) {
+    EXPECT_EQ(Run(CDSTART, root / "cd"), ".\\setup.exe @ " + (root / "cd").string());
+}
+
+TEST_F(Launchers, CdstartStartsLaunchInTheInstallFolder) {
+    Install(SetupBitflag::kAllComponents);
+    EXPECT_EQ(Run(CDSTART, root / "cd"), "C:\\game\\launch.exe @ " + (root / "game").string());
+}
+
+TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
+    const std::string here = " @ " + (root / "game").string();
+    const struct {
+        uint32_t flags;
+        const char* script;
+        std::string started;
+    } cases[] = {
+        {0x10FFE, "dialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
+        {0x10FFE, "dialog | Startup | click 1014\n", ".\\game3d.exe | -r0" + here},
+        {0x10FFE, "dialog | Startup | click 1014\ndialog | Startup | uncheck 1034\n", ".\\game3d.exe | -r1" + here},
+        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | check 1034\n", ".\\game3d.exe | -r1" + here},
+        {0x4, "dialog | Startup | click 1014\n", ".\\game2d.exe | 99" + here},
+        {0, "", ""},
+        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | click Cancel\n", ""},
+        {0xFFE, "dialog | Startup | click 2\ndialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Install(c.flags);
+        EXPECT_EQ(Run(LAUNCH, root / "game", c.script), c.started);
+    }
+}
+
+TEST(Launch, TheDefaultGameFollowsTheInstallationAndTheProcessor) {
+    const struct {
+        uint32_t flags;
+        int type;
+        int mhz;
+        int choice;
+    } cases[] = {
+        {0xFFE, 4, 200, kChoice2D},  {0x10FFE, 5, 133, kChoice3D}, {0x10FFE, 5, 129, kChoice2D},
+        {0x4, 5, 300, kChoice2D},    {0x8, 3, 10, kChoice3D},      {0, 5, 300, kChoiceNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultChoice(c.flags, c.type, c.mhz), c.choice) << c.flags << " " << c.type << " " << c.mhz;
+    EXPECT_EQ(RoundedQuotient(43 * 4000, 1300), 132);
+    EXPECT_EQ(RoundedQuotient(3, 2), 1) << "a remainder of exactly half rounds down";
+    EXPECT_EQ(RoundedQuotient(5, 3), 2);
+}
+
+} // namespace
