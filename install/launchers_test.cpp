@@ -29,13 +29,14 @@ protected:
         record = root / "started.txt";
         setenv("RECORD_START", record.c_str(), 1);
         setenv("SHIM_DRIVES", ("C=" + root.string()).c_str(), 1);
+        // A registry of this test's own: other tests running beside it keep theirs.
+        setenv("SHIM_REGISTRY", (root / "registry.txt").c_str(), 1);
         answers = root / "answers.txt";
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, SetupKey::kProduct);
     }
     void TearDown() override {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, SetupKey::kProduct);
         unsetenv("RECORD_START");
         unsetenv("SHIM_DRIVES");
+        unsetenv("SHIM_REGISTRY");
         unsetenv("SHIM_ANSWERS");
         fs::remove_all(root);
     }
@@ -51,58 +52,70 @@ protected:
         RegCloseKey(key);
     }
 
-    // Runs a program in a folder with scripted answers; what it started (waiting for that to tell).
-    std::string Run(const char* program, const fs::path& folder, const std::string& script = "") {
+    // Runs a program in a folder with scripted answers.
+    void Run(const char* program, const fs::path& folder, const std::string& script = "") {
         std::ofstream(answers) << script;
         setenv("SHIM_ANSWERS", answers.c_str(), 1);
-        fs::remove(record);
         const fs::path previous = fs::current_path();
         fs::current_path(folder);
         const char* argv[] = {program, nullptr};
         _spawnv(P_WAIT, program, argv);
         fs::current_path(previous);
-        // The launchers never wait for what they start: wait here for its line, a few seconds at most.
-        for (int i = 0; i < 500 && !fs::exists(record); ++i)
+    }
+
+    // The launchers never wait for what they start: wait here until `count` starts have told, a few seconds
+    // at most. What they started, in order.
+    std::vector<std::string> Started(size_t count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500; ++i) {
+            lines.clear();
+            std::ifstream f(record);
+            for (std::string line; std::getline(f, line);)
+                lines.push_back(line);
+            if (lines.size() >= count)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream f(record);
-        std::string line;
-        std::getline(f, line);
-        return line;
+        }
+        return lines;
     }
 
     fs::path root, record, answers;
 };
 
-TEST_F(Launchers, CdstartStartsSetupWhenTheGameIsNotInstalled) {
-    EXPECT_EQ(Run(CDSTART, root / "cd"), ".\\setup.exe @ " + (root / "cd").string());
-}
-
-TEST_F(Launchers, CdstartStartsLaunchInTheInstallFolder) {
+TEST_F(Launchers, CdstartStartsSetupOrLaunchByTheRegistry) {
+    Run(CDSTART, root / "cd");
     Install(SetupBitflag::kAllComponents);
-    EXPECT_EQ(Run(CDSTART, root / "cd"), "C:\\game\\launch.exe @ " + (root / "game").string());
+    Run(CDSTART, root / "cd");
+    EXPECT_EQ(Started(2), (std::vector<std::string>{".\\setup.exe @ " + (root / "cd").string(),
+                                                    "C:\\game\\launch.exe @ " + (root / "game").string()}));
 }
 
+// The cases run one after another; one that starts nothing would show as a line out of its place, and the
+// last one starts a game.
 TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
     const std::string here = " @ " + (root / "game").string();
     const struct {
         uint32_t flags;
         const char* script;
-        std::string started;
+        std::string started; // empty: nothing
     } cases[] = {
         {0x10FFE, "dialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
         {0x10FFE, "dialog | Startup | click 1014\n", ".\\game3d.exe | -r0" + here},
+        {0, "", ""},
         {0x10FFE, "dialog | Startup | click 1014\ndialog | Startup | uncheck 1034\n", ".\\game3d.exe | -r1" + here},
         {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | check 1034\n", ".\\game3d.exe | -r1" + here},
-        {0x4, "dialog | Startup | click 1014\n", ".\\game2d.exe | 99" + here},
-        {0, "", ""},
         {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | click Cancel\n", ""},
+        {0x4, "dialog | Startup | click 1014\n", ".\\game2d.exe | 99" + here},
         {0xFFE, "dialog | Startup | click 2\ndialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
     };
+    std::vector<std::string> expected;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
         Install(c.flags);
-        EXPECT_EQ(Run(LAUNCH, root / "game", c.script), c.started);
+        Run(LAUNCH, root / "game", c.script);
+        if (!c.started.empty())
+            expected.push_back(c.started);
     }
+    EXPECT_EQ(Started(expected.size()), expected);
 }
 
 TEST(Launch, TheDefaultGameFollowsTheInstallationAndTheProcessor) {

@@ -8,10 +8,10 @@
 #include "engine/fatal_check.h"
 #include "engine/inventory.h"
 #include "engine/render_port.h"
-#include "engine/test_driver.h"
+#include "engine/testing/test_driver.h"
 #include "engine/texture.h"
 #include "jersey_art.h"
-#include "texpatch/texpatch_fixtures.h"
+#include "texpatch/testing/texpatch_fixtures.h"
 #include "texpatch/texture_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "texpatch/texpatch_fixtures.h"
+#include "texpatch/testing/texpatch_fixtures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "shim/winbase.h"
 #include "texpatch/chunk_writer.h"
 #include "texpatch/memory_stream.h"
-#include "texpatch/texpatch_fixtures.h"
+#include "texpatch/testing/texpatch_fixtures.h"
 
 namespace {
 
