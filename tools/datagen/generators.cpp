@@ -8,6 +8,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
     };
     return list;
