@@ -74,22 +74,22 @@ void RelToPoiCamera::EnterFollowPlay(CameraDirector& d) {
 void RelToPoiCamera::UpdateFollowPlay(CameraDirector& d) {
     constexpr int32_t kLead = 0x064EFFFF;   // just under 1615 units
     constexpr int32_t kFarEnd = 0x1CFFFFFF; // just under 7424 units
-    const int32_t px = Clamp(Add(d.focus[0], 5 * d.focusVelocity[0]), -Fix(3790), Fix(3790));
-    int32_t q = -Add(d.focus[1], 5 * d.focusVelocity[1]);
+    // The focus led by five frames of its movement; a jump of the focus (a faceoff's placing) leads far
+    // past the rink and is held at its limits.
+    const int64_t ledX = int64_t(d.focus[0]) + 5 * int64_t(d.focusVelocity[0]);
+    const int32_t px = static_cast<int32_t>(std::clamp<int64_t>(ledX, -Fix(3790), Fix(3790)));
+    int64_t ahead = -(int64_t(d.focus[1]) + 5 * int64_t(d.focusVelocity[1]));
     int32_t low;
     if (d.possession > 0) {
-        q = Add(q, kLead);
+        ahead += kLead;
         low = -8203;
     } else if (d.possession < 0) {
-        q = Add(q, -kLead);
+        ahead -= kLead;
         low = -5914;
     } else {
         low = -7000;
     }
-    if (q > kFarEnd)
-        q = kFarEnd;
-    if (q < Fix(low))
-        q = Fix(low);
+    const int32_t q = static_cast<int32_t>(std::clamp<int64_t>(ahead, Fix(low), kFarEnd));
     AimTarget(d, FixMul(px, 0xAFC8), -q, Add(d.focus[2] / 2, Fix(15)));
     const int32_t k = q > 0 ? FixedDiv(q, kFarEnd) : FixedDiv(q, Fix(-low));
     const int32_t w = -800 * TableInterpolate(k / 2 + 0x4000);
