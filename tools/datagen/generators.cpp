@@ -1,4 +1,5 @@
 #include "datagen.h"
+#include "jersey_art.h"
 
 namespace datagen {
 
@@ -11,6 +12,7 @@ const std::vector<Generator>& generators() {
         {"fonts", generate_fonts},
         {"menu art", generate_menu_art},
         {"replay panels", generate_replay_panels},
+        {"jersey art", generate_jersey_art},
     };
     return list;
 }
