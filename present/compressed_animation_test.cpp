@@ -12,6 +12,7 @@
 #include "engine/render_port.h"
 #include "engine/testing/test_driver.h"
 #include "present/compressed_animation.h"
+#include "present/testing/scene_meshes.h"
 #include "present/vertex_unpack.h"
 
 namespace {
@@ -94,18 +95,7 @@ protected:
         SetFatalBox(oldBox);
     }
 
-    // A mesh of n vertices in the geometry section, under its name.
-    tGeometry* Mesh(const char* name, int n) {
-        std::vector<float> vertices(static_cast<size_t>(n) * 3, 0.0f);
-        gfxiMeshDesc desc{};
-        desc.vertexCount = n;
-        desc.vertices = vertices.data();
-        auto* g = new tGeometry;
-        g->Create(desc);
-        g->SetName(name);
-        Inventory().Add(tInventory::INVGEO, g, 1);
-        return g;
-    }
+    static tGeometry* Mesh(const char* name, int n) { return AddTestMesh(name, n); }
 
     // An animation chunk: `words` words a frame; `frames` frames, the word of frame f being f + 1.
     static std::vector<uint8_t> Chunk(const char* mesh, uint32_t wordsPerFrame, uint32_t frameCount,

@@ -517,7 +517,7 @@ void World::DrawSceneObjects() {
                     o->x = static_cast<int16_t>(static_cast<int32_t>(screen[0]));
                     o->y = static_cast<int16_t>(static_cast<int32_t>(screen[1]));
                     o->z = 0;
-                    HudQueue::Push(o);
+                    g_HudQueue.Push(*o);
                 }
             }
             break;
@@ -580,8 +580,11 @@ void World::DrawSceneObjects() {
         default: {
             const uint32_t kind = o->Kind();
             if (kind == 6 || (kind >= kSceneScoreboard && kind <= 22) || kind == kSceneReplayPanel ||
-                kind == kScenePauseOverlay || kind == kSceneHudSprite)
-                HudQueue::Push(o);
+                kind == kScenePauseOverlay || kind == kSceneHudSprite) {
+                // A line-change sprite's code is its model's id.
+                const auto* sprite = static_cast<const SceneModel*>(o->model);
+                g_HudQueue.Push(*o, kind == kSceneHudSprite && sprite ? sprite->index : 0);
+            }
             break;
         }
         }

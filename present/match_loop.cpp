@@ -14,6 +14,11 @@
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
+#include "present/match_texts.h"
+#include "present/overlay.h"
+#include "present/surface2d.h"
+#include "engine/display_devices.h"
+#include "frontend/gfx_element.h"
 #include "present/sound_calls.h"
 #include "present/world.h"
 #include "shim/windows.h"
@@ -21,8 +26,16 @@
 
 uint32_t MatchLoopState = kLoopLeave;
 uint32_t MatchFrameCounter = 0;
+Surface2D* g_DemoCaption = nullptr;
 
 namespace {
+
+// The text table read while a new match is made.
+constexpr int kMatchTextScreen = 95;
+// The attract mode's mode word and its caption.
+constexpr uint16_t kDemoModeWord = 0x100;
+constexpr const char* kDemoFont = "font02";
+constexpr const char* kDemoText = "  DEMO  ";
 
 // The state byte when the pause menu answered quit.
 constexpr uint8_t kStateQuitAnswered = 5;
@@ -108,17 +121,50 @@ void PollControllers() {
         g_ControllerManager->Poll();
 }
 
+void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
+                      int32_t fov) {
+    if (g_World)
+        g_World->SetCamera(eyeX, eyeY, eyeZ, pitch, heading, roll, fov);
+}
+
 void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     delete g_Match;
     g_Match = nullptr;
+    LoadMatchTexts(kMatchTextScreen);
     MatchEnvironment env;
     env.scene = g_World;
-    env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
+    env.makeCamera = [] {
+        return std::unique_ptr<CameraDirectorInterface>(new CameraDirector(&g_LastFrameSeconds, PlaceWorldCamera));
+    };
     env.clock = clock;
     env.pauseRequested = [] { return InputPauseRequested(); };
     env.installMatchTimer = [](void (*callback)()) { Timers::StartMatchTimer(callback); };
     const int32_t periodLength = int32_t(setup.PeriodMinutes()) * 60 * 65536;
     g_Match = new (std::nothrow) Match(periodLength, env);
+    FreeMatchTexts();
+}
+
+void ReleaseDemoCaption() {
+    if (!g_DemoCaption)
+        return;
+    g_DemoCaption->Release();
+    delete g_DemoCaption;
+    g_DemoCaption = nullptr;
+}
+
+// The attract mode's caption: "  DEMO  " on grey in the tag font.
+void MakeDemoCaption() {
+    ReleaseDemoCaption();
+    GfxElement* font = nullptr;
+    if (!LoadFontElement(kDemoFont, &font))
+        return; // a missing font leaves the caption empty
+    auto* caption = new Surface2D;
+    caption->Create(ElementTextWidth(font, "%s", kDemoText), ElementFontHeight(font), 0);
+    const RECT whole{0, 0, caption->width, caption->height};
+    SurfaceFillRect(caption->DDSurface(), &whole, 100, 100, 100);
+    PrintToSurface(caption->DDSurface(), font, 0, FontTopRow(font), 1, "%s", kDemoText);
+    FreeFontElement(&font);
+    g_DemoCaption = caption;
 }
 
 void ReleaseHold(CameraDirector* director) {
@@ -167,10 +213,13 @@ int MatchLoop() {
     if (setup && setup->State() == kStateMatch) {
         CreateMatch(*setup, &clock);
         CameraDirector* director = Director();
-        if (director) {
-            director->SetDemoMode(setup->ModeWord() == 0x100 ? 1 : 0);
+        const bool demo = setup->ModeWord() == kDemoModeWord;
+        if (director)
+            director->SetDemoMode(demo ? 1 : 0);
+        if (demo)
+            MakeDemoCaption();
+        if (director)
             director->SetPreset(setup->CameraPreset(), 1);
-        }
     }
     if (g_Keyboard) {
         g_Keyboard->ClearPauseRequest();
@@ -291,6 +340,7 @@ int MatchLoop() {
         if (g_World)
             g_World->UnloadArt();
     }
+    ReleaseDemoCaption();
     PollControllers();
     if (g_World)
         g_World->Activate(kActivateMenus);

@@ -1,8 +1,12 @@
 #include "present/overlay.h"
 
+#include <cstring>
 #include <vector>
 
 #include "engine/bitmap_reader.h"
+#include "frontend/font.h"
+#include "frontend/gfx_element.h"
+#include "present/surface2d.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "engine/display_devices.h"
@@ -12,6 +16,8 @@ namespace {
 
 // A surface that stays busy or lost is given up after this many tries, so that a frame never hangs on it.
 constexpr int kBlitTries = 1000;
+// The lines printed on a panel keep this far from its left edge.
+constexpr int kTextMargin = 3;
 
 IDirectDraw* DirectDraw() {
     return tPort::display ? tPort::display->GetDirectDraw() : DirectDraw2D;
@@ -22,18 +28,70 @@ IDirectDrawSurface* BackSurface() {
     return back ? back->GetSurface() : BackSurface2D;
 }
 
+// An off-screen surface in system memory; null when none could be made.
+IDirectDrawSurface* SystemSurface(int width, int height) {
+    IDirectDraw* dd = DirectDraw();
+    if (!dd || width <= 0 || height <= 0)
+        return nullptr;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    IDirectDrawSurface* surface = nullptr;
+    if (dd->CreateSurface(&desc, &surface, nullptr) != DD_OK)
+        return nullptr;
+    return surface;
+}
+
+// One colour-keyed blit onto the back surface: again while the surface is busy, with the source restored
+// when it was lost, a bounded number of times.
+HRESULT BlitToBack(const RECT& destination, IDirectDrawSurface* source, const RECT& sourceRect) {
+    IDirectDrawSurface* back = BackSurface();
+    if (!source || !back)
+        return DDERR_GENERIC;
+    RECT d = destination, s = sourceRect;
+    HRESULT result = DD_OK;
+    for (int tries = 0; tries < kBlitTries; ++tries) {
+        result = back->Blt(&d, source, &s, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+        if (result == DDERR_SURFACELOST)
+            source->Restore();
+        else if (result != DDERR_SURFACEBUSY && result != DDERR_WASSTILLDRAWING)
+            break;
+    }
+    return result;
+}
+
+// The bytes of a pixel of a surface; 0 when its format is none the overlays use.
+int PixelBytes(IDirectDrawSurface* surface) {
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof format;
+    if (surface->GetPixelFormat(&format) != DD_OK)
+        return 0;
+    if (format.dwFlags & DDPF_PALETTEINDEXED8)
+        return 1;
+    const int bytes = static_cast<int>(format.dwRGBBitCount / 8);
+    return bytes >= 1 && bytes <= 4 ? bytes : 0;
+}
+
 } // namespace
 
 OverlayScreen CurrentOverlayScreen() {
     return OverlayScreen{ViewWidth, ViewHeight, DisplayWidth, DisplayHeight, DeviceSurfaceCaps != 0};
 }
 
-RECT OverlayDestination(const OverlayPlacement& p, const OverlayScreen& screen) {
-    float sx = 1.0f, sy = 1.0f;
+void OverlayStretch(const OverlayScreen& screen, float scale, float* sx, float* sy) {
+    *sx = *sy = 1.0f;
     if (screen.stretches && screen.displayWidth > 0 && screen.displayHeight > 0) {
-        sx = static_cast<float>(screen.windowWidth) / static_cast<float>(screen.displayWidth) * p.scale;
-        sy = static_cast<float>(screen.windowHeight) / static_cast<float>(screen.displayHeight) * p.scale;
+        *sx = static_cast<float>(screen.windowWidth) / static_cast<float>(screen.displayWidth) * scale;
+        *sy = static_cast<float>(screen.windowHeight) / static_cast<float>(screen.displayHeight) * scale;
     }
+}
+
+RECT OverlayDestination(const OverlayPlacement& p, const OverlayScreen& screen) {
+    float sx, sy;
+    OverlayStretch(screen, p.scale, &sx, &sy);
     const auto w = static_cast<LONG>(sx * static_cast<float>(p.right - p.left));
     const auto h = static_cast<LONG>(sy * static_cast<float>(p.bottom - p.top));
     const auto x = static_cast<LONG>(static_cast<float>(p.x) * sx);
@@ -83,18 +141,9 @@ bool Overlay::LoadBmp(BmpReader& reader) {
     width = reader.Width();
     height = reader.Height();
     IDirectDraw* dd = DirectDraw();
-    if (!dd || width <= 0 || height <= 0)
+    surface = SystemSurface(width, height);
+    if (!surface)
         return false;
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    if (dd->CreateSurface(&desc, &surface, nullptr) != DD_OK || !surface) {
-        surface = nullptr;
-        return false;
-    }
 
     uint8_t colours[256 * 3] = {};
     reader.GetPalette(colours);
@@ -145,6 +194,9 @@ bool Overlay::LoadBmp(BmpReader& reader) {
 }
 
 void Overlay::Release() {
+    if (mirrored)
+        mirrored->Release();
+    mirrored = nullptr;
     if (surface)
         surface->Release();
     if (palette)
@@ -153,21 +205,74 @@ void Overlay::Release() {
     palette = nullptr;
 }
 
-HRESULT Overlay::Draw(const OverlayPlacement& placement) {
-    IDirectDrawSurface* back = BackSurface();
-    if (!surface || !back)
+HRESULT Overlay::Draw(const OverlayPlacement& placement, bool mirror) {
+    IDirectDrawSurface* source = mirror ? Mirrored() : surface;
+    if (!source)
         return DDERR_GENERIC;
-    RECT destination = OverlayDestination(placement, CurrentOverlayScreen());
-    RECT source{placement.left, placement.top, placement.right, placement.bottom};
-    HRESULT result = DD_OK;
-    for (int tries = 0; tries < kBlitTries; ++tries) {
-        result = back->Blt(&destination, surface, &source, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
-        if (result == DDERR_SURFACELOST)
-            surface->Restore();
-        else if (result != DDERR_SURFACEBUSY && result != DDERR_WASSTILLDRAWING)
-            break;
+    RECT sourceRect{placement.left, placement.top, placement.right, placement.bottom};
+    if (mirror) {
+        sourceRect.left = width - placement.right;
+        sourceRect.right = width - placement.left;
     }
+    return BlitToBack(OverlayDestination(placement, CurrentOverlayScreen()), source, sourceRect);
+}
+
+HRESULT Overlay::DrawWithTexts(const OverlayPlacement& placement, const GfxElement* font, int colour,
+                               const char* first, const char* second, const char* third) {
+    if (!surface)
+        return DDERR_GENERIC;
+    Surface2D panel;
+    panel.Create(width, height, 0);
+    const RECT whole{0, 0, width, height};
+    panel.BltFrom(whole, surface, whole, 0);
+    const int lineHeight = ElementFontHeight(font);
+    int y = 2;
+    for (const char* text : {first, second, third}) {
+        if (!text || lineHeight <= 0)
+            continue;
+        Surface2D strip;
+        strip.Create(width, lineHeight, 0);
+        PrintToSurface(strip.DDSurface(), font, kTextMargin, FontTopRow(font), colour, "%s", text);
+        const RECT stripRect{0, 0, width, lineHeight};
+        panel.BltFrom(RECT{0, y, width, y + lineHeight}, strip.DDSurface(), stripRect, 1);
+        strip.Release();
+        y += lineHeight - 4;
+    }
+    HRESULT result = DDERR_GENERIC;
+    if (panel.DDSurface()) {
+        const RECT source{placement.left, placement.top, placement.right, placement.bottom};
+        result = BlitToBack(OverlayDestination(placement, CurrentOverlayScreen()), panel.DDSurface(), source);
+    }
+    panel.Release();
     return result;
+}
+
+IDirectDrawSurface* Overlay::Mirrored() {
+    if (mirrored || !surface)
+        return mirrored;
+    const int bytes = PixelBytes(surface);
+    if (bytes == 0 || !(mirrored = SystemSurface(width, height)))
+        return nullptr;
+    DDSURFACEDESC from{}, to{};
+    from.dwSize = to.dwSize = sizeof from;
+    if (surface->Lock(nullptr, &from, DDLOCK_WAIT, nullptr) == DD_OK && from.lpSurface) {
+        if (mirrored->Lock(nullptr, &to, DDLOCK_WAIT, nullptr) == DD_OK && to.lpSurface) {
+            for (int y = 0; y < height; ++y) {
+                const auto* in = static_cast<const uint8_t*>(from.lpSurface) + static_cast<size_t>(y) * from.lPitch;
+                auto* out = static_cast<uint8_t*>(to.lpSurface) + static_cast<size_t>(y) * to.lPitch;
+                for (int x = 0; x < width; ++x)
+                    std::memcpy(out + static_cast<size_t>(width - 1 - x) * bytes, in + static_cast<size_t>(x) * bytes,
+                                static_cast<size_t>(bytes));
+            }
+            mirrored->Unlock(to.lpSurface);
+        }
+        surface->Unlock(from.lpSurface);
+    }
+    if (palette)
+        mirrored->SetPalette(palette);
+    DDCOLORKEY key{0, 0};
+    mirrored->SetColorKey(DDCKEY_SRCBLT, &key);
+    return mirrored;
 }
 
 bool LoadOverlayFile(Overlay* overlay, const char* name) {
@@ -184,4 +289,38 @@ bool LoadOverlayFile(Overlay* overlay, const char* name) {
     if (!open)
         FatalCheck(false, "Can't open BMP file: ", name);
     return loaded;
+}
+
+void ScreenText::Draw(const char* text, const GfxElement* font, int x, int y, float scale) {
+    if (!text)
+        return;
+    const int w = ElementTextWidth(font, "%s", text) + 4;
+    const int h = ElementFontHeight(font);
+    if (h <= 0)
+        return;
+    Surface2D strip;
+    strip.Create(w, h, 0);
+    if (!strip.DDSurface())
+        return;
+    const RECT whole{0, 0, w, h};
+    SurfaceFillBlack(strip.DDSurface(), &whole);
+    PrintToSurface(strip.DDSurface(), font, 0, FontTopRow(font), 1, "%s", text);
+    float sx, sy;
+    OverlayStretch(CurrentOverlayScreen(), scale, &sx, &sy);
+    const RECT destination{x, y, x + static_cast<LONG>(static_cast<float>(w) * sx),
+                           y + static_cast<LONG>(static_cast<float>(h) * sy)};
+    BlitToBack(destination, strip.DDSurface(), whole);
+    strip.Release();
+}
+
+bool LoadFontElement(const char* name, GfxElement** element) {
+    return NewFontElement(name, element);
+}
+
+void FreeFontElement(GfxElement** element) {
+    DeleteElement(element);
+}
+
+int FontTopRow(const GfxElement* font) {
+    return font && font->font ? font->font->baseline : 0;
 }

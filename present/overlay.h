@@ -7,6 +7,7 @@
 #include "shim/ddraw.h"
 
 class BmpReader;
+struct GfxElement;
 
 // Where an overlay is drawn: (x, y) in 640 x 480 HUD units from the anchor's corner, the source rectangle
 // of the bitmap, the scale, and the anchor (0 top-left, 1 bottom-right, 2 top-right, 3 bottom-left).
@@ -26,6 +27,9 @@ struct OverlayScreen {
 };
 // The screen of the display now.
 OverlayScreen CurrentOverlayScreen();
+// The factors a size is stretched by on a screen at a scale: the window's size against the display's times
+// the scale, or 1 when the display device does not stretch.
+void OverlayStretch(const OverlayScreen& screen, float scale, float* sx, float* sy);
 // The destination rectangle of a placement on a screen (products truncated).
 RECT OverlayDestination(const OverlayPlacement& placement, const OverlayScreen& screen);
 
@@ -42,16 +46,25 @@ public:
     bool LoadBmp(BmpReader& reader);
     void Release();
     // Blits a placement onto the back surface, colour-keyed and stretched; retries while the surface is
-    // busy and restores it when lost (a bounded number of times). Answers the last blit's result.
-    HRESULT Draw(const OverlayPlacement& placement);
+    // busy and restores it when lost (a bounded number of times). Answers the last blit's result. A
+    // mirrored draw shows the source rectangle turned left to right.
+    HRESULT Draw(const OverlayPlacement& placement, bool mirrored = false);
+    // The whole bitmap with up to three lines printed on it (null lines are left out), the first at y 2 and
+    // each further one 4 pixels above the bottom of the one before, then placed and blitted like Draw.
+    HRESULT DrawWithTexts(const OverlayPlacement& placement, const GfxElement* font, int colour,
+                          const char* first, const char* second, const char* third);
 
     IDirectDrawSurface* Surface() const { return surface; }
     int32_t Width() const { return width; }
     int32_t Height() const { return height; }
 
 private:
+    // The bitmap turned left to right, made on the first mirrored draw.
+    IDirectDrawSurface* Mirrored();
+
     IDirectDrawSurface* surface = nullptr;
     IDirectDrawPalette* palette = nullptr;
+    IDirectDrawSurface* mirrored = nullptr;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -62,3 +75,17 @@ bool LoadOverlayFile(Overlay* overlay, const char* name);
 
 // One colour channel of a surface's pixel format: the component's value (0-255) in the channel's bits.
 uint32_t PackChannel(uint8_t component, uint32_t mask);
+
+// A text printed into a surface of its own and blitted over the frame, stretched by the window's size
+// against the display's and by the scale (at its own size when the display device does not stretch).
+class ScreenText {
+public:
+    static void Draw(const char* text, const GfxElement* font, int x, int y, float scale);
+};
+
+// The match view's fonts: "vorta\<name>.fon" as a font element (null when it cannot be loaded), and its
+// release.
+bool LoadFontElement(const char* name, GfxElement** element);
+void FreeFontElement(GfxElement** element);
+// The row a font's texts are printed at so that their tops lie on the surface's first row.
+int FontTopRow(const GfxElement* font);

@@ -5,8 +5,8 @@ void PauseMenu::Enter(World&) {
     active = 1;
 }
 
-int PauseMenu::Run(World&) {
-    return 1;
+int32_t PauseMenu::Run(World&) {
+    return kPauseResume;
 }
 
 void PauseMenu::Leave(World&) {
@@ -14,5 +14,3 @@ void PauseMenu::Leave(World&) {
 }
 
 void PauseMenu::CaptureBackground(World&) {}
-
-void SetPauseMenuPreset(int) {}

@@ -12,6 +12,8 @@
 #include "engine/material.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
+#include "engine/display_devices.h"
+#include "frontend/gfx_element.h"
 #include "match/game_data.h"
 #include "match/motion_tables.h"
 #include "present/scene_art_names.h"
@@ -289,31 +291,45 @@ void World::LoadAnimationSets() {
 
 void World::LoadOverlays() {
     const char letter = LanguageLetter();
-    auto load = [this](OverlaySlot slot, const std::string& name) {
+    auto load = [this](HudArt art, const std::string& name) {
         auto overlay = std::make_unique<Overlay>();
         if (LoadOverlayFile(overlay.get(), name.c_str()))
-            overlays[slot] = std::move(overlay);
+            overlays[art] = std::move(overlay);
     };
     const std::string board = an::kScoreboard;
-    load(kOverlayScoreboard, board + an::kScoreboardFile + letter + ".BMP");
-    load(kOverlayMessageBar, board + an::kMessageBarFile + letter + ".BMP");
+    load(kArtScoreboard, board + an::kScoreboardFile + letter + ".BMP");
+    load(kArtMessageBar, board + an::kMessageBarFile + letter + ".BMP");
     const char* home = an::TeamCode(SetupByte(6));
     const char* away = an::TeamCode(SetupByte(7));
-    load(kOverlayTeamBarHome, std::string(an::kTeamBars) + an::kTeamBarPrefix + home + ".BMP");
-    load(kOverlayTeamBarAway, std::string(an::kTeamBars) + an::kTeamBarPrefix + away + ".BMP");
-    load(kOverlayClockFont, board + an::kClockFontFile + ".BMP");
-    load(kOverlayPeriod, board + an::kPeriodFile + ".BMP");
-    load(kOverlayScoreFont, board + an::kScoreFontFile + ".BMP");
-    load(kOverlayPowerFont, board + an::kPowerFontFile + ".BMP");
-    load(kOverlayLogoHome, std::string(an::kLogos) + an::kLogoPrefix + home + ".BMP");
-    load(kOverlayLogoAway, std::string(an::kLogos) + an::kLogoPrefix + away + ".BMP");
-    load(kOverlayLineChange, std::string(an::kLineChange) + an::kLineChangeFile + letter + ".BMP");
+    load(kArtTeamBarHome, std::string(an::kTeamBars) + an::kTeamBarPrefix + home + ".BMP");
+    load(kArtTeamBarAway, std::string(an::kTeamBars) + an::kTeamBarPrefix + away + ".BMP");
+    // The tags' font: the small one on small full screens.
+    const bool small = FullScreen && DisplayWidth <= 511;
+    NewFontElement(small ? an::kSmallTagFont : an::kTagFont, &tagFont);
+    NewFontElement(an::kMessageFont, &messageFont);
+    load(kArtClockFont, board + an::kClockFontFile + ".BMP");
+    load(kArtPeriod, board + an::kPeriodFile + ".BMP");
+    load(kArtScoreFont, board + an::kScoreFontFile + ".BMP");
+    load(kArtPowerFont, board + an::kPowerFontFile + ".BMP");
+    load(kArtLogoHome, std::string(an::kLogos) + an::kLogoPrefix + home + ".BMP");
+    load(kArtLogoAway, std::string(an::kLogos) + an::kLogoPrefix + away + ".BMP");
+    load(kArtLineChange, std::string(an::kLineChange) + an::kLineChangeFile + letter + ".BMP");
 
     for (int i = 0; i < 10; ++i) {
         hudSpriteModels[i] = std::make_unique<AnimatedSceneModel>(an::kHudSprites[i].code);
         hudSpriteModels[i]->SetName(an::kHudSprites[i].name);
         hudSprites[i] = AddSceneObject(kSceneHudSprite);
         hudSprites[i]->model = hudSpriteModels[i].get();
+    }
+    // Each side's panel, the chosen units' cursors and the units' markers.
+    for (int side = 0; side < 2; ++side) {
+        SceneObject* const* s = hudSprites + 5 * side;
+        LineChangeOverlay& o = lineChange[side];
+        o.frameSprite = s[0];
+        o.chosenASprite = s[1];
+        o.chosenBSprite = s[2];
+        o.currentASprite = s[3];
+        o.currentBSprite = s[4];
     }
 }
 
@@ -470,6 +486,12 @@ void World::LoadArenaStatics() {
 void World::FreeOverlays() {
     for (auto& overlay : overlays)
         overlay.reset();
+    if (tagFont)
+        DeleteElement(&tagFont);
+    if (messageFont)
+        DeleteElement(&messageFont);
+    for (LineChangeOverlay& o : lineChange)
+        o.frameSprite = o.chosenASprite = o.chosenBSprite = o.currentASprite = o.currentBSprite = nullptr;
     for (int i = 0; i < 10; ++i) {
         if (hudSprites[i])
             RemoveSceneObject(hudSprites[i]);

@@ -167,6 +167,11 @@ inline constexpr const char* kLineChangeFile = "LINECHG";
 inline constexpr const char* kTeamBarPrefix = "tb";
 inline constexpr const char* kLogoPrefix = "l";
 inline constexpr const char* kLanguageLetters = "EFG";
+// The fonts of the head-up display: the players' tags (the small one on full screens up to 511 pixels wide)
+// and the message boxes.
+inline constexpr const char* kTagFont = "font02";
+inline constexpr const char* kSmallTagFont = "font12";
+inline constexpr const char* kMessageFont = "font07";
 
 // The ten sprites of the line-change panels: their names and codes.
 struct HudSprite {

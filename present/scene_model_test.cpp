@@ -12,6 +12,7 @@
 #include "engine/render_port.h"
 #include "engine/testing/test_driver.h"
 #include "present/overlay.h"
+#include "present/testing/scene_meshes.h"
 #include "present/scene_model.h"
 
 namespace {
@@ -32,17 +33,7 @@ protected:
         tPort::device = nullptr;
     }
 
-    tGeometry* Mesh(const char* name, int n) {
-        std::vector<float> vertices(static_cast<size_t>(n) * 3, 0.0f);
-        gfxiMeshDesc desc{};
-        desc.vertexCount = n;
-        desc.vertices = vertices.data();
-        auto* g = new tGeometry;
-        g->Create(desc);
-        g->SetName(name);
-        Inventory().Add(tInventory::INVGEO, g, 1);
-        return g;
-    }
+    static tGeometry* Mesh(const char* name, int n) { return AddTestMesh(name, n); }
 
     // An animation of the mesh: vertex i of frame f at (f, i % 100, i / 100 + 1).
     CompressedAnimation* Animation(tGeometry* mesh, int frames) {

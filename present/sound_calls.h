@@ -3,9 +3,9 @@
 // while the match art loads.
 #pragma once
 
+#include "frontend/sound_calls.h" // SoundPumpIsBusy
+
 // 1 while commentary is being spoken or waits to be.
 int CommentaryPumpIsBusy();
-// Advances the game timer wheel, then 1 while sound is still busy.
-int SoundPumpIsBusy();
 // Reads the announcer's phrases of the two teams' players.
 void AnnouncerTeamSheets();

@@ -6,8 +6,4 @@ int CommentaryPumpIsBusy() {
     return 0;
 }
 
-int SoundPumpIsBusy() {
-    return 0;
-}
-
 void AnnouncerTeamSheets() {}

@@ -10,6 +10,7 @@
 #include "input/message_pump.h"
 #include "base/app_state.h"
 #include "present/hud.h"
+#include "present/match_texts.h"
 #include "match/sound_events.h"
 
 World* g_World = nullptr;
@@ -34,6 +35,9 @@ constexpr int kSetupPreset = 70;
 constexpr int kSetupPerspective = 78;
 constexpr int kSetupPeriod = 80;
 constexpr int kSetupNames = 88;
+
+// The text table of the head-up display's texts.
+constexpr int kHudTextScreen = 97;
 
 uint8_t SetupByte(int n) {
     return g_GameData ? g_GameData->setup.bytes[n] : 0;
@@ -105,7 +109,7 @@ int World::Activate(int mode) {
         DisplaySetMode(640, 480, 16);
         if (!FullScreen)
             SetWindowStyle(WS_POPUP | WS_THICKFRAME | WS_MAXIMIZEBOX, WS_CAPTION | WS_SYSMENU);
-        FreePositionTexts();
+        g_HudTexts.FreePositionTexts();
         return mode;
     }
     if (mode != kActivateMatch)
@@ -136,10 +140,11 @@ int World::Activate(int mode) {
         SetWindowStyle(WS_POPUP, WS_OVERLAPPEDWINDOW);
     }
     tPort::SetRenderState(2, SetupByte(kSetupPerspective) ? 1 : 0);
-    SetPauseMenuPreset(SetupByte(kSetupPreset));
-    if (!SetupByte(kSetupNames))
-        BuildPositionTexts();
-    BuildInGameTexts();
+    pauseMenu.lastChosenPreset = SetupByte(kSetupPreset);
+    LoadMatchTexts(kHudTextScreen);
+    g_HudTexts.BuildPositionTexts(MatchText, SetupByte(kSetupNames) != 0);
+    g_HudTexts.BuildInGameTexts(MatchText);
+    FreeMatchTexts();
 
     SoundEvent(68, 2, 0, 0);
     const uint8_t state = SetupByte(kSetupState);

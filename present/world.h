@@ -10,6 +10,7 @@
 
 #include "frontend/loading_screen.h"
 #include "present/draw_queue.h"
+#include "present/hud_layout.h"
 #include "present/line_change_overlay.h"
 #include "present/overlay.h"
 #include "present/pause_menu.h"
@@ -20,6 +21,7 @@
 
 class tMaterial;
 class tTexture;
+struct GfxElement;
 
 // What World::Activate switches to.
 constexpr int kActivateMenus = 0;
@@ -108,21 +110,9 @@ struct NameTextureList {
 extern NameTextureList g_HomeNameTextures;
 extern NameTextureList g_AwayNameTextures;
 
-// The HUD overlays of the loader.
-enum OverlaySlot {
-    kOverlayScoreboard,
-    kOverlayMessageBar,
-    kOverlayTeamBarHome,
-    kOverlayTeamBarAway,
-    kOverlayClockFont,
-    kOverlayPeriod,
-    kOverlayScoreFont,
-    kOverlayPowerFont,
-    kOverlayLogoHome,
-    kOverlayLogoAway,
-    kOverlayLineChange,
-    kOverlaySlots = 15,
-};
+// The HUD overlays' slots: one for each art of the head-up display (HudArt), room for fifteen.
+constexpr int kOverlaySlots = 15;
+static_assert(kHudArtCount <= kOverlaySlots);
 
 class World : public SceneInterface {
 public:
@@ -213,9 +203,9 @@ public:
     // The ten sprites of the line-change panels and their models (the loader makes them).
     SceneObject* hudSprites[10] = {};
     std::unique_ptr<SceneModel> hudSpriteModels[10];
-    // The HUD's fonts: the tag font and the message font.
-    void* tagFont = nullptr;
-    void* messageFont = nullptr;
+    // The HUD's fonts: the players' tags and the message boxes.
+    GfxElement* tagFont = nullptr;
+    GfxElement* messageFont = nullptr;
 };
 
 extern World* g_World;

@@ -98,10 +98,11 @@ void Digits(Image& img, int step, int width, int height, Rgb back, Rgb ink) {
     for (int d = 0; d < 10; ++d) {
         img.Fill(step * d, 0, step * d + width, height, back);
         const std::string digit(1, static_cast<char>('0' + d));
-        const int scaleX = width >= 10 ? 2 : 1;
-        const int scaleY = height >= 12 ? 1 : 1;
-        (void)scaleY;
-        img.Text(step * d + (width - Image::TextWidth(digit, scaleX)) / 2, (height - 7) / 2, digit, scaleX, ink);
+        // Wide cells get bold digits: each drawn twice, a pixel apart.
+        const int bold = width >= 10 ? 1 : 0;
+        const int x = step * d + (width - Image::TextWidth(digit, 1) - bold) / 2;
+        for (int k = 0; k <= bold; ++k)
+            img.Text(x + k, (height - 7) / 2, digit, 1, ink);
     }
 }
 
