@@ -27,7 +27,8 @@ struct FontSpec {
 };
 
 // 0: small print (help lines, labels); 1: the menu items; 2: the action labels and the match's name tags;
-// 3: headings; 4 and 5: spare screen fonts; 7: the match's notices; 12: the larger match font.
+// 3: headings; 4 and 5: spare screen fonts; 7: the match's message boxes, whose three lines share a 34-pixel
+// team bar; 12: the name tags and the pause menu on displays narrower than 512 pixels.
 constexpr FontSpec kFonts[] = {
     {"FONT00", "DejaVuSans-Bold.ttf", 12, 0.0, 1, 1, 0},
     {"FONT01", "DejaVuSans-Bold.ttf", 24, 0.21, 2, 2, 0},
@@ -35,8 +36,8 @@ constexpr FontSpec kFonts[] = {
     {"FONT03", "DejaVuSans-Bold.ttf", 32, 0.21, 2, 3, 0},
     {"FONT04", "DejaVuSans-Bold.ttf", 18, 0.15, 1, 2, 0},
     {"FONT05", "DejaVuSansMono-Bold.ttf", 14, 0.0, 1, 1, 0},
-    {"FONT07", "DejaVuSans-Bold.ttf", 16, 0.12, 1, 1, 0},
-    {"FONT12", "DejaVuSans-Bold.ttf", 20, 0.12, 2, 2, 0},
+    {"FONT07", "DejaVuSans-Bold.ttf", 9, 0.0, 1, 0, 0},
+    {"FONT12", "DejaVuSans-Bold.ttf", 10, 0.0, 1, 1, 0},
 };
 
 // One glyph as palette indices over its cell; -1 transparent.
