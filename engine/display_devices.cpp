@@ -380,11 +380,15 @@ int DisplayGetMode(int* width, int* height, int* bits) {
     return 1;
 }
 
+void DisplayForgetSurfaces() {
+    Keep(BackSurface2D, static_cast<IDirectDrawSurface*>(nullptr));
+    Keep(PrimarySurface2D, static_cast<IDirectDrawSurface*>(nullptr));
+}
+
 int DisplayRelease(int all) {
     if (!DirectDraw2D)
         return 0;
-    Keep(BackSurface2D, static_cast<IDirectDrawSurface*>(nullptr));
-    Keep(PrimarySurface2D, static_cast<IDirectDrawSurface*>(nullptr));
+    DisplayForgetSurfaces();
     if (all == 1)
         Keep(DirectDraw2D, static_cast<IDirectDraw*>(nullptr));
     return 1;

@@ -82,6 +82,8 @@ int DisplayReadPixelFormat();
 int DisplaySetMode(int width, int height, int bits);
 int DisplayGetMode(int* width, int* height, int* bits);
 int DisplayRelease(int all);
+// The 2D globals give up their surfaces: a display cannot make its surfaces anew while they are held.
+void DisplayForgetSurfaces();
 void DisplayPresent();
 void GetCurrentDisplayMode(int32_t* width, int32_t* height, int32_t* bits);
 int ListCurrentDisplayModes(char* text, size_t size, int onlyFitting);

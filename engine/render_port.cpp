@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/camera.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/matrix.h"
@@ -104,6 +105,7 @@ tPort::tPort() {
 
 void tPort::ResetForTests() {
     EngineShutdown();
+    DisplayForgetSurfaces();
     // What a failed opening left behind.
     lightPool.ReleaseAll();
     if (renderContext)
@@ -520,8 +522,11 @@ void tPort::RestoreLights(int level) {
 void tPort::Resize() {
     if (!opened)
         return;
+    // The 2D globals hold the old surfaces; they take the new ones once they are made.
+    DisplayForgetSurfaces();
     display->Resize();
     backSurface = display->GetBackSurface();
+    DisplayReadPixelFormat();
     renderContext->DisplayChange(GFXI_DISPLAY_RESTORED);
 }
 
@@ -535,8 +540,10 @@ void tPort::SetVideoMode(int width, int height) {
     if (!opened)
         return;
     renderContext->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);
+    DisplayForgetSurfaces();
     display->SetVideoMode(width, height, display->GetDepth());
     backSurface = display->GetBackSurface();
+    DisplayReadPixelFormat();
     renderContext->DisplayChange(GFXI_DISPLAY_AFTER_CHANGE);
 }
 

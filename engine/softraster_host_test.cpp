@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "shim/winbase.h"
@@ -205,4 +206,19 @@ TEST_F(HostTest, AfterAModeChangeTheWholeNewSurfaceIsDrawn) {
     EXPECT_EQ(Pixel(710, 585), Pack(255, 255, 255));
     EXPECT_EQ(Pixel(799, 599), Pack(0, 0, 0x80));
     EXPECT_TRUE(s_boxes.empty());
+}
+
+TEST_F(HostTest, AWindowTakesANewSizeWhileThe2DCallsHoldItsSurfaces) {
+    DisplayReadPixelFormat();
+    ASSERT_NE(BackSurface2D, nullptr);
+    EXPECT_EQ(DisplaySetMode(800, 600, 16), 1);
+    EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
+    tDDSurface* resized = tPort::display->GetBackSurface();
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(tPort::GetBackSurface(), resized);
+    EXPECT_EQ(BackSurface2D, resized->GetSurface());
+    EXPECT_EQ(PrimarySurface2D, tPort::display->GetPrimarySurface()->GetSurface());
+    DDSURFACEDESC desc{};
+    resized->GetSurfaceDesc(&desc);
+    EXPECT_EQ(desc.dwWidth, 801u); // the window is one pixel larger each way
 }
