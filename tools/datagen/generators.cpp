@@ -10,6 +10,8 @@ const std::vector<Generator>& generators() {
         {"scripts", generate_scripts},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
+        // Last: it fills what the others left empty.
+        {"cd layout", generate_cd_layout},
     };
     return list;
 }
