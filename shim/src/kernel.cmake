@@ -23,9 +23,15 @@ list(APPEND SHIM_TESTS
     src/system_test.cpp
     src/crt_test.cpp)
 
+# A loaded library's imports of the program's functions (shim/module_imports.h).
+add_library(shim_module STATIC src/module_imports.cpp)
+target_include_directories(shim_module PUBLIC include)
+set_target_properties(shim_module PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 # What the loader and process tests run: a tiny library and a child program, built beside the tests.
 add_library(shim_testlib MODULE src/testdata/test_library.cpp)
 target_include_directories(shim_testlib PRIVATE include)
+target_link_libraries(shim_testlib PRIVATE shim_module)
 set_target_properties(shim_testlib PROPERTIES PREFIX "")
 add_executable(shim_test_child src/testdata/test_child.cpp)
 target_link_libraries(shim_test_child PRIVATE shim)

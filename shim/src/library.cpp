@@ -8,8 +8,10 @@
 #include "internal.h"
 #include "kernel_internal.h"
 #include "shim/export.h"
+#include "shim/module_imports.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
+#include "shim/winuser.h"
 
 namespace {
 
@@ -44,6 +46,22 @@ std::string host_library_name(const std::string& name) {
 
 bool is_anchored(const std::string& name) {
     return (!name.empty() && (name[0] == '\\' || name[0] == '/')) || (name.size() >= 2 && name[1] == ':');
+}
+
+// The program's functions a loaded library may import (shim/module_imports.h).
+shim_imports::Function program_function(const char* name) {
+    struct Import {
+        const char* name;
+        shim_imports::Function function;
+    };
+    static const Import kImports[] = {
+        {"OutputDebugStringA", reinterpret_cast<shim_imports::Function>(&OutputDebugStringA)},
+        {"MessageBoxA", reinterpret_cast<shim_imports::Function>(&MessageBoxA)},
+    };
+    for (const Import& i : kImports)
+        if (name && std::strcmp(name, i.name) == 0)
+            return i.function;
+    return nullptr;
 }
 
 std::string library_file_name(const std::string& path) {
@@ -91,6 +109,8 @@ HMODULE LoadLibraryA(LPCSTR libFileName) {
         using ListFunction = const shim_export::Entry* (*)();
         if (auto list = reinterpret_cast<ListFunction>(dlsym(handle, "shim_export_list")))
             library->exports = list();
+        if (auto bind = reinterpret_cast<shim_bind_imports_fn>(dlsym(handle, "shim_bind_imports")))
+            bind(program_function);
         libraries()[handle_of(library)] = library;
         return handle_of(library);
     }
