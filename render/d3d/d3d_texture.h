@@ -71,6 +71,7 @@ public:
     D3DTEXTUREHANDLE Handle() const { return handle; }
     int32_t MipLevels() const { return mipLevels; }
     bool HasSystemCopy() const { return copyKept != 0; }
+    IDirectDrawSurface2* SystemSurface() const { return systemSurface; }
 
 private:
     // The system-memory surface of the format, with its texture interface; 0 when it could not be made.
