@@ -3,7 +3,7 @@
 // rasterizer): a frame's time each, in one run. Compare BM_D3DRasterFrame with BM_SoftRasterFrame.
 #include <benchmark/benchmark.h>
 
-#include "render/d3d/driver_scene.h"
+#include "engine/testing/driver_scene.h"
 
 namespace {
 

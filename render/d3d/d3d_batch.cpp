@@ -3,7 +3,7 @@
 // instruction. A full buffer, the end of a view and a state change inside a view execute it.
 #include <cstring>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/d3d/d3d_context.h"
 #include "render/d3d/d3d_texture.h"
 #include "render/d3d/execute_buffer.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "render/d3d/d3d_test_support.h"
+#include "render/d3d/testing/d3d_test_support.h"
 #include "render/d3d/d3d_texture.h"
 
 using d3dtest::Draw;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/d3d/d3d_errors.h"
 #include "render/d3d/d3d_texture.h"
 #include "render/d3d/execute_buffer.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/d3d/d3d_context.h"
 #include "render/d3d/d3d_errors.h"
 #include "render/d3d/d3d_library.h"

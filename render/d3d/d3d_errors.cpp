@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/d3d/d3d_library.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/d3d/d3d_context.h"
 #include "render/d3d/d3d_errors.h"
 
@@ -37,6 +37,17 @@ int MaskBits(const DDPIXELFORMAT& pf) {
 
 tD3DRenderContext* Context() {
     return g_d3d.cachedContext;
+}
+
+// A texture surface of the description's size and pixel format in `memory`, with the texture's mip chain.
+void SetTextureSurfaceCaps(DDSURFACEDESC& d, DWORD memory, int32_t mipLevels) {
+    d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | memory;
+    if (mipLevels > 0) {
+        d.dwFlags |= DDSD_MIPMAPCOUNT;
+        d.dwMipMapCount = DWORD(mipLevels);
+        d.ddsCaps.dwCaps |= DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
+    }
 }
 
 // A texture surface's pixels, locked; null (after a trace line) when the lock fails.
@@ -174,15 +185,9 @@ int32_t tD3DTexture::MakeSystemSurface(const DDSURFACEDESC& format) {
         return 0;
     DDSURFACEDESC d = format;
     d.dwSize = sizeof(DDSURFACEDESC);
-    d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
     d.dwWidth = desc.width;
     d.dwHeight = desc.height;
-    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
-    if (mipLevels > 0) {
-        d.dwFlags |= DDSD_MIPMAPCOUNT;
-        d.dwMipMapCount = DWORD(mipLevels);
-        d.ddsCaps.dwCaps |= DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
-    }
+    SetTextureSurfaceCaps(d, DDSCAPS_SYSTEMMEMORY, mipLevels);
     IDirectDrawSurface* surface = nullptr;
     const HRESULT r = dd->CreateSurface(&d, &surface, nullptr);
     if (!CheckD3D(r, "Texture surface/mip-map creation failed.") || !surface)
@@ -389,13 +394,7 @@ void tD3DTexture::Load() {
             DDSURFACEDESC d{};
             d.dwSize = sizeof(DDSURFACEDESC);
             systemSurface->GetSurfaceDesc(&d);
-            d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-            d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD;
-            if (mipLevels > 0) {
-                d.dwFlags |= DDSD_MIPMAPCOUNT;
-                d.dwMipMapCount = DWORD(mipLevels);
-                d.ddsCaps.dwCaps |= DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
-            }
+            SetTextureSurfaceCaps(d, DDSCAPS_ALLOCONLOAD, mipLevels);
             IDirectDrawSurface* surface = nullptr;
             const HRESULT r = rc->Display()->GetDirectDraw()->CreateSurface(&d, &surface, nullptr);
             if (r != DD_OK || !surface) {
