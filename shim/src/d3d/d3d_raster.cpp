@@ -480,8 +480,9 @@ HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& ex
                 if (uint64_t(pv.wStart) + pv.dwCount > execute.dwVertexCount ||
                     uint64_t(pv.wDest) + pv.dwCount > state.vertices.size())
                     return D3DERR_EXECUTE_FAILED;
-                std::memcpy(&state.vertices[pv.wDest], vertexArea + size_t(pv.wStart) * 32,
-                            size_t(pv.dwCount) * 32);
+                if (pv.dwCount > 0)
+                    std::memcpy(state.vertices.data() + pv.wDest, vertexArea + size_t(pv.wStart) * 32,
+                                size_t(pv.dwCount) * 32);
             }
             break;
         case D3DOP_TRIANGLE: {
