@@ -14,7 +14,7 @@ list(APPEND MATCH_SOURCES
     match.cpp
     rules.cpp
     team_core.cpp
-    penalties_core.cpp)
+    penalties.cpp)
 list(APPEND MATCH_LIBS fl_fixedmath fl_sound_events fl_scene_interface shim)
 
 # The headless match of the tests and benchmarks.

@@ -20,12 +20,14 @@ void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed) {
     g_Puck->verticalSpeed = 0;
 }
 
-// Moves every player of a team to a spot out of the way (their own half, near the boards).
+// Moves every player of a team to a spot out of the way (their own half, near the boards) and keeps
+// them there: whatever they decide, they do not move.
 void ParkTeam(Team* team, int32_t y) {
     for (int s = 0; s < 6; ++s)
         if (Skater* p = team->slots[s]) {
             p->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(y), 0);
             p->speed = 0;
+            p->locomotion = nullptr;
         }
 }
 
@@ -105,6 +107,8 @@ TEST(MatchFlow, ClockRunsDownAtTwiceRealTimeAndThePeriodEnds) {
     MatchHarness h(options);
     ASSERT_TRUE(h.RunToDrop());
     // Keep the play alive: nobody moves the puck.
+    ParkTeam(g_HomeTeam, -6000);
+    ParkTeam(g_AwayTeam, 6000);
     g_Puck->SetCarrier(nullptr, nullptr);
     int32_t start = h.match->gameClock.Value();
     for (int i = 0; i < 60; ++i)
@@ -317,6 +321,7 @@ TEST_P(Icing, PuckSentFromTheOwnHalfPastTheFarGoalLine) {
     g_Puck->SetPosition(ToFixed(c.x), ToFixed(-1400), 0);
     h.match->puckZone = 2;
     g_Puck->SetCarrier(nullptr, nullptr);
+    shooter->recovery = 675; // the puck has left his stick
     LoosePuck(c.x, -1400, 256, 100);
     ASSERT_TRUE(h.RunUntil([&] { return h.match->puckZone == 5; }, 400));
     EXPECT_EQ((h.match->zoneFlags & (kZoneIcing | kZoneIcingPlusY)) == (kZoneIcing | kZoneIcingPlusY),

@@ -5,6 +5,15 @@ list(APPEND MATCH_SOURCES
     onice_slots.cpp
     line_change.cpp
     skater.cpp
-    ai_handlers.cpp
+    skater_anims.cpp
+    skater_locomotion.cpp
+    human_control.cpp
+    shots.cpp
+    passes.cpp
+    positioning.cpp
+    body_contact.cpp
+    goalie.cpp
+    goalie_saves.cpp
+    fights.cpp
     play_script.cpp)
 list(APPEND MATCH_LIBS fl_services)

@@ -231,8 +231,10 @@ TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
     Skater* scorer = t->slots[0];
     t->ClearTouches();
     t->NoteTouch(scorer);
-    other->box.shortWaiting = 1; // a delayed penalty: cancelled, nobody released
-    other->box.shortServing = 1;
+    // A delayed penalty: cancelled, nobody released.
+    other->box.Queue(other->roster[20], 4);
+    other->box.Queue(other->roster[21], 4);
+    other->box.ServeFirst();
     t->ScoreGoal(0);
     EXPECT_EQ(t->score, 1);
     EXPECT_EQ(other->box.shortWaiting, 0);
@@ -378,6 +380,7 @@ TEST(LineChanges, FatigueGrowsInPlayAndRestsOnTheBench) {
     Skater* p = t->slots[0];
     p->entry->info.ratings[64 - 63] = 99;
     p->entry->fatigue = 0;
+    p->burstSpeed = 0; // a burst tires more
     FrameTicks = 1;
     // Endurance 99: 51 - 12 a call; past 4095 after 106 calls.
     int calls = 0;
@@ -532,7 +535,7 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     LineChangeKeyDown = nullptr;
 }
 
-// A pad per controller number: what is held, and presses that each last one reading.
+// A pad per controller number: what is held, and what was pressed this frame.
 struct Pad {
     uint32_t held = 0, pressed = 0;
 };
@@ -543,8 +546,14 @@ bool ReadPad(int number, uint32_t, ControllerReading* out) {
         return false;
     out->held = g_Pads[number].held;
     out->pressed = g_Pads[number].pressed;
-    g_Pads[number].pressed = 0;
     return true;
+}
+
+// A press seen for one frame, as a controller reports it.
+void PressOnce(MatchHarness& h, int number, int input) {
+    g_Pads[number].pressed = 1u << input;
+    h.Frame();
+    g_Pads[number].pressed = 0;
 }
 
 struct PadsInstalled {
@@ -566,10 +575,7 @@ TEST(LineChanges, AControllersButtonChoosesALine) {
     ASSERT_LT(steered, 6);
     ASSERT_EQ(t->unitCode, kUnitForward);
     ASSERT_EQ(t->defencePair, 0);
-    auto press = [&](int input) {
-        g_Pads[1].pressed = 1u << input;
-        m.h.Frame();
-    };
+    auto press = [&](int input) { PressOnce(m.h, 1, input); };
     // Button 6 starts the choice: the controller leaves its player and the overlay shows.
     int shown = m.h.scene.lineChangeCalls;
     press(kInputChangeLines);
@@ -616,11 +622,9 @@ TEST(LineChanges, AbandonedChoiceGivesTheControllerBack) {
     Team* t = g_HomeTeam;
     t->AddController(0, 1, 0x80);
     int steered = t->controllers[0].player;
-    g_Pads[1].pressed = 1u << kInputChangeLines;
-    m.h.Frame();
+    PressOnce(m.h, 1, kInputChangeLines);
     ASSERT_EQ(t->chooser, 0);
-    g_Pads[1].pressed = 1u << kInputDown;
-    m.h.Frame();
+    PressOnce(m.h, 1, kInputDown);
     t->EndLineChange();
     EXPECT_FALSE(t->ChangeInProgress());
     EXPECT_EQ(t->slots[steered]->controller, 1);
@@ -638,8 +642,7 @@ TEST(LineChanges, TheChooserStaysTheChooserWhenOtherControllersLeave) {
     setup.SetControllerTeam(1, 0);
     t->AddController(0, 1, 0x80);
     t->AddController(0, 2, 0x80);
-    g_Pads[2].pressed = 1u << kInputChangeLines;
-    m.h.Frame();
+    PressOnce(m.h, 2, kInputChangeLines);
     ASSERT_EQ(t->chooser, 1);
     // Controller 1 goes over to the other side: controller 2 keeps choosing under its new index.
     setup.SetControllerTeam(0, 1);
