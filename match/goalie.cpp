@@ -42,6 +42,12 @@ bool HumanControlled(const Skater* s) {
     return s->controller != 0;
 }
 
+// The player whose shot a goalie stops: the last one of the other team to have the puck.
+Skater* ShooterAgainst(const Skater* g) {
+    Skater* last = g_Puck ? g_Puck->lastCarrier : nullptr;
+    return last && last->team != g->team ? last : nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -262,7 +268,7 @@ bool Skater::GoalieSave(int saveSide) {
                         0};
         if (SegmentIntersect(&r) != 1)
             return false;
-        int32_t cx = ToFixed(r.x) / 4, cy = ToFixed(r.y) / 4;
+        int32_t cx = r.x * 16384, cy = r.y * 16384; // quarter units to 16.16
         Polar cross = PolarTo(x, y, cx, cy);
         bool left = AngleDiff(facing, cross.angle) >= 0;
         side = left ? 0 : 1;
@@ -338,8 +344,10 @@ int Skater::GoalieDiveSave(Skater* s) {
     if (s->CarriesPuck() || !g_Puck || s->diveIndex < 0 || g_Puck->state != kPuckFree)
         return 1;
     const GoalieSaves::Reach& reach = GoalieSaves::ReachOf(s->diveIndex);
+    // A goalie of the other hand plays the mirrored saves: the reach goes to the side he dived to.
+    bool left = (reach.length >= 0) != s->Handed();
     int32_t ex, ey;
-    AngleToVector(&ex, &ey, s->facing + (reach.length >= 0 ? 256 : -256), ToFixed(Abs(reach.length)));
+    AngleToVector(&ex, &ey, s->facing + (left ? 256 : -256), ToFixed(Abs(reach.length)));
     int32_t ax, ay;
     g_Puck->PredictPosition(&ax, &ay, 3 * FrameTicks);
     SegmentRecord r{WholeUnits(s->x), WholeUnits(s->y), WholeUnits(s->x + ex), WholeUnits(s->y + ey),
@@ -355,7 +363,8 @@ int Skater::GoalieDiveSave(Skater* s) {
     if (lowSave && g_Puck->verticalSpeed > 0 && !(s->Rating(82) == 0 && (Rand() & 7) != 0))
         return 1;
     int32_t puckSpeed = WholeUnits(g_Puck->speed);
-    RecordSave(s, g_Puck->lastCarrier, std::min(255, puckSpeed + 80), s->diveIndex);
+    if (PuckInFlight()) // a puck already stopped once is not saved twice
+        RecordSave(s, ShooterAgainst(s), std::min(255, puckSpeed + 80), s->diveIndex);
     ClearFlight();
     if (s->match)
         s->match->CallDelayedOffside(OwnEnd(s) > 0);
@@ -393,7 +402,7 @@ bool Skater::GoalieTryCatch() {
     match->CallDelayedOffside(OwnEnd(this) > 0);
     if (flags & (kSkaterDiveSave | kSkaterToBench)) {
         if ((flags & kSkaterDiveSave) && g_Puck->speed > p.goalieReboundEventSpeed && PuckInFlight()) {
-            RecordSave(this, g_Puck->lastCarrier, std::min(255, WholeUnits(g_Puck->speed) + 80), 0);
+            RecordSave(this, ShooterAgainst(this), std::min(255, WholeUnits(g_Puck->speed) + 80), 0);
             ClearFlight();
         }
         return false;
@@ -411,7 +420,7 @@ void Skater::GoalieCatchPuck() {
     if (!g_Puck || !team)
         return;
     if (PuckInFlight() && g_Puck->shotCountdown > 0)
-        RecordSave(this, g_Puck->lastCarrier, std::min(255, WholeUnits(g_Puck->speed) + 80), 2);
+        RecordSave(this, ShooterAgainst(this), std::min(255, WholeUnits(g_Puck->speed) + 80), 2);
     ClearFlight();
     g_Puck->speed = g_Puck->targetSpeed = 0;
     g_Puck->verticalSpeed = 0;

@@ -41,7 +41,7 @@ const uint8_t* RowOf(int row) {
 
 // Reach and height by index: the reach grows with the class, the height falls from high to low saves.
 constexpr int16_t kLength[3] = {150, 350, 600};
-constexpr int16_t kHeight[3] = {450, 260, 90};
+constexpr int16_t kHeight[3] = {420, 220, 40};
 const Reach kReaches[kSaveIndices] = {
     {kLength[0], kHeight[0]},   {kLength[1], kHeight[0]},   {kLength[2], kHeight[0]},
     {kLength[0], kHeight[1]},   {kLength[1], kHeight[1]},   {kLength[2], kHeight[1]},

@@ -13,7 +13,7 @@ uint8_t PadOctant = 0;
 
 namespace {
 
-constexpr int8_t kPadDirectionAngle[16] = {-1, 0, 1, 2, 4, -1, 3, -1, 6, 7, -1, -1, 5, -1, -1, -1};
+constexpr int8_t kPadDirectionAngle[16] = {-1, 0, 2, 1, 4, -1, 3, -1, 6, 7, -1, -1, 5, -1, -1, -1};
 constexpr uint8_t kPadRotate45[16] = {0, 9, 3, 1, 6, 0, 2, 3, 12, 8, 0, 9, 4, 12, 6, 0};
 
 uint8_t RotateRight(uint8_t n) {

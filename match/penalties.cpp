@@ -60,6 +60,7 @@ bool PenaltyBox::ServeFirst() {
     n.clock.Set(longOne ? kLongPenaltyTime : kShortPenaltyTime, 0, kGameClockStep);
     n.clock.Start();
     (IsLong(n.code) ? long_ : short_).push_back(n);
+    ++servedTotal;
     Count();
     return true;
 }

@@ -47,7 +47,8 @@ public:
     uint8_t longWaiting = 0;
     uint8_t longServing = 0;
     uint8_t shortServing = 0;
-    ClockTimer justReleased; // 10 s after each release
+    uint16_t servedTotal = 0; // penalties that have gone to be served
+    ClockTimer justReleased;  // 10 s after each release
 
 private:
     void Count();
