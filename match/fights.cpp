@@ -6,7 +6,7 @@
 #include "match/event_hooks.h"
 #include "match/skater_anims.h"
 #include "match/skater_util.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 using namespace skaterutil;
 

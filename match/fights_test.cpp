@@ -2,7 +2,7 @@
 // fighters' penalties, and the onlookers who wait for the first fight to start.
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/play_fixture.h"
+#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // net, freezing the puck under pressure, and the save tables.
 #include "match/game_data.h"
 #include "match/goalie_saves.h"
-#include "match/play_fixture.h"
+#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "match/scoreclock.h"
 #include "match/skater_util.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <algorithm>
 #include <cstdlib>

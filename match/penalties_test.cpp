@@ -2,7 +2,7 @@
 // penalties and goals against, the referee's call, and penalty shots.
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/play_fixture.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // play to (offside, icing, penalties, injuries, fights, line changes): the goalies save, passes are
 // received, players are hit, every kind of stoppage happens, and the statistics add up.
 #include "match/game_data.h"
-#include "match/teams_fixture.h"
+#include "match/testing/teams_fixture.h"
 
 #include <gtest/gtest.h>
 

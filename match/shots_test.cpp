@@ -1,6 +1,6 @@
 // Shots, pokes, the burst and taking a loose puck.
 #include "match/event_hooks.h"
-#include "match/play_fixture.h"
+#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
 
 namespace {
