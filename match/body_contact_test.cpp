@@ -52,10 +52,10 @@ TEST_F(BodyContact, LoosePuckBattlesByTheAngleOfApproach) {
             AngleToVector(&dx, &dy, 256 + c.puckAngleOff, ToFixed(300));
             g_Puck->SetPosition(dx, dy, 0);
             uint32_t r = PeekRandom() & 255;
-            int before = m.h.sound.Count(159);
+            int before = m.h.sound.Count(kSoundStickOnPuck);
             bool won = a->WinsPuckBattle();
             EXPECT_EQ(won, static_cast<int32_t>(r) < c.chance) << c.puckAngleOff << " r " << r;
-            EXPECT_EQ(m.h.sound.Count(159) - before, won ? 0 : 1);
+            EXPECT_EQ(m.h.sound.Count(kSoundStickOnPuck) - before, won ? 0 : 1);
         }
     }
 }
@@ -71,7 +71,7 @@ TEST_F(BodyContact, AHighFastPuckKnocksASkaterDown) {
     EXPECT_TRUE(a->flags & kSkaterFalling);
     EXPECT_EQ(a->recovery, 4096);
     EXPECT_EQ(a->fallTimer, 2048);
-    EXPECT_EQ(m.h.sound.WithCode(159).back().a, 240);
+    EXPECT_EQ(m.h.sound.WithCode(kSoundStickOnPuck).back().a, 240);
 }
 
 TEST_F(BodyContact, EqualPlayersMeetingHeadOnShareTheirMomentum) {
@@ -94,13 +94,13 @@ TEST_F(BodyContact, EqualPlayersMeetingHeadOnShareTheirMomentum) {
 TEST_F(BodyContact, AHardCheckOfALighterPlayerMakesHimFall) {
     Collide(30, 20, 90, 50);
     PlayMatch::GiveTo(b);
-    int hits = m.h.sound.Count(110);
+    int hits = m.h.sound.Count(kSoundHit);
     a->CollideWith(b);
     EXPECT_TRUE(b->flags & kSkaterFalling);
     EXPECT_EQ(g_Puck->carrier, nullptr); // he lost the puck
     EXPECT_GT(b->fallTimer, 2 * 1536);
     EXPECT_GT(b->recentlyHit, b->fallTimer);
-    EXPECT_EQ(m.h.sound.Count(110), hits + 1);
+    EXPECT_EQ(m.h.sound.Count(kSoundHit), hits + 1);
     // A glancing touch without a checking run only pushes.
     PlayMatch fresh;
     fresh.ClearTheIce();
@@ -168,7 +168,7 @@ TEST_F(BodyContact, AHitOnABreakawayGivesAPenaltyShot) {
     EXPECT_EQ(m.h.match->penaltyShotShooter, b->slot);
     EXPECT_EQ(m.h.match->penaltyPending, 1);
     EXPECT_EQ(g_Puck->possessionTeam, nullptr);
-    EXPECT_EQ(m.h.sound.WithCode(126).back().a, 5);
+    EXPECT_EQ(m.h.sound.WithCode(kSoundStoppage).back().a, kStoppagePenaltyShot);
 }
 
 } // namespace

@@ -92,10 +92,10 @@ TEST_F(Fights, AFighterOutOfEnergyGoesDownAndTheFightEnds) {
     ASSERT_EQ(b->fightSubstate, kFightDown);
     EXPECT_TRUE(b->flags & kSkaterFalling);
     EXPECT_FALSE(b->flags & kSkaterFighting);
-    EXPECT_EQ(m.h.sound.Count(147), 1);
+    EXPECT_EQ(m.h.sound.Count(kSoundFightOver), 1);
     // The penalties are booked and served, and a penalty stoppage follows.
     EXPECT_EQ(m.h.match->playState, kPlayPenalty);
-    EXPECT_EQ(m.h.sound.Count(101), 2);
+    EXPECT_EQ(m.h.sound.Count(kSoundPenalty), 2);
     EXPECT_EQ(g_HomeTeam->box.longServing, 1);
     EXPECT_EQ(g_AwayTeam->box.longServing, 1);
     EXPECT_EQ(m.h.data->teamStats.Get(0, kStatPenaltyMinutes), 5);

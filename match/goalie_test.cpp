@@ -87,7 +87,7 @@ TEST_F(Goalie, ASavedShotIsCountedAndThePuckHeldOrKickedOut) {
         }
     }
     EXPECT_GT(saves, 0);
-    EXPECT_EQ(m.h.sound.Count(119), saves);
+    EXPECT_EQ(m.h.sound.Count(kSoundSave), saves);
 }
 
 TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {

@@ -151,7 +151,7 @@ TEST_F(Penalties, ThePenaltiesAreCalledAtTheStoppageAndServedOnTheGameClock) {
     m.h.Frame();
     EXPECT_EQ(away->box.shortServing, 1);
     EXPECT_EQ(m.h.match->penaltyPending, 0);
-    EXPECT_EQ(m.h.sound.Count(101), 1);
+    EXPECT_EQ(m.h.sound.Count(kSoundPenalty), 1);
     EXPECT_EQ(m.h.data->teamStats.Get(1, kStatPenalties), 1);
     EXPECT_EQ(m.h.data->teamStats.Get(1, kStatPenaltyMinutes), 2);
     const EventLog& log = m.h.data->eventLog;

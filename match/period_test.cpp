@@ -29,9 +29,9 @@ Period PlayPeriod(TeamsMatch& m) {
         if (phase != kPhasePlaying)
             break;
     }
-    for (const RecordingSoundSink::Entry& e : m.h.sound.WithCode(110)) {
+    for (const RecordingSoundSink::Entry& e : m.h.sound.WithCode(kSoundHit)) {
         ++p.hits;
-        p.bigHits += e.c == 2;
+        p.bigHits += e.c == 2; // the kind of hit: a big one
     }
     return p;
 }
