@@ -152,4 +152,41 @@ TEST_F(Locomotion, ACarrierDekesAroundAnOpponentInFront) {
     EXPECT_EQ(p->dekeCount, 0);
 }
 
+TEST_F(Locomotion, TheNetMeetsAPlayerBeforeHeMoves) {
+    // Pushed into the frame since the last tick (by a check, say): the net puts him back out first.
+    PlayMatch::Place(p, 100, -9350, 768, 0);
+    p->prevX = p->x;
+    p->prevY = p->y;
+    p->y = ToFixed(-9150);
+    p->locomotion = Skater::SkateLocomotion;
+    p->heading2 = 768;
+    p->targetSpeed = 0;
+    g_HomeTeam->MovePlayers();
+    EXPECT_LT(WholeUnits(p->y), -9300);
+}
+
+TEST_F(Locomotion, APlayerThrownIntoTheBoardsIsHeard) {
+    struct Case {
+        const MotionSequence* fall;
+        int code;
+        SoundArg loudness; // of the event's first argument
+    };
+    for (bool hardCheck : {true, false}) {
+        PlayMatch::Place(p, 4504, 0, 0, 20);
+        p->flags = kSkaterNormal | kSkaterFalling;
+        p->boardCooldown = 0;
+        p->anim.Set(hardCheck ? Seq::HardCheckFall : &Seq::Falls[4]);
+        p->board.contactX = 4504;
+        p->board.contactY = 0;
+        p->board.boardsAngle = 256;
+        int before = m.h.sound.Count(kSoundPlayerBoards);
+        p->BounceOffBoards();
+        ASSERT_EQ(m.h.sound.Count(kSoundPlayerBoards), before + 1);
+        // Into the boards the event carries half the loudness as it is, off them the loudness x 256.
+        SoundArg a = m.h.sound.WithCode(kSoundPlayerBoards).back().a;
+        EXPECT_EQ(a < 256, hardCheck) << a;
+        EXPECT_EQ(p->boardCooldown, 1638);
+    }
+}
+
 } // namespace

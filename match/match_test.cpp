@@ -721,6 +721,22 @@ TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
     EXPECT_LE(std::abs(AngleDiff(512, g_Puck->heading)), 64);
 }
 
+TEST(MatchRules, ThePuckMeetsOnlyTheFrameThatFacesIt) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    // A carrier's puck tucked inside the frame of the -y net leaves it through the back: no segment faces
+    // it on the way out, so nothing strikes it and the carrier keeps it.
+    Skater* carrier = g_HomeTeam->slots[0];
+    carrier->SetPosition(0, ToFixed(-9500), 0);
+    carrier->speed = ToFixed(15);
+    g_Puck->SetCarrier(carrier, g_HomeTeam);
+    g_Puck->SetPosition(0, ToFixed(-9100), 0);
+    g_Puck->y = ToFixed(-9200);
+    g_Puck->Physics();
+    EXPECT_EQ(g_Puck->carrier, carrier);
+    EXPECT_EQ(WholeUnits(g_Puck->y), -9200);
+}
+
 } // namespace
 
 namespace {
