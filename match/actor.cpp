@@ -130,10 +130,8 @@ void ActorAnim::AdvanceOrSwitch(ActorAnim* anim) {
 }
 
 void ActorAnim::AdvanceCountdown(ActorAnim* anim) {
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (--anim->followCountdown <= 0 && anim->followUp)
         anim->Start(anim->followUp, 0);
     else

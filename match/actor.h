@@ -43,6 +43,13 @@ struct ActorAnim {
     void SetAt(const MotionSequence* seq, int frame);
     bool Playing(const MotionSequence* seq) const { return sequence == seq; }
     bool AtLastFrame() const { return frameIndex + 1 >= frameCount; }
+    // Moves on to the next frame; false (and no move) on the last one.
+    bool StepUnlessLast() {
+        if (AtLastFrame())
+            return false;
+        ++frameIndex;
+        return true;
+    }
     void Step();
     uint16_t Frame() const;
 

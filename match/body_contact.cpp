@@ -475,10 +475,8 @@ int Skater::CheckingRun(Skater* s) {
 
 void Skater::CheckFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~kSkaterCheckingRun;
     s->speed -= s->speed / 4;
     s->burstSpeed = 0;

@@ -297,19 +297,15 @@ int Skater::FightBehaviour(Skater* s) {
 
 void Skater::GloveDropFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->fightSubstate = kFightExchanging;
     anim->Set(&Seq::Squaring);
 }
 
 void Skater::SquaringFrame(ActorAnim* anim) {
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     // Squared up: now and then a step back.
     if ((Rand() & 3) == 0 && anim->frameIndex > 0)
         --anim->frameIndex;
@@ -317,10 +313,8 @@ void Skater::SquaringFrame(ActorAnim* anim) {
 
 void Skater::FightHitFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (s->fightSubstate != kFightDown)
         s->fightSubstate = kFightExchanging;
     anim->Set(&Seq::Squaring);
@@ -328,10 +322,8 @@ void Skater::FightHitFrame(ActorAnim* anim) {
 
 void Skater::FightEndFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~kSkaterFighting;
     s->fightSubstate = 0;
     s->UpdateHandedness();

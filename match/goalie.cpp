@@ -552,10 +552,8 @@ int Skater::GoalieCharge(Skater* s) {
 
 void Skater::GoalieChargeFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~(kSkaterFalling | kSkaterShooting | kSkaterCheckingRun | kSkaterPokeCheck);
     s->substate = 0;
     s->markedSlot = kNoSlot;
@@ -602,10 +600,8 @@ int Skater::GoalieCover(Skater* s) {
 
 void Skater::GoalieCoverFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     // Down on the puck until the whistle; without it the goalie gets up.
     if (s->CarriesPuck() && s->match && s->match->playState == kPlayInPlay)
         return;
@@ -719,10 +715,8 @@ void Skater::GoalieStoppageFrame(ActorAnim* anim) {
         int k = Profile().goalieIcingFrame;
         anim->framesPerTick = anim->frameIndex == k ? 3 : 40;
     }
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (s->substate == kSubstateGoalieIcing) {
         s->substate = 0;
         s->flags &= ~kSkaterPlayIcedPuck;
@@ -735,10 +729,8 @@ void Skater::GoalieStoppageFrame(ActorAnim* anim) {
 
 void Skater::GoalieDiveFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~(kSkaterFalling | kSkaterDiveSave);
     if (s->flags == 0)
         s->flags = kSkaterNormal;
@@ -748,10 +740,8 @@ void Skater::GoalieDiveFrame(ActorAnim* anim) {
 
 void Skater::GoaliePassFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~kSkaterFollowThrough;
     anim->Set(&Seq::GoalieStance);
 }

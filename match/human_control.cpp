@@ -39,16 +39,6 @@ Buttons Read(const Skater* s) {
     return b;
 }
 
-// The option byte of the skater's controller allows switching to the goalie.
-bool MaySwitchToGoalie(const Skater* s) {
-    if (!s->team)
-        return false;
-    for (int i = 0; i < s->team->controllerCount; ++i)
-        if (s->team->controllers[i].number == s->controller)
-            return (s->team->controllers[i].flags & 0x80) != 0;
-    return false;
-}
-
 // The rink direction the pad points to, -1 for none.
 int32_t PadDirection(const Buttons& b) {
     return b.valid ? PadDirectionAngle(PadToRinkDirection(b.r)) : -1;
@@ -141,7 +131,7 @@ int Skater::UserControl(Skater* s) {
     }
     if (b.Pressed(2))
         return 22;
-    if (b.Pressed(5) && MaySwitchToGoalie(s))
+    if (b.Pressed(5) && s->MaySwitchToGoalie())
         return 24;
     if (b.Pressed(0)) {
         if (g_Puck && g_Puck->passTarget == s) {
@@ -239,7 +229,7 @@ int Skater::UserSkate(Skater* s) {
     } else if (d >= 0) {
         s->heading3 = d;
     }
-    if (b.Pressed(2) && MaySwitchToGoalie(s))
+    if (b.Pressed(2) && s->MaySwitchToGoalie())
         return 22;
     if (b.Pressed(4) && !s->backwards) {
         s->StartTurnaround(Wrap((d >= 0 ? d : s->heading) + 512));

@@ -379,10 +379,8 @@ int Skater::FollowThrough(Skater* s) {
 
 void Skater::PassFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~kSkaterFollowThrough;
     anim->Set(&Seq::Stride);
 }

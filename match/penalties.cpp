@@ -34,6 +34,18 @@ void RemovePenaltyFlag(RosterEntry* e, uint8_t code) {
         e->flags = kRosterBench;
 }
 
+// Books both teams' waiting penalties in the event log and the statistics.
+void RecordWaitingPenalties() {
+    PenaltyCall calls[2][8];
+    int counts[2] = {};
+    for (int side = 0; side < 2; ++side)
+        for (const PenaltyBox::Node& n : TeamOfSide(side)->box.Waiting())
+            if (counts[side] < 8 && n.entry)
+                calls[side][counts[side]++] = PenaltyCall{n.entry->rosterIndex, n.code};
+    if (counts[0] || counts[1])
+        RecordPenalties(calls[0], counts[0], calls[1], counts[1]);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -273,15 +285,9 @@ void Match::CallPendingPenalties() {
         penaltyPending = 0;
         return;
     }
-    PenaltyCall calls[2][8];
-    int counts[2] = {};
-    for (int side = 0; side < 2; ++side)
-        for (const PenaltyBox::Node& n : TeamOfSide(side)->box.Waiting())
-            if (counts[side] < 8 && n.entry)
-                calls[side][counts[side]++] = PenaltyCall{n.entry->rosterIndex, n.code};
     int homeWaiting = home->box.shortWaiting + home->box.longWaiting;
     int awayWaiting = away->box.shortWaiting + away->box.longWaiting;
-    RecordPenalties(calls[0], counts[0], calls[1], counts[1]);
+    RecordWaitingPenalties();
     home->ServeAll();
     away->ServeAll();
     if (playState != kPlayPenalty && playState != kPlayGoal) {
@@ -469,14 +475,7 @@ bool Match::PenalizeFighters(Skater* a, Skater* b) {
 }
 
 void Match::BookFightPenalties() {
-    PenaltyCall calls[2][8];
-    int counts[2] = {};
-    for (int side = 0; side < 2; ++side)
-        for (const PenaltyBox::Node& n : TeamOfSide(side)->box.Waiting())
-            if (counts[side] < 8 && n.entry)
-                calls[side][counts[side]++] = PenaltyCall{n.entry->rosterIndex, n.code};
-    if (counts[0] || counts[1])
-        RecordPenalties(calls[0], counts[0], calls[1], counts[1]);
+    RecordWaitingPenalties();
     g_HomeTeam->ServeAll();
     g_AwayTeam->ServeAll();
     g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;

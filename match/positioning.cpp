@@ -22,15 +22,6 @@ constexpr int32_t kDrill[10][2] = {{0, 3600},     {-2400, 3500}, {2400, 3500}, {
 
 constexpr int32_t kPenaltyBoxX = 4704, kHomeBoxY = 1700, kAwayBoxY = -400;
 
-bool MaySwitchToGoalie(const Skater* s) {
-    if (!s->team)
-        return false;
-    for (int i = 0; i < s->team->controllerCount; ++i)
-        if (s->team->controllers[i].number == s->controller)
-            return (s->team->controllers[i].flags & 0x80) != 0;
-    return false;
-}
-
 // A human's switch buttons while the game moves its player: 22 to the best-placed team-mate, 24 to the
 // goalie.
 int HumanSwitch(const Skater* s) {
@@ -39,7 +30,7 @@ int HumanSwitch(const Skater* s) {
         return 1;
     if (r.pressed & (1u << 8))
         return 22;
-    if ((r.pressed & (1u << 11)) && MaySwitchToGoalie(s))
+    if ((r.pressed & (1u << 11)) && s->MaySwitchToGoalie())
         return 24;
     return 1;
 }
@@ -792,10 +783,8 @@ int Skater::CelebrateGoal(Skater* s) {
 
 void Skater::CelebrationFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (s->substate == 13)
         s->substate = 16;
     anim->Set(&Seq::Stand);

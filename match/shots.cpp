@@ -521,10 +521,8 @@ void Skater::OneTimerSwing(ActorAnim* anim) {
     if (anim->frameIndex == 5 && g_Puck && !s->CarriesPuck() && g_Puck->passTarget == s &&
         PolarTo(s, g_Puck).Whole() > 600)
         return;
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     s->flags &= ~kSkaterOneTimer;
     anim->Set(&Seq::Glide);
 }
@@ -646,10 +644,8 @@ void Skater::PokeCheckHit(bool byGoalie) {
 
 void Skater::PokeFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (anim->Playing(&Seq::Poke))
         return; // the reach is held until the poke ends
     s->flags &= ~(kSkaterCheckingRun | kSkaterPokeCheck);
@@ -776,10 +772,8 @@ bool Skater::HoldOpponent() {
 
 void Skater::HookFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (anim->Playing(&Seq::HookReach)) {
         anim->Set(&Seq::HookHold);
         return;
@@ -792,10 +786,8 @@ void Skater::HookFrame(ActorAnim* anim) {
 
 void Skater::StickCheckEnd(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (anim->Playing(&Seq::SprawlLeft) || anim->Playing(&Seq::SprawlRight)) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
     }
@@ -903,10 +895,8 @@ int Skater::LieInjured(Skater* s) {
 
 void Skater::FallFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     // The thrown falls leave the player facing the other way, the fight's last one a quarter turn round.
     if (anim->Playing(&Seq::Falls[0]) || anim->Playing(&Seq::Falls[1])) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
@@ -948,19 +938,15 @@ void Skater::DownFrame(ActorAnim* anim) {
 
 void Skater::GetUpFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     GetUp(s);
 }
 
 void Skater::StaggerFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (anim->Playing(&Seq::LightStumble) && s->spinRate > kFixedOne && (Tick(s) & 1)) {
         anim->Set(&Seq::HardStagger);
         return;

@@ -179,13 +179,23 @@ int32_t Skater::AttackedNetY() const {
     return AttacksPlusY() ? 8600 : -8600;
 }
 
-bool Skater::ReadController(ControllerReading* out) const {
+int Skater::ControllerIndex() const {
     if (!controller || !team)
-        return false;
+        return -1;
     for (int i = 0; i < team->controllerCount; ++i)
         if (team->controllers[i].number == controller)
-            return team->ReadInputs(i, out);
-    return false;
+            return i;
+    return -1;
+}
+
+bool Skater::ReadController(ControllerReading* out) const {
+    int i = ControllerIndex();
+    return i >= 0 && team->ReadInputs(i, out);
+}
+
+bool Skater::MaySwitchToGoalie() const {
+    int i = ControllerIndex();
+    return i >= 0 && (team->controllers[i].flags & 0x80) != 0;
 }
 
 void Skater::UpdateScene() {

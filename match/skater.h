@@ -203,6 +203,8 @@ public:
     bool AttacksPlusY() const;
     // This frame's inputs of the human controller; false without one.
     bool ReadController(ControllerReading* out) const;
+    // Whether the human controller's option byte lets it switch to the goalie.
+    bool MaySwitchToGoalie() const;
 
     // Locomotion and steering (skater_locomotion.cpp).
     static void SkateLocomotion(Skater* s, int ticks);
@@ -446,6 +448,10 @@ public:
     uint8_t tableSlot = 255; // the slot in the on-ice table (OnIceSlots)
     SkaterLocomotion locomotion = nullptr;
     SkaterHandler handler = nullptr;
+
+private:
+    // The entry of the team's controller list this player's human controller holds; -1 without one.
+    int ControllerIndex() const;
 };
 
 // The nearest and second-nearest skaters offered so far; only a distance under the limit counts.
