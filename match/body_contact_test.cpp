@@ -101,9 +101,9 @@ TEST_F(BodyContact, AHardCheckOfALighterPlayerMakesHimFall) {
     EXPECT_GT(b->fallTimer, 2 * 1536);
     EXPECT_GT(b->recentlyHit, b->fallTimer);
     EXPECT_EQ(m.h.sound.Count(kSoundHit), hits + 1);
-    // A glancing touch without a checking run only pushes.
-    PlayMatch fresh;
-    fresh.ClearTheIce();
+}
+
+TEST_F(BodyContact, AGlancingTouchWithoutACheckingRunOnlyPushes) {
     Skater* c = PlayMatch::Home(2);
     Skater* d = PlayMatch::Away(2);
     PlayMatch::Place(c, 0, 0, 256, 30);

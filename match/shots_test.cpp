@@ -17,7 +17,8 @@ protected:
     Skater* p = nullptr;
 };
 
-TEST_F(Shots, ASlapShotFromThePointReachesTheNetAtTheSpeedTheRatingsGive) {
+// A match of its own for each shot: the goal it scores ends the play.
+TEST(ShotSpeed, ASlapShotFromThePointReachesTheNetAtTheSpeedTheRatingsGive) {
     struct Case {
         int32_t y;
         bool pointShotPower;
