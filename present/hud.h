@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/app_state.h"
 #include "present/hud_layout.h"
 #include "match/scene_interface.h"
 
@@ -60,12 +59,6 @@ struct HudTexts {
 };
 
 extern HudTexts g_HudTexts;
-
-// The three switches of the window procedure's debug keys: the HUD ('S'), the name tags ('N'), the replay
-// panel ('U').
-inline int& g_HudShown = HudShown;
-inline int& g_HudTagsShown = HudNameTags;
-inline int& g_HudReplayPanelShown = HudReplayPanel;
 
 // What the HUD draws with: the world's overlays, fonts and surfaces.
 class HudPainter {

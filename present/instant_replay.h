@@ -97,7 +97,7 @@ public:
     int frameObjectCount = 0;
 };
 
-// The one replay at a time.
+// The one replay there is at a time.
 extern InstantReplay g_InstantReplay;
 
 // The orbit limits: distance 1000-20000 in steps of 400, elevation 0.05-0.23 turns in steps of 0.015.

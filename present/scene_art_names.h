@@ -146,9 +146,9 @@ inline constexpr const char* kCentreLogoPrefix = "C";
 // The frames each animation of the art has, in the rows of the motion tables (skaters, goalies, referee,
 // cup): every frame a sequence of the simulation or a motion index table plays is among them.
 inline constexpr int kSkaterFrames[70] = {
-    15, 15, 17, 15, 13, 10, 14, 10, 10, 13, 12, 11, 17, 13, 11, 14, 17, 14, 11, 16, 10, 11, 11, 13,
-    16, 49, 12, 20, 10, 13, 15, 15, 11, 33, 10, 19, 10, 17, 27, 10, 18, 10, 16, 26, 14, 21, 10, 14,
-    10, 15, 12, 14, 10, 11, 10, 10, 12, 11, 10, 14, 14, 10, 10, 10, 12, 12, 10, 10, 21, 10};
+    15, 15, 17, 15, 13, 10, 14, 10, 10, 13, 12, 11, 17, 13, 14, 14, 17, 14, 14, 16, 14, 14, 14, 14,
+    16, 49, 12, 20, 10, 16, 15, 15, 11, 33, 10, 19, 10, 17, 27, 10, 18, 10, 16, 26, 14, 21, 10, 14,
+    16, 15, 12, 14, 10, 11, 10, 10, 12, 12, 10, 14, 14, 10, 10, 10, 12, 12, 10, 10, 21, 12};
 inline constexpr int kGoalieFrames[28] = {21, 4,  10, 8,  20, 8,  32, 28, 12, 24, 23, 22, 24, 13,
                                           14, 12, 19, 25, 9,  14, 10, 18, 13, 11, 14, 12, 14, 35};
 inline constexpr int kRefereeFrames[3] = {14, 15, 13};

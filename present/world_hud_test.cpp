@@ -144,19 +144,19 @@ TEST_F(WorldHudTest, EachMatchActivationCopiesTheHudsTextsInTheSetupsLanguage) {
         int language;
         uint8_t namesInTags;
         const char* centre;
-        const char* hooking;
+        const char* boarding;
     };
     const Case cases[] = {
-        {kLanguageEnglish, 0, "C", "HOOKING"},
-        {kLanguageGerman, 0, "C", "HAKEN"},
-        {kLanguageEnglish, 1, "", "HOOKING"}, // tags with names need no position texts
+        {kLanguageEnglish, 0, "C", "BOARDING"},
+        {kLanguageGerman, 0, "C", "CHECK GEGEN DIE BANDE"},
+        {kLanguageEnglish, 1, "", "BOARDING"}, // tags with names need no position texts
     };
     for (const Case& c : cases) {
         table.SetLanguage(c.language);
         view.data->setup.bytes[88] = c.namesInTags;
         view.world->Activate(kActivateMatch);
         EXPECT_STREQ(g_HudTexts.position[0], c.centre) << c.language;
-        EXPECT_STREQ(g_HudTexts.penalty[2], c.hooking) << c.language;
+        EXPECT_STREQ(g_HudTexts.penalty[2], c.boarding) << c.language;
         EXPECT_STREQ(g_HudTexts.noAssist, c.language == kLanguageEnglish ? "UNASSISTED" : "OHNE VORLAGE");
     }
     // Back at the menus the position texts are gone, and the table is the front end's again.

@@ -273,17 +273,21 @@ TEST_F(WorldTest, EveryActorOfAPlayingMatchIsShownWhereItIs) {
         ASSERT_NE(g_Puck->scene, nullptr);
         for (const SceneObject* o = world.SceneList(); o; o = o->next)
             pucks += o == g_Puck->scene && o->Kind() == kScenePuck ? 1 : 0;
-        EXPECT_EQ(players, 12);
         EXPECT_EQ(pucks, 1);
         EXPECT_EQ(nets, 2);
-        // The skaters and goalies carry their side and place.
-        int away = 0, goalies = 0;
+        // The world shows the players on the ice and no one else (a player in the box may leave a side
+        // short), with their side and place.
+        int shown = 0, away = 0, goalies = 0;
         for (const SceneObject* o = world.SceneList(); o; o = o->next)
             if (o->Kind() == kScenePlayer) {
+                ++shown;
                 away += (o->flags & kSceneFlagAway) ? 1 : 0;
                 goalies += ((o->flags >> kScenePositionShift) & 7) == kScenePositionGoalie ? 1 : 0;
             }
-        EXPECT_EQ(away, 6);
+        EXPECT_EQ(shown, players);
+        EXPECT_GE(players, 10);
+        EXPECT_GE(away, 5);
+        EXPECT_GE(players - away, 5);
         EXPECT_EQ(goalies, 2);
         g_Match = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "art3d.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -549,6 +550,8 @@ Bytes BmpFile(const IndexedImage& image) {
     return b;
 }
 
+// Folders are spelt in small letters like every other folder of the CD, so that a name looked up in any case
+// finds one folder, not two that differ only in case; the file keeps its name.
 std::filesystem::path ArtPath(const Output& out, const std::string& windowsPath) {
     std::filesystem::path p = out.cd;
     std::string part;
@@ -558,11 +561,14 @@ std::filesystem::path ArtPath(const Output& out, const std::string& windowsPath)
                 p /= part;
             part.clear();
         } else {
-            part += c;
+            part += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    if (!part.empty())
-        p /= part;
+    // The last part is the file: its own spelling, not the lowered one.
+    const size_t slash = windowsPath.find_last_of('\\');
+    const std::string file = slash == std::string::npos ? windowsPath : windowsPath.substr(slash + 1);
+    if (!file.empty())
+        p /= file;
     return p;
 }
 
