@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "shim/mmsystem.h"
+#include "dialog_internal.h"
 #include "user_internal.h"
 
 namespace shim {
@@ -258,6 +259,8 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (dialog::IsDialogHandle(hwnd)) // a property sheet, page or control
+        return dialog::SendToDialog(hwnd, msg, wParam, lParam);
     const std::optional<std::thread::id> owner = window_owner(hwnd);
     if (!owner)
         return 0;

@@ -1,4 +1,5 @@
-# Windows, message queues, keys, the desktop, message boxes, SHIM_ANSWERS, SHIM_INPUT and joysticks.
+# Windows, message queues, keys, the desktop, message boxes, property sheets and their controls, SHIM_ANSWERS,
+# SHIM_INPUT and joysticks.
 list(APPEND SHIM_SOURCES
     src/window.cpp
     src/window_events.cpp
@@ -7,6 +8,10 @@ list(APPEND SHIM_SOURCES
     src/desktop.cpp
     src/answers.cpp
     src/message_box.cpp
+    src/gtk_support.cpp
+    src/dialog.cpp
+    src/prop_sheet_script.cpp
+    src/prop_sheet_gtk.cpp
     src/input_script.cpp
     src/joystick.cpp)
 list(APPEND SHIM_TESTS
@@ -14,6 +19,7 @@ list(APPEND SHIM_TESTS
     src/keyboard_test.cpp
     src/desktop_test.cpp
     src/message_box_test.cpp
+    src/dialog_test.cpp
     src/input_script_test.cpp
     src/joystick_test.cpp)
 # Messages cross threads (posted and sent to another thread's window): the ThreadSanitizer build runs these too.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dialog_internal.h"
 #include "user_internal.h"
 
 namespace shim {
@@ -650,6 +651,8 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 }
 
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
+    if (dialog::IsDialogHandle(hwnd)) // a control of a property sheet's page
+        return dialog::ShowDialogItem(hwnd, cmdShow);
     bool was_visible, was_iconic;
     {
         std::lock_guard<std::recursive_mutex> guard(g_lock);

@@ -4,6 +4,8 @@
 #include "shim/types.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
+#include "shim/windlg.h"
+#include "shim/prsht.h"
 #include "shim/wingdi.h"
 #include "shim/gditext.h"
 #include "shim/winreg.h"
