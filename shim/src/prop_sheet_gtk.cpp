@@ -233,11 +233,16 @@ void Front::Build() {
     }
     g_signal_connect(notebook, "switch-page", G_CALLBACK(OnSwitchPage), this);
 
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, ".shim-property-sheet { font-size: 8pt; }", -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    // The pages' small font, once for the screen.
+    static bool styled = false;
+    if (!styled) {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, ".shim-property-sheet { font-size: 8pt; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        styled = true;
+    }
 }
 
 void Front::Sync() {
