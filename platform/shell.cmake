@@ -15,7 +15,7 @@ set(GAME3D_RUNS ${CMAKE_BINARY_DIR}/game3d_runs)
 set(GAME3D_DRIVER ${FL_INSTALL_DIR}/softraster.so)
 file(WRITE ${GAME3D_RUNS}/answer_ok.txt "messagebox | Nimbo3D | OK\n")
 function(game3d_run name)
-    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF;LINK" "OUT;ERR;REJECT_ERR;ENV"
+    cmake_parse_arguments(R "NO_CD" "WORK;DATA_HCF;ARGS;EXIT;EXPECT_DATA_HCF" "LINK;OUT;ERR;REJECT_ERR;ENV"
                           ${ARGN})
     if(NOT R_WORK)
         set(R_WORK ${GAME3D_RUNS}/${name})
@@ -26,7 +26,8 @@ function(game3d_run name)
     endif()
     set(defs -DPROGRAM=$<TARGET_FILE:game3d> -DWORK=${R_WORK} -DCD=${cd} -DEXPECT_EXIT=${R_EXIT})
     if(R_LINK)
-        list(APPEND defs "-DLINKS=${R_LINK}")
+        string(REPLACE ";" "\\;" links "${R_LINK}")
+        list(APPEND defs "-DLINKS=${links}")
     endif()
     if(R_DATA_HCF)
         list(APPEND defs -DDATA_HCF=${R_DATA_HCF})
@@ -71,10 +72,20 @@ foreach(word 00000a00 00000000)
     game3d_run(game3d_refuses_settings_${word} LINK softraster.so=${GAME3D_DRIVER} DATA_HCF ${word} EXIT 0
         ERR "MessageBox [Error: Initialization error]: Can't initialize KTX Frostline(tm) 98")
 endforeach()
-# The configuration asked for: until the configuration sheet is here, its answer is the probe's word, which
-# has no display mode; the start-up refuses it and the stored word stays.
-game3d_run(game3d_configuration_refused LINK softraster.so=${GAME3D_DRIVER} DATA_HCF 00000600 ARGS -r1 EXIT 0
-    ERR "Can't initialize KTX Frostline(tm) 98" EXPECT_DATA_HCF 00000600)
+# The configuration asked for: the sheet (headless, OK at once) runs the installed videocheck for its
+# recommendation at 640 x 480 in full screen, and the game starts that way.
+set(GAME3D_UTIL util=${FL_INSTALL_DIR}/util)
+game3d_run(game3d_configuration_sheet LINK softraster.so=${GAME3D_DRIVER} ${GAME3D_UTIL}
+    DATA_HCF 00000600 ARGS -r1 EXIT 0
+    ERR "PropertySheet [KTX Frostline(tm) 98 Configuration]: OK (no more answers)"
+        "Window 0, Hardware 0, Width 640, Height 480, Show test 0" "SetVideoMode(640, 480, 16)"
+        "MatchLoop: match ended in phase 4")
+# Cancelled, the sheet saves nothing and the start-up stops.
+file(WRITE ${GAME3D_RUNS}/answer_cancel_sheet.txt "propertysheet | * | Cancel\n")
+game3d_run(game3d_configuration_cancelled LINK softraster.so=${GAME3D_DRIVER} ${GAME3D_UTIL}
+    DATA_HCF 00000600 ARGS -r1 EXIT 0
+    ERR "Can't initialize KTX Frostline(tm) 98" EXPECT_DATA_HCF 00000600
+    ENV SHIM_ANSWERS=${GAME3D_RUNS}/answer_cancel_sheet.txt)
 # No render driver: the port's check, answered by its default button (Cancel), ends the program with -5.
 game3d_run(game3d_missing_driver DATA_HCF none EXIT 251 ERR "MessageBox [Error]: Can't load GFXI library")
 # An 8-bit desktop: the port's 16-bit check (answered OK), then the desktop check's box.
