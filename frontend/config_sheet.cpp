@@ -7,17 +7,17 @@
 #include <string>
 
 #include "frontend/config_dialog.h"
-#include "platform/config_flags.h"
-#include "platform/display_devices.h"
-#include "platform/file_access.h"
-#include "platform/system_probe.h"
+#include "base/config_flags.h"
+#include "engine/display_devices.h"
+#include "base/file_access.h"
+#include "display/system_probe.h"
 #include "shim/crt.h"
 
 SHIM_RESOURCE(kVideoPageResource)
 SHIM_RESOURCE(kOptionsPageResource)
 SHIM_RESOURCE(kBannerResource)
 
-ConfigSheetState ConfigSheet;
+ConfigSheetState g_ConfigSheet;
 
 namespace {
 
@@ -78,7 +78,7 @@ constexpr uint32_t kMaskBits = 0xFC | 0x1F00 | kAdviseLowerResolution | ConfigBi
 
 void SetCaptions(HWND page, const Caption* captions, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        SetDlgItemTextA(page, captions[i].id, ConfigSheet.texts[captions[i].slot]);
+        SetDlgItemTextA(page, captions[i].id, g_ConfigSheet.texts[captions[i].slot]);
 }
 
 void Enable(HWND page, int id, bool on) {
@@ -90,8 +90,8 @@ LRESULT ListMessage(HWND page, UINT message, WPARAM wParam = 0, LPARAM lParam = 
 }
 
 void RunTest(int show) {
-    RecommendationTest(&ConfigSheet.word, ConfigSheet.widthText, ConfigSheet.heightText, show);
-    ConfigSheet.testRun = 1;
+    RecommendationTest(&g_ConfigSheet.word, g_ConfigSheet.widthText, g_ConfigSheet.heightText, show);
+    g_ConfigSheet.testRun = 1;
 }
 
 const char* StartFailureText(int error) {
@@ -160,11 +160,11 @@ const char* const* ConfigTextsFor(LANGID language) {
 }
 
 uint32_t ConfigDialog(HINSTANCE instance, HWND parent, uint32_t word) {
-    ConfigSheet = ConfigSheetState{};
-    ConfigSheet.word = word;
-    ConfigSheet.texts = ConfigTextsFor(GetSystemDefaultLangID());
-    ConfigSheet.instance = instance;
-    ConfigSheet.icon = LoadIconA(instance, MAKEINTRESOURCEA(kSheetIcon));
+    g_ConfigSheet = ConfigSheetState{};
+    g_ConfigSheet.word = word;
+    g_ConfigSheet.texts = ConfigTextsFor(GetSystemDefaultLangID());
+    g_ConfigSheet.instance = instance;
+    g_ConfigSheet.icon = LoadIconA(instance, MAKEINTRESOURCEA(kSheetIcon));
 
     PROPSHEETPAGEA pages[2] = {};
     const struct {
@@ -179,7 +179,7 @@ uint32_t ConfigDialog(HINSTANCE instance, HWND parent, uint32_t word) {
         pages[i].hInstance = instance;
         pages[i].pszTemplate = MAKEINTRESOURCEA(kPages[i].dialog);
         pages[i].pszIcon = MAKEINTRESOURCEA(kPages[i].icon);
-        pages[i].pszTitle = ConfigSheet.texts[kPages[i].title];
+        pages[i].pszTitle = g_ConfigSheet.texts[kPages[i].title];
         pages[i].pfnDlgProc = kPages[i].procedure;
     }
     PROPSHEETHEADERA header{};
@@ -187,8 +187,8 @@ uint32_t ConfigDialog(HINSTANCE instance, HWND parent, uint32_t word) {
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_USEHICON | PSH_NOAPPLYNOW;
     header.hwndParent = parent;
     header.hInstance = instance;
-    header.hIcon = ConfigSheet.icon;
-    header.pszCaption = ConfigSheet.texts[kTextSheetCaption];
+    header.hIcon = g_ConfigSheet.icon;
+    header.pszCaption = g_ConfigSheet.texts[kTextSheetCaption];
     header.nPages = 2;
     header.nStartPage = 0;
     header.ppsp = pages;
@@ -196,7 +196,7 @@ uint32_t ConfigDialog(HINSTANCE instance, HWND parent, uint32_t word) {
     if (PropertySheetA(&header) <= 0)
         return 0;
     MarkConfigured();
-    return ConfigSheet.word;
+    return g_ConfigSheet.word;
 }
 
 bool IsRecommendationMask(int32_t code) {
@@ -252,7 +252,7 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
         return;
     }
     if (result == -2) {
-        MessageBoxA(nullptr, ConfigSheet.texts[kTextBadArguments], nullptr, MB_OK);
+        MessageBoxA(nullptr, g_ConfigSheet.texts[kTextBadArguments], nullptr, MB_OK);
         return;
     }
     if (!IsRecommendationMask(result)) {
@@ -267,9 +267,9 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
     *word = ApplyRecommendation(*word, mask);
     if (!(*word & ConfigBit::Window) && (mask & kAdviseLowerResolution))
         MessageBoxA(nullptr,
-                    ConfigSheet.texts[ConfigSheet.resolutionIndex != 0 ? kTextAdviceSmallerResolution
+                    g_ConfigSheet.texts[g_ConfigSheet.resolutionIndex != 0 ? kTextAdviceSmallerResolution
                                                                        : kTextAdvice2DGame],
-                    ConfigSheet.texts[kTextAdviceCaption], MB_OK | MB_ICONEXCLAMATION);
+                    g_ConfigSheet.texts[kTextAdviceCaption], MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -299,8 +299,8 @@ void VideoPage::SetTexts(HWND page) {
 }
 
 void VideoPage::Init(HWND page) {
-    const char* const* texts = ConfigSheet.texts;
-    const uint32_t word = ConfigSheet.word;
+    const char* const* texts = g_ConfigSheet.texts;
+    const uint32_t word = g_ConfigSheet.word;
     uint32_t mhz = 0;
     int32_t cpuClass = 0;
     GetCpuInfo(&mhz, &cpuClass);
@@ -329,7 +329,7 @@ void VideoPage::Init(HWND page) {
 }
 
 void VideoPage::Read(HWND page) {
-    uint32_t& word = ConfigSheet.word;
+    uint32_t& word = g_ConfigSheet.word;
     if (IsCheckBoxChecked(page, VideoId::FullScreen)) {
         word = (word & ~ConfigBit::Window) | ConfigBit::FullScreen;
         Enable(page, VideoId::ModeList, true);
@@ -351,17 +351,17 @@ void VideoPage::Read(HWND page) {
         word = (word & ~ConfigBit::Software) | ConfigBit::Hardware;
         Enable(page, VideoId::Window, false);
     }
-    ParseResolution(page, ConfigSheet.resolutionIndex);
+    ParseResolution(page, g_ConfigSheet.resolutionIndex);
 }
 
 void VideoPage::FillModeList(HWND page, int hardware) {
-    ListCurrentDisplayModes(ConfigSheet.modeList, sizeof ConfigSheet.modeList, hardware);
+    ListCurrentDisplayModes(g_ConfigSheet.modeList, sizeof g_ConfigSheet.modeList, hardware);
     const LRESULT selected = ListMessage(page, LB_GETCURSEL);
-    int& index = ConfigSheet.resolutionIndex;
+    int& index = g_ConfigSheet.resolutionIndex;
     index = selected == LB_ERR ? -1 : static_cast<int>(selected);
     ListMessage(page, LB_RESETCONTENT);
     std::string line;
-    for (const char* c = ConfigSheet.modeList;; ++c) {
+    for (const char* c = g_ConfigSheet.modeList;; ++c) {
         if (*c == '\n' || *c == '\0') {
             if (!line.empty())
                 ListMessage(page, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
@@ -394,12 +394,12 @@ void VideoPage::ParseResolution(HWND page, int index) {
     const char* open = std::strchr(line, '(');
     const char* x = open ? std::strchr(open + 1, 'x') : nullptr;
     const char* close = x ? std::strchr(x + 1, ')') : nullptr;
-    if (!close || x - open - 1 >= static_cast<long>(sizeof ConfigSheet.widthText) ||
-        close - x - 1 >= static_cast<long>(sizeof ConfigSheet.heightText))
+    if (!close || x - open - 1 >= static_cast<long>(sizeof g_ConfigSheet.widthText) ||
+        close - x - 1 >= static_cast<long>(sizeof g_ConfigSheet.heightText))
         return;
-    std::snprintf(ConfigSheet.widthText, sizeof ConfigSheet.widthText, "%.*s", static_cast<int>(x - open - 1),
+    std::snprintf(g_ConfigSheet.widthText, sizeof g_ConfigSheet.widthText, "%.*s", static_cast<int>(x - open - 1),
                   open + 1);
-    std::snprintf(ConfigSheet.heightText, sizeof ConfigSheet.heightText, "%.*s", static_cast<int>(close - x - 1),
+    std::snprintf(g_ConfigSheet.heightText, sizeof g_ConfigSheet.heightText, "%.*s", static_cast<int>(close - x - 1),
                   x + 1);
 }
 
@@ -416,7 +416,7 @@ INT_PTR VideoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             VideoPage::Init(page);
         } else if (code == PSN_APPLY) {
             VideoPage::Read(page);
-            if (!ConfigSheet.testRun)
+            if (!g_ConfigSheet.testRun)
                 RunTest(0);
         }
         return 1;
@@ -424,22 +424,22 @@ INT_PTR VideoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case VideoId::ModeList: {
-            ConfigSheet.testRun = 0;
+            g_ConfigSheet.testRun = 0;
             const LRESULT selected = ListMessage(page, LB_GETCURSEL);
-            ConfigSheet.resolutionIndex = selected == LB_ERR ? -1 : static_cast<int>(selected);
+            g_ConfigSheet.resolutionIndex = selected == LB_ERR ? -1 : static_cast<int>(selected);
             break;
         }
         case VideoId::Software:
             VideoPage::FillModeList(page, 0);
-            ConfigSheet.testRun = 0;
+            g_ConfigSheet.testRun = 0;
             break;
         case VideoId::Hardware:
             VideoPage::FillModeList(page, 1);
-            ConfigSheet.testRun = 0;
+            g_ConfigSheet.testRun = 0;
             break;
         case VideoId::Window:
         case VideoId::FullScreen:
-            ConfigSheet.testRun = 0;
+            g_ConfigSheet.testRun = 0;
             break;
         default:
             return 1;
@@ -478,33 +478,33 @@ INT_PTR GameOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_INITDIALOG:
         GameOptionsPage::SetTexts(page);
-        GameOptionsPage::Show(page, ConfigSheet.word);
+        GameOptionsPage::Show(page, g_ConfigSheet.word);
         return 1;
     case WM_NOTIFY: {
         const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
         if (code == PSN_SETACTIVE) {
             SendMessageA(GetDlgItem(GetParent(page), IDOK), WM_KILLFOCUS, 1, 0);
-            if (!ConfigSheet.testRun) {
+            if (!g_ConfigSheet.testRun) {
                 RunTest(0);
                 ShowWindow(GetDlgItem(page, OptionsId::ResultNote), SW_HIDE);
             }
-            GameOptionsPage::Show(page, ConfigSheet.word);
+            GameOptionsPage::Show(page, g_ConfigSheet.word);
         } else if (code == PSN_APPLY || code == PSN_RESET) {
-            GameOptionsPage::Read(page, &ConfigSheet.word);
+            GameOptionsPage::Read(page, &g_ConfigSheet.word);
         }
         return 1;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id == OptionsId::TestButton) {
-            RecommendationTest(&ConfigSheet.word, ConfigSheet.widthText, ConfigSheet.heightText, 1);
-            GameOptionsPage::Show(page, ConfigSheet.word);
-            ConfigSheet.testRun = 1;
+            RecommendationTest(&g_ConfigSheet.word, g_ConfigSheet.widthText, g_ConfigSheet.heightText, 1);
+            GameOptionsPage::Show(page, g_ConfigSheet.word);
+            g_ConfigSheet.testRun = 1;
             ShowWindow(GetDlgItem(page, OptionsId::ResultNote), SW_SHOW);
         } else if ((id >= OptionsId::Limited && id <= OptionsId::Enhanced) || id == OptionsId::Benches ||
                    id == OptionsId::SoundEffects || (id >= OptionsId::Boards && id <= OptionsId::Perspective)) {
             SendMessageA(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-            GameOptionsPage::Read(page, &ConfigSheet.word);
+            GameOptionsPage::Read(page, &g_ConfigSheet.word);
         }
         return 1;
     }

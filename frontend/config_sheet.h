@@ -98,7 +98,7 @@ struct ConfigSheetState {
     HINSTANCE instance = nullptr;
     HICON icon = nullptr;
 };
-extern ConfigSheetState ConfigSheet;
+extern ConfigSheetState g_ConfigSheet;
 
 // English, French or German by the primary language of a language id (7 German, 12 French).
 const char* const* ConfigTextsFor(LANGID language);

@@ -13,9 +13,9 @@
 
 #include "frontend/config_dialog.h"
 #include "frontend/config_sheet.h"
-#include "platform/display_devices.h"
-#include "platform/file_access.h"
-#include "user_internal.h" // the scripted answers, read again for each case
+#include "engine/display_devices.h"
+#include "base/file_access.h"
+#include "shim/machine/answers.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         FileAccess::cdDrive = 'D';
         Answer(kEverything);
         Modes({{512, 384}, {640, 480}, {800, 600}, {1024, 768}});
-        ConfigSheet = ConfigSheetState{};
+        g_ConfigSheet = ConfigSheetState{};
         Script("");
     }
     void TearDown() override {
@@ -149,7 +149,7 @@ TEST_F(ConfigSheetTest, TheTestAppliesARecommendationAndLeavesTheWordOnAFailure)
         SCOPED_TRACE(c.name);
         fs::remove(install_ / "util" / "calls.txt");
         Answer(c.answer);
-        ConfigSheet.resolutionIndex = c.resolution;
+        g_ConfigSheet.resolutionIndex = c.resolution;
         uint32_t word = c.word;
         testing::internal::CaptureStderr();
         RecommendationTest(&word, " 800", "600", c.show);

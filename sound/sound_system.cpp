@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sound_hooks.h"
+#include "base/sound_hooks.h"
 
 HWND SoundWindow = nullptr;
 std::atomic<uint8_t> SoundVoiceUpdate{0};
@@ -13,16 +13,16 @@ std::atomic<uint8_t> SoundCrowdActive{0};
 
 namespace {
 
-char g_dirs[kSoundDirs][256];
+char s_dirs[kSoundDirs][256];
 
 void SetDir(SoundDir which, const char* dir) {
     const size_t length = dir ? std::strlen(dir) : 0;
-    if (length >= sizeof g_dirs[which]) {
-        g_dirs[which][0] = '\0';
+    if (length >= sizeof s_dirs[which]) {
+        s_dirs[which][0] = '\0';
         return;
     }
-    std::memcpy(g_dirs[which], dir, length);
-    g_dirs[which][length] = '\0';
+    std::memcpy(s_dirs[which], dir, length);
+    s_dirs[which][length] = '\0';
 }
 
 bool VoicesReady() {
@@ -63,7 +63,7 @@ void SetPlayerAnnouncerDir(const char* dir) {
 }
 
 const char* SoundDirectory(SoundDir which) {
-    return which < kSoundDirs ? g_dirs[which] : "";
+    return which < kSoundDirs ? s_dirs[which] : "";
 }
 
 int SoundInit() {

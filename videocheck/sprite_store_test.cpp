@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_driver.h"
+#include "engine/testing/test_driver.h"
 #include "shim/crt.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/system_probe.h"
+#include "display/system_probe.h"
 #include "shim/cpu.h"
 #include "shim/crt.h"
 #include "shim/windows.h"
@@ -45,16 +45,16 @@ bool ReadNumber(const char* token, int32_t* value) {
     return true;
 }
 
-SurfaceResultJudge gJudge;
+SurfaceResultJudge s_judge;
 
 int JudgeSurfaceResult(tDDSurface* surface, IDirectDrawSurface* restore, HRESULT result) {
-    return gJudge.Judge(surface->display, restore, result);
+    return s_judge.Judge(surface->display, restore, result);
 }
 
 // The objects that live for the whole run: the timer, the display object (with the display layer's
 // default error handler) and the judge of its surfaces' results.
-tPerfTimer gTimer;
-tDDraw gDisplay;
+tPerfTimer s_timer;
+tDDraw s_display;
 
 } // namespace
 
@@ -130,7 +130,7 @@ tPortSettings MakeTestPortSettings(HWND window, const VideoCheckRun& run) {
 
 bool OpenTestPort(RenderTest* test, tDDraw* display, const tPortSettings& settings, bool mmx) {
     crt_srand(static_cast<unsigned>(std::time(nullptr)));
-    gTimer.Start();
+    s_timer.Start();
 
     // Each object is checked before it is used: a driver that cannot be had ends the test, not the
     // program.
@@ -319,7 +319,7 @@ HWND CreateTestWindow(HINSTANCE instance, int width, int height) {
 }
 
 int VideoCheckMain(HINSTANCE instance, const char* commandLine) {
-    gTimer.Start();
+    s_timer.Start();
     VideoCheckRun run;
     if (!ParseVideoCheckArguments(commandLine, &run))
         return kExitBadArguments;
@@ -350,20 +350,20 @@ int VideoCheckMain(HINSTANCE instance, const char* commandLine) {
         tDDSurface::sResultJudge = JudgeSurfaceResult;
         auto test = std::make_unique<RenderTest>();
         const tPortSettings settings = MakeTestPortSettings(window, run);
-        const bool opened = OpenTestPort(test.get(), &gDisplay, settings, run.mmx && kMmxRenderersAllowed);
+        const bool opened = OpenTestPort(test.get(), &s_display, settings, run.mmx && kMmxRenderersAllowed);
         if (opened)
             test->material = test->device->NewMaterial();
         if (!test->material) {
-            ShutdownRenderTest(test.get(), &gDisplay);
+            ShutdownRenderTest(test.get(), &s_display);
             return kExitNoRenderDriver;
         }
         BuildQuadGrid(&test->grid, run.width, run.height);
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
-        const FrameTiming timing = RunTimedFrames(test.get(), &gDisplay, gTimer);
+        const FrameTiming timing = RunTimedFrames(test.get(), &s_display, s_timer);
         run.cacheHits = test->sprites.Hits();
         run.cacheMisses = test->sprites.Misses();
-        ShutdownRenderTest(test.get(), &gDisplay);
+        ShutdownRenderTest(test.get(), &s_display);
         run.average = timing.Average();
     } else {
         run.average = static_cast<uint32_t>(thresholds.videoBase * 1.5 * run.width * run.height /

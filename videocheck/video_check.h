@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "engine/render_port.h"
 #include "render/gfxi.h"
 #include "videocheck/recommendation.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/test_driver.h"
-#include "shim/clock.h"
+#include "engine/testing/test_driver.h"
+#include "shim/machine/clock.h"
 #include "shim/windows.h"
 
 namespace {

@@ -8,7 +8,7 @@ namespace datagen {
 namespace {
 
 // Plain Huffman code lengths by merging the two rarest subtrees until one is left.
-std::vector<int> CodeLengths(const std::vector<uint64_t>& counts) {
+std::vector<int> code_lengths(const std::vector<uint64_t>& counts) {
     struct Node {
         uint64_t weight;
         int left, right; // children, -1 for a leaf
@@ -54,7 +54,7 @@ std::vector<int> CodeLengths(const std::vector<uint64_t>& counts) {
 
 } // namespace
 
-std::vector<HuffmanCodeWord> BuildHuffmanCodes(const std::vector<uint64_t>& counts, int maxLength) {
+std::vector<HuffmanCodeWord> build_huffman_codes(const std::vector<uint64_t>& counts, int maxLength) {
     if (maxLength < 1 || maxLength > 32)
         throw std::runtime_error("Huffman codes of that length cannot be written");
     // Too long a code: flatten the counts and try again (every symbol keeps a count of at least 1).
@@ -63,7 +63,7 @@ std::vector<HuffmanCodeWord> BuildHuffmanCodes(const std::vector<uint64_t>& coun
     if (counts.empty())
         return {};
     for (;;) {
-        lengths = CodeLengths(weights);
+        lengths = code_lengths(weights);
         if (*std::max_element(lengths.begin(), lengths.end()) <= maxLength)
             break;
         for (uint64_t& w : weights)
@@ -81,17 +81,17 @@ std::vector<HuffmanCodeWord> BuildHuffmanCodes(const std::vector<uint64_t>& coun
     return codes;
 }
 
-uint32_t WordBitWriter::StartWord() {
-    words.push_back(0);
+uint32_t WordBitWriter::start_word() {
+    written.push_back(0);
     used = 0;
-    return static_cast<uint32_t>(words.size() - 1);
+    return static_cast<uint32_t>(written.size() - 1);
 }
 
-void WordBitWriter::Put(const HuffmanCodeWord& code) {
+void WordBitWriter::put(const HuffmanCodeWord& code) {
     for (int i = code.length - 1; i >= 0; --i) {
         if (used == 32)
-            StartWord();
-        words.back() |= ((code.bits >> i) & 1u) << (31 - used);
+            start_word();
+        written.back() |= ((code.bits >> i) & 1u) << (31 - used);
         ++used;
     }
 }

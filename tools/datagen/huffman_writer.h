@@ -15,17 +15,17 @@ struct HuffmanCodeWord {
 // One code per symbol (indexed as `counts`). Symbols that occur get prefix-free codes of at most
 // `maxLength` bits, shorter for the frequent ones; a lone symbol gets a 1-bit code. Canonical: codes of one
 // length are consecutive, in symbol order.
-std::vector<HuffmanCodeWord> BuildHuffmanCodes(const std::vector<uint64_t>& counts, int maxLength);
+std::vector<HuffmanCodeWord> build_huffman_codes(const std::vector<uint64_t>& counts, int maxLength);
 
 class WordBitWriter {
 public:
     // Starts a new word (the rest of the current one stays 0) and answers its index.
-    uint32_t StartWord();
-    void Put(const HuffmanCodeWord& code);
-    const std::vector<uint32_t>& Words() const { return words; }
+    uint32_t start_word();
+    void put(const HuffmanCodeWord& code);
+    const std::vector<uint32_t>& words() const { return written; }
 
 private:
-    std::vector<uint32_t> words;
+    std::vector<uint32_t> written;
     int used = 32; // bits of the last word written
 };
 

@@ -6,7 +6,7 @@ namespace datagen {
 namespace {
 
 // Every pair of codes differs within the shorter one's length, and the lengths fill the code space exactly.
-void ExpectCompletePrefixCode(const std::vector<HuffmanCodeWord>& codes) {
+void expect_complete_prefix_code(const std::vector<HuffmanCodeWord>& codes) {
     double kraft = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
         if (!codes[i].length)
@@ -23,8 +23,8 @@ void ExpectCompletePrefixCode(const std::vector<HuffmanCodeWord>& codes) {
 
 TEST(HuffmanWriter, CodesArePrefixFreeShortForFrequentSymbolsAndLimited) {
     const std::vector<uint64_t> counts = {500, 0, 100, 100, 20, 5, 5, 0};
-    const auto codes = BuildHuffmanCodes(counts, 12);
-    ExpectCompletePrefixCode(codes);
+    const auto codes = build_huffman_codes(counts, 12);
+    expect_complete_prefix_code(codes);
     EXPECT_EQ(codes[0].length, 1);
     EXPECT_EQ(codes[1].length, 0);
     EXPECT_EQ(codes[7].length, 0);
@@ -34,30 +34,30 @@ TEST(HuffmanWriter, CodesArePrefixFreeShortForFrequentSymbolsAndLimited) {
     std::vector<uint64_t> skewed = {1, 1};
     while (skewed.size() < 30)
         skewed.push_back(skewed[skewed.size() - 1] + skewed[skewed.size() - 2]);
-    const auto limited = BuildHuffmanCodes(skewed, 12);
-    ExpectCompletePrefixCode(limited);
+    const auto limited = build_huffman_codes(skewed, 12);
+    expect_complete_prefix_code(limited);
     for (const HuffmanCodeWord& c : limited) {
         EXPECT_GE(c.length, 1);
         EXPECT_LE(c.length, 12);
     }
 
-    const auto lone = BuildHuffmanCodes({0, 7}, 12);
+    const auto lone = build_huffman_codes({0, 7}, 12);
     EXPECT_EQ(lone[1].length, 1);
     EXPECT_EQ(lone[0].length, 0);
 }
 
 TEST(HuffmanWriter, WordsFillFromTheTopBitAndFramesStartOnAWord) {
     WordBitWriter w;
-    EXPECT_EQ(w.StartWord(), 0u);
-    w.Put({0b101, 3});
+    EXPECT_EQ(w.start_word(), 0u);
+    w.put({0b101, 3});
     for (int i = 0; i < 15; ++i)
-        w.Put({0b10, 2}); // 33 bits: the last one spills into a second word
-    EXPECT_EQ(w.StartWord(), 2u);
-    w.Put({0b1, 1});
-    ASSERT_EQ(w.Words().size(), 3u);
-    EXPECT_EQ(w.Words()[0], 0xB5555555u);
-    EXPECT_EQ(w.Words()[1], 0x00000000u);
-    EXPECT_EQ(w.Words()[2], 0x80000000u);
+        w.put({0b10, 2}); // 33 bits: the last one spills into a second word
+    EXPECT_EQ(w.start_word(), 2u);
+    w.put({0b1, 1});
+    ASSERT_EQ(w.words().size(), 3u);
+    EXPECT_EQ(w.words()[0], 0xB5555555u);
+    EXPECT_EQ(w.words()[1], 0x00000000u);
+    EXPECT_EQ(w.words()[2], 0x80000000u);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ Vec operator*(Vec a, float s) {
     return {a.x * s, a.y * s};
 }
 // The direction of an angle measured from straight down, positive towards the front (right).
-Vec Down(float angle) {
+Vec down(float angle) {
     return {std::sin(angle), std::cos(angle)};
 }
 
@@ -86,7 +86,7 @@ struct Pose {
     float lift = 0.0f;
 };
 
-Pose PoseFor(std::string_view family, int number, float p) {
+Pose pose_for(std::string_view family, int number, float p) {
     const float s = std::sin(2 * kPi * p);
     Pose q;
     if (family == "skat") {
@@ -170,7 +170,7 @@ Pose PoseFor(std::string_view family, int number, float p) {
 }
 
 // The parts of a figure with its hips at the origin, back to front.
-std::vector<Part> Figure(const Pose& q, Kind kind, const Team& team) {
+std::vector<Part> figure(const Pose& q, Kind kind, const Team& team) {
     const bool goalie = kind == Kind::Goalie, referee = kind == Kind::Referee;
     const Colour shirt = referee ? RefereeLight : team.jersey;
     const Colour pants = referee ? RefereeDark : team.pants;
@@ -183,8 +183,8 @@ std::vector<Part> Figure(const Pose& q, Kind kind, const Team& team) {
     const Vec head = shoulder + up * 3.6f;
 
     auto leg = [&](int i) {
-        const Vec knee = hip + Down(q.thigh[i]) * 5.5f;
-        const Vec ankle = knee + Down(q.shin[i]) * 5.5f;
+        const Vec knee = hip + down(q.thigh[i]) * 5.5f;
+        const Vec ankle = knee + down(q.shin[i]) * 5.5f;
         parts.push_back({hip, knee, 1.7f, pants});
         parts.push_back({knee, ankle, goalie ? 2.3f : 1.3f, goalie ? Pad : shirt});
         parts.push_back({ankle, ankle + Vec{2.5f, 0.4f}, 1.3f, referee ? RefereeDark : Boot});
@@ -193,12 +193,12 @@ std::vector<Part> Figure(const Pose& q, Kind kind, const Team& team) {
     };
     Vec hand{};
     auto arm = [&](int i) {
-        const Vec elbow = shoulder + Down(q.upperArm[i]) * 4.5f;
-        hand = elbow + Down(q.foreArm[i]) * 4.0f;
+        const Vec elbow = shoulder + down(q.upperArm[i]) * 4.5f;
+        hand = elbow + down(q.foreArm[i]) * 4.0f;
         parts.push_back({shoulder, elbow, 1.3f, shirt});
         parts.push_back({elbow, hand, 1.2f, shirt});
         if (referee && i == 1)
-            parts.push_back({shoulder + Down(q.upperArm[i]) * 2.0f, shoulder + Down(q.upperArm[i]) * 3.0f, 1.4f,
+            parts.push_back({shoulder + down(q.upperArm[i]) * 2.0f, shoulder + down(q.upperArm[i]) * 3.0f, 1.4f,
                              RefereeBand});
         parts.push_back({hand, hand, goalie ? (i ? 2.6f : 2.0f) : 1.5f, glove});
     };
@@ -227,10 +227,10 @@ std::vector<Part> Figure(const Pose& q, Kind kind, const Team& team) {
     }
     arm(1);
     if (q.stick < kNoStick) {
-        const Vec shaft = Down(q.stick);
+        const Vec shaft = down(q.stick);
         const Vec end = hand + shaft * (goalie ? 11.0f : 13.0f);
         parts.push_back({hand - shaft * 2.0f, end, 0.6f, StickWood});
-        const Vec blade = Down(q.stick + (kPi / 2 - 0.9f));
+        const Vec blade = down(q.stick + (kPi / 2 - 0.9f));
         parts.push_back({end, end + blade * (goalie ? 5.0f : 4.0f), goalie ? 1.0f : 0.7f, Tape});
         if (goalie)
             parts.push_back({end - shaft * 3.0f, end, 1.0f, StickWood}); // the wide paddle
@@ -240,7 +240,7 @@ std::vector<Part> Figure(const Pose& q, Kind kind, const Team& team) {
 
 class Canvas {
 public:
-    void Draw(const Part& part) {
+    void draw(const Part& part) {
         const Vec d = part.b - part.a;
         const float length2 = d.x * d.x + d.y * d.y;
         for (int y = 0; y < kSpriteSide; ++y)
@@ -254,7 +254,7 @@ public:
             }
     }
     // A dark line around the figure, so it reads against the ice.
-    void Outline() {
+    void outline() {
         SpriteImage out = image;
         for (int y = 0; y < kSpriteSide; ++y)
             for (int x = 0; x < kSpriteSide; ++x) {
@@ -274,15 +274,15 @@ public:
 
 } // namespace
 
-SpriteImage DrawPlayerSprite(std::string_view name, int frame, int frameCount, SpriteTeam side) {
+SpriteImage draw_player_sprite(std::string_view name, int frame, int frameCount, SpriteTeam side) {
     const std::string_view family = name.substr(0, 4);
     const int number = std::atoi(std::string(name.substr(4)).c_str());
     const Kind kind = family == "goal" ? Kind::Goalie : family == "reff" ? Kind::Referee : Kind::Skater;
     const Team team = side == SpriteTeam::Home ? Team{HomeJersey, HomeStripe, HomePants, HomeHelmet}
                                                : Team{AwayJersey, AwayStripe, AwayPants, AwayHelmet};
     const float phase = frameCount > 0 ? static_cast<float>(frame) / static_cast<float>(frameCount) : 0.0f;
-    const Pose pose = PoseFor(family, number, phase);
-    std::vector<Part> parts = Figure(pose, kind, team);
+    const Pose pose = pose_for(family, number, phase);
+    std::vector<Part> parts = figure(pose, kind, team);
 
     // Tip the figure about its hips, then stand it on the ice in the middle of the frame.
     const float c = std::cos(pose.turn), s = std::sin(pose.turn);
@@ -298,8 +298,8 @@ SpriteImage DrawPlayerSprite(std::string_view name, int frame, int frameCount, S
     const Vec shift{kSpriteSide / 2.0f - (minX + maxX) / 2, kIceLine - maxY - pose.lift};
     Canvas canvas;
     for (Part& p : parts)
-        canvas.Draw({p.a + shift, p.b + shift, p.radius, p.colour});
-    canvas.Outline();
+        canvas.draw({p.a + shift, p.b + shift, p.radius, p.colour});
+    canvas.outline();
     return canvas.image;
 }
 

@@ -23,6 +23,6 @@ extern const SpriteColour kSpritePalette[kSpriteColours];
 enum class SpriteTeam { Home, Away };
 
 // One frame of the animation `name` ("skat01", "goal11", "reff02", ...) at `frame` of `frameCount`.
-SpriteImage DrawPlayerSprite(std::string_view name, int frame, int frameCount, SpriteTeam team);
+SpriteImage draw_player_sprite(std::string_view name, int frame, int frameCount, SpriteTeam team);
 
 } // namespace datagen

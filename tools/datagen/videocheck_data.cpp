@@ -37,13 +37,13 @@ const uint8_t kThresholds[16] = {
 
 constexpr int kMaxCodeLength = 12;
 
-void PutBigU16(Bytes& b, uint16_t v) {
+void put_big_u16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v >> 8));
     b.push_back(static_cast<uint8_t>(v));
 }
-void PutBigU32(Bytes& b, uint32_t v) {
-    PutBigU16(b, static_cast<uint16_t>(v >> 16));
-    PutBigU16(b, static_cast<uint16_t>(v));
+void put_big_u32(Bytes& b, uint32_t v) {
+    put_big_u16(b, static_cast<uint16_t>(v >> 16));
+    put_big_u16(b, static_cast<uint16_t>(v));
 }
 
 struct Frame {
@@ -55,7 +55,7 @@ struct Frame {
     uint32_t word = 0;
 };
 
-void FindBox(Frame& f) {
+void find_box(Frame& f) {
     int left = kSpriteSide, right = -1, top = kSpriteSide, bottom = -1;
     for (int y = 0; y < kSpriteSide; ++y)
         for (int x = 0; x < kSpriteSide; ++x)
@@ -69,7 +69,7 @@ void FindBox(Frame& f) {
     f.top = static_cast<uint8_t>(top), f.bottom = static_cast<uint8_t>(bottom);
 }
 
-std::vector<Frame> DrawFrames() {
+std::vector<Frame> draw_frames() {
     // The index tells the tables apart by the first four characters of a frame's name: "GOAL", "REFF" or
     // any other for the skaters.
     const struct {
@@ -88,8 +88,8 @@ std::vector<Frame> DrawFrames() {
                 for (char& c : upper)
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 f.name = upper + "\\FRAME" + (i < 10 ? "0" : "") + std::to_string(i) + ".BMP\n";
-                f.image = DrawPlayerSprite(info.name, i, info.frameCount, a % 2 ? SpriteTeam::Away : SpriteTeam::Home);
-                FindBox(f);
+                f.image = draw_player_sprite(info.name, i, info.frameCount, a % 2 ? SpriteTeam::Away : SpriteTeam::Home);
+                find_box(f);
                 frames.push_back(std::move(f));
             }
         }
@@ -97,7 +97,7 @@ std::vector<Frame> DrawFrames() {
 }
 
 // The pixels a frame's codes cover: the rows of its box, each from the box's left to its right column.
-template <typename Fn> void ForEachBoxPixel(const Frame& f, Fn fn) {
+template <typename Fn> void for_each_box_pixel(const Frame& f, Fn fn) {
     for (int y = f.top; y < f.bottom; ++y)
         for (int x = f.left; x <= f.right; ++x)
             fn(f.image[y * kSpriteSide + x]);
@@ -112,27 +112,27 @@ void generate_videocheck(const Output& out) {
         if ((c.r >> 3) + (c.g >> 3) + (c.b >> 3) < 32)
             throw std::runtime_error("sprite colour " + std::to_string(i) + " would vanish in RGB555");
     }
-    std::vector<Frame> frames = DrawFrames();
+    std::vector<Frame> frames = draw_frames();
 
     std::vector<uint64_t> counts(kSpriteColours, 0);
     for (const Frame& f : frames)
-        ForEachBoxPixel(f, [&](uint8_t c) { ++counts[c]; });
-    const std::vector<HuffmanCodeWord> codes = BuildHuffmanCodes(counts, kMaxCodeLength);
+        for_each_box_pixel(f, [&](uint8_t c) { ++counts[c]; });
+    const std::vector<HuffmanCodeWord> codes = build_huffman_codes(counts, kMaxCodeLength);
 
     WordBitWriter stream;
     for (Frame& f : frames) {
-        f.word = stream.StartWord();
-        ForEachBoxPixel(f, [&](uint8_t c) { stream.Put(codes[c]); });
+        f.word = stream.start_word();
+        for_each_box_pixel(f, [&](uint8_t c) { stream.put(codes[c]); });
     }
     Bytes huf;
-    for (uint32_t w : stream.Words())
+    for (uint32_t w : stream.words())
         put_u32(huf, w);
 
     Bytes dic;
     int used = 0;
     for (const HuffmanCodeWord& c : codes)
         used += c.length ? 1 : 0;
-    PutBigU16(dic, static_cast<uint16_t>(used));
+    put_big_u16(dic, static_cast<uint16_t>(used));
     for (int i = 0; i < kSpriteColours; ++i) {
         if (!codes[i].length)
             continue;
@@ -140,19 +140,19 @@ void generate_videocheck(const Output& out) {
         put_u32(dic, codes[i].bits);
         put_u8(dic, codes[i].length);
         put_u8(dic, c.r), put_u8(dic, c.g), put_u8(dic, c.b);
-        PutBigU16(dic, static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3));
-        PutBigU16(dic, static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3));
-        PutBigU16(dic, static_cast<uint16_t>(i));
+        put_big_u16(dic, static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3));
+        put_big_u16(dic, static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3));
+        put_big_u16(dic, static_cast<uint16_t>(i));
         put_u16(dic, 0); // spare
     }
 
     Bytes idx;
-    PutBigU16(idx, static_cast<uint16_t>(frames.size()));
+    put_big_u16(idx, static_cast<uint16_t>(frames.size()));
     for (const Frame& f : frames) {
         put_u8(idx, static_cast<uint8_t>(f.animation));
         put_u8(idx, static_cast<uint8_t>(f.index));
         idx.insert(idx.end(), f.name.begin(), f.name.end());
-        PutBigU32(idx, f.word);
+        put_big_u32(idx, f.word);
         for (uint8_t b : {uint8_t(kSpriteSide), f.left, f.top, f.right, f.bottom})
             put_u8(idx, b);
     }
