@@ -72,9 +72,8 @@ constexpr Caption kOptionsCaptions[] = {
 
 // The bits videocheck's recommendation may hold: the option bits, the lower-resolution advice and the
 // sound levels.
-constexpr uint32_t kAdviseLowerResolution = 0x2000;
-constexpr uint32_t kMaskBits = 0xFC | 0x1F00 | kAdviseLowerResolution | ConfigBit::Perspective |
-                               ConfigBit::LevelLimited | ConfigBit::LevelNormal | ConfigBit::LevelEnhanced;
+constexpr uint32_t kMaskBits = ConfigBit::DrawnObjects | ConfigBit::Perspective | ConfigBit::SoundOptions |
+                               ConfigBit::AdviseLowerResolution | ConfigBit::SoundLevels;
 
 void SetCaptions(HWND page, const Caption* captions, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -265,7 +264,7 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
     }
     const auto mask = static_cast<uint32_t>(result);
     *word = ApplyRecommendation(*word, mask);
-    if (!(*word & ConfigBit::Window) && (mask & kAdviseLowerResolution))
+    if (!(*word & ConfigBit::Window) && (mask & ConfigBit::AdviseLowerResolution))
         MessageBoxA(nullptr,
                     g_ConfigSheet.texts[g_ConfigSheet.resolutionIndex != 0 ? kTextAdviceSmallerResolution
                                                                        : kTextAdvice2DGame],

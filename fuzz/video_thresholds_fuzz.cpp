@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.width = static_cast<int32_t>(words[5] & 0xFFFF);
     run.height = static_cast<int32_t>(words[5] >> 16);
     const Recommendation r = Recommend(t, run);
-    const uint32_t sound = r.mask & (RecommendBit::LowSound | RecommendBit::MediumSound | RecommendBit::HighSound);
-    const uint32_t known = 0xFC | RecommendBit::SoundOptions | RecommendBit::LowerRes | RecommendBit::Perspective |
-                           RecommendBit::LowSound | RecommendBit::MediumSound | RecommendBit::HighSound;
-    if ((sound != RecommendBit::LowSound && sound != RecommendBit::MediumSound && sound != RecommendBit::HighSound) ||
+    const uint32_t sound = r.mask & ConfigBit::SoundLevels;
+    const uint32_t known = ConfigBit::DrawnObjects | ConfigBit::SoundOptions | ConfigBit::AdviseLowerResolution |
+                           ConfigBit::Perspective | ConfigBit::SoundLevels;
+    if ((sound != ConfigBit::LevelLimited && sound != ConfigBit::LevelNormal && sound != ConfigBit::LevelEnhanced) ||
         (r.mask & ~known) != 0)
         std::abort();
     RecommendationReport(r, run);

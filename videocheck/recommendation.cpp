@@ -94,27 +94,27 @@ Recommendation Recommend(const VideoThresholds& t, const VideoCheckRun& run) {
         r.mask |= bit;
         r.words += word;
     };
-    set(t.ice < s, RecommendBit::Ice, "Ice ");
-    set(t.glass < s, RecommendBit::Glass, "Glass ");
-    set(t.boardAds < s, RecommendBit::Boards, "Boards ");
-    set(t.bench < s, RecommendBit::Benches, "Bench ");
-    set(t.crowd < s, RecommendBit::Crowd, "Crowd ");
+    set(t.ice < s, ConfigBit::IceTextures, "Ice ");
+    set(t.glass < s, ConfigBit::Glass, "Glass ");
+    set(t.boardAds < s, ConfigBit::Boards, "Boards ");
+    set(t.bench < s, ConfigBit::Benches, "Bench ");
+    set(t.crowd < s, ConfigBit::Crowd, "Crowd ");
     if (run.hardware && (run.width >= kShadowsWidth || run.height >= kShadowsHeight))
         r.words += "(Force OFF Shadows) ";
     else
-        set(t.shadows < s, RecommendBit::Shadows, "Shadows ");
-    set(run.hardware != 0, RecommendBit::Perspective, "PerspectiveCorrect ");
-    set(t.lowerRes > s, RecommendBit::LowerRes, "SuggestLowerRes ");
+        set(t.shadows < s, ConfigBit::Shadows, "Shadows ");
+    set(run.hardware != 0, ConfigBit::Perspective, "PerspectiveCorrect ");
+    set(t.lowerRes > s, ConfigBit::AdviseLowerResolution, "SuggestLowerRes ");
     if (t.lowerRes <= s)
-        r.mask |= RecommendBit::SoundOptions;
+        r.mask |= ConfigBit::SoundOptions;
 
     const bool pentium = run.cpuClass >= kPentiumClass;
     if (!pentium || run.memory < kSmallMemory || (run.memory < kLargeMemory && run.clockSpeed < kSlowClock))
-        set(true, RecommendBit::LowSound, "LowSoundQ ");
+        set(true, ConfigBit::LevelLimited, "LowSoundQ ");
     else if (run.memory < kLargeMemory)
-        set(true, RecommendBit::MediumSound, "MedSoundQ ");
+        set(true, ConfigBit::LevelNormal, "MedSoundQ ");
     else
-        set(true, RecommendBit::HighSound, "HiSoundQ ");
+        set(true, ConfigBit::LevelEnhanced, "HiSoundQ ");
     return r;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/config_flags.h" // the mask has the settings word's layout
+
 // "videocheck.bin", 16 bytes in this order. Fields a short file does not reach stay 0.
 struct VideoThresholds {
     uint8_t crowd = 0;
@@ -34,22 +36,6 @@ VideoThresholds ParseVideoThresholds(const uint8_t* bytes, size_t size);
 
 // Reads the file and writes its values to the debugger; false when it cannot be opened.
 bool ReadVideoThresholds(const char* path, VideoThresholds* out);
-
-// The mask bits, in the layout of game3d's settings word.
-namespace RecommendBit {
-constexpr uint32_t Ice = 0x4;
-constexpr uint32_t Glass = 0x8;
-constexpr uint32_t Benches = 0x10;
-constexpr uint32_t Boards = 0x20;
-constexpr uint32_t Crowd = 0x40;
-constexpr uint32_t Shadows = 0x80;
-constexpr uint32_t SoundOptions = 0x1F00; // announcer, crowd, effects, music and organ
-constexpr uint32_t LowerRes = 0x2000;     // advice only: never stored in the settings word
-constexpr uint32_t Perspective = 0x4000;
-constexpr uint32_t LowSound = 0x100000;
-constexpr uint32_t MediumSound = 0x200000;
-constexpr uint32_t HighSound = 0x400000;
-} // namespace RecommendBit
 
 // What the run measured and was asked, for the score and the report.
 struct VideoCheckRun {
