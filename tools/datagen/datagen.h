@@ -38,6 +38,7 @@ const std::vector<Generator>& generators();
 
 void generate_texts(const Output& out);
 void generate_scripts(const Output& out);
+void generate_replay_panels(const Output& out);
 void generate_videocheck(const Output& out);
 
 } // namespace datagen

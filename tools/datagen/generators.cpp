@@ -7,6 +7,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"replay panels", generate_replay_panels},
         {"videocheck", generate_videocheck},
     };
     return list;
