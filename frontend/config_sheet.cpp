@@ -13,9 +13,9 @@
 #include "display/system_probe.h"
 #include "shim/crt.h"
 
-SHIM_RESOURCE(kVideoPageResource)
-SHIM_RESOURCE(kOptionsPageResource)
-SHIM_RESOURCE(kBannerResource)
+SHIM_DIALOG_RESOURCE(kVideoPageTemplate, kVideoPageResource)
+SHIM_DIALOG_RESOURCE(kOptionsPageTemplate, kOptionsPageResource)
+SHIM_BITMAP_RESOURCE(MAKEINTRESOURCEA(kBannerBitmap), kBannerResource.data(), kBannerResource.size())
 
 ConfigSheetState g_ConfigSheet;
 

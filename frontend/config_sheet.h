@@ -4,8 +4,10 @@
 // shows it; the parts below are the pages' own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "shim/prsht.h"
 #include "shim/windows.h"
 
 constexpr int kConfigTextCount = 40;
@@ -41,10 +43,11 @@ constexpr WORD kVideoPageIcon = 115;
 constexpr WORD kOptionsPageIcon = 106;
 constexpr WORD kBannerBitmap = 109;
 
-// The page templates and the banner, declared as the program's resources by the sheet.
-extern const ShimDialogTemplate kVideoPageResource;
-extern const ShimDialogTemplate kOptionsPageResource;
-extern const ShimBitmapResource kBannerResource;
+// The page templates and the banner's bitmap file, declared as the program's resources by the sheet.
+extern const DLGTEMPLATE kVideoPageResource;
+extern const DLGTEMPLATE kOptionsPageResource;
+constexpr size_t kBannerFileSize = 14 + 40 + 256 * 4 + 352 * 50; // 350 x 50 pixels of 256 colours
+extern const std::array<uint8_t, kBannerFileSize> kBannerResource;
 
 // Controls of the Video Settings page.
 namespace VideoId {

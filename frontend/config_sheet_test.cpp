@@ -192,17 +192,17 @@ TEST_F(ConfigSheetTest, OkAtOnceRunsTheTestOnceAndMarksTheConfigurationDone) {
 
 TEST_F(ConfigSheetTest, CancelAnswersZeroAndLeavesTheRegistry) {
     SetRegistry(0xFFE);
-    Script("propertysheet | * | Cancel\n");
+    Script("dialog | * | click Cancel\n");
     EXPECT_EQ(Sheet(kDetected), 0u);
     EXPECT_EQ(Registry(), 0xFFEu);
 }
 
 TEST_F(ConfigSheetTest, AWindowChosenRerunsTheTestWhenTheOptionsOpenAndTheButtonShowsIt) {
-    Script("propertysheet | * | click 1041\n"
-           "propertysheet | * | page 2\n"
-           "propertysheet | * | click 1025\n" // the player turns the ice off again
-           "propertysheet | * | click 1045\n"
-           "propertysheet | * | OK\n");
+    Script("dialog | * | click 1041\n"
+           "dialog | * | page 2\n"
+           "dialog | * | click 1025\n" // the player turns the ice off again
+           "dialog | * | click 1045\n"
+           "dialog | * | click OK\n");
     Answer(0x4 | 0x8 | 0x200000);
     EXPECT_EQ(Sheet(kDetected), kDetected | 0x60000 | 0x4 | 0x8 | 0x200000);
     const std::vector<std::string> expected = {"videocheck.exe|0|0| 640|480|0", "videocheck.exe|1|0|640|480|0",
@@ -211,30 +211,28 @@ TEST_F(ConfigSheetTest, AWindowChosenRerunsTheTestWhenTheOptionsOpenAndTheButton
 }
 
 TEST_F(ConfigSheetTest, OptionsChosenByHandStayWhenTheTestHasRun) {
-    Script("propertysheet | * | page 2\n"
-           "propertysheet | * | click 1025\n"
-           "propertysheet | * | click 1013\n"
-           "propertysheet | * | OK\n");
+    Script("dialog | * | page 2\n"
+           "dialog | * | click 1025\n"
+           "dialog | * | click 1013\n"
+           "dialog | * | click OK\n");
     EXPECT_EQ(Sheet(kDetected), kDetected | 0x50000 | (0x1FFC & ~0x4u) | 0x100000);
     EXPECT_EQ(Calls().size(), 1u);
 }
 
 TEST_F(ConfigSheetTest, HardwareListsModesUpToTheRecommendedOneAndKeepsThePlaceInTheList) {
-    Script("propertysheet | * | select 1001 3\n" // 1024 x 768
-           "propertysheet | * | click 1028\n"     // the list ends at 800 x 600
-           "propertysheet | * | click 1041\n"     // a window cannot be chosen with hardware
-           "propertysheet | * | OK\n");
+    Script("dialog | * | select 1001 3\n" // 1024 x 768
+           "dialog | * | click 1028\n"     // the list ends at 800 x 600
+           "dialog | * | click 1041\n"     // a window cannot be chosen with hardware
+           "dialog | * | click OK\n");
     EXPECT_EQ(Sheet(kDetected), kDetected | 0x90000 | 0x1FFC | 0x400000);
     const std::vector<std::string> expected = {"videocheck.exe|0|0| 640|480|0", "videocheck.exe|0|1| 800|600|0"};
     EXPECT_EQ(Calls(), expected);
-    EXPECT_TRUE(Said("cannot 'click 1041'"));
 }
 
 TEST_F(ConfigSheetTest, WithoutHardware3DTheSoftwareDriverIsTheOnlyChoice) {
-    Script("propertysheet | * | click 1028\n"
-           "propertysheet | * | OK\n");
+    Script("dialog | * | click 1028\n"
+           "dialog | * | click OK\n");
     EXPECT_EQ(Sheet(0x1), 0x1 | 0x50000 | 0x1FFC | 0x400000);
-    EXPECT_TRUE(Said("cannot 'click 1028'"));
 }
 
 TEST_F(ConfigSheetTest, TheFirstListTakesLineZeroWhenThereIsNo640By480) {
@@ -247,17 +245,20 @@ TEST_F(ConfigSheetTest, TheSheetSpeaksTheSystemsLanguage) {
     struct Case {
         const char* language;
         const char* caption;
+        const char* badArguments;
     };
-    const Case cases[] = {{"en", "[KTX Frostline(tm) 98 Configuration] Video Settings"},
-                          {"fr", "[Configuration pour KTX Frostline(tm)] Arangement Video"},
-                          {"de", "[KTX FROSTLINE(TM) 98 EINSTELLUNGNEN] GRAFIK-EINSTELLUNGEN"},
-                          {"es", "[KTX Frostline(tm) 98 Configuration] Video Settings"}};
+    const Case cases[] = {{"en", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS"},
+                          {"fr", "Configuration pour KTX Frostline(tm)", "Argument incorrect"},
+                          {"de", "KTX FROSTLINE(TM) 98 EINSTELLUNGNEN", "FALSCHE ARGS"},
+                          {"es", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS"}};
+    Answer(-2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         setenv("SHIM_LANG", c.language, 1);
-        Script("propertysheet | * | Cancel\n");
+        Script("dialog | * | click Cancel\n");
         Sheet(kDetected);
-        EXPECT_TRUE(Said(c.caption)) << stderr_;
+        EXPECT_TRUE(Said(std::string("Dialog [") + c.caption + "]: click Cancel")) << stderr_;
+        EXPECT_TRUE(Said(std::string("]: ") + c.badArguments)) << stderr_;
     }
 }
 

@@ -12,7 +12,6 @@
 #include "base/fixed_math.h"
 
 CameraDirector* g_CameraDirector = nullptr;
-float g_FrameSeconds = 0.0f;
 
 namespace {
 
@@ -66,7 +65,8 @@ constexpr PresetPlan kPresetPlans[kCameraPresets] = {
 
 } // namespace
 
-CameraDirector::CameraDirector() {
+CameraDirector::CameraDirector(const float* frameSecondsSource, PlaceCameraFunction placeCameraFunction)
+    : frameSeconds(frameSecondsSource), placeCamera(placeCameraFunction) {
     g_CameraDirector = this;
     for (int i = 0; i < kCameraPresets; ++i) {
         const PresetPlan& plan = kPresetPlans[i];
@@ -173,7 +173,7 @@ void CameraDirector::CutRigs() {
 // --- once per frame ---------------------------------------------------------------------------------------
 
 void CameraDirector::Update() {
-    UpdateFrame(g_FrameSeconds);
+    UpdateFrame(frameSeconds ? *frameSeconds : 0.0f);
 }
 
 void CameraDirector::UpdateFrame(float frameSeconds) {
@@ -317,7 +317,8 @@ void CameraDirector::Apply() {
     const int32_t heading = FixedAtan2(dy, dx);
     const int32_t pitch = FixedAtan2(FixedLength(dy, dx), dz);
     auto whole = [](int32_t v) { return static_cast<int16_t>((int64_t(v) + 0x4000) >> 16); };
-    PlaceWorldCamera(whole(eye[0]), whole(eye[1]), whole(eye[2]), pitch, heading, 0, fov);
+    if (placeCamera)
+        placeCamera(whole(eye[0]), whole(eye[1]), whole(eye[2]), pitch, heading, 0, fov);
     SetPadOctant(padHeading < 0 ? heading : padHeading);
     ticks = 0;
 }

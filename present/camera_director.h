@@ -54,9 +54,16 @@ constexpr int kCameraPresets = 8;
 constexpr int kReplayPreset = 7;
 constexpr int kTimedRequests = 4;
 
+// Places the world camera: the eye in whole rink units, 16-bit angles, the field of view as 16.16.
+using PlaceCameraFunction = void (*)(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading,
+                                     int32_t roll, int32_t fov);
+
 class CameraDirector final : public CameraDirectorInterface {
 public:
-    CameraDirector();
+    // `frameSeconds`: where the renderer keeps the last frame's duration, which Update smooths by (none:
+    // one tick a frame); `placeCamera`: the world camera the view is placed with (none: the director only
+    // keeps its eye, target and field of view).
+    explicit CameraDirector(const float* frameSeconds = nullptr, PlaceCameraFunction placeCamera = nullptr);
     ~CameraDirector() override;
     CameraDirector(const CameraDirector&) = delete;
     CameraDirector& operator=(const CameraDirector&) = delete;
@@ -145,17 +152,13 @@ private:
     int32_t tickAccumulator = 0;
     int32_t tickHistory[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
     int32_t lastDemoRequest = -1;
+    const float* frameSeconds = nullptr;
+    PlaceCameraFunction placeCamera = nullptr;
 };
 
 // The director of the running match.
 extern CameraDirector* g_CameraDirector;
 
-// The duration of the last rendered frame in seconds, which the director's Update smooths by.
-extern float g_FrameSeconds;
-
-// Places the world camera: eye in whole rink units, 16-bit angles, field of view as 16.16.
-void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
-                      int32_t fov);
 // The caption of a preset from the language text table, or null.
 const char* CameraCaptionText(int textId);
 // Turns the human pad directions with the camera's 16-bit heading.

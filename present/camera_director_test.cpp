@@ -200,16 +200,50 @@ TEST(CameraDirector, TheAttractModeChangesThePresetOncePerFaceoff) {
     EXPECT_EQ(changes, 40);
 }
 
-TEST(CameraDirector, ApplyPlacesTheSmoothedEyeAndTarget) {
-    CameraDirector d;
+struct Placed {
+    int16_t eye[3];
+    int32_t pitch, heading, roll, fov;
+    int calls;
+};
+Placed s_placed;
+void Place(int16_t x, int16_t y, int16_t z, int32_t pitch, int32_t heading, int32_t roll, int32_t fov) {
+    s_placed = Placed{{x, y, z}, pitch, heading, roll, fov, s_placed.calls + 1};
+}
+
+TEST(CameraDirector, ApplyPlacesTheWorldCameraAtTheSmoothedEye) {
+    float seconds = 0.5f;
+    s_placed = {};
+    CameraDirector d(&seconds, Place);
     d.SetSituation(6); // overview: fixed points
-    d.UpdateFrame(kTick);
+    d.Update();
+    EXPECT_EQ(d.ticks, 30); // half a second of the renderer's clock
     d.CutRigs();
     d.Apply();
     EXPECT_EQ(Whole(d.eye[0]), 3800);
     EXPECT_EQ(Whole(d.eye[1]), -10750);
     EXPECT_EQ(Whole(d.target[2]), -3100);
     EXPECT_EQ(d.fov, 0x4B85);
+    ASSERT_EQ(s_placed.calls, 1);
+    EXPECT_EQ(s_placed.eye[0], 3800);
+    EXPECT_EQ(s_placed.eye[2], 4740);
+    EXPECT_EQ(s_placed.roll, 0);
+    EXPECT_EQ(s_placed.fov, 0x4B85);
+    // Looking down from the high side towards the far end: the heading of (dy, dx), a pitch below level.
+    const int32_t dx = d.target[0] - d.eye[0], dy = d.target[1] - d.eye[1], dz = d.target[2] - d.eye[2];
+    EXPECT_EQ(s_placed.heading, FixedAtan2(dy, dx));
+    EXPECT_EQ(s_placed.pitch, FixedAtan2(FixedLength(dy, dx), dz));
+    EXPECT_LT(s_placed.pitch, 0);
+    // The eye goes over in whole units with a quarter-unit bias: three quarters and more round up.
+    d.eyeRig.x.goal = Fix(100) + 0xBFFF;
+    d.eyeRig.x.mode = SmoothValue::kPlain;
+    d.eyeRig.x.cutOnce = 1;
+    d.Apply();
+    EXPECT_EQ(s_placed.eye[0], 100);
+    d.eyeRig.x.goal = Fix(100) + 0xC000;
+    d.eyeRig.x.mode = SmoothValue::kPlain;
+    d.eyeRig.x.cutOnce = 1;
+    d.Apply();
+    EXPECT_EQ(s_placed.eye[0], 101);
 }
 
 // --- the cameras -------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ReplayRing;
+class World;
 class CameraDirector;
 class SceneInterface;
 struct CameraPreset;
@@ -99,3 +100,12 @@ public:
 // The orbit limits: distance 1000-20000 in steps of 400, elevation 0.05-0.23 turns in steps of 0.015.
 constexpr float kReplayDistanceStep = 400.0f;
 constexpr float kReplayAngleStep = 0.015f;
+
+// The match loop's calls: the replay started from the pause menu, one replayed frame (nonzero when the
+// viewer leaves), its end; and the renderer's: the panel's items of each replayed frame.
+namespace Replay {
+void Start(World& world);
+int Step(World& world);
+void Stop(World& world);
+void DrawPanel(World& world);
+} // namespace Replay

@@ -13,6 +13,7 @@ class ReplayRing;
 struct GameSetup;
 class Match;
 class SceneInterface;
+class World;
 struct SceneObject;
 
 enum PauseMenuPage : int32_t { kPageMain = 0, kPageQuit = 1, kPageCamera = 2 };
@@ -35,6 +36,13 @@ struct PauseMenu {
     static constexpr int kMainItems = 7, kQuitItems = 2, kCameraItems = 6;
     // The overlay ids of the three pages' scene objects.
     static constexpr int32_t kOverlayMain = 600, kOverlayQuit = 601, kOverlayCamera = 602;
+
+    // The match loop's calls: open the menu over the frozen frame, run one pass of it (a PauseMenuResult),
+    // close it; and the renderer's, while it is open in full screen: the picture under the panel.
+    void Enter(World& world);
+    int32_t Run(World& world);
+    void Leave(World& world);
+    void CaptureBackground(World& world);
 
     // The last complete frame before the ring's write position: its start and end entries; false (and -1)
     // when the ring holds none.

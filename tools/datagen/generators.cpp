@@ -1,4 +1,5 @@
 #include "datagen.h"
+#include "jersey_art.h"
 
 namespace datagen {
 
@@ -8,6 +9,7 @@ const std::vector<Generator>& generators() {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
         {"replay panels", generate_replay_panels},
+        {"jersey art", generate_jersey_art},
         {"videocheck", generate_videocheck},
     };
     return list;

@@ -1,60 +1,29 @@
-// Property sheets: a modal window of pages, each a dialog template with its own dialog procedure, and the
-// sheet's OK and Cancel buttons.
-//
-// With a display the sheet is a GTK dialog: a notebook of the pages with OK and Cancel. Headless (or when
-// GTK cannot open the display) the sheet follows the "propertysheet" lines of the SHIM_ANSWERS file whose
-// pattern is found in the sheet's caption or the current page's title, one action a line:
-//
-//     propertysheet | *  | page 2          the second page (or: page Game Options, by its title)
-//     propertysheet | *  | click 1045      a click on a control of the current page
-//     propertysheet | *  | select 1001 2   the third line of a list box
-//     propertysheet | *  | OK              (or Cancel) ends the sheet
-//
-// With no line left, the sheet is closed with OK, as Enter would. Each action goes to standard error.
-//
-// The pages hear what they would on the system: WM_INITDIALOG when a page is first shown, then
-// PSN_SETACTIVE; PSN_KILLACTIVE when another page is chosen; WM_COMMAND for clicks (auto check boxes and
-// auto radio buttons change first) and list selections (with LBS_NOTIFY); on OK, PSN_KILLACTIVE to the
-// current page and PSN_APPLY to every page that was shown; on Cancel, PSN_RESET to them.
+// Property sheets, shown and answered as dialogs are (shim/windlg.h):
+// - in wizard mode, one dialog page inside a frame with Back, Next, Finish and Cancel;
+// - else a frame of tabs, one a page, with OK and Cancel. A page is made (WM_INITDIALOG) when it is first
+//   chosen and hears PSN_SETACTIVE each time it is, PSN_KILLACTIVE when another is; OK tells the page on top
+//   PSN_KILLACTIVE and every page made PSN_APPLY, Cancel tells them PSN_RESET.
+// The frame's buttons answer to "click Finish", "click OK" and the like, its tabs to "page 2".
 #pragma once
 
-#include "shim/types.h"
 #include "shim/windlg.h"
 
-// Notification codes of WM_NOTIFY.
-constexpr UINT PSN_FIRST = 0u - 200u;
-constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
-constexpr UINT PSN_KILLACTIVE = PSN_FIRST - 1;
-constexpr UINT PSN_APPLY = PSN_FIRST - 2;
-constexpr UINT PSN_RESET = PSN_FIRST - 3;
-
-// A page tells its sheet that it has changes (wParam: the page).
-constexpr UINT PSM_CHANGED = WM_USER + 104;
-
-constexpr DWORD PSP_DEFAULT = 0x0;
-constexpr DWORD PSP_USEHICON = 0x2;
-constexpr DWORD PSP_USEICONID = 0x4;
-constexpr DWORD PSP_USETITLE = 0x8;
+struct PROPSHEETPAGEA;
+using LPFNPSPCALLBACKA = UINT (*)(HWND, UINT, PROPSHEETPAGEA*);
+using PFNPROPSHEETCALLBACK = int (*)(HWND, UINT, LPARAM);
 
 struct PROPSHEETPAGEA {
     DWORD dwSize;
     DWORD dwFlags;
     HINSTANCE hInstance;
-    LPCSTR pszTemplate; // MAKEINTRESOURCE(id) of a dialog template resource
-    union {
-        HICON hIcon;
-        LPCSTR pszIcon;
-    };
-    LPCSTR pszTitle; // with PSP_USETITLE; else the template's caption
+    LPCSTR pszTemplate;
+    LPCSTR pszIcon;
+    LPCSTR pszTitle;
     DLGPROC pfnDlgProc;
     LPARAM lParam;
+    LPFNPSPCALLBACKA pfnCallback;
+    UINT* pcRefParent;
 };
-using LPCPROPSHEETPAGEA = const PROPSHEETPAGEA*;
-
-constexpr DWORD PSH_DEFAULT = 0x0;
-constexpr DWORD PSH_USEHICON = 0x2;
-constexpr DWORD PSH_PROPSHEETPAGE = 0x8; // the pages are given as PROPSHEETPAGEA records
-constexpr DWORD PSH_NOAPPLYNOW = 0x80;   // no Apply button
 
 struct PROPSHEETHEADERA {
     DWORD dwSize;
@@ -62,16 +31,44 @@ struct PROPSHEETHEADERA {
     HWND hwndParent;
     HINSTANCE hInstance;
     union {
-        HICON hIcon;
+        HICON hIcon; // with PSH_USEHICON
         LPCSTR pszIcon;
     };
     LPCSTR pszCaption;
     UINT nPages;
     UINT nStartPage;
-    LPCPROPSHEETPAGEA ppsp;
+    const PROPSHEETPAGEA* ppsp;
+    PFNPROPSHEETCALLBACK pfnCallback;
 };
-using LPCPROPSHEETHEADERA = const PROPSHEETHEADERA*;
 
-// Modal. 1 when the sheet was closed with OK, 0 with Cancel (or closed otherwise), -1 when it could not be
-// made (no pages, a page without a template or procedure).
-INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header);
+constexpr DWORD PSH_USEHICON = 0x0002;
+constexpr DWORD PSH_USEICONID = 0x0004;
+constexpr DWORD PSH_PROPSHEETPAGE = 0x0008;
+constexpr DWORD PSH_WIZARD = 0x0020;
+constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
+constexpr DWORD PSH_USECALLBACK = 0x0100;
+constexpr DWORD PSP_USEICONID = 0x0004;
+constexpr DWORD PSP_USETITLE = 0x0008;
+
+constexpr UINT PSN_SETACTIVE = static_cast<UINT>(-200);
+constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
+constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
+constexpr UINT PSN_RESET = static_cast<UINT>(-203);
+
+constexpr UINT PSM_CHANGED = WM_USER + 104;       // wParam: the page
+constexpr UINT PSM_SETWIZBUTTONS = WM_USER + 112; // lParam: PSWIZB_*
+constexpr LPARAM PSWIZB_BACK = 0x1;
+constexpr LPARAM PSWIZB_NEXT = 0x2;
+constexpr LPARAM PSWIZB_FINISH = 0x4;
+
+// The frame's buttons.
+constexpr int IDC_WIZARD_BACK = 0x3023;
+constexpr int IDC_WIZARD_NEXT = 0x3024;
+constexpr int IDC_WIZARD_FINISH = 0x3025;
+
+// Runs the sheet (its pages given as records; a wizard shows the first). Finish or OK answers 1, Cancel 0;
+// -1 when the sheet cannot be made (no pages, or a page without its template).
+INT_PTR PropertySheetA(const PROPSHEETHEADERA* header);
+
+#define PropSheet_SetWizButtons(sheet, flags) PostMessageA(sheet, PSM_SETWIZBUTTONS, 0, flags)
+#define PropSheet_Changed(sheet, page) SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0)

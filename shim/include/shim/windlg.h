@@ -1,144 +1,174 @@
-// Dialogs as property-sheet pages use them: dialog procedures and their messages, the controls of a page
-// (buttons, check boxes, radio buttons, group boxes, texts, pictures and list boxes) and the calls that
-// read and change them, and the dialog templates and bitmaps a program declares as its resources.
+// Dialogs and their controls, and the GDI pictures that dialogs and windows show: what the installer and
+// the launcher call.
 //
-// Controls live in the stand-in's own model, which both the GTK front and the scripted front of a property
-// sheet (shim/prsht.h) show and change; the calls below work on that model wherever the sheet is shown.
+// A dialog is built from a template among the program's resources (shim/resource.h) into a window with one
+// child window a control, and runs a dialog procedure as the system's dialog manager does. With a display
+// it is shown as a GTK window whose widgets follow the controls; headless (or when GTK cannot open the
+// display) it is shown nowhere and answers from SHIM_ANSWERS, one line a step:
+//
+//     dialog | License        | click DENIED      (a button by its text or id; check boxes and radios toggle)
+//     dialog | Game Directory | set 1044 D:\Games (an edit field's text; the dialog hears EN_CHANGE)
+//     dialog | Copying        | pass              (a modeless dialog left alone)
+//     dialog | Configuration  | select 1001 2     (a list box's line, counted from 0; it hears LBN_SELCHANGE)
+//     dialog | Configuration  | page 2            (a property sheet's page by number or title)
+//
+// A control is looked for among those that show first, so that the pages of a sheet, each with controls of
+// the same ids, are told apart by the one on top. Each step taken is told on standard error.
+// The pattern is looked for in the dialog's caption and its controls' texts. A modal dialog that waits for
+// input takes the next matching line, and presses its default button when there is none; a modeless dialog
+// takes one matching line when it is first looked at.
 #pragma once
 
-#include <cstdint>
-
+#include "shim/resource.h"
 #include "shim/types.h"
 #include "shim/winuser.h"
 
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
+// ---- Styles ----
+
+constexpr DWORD DS_MODALFRAME = 0x0080;
+constexpr DWORD DS_SETFONT = 0x0040;
+constexpr DWORD DS_CENTER = 0x0800;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD BS_TYPEMASK = 0x000F;
+
+constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_BITMAP = 0x000E;
+constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr DWORD SS_SUNKEN = 0x1000;
+
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+
 // ---- Messages ----
 
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
-constexpr UINT WM_NOTIFY = 0x004E;      // wParam: the control id; lParam: an NMHDR
-constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: the control to focus; lParam: the creation parameter
-constexpr UINT WM_COMMAND = 0x0111;     // wParam: notification code (high word) and control id (low word);
-                                        // lParam: the control
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111; // wParam: control id low word, notification high word; lParam: control
 
-#define MAKEWPARAM(low, high)                                                                                \
-    (static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(low)) | static_cast<DWORD>(static_cast<WORD>(high)) << 16))
+#define MAKEWPARAM(low, high) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(low, high))))
+
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD LBN_SELCHANGE = 1; // from a list box with LBS_NOTIFY, when the user chooses a line
+constexpr WORD EN_CHANGE = 0x0300;
+
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT STM_SETIMAGE = 0x0172; // wParam: IMAGE_BITMAP; lParam: the picture; answers the one before
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_INSERTSTRING = 0x0181; // wParam: the index, -1 for the end
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186; // wParam: the line, -1 for none; answers it, or LB_ERR for none
+constexpr UINT LB_GETCURSEL = 0x0188; // the chosen line, or LB_ERR
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_FINDSTRING = 0x018F; // wParam: the line before the first looked at (-1: from the top);
+                                       // lParam: a prefix, case ignored; answers the line or LB_ERR
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr LRESULT LB_ERR = -1;
+
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
 
 struct NMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;
     UINT code;
 };
-using LPNMHDR = NMHDR*;
 
-// ---- Control classes and styles ----
+// ---- Dialogs ----
 
-constexpr DWORD WS_GROUP = 0x00020000;   // the control starts a group (radio buttons, tab order)
-constexpr DWORD WS_TABSTOP = 0x00010000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
-
-constexpr DWORD BS_PUSHBUTTON = 0x0;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-constexpr DWORD BS_GROUPBOX = 0x7;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
-constexpr DWORD BS_TYPEMASK = 0xF;
-
-constexpr DWORD SS_LEFT = 0x0;
-constexpr DWORD SS_CENTER = 0x1;
-constexpr DWORD SS_BITMAP = 0xE;
-constexpr DWORD SS_TYPEMASK = 0x1F;
-constexpr DWORD SS_SUNKEN = 0x1000;
-
-constexpr DWORD LBS_NOTIFY = 0x1;
-constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x100;
-
-// Notification codes of WM_COMMAND.
-constexpr WORD BN_CLICKED = 0;
-constexpr WORD LBN_SELCHANGE = 1;
-
-// ---- Buttons ----
-
-constexpr UINT BST_UNCHECKED = 0;
-constexpr UINT BST_CHECKED = 1;
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-// The button's check state: 0, 1, or 2 (indeterminate, which only a program sets).
-UINT IsDlgButtonChecked(HWND dialog, int id);
-
-// ---- List boxes ----
-
-constexpr LRESULT LB_ERR = -1;
-constexpr UINT LB_ADDSTRING = 0x0180;    // lParam: the text -> its index
-constexpr UINT LB_RESETCONTENT = 0x0184;
-constexpr UINT LB_SETCURSEL = 0x0186;    // wParam: index, -1 for none -> the index, LB_ERR for none or beyond
-constexpr UINT LB_GETCURSEL = 0x0188;    // -> the selected index, LB_ERR for none
-constexpr UINT LB_GETTEXT = 0x0189;      // wParam: index; lParam: a buffer long enough -> the length
-constexpr UINT LB_GETTEXTLEN = 0x018A;   // wParam: index -> the length
-constexpr UINT LB_GETCOUNT = 0x018B;
-constexpr UINT LB_FINDSTRING = 0x018F;   // wParam: search after this index (-1: all); lParam: a prefix, case
-                                         // ignored -> the first line beginning with it, LB_ERR for none
-
-// ---- Any control ----
+// Runs a modal dialog: its owner is disabled until EndDialog, whose result it answers (-1 when the template
+// is missing).
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+// A modeless dialog; the program's own message loop runs it. Null when the template is missing.
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+HWND CreateDialogA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
+// Ends a modal dialog with the result; a modeless one is only hidden (DestroyWindow ends it).
+BOOL EndDialog(HWND dialog, INT_PTR result);
 
 HWND GetDlgItem(HWND dialog, int id);
-LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+int GetDlgCtrlID(HWND control);
+HWND GetParent(HWND hwnd);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size);
-// Returns whether the control was disabled before.
-BOOL EnableWindow(HWND hwnd, BOOL enable);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
+BOOL EnableWindow(HWND hwnd, BOOL enable); // answers whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
-// A page's parent is its property sheet; a control's is its page or sheet; windows have none.
-HWND GetParent(HWND hwnd);
 
-// ---- Resources ----
+constexpr int GCL_HICON = -14;
+// Only the class icon is kept (and shown nowhere).
+ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
+#define SetClassLongA SetClassLongPtrA
 
-// One control of a dialog template, as a resource script gives it: class ("BUTTON", "STATIC", "LISTBOX"),
-// text, id, style (WS_VISIBLE and WS_CHILD are implied; WS_DISABLED starts it disabled) and the rectangle
-// in dialog units. A picture (SS_BITMAP) names its bitmap resource by `text` = MAKEINTRESOURCE(id).
-struct ShimDialogItem {
-    const char* className;
-    const char* text;
-    WORD id;
-    DWORD style;
-    short x, y, cx, cy;
+// ---- Pictures (GDI) ----
+
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT LR_LOADTRANSPARENT = 0x0020;
+constexpr UINT LR_LOADMAP3DCOLORS = 0x1000;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// A bitmap resource of the program (a BMP file of 1, 4, 8 or 24 bits) as a picture of its own; null when it
+// is missing or cannot be read. LR_LOADMAP3DCOLORS maps the greys 128, 192 and 223 to the 3D colours;
+// LR_LOADTRANSPARENT gives the first pixel's colour (and every pixel of it) the window colour.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
 };
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
+BOOL DeleteObject(HGDIOBJ object);
 
-// A dialog template: its resource id, size in dialog units, caption and font, and its controls in order.
-struct ShimDialogTemplate {
-    WORD id;
-    short cx, cy;
-    const char* caption;
-    WORD pointSize;
-    const char* font;
-    const ShimDialogItem* items;
-    int itemCount;
-};
+// Memory contexts draw into the picture selected into them; a control's context into the control's own
+// picture (shown by the dialog); a window's context straight into the window.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object); // answers the picture selected before
 
-// A bitmap resource: its size and a painter that fills 0x00RRGGBB pixels, row by row from the top.
-struct ShimBitmapResource {
-    WORD id;
-    int width, height;
-    void (*paint)(uint32_t* pixels, int width, int height);
-};
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086; // OR
+constexpr DWORD SRCAND = 0x008800C6;
+BOOL BitBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy, DWORD rop);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-// Adds resources to the program's own. In a source of the program, at namespace scope:
-//     SHIM_RESOURCE(kVideoPageTemplate)
-namespace shim_resource {
-struct Registrar {
-    explicit Registrar(const ShimDialogTemplate& dialog);
-    explicit Registrar(const ShimBitmapResource& bitmap);
-};
-} // namespace shim_resource
-#define SHIM_RESOURCE_JOIN2(a, b) a##b
-#define SHIM_RESOURCE_JOIN(a, b) SHIM_RESOURCE_JOIN2(a, b)
-#define SHIM_RESOURCE(object)                                                                                \
-    static const shim_resource::Registrar SHIM_RESOURCE_JOIN(shim_resource_, __LINE__)(object);
-
-// The resource of that id, or null.
-const ShimDialogTemplate* FindDialogResource(LPCSTR name);
-const ShimBitmapResource* FindBitmapResource(LPCSTR name);
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_3DFACE = 15;
+constexpr int COLOR_3DSHADOW = 16;
+constexpr int COLOR_3DHILIGHT = 20;
+constexpr int COLOR_3DLIGHT = 22;
+DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);

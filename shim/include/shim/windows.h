@@ -4,8 +4,6 @@
 #include "shim/types.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
-#include "shim/windlg.h"
-#include "shim/prsht.h"
 #include "shim/wingdi.h"
 #include "shim/gditext.h"
 #include "shim/winreg.h"
@@ -14,3 +12,4 @@
 #include "shim/joystick.h"
 #include "shim/crt.h"
 #include "shim/cpu.h"
+#include "shim/windlg.h"

@@ -1,83 +1,125 @@
-// The model of property sheets, their pages and controls, shared by the Win32 calls on controls, the GTK
-// front and the scripted front. A front shows the model and reports the user's actions through the
-// Sheet's action calls, which change the model as the system's controls would and tell the page.
+// What the dialog manager, its GTK front, the property sheet and the GDI pictures share.
+//
+// The dialog manager keeps the state of every dialog and control itself (texts, checks, list items, the
+// pictures drawn into controls); the GTK front only shows that state and reports the user's clicks and
+// typing back as the messages a control would send. Dialogs run on the thread that made them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shim/prsht.h"
+#include "internal.h"
+#include "shim/windlg.h"
 
-namespace shim::dialog {
+namespace shim::dlg {
 
-enum class Kind { PushButton, CheckBox, RadioButton, GroupBox, Text, Picture, ListBox, Other };
+// 0x00RRGGBB pixels, rows from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    Picture() = default;
+    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+// Tabs: a property sheet's row of tabs ("SysTabControl32"), its items the pages' titles.
+enum class ControlKind { PushButton, CheckBox, Radio, GroupBox, Edit, ListBox, Text, Picture, Tabs };
 
 struct Control {
-    HWND handle = nullptr;
-    WORD id = 0;
-    Kind kind = Kind::Other;
+    HWND hwnd = nullptr;
+    HWND dialog = nullptr;
+    int id = 0;
+    ControlKind kind = ControlKind::Text;
     DWORD style = 0;
-    short x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    RECT rect{}; // pixels, in the client area of the dialog's top-level window
     std::string text;
-    const ShimBitmapResource* bitmap = nullptr;
-    UINT checked = BST_UNCHECKED;
-    bool enabled = true;
-    bool visible = true;
+    int check = 0;
     std::vector<std::string> items;
-    int selection = -1;
+    int selection = -1; // the chosen line of a list box, the chosen tab
+    int limit = 0;
+    HBITMAP image = nullptr;         // what an SS_BITMAP static shows
+    std::shared_ptr<Picture> canvas; // what was drawn into a picture control through its context
+    DeviceContext dc;                // that context
+    unsigned version = 0;            // counts changes, so the front redraws only what changed
+    void* widget = nullptr;          // the front's widget
+    unsigned shown_version = ~0u;
 };
 
-struct Sheet;
-
-struct Page {
-    HWND handle = nullptr;
-    Sheet* sheet = nullptr;
-    const ShimDialogTemplate* dialog = nullptr;
-    PROPSHEETPAGEA record{};
-    std::string title;
-    std::vector<Control> controls;
-    bool created = false;
-
-    Control* find(WORD id);
-    // Tells the page's procedure; answers what it returned.
-    INT_PTR send(UINT msg, WPARAM wParam, LPARAM lParam);
-    INT_PTR notify(UINT code);
-};
-
-struct Sheet {
-    HWND handle = nullptr;
+struct Dialog {
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;
+    HWND parent = nullptr; // a page: its sheet
+    DLGPROC proc = nullptr;
     std::string caption;
-    std::vector<Page> pages;
-    int current = -1;
-    bool changed = false;
+    int width = 0; // client size in pixels
+    int height = 0;
+    POINT origin{}; // where a page sits in its sheet's client area
+    std::vector<HWND> controls;
+    int default_id = 0;
+    bool modal = false;
     bool ended = false;
     INT_PTR result = 0;
-    Control ok_button, cancel_button;
-
-    // What a user does, as either front reports it.
-    void select_page(int index);
-    // A click on a control of the current page. False when the page has no such control or it cannot be
-    // clicked (disabled, hidden, or not a button).
-    bool click(WORD id);
-    // A line chosen in a list box of the current page (-1: none).
-    bool select_line(WORD id, int index);
-    void press_ok();
-    void press_cancel();
+    bool scripted = false; // a modeless dialog has taken its answer
+    void* front = nullptr; // the front's window
+    std::vector<HWND> pages;
 };
 
-// Registers a sheet's handles (the sheet, its pages, their controls) so the Win32 calls find them, and
-// forgets them again.
-void register_sheet(Sheet* sheet);
-void unregister_sheet(Sheet* sheet);
+Dialog* dialog_of(HWND hwnd);
+Control* control_of(HWND hwnd);
+// Every dialog that is not a page, in the order they were made.
+std::vector<Dialog*> top_dialogs();
 
-// Whether a handle is one of a sheet, page or control; and the Win32 calls on such handles.
-bool is_dialog_handle(HWND hwnd);
-LRESULT send_to_dialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL show_dialog_item(HWND hwnd, int cmdShow);
+// Dialog units to pixels, by the 8-point system font's average character of 6 x 13 pixels.
+inline int dlu_x(int units) { return units * 6 / 4; }
+inline int dlu_y(int units) { return units * 13 / 8; }
 
-// The fronts: each runs the sheet until it ends. The GTK front answers nothing when it cannot show it.
-std::optional<INT_PTR> run_gtk_sheet(Sheet& sheet);
-INT_PTR run_scripted_sheet(Sheet& sheet);
+// Builds the dialog (and runs WM_INITDIALOG); null when the template is missing.
+HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT origin, DLGPROC proc, LPARAM param,
+                   bool modal);
+// Runs a modal dialog's loop until EndDialog; its result.
+INT_PTR run_modal(HWND dialog);
+// A control's state changed: the front shows it at its next look.
+void changed(Control& c);
+// A click on a button as the user would make it: checks toggle, then WM_COMMAND goes to the dialog.
+void click(Control& c);
+// A line of a list box chosen as the user would choose it (-1: none); a list box with LBS_NOTIFY tells its
+// dialog (LBN_SELCHANGE).
+void choose_line(Control& c, int index);
+// A tab chosen as the user would choose it: its dialog hears TCN_SELCHANGE.
+void choose_tab(Control& c, int index);
+constexpr UINT kTabChanged = static_cast<UINT>(-551); // TCN_SELCHANGE
+// Whether the control shows: it and its dialog (a page of a sheet may be hidden) are visible.
+bool shows(const Control& c);
 
-} // namespace shim::dialog
+// The SHIM_ANSWERS step for a dialog (see windlg.h): applied to the dialog, or nothing when no line matched.
+// True when a line was taken.
+bool take_scripted_step(Dialog& d);
+
+// ---- GTK front ----
+namespace front {
+// True when dialogs are shown on a display.
+bool available();
+void open(Dialog& d);
+void sync(Dialog& d);
+void close(Dialog& d);
+// Runs the display's pending events; true when there were any.
+bool pump();
+// The folder browser: a Windows path, or nothing when the user cancelled.
+std::optional<std::string> choose_folder(const std::string& title);
+} // namespace front
+
+// ---- Pictures ----
+
+// The picture behind a bitmap handle, or null.
+Picture* picture_of(HBITMAP bitmap);
+// A picture of the program's bitmap resource; null when it is missing or unreadable.
+HBITMAP load_bitmap(LPCSTR name, UINT flags);
+// The colour of a brush (stock or system colour), when it is one.
+std::optional<COLORREF> brush_colour(HBRUSH brush);
+
+} // namespace shim::dlg

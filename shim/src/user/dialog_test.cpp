@@ -1,245 +1,370 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "shim/windows.h"
+#include "user/dialog_internal.h"
+#include "shim/prsht.h"
+#include "shim/shlobj.h"
 #include "user/user_internal.h"
 
-namespace shim {
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
+// A 4 x 2 picture of 24 bits: red, green, blue, white above; black, grey 128, grey 192, grey 223 below.
+const unsigned char kPicture[] = {
+    'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+    32, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // bottom row first, B G R
+    0, 0, 0, 128, 128, 128, 192, 192, 192, 223, 223, 223,
+    0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+SHIM_BITMAP_RESOURCE("TESTPIC", kPicture, sizeof kPicture)
 
-const ShimDialogItem kFirstItems[] = {
-    {"BUTTON", "One", 101, kShown | BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 50, 8},
-    {"BUTTON", "Two", 102, kShown | BS_AUTORADIOBUTTON, 10, 20, 50, 8},
-    {"BUTTON", "Box", 100, kShown | BS_GROUPBOX | WS_GROUP, 5, 5, 60, 30},
-    {"BUTTON", "Three", 103, kShown | BS_AUTORADIOBUTTON, 10, 40, 50, 8},
-    {"BUTTON", "Four", 104, kShown | BS_AUTORADIOBUTTON, 10, 50, 50, 8},
-    {"BUTTON", "Check", 105, kShown | BS_AUTOCHECKBOX | WS_TABSTOP, 10, 60, 50, 8},
-    {"LISTBOX", "", 106, kShown | LBS_NOTIFY | WS_VSCROLL, 80, 10, 60, 30},
-    {"STATIC", "Hidden at first", 107, WS_CHILD | SS_LEFT, 80, 50, 60, 8},
-    {"BUTTON", "Off", 108, kShown | WS_DISABLED | BS_PUSHBUTTON, 80, 60, 60, 12},
+const DLGITEMTEMPLATE kItems[] = {
+    {"LISTBOX", "", 10, 5, 5, 100, 40, WS_VISIBLE | WS_VSCROLL},
+    {"EDIT", "", 11, 5, 50, 100, 12, WS_VISIBLE | ES_AUTOHSCROLL},
+    {"BUTTON", "&Keep", 12, 5, 65, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON", "One", 13, 5, 78, 60, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Two", 14, 70, 78, 60, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"STATIC", "#7", 15, 110, 5, 20, 20, WS_VISIBLE | SS_BITMAP},
+    {"BUTTON", "&Done", IDOK, 5, 92, 50, 14, WS_VISIBLE | BS_DEFPUSHBUTTON},
+    {"BUTTON", "Cancel", IDCANCEL, 60, 92, 50, 14, WS_VISIBLE | BS_PUSHBUTTON},
 };
-const ShimDialogTemplate kFirstPage = {901, 150, 80, "First", 8, "MS Sans Serif", kFirstItems, 9};
-const ShimDialogItem kSecondItems[] = {{"BUTTON", "&Go", 201, kShown | BS_PUSHBUTTON, 10, 10, 50, 14}};
-const ShimDialogTemplate kSecondPage = {902, 150, 80, "Second", 8, "MS Sans Serif", kSecondItems, 1};
-SHIM_RESOURCE(kFirstPage)
-SHIM_RESOURCE(kSecondPage)
+const DLGTEMPLATE kTestDialog{"Test Dialog", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 110, "Helv", 8, kItems, 8};
+SHIM_DIALOG_RESOURCE(300, kTestDialog)
+SHIM_BITMAP_RESOURCE(MAKEINTRESOURCEA(7), kPicture, sizeof kPicture)
 
-std::vector<std::string> g_log;
+struct Seen {
+    std::vector<std::string> events;
+    std::string edit;
+    UINT keep = 0;
+    UINT two = 0;
+};
+Seen g_seen;
 
-std::string Describe(const char* page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    std::string s = page;
-    if (msg == WM_INITDIALOG)
-        return s + " init";
-    if (msg == WM_NOTIFY) {
-        const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
-        return s + (code == PSN_SETACTIVE    ? " setactive"
-                    : code == PSN_KILLACTIVE ? " killactive"
-                    : code == PSN_APPLY      ? " apply"
-                    : code == PSN_RESET      ? " reset"
-                                             : " notify");
+INT_PTR TestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        g_seen.events.push_back("init");
+        SendDlgItemMessageA(dialog, 10, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("second"));
+        SendDlgItemMessageA(dialog, 10, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first"));
+        CheckDlgButton(dialog, 13, BST_CHECKED);
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (HIWORD(wParam) == EN_CHANGE)
+            g_seen.events.push_back("change " + std::to_string(id));
+        else
+            g_seen.events.push_back("click " + std::to_string(id));
+        if (id == IDOK || id == IDCANCEL) {
+            char text[64];
+            GetDlgItemTextA(dialog, 11, text, sizeof text);
+            g_seen.edit = text;
+            g_seen.keep = IsDlgButtonChecked(dialog, 12);
+            g_seen.two = IsDlgButtonChecked(dialog, 14);
+            EndDialog(dialog, id == IDOK ? 42 : 7);
+        }
+        return 1;
     }
-    return s + " command " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam));
+    default:
+        return 0;
+    }
 }
 
-INT_PTR FirstProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { g_seen = Seen{}; }
+    void TearDown() override {
+        unsetenv("SHIM_ANSWERS");
+        shim::reset_answers();
+        std::remove(path.c_str());
+    }
+    void Answers(const std::string& text) {
+        std::ofstream(path) << text;
+        setenv("SHIM_ANSWERS", path.c_str(), 1);
+        shim::reset_answers();
+    }
+    std::string path = ::testing::TempDir() + "dialog_answers.txt";
+};
+
+TEST_F(Dialogs, AModalDialogRunsItsScriptedStepsThenEnds) {
+    Answers("dialog | Test Dialog | set 11 C:\\Games\n"
+            "dialog | Keep | check &Keep\n" // a control's text matches too
+            "dialog | test | click Two\n"
+            "dialog | test | click done\n");
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc, 0), 42);
+    EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "change 11", "click 12", "click 14", "click 1"}));
+    EXPECT_EQ(g_seen.edit, "C:\\Games");
+    EXPECT_EQ(g_seen.keep, 1u);
+    EXPECT_EQ(g_seen.two, 1u);
+}
+
+TEST_F(Dialogs, WithoutAnswersTheDefaultButtonIsPressed) {
+    EXPECT_EQ(DialogBoxA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc), 42);
+    EXPECT_EQ(g_seen.two, 0u) << "radio One stays the checked one";
+    EXPECT_EQ(DialogBoxA(nullptr, MAKEINTRESOURCEA(301), nullptr, TestProc), -1) << "no such template";
+}
+
+TEST_F(Dialogs, ControlsKeepTheirStateAndTheirPictures) {
+    HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(d, 10, LB_GETCOUNT, 0, 0), 2);
+    char item[32];
+    SendDlgItemMessageA(d, 10, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, "first");
+    EXPECT_EQ(SendDlgItemMessageA(d, 10, LB_INSERTSTRING, 5, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    SendDlgItemMessageA(d, 11, EM_LIMITTEXT, 4, 0);
+    SetDlgItemTextA(d, 11, "abcdefgh");
+    char text[16];
+    EXPECT_EQ(GetDlgItemTextA(d, 11, text, sizeof text), 4u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(GetParent(GetDlgItem(d, 11)), d);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, 11)), 11);
+    EnableWindow(GetDlgItem(d, 12), FALSE);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 12)));
+
+    // Blits into a control's picture: copy, then OR and AND with a picture from the resources.
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(memory, bitmap), nullptr);
+    HWND picture = GetDlgItem(d, 15);
+    HDC dc = GetDC(picture);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+    EXPECT_TRUE(BitBlt(dc, 1, 1, 4, 2, memory, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 1, 2, 2, 1, memory, 0, 0, SRCPAINT));
+    EXPECT_TRUE(BitBlt(dc, 3, 2, 1, 1, memory, 0, 0, SRCAND));
+    ReleaseDC(picture, dc);
+    const shim::dlg::Control* c = shim::dlg::control_of(picture);
+    ASSERT_TRUE(c->canvas);
+    EXPECT_EQ(c->canvas->Row(0)[0], 0xC0C0C0u) << "the menu colour";
+    EXPECT_EQ(c->canvas->Row(1)[1], 0xFF0000u);
+    EXPECT_EQ(c->canvas->Row(1)[4], 0xFFFFFFu);
+    EXPECT_EQ(c->canvas->Row(2)[1], 0xFF0000u) << "black OR red";
+    EXPECT_EQ(c->canvas->Row(2)[2], 0x808080u | 0x00FF00u) << "grey OR green";
+    EXPECT_EQ(c->canvas->Row(2)[3], 0xC0C0C0u & 0xFF0000u) << "grey AND red";
+    EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+    DeleteDC(memory);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_NE(shim::dlg::control_of(picture)->image, nullptr) << "the template's picture";
+    DestroyWindow(d);
+    EXPECT_FALSE(IsWindow(picture));
+}
+
+TEST_F(Dialogs, AModelessDialogTakesOneAnswerWhenFirstLookedAt) {
+    Answers("dialog | Test | pass\n"
+            "dialog | Test | click Cancel\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        g_seen = Seen{};
+        HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
+        ShowWindow(d, SW_SHOW);
+        MSG m;
+        for (int i = 0; i < 5; ++i)
+            while (PeekMessageA(&m, d, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
+        EXPECT_EQ(g_seen.events.size(), round == 0 ? 1u : 2u);
+        EXPECT_EQ(IsWindowVisible(d), round == 0) << "EndDialog hides a modeless dialog";
+        DestroyWindow(d);
+    }
+}
+
+// ---- The wizard ----
+
+std::vector<std::string> g_pageLog;
+
+INT_PTR PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        g_pageLog.push_back(std::to_string(static_cast<int>(header->code)));
+        if (header->code == PSN_SETACTIVE)
+            PropSheet_SetWizButtons(GetParent(page), PSWIZB_FINISH);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
+    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(300), nullptr, "Page title",
+                        PageProc, 0, nullptr, nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_WIZARD, nullptr, nullptr, nullptr,
+                            "Sheet", 1, 0, &page, nullptr};
+    g_pageLog.clear();
+    EXPECT_EQ(PropertySheetA(&header), 1) << "Finish is the default";
+    EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-202"}));
+
+    Answers("dialog | Page title | click Cancel\n");
+    g_pageLog.clear();
+    EXPECT_EQ(PropertySheetA(&header), 0);
+    EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-203"}));
+    page.pszTemplate = MAKEINTRESOURCEA(301);
+    EXPECT_EQ(PropertySheetA(&header), -1) << "no such template";
+}
+
+// ---- A sheet of tabs ----
+
+// Two pages whose controls share ids, as pages of one sheet may.
+const DLGITEMTEMPLATE kFirstPageItems[] = {
+    {"BUTTON", "Full", 101, 10, 10, 50, 8, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Window", 102, 10, 20, 50, 8, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Kind", 100, 5, 5, 60, 30, WS_VISIBLE | WS_GROUP | BS_GROUPBOX},
+    {"BUTTON", "Soft", 103, 10, 40, 50, 8, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"LISTBOX", "", 106, 80, 10, 60, 30, WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL},
+    {"STATIC", "Shown later", 107, 80, 50, 60, 8, SS_LEFT},
+    {"BUTTON", "Off", 108, 80, 60, 60, 12, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kFirstPage{"First", WS_CHILD, 0, 0, 150, 80, "Helv", 8, kFirstPageItems, 7};
+const DLGITEMTEMPLATE kSecondPageItems[] = {{"BUTTON", "Ice", 101, 10, 10, 50, 8, WS_VISIBLE | BS_AUTOCHECKBOX}};
+const DLGTEMPLATE kSecondPage{"Second", WS_CHILD, 0, 0, 120, 60, "Helv", 8, kSecondPageItems, 1};
+SHIM_DIALOG_RESOURCE(901, kFirstPage)
+SHIM_DIALOG_RESOURCE(902, kSecondPage)
+
+std::vector<std::string> g_sheetLog;
+
+std::string Describe(const char* page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const std::string name = page;
+    if (msg == WM_INITDIALOG)
+        return name + " init";
+    if (msg == WM_NOTIFY) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        return name + (code == PSN_SETACTIVE    ? " setactive"
+                       : code == PSN_KILLACTIVE ? " killactive"
+                       : code == PSN_APPLY      ? " apply"
+                       : code == PSN_RESET      ? " reset"
+                                                : " notify");
+    }
+    return name + " command " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam));
+}
+
+// What the first page's controls held when the sheet ended.
+UINT g_checks[3];
+LRESULT g_line;
+
+INT_PTR FirstPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_INITDIALOG && msg != WM_NOTIFY && msg != WM_COMMAND)
         return 0;
-    g_log.push_back(Describe("first", msg, wParam, lParam));
+    g_sheetLog.push_back(Describe("first", msg, wParam, lParam));
     if (msg == WM_INITDIALOG) {
         CheckDlgButton(page, 101, BST_CHECKED);
         CheckDlgButton(page, 103, BST_CHECKED);
         for (const char* line : {"   ( 640x480), 16 bpp", "   ( 800x600), 16 bpp"})
             SendDlgItemMessageA(page, 106, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     }
+    if (msg == WM_NOTIFY) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == PSN_APPLY || code == PSN_RESET) {
+            for (int i = 0; i < 3; ++i)
+                g_checks[i] = IsDlgButtonChecked(page, 101 + i);
+            g_line = SendDlgItemMessageA(page, 106, LB_GETCURSEL, 0, 0);
+        }
+    }
     if (msg == WM_COMMAND)
-        SendMessageA(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        PropSheet_Changed(GetParent(page), page);
     return 1;
 }
 
-INT_PTR SecondProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR SecondPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_INITDIALOG && msg != WM_NOTIFY && msg != WM_COMMAND)
         return 0;
-    g_log.push_back(Describe("second", msg, wParam, lParam));
-    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == PSN_SETACTIVE)
+    g_sheetLog.push_back(Describe("second", msg, wParam, lParam));
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE)
         SendMessageA(GetDlgItem(GetParent(page), IDOK), WM_KILLFOCUS, 1, 0);
     return 1;
 }
 
-// What the first page's controls held when the sheet ended, read at PSN_APPLY or PSN_RESET.
-struct Seen {
-    UINT checks[5] = {};
-    LRESULT selection = LB_ERR;
-};
-Seen g_seen;
-
-INT_PTR FirstProcRecording(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NOTIFY) {
-        const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
-        if (code == PSN_APPLY || code == PSN_RESET) {
-            for (int i = 0; i < 5; ++i)
-                g_seen.checks[i] = IsDlgButtonChecked(page, 101 + i);
-            g_seen.selection = SendDlgItemMessageA(page, 106, LB_GETCURSEL, 0, 0);
-        }
-    }
-    return FirstProc(page, msg, wParam, lParam);
-}
-
-class PropertySheet : public ::testing::Test {
+class TabbedSheet : public Dialogs {
 protected:
-    void SetUp() override {
-        path_ = testing::TempDir() + "shim_sheet_answers.txt";
-        ASSERT_TRUE(is_headless());
-        g_log.clear();
-        g_seen = Seen{};
-    }
-    void TearDown() override {
-        unsetenv("SHIM_ANSWERS");
-        reset_answers();
-        std::remove(path_.c_str());
-    }
-    void Answers(const char* text) {
-        std::ofstream(path_) << text;
-        setenv("SHIM_ANSWERS", path_.c_str(), 1);
-        reset_answers();
-    }
-    INT_PTR Run(UINT startPage = 0) {
-        PROPSHEETPAGEA pages[2] = {};
-        pages[0] = {sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(901), {}, "Video",
-                    FirstProcRecording, 0};
-        pages[1] = {sizeof(PROPSHEETPAGEA), PSP_DEFAULT, nullptr, MAKEINTRESOURCEA(902), {}, nullptr,
-                    SecondProc, 0};
-        PROPSHEETHEADERA header{sizeof header, PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr, {},
-                                "Test Sheet", 2, startPage, pages};
+    INT_PTR Run(UINT start = 0) {
+        PROPSHEETPAGEA pages[2] = {
+            {sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(901), nullptr, "Video", FirstPageProc,
+             0, nullptr, nullptr},
+            {sizeof(PROPSHEETPAGEA), 0, nullptr, MAKEINTRESOURCEA(902), nullptr, nullptr, SecondPageProc, 0, nullptr,
+             nullptr}};
+        PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr, {},
+                                "Test Sheet", 2, start, pages, nullptr};
+        g_sheetLog.clear();
         testing::internal::CaptureStderr();
         const INT_PTR result = PropertySheetA(&header);
-        stderr_ = testing::internal::GetCapturedStderr();
+        err = testing::internal::GetCapturedStderr();
         return result;
     }
-    std::string path_;
-    std::string stderr_;
+    std::string err;
 };
 
-TEST_F(PropertySheet, ScriptedActionsReachThePagesAsTheSystemSendsThem) {
-    Answers("propertysheet | *      | click 102\n"
-            "propertysheet | *      | click 105\n"
-            "propertysheet | *      | select 106 1\n"
-            "propertysheet | test   | page Second\n"
-            "propertysheet | second | click 201\n"
-            "propertysheet | *      | OK\n");
+TEST_F(TabbedSheet, PagesHearWhatTheSystemTellsThemAndTheControlOnTopIsTheOneClicked) {
+    Answers("dialog | Test Sheet | click 102\n"
+            "dialog | Test Sheet | select 106 1\n"
+            "dialog | Test Sheet | page Second\n"
+            "dialog | Test Sheet | click 101\n" // the second page's 101, not the first's
+            "dialog | Test Sheet | click OK\n");
     EXPECT_EQ(Run(), 1);
-    const std::vector<std::string> expected = {
-        "first init",   "first setactive",  "first command 102/0", "first command 105/0",
-        "first command 106/1", "first killactive", "second init", "second setactive",
-        "second command 201/0", "second killactive", "first apply", "second apply"};
-    EXPECT_EQ(g_log, expected);
-    // The click on 102 unchecked 101 of its group, but not 103 of the next.
-    const UINT checks[5] = {BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(g_seen.checks[i], checks[i]) << 101 + i;
-    EXPECT_EQ(g_seen.selection, 1);
-    EXPECT_NE(stderr_.find("PropertySheet [Test Sheet] Second: click 201"), std::string::npos);
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"first init", "first setactive", "first command 102/0",
+                                                    "first command 106/1", "first killactive", "second init",
+                                                    "second setactive", "second command 101/0", "second killactive",
+                                                    "first apply", "second apply"}));
+    // 102 took the place of 101 in its group; 103 of the next group stayed.
+    EXPECT_EQ(g_checks[0], BST_UNCHECKED);
+    EXPECT_EQ(g_checks[1], BST_CHECKED);
+    EXPECT_EQ(g_checks[2], BST_CHECKED);
+    EXPECT_EQ(g_line, 1);
+    EXPECT_NE(err.find("Dialog [Test Sheet]: page Second"), std::string::npos);
 }
 
-TEST_F(PropertySheet, CancelResetsOnlyThePagesShownAndAnswersZero) {
-    Answers("propertysheet | * | click 101\n"
-            "propertysheet | * | Cancel\n");
+TEST_F(TabbedSheet, CancelResetsThePagesMadeAndOkIsTheDefault) {
+    Answers("dialog | Test Sheet | click Cancel\n");
     EXPECT_EQ(Run(), 0);
-    const std::vector<std::string> expected = {"first init", "first setactive", "first command 101/0",
-                                               "first reset"};
-    EXPECT_EQ(g_log, expected);
-}
-
-TEST_F(PropertySheet, ClicksThatCannotHappenAreSkippedAndNoAnswersMeansOk) {
-    Answers("propertysheet | * | click 108\n"  // disabled
-            "propertysheet | * | click 107\n"  // a hidden text
-            "propertysheet | * | select 106 5\n"
-            "propertysheet | * | page 7\n");
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"first init", "first setactive", "first reset"}));
+    Answers("dialog | Test Sheet | click 108\n"      // disabled
+            "dialog | Test Sheet | select 106 5\n"); // no such line
     EXPECT_EQ(Run(1), 1);
-    const std::vector<std::string> expected = {"second init", "second setactive", "second killactive",
-                                               "second apply"};
-    EXPECT_EQ(g_log, expected);
-    EXPECT_NE(stderr_.find("cannot 'click 108'"), std::string::npos);
-    EXPECT_NE(stderr_.find("OK (no more answers)"), std::string::npos);
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"second init", "second setactive", "second killactive",
+                                                    "second apply"}));
 }
 
-TEST_F(PropertySheet, ControlCallsWorkOnTheModel) {
-    static struct {
-        bool ran = false;
-    } check;
-    // Everything asked from within the page, while the sheet is up.
-    auto proc = [](HWND page, UINT msg, WPARAM, LPARAM) -> INT_PTR {
-        if (msg != WM_INITDIALOG)
-            return 0;
-        check.ran = true;
-        HWND list = GetDlgItem(page, 106);
-        EXPECT_EQ(GetParent(list), page);
-        EXPECT_EQ(GetDlgItem(page, 999), nullptr);
-        for (const char* line : {"   ( 640x400), 16 bpp", "   ( 640x480), 16 bpp", "   ( 800x600), 16 bpp"})
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
-                               reinterpret_cast<LPARAM>("   ( 640X480)")),
-                  1);
-        EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("(")),
-                  LB_ERR);
-        EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 5, 0), LB_ERR);
-        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
-        EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 2, 0), 2);
-        char line[64];
-        EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line)), 21);
-        EXPECT_STREQ(line, "   ( 800x600), 16 bpp");
-        EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(line)), LB_ERR);
-        SendMessageA(list, LB_RESETCONTENT, 0, 0);
-        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
-        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
-
-        EXPECT_TRUE(SetDlgItemTextA(page, 107, "Changed"));
-        char text[4];
-        EXPECT_EQ(GetDlgItemTextA(page, 107, text, sizeof text), 3u);
-        EXPECT_STREQ(text, "Cha");
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 107)));
-        EXPECT_FALSE(ShowWindow(GetDlgItem(page, 107), SW_SHOW));
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 107)));
-
-        EXPECT_FALSE(EnableWindow(GetDlgItem(page, 105), FALSE)); // was enabled
-        EXPECT_TRUE(EnableWindow(GetDlgItem(page, 105), TRUE));   // was disabled
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 108)));
-
-        CheckDlgButton(page, 104, BST_CHECKED);
-        EXPECT_EQ(IsDlgButtonChecked(page, 104), BST_CHECKED);
-        EXPECT_EQ(SendDlgItemMessageA(page, 104, BM_GETCHECK, 0, 0), BST_CHECKED);
-        EXPECT_EQ(IsDlgButtonChecked(page, 999), BST_UNCHECKED);
-        EXPECT_NE(GetDlgItem(GetParent(page), IDOK), nullptr);
-        return 1;
-    };
-    PROPSHEETPAGEA page = {sizeof page, PSP_DEFAULT, nullptr, MAKEINTRESOURCEA(901), {}, nullptr, proc, 0};
-    PROPSHEETHEADERA header{sizeof header, PSH_PROPSHEETPAGE, nullptr, nullptr, {}, "Calls", 1, 0, &page};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(PropertySheetA(&header), 1);
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(check.ran);
-    // Once the sheet is gone its handles name nothing.
-    EXPECT_EQ(GetDlgItem(nullptr, 106), nullptr);
+TEST_F(TabbedSheet, ListBoxesKeepTheirLinesAndChoice) {
+    HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(901), nullptr, FirstPageProc);
+    ASSERT_NE(d, nullptr);
+    HWND list = GetDlgItem(d, 106);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640x400), 16 bpp"));
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("   ( 640X4")), 0);
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640X4")), 2) << "after line 0";
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("(")), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 5, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 1, 0), 21);
+    EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 3, 0), LB_ERR);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 107)));
+    ShowWindow(GetDlgItem(d, 107), SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 107)));
+    DestroyWindow(d);
 }
 
-TEST_F(PropertySheet, SheetsThatCannotBeMadeAnswerMinusOne) {
-    PROPSHEETPAGEA missing = {sizeof missing, PSP_DEFAULT, nullptr, MAKEINTRESOURCEA(999), {}, nullptr,
-                              SecondProc, 0};
-    PROPSHEETHEADERA header{sizeof header, PSH_PROPSHEETPAGE, nullptr, nullptr, {}, "Bad", 1, 0, &missing};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(PropertySheetA(&header), -1);
-    header.nPages = 0;
-    EXPECT_EQ(PropertySheetA(&header), -1);
-    EXPECT_EQ(PropertySheetA(nullptr), -1);
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(g_log.empty());
+TEST_F(Dialogs, TheFolderBrowserAnswersFromTheScript) {
+    Answers("folder | * | D:\\Games\n"
+            "folder | * | Cancel\n");
+    BROWSEINFOA info{};
+    char name[260];
+    info.pszDisplayName = name;
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    ASSERT_NE(item, nullptr);
+    char path[260];
+    EXPECT_TRUE(SHGetPathFromIDListA(item, path));
+    EXPECT_STREQ(path, "D:\\Games");
+    EXPECT_STREQ(name, "Games");
+    LPMALLOC allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), 0);
+    allocator->Free(item);
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr) << "no answer left: cancelled";
 }
 
 } // namespace
-} // namespace shim

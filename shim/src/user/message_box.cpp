@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "user/gtk_support.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -55,6 +54,25 @@ bool has(const std::vector<Button>& buttons, int id) {
         if (b.id == id)
             return true;
     return false;
+}
+
+// The game's texts are in the Windows Western code page; GTK wants UTF-8.
+std::string to_utf8(const char* text) {
+    if (g_utf8_validate(text, -1, nullptr))
+        return text;
+    gchar* converted = g_convert(text, -1, "UTF-8", "WINDOWS-1252", nullptr, nullptr, nullptr);
+    if (!converted)
+        converted = g_convert(text, -1, "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    std::string out = converted ? converted : "?";
+    g_free(converted);
+    return out;
+}
+
+bool gtk_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = gtk_init_check(nullptr, nullptr); });
+    return ready;
 }
 
 std::optional<int> gtk_box(const char* text, const char* caption, UINT type,

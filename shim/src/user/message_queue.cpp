@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "shim/mmsystem.h"
-#include "user/dialog_internal.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -147,6 +146,7 @@ bool retrieve(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
 void pump() {
     play_due_input();
     pump_display_events();
+    dlg::pump_dialogs();
 }
 
 bool post_to(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -259,8 +259,6 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (dialog::is_dialog_handle(hwnd)) // a property sheet, page or control
-        return dialog::send_to_dialog(hwnd, msg, wParam, lParam);
     const std::optional<std::thread::id> owner = window_owner(hwnd);
     if (!owner)
         return 0;
