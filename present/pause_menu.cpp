@@ -72,6 +72,40 @@ void PauseMenu::Open(int32_t offer) {
     goaliePullOffer = offer;
 }
 
+int PauseMenu::PageLines(const GameSetup* setup, PauseMenuLine out[kPanelRows]) const {
+    int n = 0;
+    auto line = [&](int textId, int row, int selectable) {
+        const int colour = selectable < 0 ? kPauseTitleColour
+                           : selectable == item ? kPauseSelectedColour
+                                                : kPauseLineColour;
+        out[n++] = PauseMenuLine{textId, row, colour};
+    };
+    if (page == kPageMain) {
+        const bool awayPulled = setup && setup->Byte(92) == kGoaliePulled;
+        const bool homePulled = setup && setup->Byte(91) == kGoaliePulled;
+        line(22, 0, -1);
+        line(21, 1, kLineResume);
+        line(20, 2, kLineReplay);
+        line(14, 3, 2);
+        if (goaliePullOffer != 2)
+            line(awayPulled ? 15 : 17, 4, kLineAwayPull);
+        if (goaliePullOffer != 1)
+            line(homePulled ? 16 : 18, 5, kLineHomePull);
+        line(19, 6, kLineCamera);
+        line(13, 7, kLineQuit);
+    } else if (page == kPageQuit) {
+        line(8, 0, -1);
+        line(7, 1, 0);
+        line(6, 2, 1);
+    }
+    return n;
+}
+
+int PauseMenu::PanelWidth(int language, int (*textWidth)(int textId)) {
+    constexpr int kMargin = 10;
+    return (textWidth ? textWidth(language == 4 ? 17 : 15) : 0) + kMargin;
+}
+
 void PauseMenu::Step(int32_t direction) {
     if (itemCount <= 0)
         return;

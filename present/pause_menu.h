@@ -32,8 +32,18 @@ namespace PauseButton {
 constexpr uint16_t Up = 8, Down = 16, Left = 32, Right = 64, Action = 128;
 } // namespace PauseButton
 
+// A line of a menu page: the text id, its row (in line heights from the panel's top) and its colour variant
+// (0 a line, 1 the selected line, 2 a title).
+struct PauseMenuLine {
+    int textId;
+    int row;
+    int colour;
+};
+constexpr int kPauseTitleColour = 2, kPauseSelectedColour = 1, kPauseLineColour = 0;
+
 struct PauseMenu {
     static constexpr int kMainItems = 7, kQuitItems = 2, kCameraItems = 6;
+    static constexpr int kPanelRows = 8;
     // The overlay ids of the three pages' scene objects.
     static constexpr int32_t kOverlayMain = 600, kOverlayQuit = 601, kOverlayCamera = 602;
 
@@ -53,6 +63,11 @@ struct PauseMenu {
 
     // Opens page 0 with the selection at the top.
     void Open(int32_t offer);
+    // The lines of the open page (none on the camera page, which shows its preset's caption); answers how
+    // many were written (at most kPanelRows).
+    int PageLines(const GameSetup* setup, PauseMenuLine out[kPanelRows]) const;
+    // The panel's width: the widest goalie-pull line (the German text of the home pull) and a margin.
+    static int PanelWidth(int language, int (*textWidth)(int textId));
     // Freezes on the ring's last complete frame; then adds the end entry that closes whatever was being
     // recorded when play stopped.
     void Freeze(ReplayRing& ring);

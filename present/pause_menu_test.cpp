@@ -202,3 +202,43 @@ TEST(PauseMenu, RestoresTheFrozenFrameOntoTheLiveObjects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PauseMenu, PagesShowTheirLinesWithTheSelectionLit) {
+    GameSetup setup{};
+    PauseMenu m;
+    m.Open(0);
+    m.item = 2;
+    PauseMenuLine lines[PauseMenu::kPanelRows];
+    int n = m.PageLines(&setup, lines);
+    ASSERT_EQ(n, 8);
+    EXPECT_EQ(lines[0].textId, 22);
+    EXPECT_EQ(lines[0].colour, kPauseTitleColour);
+    EXPECT_EQ(lines[3].textId, 14);
+    EXPECT_EQ(lines[3].colour, kPauseSelectedColour);
+    EXPECT_EQ(lines[4].textId, 17); // pull the away goalie
+    EXPECT_EQ(lines[5].textId, 18);
+    EXPECT_EQ(lines[7].textId, 13);
+    EXPECT_EQ(lines[7].row, 7);
+    // A pulled goalie offers his return; a pull not offered leaves its row empty.
+    setup.bytes[92] = 3;
+    m.goaliePullOffer = 1;
+    n = m.PageLines(&setup, lines);
+    ASSERT_EQ(n, 7);
+    EXPECT_EQ(lines[4].textId, 15);
+    EXPECT_EQ(lines[5].textId, 19);
+    EXPECT_EQ(lines[5].row, 6);
+    m.page = kPageQuit;
+    m.item = 1;
+    n = m.PageLines(&setup, lines);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(lines[2].textId, 6);
+    EXPECT_EQ(lines[2].colour, kPauseSelectedColour);
+    m.page = kPageCamera;
+    EXPECT_EQ(m.PageLines(&setup, lines), 0);
+    EXPECT_EQ(PauseMenu::PanelWidth(4, [](int id) { return id * 10; }), 180);
+    EXPECT_EQ(PauseMenu::PanelWidth(1, [](int id) { return id * 10; }), 160);
+}
+
+} // namespace

@@ -8,6 +8,9 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"text tables", generate_text_tables},
+        {"fonts", generate_fonts},
+        {"menu art", generate_menu_art},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
         {"videocheck", generate_videocheck},
