@@ -1,9 +1,4 @@
-// What the director asks of the text table (the presets' captions) and of the human pads (their turn with
-// the camera), without them.
+// The human pads' turn with the camera, which the director asks for each frame, without the pads.
 #include "present/camera_director.h"
-
-const char* CameraCaptionText(int) {
-    return nullptr;
-}
 
 void SetPadOctant(int32_t) {}
