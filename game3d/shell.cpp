@@ -261,7 +261,7 @@ void GameMain() {
         std::fflush(stdout);
         std::exit(kNoFileSystemExit);
     }
-    InitSystemServices(kServicesVersion, "");
+    InitSystemServices(kServicesVersion, "Version 31 Final");
     CreateTimerPool(kTimerPoolSize);
     GameWheel.Init();
     SoundWheel.Init();
