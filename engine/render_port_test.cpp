@@ -377,4 +377,14 @@ TEST_F(PortTest, ShutdownReleasesInOrderOnce) {
     EXPECT_EQ(calls(), before);
 }
 
+TEST_F(PortTest, TheProcessEndingReleasesTheDriverObjectsInOrder) {
+    EXPECT_EXIT(
+        {
+            setenv("FAKE_GFXI_TRACE", "1", 1);
+            open_with_lighting();
+            ExitProcess(0);
+        },
+        ::testing::ExitedWithCode(0), "Context.Release.*Device.Release.*Main.Release");
+}
+
 } // namespace
