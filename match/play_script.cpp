@@ -48,6 +48,14 @@ uint8_t RoleMirror(uint8_t role) {
     }
 }
 
+const char* PlayScriptProblem(const PlayScript* scripts) {
+    if (!scripts || scripts->Size() == 0)
+        return "Can't read the play scripts \"scripts\\SCRIPTS.bin\": the players will make no plays.";
+    if (scripts->FaultedRuns() > 0)
+        return "The play scripts \"scripts\\SCRIPTS.bin\" are damaged: the players will make no new plays.";
+    return nullptr;
+}
+
 PlayScript::PlayScript() {
     long size = FileAccess::FileSize(kScriptFile);
     if (size > 0 && size < (1L << 24)) {
@@ -103,6 +111,12 @@ int PlayScript::Pressure() const {
 }
 
 void PlayScript::Run() {
+    RunOnce();
+    if (faulted_)
+        ++faultedRuns_;
+}
+
+void PlayScript::RunOnce() {
     faulted_ = false;
     if (!player_)
         return;
