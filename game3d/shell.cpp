@@ -157,7 +157,9 @@ int GameInit(HINSTANCE instance, int showCommand) {
     if (ShowConfigAtStart) {
         word = ConfigDialog(instance, nullptr, StartingConfigFlags);
         SetOptionGlobals(word);
-        WriteConfigWord(word); // a cancelled dialog (0) keeps the stored word
+        // A cancelled dialog (0) keeps the stored word; a word that could not be stored is this start's only.
+        if (!WriteConfigWord(word) && HasKnownDisplayMode(word))
+            OutputDebugStringA("data.hcf could not be written: these settings are not kept for the next start\n");
     } else {
         word = ReadConfigWord();
     }

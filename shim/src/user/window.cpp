@@ -140,6 +140,8 @@ void make_sdl_window(Window& w) {
                              std::max<LONG>(1, c.bottom - c.top), flags);
     if (!w.sdl)
         std::fprintf(stderr, "shim: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    else
+        windows_can_close();
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
