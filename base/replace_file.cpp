@@ -13,8 +13,8 @@ bool ReplaceFileWhole(const char* path, const void* bytes, size_t size) {
     char temporary[MAX_PATH];
     if (GetTempFileNameA(folder.c_str(), "fl", 0, temporary) == 0)
         return false;
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE;
     DWORD written = 0;
     ok = ok && (size == 0 || (WriteFile(file, bytes, DWORD(size), &written, nullptr) && written == size));

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
 #include "display/testing/ddraw_test_window.h"
+#include "engine/camera.h"
 #include "engine/fatal_check.h"
 #include "engine/matrix.h"
 #include "engine/prim2d.h"
-#include "shim/winbase.h"
 #include "shim/machine/ddraw.h"
+#include "shim/winbase.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "match/play_script.h"
 
+#include "base/file_access.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -7,7 +8,6 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "base/file_access.h"
 
 #include <cstdlib>
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "match/game_data.h"
-#include "match/match.h"
-#include "match/play_script.h"
-#include "engine/fatal_check.h"
-#include "match/team.h"
-#include "input/controller_manager.h"
 #include "base/app_state.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
+#include "engine/fatal_check.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/play_script.h"
+#include "match/team.h"
 #include "present/camera_director.h"
 #include "present/world.h"
 #include "shim/windows.h"

@@ -178,9 +178,8 @@ TEST(TexturedRenderers, SidesWithoutSpanLoopsDrawNothing) {
     MemoryFrame frame(16, 16);
     for (auto [log2w, log2h] : {std::pair{0, 2}, std::pair{9, 1}, std::pair{2, 9}}) {
         TestTexture tex = RandomTexture(log2w, log2h, 2, 5);
-        for (RasterHandler handler :
-             {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx, FillPerspectiveTexturedMmx,
-              FillScreenDoorTextured}) {
+        for (RasterHandler handler : {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
+                                      FillPerspectiveTexturedMmx, FillScreenDoorTextured}) {
             tex.Bind(kMaterialTextured);
             frame.Fill(0x5555);
             DrawPolygon(handler, Quad(0, 0, 16, 16));

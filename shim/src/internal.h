@@ -93,18 +93,22 @@ struct DeviceContext {
     void* pixels = nullptr;
     int width = 0;
     int height = 0;
-    int pitch = 0;         // bytes per row, may be wider than the row
+    int pitch = 0;          // bytes per row, may be wider than the row
     int bits_per_pixel = 0; // 8 or 16
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
     void* surface = nullptr; // the DirectDraw surface behind a surface context (palette, colour matching)
 
-    COLORREF text_color = 0;           // black
+    COLORREF text_color = 0;              // black
     COLORREF background_color = 0xFFFFFF; // white
-    int background_mode = 2;           // OPAQUE
+    int background_mode = 2;              // OPAQUE
     HGDIOBJ font = nullptr;
 };
 
-inline DeviceContext* context_of(HDC dc) { return reinterpret_cast<DeviceContext*>(dc); }
-inline HDC handle_of(DeviceContext* c) { return reinterpret_cast<HDC>(c); }
+inline DeviceContext* context_of(HDC dc) {
+    return reinterpret_cast<DeviceContext*>(dc);
+}
+inline HDC handle_of(DeviceContext* c) {
+    return reinterpret_cast<HDC>(c);
+}
 
 } // namespace shim

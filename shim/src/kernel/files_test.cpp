@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/crt.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {
@@ -314,7 +314,8 @@ TEST_F(FilesTest, TemporaryNamesAndReplacingMoves) {
     tree_.file("c/saves/old.cfg", "old");
     tree_.file("c/saves/new.cfg", "new");
     EXPECT_FALSE(MoveFileA("saves\\new.cfg", "saves\\old.cfg"));
-    EXPECT_TRUE(MoveFileExA("saves\\new.cfg", "saves\\old.cfg", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_TRUE(
+        MoveFileExA("saves\\new.cfg", "saves\\old.cfg", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     EXPECT_EQ(tree_.read("c/saves/old.cfg"), "new");
     tree_.file("c/saves/x.cfg", "x");
     EXPECT_FALSE(MoveFileExA("saves\\x.cfg", "saves", MOVEFILE_REPLACE_EXISTING)); // never over a folder

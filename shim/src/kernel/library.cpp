@@ -75,7 +75,8 @@ bool whole_shared_object(const std::string& host, std::string& why) {
     if (!ok && why.empty())
         why = "not a shared object of this machine";
     const uint64_t size = ok ? uint64_t(st.st_size) : 0;
-    ok = ok && header.e_phoff <= size && uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) <= size - header.e_phoff;
+    ok = ok && header.e_phoff <= size &&
+         uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) <= size - header.e_phoff;
     for (int i = 0; ok && i < header.e_phnum; ++i) {
         Elf64_Phdr segment;
         ok = pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)) ==
@@ -109,7 +110,8 @@ HMODULE LoadLibraryA(LPCSTR libFileName) {
         if (r.host.empty() || !r.exists)
             continue;
         if (std::string why; !whole_shared_object(r.host, why)) {
-            std::fprintf(stderr, "shim: LoadLibraryA(\"%s\"): %s: %s\n", libFileName, r.host.c_str(), why.c_str());
+            std::fprintf(stderr, "shim: LoadLibraryA(\"%s\"): %s: %s\n", libFileName, r.host.c_str(),
+                         why.c_str());
             SetLastError(ERROR_BAD_EXE_FORMAT);
             return nullptr;
         }

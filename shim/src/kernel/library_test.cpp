@@ -8,9 +8,9 @@
 #include <string>
 
 #include "kernel/kernel_internal.h"
-#include "shim/testing/kernel_test_support.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/paths.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {

@@ -332,8 +332,8 @@ Keys& current_keys() {
         std::string text, why;
         if (!read_file(path, text, why)) {
             cached_unreadable = true;
-            std::fprintf(stderr, "shim: cannot read the registry %s (%s); it is left as it is\n", path.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "shim: cannot read the registry %s (%s); it is left as it is\n",
+                         path.c_str(), why.c_str());
         } else if (!parse(text, cached_keys, cached_damage)) {
             std::fprintf(stderr, "shim: registry %s is damaged (%s); reading what can be read\n",
                          path.c_str(), cached_damage.c_str());
@@ -382,8 +382,10 @@ template <class Change> LONG change_registry(Change&& change) {
                      path.c_str());
         result = ERROR_BADDB;
     } else if (result == ERROR_SUCCESS && !cached_damage.empty() && !keep_damaged_file(path)) {
-        std::fprintf(stderr, "shim: the damaged registry %s could not be kept aside; this change is not "
-                             "written over it\n", path.c_str());
+        std::fprintf(stderr,
+                     "shim: the damaged registry %s could not be kept aside; this change is not "
+                     "written over it\n",
+                     path.c_str());
         result = ERROR_BADDB;
     }
     if (result == ERROR_SUCCESS) {

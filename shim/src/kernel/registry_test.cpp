@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winreg.h"
 
 namespace {
@@ -217,8 +217,8 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
         HKEY key = nullptr;
         DWORD disposition = 0;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  &disposition),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, &disposition),
                   ERROR_BADDB);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("not written over it"), std::string::npos);
         EXPECT_EQ(std::filesystem::status(path).type(), before);

@@ -106,8 +106,10 @@ void sync_sdl(Window& w) {
 // unseen would look like a hang. Only SHIM_HEADLESS=1, or an SDL video driver chosen on purpose, runs
 // without a display.
 [[noreturn]] void no_display(const char* why) {
-    std::fprintf(stderr, "shim: no display to show the game's window on (%s); set SHIM_HEADLESS=1 to run "
-                         "without one\n", why);
+    std::fprintf(stderr,
+                 "shim: no display to show the game's window on (%s); set SHIM_HEADLESS=1 to run "
+                 "without one\n",
+                 why);
     std::fflush(nullptr);
     std::exit(1);
 }
