@@ -9,6 +9,7 @@
 #include "match/skater.h"
 #include "match/team.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 PassReceiverRecord PassReceivers;
@@ -295,6 +296,10 @@ void PlayScript::RunOnce() {
                 tx = -tx;
                 ty = -ty;
             }
+            // A target beyond the boards can't be skated to, and its distance from the skater would
+            // overflow the steering's fixed-point arithmetic.
+            tx = std::clamp(tx, -kRinkHalfWidth, kRinkHalfWidth);
+            ty = std::clamp(ty, -kRinkHalfLength, kRinkHalfLength);
             player_->scriptTargetX = ToFixed(tx);
             player_->scriptTargetY = ToFixed(ty);
             player_->holdTimer = 0;
