@@ -60,11 +60,10 @@ constexpr int kTimerPoolSize = 40;
 constexpr int kServicesVersion = 31;
 
 void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
-    // The audio drivers are shared objects beside the program.
-    const char* file = DriverLibraryFile(reference);
     char resolved[FileAccess::kPathSize];
     char dir[256];
-    if (FileAccess::ResolvePath(file ? file : reference, resolved) && DirectoryOf(resolved, dir, sizeof dir))
+    if ((ResolveDriverLibrary(reference, resolved) || FileAccess::ResolvePath(reference, resolved)) &&
+        DirectoryOf(resolved, dir, sizeof dir))
         set(dir);
 }
 
@@ -216,11 +215,8 @@ int GameInit(HINSTANCE instance, int showCommand) {
         Direct3DMode = 1;
     }
     // Not found, or too long for the record: the path stays empty and the port reports the library.
-    if (const char* file = DriverLibraryFile(choice.library)) {
-        char resolved[FileAccess::kPathSize];
-        if (FileAccess::ResolvePath(file, resolved))
-            SetDriverPath(&settings, resolved);
-    }
+    if (char resolved[FileAccess::kPathSize]; ResolveDriverLibrary(choice.library, resolved))
+        SetDriverPath(&settings, resolved);
 
     InitInventorySections();
     tPort::Open(&settings);
