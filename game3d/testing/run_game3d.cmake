@@ -7,13 +7,16 @@
 #   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
 #   ARGS           the command line
 #   EXPECT_EXIT    the exit status
-#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, ";"-separated
-#   REJECT_ERR     texts that must not appear in standard error
+#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, "|"-separated
+#   REJECT_ERR     texts that must not appear in standard error, "|"-separated
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
 cmake_minimum_required(VERSION 3.25)
 
+foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+
 file(MAKE_DIRECTORY "${WORK}")
-string(REPLACE "|" ";" LINKS "${LINKS}")
 foreach(link IN LISTS LINKS)
     string(REPLACE "=" ";" parts "${link}")
     list(GET parts 0 name)
