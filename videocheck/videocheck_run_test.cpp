@@ -59,12 +59,23 @@ protected:
 constexpr int32_t kEverything = 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x1F00 | 0x400000;
 
 TEST_F(VideoCheckRun, TheMaskComesBackWhole) {
-    EXPECT_EQ(Run("1 0 640 480"), kEverything);
-    EXPECT_NE(Results().find("Show test 0"), std::string::npos);
-    // The timed test through softraster in a window, with the sprites decoded from the store.
-    EXPECT_EQ(Run("1 0 320 240 1"), kEverything);
-    const std::string report = Results();
-    EXPECT_NE(report.find("Window 1, Hardware 0, Width 320, Height 240, Show test 1"), std::string::npos);
+    const struct {
+        const char* arguments;
+        int32_t mask;
+        const char* reported;
+    } runs[] = {
+        {"1 0 640 480", kEverything, "Window 1, Hardware 0, Width 640, Height 480, Show test 0"},
+        // The timed test, the sprites decoded from the store: softraster in a window, then d3draster in a
+        // window and full screen at 320 x 200; with the hardware driver perspective correction is advised.
+        {"1 0 320 240 1", kEverything, "Window 1, Hardware 0, Width 320, Height 240, Show test 1"},
+        {"1 1 320 240 1", kEverything | 0x4000, "Window 1, Hardware 1, Width 320, Height 240, Show test 1"},
+        {"0 1 320 200 1", kEverything | 0x4000, "Window 0, Hardware 1, Width 320, Height 200, Show test 1"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.arguments);
+        EXPECT_EQ(Run(run.arguments), run.mask);
+        EXPECT_NE(Results().find(run.reported), std::string::npos) << Results();
+    }
 }
 
 TEST_F(VideoCheckRun, FailuresAreNegativeAndNeverAMask) {
