@@ -3,26 +3,28 @@
 #include <cstdio>
 #include <memory>
 
-#include "frontend/resource_cache.h"
-#include "match/game_data.h"
-#include "match/match.h"
-#include "match/team.h"
-#include "input/controller_manager.h"
 #include "base/app_state.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
+#include "engine/display_devices.h"
+#include "engine/fatal_check.h"
+#include "frontend/gfx_element.h"
+#include "frontend/resource_cache.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/play_script.h"
+#include "match/sound_events.h"
+#include "match/team.h"
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
-#include "present/surface2d.h"
-#include "engine/display_devices.h"
-#include "frontend/gfx_element.h"
 #include "present/sound_calls.h"
+#include "present/surface2d.h"
 #include "present/world.h"
 #include "shim/windows.h"
-#include "match/sound_events.h"
 
 uint32_t MatchLoopState = kLoopLeave;
 uint32_t MatchFrameCounter = 0;
@@ -225,10 +227,19 @@ int MatchLoop() {
         g_Keyboard->ClearPauseRequest();
         g_Keyboard->FlushKeys();
     }
+    if (g_Match)
+        Timers::EnableMatchTick();
     uint32_t state = kLoopPlaying;
     Note("state", int(state));
 
+    bool scriptsReported = false;
     while (state != kLoopLeave) {
+        // Without its scripts the match would play on with players who never choose a play.
+        if (const char* problem = g_Match ? PlayScriptProblem(g_Match->playScripts) : nullptr;
+            problem && !scriptsReported) {
+            scriptsReported = true;
+            FatalCheck(false, problem);
+        }
         PollControllers();
         if (!DisplayActive)
             continue;
@@ -334,6 +345,7 @@ int MatchLoop() {
     }
 
     MatchLoopState = kLoopLeave;
+    Timers::DisableMatchTick();
     if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned)) {
         delete g_Match;
         g_Match = nullptr;

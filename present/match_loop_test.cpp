@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/file_access.h"
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
@@ -62,6 +63,7 @@ protected:
         SetSoundEventSink(&sound);
         SetMatchProfile(&kGame3dProfile);
         AnimTables::Init();
+        FileAccess::LocateCd(); // the play scripts are read from the install folder
         data = AllocGameData();
         data->setup.SetMatchDefaults();
         data->setup.bytes[79] = 1; // a one-minute period

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/camera.h"
+#include "engine/inventory.h"
 #include "engine/matrix.h"
 #include "engine/render_port.h"
 #include "match/game_data.h"
@@ -322,6 +323,11 @@ void World::UnloadArt() {
     g_AwayNameTextures.Clear();
     FreeModels();
     materials = SceneMaterials{};
+    // The art's textures go back to the render driver now, while it is still there: left to the end of the
+    // program they would be released into a driver and display that were closed before them. Animations
+    // first, then the geometries they deform, the materials the geometries draw with and their textures.
+    for (int section : {tInventory::INVANI, tInventory::INVGEO, tInventory::INVMAT, tInventory::INVTEX})
+        Inventory().Purge(section);
     artLoaded = 0;
 }
 
