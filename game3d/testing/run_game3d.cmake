@@ -6,7 +6,7 @@
 #   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
 #   ARGS           the command line
 #   EXPECT_EXIT    the exit status
-#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, ";"-separated
+#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, "|"-separated
 #   REJECT_ERR     texts that must not appear in standard error
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
 cmake_minimum_required(VERSION 3.25)
@@ -37,6 +37,11 @@ separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 message("--- stdout\n${out}--- stderr\n${err}--- exit ${status}")
+
+# The expected texts come joined by "|".
+foreach(list EXPECT_OUT EXPECT_ERR REJECT_ERR)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
 
 if(NOT status STREQUAL "${EXPECT_EXIT}")
     message(SEND_ERROR "exit status ${status}, expected ${EXPECT_EXIT}")
