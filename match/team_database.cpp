@@ -73,20 +73,23 @@ uint8_t ConvertStrength(uint8_t c39) {
 namespace TeamDatabase {
 
 bool LoadIndex() {
+    const std::vector<uint8_t> extras = ReadWhole(kTeamExtraFile);
+    std::memset(s_odbTail, 0, sizeof s_odbTail);
+    if (extras.size() >= kTeamOdbTail + kOdbTailSize)
+        std::memcpy(s_odbTail, extras.data() + kTeamOdbTail, kOdbTailSize);
+    return ApplyIndex(ReadWhole(kIndexFile));
+}
+
+bool ApplyIndex(const std::vector<uint8_t>& index) {
     if (!g_GameData)
         return false;
     std::memset(g_GameData->customPlayers, 0, sizeof g_GameData->customPlayers);
-    const std::vector<uint8_t> index = ReadWhole(kIndexFile);
     const bool whole = index.size() >= sizeof g_GameData->playerIndex;
     for (int row = 0; row < kIndexTeams; ++row)
         for (int slot = 0; slot < 32; ++slot) {
             const size_t at = 2 * (size_t(row) * 32 + size_t(slot));
             g_GameData->playerIndex[row][slot] = at + 2 <= index.size() ? bytes::U16(index.data() + at) : kNoPlayer;
         }
-    const std::vector<uint8_t> extras = ReadWhole(kTeamExtraFile);
-    std::memset(s_odbTail, 0, sizeof s_odbTail);
-    if (extras.size() >= kTeamOdbTail + kOdbTailSize)
-        std::memcpy(s_odbTail, extras.data() + kTeamOdbTail, kOdbTailSize);
     return whole;
 }
 

@@ -63,6 +63,8 @@ namespace TeamDatabase {
 // The player index into the game data; the custom players cleared. A missing or short index leaves every
 // slot empty. Returns true when the index was read whole.
 bool LoadIndex();
+// The same from the file's bytes.
+bool ApplyIndex(const std::vector<uint8_t>& index);
 // The 48 bytes after TEAM.ODB's records, kept from start-up.
 const uint8_t* OdbTail();
 
