@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/app_state.h"
 #include "match/game_data.h"
 #include "present/line_change_overlay.h"
 
 HudQueue g_HudQueue;
 HudTexts g_HudTexts;
-int32_t g_HudShown = 1;
-int32_t g_HudTagsShown = 1;
-int32_t g_HudReplayPanelShown = 1;
 
 // --- the queue --------------------------------------------------------------------------------------------
 
@@ -185,20 +183,26 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
     }
     case 18: {
         PlayerLine(true, PlayerOf(frame, side, m[1]), nullptr, line(), 40);
+        // An injury's length: up to 15 in one unit (one, two, or a number of them), from 16 on in sixteens
+        // of it (one, two, or a number).
         const int code = m[2];
         int first, second, value;
-        if ((code & 15) == 1) {
-            first = 27, second = 21, value = code;
-        } else if ((code & 15) == 2) {
-            first = 25, second = 19, value = code;
-        } else if (code < 16) {
-            first = 23, second = 17, value = code;
-        } else if (code < 32) {
-            first = 28, second = 22, value = code / 16;
-        } else if (code < 48) {
-            first = 26, second = 20, value = code / 16;
+        if (code < 16) {
+            value = code;
+            if (code == 1)
+                first = 27, second = 21;
+            else if (code == 2)
+                first = 25, second = 19;
+            else
+                first = 23, second = 17;
         } else {
-            first = 24, second = 18, value = code / 16;
+            value = code / 16;
+            if (code < 32)
+                first = 28, second = 22;
+            else if (code < 48)
+                first = 26, second = 20;
+            else
+                first = 24, second = 18;
         }
         FormatNumberText(NoticeText(first), value, line(), 40);
         FormatNumberText(NoticeText(second), value, line(), 40);
@@ -283,7 +287,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const HudItem* item = queue.Pop();
         if (!item)
             break;
-        if (!g_HudShown)
+        if (!HudShown)
             continue;
         if (frame.demo && !captionDrawn) {
             painter.DemoCaption();
@@ -293,7 +297,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const uint32_t kind = item->flags & 0x3F;
         switch (kind) {
         case kScenePlayer: {
-            if (!g_HudTagsShown || frame.pauseOpen)
+            if (!HudNameTags || frame.pauseOpen)
                 break;
             char text[40];
             TagText(frame, (item->flags & kAwayBit) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7, text,
@@ -314,7 +318,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         case 20:
         case 21: DrawMessage(kind, *item, frame, painter); break;
         case 53: {
-            if (!g_HudReplayPanelShown || !frame.replayPanelLoaded)
+            if (!HudReplayPanel || !frame.replayPanelLoaded)
                 break;
             HudBlit blit;
             if (ReplayPanelPiece(o.tag, frame.replayControlMode, o.x, o.y, &blit))
