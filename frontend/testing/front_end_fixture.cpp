@@ -180,7 +180,7 @@ Rgb8 PixelAt(IDirectDrawSurface* surface, int x, int y) {
 FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c")) {
     current = this;
     tree_.folder("c/game/vorta");
-    tree_.folder("c/game/LAN");
+    tree_.folder("c/game/lan");
     cwd_ = std::make_unique<shim::test::ScopedCwd>(tree_.path("c/game"));
     FileAccess::LocateCd();
     InitFileDevice();
@@ -265,7 +265,7 @@ void FrontEndFixture::PutScreen(int screen, const std::map<int, TextEntry>& comm
 }
 
 void FrontEndFixture::UseStandInData() {
-    for (const char* folder : {"LAN", "vorta", "plyrdata"}) {
+    for (const char* folder : {"lan", "vorta", "plyrdata"}) {
         std::filesystem::remove(tree_.path(std::string("c/game/") + folder)); // the empty folders of the fixture
         std::filesystem::create_directory_symlink(std::filesystem::path(FL_INSTALL_DIR) / folder,
                                                   tree_.path(std::string("c/game/") + folder));
