@@ -139,11 +139,12 @@ std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palett
     if (!b)
         return nullptr;
     size_t at = kPcxHeader;
-    for (int y = 0; y < height; ++y) {
+    // A cut file leaves the rest of the picture 0, as the bitmap starts.
+    for (int y = 0; y < height && at < file.size(); ++y) {
         uint8_t* row = b->Row(y);
         int x = 0;
-        while (x < stored) {
-            uint8_t v = at < file.size() ? file[at++] : 0;
+        while (x < stored && at < file.size()) {
+            uint8_t v = file[at++];
             int run = 1;
             if ((v & 0xC0) == 0xC0) {
                 run = v & 63;
