@@ -177,6 +177,21 @@ TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
     }
 }
 
+TEST(TexturedRenderers, SidesWithoutSpanLoopsDrawNothing) {
+    MemoryFrame frame(16, 16);
+    for (auto [log2w, log2h] : {std::pair{0, 2}, std::pair{9, 1}, std::pair{2, 9}}) {
+        TestTexture tex = RandomTexture(log2w, log2h, 2, 5);
+        for (RasterHandler handler : {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
+                                      FillPerspectiveTexturedMmx, FillScreenDoorTextured}) {
+            tex.Bind(kMaterialTextured);
+            frame.Fill(0x5555);
+            DrawPolygon(handler, Quad(0, 0, 16, 16));
+            for (uint16_t p : frame.Pixels())
+                ASSERT_EQ(p, 0x5555) << log2w << "x" << log2h;
+        }
+    }
+}
+
 TEST(TexturedRenderers, PerspectiveSpansStepEvenlyInPiecesOfEight) {
     // A wall receding to the left, 64 pixels of one scanline over a 256-texel row whose texels name their
     // column: inside each piece of eight pixels (counted from the span's first pixel) the column steps evenly,
