@@ -2,6 +2,8 @@
 # the multimedia library's wave-file I/O.
 list(APPEND SHIM_SOURCES src/dsound/dsound.cpp src/dsound/mixer.cpp src/dsound/mmio.cpp)
 list(APPEND SHIM_TESTS src/dsound/mmio_test.cpp)
+# Every program carries the wave-file functions and exports them, for the audio-driver libraries it loads.
+list(APPEND SHIM_LIBS "-Wl,--undefined=mmioOpenA" "-Wl,--export-dynamic-symbol=mmio*")
 # The device's cursors move on the timer thread while the game calls from its own: ThreadSanitizer runs these.
 list(APPEND SHIM_TSAN_TESTS src/dsound/dsound_test.cpp)
 
