@@ -1,0 +1,206 @@
+#include "sound/sound_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "audiodrv/ds/ds_voice_driver.h"
+#include "shim/clock.h"
+#include "shim/dsound_machine.h"
+#include "shim/mmsystem.h"
+#include "sound/sound_driver.h"
+#include "sound/sound_system.h"
+#include "sound/testing/recording_voice_driver.h"
+#include "sound_bank_writer.h"
+
+namespace {
+
+namespace dsm = shim::dsound;
+using datagen::BankData;
+using datagen::BankHeader;
+using datagen::BankSample;
+using datagen::Bytes;
+
+// A sample of `frames` 16-bit mono frames, each holding `value`.
+BankSample Sample(int16_t value, size_t frames = 2205, uint8_t priority = 0) {
+    BankSample s;
+    s.priority = priority;
+    for (size_t i = 0; i < frames; ++i) {
+        s.data.push_back(static_cast<uint8_t>(value));
+        s.data.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    return s;
+}
+
+// Banks loaded into the stand-in DirectSound and played by dsaudio's voices.
+class SoundBankTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shim::clock::use_manual(0);
+        dsm::reset_machine();
+        ASSERT_EQ(DirectSoundCreate(nullptr, &SoundDriver.directSound, nullptr), DS_OK);
+        driver = new DsPlimDrv;
+        ASSERT_EQ(driver->Init(SoundDriver.directSound, nullptr, nullptr, nullptr), 0);
+        SoundDriver.firstDriver = driver;
+        SoundDriver.totalVoices = SoundDriver.noVoice = 32;
+        VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
+        SoundVoiceUpdate = 1;
+    }
+    void TearDown() override {
+        BankReady = 0;
+        driver->Shutdown();
+        delete driver;
+        SoundDriver.firstDriver = nullptr;
+        FreeSoundBank();
+        if (Bank.output)
+            Bank.output->Release();
+        Bank = SoundBank{};
+        SoundDriver.directSound->Release();
+        SoundDriver.directSound = nullptr;
+        EXPECT_EQ(dsm::live_buffers(), 0);
+        shim::clock::use_real();
+    }
+
+    void Load(uint32_t declared, const std::vector<BankSample>& samples, uint32_t first = 0) {
+        const Bytes header = BankHeader(declared);
+        ASSERT_TRUE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
+        const Bytes data = BankData(samples, first);
+        ASSERT_TRUE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
+    }
+
+    DsPlimDrv* driver = nullptr;
+};
+
+TEST_F(SoundBankTest, SamplesLandInBuffersOfTheirOwn) {
+    std::vector<BankSample> samples;
+    for (int i = 0; i < 10; ++i)
+        samples.push_back(Sample(static_cast<int16_t>(100 * (i + 10)), 100 + i));
+    Load(30, samples, 10);
+    ASSERT_EQ(Bank.sampleCount, 30);
+    EXPECT_EQ(BankReady.load(), 1);
+    ASSERT_NE(Bank.output, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        const bool filled = i >= 10 && i < 20;
+        EXPECT_EQ(Bank.descs[i].buffer != nullptr, filled) << i;
+        if (!filled) {
+            EXPECT_EQ(Bank.ranges[i].dataStart, nullptr);
+            continue;
+        }
+        const SampleRange& r = Bank.ranges[i];
+        EXPECT_EQ(r.owner, driver);
+        EXPECT_EQ(r.dataEnd - r.dataStart, 2 * (100 + i - 10));
+        int16_t first = 0;
+        std::memcpy(&first, r.dataStart, 2);
+        EXPECT_EQ(first, 100 * i);
+    }
+    // Samples without buffers, and numbers outside the bank, play nothing.
+    PlaySample(3, 65535, 0);
+    PlaySample(30, 65535, 0);
+    PlaySample(-1, 65535, 0);
+    EXPECT_EQ(AllocVoiceForSample(3), SoundDriver.noVoice);
+    EXPECT_EQ(dsm::playing_buffers(), 1); // the keep-alive only
+    PlaySample(12, 65535, 0);
+    UpdateSound();
+    EXPECT_EQ(dsm::playing_buffers(), 2);
+    VoicePlay(32); // beyond the voices: ignored
+    EXPECT_EQ(VoiceGetStatus(40, 12), 0);
+}
+
+TEST_F(SoundBankTest, ANewBankStopsTheOldSamplesBeforeTheirBuffersGo) {
+    Load(4, {Sample(1000), Sample(2000), Sample(3000), Sample(4000)});
+    Bank.descs[1].loop = 1;
+    PlaySample(1, 65535, 0);
+    PlaySample(2, 65535, 0);
+    const int32_t kept = AllocVoiceForSample(3); // set up, never played
+    ASSERT_NE(kept, SoundDriver.noVoice);
+    UpdateSound();
+    EXPECT_EQ(dsm::playing_buffers(), 3);
+    Load(2, {Sample(-500), Sample(-600)});
+    EXPECT_EQ(dsm::playing_buffers(), 1); // the new keep-alive
+    EXPECT_EQ(driver->Voice(kept)->state, DsVoice::kFree);
+    // 2 samples, the output and the keep-alive.
+    EXPECT_EQ(dsm::live_buffers(), 4);
+    dsm::start_recording();
+    PlaySample(0, 65535, 0);
+    UpdateSound();
+    shim::clock::advance(20);
+    EXPECT_EQ(dsm::stop_recording()[20], -500);
+}
+
+TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {
+    std::vector<BankSample> samples = {Sample(10), Sample(20), Sample(30)};
+    Bytes header = BankHeader(2);
+    ASSERT_TRUE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
+    Bytes data = BankData(samples);
+    // The third record claims more data than the file holds; the header made room for two samples only.
+    data[96 + 2 * 52 + 24] = 0xFF;
+    data[96 + 2 * 52 + 25] = 0xFF;
+    ASSERT_TRUE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
+    EXPECT_EQ(Bank.sampleCount, 2);
+    EXPECT_NE(Bank.descs[1].buffer, nullptr);
+
+    // A record whose data lies past the end of the file gets no buffer; cut files and headers are refused.
+    data = BankData({Sample(10)});
+    data[96 + 24] = 0xFF; // its size
+    data[96 + 25] = 0xFF;
+    data[96 + 26] = 0xFF;
+    LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(Bank.descs[0].buffer, nullptr);
+    EXPECT_FALSE(LoadSoundSamples(data.data(), 95));
+    EXPECT_FALSE(LoadSoundBank(header.data(), 67));
+    EXPECT_EQ(Bank.sampleCount, 0);
+    header = BankHeader(0xFFFFFF);
+    LoadSoundBank(header.data(), static_cast<uint32_t>(header.size()));
+    EXPECT_EQ(Bank.sampleCount, 0);
+}
+
+TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
+    RecordingVoiceDriver recorder(4);
+    SoundDriver.firstDriver = &recorder;
+    SoundDriver.totalVoices = SoundDriver.noVoice = 4;
+    VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(4);
+    Bank.descs.assign(2, SampleDesc{});
+    Bank.ranges.assign(2, SampleRange{&recorder, nullptr, nullptr});
+    Bank.sampleCount = 2;
+    EXPECT_EQ(AllocVoiceForSample(1), 0);
+    EXPECT_EQ(recorder.VoiceStatus(0, 1) & 4, 4); // handed out locked
+    recorder.refuseSetup = true;
+    EXPECT_EQ(AllocVoiceForSample(1), 4);
+    PlaySample(1, 100, 0);
+    EXPECT_TRUE(recorder.played.empty());
+
+    // Nothing is serviced while no bank is ready.
+    SoundVoiceUpdate = 1;
+    BankReady = 0;
+    UpdateSound();
+    EXPECT_EQ(recorder.updates, 0);
+    BankReady = 1;
+    UpdateSound();
+    EXPECT_EQ(recorder.updates, 1);
+    BankReady = 0;
+    Bank = SoundBank{};
+    SoundDriver.firstDriver = nullptr;
+}
+
+// The 16 ms tick services the voices on the timer thread while the game plays samples on its own.
+TEST_F(SoundBankTest, TheTickAndTheGameShareTheVoices) {
+    shim::clock::use_real();
+    Load(6, {Sample(100), Sample(200), Sample(300), Sample(400), Sample(500), Sample(600)});
+    static std::atomic<int> ticks{0};
+    ticks = 0;
+    const UINT timer = timeSetEvent(
+        1, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+            UpdateSound();
+            ++ticks;
+        },
+        0, TIME_PERIODIC);
+    ASSERT_NE(timer, 0u);
+    for (int i = 0; ticks.load() < 30; ++i) {
+        PlaySample(i % 6, static_cast<uint16_t>(i * 331), static_cast<int8_t>(i % 255 - 127));
+        UpdateSound(); // as a long read does on the main thread
+    }
+    EXPECT_EQ(timeKillEvent(timer), TIMERR_NOERROR);
+}
+
+} // namespace
