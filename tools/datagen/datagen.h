@@ -38,5 +38,6 @@ const std::vector<Generator>& generators();
 
 void generate_texts(const Output& out);
 void generate_scripts(const Output& out);
+void generate_sounds(const Output& out);
 
 } // namespace datagen

@@ -7,6 +7,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"sounds", generate_sounds},
     };
     return list;
 }
