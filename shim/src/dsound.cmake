@@ -13,3 +13,6 @@ target_link_libraries(shim_dsound_capture_test PRIVATE shim GTest::gtest GTest::
 add_test(NAME shim_dsound_capture_test COMMAND shim_dsound_capture_test --gtest_brief=1)
 set_tests_properties(shim_dsound_capture_test PROPERTIES LABELS "unit"
     ENVIRONMENT "${FL_TEST_ENV};SHIM_CAPTURE=${CMAKE_CURRENT_BINARY_DIR}/dsound_capture" TIMEOUT 300)
+
+# The mix of 32 playing buffers, as a multiple of real time (bench/dsound_mix_bench.cpp).
+fl_bench(bench_dsound_mix SOURCES ${CMAKE_SOURCE_DIR}/bench/dsound_mix_bench.cpp LIBS shim)
