@@ -94,7 +94,8 @@ protected:
     std::string Write(const char* name, const Bytes& bytes) {
         const std::string path = (dir / name).string();
         FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         return path;
     }

@@ -74,7 +74,7 @@ bool Inside(uint32_t size, uint32_t offset, uint32_t count, uint32_t unit = 1) {
 // Copies `count` units of the file from `from` into `table` at unit `at`, as far as both have room.
 void CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, uint32_t from, uint32_t at,
                uint32_t count, uint32_t unit) {
-    if (Inside(size, from, count, unit) && Inside(static_cast<uint32_t>(table.size()), at, count, unit))
+    if (count > 0 && Inside(size, from, count, unit) && Inside(static_cast<uint32_t>(table.size()), at, count, unit))
         std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from, static_cast<size_t>(count) * unit);
 }
 
