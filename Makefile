@@ -3,17 +3,25 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test deps build build-asan build-tsan build-fuzz test-unit test-asan test-tsan test-fuzz bench clean
+.PHONY: play test deps configure build game build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
+        test-fuzz bench clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake --preset default >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# What the game needs to run: the programs, their drivers and the stand-in data.
+game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game3d
+
+play: game
 	scripts/play
+
+# Everything of the normal build: programs, tests, benchmarks.
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
@@ -21,7 +29,7 @@ test: build
 
 build-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target unit_tests
 
 test-asan: build-asan
 	ctest --test-dir build-asan -L unit -j $(JOBS) --output-on-failure

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "shim/windows.h"
 
 namespace {

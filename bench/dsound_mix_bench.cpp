@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shim/dsound.h"
-#include "shim/dsound_machine.h"
+#include "shim/machine/dsound.h"
 
 namespace {
 

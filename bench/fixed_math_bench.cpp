@@ -1,6 +1,6 @@
 // Per-call cost of the fixed-point routines the simulation and the cameras use every tick, each against a
 // plain loop of the same length and the same argument pattern measured in the same run.
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
 #include <benchmark/benchmark.h>
 

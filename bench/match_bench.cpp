@@ -1,10 +1,10 @@
 // A headless match tick with every actor on the ice (twelve players, the puck, both nets, the referee and
 // the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
 // least a frame can do with the same objects.
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/puck.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <benchmark/benchmark.h>
 

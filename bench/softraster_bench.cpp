@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void BM_MemsetFrame(benchmark::State& state) {
     MemoryFrame& frame = Frame();
     frame.Bind();
     for (auto _ : state) {
-        std::memset(gRasterState.frameBuffer, int(state.iterations() & 0xFF), size_t(kWidth) * kHeight * 2);
+        std::memset(g_RasterState.frameBuffer, int(state.iterations() & 0xFF), size_t(kWidth) * kHeight * 2);
         benchmark::ClobberMemory();
     }
     state.counters["pixels"] =
@@ -105,7 +105,7 @@ void SceneFrame(benchmark::State& state, RasterHandler handler) {
     Texture(2).Bind(kTex);
     static const auto scene = Scene();
     for (auto _ : state) {
-        std::memset(gRasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
+        std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
         for (const auto& tri : scene)
             DrawPolygon(handler, tri);
         benchmark::ClobberMemory();

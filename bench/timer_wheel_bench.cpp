@@ -1,6 +1,6 @@
 // Advancing a timer wheel with 1,000 live timers, against a plain loop that makes the same callback calls
 // over an array, in the same run.
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "engine/inventory.h"
 #include "engine/material.h"
 #include "engine/render_port.h"
-#include "engine/test_driver.h"
+#include "engine/testing/test_driver.h"
 #include "engine/texture.h"
 
 namespace {

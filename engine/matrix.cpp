@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/fatal_check.h"
+#include "shim/machine/ddraw.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "engine/view.h"
 #include "render/gfxi.h"
 

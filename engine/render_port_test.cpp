@@ -8,22 +8,23 @@
 #include <vector>
 
 #include "engine/camera.h"
-#include "engine/ddraw_test_window.h"
+#include "display/testing/ddraw_test_window.h"
 #include "engine/fatal_check.h"
 #include "engine/matrix.h"
 #include "engine/prim2d.h"
 #include "shim/winbase.h"
+#include "shim/machine/ddraw.h"
 
 namespace {
 
-std::vector<std::string> gBoxes;
-std::vector<std::string> gDebug;
+std::vector<std::string> s_boxes;
+std::vector<std::string> s_debug;
 bool record_box(const char* text) {
-    gBoxes.push_back(text);
+    s_boxes.push_back(text);
     return true; // the user chose OK: start-up goes on
 }
 void record_debug(const char* text) {
-    gDebug.push_back(text);
+    s_debug.push_back(text);
 }
 void no_exit(int) {}
 
@@ -38,13 +39,13 @@ struct PortTest : ::testing::Test {
     void SetUp() override {
         shim::ddraw::reset_machine();
         ddtest::reset_desk();
-        gBoxes.clear();
-        gDebug.clear();
+        s_boxes.clear();
+        s_debug.clear();
         SetFatalBox(record_box);
         SetDebugOutput(record_debug);
         SetFatalExit(no_exit);
         tPort::ResetForTests();
-        tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { gBoxes.push_back(text); });
+        tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes.push_back(text); });
         HMODULE fake = LoadLibraryA(FAKE_DRIVER_PATH);
         ASSERT_NE(fake, nullptr);
         log = reinterpret_cast<LogFn>(GetProcAddress(fake, "fakeDriverLog"));
@@ -84,10 +85,10 @@ TEST_F(PortTest, OpensASoftwareWindow) {
     EXPECT_TRUE(logged("SetState 0x4000 0"));
     EXPECT_EQ(tPort::display->GetUseHardware(), 0);
     EXPECT_EQ(tPort::GetBackSurface(), tPort::display->GetBackSurface());
-    ASSERT_GE(gDebug.size(), 2u);
-    EXPECT_EQ(gDebug[0], "tPort: GFXI v6.2\n");
-    EXPECT_EQ(gDebug[1], "tPort: Attempting software - systemmem initialization.\n");
-    EXPECT_TRUE(gBoxes.empty());
+    ASSERT_GE(s_debug.size(), 2u);
+    EXPECT_EQ(s_debug[0], "tPort: GFXI v6.2\n");
+    EXPECT_EQ(s_debug[1], "tPort: Attempting software - systemmem initialization.\n");
+    EXPECT_TRUE(s_boxes.empty());
 
     int frames = shim::ddraw::presented_frames();
     tPort::BeginFrame();
@@ -101,7 +102,7 @@ TEST_F(PortTest, DriverKindAndCapsChooseTheDisplay) {
     settings.mode = 6;
     settings.userFlag = 5;
     ASSERT_EQ(tPort::Open(&settings), 1);
-    EXPECT_EQ(gDebug[1], "tPort: Attempting hardware - videomem initialization.\n");
+    EXPECT_EQ(s_debug[1], "tPort: Attempting hardware - videomem initialization.\n");
     EXPECT_TRUE(tPort::display->IsDirect3DAware());
     EXPECT_TRUE(tPort::display->IsFullScreen());
     EXPECT_EQ(tPort::display->GetUserFlag(), 1u);
@@ -119,7 +120,7 @@ TEST_F(PortTest, ModeIndexTable) {
     EXPECT_EQ(tPort::display->GetWidth(), 320);
     EXPECT_EQ(tPort::display->GetHeight(), 240);
     tPort::ResetForTests();
-    tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { gBoxes.push_back(text); });
+    tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes.push_back(text); });
     reset(GFXI_KIND_SOFTWARE, 0, 1, GFXI_STATUS_OK, 0);
 
     settings.mode = 8;
@@ -150,16 +151,16 @@ TEST_F(PortTest, FailedChecksStopTheOpening) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tPort::ResetForTests();
-        tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { gBoxes.push_back(text); });
+        tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes.push_back(text); });
         reset(GFXI_KIND_SOFTWARE, 0, static_cast<int32_t>(c.initAnswer), c.status, c.noContext);
-        gBoxes.clear();
+        s_boxes.clear();
         tPortSettings s = settings;
         s.mode = c.mode;
         if (c.path)
             std::snprintf(s.driverPath, sizeof s.driverPath, "%s", c.path);
         EXPECT_EQ(tPort::Open(&s), 0);
-        ASSERT_EQ(gBoxes.size(), 1u);
-        EXPECT_EQ(gBoxes[0], c.box);
+        ASSERT_EQ(s_boxes.size(), 1u);
+        EXPECT_EQ(s_boxes[0], c.box);
         EXPECT_EQ(tPort::opened, 0u);
         // Nothing that follows reaches a missing object.
         tPort::BeginFrame();
@@ -356,7 +357,7 @@ TEST_F(PortTest, WindowEventsAndModeSwitch) {
     EXPECT_TRUE(tPort::display->IsFullScreen());
     EXPECT_EQ(tPort::display->GetDepth(), 16);
     EXPECT_EQ(tPort::GetBackSurface(), tPort::display->GetBackSurface());
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(s_boxes.empty());
 }
 
 TEST_F(PortTest, ShutdownReleasesInOrderOnce) {

@@ -6,12 +6,12 @@
 
 #include "match/game_data.h"
 #include "match/lineup.h"
-#include "platform/config_flags.h"
-#include "platform/display_devices.h"
-#include "platform/shell_state.h"
+#include "base/config_flags.h"
+#include "engine/display_devices.h"
+#include "base/app_state.h"
 #include "shim/windows.h"
 
-FrontEnd* TheFrontEnd = nullptr;
+FrontEnd* g_FrontEnd = nullptr;
 int FrontEnd::passes = 0;
 
 FrontEnd::FrontEnd() = default;

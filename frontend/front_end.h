@@ -25,4 +25,4 @@ public:
 };
 
 // The front end of the current pass, while one exists.
-extern FrontEnd* TheFrontEnd;
+extern FrontEnd* g_FrontEnd;

@@ -1,14 +1,14 @@
 #include "frontend/resource_cache.h"
 #include "frontend/text_table.h"
 
-ResourceCache* TheResourceCache = nullptr;
-TextTable* TheTextTable = nullptr;
+ResourceCache* g_ResourceCache = nullptr;
+TextTable* g_TextTable = nullptr;
 
 TextTable::TextTable() {
-    TheTextTable = this;
+    g_TextTable = this;
 }
 
 TextTable::~TextTable() {
-    if (TheTextTable == this)
-        TheTextTable = nullptr;
+    if (g_TextTable == this)
+        g_TextTable = nullptr;
 }

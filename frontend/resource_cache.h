@@ -14,4 +14,4 @@ public:
     int32_t budget = 0;
 };
 
-extern ResourceCache* TheResourceCache;
+extern ResourceCache* g_ResourceCache;

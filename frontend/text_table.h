@@ -3,11 +3,11 @@
 
 class TextTable {
 public:
-    // Registers itself in TheTextTable; the destructor clears it.
+    // Registers itself in g_TextTable; the destructor clears it.
     TextTable();
     ~TextTable();
     TextTable(const TextTable&) = delete;
     TextTable& operator=(const TextTable&) = delete;
 };
 
-extern TextTable* TheTextTable;
+extern TextTable* g_TextTable;

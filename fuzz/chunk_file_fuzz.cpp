@@ -8,7 +8,7 @@
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/resource_driver.h"
-#include "engine/test_driver.h"
+#include "engine/testing/test_driver.h"
 
 testdriver::FakeDevice* device = nullptr;
 testdriver::FakeContext* context = nullptr;

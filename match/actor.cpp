@@ -4,8 +4,8 @@
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/rink.h"
-#include "platform/fixed_math.h"
-#include "present/scene_interface.h"
+#include "base/fixed_math.h"
+#include "match/scene_interface.h"
 
 #include <cmath>
 #include <cstdlib>

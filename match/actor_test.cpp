@@ -1,5 +1,5 @@
 #include "match/actor.h"
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/puck.h"
 #include "match/referee.h"
 #include "match/team.h"
@@ -73,7 +73,7 @@ TEST(ActorBoards, PuckOverTheGlassGoesOutOfPlayWhenItComesDown) {
     puck->z = ToFixed(250);
     puck->CollideBoards(80);
     EXPECT_EQ(h.match->playState, kPlayOutOfPlay);
-    EXPECT_EQ(h.sound.WithCode(126).back().a, 0);
+    EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().a, 0);
 }
 
 TEST(ActorMotion, FrictionGravityAndLanding) {
@@ -181,7 +181,7 @@ TEST(Referee, SkatesInFromTheSideAndStopsShortOfTheSpot) {
     EXPECT_EQ(r.refState, Referee::kAtSpot);
     EXPECT_NEAR(WholeUnits(r.x), 2600, 450);
     EXPECT_EQ(r.speed, 0);
-    EXPECT_GE(h.sound.Count(171), 1);
+    EXPECT_GE(h.sound.Count(kSoundMatchEvent), 1);
 }
 
 } // namespace

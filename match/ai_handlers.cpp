@@ -11,7 +11,7 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <algorithm>
 #include <cstdlib>

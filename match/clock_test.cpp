@@ -1,8 +1,8 @@
 #include "match/clock_timer.h"
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <gtest/gtest.h>
 

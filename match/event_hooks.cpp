@@ -5,8 +5,8 @@
 #include "match/match_profile.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
-#include "sound/sound_events.h"
+#include "match/scene_interface.h"
+#include "match/sound_events.h"
 
 #include <algorithm>
 
@@ -89,85 +89,85 @@ EventTime EventTimeOf(int periodLength, int remainingMinutes, int remainingSecon
 }
 
 void ReportCheck(int side, int level) {
-    SoundEvent(110, Level(level), side, 0);
+    SoundEvent(kSoundHit, Level(level), side, 0);
 }
 void ReportStickHit(int side, int level) {
-    SoundEvent(110, Level(level), side, 1);
+    SoundEvent(kSoundHit, Level(level), side, 1);
 }
 void ReportBigHit(int side, int level) {
-    SoundEvent(110, Level(level), side, 2);
+    SoundEvent(kSoundHit, Level(level), side, 2);
 }
 
 void ReportBump(Skater* player, int level) {
-    SoundEvent(110, Level(level), SideOf(player), 3);
+    SoundEvent(kSoundHit, Level(level), SideOf(player), 3);
     AddStat(SideOf(player), kStatHits);
 }
 
 void ReportFaceoffSet() {
-    SoundEvent(105, 0, 0, 0);
+    SoundEvent(kSoundFaceoffSet, 0, 0, 0);
 }
 void ReportTurnover(int side) {
-    SoundEvent(103, side, 0, 0);
+    SoundEvent(kSoundTurnover, side, 0, 0);
 }
 void ReportRush(int side) {
-    SoundEvent(129, side, 0, 0);
+    SoundEvent(kSoundRush, side, 0, 0);
 }
 void ReportSlapShot(Skater*, int level) {
-    SoundEvent(107, Level(level), 0, 0);
+    SoundEvent(kSoundSlapShot, Level(level), 0, 0);
 }
 
 void ReportOneTimer(Skater* player, int level) {
-    SoundEvent(107, Level(level), 0, 0);
+    SoundEvent(kSoundSlapShot, Level(level), 0, 0);
     AddStat(SideOf(player), kStatOneTimers);
 }
 
 void ReportWristShot(Skater*, int level) {
-    SoundEvent(108, Level(level), 0, 0);
+    SoundEvent(kSoundWristShot, Level(level), 0, 0);
 }
 void ReportDumpIn(Skater*, int level) {
-    SoundEvent(108, Level(level), 0, 0);
+    SoundEvent(kSoundWristShot, Level(level), 0, 0);
 }
 
 void ReportPass(Skater* player, int level) {
-    SoundEvent(124, Level(level), SideOf(player), 0);
+    SoundEvent(kSoundPass, Level(level), SideOf(player), 0);
     AddStat(SideOf(player), kStatPasses);
 }
 
 void ReportPassReceived(int side, int level) {
-    SoundEvent(125, Level(level), side, 0);
+    SoundEvent(kSoundPassReceived, Level(level), side, 0);
     AddStat(side, kStatPassesReceived);
 }
 
 void ReportBreakaway(Skater* player) {
-    SoundEvent(131, SideOf(player), 0, 0);
+    SoundEvent(kSoundBreakaway, SideOf(player), 0, 0);
     AddStat(SideOf(player), kStatBreakaways);
 }
 
 void ReportFaceoffSwipe() {
-    SoundEvent(128, 0xFFFF, 0, 0);
+    SoundEvent(kSoundFaceoffSwipe, 0xFFFF, 0, 0);
 }
 
 void ReportFaceoffWon(int side) {
-    SoundEvent(127, 0xFFFF, 0, 0);
+    SoundEvent(kSoundFaceoffWon, 0xFFFF, 0, 0);
     AddStat(0, kStatFaceoffs);
     AddStat(1, kStatFaceoffs);
     AddStat(side, kStatFaceoffsWon);
 }
 
 void ReportOffside(int side) {
-    SoundEvent(126, 3, side, 0);
+    SoundEvent(kSoundStoppage, kStoppageOffside, side, 0);
 }
 void ReportTwoLinePass(int side) {
-    SoundEvent(126, 3, side, 0);
+    SoundEvent(kSoundStoppage, kStoppageOffside, side, 0);
 }
 void ReportIcing(int side) {
-    SoundEvent(126, 2, side, 0);
+    SoundEvent(kSoundStoppage, kStoppageIcing, side, 0);
 }
 void ReportPuckOutOfPlay() {
-    SoundEvent(126, 0, 0, 0);
+    SoundEvent(kSoundStoppage, kStoppagePuckOutOfPlay, 0, 0);
 }
 void ReportPuckFrozen(Skater* holder) {
-    SoundEvent(126, 6, SideOf(holder), 0);
+    SoundEvent(kSoundStoppage, kStoppagePuckFrozen, SideOf(holder), 0);
 }
 
 void ReportPenaltyShot(int side, int rosterIndex) {
@@ -176,14 +176,14 @@ void ReportPenaltyShot(int side, int rosterIndex) {
         record.shooterId = p->Id();
         record.shooterNumber = p->Number();
     }
-    SoundEvent(126, 5, reinterpret_cast<SoundArg>(&record), 0);
+    SoundEvent(kSoundStoppage, kStoppagePenaltyShot, reinterpret_cast<SoundArg>(&record), 0);
     AddStat(side, kStatPenaltyShots);
     if (g_Scoreclock)
         g_Scoreclock->PostPenalty(side, rosterIndex, 11);
 }
 
 void RecordInjury(int side, int rosterIndex, int length) {
-    SoundEvent(126, 2, side, 0);
+    SoundEvent(kSoundStoppage, kStoppageInjury, side, 0);
     if (!g_GameData || rosterIndex < 0 || rosterIndex >= 32)
         return;
     GameSetup& s = g_GameData->setup;
@@ -201,63 +201,63 @@ void RecordInjury(int side, int rosterIndex, int length) {
 }
 
 void ReportPuckOffBoards(int32_t, int32_t, int level) {
-    SoundEvent(115, Level(level), 0, 0);
+    SoundEvent(kSoundPuckBoards, Level(level), 0, 0);
 }
 void ReportPuckOffBoardsHigh(int32_t, int32_t, int level) {
-    SoundEvent(115, Level(level), 1, 0);
+    SoundEvent(kSoundPuckBoards, Level(level), 1, 0);
 }
 void ReportPlayerIntoBoards(int32_t, int32_t, int speed) {
-    SoundEvent(112, speed / 2, 0, 0);
+    SoundEvent(kSoundPlayerBoards, speed / 2, 0, 0);
 }
 void ReportPlayerOffBoards(int32_t, int32_t, int level) {
-    SoundEvent(112, Level(level), 0, 0);
+    SoundEvent(kSoundPlayerBoards, Level(level), 0, 0);
 }
 
 void ReportPlayerThrown(int32_t, int32_t, int speed) {
     if (speed / 2 > 120)
-        SoundEvent(113, speed / 2, 0, 0);
+        SoundEvent(kSoundPlayerThrown, speed / 2, 0, 0);
 }
 
 void ReportPlayerLands(int32_t, int32_t, int level) {
-    SoundEvent(113, Level(level), 0, 0);
+    SoundEvent(kSoundPlayerThrown, Level(level), 0, 0);
 }
 void ReportPuckLands(int32_t, int32_t, int level) {
-    SoundEvent(117, Level(level), 0, 0);
+    SoundEvent(kSoundPuckLanding, Level(level), 0, 0);
 }
 void ReportPuckOffGlass(int32_t, int32_t, int level) {
-    SoundEvent(114, Level(level), 0, 0);
+    SoundEvent(kSoundPuckGlass, Level(level), 0, 0);
 }
 void ReportPostHit(Skater* shooter, int32_t, int32_t, int level) {
-    SoundEvent(116, Level(level), SideOf(shooter), 0);
+    SoundEvent(kSoundPost, Level(level), SideOf(shooter), 0);
 }
 void ReportShotWide(int end, int offset) {
-    SoundEvent(102, end, offset, 0);
+    SoundEvent(kSoundShotWide, end, offset, 0);
 }
 void ReportStickOnPuck(int value) {
-    SoundEvent(159, value, 0, 0);
+    SoundEvent(kSoundStickOnPuck, value, 0, 0);
 }
 
 void ReportFightStart() {
     ArenaLights();
-    SoundEvent(144, 0xFFFF, 0, 0);
+    SoundEvent(kSoundFightStart, 0xFFFF, 0, 0);
 }
 void ReportPunch() {
-    SoundEvent(145, 0xFFFF, 0, 0);
+    SoundEvent(kSoundPunch, 0xFFFF, 0, 0);
 }
 void ReportPunchBlocked() {
-    SoundEvent(146, 0xFFFF, 0, 0);
+    SoundEvent(kSoundPunchBlocked, 0xFFFF, 0, 0);
 }
 void ReportPunchLanded() {
-    SoundEvent(148, 0xFFFF, 0, 0);
+    SoundEvent(kSoundPunchLanded, 0xFFFF, 0, 0);
 }
 void ReportFightOver() {
-    SoundEvent(147, 0xFFFF, 0, 0);
+    SoundEvent(kSoundFightOver, 0xFFFF, 0, 0);
 }
 void ReportPlayerDown() {
-    SoundEvent(154, 0xFFFF, 0, 0);
+    SoundEvent(kSoundPlayerDown, 0xFFFF, 0, 0);
 }
 void ReportPokeCheck() {
-    SoundEvent(158, 0xFFFF, 0, 0);
+    SoundEvent(kSoundPokeCheck, 0xFFFF, 0, 0);
 }
 
 void CountManpowerAdvantage(int side) {
@@ -272,7 +272,7 @@ void RecordSave(Skater* goalie, Skater* shooter, int level, int saveKind) {
                                         121, 121, 121, 120, 121, 121, 120, 120, 120};
     int kind = std::clamp(saveKind, 0, 17);
     int side = SideOf(goalie);
-    SoundEvent(119, kClass[kind], side, 0);
+    SoundEvent(kSoundSave, kClass[kind], side, 0);
     SoundEvent(kSecond[kind], Level(level), side, 0);
     if (g_GameData && goalie && goalie->entry)
         ++g_GameData->playerStats.At(side, goalie->entry->rosterIndex).shotsAgainst;
@@ -396,12 +396,12 @@ void RecordGoal(const uint8_t assistMemory[3], int goalFlags, Skater* const scor
         record.assist2Number = p->Number();
     }
     record.goalKind = (goalFlags & 1) ? 1 : ((goalFlags & 2) ? 2 : 0);
-    SoundEvent(100, reinterpret_cast<SoundArg>(&record), 0, 0);
+    SoundEvent(kSoundGoal, reinterpret_cast<SoundArg>(&record), 0, 0);
     PostEventTime(161);
 }
 
 void RecordPenalties(const PenaltyCall* home, int homeCount, const PenaltyCall* away, int awayCount) {
-    SoundEvent(126, 4, 0, 0);
+    SoundEvent(kSoundStoppage, kStoppagePenalties, 0, 0);
     if (!g_GameData)
         return;
     StoreClockTime();
@@ -420,7 +420,7 @@ void RecordPenalties(const PenaltyCall* home, int homeCount, const PenaltyCall* 
                 record.playerId = p->Id();
                 record.playerNumber = p->Number();
             }
-            SoundEvent(101, reinterpret_cast<SoundArg>(&record), 0, 0);
+            SoundEvent(kSoundPenalty, reinterpret_cast<SoundArg>(&record), 0, 0);
             g_GameData->eventLog.AddPenalty(side, call.rosterIndex, call.code, longPenalty,
                                             setup.EventMinutes(), setup.EventSeconds());
             if (g_Scoreclock)
@@ -443,7 +443,7 @@ void RecordPeriodStart() {
     const GameSetup& setup = g_GameData->setup;
     g_GameData->eventLog.AddPeriodStart(setup.RecordPeriod(), setup.PeriodMinutes(), 0);
     if (setup.RecordPeriod() == 1) {
-        SoundEvent(62, setup.HomeTeam(), setup.AwayTeam(), 0);
+        SoundEvent(kSoundTeams, setup.HomeTeam(), setup.AwayTeam(), 0);
         for (int side = 0; side < 2; ++side) {
             uint8_t g = g_GameData->Record(side).StartingGoalie();
             if (g < 32)
@@ -463,7 +463,7 @@ void ReportLastMinute() {
         code = g_GameData->setup.SuddenDeath() ? 9 : period - 4;
     else
         code = 5;
-    SoundEvent(160, code, 0, 0);
+    SoundEvent(kSoundLastMinute, code, 0, 0);
 }
 
 void RecordPeriodEnd(int homeScore, int awayScore) {
@@ -482,5 +482,5 @@ void RecordPeriodEnd(int homeScore, int awayScore) {
     if (homeScore > awayScore)
         ArenaLights();
     g_GameData->eventLog.AddPeriodEnd(setup.EventMinutes(), setup.EventSeconds());
-    SoundEvent(167, 0, 0, 0);
+    SoundEvent(kSoundFinalHorn, 0, 0, 0);
 }

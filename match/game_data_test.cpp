@@ -1,6 +1,6 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
 
@@ -94,7 +94,7 @@ TEST_F(Hooks, SoundEventsAndStatistics) {
     ReportPlayerThrown(0, 0, 240);
     EXPECT_TRUE(sound.events.empty());
     ReportPlayerThrown(0, 0, 242);
-    ASSERT_EQ(sound.Count(113), 1);
+    ASSERT_EQ(sound.Count(kSoundPlayerThrown), 1);
     EXPECT_EQ(sound.events.back().a, 121);
 
     ReportFaceoffWon(1);
@@ -157,7 +157,7 @@ TEST_F(Hooks, InjuryTableRowsAreBounded) {
     EXPECT_EQ(TeamTableRow(47), -1);
     // An out-of-range roster index is ignored.
     RecordInjury(0, 40, 3);
-    EXPECT_EQ(sound.Count(126), 4);
+    EXPECT_EQ(sound.Count(kSoundStoppage), 4);
 }
 
 TEST_F(Hooks, PeriodStartAndEnd) {
@@ -170,12 +170,12 @@ TEST_F(Hooks, PeriodStartAndEnd) {
     // A first period's end asks only for the period-end sound.
     RecordPeriodEnd(2, 1);
     EXPECT_EQ(sound.periodEndRequests, 1);
-    EXPECT_EQ(sound.Count(167), 0);
+    EXPECT_EQ(sound.Count(kSoundFinalHorn), 0);
     EXPECT_EQ(data->setup.Score(0), 2);
     // The third period decided: the log's period end and 167.
     data->setup.bytes[80] = 3;
     RecordPeriodEnd(2, 1);
-    EXPECT_EQ(sound.Count(167), 1);
+    EXPECT_EQ(sound.Count(kSoundFinalHorn), 1);
     EXPECT_EQ(data->eventLog.entries[data->eventLog.count - 1].kind, 66);
 }
 

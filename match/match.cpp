@@ -10,10 +10,10 @@
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-#include "platform/fixed_math.h"
-#include "present/scene_interface.h"
+#include "base/fixed_math.h"
+#include "match/scene_interface.h"
 #include "shim/crt.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +88,7 @@ Match::Match(int32_t length, MatchEnvironment environment)
         camera = env.makeCamera();
     lastCounter = env.clock->Counter();
     clockNow = clockBefore = gameClock.Value();
-    SoundEvent(171, 0, 0, 0);
+    SoundEvent(kSoundMatchEvent, 0, 0, 0);
 }
 
 Match::~Match() {

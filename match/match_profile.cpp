@@ -1,12 +1,12 @@
 #include "match/match_profile.h"
 
 namespace {
-const MatchProfile* g_profile = &kGame3dProfile;
+const MatchProfile* s_profile = &kGame3dProfile;
 }
 
 const MatchProfile& Profile() {
-    return *g_profile;
+    return *s_profile;
 }
 void SetMatchProfile(const MatchProfile* profile) {
-    g_profile = profile ? profile : &kGame3dProfile;
+    s_profile = profile ? profile : &kGame3dProfile;
 }

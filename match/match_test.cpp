@@ -1,5 +1,5 @@
 #include "match/game_data.h"
-#include "match/match_harness.h"
+#include "match/testing/match_harness.h"
 #include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/referee.h"
@@ -50,7 +50,7 @@ TEST(MatchTick, ConstructionStartAndPause) {
     EXPECT_EQ(g_HomeTeam->OnIceCount(), 6);
     EXPECT_EQ(g_AwayTeam->OnIceCount(), 6);
     // Period start: the log entry and sound event 62 with both team numbers.
-    EXPECT_EQ(h.sound.WithCode(62).size(), 1u);
+    EXPECT_EQ(h.sound.WithCode(kSoundTeams).size(), 1u);
     EXPECT_EQ(h.data->eventLog.entries[0].kind, 65);
     // Every actor draws its scene object each frame; the world frames begin and end.
     EXPECT_EQ(h.scene.framesBegun, 1);
@@ -87,10 +87,10 @@ TEST(MatchFlow, FaceoffSetUpRefereeAndDrop) {
         h.RunUntil([&] { return (h.match->playState & kPlayFaceoff) && h.match->stoppageTimer; }, 600));
     EXPECT_TRUE(h.match->playState & kPlaySkatingToPlaces);
     ASSERT_NE(h.match->referee, nullptr);
-    EXPECT_EQ(h.sound.WithCode(171)[1].a, 2);
+    EXPECT_EQ(h.sound.WithCode(kSoundMatchEvent)[1].a, 2);
     ASSERT_TRUE(h.RunToDrop());
-    EXPECT_EQ(h.sound.Count(105), 1); // faceoff set
-    EXPECT_EQ(h.sound.Count(127), 1); // faceoff won
+    EXPECT_EQ(h.sound.Count(kSoundFaceoffSet), 1); // faceoff set
+    EXPECT_EQ(h.sound.Count(kSoundFaceoffWon), 1); // faceoff won
     // The winner's taker draws the puck straight back to a defenceman.
     ASSERT_NE(g_Puck->passTarget, nullptr);
     EXPECT_TRUE(g_Puck->passTarget->role == 3 || g_Puck->passTarget->role == 4);
@@ -116,7 +116,7 @@ TEST(MatchFlow, ClockRunsDownAtTwiceRealTimeAndThePeriodEnds) {
     MatchPhase phase = kPhasePlaying;
     for (int i = 0; i < 8000 && phase == kPhasePlaying; ++i) {
         phase = h.Frame();
-        lastMinute |= h.sound.Count(160) > 0;
+        lastMinute |= h.sound.Count(kSoundLastMinute) > 0;
     }
     EXPECT_EQ(phase, kPhasePeriodOver);
     // The clock stopped just under 0.1 s, never at 0.
@@ -178,12 +178,12 @@ TEST(MatchRules, PuckShotIntoTheNetIsAGoal) {
     for (int i = 0; i < log.count; ++i)
         logged |= log.entries[i].kind == 1 && log.entries[i].player == shooter->entry->rosterIndex;
     EXPECT_TRUE(logged);
-    auto goals = h.sound.WithCode(100);
+    auto goals = h.sound.WithCode(kSoundGoal);
     ASSERT_EQ(goals.size(), 1u);
     EXPECT_EQ(goals[0].record[0], 0); // home
     EXPECT_EQ(goals[0].record[1], shooter->entry->record->Id());
     EXPECT_EQ(goals[0].record[8], 1); // the scorer's first goal
-    EXPECT_EQ(h.sound.events.back().code == 161 || h.sound.Count(161) == 1, true);
+    EXPECT_EQ(h.sound.events.back().code == kSoundGoalTime || h.sound.Count(kSoundGoalTime) == 1, true);
     EXPECT_EQ(h.data->teamStats.Get(0, kStatGoals), 1);
     EXPECT_EQ(h.data->playerStats.At(0, shooter->entry->rosterIndex).goals, 1);
     EXPECT_EQ(h.data->playerStats.At(1, 29).goalsAgainst, 1);
@@ -201,7 +201,7 @@ TEST(MatchRules, PuckShotIntoTheNetIsAGoal) {
     EXPECT_EQ(h.match->playState & kPlayFaceoff, kPlayFaceoff);
     EXPECT_EQ(h.match->faceoffSpot, 0);
     // Only one goal for one puck in the net.
-    EXPECT_EQ(h.sound.Count(100), 1);
+    EXPECT_EQ(h.sound.Count(kSoundGoal), 1);
 }
 
 TEST(MatchRules, PuckOffThePostIsNoGoal) {
@@ -216,7 +216,7 @@ TEST(MatchRules, PuckOffThePostIsNoGoal) {
         h.Frame();
     EXPECT_EQ(h.match->playState, kPlayInPlay);
     EXPECT_EQ(g_HomeTeam->score, 0);
-    EXPECT_EQ(h.sound.Count(116), 1); // off the post
+    EXPECT_EQ(h.sound.Count(kSoundPost), 1); // off the post
 }
 
 TEST(MatchRules, PuckLoftedOverTheNetLandsOnTheRoof) {
@@ -262,8 +262,8 @@ TEST_P(Offside, SkaterOverTheBlueLineBeforeThePuck) {
         // The winger touches the puck: offside.
         g_Puck->SetCarrier(early, g_HomeTeam);
         EXPECT_EQ(h.match->playState, kPlayOffside);
-        EXPECT_EQ(h.sound.WithCode(126).back().a, 3);
-        EXPECT_EQ(h.sound.WithCode(126).back().b, 0);
+        EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().a, 3);
+        EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().b, 0);
         h.Frame();
         h.Frame();
         EXPECT_EQ(h.match->faceoffSpot, 3); // a dot outside the blue line
@@ -327,7 +327,7 @@ TEST_P(Icing, PuckSentFromTheOwnHalfPastTheFarGoalLine) {
     g_Puck->SetCarrier(touch, g_AwayTeam);
     EXPECT_EQ(h.match->playState == kPlayIcing, c.icing);
     if (c.icing) {
-        EXPECT_EQ(h.sound.WithCode(126).back().a, 2);
+        EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().a, 2);
         h.Frame();
         h.Frame();
         EXPECT_EQ(h.match->faceoffSpot, 1); // back in the icing team's end
@@ -357,7 +357,7 @@ TEST(MatchRules, TwoLinePass) {
     receiver->SetPosition(0, ToFixed(500), 0);
     g_Puck->SetCarrier(receiver, g_HomeTeam);
     EXPECT_EQ(h.match->playState, kPlayTwoLinePass);
-    EXPECT_EQ(h.sound.WithCode(126).back().a, 3);
+    EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().a, 3);
 }
 
 TEST(MatchRules, BoardBounceMirrorsTheHeading) {
@@ -383,18 +383,18 @@ TEST(MatchRules, SlowLandingStaysDown) {
     LoosePuck(0, 3000, 256, 0);
     g_Puck->z = 6000;
     g_Puck->verticalSpeed = 0;
-    size_t lands = h.sound.Count(117);
+    size_t lands = h.sound.Count(kSoundPuckLanding);
     for (int i = 0; i < 10; ++i)
         h.Frame();
     EXPECT_EQ(g_Puck->z, 0);
     EXPECT_EQ(g_Puck->verticalSpeed, 0);
-    EXPECT_EQ(static_cast<size_t>(h.sound.Count(117)), lands);
+    EXPECT_EQ(static_cast<size_t>(h.sound.Count(kSoundPuckLanding)), lands);
     // A hard landing bounces and is heard.
     g_Puck->z = ToFixed(200);
     g_Puck->verticalSpeed = ToFixed(-30);
     for (int i = 0; i < 10; ++i)
         h.Frame();
-    EXPECT_GT(static_cast<size_t>(h.sound.Count(117)), lands);
+    EXPECT_GT(static_cast<size_t>(h.sound.Count(kSoundPuckLanding)), lands);
 }
 
 TEST(MatchRules, TakingThePuckFromAnOpponentIsATurnover) {
@@ -404,12 +404,12 @@ TEST(MatchRules, TakingThePuckFromAnOpponentIsATurnover) {
     Skater* home2 = g_HomeTeam->slots[2];
     Skater* away = g_AwayTeam->slots[1];
     g_Puck->SetCarrier(home, g_HomeTeam);
-    int before = h.sound.Count(103);
+    int before = h.sound.Count(kSoundTurnover);
     g_Puck->SetCarrier(home2, g_HomeTeam);
-    EXPECT_EQ(h.sound.Count(103), before);
+    EXPECT_EQ(h.sound.Count(kSoundTurnover), before);
     g_Puck->SetCarrier(away, g_AwayTeam);
-    EXPECT_EQ(h.sound.Count(103), before + 1);
-    EXPECT_EQ(h.sound.WithCode(103).back().a, 1);
+    EXPECT_EQ(h.sound.Count(kSoundTurnover), before + 1);
+    EXPECT_EQ(h.sound.WithCode(kSoundTurnover).back().a, 1);
 }
 
 TEST(MatchRules, PuckZonesKeepThePreviousZoneOnTheLines) {
@@ -466,7 +466,7 @@ TEST(MatchTick, FilledFromTheRunTimesGeneratorByDefault) {
 
 TEST(SoundEvents, NothingHappensBeforeTheSoundSystemListens) {
     SetSoundEventSink(nullptr);
-    EXPECT_EQ(SoundEvent(100, 0, 0, 0), -1);
+    EXPECT_EQ(SoundEvent(kSoundGoal, 0, 0, 0), -1);
     PostPeriodEndSound();
 }
 
@@ -638,8 +638,8 @@ TEST(MatchRules, GoalieHoldingThePuckFreezesPlay) {
     }
     EXPECT_EQ(h.match->playState, kPlayFrozen);
     EXPECT_EQ(frames, (6144 - 3072) / 34 + 1);
-    EXPECT_EQ(h.sound.WithCode(126).back().a, 6);
-    EXPECT_EQ(h.sound.WithCode(126).back().b, 1);
+    EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().a, 6);
+    EXPECT_EQ(h.sound.WithCode(kSoundStoppage).back().b, 1);
 }
 
 TEST(MatchRules, InjuryStopsPlayAndTheFaceoffIsNearIt) {

@@ -7,7 +7,7 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "platform/file_access.h"
+#include "base/file_access.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The play-script interpreter on small purpose-built scripts, and the assembler that writes them.
-#include "match/teams_fixture.h"
+#include "match/testing/teams_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "match/match_profile.h"
 #include "match/rink.h"
 #include "match/team.h"
-#include "platform/fixed_math.h"
-#include "present/scene_interface.h"
+#include "base/fixed_math.h"
+#include "match/scene_interface.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include "match/match_profile.h"
 #include "match/rink.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
-#include "sound/sound_events.h"
+#include "match/scene_interface.h"
+#include "match/sound_events.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,7 +64,7 @@ bool Referee::Think() {
             (g_HomeTeam && g_HomeTeam->ChangeInProgress()) || (g_AwayTeam && g_AwayTeam->ChangeInProgress());
         if (placed && !changing) {
             refState = kSkatingIn;
-            SoundEvent(171, 1, 0, 0);
+            SoundEvent(kSoundMatchEvent, 1, 0, 0);
         }
         break;
     }

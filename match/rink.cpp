@@ -1,6 +1,6 @@
 #include "match/rink.h"
 
-#include "platform/fixed_math.h"
+#include "base/fixed_math.h"
 
 #include <algorithm>
 #include <cmath>

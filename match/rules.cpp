@@ -7,8 +7,8 @@
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
-#include "sound/sound_events.h"
+#include "match/scene_interface.h"
+#include "match/sound_events.h"
 
 #include <cstdlib>
 
@@ -525,7 +525,7 @@ int Match::UpdateRules() {
             g_AwayTeam->PlaceForFaceoff(faceoffSpot, faceoffX, faceoffY);
             if (g_Puck)
                 g_Puck->PlaceAt(faceoffX, faceoffY, faceoffSpot);
-            SoundEvent(171, 2, 0, 0);
+            SoundEvent(kSoundMatchEvent, 2, 0, 0);
             DeleteReferee();
             if (faceoffSpot != 5 && faceoffSpot != 6)
                 referee = new Referee(this, faceoffX, faceoffY);

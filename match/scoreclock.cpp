@@ -5,7 +5,7 @@
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <cstdlib>
 

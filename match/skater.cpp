@@ -10,7 +10,7 @@
 #include "match/puck.h"
 #include "match/rink.h"
 #include "match/team.h"
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 #include <algorithm>
 #include <cstdlib>

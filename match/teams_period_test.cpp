@@ -1,5 +1,5 @@
 // A whole period between the stand-in teams 8 and 17, played by the play scripts of the stand-in data.
-#include "match/teams_fixture.h"
+#include "match/testing/teams_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
 // places, and the skaters' speeds and dispatch.
-#include "match/teams_fixture.h"
+#include "match/testing/teams_fixture.h"
 
 #include "match/event_hooks.h"
 #include "match/match_profile.h"
@@ -487,32 +487,32 @@ TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
         EXPECT_EQ(t->roster[idx]->flags, kRosterBench);
 }
 
-bool g_Keys[2][8];
+bool s_keys[2][8];
 
 TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     TeamsMatch m(1);
     ASSERT_TRUE(m.h.RunToDrop());
     Team* t = g_HomeTeam;
     t->AddController(0, 1, 0x80);
-    std::memset(g_Keys, 0, sizeof g_Keys);
-    LineChangeKeyDown = [](int side, int key) { return g_Keys[side][key]; };
+    std::memset(s_keys, 0, sizeof s_keys);
+    LineChangeKeyDown = [](int side, int key) { return s_keys[side][key]; };
     int shown = m.h.scene.lineChangeCalls;
     // Hold the space bar: the choice starts and the overlay shows.
-    g_Keys[0][0] = true;
+    s_keys[0][0] = true;
     m.h.Frame();
     EXPECT_EQ(t->manualStage, 1);
     EXPECT_TRUE(t->ChangeInProgress());
     EXPECT_GT(m.h.scene.lineChangeCalls, shown);
     EXPECT_EQ(t->unitCode, kUnitForward); // nothing is put in yet
     // Let go, pick the second forward line with key 2, then the space bar confirms.
-    g_Keys[0][0] = false;
+    s_keys[0][0] = false;
     m.h.Frame();
     EXPECT_EQ(t->manualStage, 2);
-    g_Keys[0][2] = true;
+    s_keys[0][2] = true;
     m.h.Frame();
     EXPECT_EQ(t->plannedForward, 5);
-    g_Keys[0][2] = false;
-    g_Keys[0][0] = true;
+    s_keys[0][2] = false;
+    s_keys[0][0] = true;
     m.h.Frame();
     EXPECT_EQ(t->manualStage, 3);
     EXPECT_FALSE(t->ChangeInProgress());
@@ -524,7 +524,7 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     // Holding the key on starts nothing new; letting it go ends the choice.
     m.h.Frame();
     EXPECT_EQ(t->manualStage, 3);
-    g_Keys[0][0] = false;
+    s_keys[0][0] = false;
     m.h.Frame();
     EXPECT_EQ(t->manualStage, 0);
     // The away team's keys are its own: nothing happened there.
@@ -536,20 +536,20 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
 struct Pad {
     uint32_t held = 0, pressed = 0;
 };
-Pad g_Pads[9];
+Pad s_pads[9];
 
 bool ReadPad(int number, uint32_t, ControllerReading* out) {
     if (number < 1 || number > 8)
         return false;
-    out->held = g_Pads[number].held;
-    out->pressed = g_Pads[number].pressed;
-    g_Pads[number].pressed = 0;
+    out->held = s_pads[number].held;
+    out->pressed = s_pads[number].pressed;
+    s_pads[number].pressed = 0;
     return true;
 }
 
 struct PadsInstalled {
     PadsInstalled() {
-        for (Pad& p : g_Pads)
+        for (Pad& p : s_pads)
             p = Pad{};
         ReadControllerInputs = ReadPad;
     }
@@ -567,7 +567,7 @@ TEST(LineChanges, AControllersButtonChoosesALine) {
     ASSERT_EQ(t->unitCode, kUnitForward);
     ASSERT_EQ(t->defencePair, 0);
     auto press = [&](int input) {
-        g_Pads[1].pressed = 1u << input;
+        s_pads[1].pressed = 1u << input;
         m.h.Frame();
     };
     // Button 6 starts the choice: the controller leaves its player and the overlay shows.
@@ -616,10 +616,10 @@ TEST(LineChanges, AbandonedChoiceGivesTheControllerBack) {
     Team* t = g_HomeTeam;
     t->AddController(0, 1, 0x80);
     int steered = t->controllers[0].player;
-    g_Pads[1].pressed = 1u << kInputChangeLines;
+    s_pads[1].pressed = 1u << kInputChangeLines;
     m.h.Frame();
     ASSERT_EQ(t->chooser, 0);
-    g_Pads[1].pressed = 1u << kInputDown;
+    s_pads[1].pressed = 1u << kInputDown;
     m.h.Frame();
     t->EndLineChange();
     EXPECT_FALSE(t->ChangeInProgress());
@@ -638,7 +638,7 @@ TEST(LineChanges, TheChooserStaysTheChooserWhenOtherControllersLeave) {
     setup.SetControllerTeam(1, 0);
     t->AddController(0, 1, 0x80);
     t->AddController(0, 2, 0x80);
-    g_Pads[2].pressed = 1u << kInputChangeLines;
+    s_pads[2].pressed = 1u << kInputChangeLines;
     m.h.Frame();
     ASSERT_EQ(t->chooser, 1);
     // Controller 1 goes over to the other side: controller 2 keeps choosing under its new index.
@@ -701,7 +701,7 @@ TEST(Faceoffs, AHumanTakerDrawsToTheSideHeld) {
             Skater* taker = t->FindByRole(0);
             t->MoveController(0, taker->slot);
             ASSERT_EQ(taker->controller, 1);
-            g_Pads[1].held = 1u << c.input;
+            s_pads[1].held = 1u << c.input;
             for (int i = 0; i < round; ++i)
                 g_GameRandom.Next();
             t->WinFaceoff(taker);
@@ -749,7 +749,7 @@ TEST(Faceoffs, TheWinnerDrawsThePuckBackToADefenceman) {
     ASSERT_TRUE(m.h.RunToDrop());
     m.h.match->playState = kPlayInPlay;
     Skater* taker = g_AwayTeam->FindByRole(0);
-    int passes = m.h.sound.Count(124);
+    int passes = m.h.sound.Count(kSoundPass);
     g_AwayTeam->WinFaceoff(taker);
     ASSERT_NE(g_Puck->passTarget, nullptr);
     Skater* receiver = g_Puck->passTarget;
@@ -759,8 +759,8 @@ TEST(Faceoffs, TheWinnerDrawsThePuckBackToADefenceman) {
     EXPECT_EQ(g_Puck->passFlag, 4096);
     EXPECT_EQ(g_Puck->possessionTeam, nullptr);
     EXPECT_EQ(g_Puck->speed, Fx(86.4));
-    EXPECT_EQ(m.h.sound.Count(124), passes + 1);
-    EXPECT_EQ(m.h.sound.WithCode(124).back().a, 80 * 256);
+    EXPECT_EQ(m.h.sound.Count(kSoundPass), passes + 1);
+    EXPECT_EQ(m.h.sound.WithCode(kSoundPass).back().a, 80 * 256);
 }
 
 TEST(Faceoffs, APenalisedPlayerLeavesAndTheForwardsAreRefilled) {

@@ -2,7 +2,7 @@
 // match view replaces it.
 #pragma once
 
-#include "present/scene_interface.h"
+#include "match/scene_interface.h"
 
 class CameraDirector : public CameraDirectorInterface {
 public:

@@ -6,10 +6,10 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/team.h"
-#include "platform/controller_manager.h"
-#include "platform/shell_state.h"
-#include "platform/timer_wheel.h"
-#include "platform/timers.h"
+#include "input/controller_manager.h"
+#include "base/app_state.h"
+#include "base/timer_wheel.h"
+#include "base/timers.h"
 #include "present/camera_director.h"
 #include "present/world.h"
 #include "shim/windows.h"
@@ -38,14 +38,14 @@ uint32_t PlayingPasses() {
 
 // The keys of the manual line change: the change key and the unit keys 1-7 of each side.
 bool LineChangeKeyOfKeyboard(int side, int key) {
-    if (!TheKeyboard || key < 0 || key > 7)
+    if (!g_Keyboard || key < 0 || key > 7)
         return false;
     if (side == 0)
-        return TheKeyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
+        return g_Keyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
     if (key != 0)
-        return TheKeyboard->IsKeyDown(VK_F1 + key - 1) != 0;
+        return g_Keyboard->IsKeyDown(VK_F1 + key - 1) != 0;
     for (int code : {VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT})
-        if (TheKeyboard->IsKeyDown(code))
+        if (g_Keyboard->IsKeyDown(code))
             return true;
     return false;
 }
@@ -53,8 +53,8 @@ bool LineChangeKeyOfKeyboard(int side, int key) {
 // A human controller as the match reads it. The setup's device word is the controller manager's device
 // number (0-2 the keyboard players, 3-8 the joysticks); anything else is no device.
 bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
-    Controller* c = TheControllerManager && device < uint32_t(ControllerManager::kDevices)
-                        ? TheControllerManager->Device(int(device))
+    Controller* c = g_ControllerManager && device < uint32_t(ControllerManager::kDevices)
+                        ? g_ControllerManager->Device(int(device))
                         : nullptr;
     if (!c || !out)
         return false;
@@ -79,12 +79,12 @@ int MatchLoop() {
     LineChangeKeyDown = LineChangeKeyOfKeyboard;
     ReadControllerInputs = ReadControllerOfManager;
     MatchFrameCounter = 0;
-    if (TheKeyboard) {
-        TheKeyboard->EnterMatchMode();
-        TheKeyboard->buffering = 1;
+    if (g_Keyboard) {
+        g_Keyboard->EnterMatchMode();
+        g_Keyboard->buffering = 1;
     }
-    if (TheWorld)
-        TheWorld->Activate(2);
+    if (g_World)
+        g_World->Activate(2);
     MemoryStatus::Refresh();
 
     PassClock clock;
@@ -93,7 +93,7 @@ int MatchLoop() {
         delete g_Match;
         g_Match = nullptr;
         MatchEnvironment env;
-        env.scene = TheWorld;
+        env.scene = g_World;
         env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
         env.clock = &clock;
         env.pauseRequested = [] { return InputPauseRequested(); };
@@ -101,9 +101,9 @@ int MatchLoop() {
         const int32_t periodLength = int32_t(setup->PeriodMinutes()) * 60 * 65536;
         g_Match = new Match(periodLength, env);
     }
-    if (TheKeyboard) {
-        TheKeyboard->ClearPauseRequest();
-        TheKeyboard->FlushKeys();
+    if (g_Keyboard) {
+        g_Keyboard->ClearPauseRequest();
+        g_Keyboard->FlushKeys();
     }
     MatchLoopState = 1;
 
@@ -111,8 +111,8 @@ int MatchLoop() {
         Timers::EnableMatchTick();
     int endPhase = -1;
     for (uint32_t pass = 0; g_Match && pass < kMaxPasses;) {
-        if (TheControllerManager)
-            TheControllerManager->Poll();
+        if (g_ControllerManager)
+            g_ControllerManager->Poll();
         if (!DisplayActive)
             continue;
         ++pass;
@@ -136,10 +136,10 @@ int MatchLoop() {
     delete g_Match;
     g_Match = nullptr;
 
-    if (TheKeyboard)
-        TheKeyboard->EnterMenuMode();
-    if (TheWorld)
-        TheWorld->Activate(0);
+    if (g_Keyboard)
+        g_Keyboard->EnterMenuMode();
+    if (g_World)
+        g_World->Activate(0);
     MatchLoopState = 0;
     if (setup)
         setup->SetState(kStateQuit);

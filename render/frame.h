@@ -69,7 +69,7 @@ struct tPipelineState {
     bool someOutside; // some vertex of the current geometry lies outside the frustum
 };
 
-extern tPipelineState g_pipeline;
+extern tPipelineState g_Pipeline;
 
 // Colour helpers: the words cross as 0xAARRGGBB.
 inline uint32_t PackARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {

@@ -263,7 +263,7 @@ TEST(Geometry, VertexLitMaterialMarksTheGeometry) {
 } // namespace
 
 #include "render/driver_factory.h"
-#include "render/recording_rasterizer.h"
+#include "render/testing/recording_rasterizer.h"
 
 namespace {
 

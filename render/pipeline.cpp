@@ -63,7 +63,7 @@ bool tRenderContext::IsFrontFacing(const gfxiVertex& p0, const gfxiVertex& p1, c
 }
 
 void tRenderContext::Project(tFrameVertex& e) const {
-    const tPipelineState& p = g_pipeline;
+    const tPipelineState& p = g_Pipeline;
     e.rhw = 1.0f / e.vz;
     e.z = e.vz * p.invFar;
     e.x = e.vx * e.rhw * p.halfWidth + p.centreX;
@@ -71,7 +71,7 @@ void tRenderContext::Project(tFrameVertex& e) const {
 }
 
 void tRenderContext::TransformInto(const float* position, tFrameVertex& e) {
-    const tPipelineState& p = g_pipeline;
+    const tPipelineState& p = g_Pipeline;
     float view[3];
     TransformPoint(p.view, position, view);
     e.vx = view[0];
@@ -94,7 +94,7 @@ void tRenderContext::TransformInto(const float* position, tFrameVertex& e) {
     }
     e.outcode = code;
     if (code)
-        g_pipeline.someOutside = true;
+        g_Pipeline.someOutside = true;
 }
 
 void tRenderContext::ProjectVertices(tFrameVertex** list, int n) {
@@ -106,7 +106,7 @@ void tRenderContext::ProjectVertices(tFrameVertex** list, int n) {
         tFrameVertex& e = *list[i];
         if (e.stamp != 0)
             continue;
-        e.stamp = g_pipeline.objectStamp;
+        e.stamp = g_Pipeline.objectStamp;
         Project(e);
         e.x = ClampTo(e.x, left, right);
         e.y = ClampTo(e.y, top, bottom);
@@ -143,17 +143,17 @@ int32_t tRenderContext::DrawLocal(tFrameMaterial* material, tFrameVertex** list,
 
 void tRenderContext::ShadeFace(tFace& face, tGeometry& g, tFrameMaterial& material) {
     face.shading = uint16_t(material.ShadingIndex());
-    g_pipeline.face = &face;
-    g_pipeline.shadingIndex = face.shading;
+    g_Pipeline.face = &face;
+    g_Pipeline.shadingIndex = face.shading;
     ::ShadeFace(face.shading, face, g, material);
 }
 
 void tRenderContext::DrawFaces(tGeometry& g, bool clip, bool cull) {
-    tFrameVertex* buffer = g_pipeline.vertices;
+    tFrameVertex* buffer = g_Pipeline.vertices;
     tFace* faces = g.Faces();
     for (int32_t f = 0; f < g.FaceCount(); ++f) {
         tFace& face = faces[f];
-        g_pipeline.face = &face;
+        g_Pipeline.face = &face;
         if (!face.material)
             continue;
         auto& material = *static_cast<tFrameMaterial*>(face.material);
@@ -199,7 +199,7 @@ int32_t tRenderContext::DrawGeometry(gfxiGeometry* geometry) {
     if ((state & GFXI_STATE_NO_DRAW) || !geometry)
         return 1;
     auto& g = *static_cast<tGeometry*>(geometry);
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     ++p.objectStamp;
     p.geometry = &g;
     const int32_t count = g.GetVertexCount();
@@ -246,7 +246,7 @@ int32_t tRenderContext::DrawGeometry(gfxiGeometry* geometry) {
 }
 
 int32_t tRenderContext::TransformVertices(const float* positions, int32_t count) {
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     // The buffer does not grow here: what does not fit is left out.
     if (positions && count > 0) {
         const int32_t room = p.vertexCapacity - transformedCount;
@@ -259,7 +259,7 @@ int32_t tRenderContext::TransformVertices(const float* positions, int32_t count)
 }
 
 void tRenderContext::LightVertices(const float* normals, int32_t count) {
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     if (!normals || count <= 0 || !p.lit)
         return;
     const int32_t room = p.litCapacity - litCount;
@@ -277,10 +277,10 @@ void tRenderContext::DrawTransformed(gfxiGeometry* geometry) {
         return;
     auto& g = *static_cast<tGeometry*>(geometry);
     // The faces index the prepared buffers; a geometry larger than them draws nothing.
-    if (g.GetVertexCount() > g_pipeline.vertexCapacity)
+    if (g.GetVertexCount() > g_Pipeline.vertexCapacity)
         return;
-    ++g_pipeline.objectStamp;
-    g_pipeline.geometry = &g;
+    ++g_Pipeline.objectStamp;
+    g_Pipeline.geometry = &g;
     int handler = g.Type();
     if (handler < 0 || handler > 5)
         handler = 0;

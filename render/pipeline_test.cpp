@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "render/geometry.h"
-#include "render/recording_rasterizer.h"
+#include "render/testing/recording_rasterizer.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ protected:
     }
 
     static bool InVertexBuffer(const gfxiVertex* v) {
-        const auto* base = static_cast<const gfxiVertex*>(g_pipeline.vertices);
-        return v >= base && v < base + g_pipeline.vertexCapacity;
+        const auto* base = static_cast<const gfxiVertex*>(g_Pipeline.vertices);
+        return v >= base && v < base + g_Pipeline.vertexCapacity;
     }
 
     tRecordingRasterizer rc;
@@ -92,7 +92,7 @@ TEST_F(Pipeline, InsideGeometryIsProjectedAndCulledWithoutClipping) {
     EXPECT_EQ(p.vertices[0].colour, 0xFFFFFFFFu);
     // The back face was rejected before its shading wrote its corners.
     for (int i = 3; i < 6; ++i)
-        EXPECT_EQ(g_pipeline.vertices[i].colour, 0u);
+        EXPECT_EQ(g_Pipeline.vertices[i].colour, 0u);
     g->Release();
 }
 
@@ -125,7 +125,7 @@ TEST_F(Pipeline, RejectsWhatLiesBeyondFarAndCollinearFaces) {
     tGeometry* far = Triangles({Front(2000)}, &material);
     rc.DrawGeometry(far);
     EXPECT_TRUE(rc.drawn.empty());
-    EXPECT_EQ(g_pipeline.vertices[0].colour, 0u); // rejected before shading
+    EXPECT_EQ(g_Pipeline.vertices[0].colour, 0u); // rejected before shading
     far->Release();
 
     gfxiTriangle t{};
@@ -281,7 +281,7 @@ TEST_F(Pipeline, PreparedVerticesStayWithinTheBuffers) {
     // More positions than the vertex buffer holds: the rest are left out, nothing is written past it.
     std::vector<float> positions(3 * 2000, 1.0f);
     EXPECT_EQ(rc.TransformVertices(positions.data(), 1000), 1000);
-    EXPECT_EQ(rc.TransformVertices(positions.data(), 1000), g_pipeline.vertexCapacity);
+    EXPECT_EQ(rc.TransformVertices(positions.data(), 1000), g_Pipeline.vertexCapacity);
     // No lit-colour buffer yet: lighting writes nothing.
     rc.LightVertices(positions.data(), 10);
 

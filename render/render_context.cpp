@@ -8,7 +8,7 @@
 #include "render/material.h"
 #include "render/sinks.h"
 
-tPipelineState g_pipeline{};
+tPipelineState g_Pipeline{};
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr intptr_t kMaxLitCapacity = 1 << 22;
 constexpr float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 void ResetPipeline() {
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     std::memcpy(p.view, kIdentity, sizeof p.view);
     p.nearZ = 1.0f;
     p.farZ = 1000.0f;
@@ -58,15 +58,15 @@ void ResetPipeline() {
 tRenderContext::tRenderContext() {
     // The pipeline state belongs to the library, and a second context would re-initialise it under the
     // first one and free its buffers when destroyed: refuse it instead.
-    if (g_pipeline.context) {
+    if (g_Pipeline.context) {
         m_status = kStatusContextInUse;
         return;
     }
     ResetPipeline();
     owner = true;
-    g_pipeline.context = this;
-    hx = 0.5f * scaleX / g_pipeline.nearZ;
-    hy = 0.5f * scaleY / g_pipeline.nearZ;
+    g_Pipeline.context = this;
+    hx = 0.5f * scaleX / g_Pipeline.nearZ;
+    hy = 0.5f * scaleY / g_Pipeline.nearZ;
     kx = 1.0f / hx;
     ky = 1.0f / hy;
     directSink = new (std::nothrow) tDirectSink(this);
@@ -80,37 +80,37 @@ tRenderContext::~tRenderContext() {
     delete directSink;
     if (!owner)
         return;
-    delete[] g_pipeline.vertices;
-    delete[] g_pipeline.lit;
-    g_pipeline.vertices = nullptr;
-    g_pipeline.vertexCapacity = 0;
-    g_pipeline.lit = nullptr;
-    g_pipeline.litCapacity = 0;
-    g_pipeline.context = nullptr;
+    delete[] g_Pipeline.vertices;
+    delete[] g_Pipeline.lit;
+    g_Pipeline.vertices = nullptr;
+    g_Pipeline.vertexCapacity = 0;
+    g_Pipeline.lit = nullptr;
+    g_Pipeline.litCapacity = 0;
+    g_Pipeline.context = nullptr;
 }
 
 bool tRenderContext::GrowVertexBuffer(int32_t n) {
-    if (n <= g_pipeline.vertexCapacity)
+    if (n <= g_Pipeline.vertexCapacity)
         return true;
     auto* fresh = new (std::nothrow) tFrameVertex[size_t(n)]();
     if (!fresh)
         return false;
-    delete[] g_pipeline.vertices;
-    g_pipeline.vertices = fresh;
-    g_pipeline.vertexCapacity = n;
+    delete[] g_Pipeline.vertices;
+    g_Pipeline.vertices = fresh;
+    g_Pipeline.vertexCapacity = n;
     return true;
 }
 
 bool tRenderContext::GrowLitBuffer(int32_t n) {
-    if (n <= g_pipeline.litCapacity)
+    if (n <= g_Pipeline.litCapacity)
         return true;
     // Cleared, so that a face lit per vertex never reads colours nobody wrote.
     auto* fresh = new (std::nothrow) float[3 * size_t(n) + 150]();
     if (!fresh)
         return false;
-    delete[] g_pipeline.lit;
-    g_pipeline.lit = fresh;
-    g_pipeline.litCapacity = n + 50;
+    delete[] g_Pipeline.lit;
+    g_Pipeline.lit = fresh;
+    g_Pipeline.litCapacity = n + 50;
     return true;
 }
 
@@ -123,7 +123,7 @@ tPrimitiveSink* tRenderContext::NewDepthSortSink() {
 // Views, projection and state
 
 void tRenderContext::BeginView() {
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     if (projectionDirty) {
         projectionDirty = false;
         hx = 0.5f * scaleX / p.nearZ;
@@ -186,7 +186,7 @@ void tRenderContext::SetClipPlanes(uint32_t mask) {
 
 void tRenderContext::GetStats(gfxiStats** stats) {
     if (stats)
-        *stats = &g_pipeline.stats;
+        *stats = &g_Pipeline.stats;
 }
 
 void tRenderContext::DisplayChange(int32_t) {
@@ -198,13 +198,13 @@ void tRenderContext::DisplayChange(int32_t) {
 void tRenderContext::SetAmbient(const uint8_t* bgr) {
     if (!bgr)
         return;
-    g_pipeline.ambient[0] = bgr[2] * kByteToUnit;
-    g_pipeline.ambient[1] = bgr[1] * kByteToUnit;
-    g_pipeline.ambient[2] = bgr[0] * kByteToUnit;
+    g_Pipeline.ambient[0] = bgr[2] * kByteToUnit;
+    g_Pipeline.ambient[1] = bgr[1] * kByteToUnit;
+    g_Pipeline.ambient[2] = bgr[0] * kByteToUnit;
 }
 
 void tRenderContext::SetFog(int32_t mode, float start, float end, const uint8_t* bgr) {
-    tPipelineState& p = g_pipeline;
+    tPipelineState& p = g_Pipeline;
     p.fogMode = mode;
     p.fogStart = start;
     p.fogEnd = end;
@@ -219,7 +219,7 @@ void tRenderContext::SetFog(int32_t mode, float start, float end, const uint8_t*
 void tRenderContext::LoadMatrix(const float* m) {
     if (!m)
         return;
-    float* v = g_pipeline.view;
+    float* v = g_Pipeline.view;
     for (int row = 0; row < 4; ++row) {
         v[3 * row] = m[3 * row] * kx;
         v[3 * row + 1] = m[3 * row + 1] * ky;
@@ -232,7 +232,7 @@ void tRenderContext::LoadMatrix(const float* m) {
         camera[1] = -(m[3] * m[9] + m[4] * m[10] + m[5] * m[11]);
         camera[2] = -(m[6] * m[9] + m[7] * m[10] + m[8] * m[11]);
         const float length = std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] + camera[2] * camera[2]);
-        float* eye = g_pipeline.eye;
+        float* eye = g_Pipeline.eye;
         // A camera at the object's own origin has no direction to it; environment mapping then looks
         // straight down the view axis rather than dividing by zero.
         if (length > 0.0f && std::isfinite(length)) {
@@ -262,20 +262,20 @@ void tRenderContext::SetProjectionScale(float sx, float sy) {
 }
 
 void tRenderContext::SetNear(float z) {
-    g_pipeline.nearZ = z;
+    g_Pipeline.nearZ = z;
     projectionDirty = true;
     viewportDirty = true;
 }
 
 void tRenderContext::SetFar(float z) {
-    g_pipeline.farZ = z;
-    g_pipeline.invFar = 1.0f / z;
+    g_Pipeline.farZ = z;
+    g_Pipeline.invFar = 1.0f / z;
     projectionDirty = true;
     viewportDirty = true;
 }
 
 int32_t tRenderContext::FrameOption(int32_t id, intptr_t value) {
-    if (id == GFXI_OPTION_LIT_CAPACITY && value > g_pipeline.litCapacity && value <= kMaxLitCapacity)
+    if (id == GFXI_OPTION_LIT_CAPACITY && value > g_Pipeline.litCapacity && value <= kMaxLitCapacity)
         GrowLitBuffer(int32_t(value));
     return 0;
 }
@@ -288,7 +288,7 @@ void tRenderContext::SetLight(int32_t index, gfxiLight* light) {
     if (index < 0 || index >= kLightCount || !light)
         return;
     auto* l = static_cast<tFrameLight*>(light);
-    tLightRecord& r = g_pipeline.lights[index];
+    tLightRecord& r = g_Pipeline.lights[index];
     r.on = 1;
     std::memcpy(r.position, l->Position(), sizeof r.position);
     std::memcpy(r.direction, l->Direction(), sizeof r.direction);
@@ -298,7 +298,7 @@ void tRenderContext::SetLight(int32_t index, gfxiLight* light) {
 void tRenderContext::RemoveLight(int32_t index) {
     if (index < 0 || index >= kLightCount)
         return;
-    g_pipeline.lights[index].on = 0;
+    g_Pipeline.lights[index].on = 0;
 }
 
 int32_t tRenderContext::AddLight(gfxiLight* light) {
@@ -306,7 +306,7 @@ int32_t tRenderContext::AddLight(gfxiLight* light) {
         return -1;
     // Record 4 is left to SetLight with its index.
     for (int32_t i = 0; i < 4; ++i) {
-        if (!g_pipeline.lights[i].on) {
+        if (!g_Pipeline.lights[i].on) {
             SetLight(i, light);
             return i;
         }
@@ -316,7 +316,7 @@ int32_t tRenderContext::AddLight(gfxiLight* light) {
 
 void tRenderContext::ClearLights() {
     for (int32_t i = 0; i < 4; ++i)
-        g_pipeline.lights[i].on = 0;
+        g_Pipeline.lights[i].on = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

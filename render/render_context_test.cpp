@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/light.h"
-#include "render/recording_rasterizer.h"
+#include "render/testing/recording_rasterizer.h"
 #include "render/sinks.h"
 
 namespace {
@@ -29,10 +29,10 @@ TEST(RenderContext, ViewportInPixels) {
         EXPECT_EQ(rc.ViewY0(), c.y0);
         EXPECT_EQ(rc.ViewX1(), c.x1);
         EXPECT_EQ(rc.ViewY1(), c.y1);
-        EXPECT_FLOAT_EQ(g_pipeline.halfWidth, c.halfW);
-        EXPECT_FLOAT_EQ(g_pipeline.halfHeight, c.halfH);
-        EXPECT_FLOAT_EQ(g_pipeline.centreX, c.centreX);
-        EXPECT_FLOAT_EQ(g_pipeline.centreY, c.centreY);
+        EXPECT_FLOAT_EQ(g_Pipeline.halfWidth, c.halfW);
+        EXPECT_FLOAT_EQ(g_Pipeline.halfHeight, c.halfH);
+        EXPECT_FLOAT_EQ(g_Pipeline.centreX, c.centreX);
+        EXPECT_FLOAT_EQ(g_Pipeline.centreY, c.centreY);
     }
 }
 
@@ -66,14 +66,14 @@ TEST(RenderContext, MatrixIsScaledWithTheProjectionOfTheLastView) {
     const float m[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     rc.SetProjectionScale(2, 2);
     rc.LoadMatrix(m); // still the old factors
-    EXPECT_FLOAT_EQ(g_pipeline.view[0], 5.0f);
-    EXPECT_FLOAT_EQ(g_pipeline.view[1], 2.0f / 0.15f);
-    EXPECT_FLOAT_EQ(g_pipeline.view[2], 3.0f);
-    EXPECT_FLOAT_EQ(g_pipeline.view[9], 50.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[0], 5.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[1], 2.0f / 0.15f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[2], 3.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[9], 50.0f);
     rc.BeginView();
     rc.LoadMatrix(m);
-    EXPECT_FLOAT_EQ(g_pipeline.view[0], 1.0f);
-    EXPECT_FLOAT_EQ(g_pipeline.view[10], 11.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.view[10], 11.0f);
 }
 
 TEST(RenderContext, CameraPositionAndEyeVector) {
@@ -82,14 +82,14 @@ TEST(RenderContext, CameraPositionAndEyeVector) {
     const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 5}; // translated 5 along z
     rc.LoadMatrix(m);
     EXPECT_FLOAT_EQ(rc.CameraPosition()[2], -5.0f);
-    EXPECT_FLOAT_EQ(g_pipeline.eye[2], -1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.eye[2], -1.0f);
 
     // A camera at the object's origin leaves a usable eye vector, not NaN.
     const float atOrigin[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     rc.LoadMatrix(atOrigin);
-    for (float e : g_pipeline.eye)
+    for (float e : g_Pipeline.eye)
         EXPECT_TRUE(std::isfinite(e));
-    EXPECT_FLOAT_EQ(g_pipeline.eye[2], 1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.eye[2], 1.0f);
 }
 
 TEST(RenderContext, StatisticsCountViews) {
@@ -106,24 +106,24 @@ TEST(RenderContext, StatisticsCountViews) {
 
 TEST(RenderContext, AmbientFogAndOptions) {
     tRecordingRasterizer rc;
-    EXPECT_FLOAT_EQ(g_pipeline.ambient[0], 0.2f);
+    EXPECT_FLOAT_EQ(g_Pipeline.ambient[0], 0.2f);
     const uint8_t bgr[3] = {0, 0, 255};
     rc.SetAmbient(bgr);
-    EXPECT_FLOAT_EQ(g_pipeline.ambient[0], 1.0f);
-    EXPECT_FLOAT_EQ(g_pipeline.ambient[2], 0.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.ambient[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.ambient[2], 0.0f);
     rc.SetFog(1, 10, 10.0005f, nullptr);
-    EXPECT_EQ(g_pipeline.fogScale, 0.0f);
+    EXPECT_EQ(g_Pipeline.fogScale, 0.0f);
     rc.SetFog(1, 10, 20, bgr);
-    EXPECT_FLOAT_EQ(g_pipeline.fogScale, 0.1f);
-    EXPECT_FLOAT_EQ(g_pipeline.fogColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.fogScale, 0.1f);
+    EXPECT_FLOAT_EQ(g_Pipeline.fogColour[0], 1.0f);
 
-    EXPECT_EQ(g_pipeline.litCapacity, 0);
+    EXPECT_EQ(g_Pipeline.litCapacity, 0);
     EXPECT_EQ(rc.DriverOption(GFXI_OPTION_LIT_CAPACITY, 100), 0);
-    EXPECT_EQ(g_pipeline.litCapacity, 150);
+    EXPECT_EQ(g_Pipeline.litCapacity, 150);
     rc.DriverOption(GFXI_OPTION_LIT_CAPACITY, 10); // never shrinks
-    EXPECT_EQ(g_pipeline.litCapacity, 150);
+    EXPECT_EQ(g_Pipeline.litCapacity, 150);
     for (int i = 0; i < 3 * 150; ++i)
-        ASSERT_EQ(g_pipeline.lit[i], 0.0f);
+        ASSERT_EQ(g_Pipeline.lit[i], 0.0f);
 }
 
 TEST(RenderContext, LightTable) {
@@ -140,28 +140,28 @@ TEST(RenderContext, LightTable) {
     rc.SetLight(4, &light);
     rc.ClearLights();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(g_pipeline.lights[i].on, 0u);
-    EXPECT_EQ(g_pipeline.lights[4].on, 1u);
+        EXPECT_EQ(g_Pipeline.lights[i].on, 0u);
+    EXPECT_EQ(g_Pipeline.lights[4].on, 1u);
 
     // The table keeps a copy: the light changed afterwards counts only when handed over again.
     const uint8_t red[3] = {0, 0, 255};
     light.SetColour(red);
-    EXPECT_FLOAT_EQ(g_pipeline.lights[4].colour[1], 1.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.lights[4].colour[1], 1.0f);
     rc.SetLight(4, &light);
-    EXPECT_FLOAT_EQ(g_pipeline.lights[4].colour[1], 0.0f);
+    EXPECT_FLOAT_EQ(g_Pipeline.lights[4].colour[1], 0.0f);
 }
 
 TEST(RenderContext, LightIndicesOutsideTheTableChangeNothing) {
     tRecordingRasterizer rc;
     tFrameLight light;
-    const tPipelineState before = g_pipeline;
+    const tPipelineState before = g_Pipeline;
     for (int32_t index : {-1, -2, -1000, 5, 6, 1 << 30}) {
         rc.SetLight(index, &light);
         rc.RemoveLight(index);
     }
-    EXPECT_EQ(std::memcmp(&before.lights, &g_pipeline.lights, sizeof before.lights), 0);
-    EXPECT_EQ(std::memcmp(&before.ambient, &g_pipeline.ambient, sizeof before.ambient), 0);
-    EXPECT_EQ(std::memcmp(&before.eye, &g_pipeline.eye, sizeof before.eye), 0);
+    EXPECT_EQ(std::memcmp(&before.lights, &g_Pipeline.lights, sizeof before.lights), 0);
+    EXPECT_EQ(std::memcmp(&before.ambient, &g_Pipeline.ambient, sizeof before.ambient), 0);
+    EXPECT_EQ(std::memcmp(&before.eye, &g_Pipeline.eye, sizeof before.eye), 0);
 }
 
 TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact) {
@@ -169,18 +169,18 @@ TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact) {
     ASSERT_EQ(first->GetStatus(), GFXI_STATUS_OK);
     first->SetViewport(0, 0, 1, 1);
     first->BeginView();
-    tFrameVertex* buffer = g_pipeline.vertices;
+    tFrameVertex* buffer = g_Pipeline.vertices;
 
     auto* second = new tRecordingRasterizer;
     EXPECT_NE(second->GetStatus(), GFXI_STATUS_OK);
-    EXPECT_EQ(g_pipeline.vertices, buffer);
-    EXPECT_EQ(g_pipeline.stats.beginViews, 1u);
+    EXPECT_EQ(g_Pipeline.vertices, buffer);
+    EXPECT_EQ(g_Pipeline.stats.beginViews, 1u);
     second->Release();
-    EXPECT_EQ(g_pipeline.vertices, buffer); // still the first one's
-    EXPECT_EQ(g_pipeline.context, first);
+    EXPECT_EQ(g_Pipeline.vertices, buffer); // still the first one's
+    EXPECT_EQ(g_Pipeline.context, first);
 
     first->Release();
-    EXPECT_EQ(g_pipeline.context, nullptr);
+    EXPECT_EQ(g_Pipeline.context, nullptr);
     // Once the first is gone a new one may be made.
     tRecordingRasterizer third;
     EXPECT_EQ(third.GetStatus(), GFXI_STATUS_OK);

@@ -39,7 +39,7 @@ void ApplyTexCoordStage(tFace& face, tGeometry& g, tFrameMaterial& m) {
     const uint32_t flags = m.Flags();
     const gfxiMatDesc& d = m.Desc();
     const bool transform = flags & (GFXI_MAT_UV_OFFSET | GFXI_MAT_UV_SCALE | GFXI_MAT_UV_ROTATE);
-    const float* eye = g_pipeline.eye;
+    const float* eye = g_Pipeline.eye;
     for (uint32_t i = 0; i < face.vertexCount; ++i) {
         tFrameVertex& v = *face.v[i];
         if (flags & GFXI_MAT_ENVMAP) {
@@ -73,7 +73,7 @@ void ApplyTexCoordStage(tFace& face, tGeometry& g, tFrameMaterial& m) {
 } // namespace
 
 void LightFaceRGB(const float* normal, float* out) {
-    const tPipelineState& p = g_pipeline;
+    const tPipelineState& p = g_Pipeline;
     float r = p.ambient[0], g = p.ambient[1], b = p.ambient[2];
     for (const tLightRecord& l : p.lights) {
         if (!l.on)
@@ -89,7 +89,7 @@ void LightFaceRGB(const float* normal, float* out) {
 }
 
 float LightFaceMono(const float* normal) {
-    const tPipelineState& p = g_pipeline;
+    const tPipelineState& p = g_Pipeline;
     float i = p.ambient[0];
     for (const tLightRecord& l : p.lights)
         if (l.on)
@@ -99,7 +99,7 @@ float LightFaceMono(const float* normal) {
 }
 
 void LightVerticesRGB(const float* normals, int32_t count, float* lit) {
-    const tPipelineState& p = g_pipeline;
+    const tPipelineState& p = g_Pipeline;
     bool first = true;
     for (const tLightRecord& l : p.lights) {
         if (!l.on)
@@ -121,7 +121,7 @@ void LightVerticesRGB(const float* normals, int32_t count, float* lit) {
 }
 
 void ShadeFace(int routine, tFace& face, tGeometry& g, tFrameMaterial& m) {
-    tFrameVertex* buffer = g_pipeline.vertices;
+    tFrameVertex* buffer = g_Pipeline.vertices;
     for (uint32_t i = 0; i < face.vertexCount; ++i)
         face.v[i] = buffer + face.vertex[i];
     if (routine < 0 || routine >= kShadingRoutineCount)
@@ -151,7 +151,7 @@ void ShadeFace(int routine, tFace& face, tGeometry& g, tFrameMaterial& m) {
         break;
     }
     case ColourRule::VertexLit: {
-        const tPipelineState& p = g_pipeline;
+        const tPipelineState& p = g_Pipeline;
         for (uint32_t i = 0; i < face.vertexCount; ++i) {
             const uint32_t index = face.vertex[i];
             // A vertex the lit-colour buffer does not cover (a material switched to per-vertex lighting

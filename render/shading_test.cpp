@@ -6,7 +6,7 @@
 
 #include "render/geometry.h"
 #include "render/light.h"
-#include "render/recording_rasterizer.h"
+#include "render/testing/recording_rasterizer.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST_F(Shading, VertexLighting) {
     Light(0, -1); // lit colour 2.2 per channel, clamped to 1 before scaling
     for (const gfxiVertex& v : Draw(lit))
         EXPECT_EQ(v.colour, Grey(255));
-    EXPECT_FLOAT_EQ(g_pipeline.lit[0], 2.2f);
+    EXPECT_FLOAT_EQ(g_Pipeline.lit[0], 2.2f);
 
     Light(0, 1); // along the normal: the ambient part only
     EXPECT_EQ(Draw(lit)[0].colour, Grey(51));
@@ -140,7 +140,7 @@ TEST_F(Shading, VertexLitMaterialOnAGeometryBuiltWithoutIt) {
     Triangle t;
     tGeometry* g = t.Build(&m);
     m.SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1);
-    ASSERT_EQ(g_pipeline.lit, nullptr);
+    ASSERT_EQ(g_Pipeline.lit, nullptr);
     rc.DrawGeometry(g);
     ASSERT_EQ(rc.drawn.size(), 1u);
     EXPECT_EQ(rc.drawn[0].vertices[0].colour, Grey(51));
@@ -209,7 +209,7 @@ TEST_F(Shading, DegenerateFaceCrossingTheFrustumGetsFiniteColours) {
     rc.DrawGeometry(g);
     EXPECT_TRUE(rc.drawn.empty());
     // Half the light (side-on) plus the ambient.
-    EXPECT_EQ(g_pipeline.vertices[0].colour, Grey(uint32_t(0.7f * 255.0f)));
+    EXPECT_EQ(g_Pipeline.vertices[0].colour, Grey(uint32_t(0.7f * 255.0f)));
     g->Release();
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/recording_rasterizer.h"
+#include "render/testing/recording_rasterizer.h"
 #include "render/sinks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 
 int CommentaryScheduler(TimerNode* timer);
 int QueueCommentary(TimerNode* timer);

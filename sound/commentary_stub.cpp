@@ -4,15 +4,15 @@
 #include "sound/sound_control.h"
 
 int CommentaryScheduler(TimerNode*) {
-    Sound.schedulerTimer = nullptr;
+    g_SoundControl.schedulerTimer = nullptr;
     return -1;
 }
 int QueueCommentary(TimerNode*) {
-    Sound.queueTimer = nullptr;
+    g_SoundControl.queueTimer = nullptr;
     return -1;
 }
 int CommentaryWait(TimerNode*) {
-    Sound.waitTimer = nullptr;
+    g_SoundControl.waitTimer = nullptr;
     return -1;
 }
 void CrowdReaction(int32_t) {}

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "match/teams_fixture.h"
-#include "platform/timer_wheel.h"
-#include "shim/clock.h"
-#include "shim/dsound_machine.h"
+#include "match/testing/teams_fixture.h"
+#include "base/timer_wheel.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_dispatcher.h"
@@ -91,7 +91,7 @@ TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
     SetMusicVolume(0, 0);
     SetOrganVolume(0, 0);
     ASSERT_EQ(SoundEvent(68, 2, 0, 0), 1); // no music stream in this run
-    ASSERT_EQ(BankLoaded.load(), 1);
+    ASSERT_EQ(g_BankLoaded.load(), 1);
 
     dsm::start_recording();
     // One frame a tick; the clock moves 1/60 s a frame, and the voices start as the 16 ms tick would.

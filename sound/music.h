@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "audiodrv/audio_driver.h"
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 #include "sound/music_guards.h"
 
 // 0 when the stream object was made and opened; anything else leaves no stream.

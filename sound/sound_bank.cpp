@@ -7,10 +7,10 @@
 #include "sound/sound_scripts.h"
 #include "sound/sound_system.h"
 
-SoundBank Bank;
-std::vector<std::atomic<CPlimDrv*>> VoiceDrivers;
-std::atomic<uint8_t> BankReady{0};
-std::atomic<int32_t> BlocksAhead{1};
+SoundBank g_SoundBank;
+std::vector<std::atomic<CPlimDrv*>> g_VoiceDrivers;
+std::atomic<uint8_t> g_BankReady{0};
+std::atomic<int32_t> g_BlocksAhead{1};
 
 namespace {
 
@@ -80,23 +80,23 @@ void CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, 
 
 template <typename Each>
 void ForEachDriver(Each each) {
-    for (CPlimDrv* d : {SoundDriver.firstDriver, SoundDriver.secondDriver})
+    for (CPlimDrv* d : {g_SoundDriver.firstDriver, g_SoundDriver.secondDriver})
         if (d)
             each(d);
 }
 
 CPlimDrv* DriverOf(int32_t voice) {
-    if (voice < 0 || voice >= SoundDriver.totalVoices || static_cast<size_t>(voice) >= VoiceDrivers.size())
+    if (voice < 0 || voice >= g_SoundDriver.totalVoices || static_cast<size_t>(voice) >= g_VoiceDrivers.size())
         return nullptr;
-    return VoiceDrivers[voice].load();
+    return g_VoiceDrivers[voice].load();
 }
 
 bool ValidSample(int32_t sample) {
-    return sample >= 0 && sample < Bank.sampleCount;
+    return sample >= 0 && sample < g_SoundBank.sampleCount;
 }
 
 void StopGroups(int32_t from) {
-    for (int32_t g = from; g < Bank.groupCount; ++g)
+    for (int32_t g = from; g < g_SoundBank.groupCount; ++g)
         StopSequenceGroup(g);
 }
 
@@ -134,31 +134,31 @@ SampleDesc SampleDescFromBytes(const uint8_t* r) {
 }
 
 void ReleaseSampleBuffers() {
-    for (SampleDesc& d : Bank.descs)
+    for (SampleDesc& d : g_SoundBank.descs)
         if (d.buffer) {
             d.buffer->Release();
             d.buffer = nullptr;
         }
-    Bank.hadBuffers = false;
+    g_SoundBank.hadBuffers = false;
 }
 
 void FreeSoundBank() {
     ReleaseSampleBuffers();
-    Bank.descs.clear();
-    Bank.ranges.clear();
-    Bank.auxA.clear();
-    Bank.auxB.clear();
-    Bank.auxC.clear();
-    Bank.auxD.clear();
-    Bank.sampleCount = 0;
-    for (auto& d : VoiceDrivers)
+    g_SoundBank.descs.clear();
+    g_SoundBank.ranges.clear();
+    g_SoundBank.auxA.clear();
+    g_SoundBank.auxB.clear();
+    g_SoundBank.auxC.clear();
+    g_SoundBank.auxD.clear();
+    g_SoundBank.sampleCount = 0;
+    for (auto& d : g_VoiceDrivers)
         d = nullptr;
 }
 
 void SoundBankAlloc(const uint8_t* header, uint32_t size) {
     StopGroups(0);
-    Bank.groupCount = 0;
-    ForEachDriver([](CPlimDrv* d) { d->StopSampleRange(Bank.sampleCount, 0); });
+    g_SoundBank.groupCount = 0;
+    ForEachDriver([](CPlimDrv* d) { d->StopSampleRange(g_SoundBank.sampleCount, 0); });
     FreeSoundBank();
     if (!header || size < wap::kSize)
         return;
@@ -167,25 +167,25 @@ void SoundBankAlloc(const uint8_t* header, uint32_t size) {
         count = 0;
     const uint32_t ab = std::min(U32(header + wap::kAuxABAlloc), kMaxAuxBytes);
     const uint32_t cd = std::min(U32(header + wap::kAuxCDAlloc), kMaxAuxBytes);
-    Bank.descs.assign(count, SampleDesc{});
-    Bank.ranges.assign(count, SampleRange{});
-    Bank.auxA.assign(ab, 0);
-    Bank.auxB.assign(ab, 0);
-    Bank.auxC.assign(cd, 0);
-    Bank.auxD.assign(cd, 0);
-    Bank.sampleCount = static_cast<int32_t>(count);
+    g_SoundBank.descs.assign(count, SampleDesc{});
+    g_SoundBank.ranges.assign(count, SampleRange{});
+    g_SoundBank.auxA.assign(ab, 0);
+    g_SoundBank.auxB.assign(ab, 0);
+    g_SoundBank.auxC.assign(cd, 0);
+    g_SoundBank.auxD.assign(cd, 0);
+    g_SoundBank.sampleCount = static_cast<int32_t>(count);
 }
 
 bool LoadSoundBank(const uint8_t* header, uint32_t size) {
-    BankReady = 0;
+    g_BankReady = 0;
     SoundBankAlloc(header, size);
-    if (Bank.output) {
-        Bank.output->Release();
-        Bank.output = nullptr;
+    if (g_SoundBank.output) {
+        g_SoundBank.output->Release();
+        g_SoundBank.output = nullptr;
     }
     if (!header || size < wap::kSize)
         return false;
-    if (SoundDriver.directSound) {
+    if (g_SoundDriver.directSound) {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = static_cast<WORD>(U32(header + wap::kChannels));
@@ -194,12 +194,12 @@ bool LoadSoundBank(const uint8_t* header, uint32_t size) {
         format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
         format.nAvgBytesPerSec = format.wBitsPerSample / 8 * format.nChannels * format.nSamplesPerSec;
         DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kOutputFlags, kOutputBytes, 0, &format};
-        if (SoundDriver.directSound->CreateSoundBuffer(&desc, &Bank.output, nullptr) != DS_OK)
-            Bank.output = nullptr;
+        if (g_SoundDriver.directSound->CreateSoundBuffer(&desc, &g_SoundBank.output, nullptr) != DS_OK)
+            g_SoundBank.output = nullptr;
     }
     ForEachDriver([header](CPlimDrv* d) {
-        d->AttachOutput(header, Bank.output);
-        d->SetSampleTable(Bank.descs.data(), Bank.ranges.data(), Bank.sampleCount);
+        d->AttachOutput(header, g_SoundBank.output);
+        d->SetSampleTable(g_SoundBank.descs.data(), g_SoundBank.ranges.data(), g_SoundBank.sampleCount);
     });
     return true;
 }
@@ -209,49 +209,49 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
         return false;
     const uint32_t auxCFirst = U32(data + wax::kAuxCFirst);
     StopGroups(static_cast<int32_t>(std::min<uint32_t>(auxCFirst, INT32_MAX)));
-    Bank.groupCount = static_cast<int32_t>(std::min<uint32_t>(auxCFirst, INT32_MAX));
+    g_SoundBank.groupCount = static_cast<int32_t>(std::min<uint32_t>(auxCFirst, INT32_MAX));
 
     const uint32_t first = U32(data + wax::kFirstSample);
     const uint32_t count = U32(data + wax::kSampleCount);
     // Only the samples that the header made room for are taken.
-    const int32_t from = static_cast<int32_t>(std::min<uint32_t>(first, Bank.sampleCount));
-    const int32_t to = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count, Bank.sampleCount));
+    const int32_t from = static_cast<int32_t>(std::min<uint32_t>(first, g_SoundBank.sampleCount));
+    const int32_t to = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count, g_SoundBank.sampleCount));
     ForEachDriver([&](CPlimDrv* d) { d->StopSampleRange(to - from, from); });
     for (int32_t i = from; i < to; ++i)
-        ReleaseBuffer(Bank.descs[i]);
+        ReleaseBuffer(g_SoundBank.descs[i]);
 
     const uint32_t descOffset = U32(data + wax::kDescOffset);
     for (int32_t i = from; i < to; ++i) {
         const uint32_t at = descOffset + (static_cast<uint32_t>(i) - first) * kSampleDescBytes;
-        Bank.descs[i] = Inside(size, at, 1, kSampleDescBytes) ? SampleDescFromBytes(data + at) : SampleDesc{};
+        g_SoundBank.descs[i] = Inside(size, at, 1, kSampleDescBytes) ? SampleDescFromBytes(data + at) : SampleDesc{};
     }
-    CopyTable(Bank.auxA, data, size, U32(data + wax::kAuxAOffset), U32(data + wax::kAuxAFirst),
+    CopyTable(g_SoundBank.auxA, data, size, U32(data + wax::kAuxAOffset), U32(data + wax::kAuxAFirst),
               U32(data + wax::kAuxACount), kAuxAEntry);
-    CopyTable(Bank.auxC, data, size, U32(data + wax::kAuxCOffset), auxCFirst, U32(data + wax::kAuxCCount),
+    CopyTable(g_SoundBank.auxC, data, size, U32(data + wax::kAuxCOffset), auxCFirst, U32(data + wax::kAuxCCount),
               kAuxCEntry);
-    CopyTable(Bank.auxB, data, size, U32(data + wax::kAuxBOffset), U32(data + wax::kAuxBAt),
+    CopyTable(g_SoundBank.auxB, data, size, U32(data + wax::kAuxBOffset), U32(data + wax::kAuxBAt),
               U32(data + wax::kAuxBCount), 1);
-    CopyTable(Bank.auxD, data, size, U32(data + wax::kAuxDOffset), U32(data + wax::kAuxDAt),
+    CopyTable(g_SoundBank.auxD, data, size, U32(data + wax::kAuxDOffset), U32(data + wax::kAuxDAt),
               U32(data + wax::kAuxDCount), 1);
-    Bank.groupCount = static_cast<int32_t>(std::min<uint64_t>(
+    g_SoundBank.groupCount = static_cast<int32_t>(std::min<uint64_t>(
         static_cast<uint64_t>(auxCFirst) + U32(data + wax::kAuxCCount), INT32_MAX));
 
     const uint32_t sampleData = U32(data + wax::kSampleData);
     const uint32_t dataBase = U32(data + wax::kDataBase);
-    CPlimDrv* owner = SoundDriver.pairLoaded ? SoundDriver.secondDriver : SoundDriver.firstDriver;
+    CPlimDrv* owner = g_SoundDriver.pairLoaded ? g_SoundDriver.secondDriver : g_SoundDriver.firstDriver;
     for (int32_t i = from; i < to; ++i) {
-        SampleDesc& d = Bank.descs[i];
-        Bank.ranges[i] = {owner, nullptr, nullptr};
+        SampleDesc& d = g_SoundBank.descs[i];
+        g_SoundBank.ranges[i] = {owner, nullptr, nullptr};
         const uint64_t at = static_cast<uint64_t>(sampleData) + d.dataOffset - static_cast<uint64_t>(dataBase);
         // Data that is not all in the file leaves the sample without a buffer: it plays nothing.
-        if (d.dataOffset < dataBase || at > size || d.dataSize > size - at || !SoundDriver.directSound)
+        if (d.dataOffset < dataBase || at > size || d.dataSize > size - at || !g_SoundDriver.directSound)
             continue;
         DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kSampleFlags, d.dataSize, 0, &d.format};
-        if (SoundDriver.directSound->CreateSoundBuffer(&desc, &d.buffer, nullptr) != DS_OK) {
+        if (g_SoundDriver.directSound->CreateSoundBuffer(&desc, &d.buffer, nullptr) != DS_OK) {
             d.buffer = nullptr;
             continue;
         }
-        Bank.hadBuffers = true;
+        g_SoundBank.hadBuffers = true;
         void* memory = nullptr;
         DWORD bytes = 0;
         if (d.buffer->Lock(0, d.dataSize, &memory, &bytes, nullptr, nullptr, 0) != DS_OK) {
@@ -260,10 +260,10 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
         }
         // Left locked: mmxmixer mixes straight from this memory.
         std::memcpy(memory, data + at, bytes);
-        Bank.ranges[i].dataStart = static_cast<uint8_t*>(memory);
-        Bank.ranges[i].dataEnd = static_cast<uint8_t*>(memory) + bytes;
+        g_SoundBank.ranges[i].dataStart = static_cast<uint8_t*>(memory);
+        g_SoundBank.ranges[i].dataEnd = static_cast<uint8_t*>(memory) + bytes;
     }
-    BankReady = 1;
+    g_BankReady = 1;
     return true;
 }
 
@@ -274,7 +274,7 @@ void PlaySample(int32_t sample, uint16_t volume, int8_t pan) {
     if (!ValidSample(sample))
         return;
     const int32_t voice = AllocVoiceForSample(sample);
-    if (voice == SoundDriver.noVoice)
+    if (voice == g_SoundDriver.noVoice)
         return;
     VoiceSetVolume(voice, volume, pan);
     VoicePlay(voice);
@@ -283,19 +283,19 @@ void PlaySample(int32_t sample, uint16_t volume, int8_t pan) {
 
 int32_t AllocVoiceForSample(int32_t sample) {
     if (!ValidSample(sample))
-        return SoundDriver.noVoice;
-    CPlimDrv* owner = Bank.ranges[sample].owner;
+        return g_SoundDriver.noVoice;
+    CPlimDrv* owner = g_SoundBank.ranges[sample].owner;
     if (!owner)
-        return SoundDriver.noVoice;
-    const int32_t voice = owner->AllocVoice(Bank.descs[sample].priority);
-    if (voice == SoundDriver.noVoice || voice < 0 || static_cast<size_t>(voice) >= VoiceDrivers.size())
-        return SoundDriver.noVoice;
-    VoiceDrivers[voice] = owner;
+        return g_SoundDriver.noVoice;
+    const int32_t voice = owner->AllocVoice(g_SoundBank.descs[sample].priority);
+    if (voice == g_SoundDriver.noVoice || voice < 0 || static_cast<size_t>(voice) >= g_VoiceDrivers.size())
+        return g_SoundDriver.noVoice;
+    g_VoiceDrivers[voice] = owner;
     // A voice that could not be set up (no buffer for it) is no voice.
-    if (VoiceSetup(voice, sample) == SoundDriver.noVoice)
-        return SoundDriver.noVoice;
+    if (VoiceSetup(voice, sample) == g_SoundDriver.noVoice)
+        return g_SoundDriver.noVoice;
     if (VoiceGetStatus(voice, 0) & 2)
-        return SoundDriver.noVoice;
+        return g_SoundDriver.noVoice;
     VoiceLock(voice);
     return voice;
 }
@@ -344,18 +344,18 @@ int32_t VoiceSetup(int32_t voice, int32_t sample) {
 // The per-tick service
 
 namespace {
-std::atomic<int32_t> g_updating{0}; // the update flag: a call that finds it set returns at once
+std::atomic<int32_t> s_updating{0}; // the update flag: a call that finds it set returns at once
 }
 
 void UpdateSound() {
-    if (g_updating.exchange(1))
+    if (s_updating.exchange(1))
         return;
-    if (BankReady.load() && SoundVoiceUpdate.load()) {
-        SoundDriverState& d = SoundDriver;
+    if (g_BankReady.load() && SoundVoiceUpdate.load()) {
+        SoundDriverState& d = g_SoundDriver;
         if (d.firstDriver)
             d.firstDriver->Update();
         if (d.secondDriver) {
-            const int32_t ahead = BlocksAhead.load();
+            const int32_t ahead = g_BlocksAhead.load();
             if (d.secondDriver->mixer)
                 d.secondDriver->mixer->blocksAhead = ahead;
             for (int32_t i = 0; i < ahead; ++i)
@@ -364,5 +364,5 @@ void UpdateSound() {
         if (d.threeDLoaded && d.thirdDriver)
             d.thirdDriver->Update3D();
     }
-    g_updating = 0;
+    s_updating = 0;
 }

@@ -26,13 +26,13 @@ struct SoundBank {
     bool hadBuffers = false;
 };
 
-extern SoundBank Bank;
+extern SoundBank g_SoundBank;
 // The driver object of each global voice number, as AllocVoiceForSample recorded it.
-extern std::vector<std::atomic<CPlimDrv*>> VoiceDrivers;
+extern std::vector<std::atomic<CPlimDrv*>> g_VoiceDrivers;
 // Set once the samples are loaded; the voice drivers are left alone while it is clear.
-extern std::atomic<uint8_t> BankReady;
+extern std::atomic<uint8_t> g_BankReady;
 // mmxmixer's blocks ahead, written by the announcer on the tick a clip starts.
-extern std::atomic<int32_t> BlocksAhead;
+extern std::atomic<int32_t> g_BlocksAhead;
 
 // Both return false when the file is too short to be one.
 bool LoadSoundBank(const uint8_t* header, uint32_t size);

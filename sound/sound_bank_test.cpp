@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "audiodrv/ds/ds_voice_driver.h"
-#include "shim/clock.h"
-#include "shim/dsound_machine.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 #include "sound/sound_driver.h"
 #include "sound/sound_system.h"
@@ -17,8 +17,8 @@
 namespace {
 
 namespace dsm = shim::dsound;
-using datagen::BankData;
-using datagen::BankHeader;
+using datagen::bank_data;
+using datagen::bank_header;
 using datagen::BankSample;
 using datagen::Bytes;
 
@@ -39,33 +39,33 @@ protected:
     void SetUp() override {
         shim::clock::use_manual(0);
         dsm::reset_machine();
-        ASSERT_EQ(DirectSoundCreate(nullptr, &SoundDriver.directSound, nullptr), DS_OK);
+        ASSERT_EQ(DirectSoundCreate(nullptr, &g_SoundDriver.directSound, nullptr), DS_OK);
         driver = new DsPlimDrv;
-        ASSERT_EQ(driver->Init(SoundDriver.directSound, nullptr, nullptr, nullptr), 0);
-        SoundDriver.firstDriver = driver;
-        SoundDriver.totalVoices = SoundDriver.noVoice = 32;
-        VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
+        ASSERT_EQ(driver->Init(g_SoundDriver.directSound, nullptr, nullptr, nullptr), 0);
+        g_SoundDriver.firstDriver = driver;
+        g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 32;
+        g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
         SoundVoiceUpdate = 1;
     }
     void TearDown() override {
-        BankReady = 0;
+        g_BankReady = 0;
         driver->Shutdown();
         delete driver;
-        SoundDriver.firstDriver = nullptr;
+        g_SoundDriver.firstDriver = nullptr;
         FreeSoundBank();
-        if (Bank.output)
-            Bank.output->Release();
-        Bank = SoundBank{};
-        SoundDriver.directSound->Release();
-        SoundDriver.directSound = nullptr;
+        if (g_SoundBank.output)
+            g_SoundBank.output->Release();
+        g_SoundBank = SoundBank{};
+        g_SoundDriver.directSound->Release();
+        g_SoundDriver.directSound = nullptr;
         EXPECT_EQ(dsm::live_buffers(), 0);
         shim::clock::use_real();
     }
 
     void Load(uint32_t declared, const std::vector<BankSample>& samples, uint32_t first = 0) {
-        const Bytes header = BankHeader(declared);
+        const Bytes header = bank_header(declared);
         ASSERT_TRUE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
-        const Bytes data = BankData(samples, first);
+        const Bytes data = bank_data(samples, first);
         ASSERT_TRUE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
     }
 
@@ -77,17 +77,17 @@ TEST_F(SoundBankTest, SamplesLandInBuffersOfTheirOwn) {
     for (int i = 0; i < 10; ++i)
         samples.push_back(Sample(static_cast<int16_t>(100 * (i + 10)), 100 + i));
     Load(30, samples, 10);
-    ASSERT_EQ(Bank.sampleCount, 30);
-    EXPECT_EQ(BankReady.load(), 1);
-    ASSERT_NE(Bank.output, nullptr);
+    ASSERT_EQ(g_SoundBank.sampleCount, 30);
+    EXPECT_EQ(g_BankReady.load(), 1);
+    ASSERT_NE(g_SoundBank.output, nullptr);
     for (int i = 0; i < 30; ++i) {
         const bool filled = i >= 10 && i < 20;
-        EXPECT_EQ(Bank.descs[i].buffer != nullptr, filled) << i;
+        EXPECT_EQ(g_SoundBank.descs[i].buffer != nullptr, filled) << i;
         if (!filled) {
-            EXPECT_EQ(Bank.ranges[i].dataStart, nullptr);
+            EXPECT_EQ(g_SoundBank.ranges[i].dataStart, nullptr);
             continue;
         }
-        const SampleRange& r = Bank.ranges[i];
+        const SampleRange& r = g_SoundBank.ranges[i];
         EXPECT_EQ(r.owner, driver);
         EXPECT_EQ(r.dataEnd - r.dataStart, 2 * (100 + i - 10));
         int16_t first = 0;
@@ -98,7 +98,7 @@ TEST_F(SoundBankTest, SamplesLandInBuffersOfTheirOwn) {
     PlaySample(3, 65535, 0);
     PlaySample(30, 65535, 0);
     PlaySample(-1, 65535, 0);
-    EXPECT_EQ(AllocVoiceForSample(3), SoundDriver.noVoice);
+    EXPECT_EQ(AllocVoiceForSample(3), g_SoundDriver.noVoice);
     EXPECT_EQ(dsm::playing_buffers(), 1); // the keep-alive only
     PlaySample(12, 65535, 0);
     UpdateSound();
@@ -109,11 +109,11 @@ TEST_F(SoundBankTest, SamplesLandInBuffersOfTheirOwn) {
 
 TEST_F(SoundBankTest, ANewBankStopsTheOldSamplesBeforeTheirBuffersGo) {
     Load(4, {Sample(1000), Sample(2000), Sample(3000), Sample(4000)});
-    Bank.descs[1].loop = 1;
+    g_SoundBank.descs[1].loop = 1;
     PlaySample(1, 65535, 0);
     PlaySample(2, 65535, 0);
     const int32_t kept = AllocVoiceForSample(3); // set up, never played
-    ASSERT_NE(kept, SoundDriver.noVoice);
+    ASSERT_NE(kept, g_SoundDriver.noVoice);
     UpdateSound();
     EXPECT_EQ(dsm::playing_buffers(), 3);
     Load(2, {Sample(-500), Sample(-600)});
@@ -130,39 +130,39 @@ TEST_F(SoundBankTest, ANewBankStopsTheOldSamplesBeforeTheirBuffersGo) {
 
 TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {
     std::vector<BankSample> samples = {Sample(10), Sample(20), Sample(30)};
-    Bytes header = BankHeader(2);
+    Bytes header = bank_header(2);
     ASSERT_TRUE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
-    Bytes data = BankData(samples);
+    Bytes data = bank_data(samples);
     // The third record claims more data than the file holds; the header made room for two samples only.
     data[96 + 2 * 52 + 24] = 0xFF;
     data[96 + 2 * 52 + 25] = 0xFF;
     ASSERT_TRUE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
-    EXPECT_EQ(Bank.sampleCount, 2);
-    EXPECT_NE(Bank.descs[1].buffer, nullptr);
+    EXPECT_EQ(g_SoundBank.sampleCount, 2);
+    EXPECT_NE(g_SoundBank.descs[1].buffer, nullptr);
 
     // A record whose data lies past the end of the file gets no buffer; cut files and headers are refused.
-    data = BankData({Sample(10)});
+    data = bank_data({Sample(10)});
     data[96 + 24] = 0xFF; // its size
     data[96 + 25] = 0xFF;
     data[96 + 26] = 0xFF;
     LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size()));
-    EXPECT_EQ(Bank.descs[0].buffer, nullptr);
+    EXPECT_EQ(g_SoundBank.descs[0].buffer, nullptr);
     EXPECT_FALSE(LoadSoundSamples(data.data(), 95));
     EXPECT_FALSE(LoadSoundBank(header.data(), 67));
-    EXPECT_EQ(Bank.sampleCount, 0);
-    header = BankHeader(0xFFFFFF);
+    EXPECT_EQ(g_SoundBank.sampleCount, 0);
+    header = bank_header(0xFFFFFF);
     LoadSoundBank(header.data(), static_cast<uint32_t>(header.size()));
-    EXPECT_EQ(Bank.sampleCount, 0);
+    EXPECT_EQ(g_SoundBank.sampleCount, 0);
 }
 
 TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
     RecordingVoiceDriver recorder(4);
-    SoundDriver.firstDriver = &recorder;
-    SoundDriver.totalVoices = SoundDriver.noVoice = 4;
-    VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(4);
-    Bank.descs.assign(2, SampleDesc{});
-    Bank.ranges.assign(2, SampleRange{&recorder, nullptr, nullptr});
-    Bank.sampleCount = 2;
+    g_SoundDriver.firstDriver = &recorder;
+    g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 4;
+    g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(4);
+    g_SoundBank.descs.assign(2, SampleDesc{});
+    g_SoundBank.ranges.assign(2, SampleRange{&recorder, nullptr, nullptr});
+    g_SoundBank.sampleCount = 2;
     EXPECT_EQ(AllocVoiceForSample(1), 0);
     EXPECT_EQ(recorder.VoiceStatus(0, 1) & 4, 4); // handed out locked
     recorder.refuseSetup = true;
@@ -172,15 +172,15 @@ TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
 
     // Nothing is serviced while no bank is ready.
     SoundVoiceUpdate = 1;
-    BankReady = 0;
+    g_BankReady = 0;
     UpdateSound();
     EXPECT_EQ(recorder.updates, 0);
-    BankReady = 1;
+    g_BankReady = 1;
     UpdateSound();
     EXPECT_EQ(recorder.updates, 1);
-    BankReady = 0;
-    Bank = SoundBank{};
-    SoundDriver.firstDriver = nullptr;
+    g_BankReady = 0;
+    g_SoundBank = SoundBank{};
+    g_SoundDriver.firstDriver = nullptr;
 }
 
 // The 16 ms tick services the voices on the timer thread while the game plays samples on its own.

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 
 // One commentary call waiting to be composed: its record, kind (0-9), the game tick it was posted at and the
 // ticks after that before it is due.
@@ -65,16 +65,16 @@ struct SoundControl {
     int32_t writeIndex = 0, readIndex = 0;
 };
 
-extern SoundControl Sound;
+extern SoundControl g_SoundControl;
 
 // What the 16 ms tick and the timer-thread callbacks read.
-extern std::atomic<uint8_t> SoundReady;   // the audio driver started: events are accepted
-extern std::atomic<uint8_t> VoicesTick;   // the tick runs UpdateSound
-extern std::atomic<int32_t> SoundEventInProgress; // the sequence work of the sound tick waits while set
-extern std::atomic<uint8_t> BankLoaded;
-extern std::atomic<uint8_t> MusicDriverAlive;
-extern std::atomic<uint8_t> AnnouncerAlive;
-extern std::atomic<uint8_t> CrowdAlive;
+extern std::atomic<uint8_t> g_SoundReady;   // the audio driver started: events are accepted
+extern std::atomic<uint8_t> g_VoicesTick;   // the tick runs UpdateSound
+extern std::atomic<int32_t> g_SoundEventInProgress; // the sequence work of the sound tick waits while set
+extern std::atomic<uint8_t> g_BankLoaded;
+extern std::atomic<uint8_t> g_MusicDriverAlive;
+extern std::atomic<uint8_t> g_AnnouncerAlive;
+extern std::atomic<uint8_t> g_CrowdAlive;
 
 // Back to the state of a fresh start (tests).
 void ResetSoundControl();

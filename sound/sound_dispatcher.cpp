@@ -18,81 +18,17 @@
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
 
-SoundControl Sound;
-std::atomic<uint8_t> SoundReady{0};
-std::atomic<uint8_t> VoicesTick{0};
-std::atomic<int32_t> SoundEventInProgress{0};
-std::atomic<uint8_t> BankLoaded{0};
-std::atomic<uint8_t> MusicDriverAlive{0};
-std::atomic<uint8_t> AnnouncerAlive{0};
-std::atomic<uint8_t> CrowdAlive{0};
+SoundControl g_SoundControl;
+std::atomic<uint8_t> g_SoundReady{0};
+std::atomic<uint8_t> g_VoicesTick{0};
+std::atomic<int32_t> g_SoundEventInProgress{0};
+std::atomic<uint8_t> g_BankLoaded{0};
+std::atomic<uint8_t> g_MusicDriverAlive{0};
+std::atomic<uint8_t> g_AnnouncerAlive{0};
+std::atomic<uint8_t> g_CrowdAlive{0};
 
 namespace {
 
-// The event codes.
-enum : int {
-    kStartUp = 51,
-    kMatchSoundOn = 52,
-    kMatchSoundOff = 53,
-    kCrowdVolume = 55,
-    kAnnouncerVolume = 56,
-    kEffectsVolume = 57,
-    kMusicVolume = 58,
-    kScreenMusic = 61,
-    kTeams = 62,
-    kShutdown = 64,
-    kAnnouncerCache = 65,
-    kMatchEnd = 66,
-    kMatchResume = 67,
-    kSoundSet = 68,
-    kOrganVolume = 69,
-    kFrontEndMusic = 70,
-    kFrontEndMusicStop = 71,
-    kMatchStart = 72,
-    kPeriodEnd = 73,
-    kGoal = 100,
-    kPenalty = 101,
-    kShotWide = 102,
-    kWhistle = 104,
-    kFaceoffSet = 105,
-    kCheck = 107,
-    kStickHit = 108,
-    kStickHitAlt = 109,
-    kBoards = 110,
-    kBigHit = 111,
-    kPuckOffGlass = 112,
-    kPlayerLands = 113,
-    kPass = 114,
-    kShot = 115,
-    kPost = 116,
-    kPuckLands = 117,
-    kBaseCrowd = 118,
-    kCrowdReaction = 119,
-    kPunch = 120,
-    kPokeCheck = 123,
-    kSkate = 124,
-    kBump = 125,
-    kStoppage = 126,
-    kFaceoffWon = 127,
-    kFightStart = 144,
-    kPunchBlocked = 145,
-    kPunchLanded = 146,
-    kPlayerDown = 147,
-    kSave = 153,
-    kFightOver = 154,
-    kMenu = 155,
-    kStickOnPuck = 158,
-    kStickValue = 159,
-    kLastMinute = 160,
-    kGoalTime = 161,
-    kPenaltyTime = 162,
-    kCallKind6 = 163,
-    kPlayerCall = 164,
-    kCallKind8 = 165,
-    kNameCall = 166,
-    kFinalHorn = 167,
-    kCommentaryStop = 169,
-};
 
 // Samples of the banks.
 constexpr int32_t kWhistleSample = 0;
@@ -122,22 +58,22 @@ constexpr int32_t kFrontEndTune = 4; // the only one played
 constexpr int32_t kCommentaryDelay = 30;
 constexpr int32_t kFrontEndMusicPeriod = 60;
 
-CrowdGroup g_crowdGroups[kCrowdGroups];
-PhraseNode g_preload[kPreloadNodes];
-std::string g_announcerPaths[6];
-int32_t g_categoryToggle = 0;
+CrowdGroup s_crowdGroups[kCrowdGroups];
+PhraseNode s_preload[kPreloadNodes];
+std::string s_announcerPaths[6];
+int32_t s_categoryToggle = 0;
 
 // ---------------------------------------------------------------------------------------------------------
 // Helpers
 
 bool EffectsOn() {
-    return Sound.matchSoundOn && Sound.effectsOn;
+    return g_SoundControl.matchSoundOn && g_SoundControl.effectsOn;
 }
 bool CrowdOn() {
-    return Sound.matchSoundOn && Sound.crowdOn;
+    return g_SoundControl.matchSoundOn && g_SoundControl.crowdOn;
 }
 bool AnnouncerOn() {
-    return Sound.matchSoundOn && Sound.announcerOn;
+    return g_SoundControl.matchSoundOn && g_SoundControl.announcerOn;
 }
 
 uint16_t Loudness(SoundArg a) {
@@ -151,7 +87,7 @@ uint8_t CrowdLevel(SoundArg a, int shift) {
 
 // Plays a sample at effects volume x fraction / 65536, without the enable tests.
 void PlayEffect(int32_t sample, uint32_t fraction) {
-    PlaySample(sample, static_cast<uint16_t>(static_cast<uint64_t>(Sound.effectsVolume) * fraction / 65536), 0);
+    PlaySample(sample, static_cast<uint16_t>(static_cast<uint64_t>(g_SoundControl.effectsVolume) * fraction / 65536), 0);
 }
 
 // The same, when match sound and effects are on.
@@ -173,33 +109,33 @@ void CancelTimer(TimerNode*& timer) {
 }
 
 void StartOrgan(int32_t tuneSet, int32_t delay) {
-    Sound.currentTuneSet = tuneSet;
-    CancelTimer(Sound.organStartTimer);
-    Sound.organStartTimer = GameWheel.Add(StartRinkMusic, delay);
+    g_SoundControl.currentTuneSet = tuneSet;
+    CancelTimer(g_SoundControl.organStartTimer);
+    g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, delay);
 }
 
 void StopCommentary() {
     if (AnnouncerIsActive())
         AnnouncerStop();
-    CancelTimer(Sound.waitTimer);
-    CancelTimer(Sound.queueTimer);
+    CancelTimer(g_SoundControl.waitTimer);
+    CancelTimer(g_SoundControl.queueTimer);
 }
 
 // Queues a commentary call. A full ring drops its oldest call, so it never reads as empty while it holds
 // calls.
 void PostCommentary(int32_t kind, const int32_t* data, int words, int32_t delay) {
-    CommentaryRequest& r = Sound.requests[Sound.writeIndex];
+    CommentaryRequest& r = g_SoundControl.requests[g_SoundControl.writeIndex];
     std::memset(r.data, 0, sizeof r.data);
     if (data)
         std::memcpy(r.data, data, sizeof(int32_t) * static_cast<size_t>(words));
     r.kind = kind;
     r.posted = GameTickCount.load();
     r.delay = delay;
-    Sound.writeIndex = (Sound.writeIndex + 1) % kCommentaryRing;
-    if (Sound.writeIndex == Sound.readIndex)
-        Sound.readIndex = (Sound.readIndex + 1) % kCommentaryRing;
-    if (!Sound.schedulerTimer)
-        Sound.schedulerTimer = GameWheel.Add(CommentaryScheduler, kCommentaryDelay);
+    g_SoundControl.writeIndex = (g_SoundControl.writeIndex + 1) % kCommentaryRing;
+    if (g_SoundControl.writeIndex == g_SoundControl.readIndex)
+        g_SoundControl.readIndex = (g_SoundControl.readIndex + 1) % kCommentaryRing;
+    if (!g_SoundControl.schedulerTimer)
+        g_SoundControl.schedulerTimer = GameWheel.Add(CommentaryScheduler, kCommentaryDelay);
 }
 
 void PostRecord(int32_t kind, SoundArg record, int32_t delay) {
@@ -231,116 +167,116 @@ void LoadBank(const char* name) {
         return;
     LoadSoundSamples(data, size);
     FreeSoundFile(data);
-    BankLoaded = 1;
+    g_BankLoaded = 1;
 }
 
 int CreateMusic() {
-    MusicDriverAlive = 0;
+    g_MusicDriverAlive = 0;
     const int result = MusicDriverCreate();
     if (result == 0) {
-        MusicDriverAlive = 1;
+        g_MusicDriverAlive = 1;
         MusicEnableRefill();
     }
     return result;
 }
 
 void SetTuneSets() {
-    Sound.tuneSets[0] = {kTunesA, 1};
-    Sound.tuneSets[1] = {kTunesB, 3};
-    Sound.tuneSets[2] = {kTunesC, 3};
-    Sound.tuneSets[3] = {kTunesD, 2};
-    Sound.currentTuneSet = kTuneSetA;
+    g_SoundControl.tuneSets[0] = {kTunesA, 1};
+    g_SoundControl.tuneSets[1] = {kTunesB, 3};
+    g_SoundControl.tuneSets[2] = {kTunesC, 3};
+    g_SoundControl.tuneSets[3] = {kTunesD, 2};
+    g_SoundControl.currentTuneSet = kTuneSetA;
 }
 
 int LoadFrontEndSet() {
-    if (Sound.frontEndSetLoaded)
+    if (g_SoundControl.frontEndSetLoaded)
         return 0;
-    CancelTimer(Sound.schedulerTimer);
-    Sound.readIndex = Sound.writeIndex;
-    DispatchSoundEvent(kPeriodEnd, 1, 0, 0);
+    CancelTimer(g_SoundControl.schedulerTimer);
+    g_SoundControl.readIndex = g_SoundControl.writeIndex;
+    DispatchSoundEvent(kSoundPeriodEnd, 1, 0, 0);
     LoadBank("fl98fem");
-    Sound.frontEndSetLoaded = 1;
-    Sound.matchSetLoaded = 0;
+    g_SoundControl.frontEndSetLoaded = 1;
+    g_SoundControl.matchSetLoaded = 0;
     const int result = CreateMusic();
-    Sound.soundPhase = kPhaseFrontEnd;
+    g_SoundControl.soundPhase = kPhaseFrontEnd;
     return result;
 }
 
 int LoadMatchSet() {
-    if (Sound.matchSetLoaded)
+    if (g_SoundControl.matchSetLoaded)
         return 0;
-    DispatchSoundEvent(kFrontEndMusicStop, 1, 0, 0);
-    Sound.soundPhase = kPhaseInPlay;
+    DispatchSoundEvent(kSoundFrontEndMusicStop, 1, 0, 0);
+    g_SoundControl.soundPhase = kPhaseInPlay;
     LoadBank("fl98pem");
-    FillCrowdGroups(g_crowdGroups);
-    CrowdAmbience::Init(g_crowdGroups);
-    CrowdAlive = 1;
+    FillCrowdGroups(s_crowdGroups);
+    CrowdAmbience::Init(s_crowdGroups);
+    g_CrowdAlive = 1;
     SetTuneSets();
-    Sound.matchSetLoaded = 1;
-    Sound.frontEndSetLoaded = 0;
+    g_SoundControl.matchSetLoaded = 1;
+    g_SoundControl.frontEndSetLoaded = 0;
     return CreateMusic();
 }
 
 void StartUp() {
-    if (AnnouncerAlive.load())
+    if (g_AnnouncerAlive.load())
         return;
     const char* general[] = {"generaln.anc", "generalx.anc"};
     const char* paths[7] = {};
     for (int i = 0; i < 6; ++i) {
-        g_announcerPaths[i] = i < 2 ? InDir(kGeneralAnnouncerDir, general[i]) : InDir(kPlayerAnnouncerDir, kPlayerFiles[i - 2]);
-        paths[i] = g_announcerPaths[i].c_str();
+        s_announcerPaths[i] = i < 2 ? InDir(kGeneralAnnouncerDir, general[i]) : InDir(kPlayerAnnouncerDir, kPlayerFiles[i - 2]);
+        paths[i] = s_announcerPaths[i].c_str();
     }
     AnnouncerInit(paths);
-    AnnouncerAlive = 1;
+    g_AnnouncerAlive = 1;
 }
 
 void StartFrontEndMusic(SoundArg category) {
-    if (!Sound.frontEndSetLoaded)
-        DispatchSoundEvent(kSoundSet, 1, 0, 0);
-    if (!Sound.matchSoundOn || category == 8)
+    if (!g_SoundControl.frontEndSetLoaded)
+        DispatchSoundEvent(kSoundLoadSet, 1, 0, 0);
+    if (!g_SoundControl.matchSoundOn || category == 8)
         return;
     if (category == 0 || category == 1)
-        Sound.frontEndMusicCategory = 4;
+        g_SoundControl.frontEndMusicCategory = 4;
     else if (category == 6)
-        Sound.frontEndMusicCategory = 1;
+        g_SoundControl.frontEndMusicCategory = 1;
     else
-        Sound.frontEndMusicCategory = (g_categoryToggle ^= 1) ? 3 : 0;
-    Sound.frontEndTuneIndex = kFrontEndTune;
-    if (Sound.musicState == kMusicPlaying || !Sound.musicOn)
+        g_SoundControl.frontEndMusicCategory = (s_categoryToggle ^= 1) ? 3 : 0;
+    g_SoundControl.frontEndTuneIndex = kFrontEndTune;
+    if (g_SoundControl.musicState == kMusicPlaying || !g_SoundControl.musicOn)
         return;
-    MusicSetVolume(Sound.musicVolume);
+    MusicSetVolume(g_SoundControl.musicVolume);
     MusicPlay(InDir(kFrontEndMusicDir, kFrontEndTunes[kFrontEndTune]).c_str(), nullptr, 0, 0);
     MusicCatchUp();
-    CancelTimer(Sound.frontEndMusicTimer);
-    Sound.frontEndMusicTimer = GameWheel.Add(FrontEndMusicTick, kFrontEndMusicPeriod);
-    Sound.musicState = kMusicPlaying;
+    CancelTimer(g_SoundControl.frontEndMusicTimer);
+    g_SoundControl.frontEndMusicTimer = GameWheel.Add(FrontEndMusicTick, kFrontEndMusicPeriod);
+    g_SoundControl.musicState = kMusicPlaying;
 }
 
 void StopFrontEndMusic(SoundArg how) {
     if (how == 1) {
-        CancelTimer(Sound.frontEndMusicTimer);
-        CancelTimer(Sound.musicFadeTimer);
-        if (MusicStatus() && Sound.musicState != kMusicNone) {
-            Sound.musicState = kMusicNone;
+        CancelTimer(g_SoundControl.frontEndMusicTimer);
+        CancelTimer(g_SoundControl.musicFadeTimer);
+        if (MusicStatus() && g_SoundControl.musicState != kMusicNone) {
+            g_SoundControl.musicState = kMusicNone;
             MusicStop();
         }
-        Sound.soundPhase = kPhaseSilent;
+        g_SoundControl.soundPhase = kPhaseSilent;
         return;
     }
-    Sound.soundPhase = kPhaseFrontEndFading;
-    CancelTimer(Sound.frontEndMusicTimer);
-    if (MusicStatus() && Sound.musicState == kMusicPlaying) {
-        Sound.musicState = kMusicFading;
-        StartMusicFade(static_cast<uint16_t>(Sound.musicVolume * 1000 / 9000), Sound.musicVolume);
+    g_SoundControl.soundPhase = kPhaseFrontEndFading;
+    CancelTimer(g_SoundControl.frontEndMusicTimer);
+    if (MusicStatus() && g_SoundControl.musicState == kMusicPlaying) {
+        g_SoundControl.musicState = kMusicFading;
+        StartMusicFade(static_cast<uint16_t>(g_SoundControl.musicVolume * 1000 / 9000), g_SoundControl.musicVolume);
     }
 }
 
 // The announcer cache of this match: the phrases its two rosters and the fixed calls can need.
 void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
-    if (Sound.sidePair[0] == Sound.builtPair[0] && Sound.sidePair[1] == Sound.builtPair[1])
+    if (g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] && g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
         return;
-    Sound.builtPair[0] = Sound.sidePair[0];
-    Sound.builtPair[1] = Sound.sidePair[1];
+    g_SoundControl.builtPair[0] = g_SoundControl.sidePair[0];
+    g_SoundControl.builtPair[1] = g_SoundControl.sidePair[1];
     MusicCatchUp();
     MusicSuspendRefill(0);
 
@@ -368,11 +304,11 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
 
     int nodes = 0;
     for (int i = 0; i < count && nodes < kPreloadNodes; ++i)
-        g_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(all[i])};
+        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(all[i])};
     for (int i = 0; i < homeCount && nodes < kPreloadNodes; ++i)
-        g_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(home[i] + kHomeNameOffset)};
+        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(home[i] + kHomeNameOffset)};
     for (int i = 0; i < nodes; ++i)
-        g_preload[i].next = i + 1 < nodes ? &g_preload[i + 1] : nullptr;
+        s_preload[i].next = i + 1 < nodes ? &s_preload[i + 1] : nullptr;
 
     if (AnnouncerIsActive())
         AnnouncerStop();
@@ -382,56 +318,56 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
         players[i] = InDir(kPlayerAnnouncerDir, kPlayerFiles[i]);
         playerPaths[i] = players[i].c_str();
     }
-    PhraseNode* preload = nodes ? g_preload : nullptr;
-    if (!Sound.cacheBuilt) {
-        AnnouncerBuildCache(playerPaths, preload, kCacheFiles[Sound.cacheIndex]);
-        Sound.cacheBuilt = 1;
+    PhraseNode* preload = nodes ? s_preload : nullptr;
+    if (!g_SoundControl.cacheBuilt) {
+        AnnouncerBuildCache(playerPaths, preload, kCacheFiles[g_SoundControl.cacheIndex]);
+        g_SoundControl.cacheBuilt = 1;
     } else {
-        const char* remove[6] = {kCacheFiles[Sound.cacheIndex], playerPaths[0], playerPaths[1], playerPaths[2],
+        const char* remove[6] = {kCacheFiles[g_SoundControl.cacheIndex], playerPaths[0], playerPaths[1], playerPaths[2],
                                  playerPaths[3], nullptr};
-        Sound.cacheIndex = 1 - Sound.cacheIndex;
-        AnnouncerAddAndBuild(playerPaths, remove, preload, kCacheFiles[Sound.cacheIndex]);
+        g_SoundControl.cacheIndex = 1 - g_SoundControl.cacheIndex;
+        AnnouncerAddAndBuild(playerPaths, remove, preload, kCacheFiles[g_SoundControl.cacheIndex]);
     }
     MusicEnableRefill();
 }
 
 void EndMatch(SoundArg a) {
-    if (Sound.soundPhase == kPhaseFinalHorn)
+    if (g_SoundControl.soundPhase == kPhaseFinalHorn)
         return;
     if (CrowdOn())
         CrowdAmbience::FadeOutAll(2500);
     if (a != 0) {
-        Sound.soundPhase = kPhaseMatchEnding;
+        g_SoundControl.soundPhase = kPhaseMatchEnding;
         return;
     }
-    Sound.soundPhase = kPhaseMatchOver;
-    if (Sound.musicState == kMusicPlaying) {
+    g_SoundControl.soundPhase = kPhaseMatchOver;
+    if (g_SoundControl.musicState == kMusicPlaying) {
         if (MusicStatus())
             MusicStop();
-        CancelTimer(Sound.frontEndMusicTimer);
-        Sound.musicState = kMusicNone;
+        CancelTimer(g_SoundControl.frontEndMusicTimer);
+        g_SoundControl.musicState = kMusicNone;
     }
     StopCommentary();
-    Sound.commentaryRunning = 0;
+    g_SoundControl.commentaryRunning = 0;
 }
 
 void ResumeMatch() {
-    if (!Sound.matchSetLoaded)
-        DispatchSoundEvent(kSoundSet, 2, 0, 0);
+    if (!g_SoundControl.matchSetLoaded)
+        DispatchSoundEvent(kSoundLoadSet, 2, 0, 0);
     if (CrowdOn()) {
         CrowdAmbience::Start();
         CrowdAmbience::Swell(80, 60, 200, 400);
     }
-    Sound.soundPhase = kPhaseInPlay;
+    g_SoundControl.soundPhase = kPhaseInPlay;
 }
 
 void StartMatch(SoundArg period) {
-    if (!Sound.matchSetLoaded)
-        DispatchSoundEvent(kSoundSet, 2, 0, 0);
-    Sound.soundPhase = kPhaseInPlay;
-    if (!Sound.matchSoundOn)
+    if (!g_SoundControl.matchSetLoaded)
+        DispatchSoundEvent(kSoundLoadSet, 2, 0, 0);
+    g_SoundControl.soundPhase = kPhaseInPlay;
+    if (!g_SoundControl.matchSoundOn)
         return;
-    if (Sound.crowdOn) {
+    if (g_SoundControl.crowdOn) {
         CrowdAmbience::Start();
         if (period == 0) {
             CrowdAmbience::Swell(80, 100, 400, 400);
@@ -446,28 +382,28 @@ void StartMatch(SoundArg period) {
             CrowdAmbience::Swell(127, 20, 400, 400);
         }
     }
-    if (Sound.musicOn && period == 1)
+    if (g_SoundControl.musicOn && period == 1)
         StartOrgan(kTuneSetA, 30);
 }
 
 void EndPeriod(SoundArg a) {
     if (a == 1) {
-        Sound.soundPhase = kPhaseSilent;
-        CrowdAlive = 0;
+        g_SoundControl.soundPhase = kPhaseSilent;
+        g_CrowdAlive = 0;
         CrowdAmbience::Shutdown();
         StopCommentary();
-        CancelTimer(Sound.schedulerTimer);
-        Sound.readIndex = Sound.writeIndex;
-        Sound.commentaryRunning = 0;
-        if (Sound.musicState != kMusicNone) {
-            CancelTimer(Sound.frontEndMusicTimer);
+        CancelTimer(g_SoundControl.schedulerTimer);
+        g_SoundControl.readIndex = g_SoundControl.writeIndex;
+        g_SoundControl.commentaryRunning = 0;
+        if (g_SoundControl.musicState != kMusicNone) {
+            CancelTimer(g_SoundControl.frontEndMusicTimer);
             if (MusicStatus())
                 MusicStop();
-            Sound.musicState = kMusicNone;
+            g_SoundControl.musicState = kMusicNone;
         }
         return;
     }
-    Sound.soundPhase = kPhasePeriodBreak;
+    g_SoundControl.soundPhase = kPhasePeriodBreak;
     Effect(kHornSample, 65535);
     if (CrowdOn()) {
         CrowdAmbience::Swell(110, 40, 300, 400);
@@ -489,17 +425,17 @@ void Goal(SoundArg recordArg) {
             CrowdAmbience::Swell(100, 25, 600, 700);
         }
     }
-    if (home && Sound.matchSoundOn && Sound.organOn)
+    if (home && g_SoundControl.matchSoundOn && g_SoundControl.organOn)
         StartOrgan(kTuneSetA, 30);
     PostRecord(0, recordArg, 700);
 }
 
 void MenuSound(SoundArg kind) {
     int32_t sample = -1;
-    if (Sound.soundPhase == kPhaseFrontEnd) {
+    if (g_SoundControl.soundPhase == kPhaseFrontEnd) {
         if (kind >= 0 && kind < static_cast<SoundArg>(std::size(kFrontEndMenuSamples)))
             sample = kFrontEndMenuSamples[kind];
-    } else if (Sound.soundPhase == kPhaseMatchOver || Sound.soundPhase == kPhaseMatchEnding) {
+    } else if (g_SoundControl.soundPhase == kPhaseMatchOver || g_SoundControl.soundPhase == kPhaseMatchEnding) {
         sample = kPausedMenuSamples[kind == 0 ? 0 : kind == 2 ? 1 : 2];
     }
     if (sample >= 0)
@@ -508,76 +444,76 @@ void MenuSound(SoundArg kind) {
 
 int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
     switch (code) {
-    case kStartUp:
+    case kSoundStartUp:
         StartUp();
         break;
-    case kMatchSoundOn:
-    case kMatchSoundOff:
-        Sound.matchSoundOn = code == kMatchSoundOn;
+    case kSoundMatchSoundOn:
+    case kSoundMatchSoundOff:
+        g_SoundControl.matchSoundOn = code == kSoundMatchSoundOn;
         break;
-    case kCrowdVolume:
-        Sound.crowdVolume = Loudness(a);
-        Sound.crowdOn = Sound.crowdVolume != 0;
-        CrowdAmbience::SetVolume(Sound.crowdVolume);
+    case kSoundCrowdVolume:
+        g_SoundControl.crowdVolume = Loudness(a);
+        g_SoundControl.crowdOn = g_SoundControl.crowdVolume != 0;
+        CrowdAmbience::SetVolume(g_SoundControl.crowdVolume);
         break;
-    case kAnnouncerVolume:
-        Sound.announcerVolume = Loudness(a);
-        Sound.announcerOn = Sound.announcerVolume != 0;
+    case kSoundAnnouncerVolume:
+        g_SoundControl.announcerVolume = Loudness(a);
+        g_SoundControl.announcerOn = g_SoundControl.announcerVolume != 0;
         break;
-    case kEffectsVolume:
-        Sound.effectsVolume = Loudness(a);
-        Sound.effectsOn = Sound.effectsVolume != 0;
+    case kSoundEffectsVolume:
+        g_SoundControl.effectsVolume = Loudness(a);
+        g_SoundControl.effectsOn = g_SoundControl.effectsVolume != 0;
         break;
-    case kMusicVolume:
-        Sound.musicVolume = Loudness(a);
-        Sound.musicOn = Sound.musicVolume != 0;
-        if (MusicDriverAlive.load())
-            MusicSetVolume(Sound.musicVolume);
+    case kSoundMusicVolume:
+        g_SoundControl.musicVolume = Loudness(a);
+        g_SoundControl.musicOn = g_SoundControl.musicVolume != 0;
+        if (g_MusicDriverAlive.load())
+            MusicSetVolume(g_SoundControl.musicVolume);
         break;
-    case kOrganVolume:
-        Sound.organVolume = Loudness(a);
-        Sound.organOn = Sound.organVolume != 0;
+    case kSoundOrganVolume:
+        g_SoundControl.organVolume = Loudness(a);
+        g_SoundControl.organOn = g_SoundControl.organVolume != 0;
         break;
-    case kScreenMusic:
+    case kSoundScreenMusic:
         if (a == 7)
-            DispatchSoundEvent(kFrontEndMusic, 0, 0, 0);
+            DispatchSoundEvent(kSoundFrontEndMusic, 0, 0, 0);
         break;
-    case kTeams:
-        Sound.sidePair[0] = a == kHomeTeamOfPairZero ? 0 : 1;
-        Sound.sidePair[1] = a == kHomeTeamOfPairZero ? 1 : 0;
+    case kSoundTeams:
+        g_SoundControl.sidePair[0] = a == kHomeTeamOfPairZero ? 0 : 1;
+        g_SoundControl.sidePair[1] = a == kHomeTeamOfPairZero ? 1 : 0;
         break;
-    case kShutdown:
-        DispatchSoundEvent(Sound.matchSetLoaded ? kPeriodEnd : kFrontEndMusicStop, 1, 0, 0);
+    case kSoundShutdown:
+        DispatchSoundEvent(g_SoundControl.matchSetLoaded ? kSoundPeriodEnd : kSoundFrontEndMusicStop, 1, 0, 0);
         break;
-    case kAnnouncerCache:
+    case kSoundAnnouncerCache:
         BuildAnnouncerCache(a, b);
         break;
-    case kSoundSet:
+    case kSoundLoadSet:
         if (a == 1 || a == 3)
             return LoadFrontEndSet();
         if (a == 2)
             return LoadMatchSet();
         break;
-    case kFrontEndMusic:
+    case kSoundFrontEndMusic:
         StartFrontEndMusic(a);
         break;
-    case kFrontEndMusicStop:
+    case kSoundFrontEndMusicStop:
         StopFrontEndMusic(a);
         break;
-    case kMatchEnd:
+    case kSoundMatchOver:
         EndMatch(a);
         break;
-    case kMatchResume:
+    case kSoundMatchResumed:
         ResumeMatch();
         break;
-    case kMatchStart:
+    case kSoundPeriodStart:
         StartMatch(a);
         break;
-    case kPeriodEnd:
+    case kSoundPeriodEnd:
         EndPeriod(a);
         break;
-    case kFinalHorn:
-        if (Sound.soundPhase == kPhaseFinalHorn)
+    case kSoundFinalHorn:
+        if (g_SoundControl.soundPhase == kPhaseFinalHorn)
             break;
         Effect(kHornSample, 65535);
         if (CrowdOn()) {
@@ -585,44 +521,44 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
             CrowdAmbience::Swell(85, 10, 400, 400);
             CrowdAmbience::SetBaseVariant(0);
         }
-        Sound.soundPhase = kPhaseFinalHorn;
+        g_SoundControl.soundPhase = kPhaseFinalHorn;
         break;
-    case kCommentaryStop:
+    case kSoundCommentaryStop:
         StopCommentary();
-        CancelTimer(Sound.schedulerTimer);
-        Sound.readIndex = Sound.writeIndex = 0;
-        Sound.commentaryRunning = 0;
+        CancelTimer(g_SoundControl.schedulerTimer);
+        g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
+        g_SoundControl.commentaryRunning = 0;
         break;
 
-    case kGoal:
+    case kSoundGoal:
         Goal(a);
         break;
-    case kPenalty:
+    case kSoundPenalty:
         PostRecord(1, a, 700);
         break;
-    case kShotWide:
+    case kSoundShotWide:
         if (CrowdOn())
             CrowdAmbience::Cheer(65, 5, 60, 300);
         break;
-    case kWhistle:
+    case kSoundWhistle:
         Effect(kWhistleSample, 45600);
         break;
-    case kFaceoffSet:
+    case kSoundFaceoffSet:
         break; // the crowd keeps its mood through a faceoff
-    case kCheck:
+    case kSoundSlapShot:
         Effect(ByParity(18, 19), Loudness(a));
         if (CrowdOn())
             CrowdAmbience::Reaction(CrowdLevel(a, 11));
         break;
-    case kStickHit:
-    case kStickHitAlt:
+    case kSoundWristShot:
+    case kSoundWristShotAlt:
         Effect(1, Loudness(a));
         break;
-    case kBoards: {
+    case kSoundHit: {
         static constexpr int32_t kBoardSamples[] = {16, 17, 15, 14};
         if (c >= 0 && c < 4)
             Effect(kBoardSamples[c], Loudness(a));
-        if (Sound.crowdOn && Sound.effectsOn) {
+        if (g_SoundControl.crowdOn && g_SoundControl.effectsOn) {
             if (b == 0)
                 CrowdAmbience::Reaction(CrowdLevel(a, 9));
             else
@@ -631,36 +567,36 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
         }
         break;
     }
-    case kBigHit:
+    case kSoundBigHit:
         Effect(26, Loudness(a));
         if (CrowdOn())
             CrowdAmbience::AltReaction(CrowdLevel(a, 9));
         break;
-    case kPuckOffGlass:
+    case kSoundPlayerBoards:
         Effect(27, Loudness(a));
         if (CrowdOn())
             CrowdAmbience::Cheer(80, 10, 200, 300);
         break;
-    case kPlayerLands:
+    case kSoundPlayerThrown:
         Effect(28, Loudness(a));
         break;
-    case kPass:
+    case kSoundPuckGlass:
         Effect(ByParity(24, 25), Loudness(a));
         break;
-    case kShot:
+    case kSoundPuckBoards:
         Effect(ByParity(12, 13), Loudness(a));
         break;
-    case kPost:
+    case kSoundPost:
         Effect(ByParity(29, 30), Loudness(a));
         break;
-    case kPuckLands:
+    case kSoundPuckLanding:
         Effect(5, Loudness(a));
         break;
-    case kBaseCrowd:
+    case kSoundCrowdBase:
         if (CrowdOn())
             CrowdAmbience::SetBaseVariant(0);
         break;
-    case kCrowdReaction:
+    case kSoundSave:
         if (!CrowdOn())
             break;
         if (b == 0)
@@ -668,95 +604,95 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
         else
             CrowdAmbience::AltReaction(CrowdLevel(a, 9));
         break;
-    case kPunch:
+    case kSoundSaveFollowUp:
         Effect(11, Loudness(a));
         break;
-    case kPokeCheck:
+    case kSoundStickCheck:
         Effect(23, Loudness(a));
         break;
-    case kSkate:
+    case kSoundPass:
         Effect(ByParity(1, 2), 10000);
         break;
-    case kBump:
+    case kSoundPassReceived:
         Effect(ByParity(3, 4), Loudness(a));
         break;
-    case kStoppage:
-        if (a != 5) {
-            if (Sound.matchSoundOn && Sound.organOn)
+    case kSoundStoppage:
+        if (a != kStoppagePenaltyShot) {
+            if (g_SoundControl.matchSoundOn && g_SoundControl.organOn)
                 StartOrgan(kTuneSetB, 120);
         } else {
             PostRecord(2, b, 610);
         }
         if (EffectsOn())
-            DispatchSoundEvent(kWhistle, 65535, 0, 0);
+            DispatchSoundEvent(kSoundWhistle, 65535, 0, 0);
         if (CrowdOn())
             CrowdAmbience::SetBaseVariant(0);
         break;
-    case kFaceoffWon:
-        if (MusicStatus() && Sound.musicState == kMusicPlaying) {
-            Sound.musicState = kMusicFading;
-            StartMusicFade(static_cast<uint16_t>(Sound.organVolume * 1000 / 5400), Sound.organVolume);
+    case kSoundFaceoffWon:
+        if (MusicStatus() && g_SoundControl.musicState == kMusicPlaying) {
+            g_SoundControl.musicState = kMusicFading;
+            StartMusicFade(static_cast<uint16_t>(g_SoundControl.organVolume * 1000 / 5400), g_SoundControl.organVolume);
         }
         if (CrowdOn()) {
             CrowdAmbience::Swell(85, 10, 200, 300);
             CrowdAmbience::SetBaseVariant(1);
         }
         break;
-    case kFightStart:
+    case kSoundFightStart:
         if (CrowdOn())
             CrowdAmbience::Cheer(127, 20, 300, 400);
         break;
-    case kPunchBlocked:
-    case kPunchLanded:
+    case kSoundPunch:
+    case kSoundPunchBlocked:
         Effect(34, 38000);
         if (CrowdOn()) {
-            if (code == kPunchBlocked)
+            if (code == kSoundPunch)
                 CrowdAmbience::AltReaction(60);
             else
                 CrowdAmbience::Reaction(70);
         }
         break;
-    case kPlayerDown:
+    case kSoundFightOver:
         if (CrowdOn()) {
             CrowdAmbience::Reaction(100);
             CrowdAmbience::Cheer(124, 20, 300, 400);
             CrowdAmbience::Swell(125, 20, 300, 460);
         }
         break;
-    case kSave:
+    case kSoundSaveAlt:
         Effect(9, Loudness(a));
         break;
-    case kFightOver:
+    case kSoundPlayerDown:
         Effect(10, Loudness(a));
         break;
-    case kMenu:
+    case kSoundMenu:
         MenuSound(a);
         break;
-    case kStickOnPuck:
+    case kSoundPokeCheck:
         PlayEffect(22, Loudness(a));
         break;
-    case kStickValue:
+    case kSoundStickOnPuck:
         PlayEffect(31, Loudness(a));
         break;
-    case kLastMinute:
+    case kSoundLastMinute:
         PostValues(3, 3, a, b, c, 10);
         break;
-    case kGoalTime:
+    case kSoundGoalTime:
         PostValues(4, 3, a, b, c, 5);
         break;
-    case kPenaltyTime:
+    case kSoundPenaltyTime:
         PostValues(5, 3, a, b, c, 700);
         break;
-    case kCallKind6:
+    case kSoundCallKind6:
         PostValues(6, 3, a, b, c, 0);
         break;
-    case kPlayerCall:
+    case kSoundPlayerCall:
         PostRecord(7, a, 10);
         break;
-    case kCallKind8:
+    case kSoundCallKind8:
         PostValues(8, 2, a, b, 0, 700);
         break;
-    case kNameCall:
+    case kSoundNameCall:
         PostValues(9, 2, a, b, 0, 100);
         break;
     default:
@@ -770,10 +706,10 @@ public:
     int OnSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) override {
         return DispatchSoundEvent(code, a, b, c);
     }
-    void OnPeriodEndSound() override { DispatchSoundEvent(kPeriodEnd, 0, 0, 0); }
+    void OnPeriodEndSound() override { DispatchSoundEvent(kSoundPeriodEnd, 0, 0, 0); }
 };
 
-SoundDispatcher g_dispatcher;
+SoundDispatcher s_dispatcher;
 
 void PostVolume(int code, uint8_t level, uint8_t flag) {
     const uint8_t bounded = std::min<uint8_t>(level, 10);
@@ -785,54 +721,54 @@ void PostVolume(int code, uint8_t level, uint8_t flag) {
 // ---------------------------------------------------------------------------------------------------------
 
 void InstallSoundDispatcher() {
-    SetSoundEventSink(&g_dispatcher);
+    SetSoundEventSink(&s_dispatcher);
 }
 
 // The mark counts the events that run (an event may post others): the sound tick's sequence work waits until
 // the outermost one is done.
 int DispatchSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) {
-    if (!SoundReady.load())
+    if (!g_SoundReady.load())
         return -1;
-    ++SoundEventInProgress;
+    ++g_SoundEventInProgress;
     const int result = Run(code, a, b, c);
-    --SoundEventInProgress;
+    --g_SoundEventInProgress;
     return result;
 }
 
 void ResetSoundControl() {
-    Sound = SoundControl{};
-    SoundReady = 0;
-    VoicesTick = 0;
-    SoundEventInProgress = 0;
-    BankLoaded = 0;
-    MusicDriverAlive = 0;
-    AnnouncerAlive = 0;
-    CrowdAlive = 0;
-    g_categoryToggle = 0;
+    g_SoundControl = SoundControl{};
+    g_SoundReady = 0;
+    g_VoicesTick = 0;
+    g_SoundEventInProgress = 0;
+    g_BankLoaded = 0;
+    g_MusicDriverAlive = 0;
+    g_AnnouncerAlive = 0;
+    g_CrowdAlive = 0;
+    s_categoryToggle = 0;
 }
 
 void SetCrowdVolume(uint8_t level, uint8_t flag) {
-    PostVolume(kCrowdVolume, level, flag);
+    PostVolume(kSoundCrowdVolume, level, flag);
 }
 void SetAnnouncerVolume(uint8_t level, uint8_t flag) {
-    PostVolume(kAnnouncerVolume, level, flag);
+    PostVolume(kSoundAnnouncerVolume, level, flag);
 }
 void SetEffectsVolume(uint8_t level, uint8_t flag) {
-    PostVolume(kEffectsVolume, level, flag);
+    PostVolume(kSoundEffectsVolume, level, flag);
 }
 void SetMusicVolume(uint8_t level, uint8_t flag) {
-    PostVolume(kMusicVolume, level, flag);
+    PostVolume(kSoundMusicVolume, level, flag);
 }
 void SetOrganVolume(uint8_t level, uint8_t flag) {
-    PostVolume(kOrganVolume, level, flag);
+    PostVolume(kSoundOrganVolume, level, flag);
 }
 
 void PostFrontEndSoundSet() {
-    SoundEvent(kSoundSet, 3, 0, 0);
+    SoundEvent(kSoundLoadSet, 3, 0, 0);
 }
 
 void PostFrontEndMusicStop(int32_t how) {
-    SoundEvent(kFrontEndMusicStop, how, 0, 0);
+    SoundEvent(kSoundFrontEndMusicStop, how, 0, 0);
 }
 
 void FrontEndMusicForScreen(int32_t screen) {
@@ -847,12 +783,12 @@ void FrontEndMusicForScreen(int32_t screen) {
                                                 81, 82, 83, 84, 85, 86, 88, 89, 90, 91, 254};
     for (const ScreenCategory& s : kSingles)
         if (s.screen == screen) {
-            SoundEvent(kScreenMusic, s.category, 0, 0);
+            SoundEvent(kSoundScreenMusic, s.category, 0, 0);
             return;
         }
     for (int32_t s : kPlainScreens)
         if (s == screen) {
-            SoundEvent(kScreenMusic, 15, 0, 0);
+            SoundEvent(kSoundScreenMusic, 15, 0, 0);
             return;
         }
 }
@@ -873,8 +809,8 @@ void AnnouncerTeamSheets() {
         sheet[n] = 0;
     }
     const GameSetup& setup = g_GameData->setup;
-    SoundEvent(kTeams, setup.HomeTeam(), setup.AwayTeam(), 0);
-    SoundEvent(kAnnouncerCache, reinterpret_cast<SoundArg>(sheets[0]), reinterpret_cast<SoundArg>(sheets[1]),
+    SoundEvent(kSoundTeams, setup.HomeTeam(), setup.AwayTeam(), 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(sheets[0]), reinterpret_cast<SoundArg>(sheets[1]),
                setup.State() == 6 ? 1 : 0);
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 
 void InstallSoundDispatcher();
 

@@ -1,12 +1,14 @@
 #include "sound/sound_dispatcher.h"
 
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "match/game_data.h"
-#include "platform/timer_wheel.h"
+#include "match/testing/recording_sound_sink.h"
+#include "base/timer_wheel.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
@@ -27,20 +29,20 @@ protected:
     void SetUp() override {
         ResetSoundControl();
         GameWheel.Init();
-        SoundDriver.firstDriver = &driver;
-        SoundDriver.totalVoices = 32;
-        SoundDriver.noVoice = 32;
-        Bank.descs.assign(52, SampleDesc{});
-        Bank.ranges.assign(52, SampleRange{&driver, nullptr, nullptr});
-        Bank.sampleCount = 52;
-        VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
+        g_SoundDriver.firstDriver = &driver;
+        g_SoundDriver.totalVoices = 32;
+        g_SoundDriver.noVoice = 32;
+        g_SoundBank.descs.assign(52, SampleDesc{});
+        g_SoundBank.ranges.assign(52, SampleRange{&driver, nullptr, nullptr});
+        g_SoundBank.sampleCount = 52;
+        g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
         SoundTickCount = 5;
         InstallSoundDispatcher();
-        SoundReady = 1;
+        g_SoundReady = 1;
     }
     void TearDown() override {
-        Bank = SoundBank{};
-        SoundDriver.firstDriver = nullptr;
+        g_SoundBank = SoundBank{};
+        g_SoundDriver.firstDriver = nullptr;
         SetSoundEventSink(nullptr);
         ResetSoundControl();
     }
@@ -99,13 +101,13 @@ TEST_F(SoundDispatcherTest, PlaySoundsPickTheirSamplesAndLoudness) {
 
 TEST_F(SoundDispatcherTest, EnablesAndVolumesGateTheEffects) {
     SetEffectsVolume(5, 0);
-    EXPECT_EQ(Sound.effectsVolume, 5 * 6553);
+    EXPECT_EQ(g_SoundControl.effectsVolume, 5 * 6553);
     EXPECT_EQ(SamplesOf(104), Samples{0});
     EXPECT_EQ(driver.played[0].volume, 32765u * 45600 / 65536);
     SetEffectsVolume(11, 0); // a damaged setting counts as the loudest
-    EXPECT_EQ(Sound.effectsVolume, 65530);
+    EXPECT_EQ(g_SoundControl.effectsVolume, 65530);
     SetEffectsVolume(0, 0);
-    EXPECT_FALSE(Sound.effectsOn);
+    EXPECT_FALSE(g_SoundControl.effectsOn);
     EXPECT_EQ(SamplesOf(104), Samples{});
     EXPECT_EQ(SamplesOf(158, 65535), Samples{22}); // no enable test
     SetEffectsVolume(10, 0);
@@ -117,125 +119,125 @@ TEST_F(SoundDispatcherTest, EnablesAndVolumesGateTheEffects) {
 }
 
 TEST_F(SoundDispatcherTest, PhasesGateTheHornAndTheMenuSounds) {
-    Sound.soundPhase = kPhaseInPlay;
+    g_SoundControl.soundPhase = kPhaseInPlay;
     EXPECT_EQ(SamplesOf(167), Samples{36});
-    EXPECT_EQ(Sound.soundPhase, kPhaseFinalHorn);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFinalHorn);
     EXPECT_EQ(SamplesOf(167), Samples{}); // the horn sounds once
     SoundEvent(66, 0, 0, 0);
-    EXPECT_EQ(Sound.soundPhase, kPhaseFinalHorn);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFinalHorn);
 
-    Sound.soundPhase = kPhaseFrontEnd;
+    g_SoundControl.soundPhase = kPhaseFrontEnd;
     EXPECT_EQ(SamplesOf(155, 4), Samples{});
     EXPECT_EQ(SamplesOf(155, 10), Samples{7});
     EXPECT_EQ(SamplesOf(155, 8), Samples{7});
     EXPECT_EQ(SamplesOf(155, 18), Samples{15});
     EXPECT_EQ(SamplesOf(155, 19), Samples{});
     EXPECT_EQ(SamplesOf(155, -1), Samples{});
-    Sound.soundPhase = kPhaseMatchEnding;
+    g_SoundControl.soundPhase = kPhaseMatchEnding;
     EXPECT_EQ(SamplesOf(155, 0), Samples{37});
     EXPECT_EQ(SamplesOf(155, 2), Samples{38});
     EXPECT_EQ(SamplesOf(155, 7), Samples{39});
-    Sound.soundPhase = kPhaseInPlay;
+    g_SoundControl.soundPhase = kPhaseInPlay;
     EXPECT_EQ(SamplesOf(155, 0), Samples{});
 
     SoundEvent(66, 0, 0, 0);
-    EXPECT_EQ(Sound.soundPhase, kPhaseMatchOver);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseMatchOver);
 }
 
 TEST_F(SoundDispatcherTest, NotReadyRefusesAndUnknownCodesOnlyPassThrough) {
-    SoundReady = 0;
+    g_SoundReady = 0;
     EXPECT_EQ(SoundEvent(104, 0, 0, 0), -1);
     EXPECT_TRUE(driver.played.empty());
-    SoundReady = 1;
+    g_SoundReady = 1;
     for (int code : {50, 54, 103, 121, 171, 170, -3})
         EXPECT_EQ(SoundEvent(code, 1, 2, 3), 0) << code;
-    EXPECT_EQ(Sound.soundPhase, kPhaseSilent);
-    EXPECT_EQ(Sound.writeIndex, 0);
-    EXPECT_EQ(Sound.matchSoundOn, 1);
-    EXPECT_EQ(Sound.schedulerTimer, nullptr);
-    EXPECT_EQ(SoundEventInProgress.load(), 0);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseSilent);
+    EXPECT_EQ(g_SoundControl.writeIndex, 0);
+    EXPECT_EQ(g_SoundControl.matchSoundOn, 1);
+    EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
+    EXPECT_EQ(g_SoundEventInProgress.load(), 0);
     SoundEvent(64, 0, 0, 0); // nests 71 inside: the mark is down once both are done
-    EXPECT_EQ(SoundEventInProgress.load(), 0);
+    EXPECT_EQ(g_SoundEventInProgress.load(), 0);
 }
 
 TEST_F(SoundDispatcherTest, CommentaryRequestsQueueWithTheirDelaysAndNeverVanish) {
     GameTickCount = 1000;
     int32_t goal[10] = {0, 1234, 0, 0, 17, 0, 0, 0, 1, 2};
     SoundEvent(100, reinterpret_cast<SoundArg>(goal), 0, 0);
-    ASSERT_EQ(Sound.writeIndex, 1);
-    EXPECT_EQ(Sound.requests[0].kind, 0);
-    EXPECT_EQ(Sound.requests[0].delay, 700);
-    EXPECT_EQ(Sound.requests[0].posted, 1000u);
-    EXPECT_EQ(Sound.requests[0].data[1], 1234);
-    EXPECT_NE(Sound.schedulerTimer, nullptr);
+    ASSERT_EQ(g_SoundControl.writeIndex, 1);
+    EXPECT_EQ(g_SoundControl.requests[0].kind, 0);
+    EXPECT_EQ(g_SoundControl.requests[0].delay, 700);
+    EXPECT_EQ(g_SoundControl.requests[0].posted, 1000u);
+    EXPECT_EQ(g_SoundControl.requests[0].data[1], 1234);
+    EXPECT_NE(g_SoundControl.schedulerTimer, nullptr);
 
     SoundEvent(161, 2, 4, 33);
-    EXPECT_EQ(Sound.requests[1].kind, 4);
-    EXPECT_EQ(Sound.requests[1].delay, 5);
-    EXPECT_EQ(Sound.requests[1].data[2], 33);
+    EXPECT_EQ(g_SoundControl.requests[1].kind, 4);
+    EXPECT_EQ(g_SoundControl.requests[1].delay, 5);
+    EXPECT_EQ(g_SoundControl.requests[1].data[2], 33);
     SoundEvent(166, 1, 99, 7);
-    EXPECT_EQ(Sound.requests[2].kind, 9);
-    EXPECT_EQ(Sound.requests[2].data[2], 0); // the poster gives two words only
+    EXPECT_EQ(g_SoundControl.requests[2].kind, 9);
+    EXPECT_EQ(g_SoundControl.requests[2].data[2], 0); // the poster gives two words only
 
     SetAnnouncerVolume(0, 0);
     SoundEvent(162, 1, 2, 3);
-    EXPECT_EQ(Sound.writeIndex, 3);
+    EXPECT_EQ(g_SoundControl.writeIndex, 3);
     SetAnnouncerVolume(10, 0);
 
     // Ten more: the ring keeps the newest nine instead of reading as empty.
     for (int i = 0; i < 10; ++i)
         SoundEvent(160, i, 0, 0);
-    EXPECT_NE(Sound.readIndex, Sound.writeIndex);
-    EXPECT_EQ((Sound.writeIndex - Sound.readIndex + kCommentaryRing) % kCommentaryRing, 9);
-    EXPECT_EQ(Sound.requests[Sound.readIndex].data[0], 1);
+    EXPECT_NE(g_SoundControl.readIndex, g_SoundControl.writeIndex);
+    EXPECT_EQ((g_SoundControl.writeIndex - g_SoundControl.readIndex + kCommentaryRing) % kCommentaryRing, 9);
+    EXPECT_EQ(g_SoundControl.requests[g_SoundControl.readIndex].data[0], 1);
 
     SoundEvent(169, 0, 0, 0);
-    EXPECT_EQ(Sound.readIndex, 0);
-    EXPECT_EQ(Sound.writeIndex, 0);
-    EXPECT_EQ(Sound.schedulerTimer, nullptr);
+    EXPECT_EQ(g_SoundControl.readIndex, 0);
+    EXPECT_EQ(g_SoundControl.writeIndex, 0);
+    EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
 }
 
 TEST_F(SoundDispatcherTest, TeamsChooseTheSidePairAndTheCacheIsBuiltOncePerPair) {
     int32_t home[] = {12, 5, 12, 0};
     int32_t away[] = {7, 0};
     SoundEvent(62, 8, 17, 0);
-    EXPECT_EQ(Sound.sidePair[0], 0);
-    EXPECT_EQ(Sound.sidePair[1], 1);
+    EXPECT_EQ(g_SoundControl.sidePair[0], 0);
+    EXPECT_EQ(g_SoundControl.sidePair[1], 1);
     SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
-    EXPECT_EQ(Sound.cacheBuilt, 1);
-    EXPECT_EQ(Sound.cacheIndex, 0);
+    EXPECT_EQ(g_SoundControl.cacheBuilt, 1);
+    EXPECT_EQ(g_SoundControl.cacheIndex, 0);
     SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
-    EXPECT_EQ(Sound.cacheIndex, 0); // the same pair: nothing rebuilt
+    EXPECT_EQ(g_SoundControl.cacheIndex, 0); // the same pair: nothing rebuilt
     SoundEvent(62, 3, 8, 0);
-    EXPECT_EQ(Sound.sidePair[0], 1);
-    EXPECT_EQ(Sound.sidePair[1], 0);
+    EXPECT_EQ(g_SoundControl.sidePair[0], 1);
+    EXPECT_EQ(g_SoundControl.sidePair[1], 0);
     SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
-    EXPECT_EQ(Sound.cacheIndex, 1);
+    EXPECT_EQ(g_SoundControl.cacheIndex, 1);
 }
 
 TEST_F(SoundDispatcherTest, SoundSetsLoadOnceAndSetThePhase) {
     EXPECT_EQ(SoundEvent(68, 2, 0, 0), 1); // no music stream: its creation's answer
-    EXPECT_EQ(Sound.matchSetLoaded, 1);
-    EXPECT_EQ(Sound.soundPhase, kPhaseInPlay);
-    EXPECT_EQ(Sound.currentTuneSet, 0);
-    EXPECT_EQ(Sound.tuneSets[1].count, 3);
-    EXPECT_EQ(CrowdAlive.load(), 1);
+    EXPECT_EQ(g_SoundControl.matchSetLoaded, 1);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseInPlay);
+    EXPECT_EQ(g_SoundControl.currentTuneSet, 0);
+    EXPECT_EQ(g_SoundControl.tuneSets[1].count, 3);
+    EXPECT_EQ(g_CrowdAlive.load(), 1);
     const size_t calls = driver.calls.size();
     EXPECT_EQ(SoundEvent(68, 2, 0, 0), 0);
     EXPECT_EQ(driver.calls.size(), calls);
 
     EXPECT_EQ(SoundEvent(68, 3, 0, 0), 1);
-    EXPECT_EQ(Sound.frontEndSetLoaded, 1);
-    EXPECT_EQ(Sound.matchSetLoaded, 0);
-    EXPECT_EQ(Sound.soundPhase, kPhaseFrontEnd);
-    EXPECT_EQ(CrowdAlive.load(), 0); // the match set's crowd went with it
+    EXPECT_EQ(g_SoundControl.frontEndSetLoaded, 1);
+    EXPECT_EQ(g_SoundControl.matchSetLoaded, 0);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFrontEnd);
+    EXPECT_EQ(g_CrowdAlive.load(), 0); // the match set's crowd went with it
 
     FrontEndMusicForScreen(72); // the main menu starts the tune
-    EXPECT_EQ(Sound.musicState, kMusicPlaying);
-    EXPECT_NE(Sound.frontEndMusicTimer, nullptr);
+    EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
+    EXPECT_NE(g_SoundControl.frontEndMusicTimer, nullptr);
     SoundEvent(71, 1, 0, 0);
-    EXPECT_EQ(Sound.frontEndMusicTimer, nullptr);
-    EXPECT_EQ(Sound.soundPhase, kPhaseSilent);
+    EXPECT_EQ(g_SoundControl.frontEndMusicTimer, nullptr);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseSilent);
 }
 
 TEST(SoundPosters, SortUniqueIdsSortsDropsAndEnds) {

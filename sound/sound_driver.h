@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audiodrv/audio_driver.h"
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 #include "shim/windows.h"
 
 // Which audio-driver libraries to load. The game always asks for type 1 (dsaudio); type 12 mixes in
@@ -38,7 +38,7 @@ struct SoundDriverState {
     TimerWheel soundWheel; // advanced by SoundTimerTick; nothing is ever put on it
 };
 
-extern SoundDriverState SoundDriver;
+extern SoundDriverState g_SoundDriver;
 
 // 0, 1 (no DirectSound), -1 (level or voice start refused) or -2 (library or factory missing).
 int32_t AudioDriverStart(uint8_t type, const char* directory);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/node_pool.h"
+#include "base/node_pool.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_driver.h"
 
-TimerWheel SequenceWheel;
+TimerWheel g_SequenceWheel;
 
 namespace {
 
@@ -34,13 +34,13 @@ constexpr uint32_t kSequenceBytes = 32;
 constexpr uint32_t kSequencesPerBlock = 32;
 constexpr uint32_t kGroupMask = 0xFF000000u;
 
-NodePool* g_pool = nullptr;
-std::vector<VoiceOwner> g_voiceOwners;
+NodePool* s_pool = nullptr;
+std::vector<VoiceOwner> s_voiceOwners;
 
 void ReleaseVoice(int32_t voice) {
-    if (voice < 0 || static_cast<size_t>(voice) >= g_voiceOwners.size())
+    if (voice < 0 || static_cast<size_t>(voice) >= s_voiceOwners.size())
         return;
-    g_voiceOwners[voice] = VoiceOwner{};
+    s_voiceOwners[voice] = VoiceOwner{};
 }
 
 } // namespace
@@ -52,19 +52,19 @@ std::mutex& SequenceLock() {
 
 void SoundSequencesInit() {
     std::lock_guard<std::mutex> hold(SequenceLock());
-    if (!g_pool)
-        g_pool = NodePool::Create(kSequenceBytes, kSequencesPerBlock);
-    g_voiceOwners.assign(static_cast<size_t>(std::max(SoundDriver.totalVoices, 0)), VoiceOwner{});
-    SequenceWheel.Init();
+    if (!s_pool)
+        s_pool = NodePool::Create(kSequenceBytes, kSequencesPerBlock);
+    s_voiceOwners.assign(static_cast<size_t>(std::max(g_SoundDriver.totalVoices, 0)), VoiceOwner{});
+    g_SequenceWheel.Init();
 }
 
 void SoundSequencesFree() {
     std::lock_guard<std::mutex> hold(SequenceLock());
-    if (g_pool)
-        NodePool::Destroy(g_pool);
-    g_pool = nullptr;
-    g_voiceOwners.clear();
-    SequenceWheel.Init();
+    if (s_pool)
+        NodePool::Destroy(s_pool);
+    s_pool = nullptr;
+    s_voiceOwners.clear();
+    g_SequenceWheel.Init();
 }
 
 int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key) {
@@ -83,8 +83,8 @@ int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key) {
             }
             if (s->owner)
                 *s->owner = 0;
-            if (g_pool)
-                g_pool->Free(s);
+            if (s_pool)
+                s_pool->Free(s);
         }
         wheel.Cancel(t);
         return 1;
@@ -94,6 +94,6 @@ int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key) {
 
 void StopSequenceGroup(int32_t group) {
     std::lock_guard<std::mutex> hold(SequenceLock());
-    while (StopSequence(SequenceWheel, kGroupMask, static_cast<uint32_t>(group) << 24)) {
+    while (StopSequence(g_SequenceWheel, kGroupMask, static_cast<uint32_t>(group) << 24)) {
     }
 }

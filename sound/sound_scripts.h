@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/timer_wheel.h"
+#include "base/timer_wheel.h"
 
 // Advanced on the timer thread by the sound tick; the main thread changes it only with SequenceLock held,
 // and the tick only tries the lock (a tick that finds it held catches up later).
-extern TimerWheel SequenceWheel;
+extern TimerWheel g_SequenceWheel;
 std::mutex& SequenceLock();
 
 void SoundSequencesInit();

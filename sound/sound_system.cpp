@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound_hooks.h"
+#include "base/sound_hooks.h"
 #include "sound/announcer.h"
 #include "sound/crowd.h"
 #include "sound/music.h"
@@ -16,20 +16,20 @@
 
 HWND SoundWindow = nullptr;
 std::atomic<uint8_t> SoundVoiceUpdate{0};
-SoundDriverState SoundDriver;
+SoundDriverState g_SoundDriver;
 
 namespace {
 
-char g_dirs[kSoundDirs][256];
+char s_dirs[kSoundDirs][256];
 
 void SetDir(SoundDir which, const char* dir) {
     const size_t length = dir ? std::strlen(dir) : 0;
-    if (length >= sizeof g_dirs[which]) {
-        g_dirs[which][0] = '\0';
+    if (length >= sizeof s_dirs[which]) {
+        s_dirs[which][0] = '\0';
         return;
     }
-    std::memcpy(g_dirs[which], dir, length);
-    g_dirs[which][length] = '\0';
+    std::memcpy(s_dirs[which], dir, length);
+    s_dirs[which][length] = '\0';
 }
 
 // The audio-driver libraries by type, with the cooperative level each asks for.
@@ -78,7 +78,7 @@ CPlimDrv* CreateDriver(HMODULE library, int32_t voices, int32_t first) {
     create(&driver);
     if (driver) {
         driver->voiceCount = voices;
-        driver->noVoice = SoundDriver.noVoice;
+        driver->noVoice = g_SoundDriver.noVoice;
         driver->firstVoice = first;
     }
     return driver;
@@ -93,22 +93,22 @@ void DestroyDriver(CPlimDrv*& driver, HMODULE library) {
     driver = nullptr;
 }
 
-TimerNode* g_soundTickTimer = nullptr;
-std::atomic<int32_t> g_missed{0};
-std::atomic<uint32_t> g_sequenceRate{256};
-uint32_t g_sequenceClock = 0; // 8.8 fixed point sequence ticks
+TimerNode* s_soundTickTimer = nullptr;
+std::atomic<int32_t> s_missed{0};
+std::atomic<uint32_t> s_sequenceRate{256};
+uint32_t s_sequenceClock = 0; // 8.8 fixed point sequence ticks
 
 bool VoicesReady() {
-    return VoicesTick.load() != 0;
+    return g_VoicesTick.load() != 0;
 }
 bool MusicActive() {
-    return MusicDriverAlive.load() != 0;
+    return g_MusicDriverAlive.load() != 0;
 }
 bool AnnouncerReady() {
-    return AnnouncerAlive.load() != 0;
+    return g_AnnouncerAlive.load() != 0;
 }
 bool CrowdActive() {
-    return CrowdAlive.load() != 0;
+    return g_CrowdAlive.load() != 0;
 }
 
 // What the 16 ms tick services, each behind its flag, in this order.
@@ -137,7 +137,7 @@ void SetPlayerAnnouncerDir(const char* dir) {
 }
 
 const char* SoundDirectory(SoundDir which) {
-    return which >= 0 && which < kSoundDirs ? g_dirs[which] : "";
+    return which >= 0 && which < kSoundDirs ? s_dirs[which] : "";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -146,16 +146,16 @@ const char* SoundDirectory(SoundDir which) {
 int32_t QueryDirectSoundCaps() {
     DSCAPS caps{};
     caps.dwSize = sizeof caps;
-    if (SoundDriver.directSound->GetCaps(&caps) == DS_OK)
-        SoundDriver.hardwareVoices =
+    if (g_SoundDriver.directSound->GetCaps(&caps) == DS_OK)
+        g_SoundDriver.hardwareVoices =
             static_cast<int32_t>(std::min<DWORD>(caps.dwMaxHwMixingStaticBuffers, kMaxHardwareVoices));
     DWORD speakers = 0;
-    SoundDriver.directSound->GetSpeakerConfig(&speakers);
+    g_SoundDriver.directSound->GetSpeakerConfig(&speakers);
     return 0;
 }
 
 int32_t LoadAudioDriver(uint8_t type, const char* directory) {
-    SoundDriverState& d = SoundDriver;
+    SoundDriverState& d = g_SoundDriver;
     if (d.firstLibrary) {
         FreeLibrary(d.firstLibrary);
         d.firstLibrary = nullptr;
@@ -199,12 +199,12 @@ int32_t LoadAudioDriver(uint8_t type, const char* directory) {
         if (!d.firstDriver)
             return -2;
     }
-    Bank.output = nullptr;
+    g_SoundBank.output = nullptr;
     return 0;
 }
 
 int32_t AudioDriverStart(uint8_t type, const char* directory) {
-    SoundDriverState& d = SoundDriver;
+    SoundDriverState& d = g_SoundDriver;
     if (d.directSound)
         AudioDriverStop();
     if (type != kNoAudioDriver) {
@@ -218,21 +218,21 @@ int32_t AudioDriverStart(uint8_t type, const char* directory) {
             if (driver && driver->Init(d.directSound, &d.volumeTable, &d.panTable, &d.panAttenuationTable) != 0)
                 return -1;
         d.soundWheel.Init();
-        if (g_soundTickTimer)
-            SoundWheel.Cancel(g_soundTickTimer);
-        g_soundTickTimer = SoundWheel.Add(SoundTimerTick, 0);
+        if (s_soundTickTimer)
+            SoundWheel.Cancel(s_soundTickTimer);
+        s_soundTickTimer = SoundWheel.Add(SoundTimerTick, 0);
         SoundSequencesInit();
     }
     FreeSoundBank();
-    VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(static_cast<size_t>(std::max(d.totalVoices, 0)));
+    g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(static_cast<size_t>(std::max(d.totalVoices, 0)));
     return 0;
 }
 
 void AudioDriverStop() {
-    SoundDriverState& d = SoundDriver;
+    SoundDriverState& d = g_SoundDriver;
     if (!d.directSound)
         return;
-    BankReady = 0;
+    g_BankReady = 0;
     if (d.firstLibrary) {
         DestroyDriver(d.firstDriver, d.secondDriver ? d.secondLibrary : d.firstLibrary);
         DestroyDriver(d.secondDriver, d.firstLibrary);
@@ -244,15 +244,15 @@ void AudioDriverStop() {
     }
     // The game holds one reference to each sample buffer: it lets go of that one, and no more.
     FreeSoundBank();
-    VoiceDrivers.clear();
+    g_VoiceDrivers.clear();
     SoundSequencesFree();
-    if (Bank.output) {
-        Bank.output->Release();
-        Bank.output = nullptr;
+    if (g_SoundBank.output) {
+        g_SoundBank.output->Release();
+        g_SoundBank.output = nullptr;
     }
-    if (g_soundTickTimer) {
-        SoundWheel.Cancel(g_soundTickTimer);
-        g_soundTickTimer = nullptr;
+    if (s_soundTickTimer) {
+        SoundWheel.Cancel(s_soundTickTimer);
+        s_soundTickTimer = nullptr;
     }
     d.soundWheel.Shutdown();
     d.directSound->Release();
@@ -269,24 +269,24 @@ void AudioDriverStop() {
 // Start-up and shutdown
 
 int SoundInit() {
-    SoundEventInProgress = 0;
+    g_SoundEventInProgress = 0;
     InstallSoundDispatcher();
     SetSoundHooks(&kHooks);
     const int result = AudioDriverStart(kDsAudio, SoundDirectory(kAudioDriverDir));
     if (result == 0) {
-        SoundReady = 1;
-        VoicesTick = 1;
+        g_SoundReady = 1;
+        g_VoicesTick = 1;
     }
     return result;
 }
 
 void SoundShutdown() {
-    VoicesTick = 0;
-    if (MusicDriverAlive.exchange(0))
+    g_VoicesTick = 0;
+    if (g_MusicDriverAlive.exchange(0))
         MusicDriverDestroy();
-    if (AnnouncerAlive.exchange(0))
+    if (g_AnnouncerAlive.exchange(0))
         AnnouncerShutdown();
-    if (CrowdAlive.exchange(0))
+    if (g_CrowdAlive.exchange(0))
         CrowdAmbience::Shutdown();
     // Both cache names: a second build of the cache in one run writes the other one.
     for (const char* cache : kCacheFiles)
@@ -295,7 +295,7 @@ void SoundShutdown() {
 }
 
 int SoundIsBusy() {
-    return MusicStatus() || Sound.commentaryRunning || CrowdAmbience::IsBusy() || Sound.schedulerTimer ? 1 : 0;
+    return MusicStatus() || g_SoundControl.commentaryRunning || CrowdAmbience::IsBusy() || g_SoundControl.schedulerTimer ? 1 : 0;
 }
 
 int SoundPumpIsBusy() {
@@ -305,7 +305,7 @@ int SoundPumpIsBusy() {
 
 int CommentaryPumpIsBusy() {
     GameWheel.AdvanceTo(GameTickCount.load());
-    return Sound.schedulerTimer || Sound.commentaryRunning ? 1 : 0;
+    return g_SoundControl.schedulerTimer || g_SoundControl.commentaryRunning ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -314,30 +314,30 @@ int CommentaryPumpIsBusy() {
 int SoundTimerTick(TimerNode*) {
     // While an event runs, or the main thread works on the sequence wheel, the tick falls behind and
     // catches up one tick per call afterwards.
-    if (SoundEventInProgress.load()) {
-        ++g_missed;
+    if (g_SoundEventInProgress.load()) {
+        ++s_missed;
         return 0;
     }
     std::unique_lock<std::mutex> hold(SequenceLock(), std::try_to_lock);
     if (!hold) {
-        ++g_missed;
+        ++s_missed;
         return 0;
     }
     const uint32_t tick = SoundTickCount.load();
-    if (g_missed.load() > 0) {
-        SoundDriver.soundWheel.AdvanceTo(tick - static_cast<uint32_t>(g_missed.load()));
-        --g_missed;
+    if (s_missed.load() > 0) {
+        g_SoundDriver.soundWheel.AdvanceTo(tick - static_cast<uint32_t>(s_missed.load()));
+        --s_missed;
     }
-    SoundDriver.soundWheel.AdvanceTo(tick - static_cast<uint32_t>(g_missed.load()));
-    g_sequenceClock += g_sequenceRate.load();
-    SequenceWheel.AdvanceTo(g_sequenceClock >> 8);
+    g_SoundDriver.soundWheel.AdvanceTo(tick - static_cast<uint32_t>(s_missed.load()));
+    s_sequenceClock += s_sequenceRate.load();
+    g_SequenceWheel.AdvanceTo(s_sequenceClock >> 8);
     return 0;
 }
 
 void SetSequenceRate(uint32_t rate) {
-    g_sequenceRate = rate;
+    s_sequenceRate = rate;
 }
 
 int32_t SoundTicksMissed() {
-    return g_missed.load();
+    return s_missed.load();
 }

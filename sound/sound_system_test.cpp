@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sound_hooks.h"
-#include "platform/timer_wheel.h"
-#include "shim/clock.h"
-#include "shim/dsound_machine.h"
-#include "shim/kernel_faults.h"
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
+#include "shim/machine/kernel_faults.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
-#include "sound/sound_events.h"
+#include "match/sound_events.h"
 #include "sound_bank_writer.h"
 
 namespace {
@@ -51,8 +51,8 @@ protected:
                 samples[i].data.push_back(static_cast<uint8_t>(v >> 8));
             }
         }
-        Write("fl98fem.wap", datagen::BankHeader(3));
-        Write("fl98fem.wax", datagen::BankData(samples));
+        Write("fl98fem.wap", datagen::bank_header(3));
+        Write("fl98fem.wax", datagen::bank_data(samples));
         SetAudioDriverDir(DSAUDIO_DIR);
         SetSoundEffectsDir((folder.string() + "/").c_str());
     }
@@ -76,19 +76,19 @@ protected:
 
 TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
     ASSERT_EQ(SoundInit(), 0);
-    EXPECT_EQ(SoundReady.load(), 1);
-    ASSERT_NE(SoundDriver.firstDriver, nullptr);
-    EXPECT_EQ(SoundDriver.firstDriver->voiceCount, 32);
-    EXPECT_EQ(SoundDriver.firstDriver->noVoice, 32);
+    EXPECT_EQ(g_SoundReady.load(), 1);
+    ASSERT_NE(g_SoundDriver.firstDriver, nullptr);
+    EXPECT_EQ(g_SoundDriver.firstDriver->voiceCount, 32);
+    EXPECT_EQ(g_SoundDriver.firstDriver->noVoice, 32);
     ASSERT_NE(GetSoundHooks(), nullptr);
     EXPECT_TRUE(GetSoundHooks()->VoicesReady());
 
     SoundEvent(51, 0, 0, 0);
-    EXPECT_EQ(AnnouncerAlive.load(), 1);
+    EXPECT_EQ(g_AnnouncerAlive.load(), 1);
     SoundEvent(68, 3, 0, 0);
-    ASSERT_EQ(BankLoaded.load(), 1);
-    ASSERT_EQ(Bank.sampleCount, 3);
-    EXPECT_EQ(Sound.soundPhase, kPhaseFrontEnd);
+    ASSERT_EQ(g_BankLoaded.load(), 1);
+    ASSERT_EQ(g_SoundBank.sampleCount, 3);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFrontEnd);
 
     dsm::start_recording();
     SoundEvent(155, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
@@ -129,7 +129,7 @@ TEST_F(SoundSystemTest, VolumeAndPanLowerTheHeardLevelsByTheirDecibels) {
         EXPECT_NEAR(heard[400], c.left <= -100 ? 0 : left, 4);
         EXPECT_NEAR(heard[401], c.right <= -100 ? 0 : right, 4);
         // Let the voice go before the next case.
-        Bank.descs[0].buffer->Stop();
+        g_SoundBank.descs[0].buffer->Stop();
         UpdateSound();
     }
 }
@@ -150,10 +150,10 @@ TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
         SCOPED_TRACE(c.what);
         c.arm();
         EXPECT_EQ(SoundInit(), c.result);
-        EXPECT_EQ(SoundReady.load(), 0);
+        EXPECT_EQ(g_SoundReady.load(), 0);
         EXPECT_EQ(SoundEvent(104, 0, 0, 0), -1);
         SoundShutdown();
-        EXPECT_EQ(SoundDriver.directSound, nullptr);
+        EXPECT_EQ(g_SoundDriver.directSound, nullptr);
         SetAudioDriverDir(DSAUDIO_DIR);
     }
 }
@@ -161,17 +161,17 @@ TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
 TEST_F(SoundSystemTest, TheSoundTickCatchesUpOneTickPerCallAfterAnEvent) {
     ASSERT_EQ(SoundInit(), 0);
     SoundTickCount = 100;
-    SoundEventInProgress = 1;
+    g_SoundEventInProgress = 1;
     for (int i = 0; i < 3; ++i)
         SoundTimerTick(nullptr);
     EXPECT_EQ(SoundTicksMissed(), 3);
-    SoundEventInProgress = 0;
+    g_SoundEventInProgress = 0;
     for (int expected : {2, 1, 0, 0}) {
         SoundTimerTick(nullptr);
         ++SoundTickCount;
         EXPECT_EQ(SoundTicksMissed(), expected);
     }
-    EXPECT_EQ(SoundDriver.soundWheel.now, 104u);
+    EXPECT_EQ(g_SoundDriver.soundWheel.now, 104u);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "audiodrv/decibel_tables.h"
-#include "shim/clock.h"
-#include "shim/dsound_machine.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 
 namespace {

@@ -30,10 +30,10 @@ struct CoverageBuffer {
     int32_t (*query)(int32_t, int32_t) = CoverageQueryInsert;
 };
 
-CoverageBuffer gCoverage;
+CoverageBuffer s_coverage;
 
 CoverageNode* CurrentHead() {
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     if (c.heads == nullptr || c.currentRow < 0 || c.currentRow >= c.rowCount)
         return nullptr;
     return &c.heads[c.currentRow];
@@ -44,7 +44,7 @@ inline int32_t ClampColumn(int32_t x) {
 }
 
 int32_t QueryRow(CoverageNode* head, int32_t x0, int32_t x1) {
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     c.pieceCount = 0;
     CoverageNode* prev = head;
     CoverageNode* cur = head->next;
@@ -65,7 +65,7 @@ int32_t QueryRow(CoverageNode* head, int32_t x0, int32_t x1) {
 }
 
 void InsertRow(CoverageNode* head, int32_t x0, int32_t x1) {
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     CoverageNode* prev = head;
     CoverageNode* cur = head->next;
     while (cur->last + 1 < x0) {
@@ -95,7 +95,7 @@ bool CoverageAlloc(int32_t rows, int32_t nodes) {
     CoverageFree();
     if (rows <= 0 || nodes <= 0)
         return false;
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     c.heads = new (std::nothrow) CoverageNode[size_t(rows)];
     c.tails = new (std::nothrow) CoverageNode[size_t(rows)];
     c.pool = new (std::nothrow) CoverageNode[size_t(nodes)];
@@ -112,7 +112,7 @@ bool CoverageAlloc(int32_t rows, int32_t nodes) {
 }
 
 void CoverageReset() {
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     for (int32_t y = 0; y < c.rowCount; ++y) {
         c.tails[y] = {kRightSentinel, kRightSentinel, nullptr};
         c.heads[y] = {kLeftSentinel, kLeftSentinel, &c.tails[y]};
@@ -123,22 +123,22 @@ void CoverageReset() {
 }
 
 void CoverageSelectRow(int32_t y) {
-    gCoverage.currentRow = y;
+    s_coverage.currentRow = y;
 }
 void CoverageUseQueryInsert() {
-    gCoverage.query = CoverageQueryInsert;
+    s_coverage.query = CoverageQueryInsert;
 }
 void CoverageUseQueryOnly() {
-    gCoverage.query = CoverageQueryOnly;
+    s_coverage.query = CoverageQueryOnly;
 }
 
 int32_t CoverageQuery(int32_t x0, int32_t x1) {
-    return gCoverage.query(x0, x1);
+    return s_coverage.query(x0, x1);
 }
 
 int32_t CoverageQueryInsert(int32_t x0, int32_t x1) {
     CoverageNode* head = CurrentHead();
-    ++gCoverage.currentRow;
+    ++s_coverage.currentRow;
     if (head == nullptr || x0 > x1)
         return 0;
     x0 = ClampColumn(x0);
@@ -150,7 +150,7 @@ int32_t CoverageQueryInsert(int32_t x0, int32_t x1) {
 
 int32_t CoverageQueryOnly(int32_t x0, int32_t x1) {
     CoverageNode* head = CurrentHead();
-    ++gCoverage.currentRow;
+    ++s_coverage.currentRow;
     if (head == nullptr || x0 > x1)
         return 0;
     return QueryRow(head, ClampColumn(x0), ClampColumn(x1));
@@ -169,7 +169,7 @@ void CoverageInsertRuns(const uint32_t* runs, int32_t n) {
 }
 
 void CoverageFree() {
-    CoverageBuffer& c = gCoverage;
+    CoverageBuffer& c = s_coverage;
     delete[] c.heads;
     delete[] c.tails;
     delete[] c.pool;
@@ -181,5 +181,5 @@ void CoverageFree() {
 }
 
 const int32_t* CoveragePieces() {
-    return gCoverage.pieces;
+    return s_coverage.pieces;
 }

@@ -1,6 +1,6 @@
 // The span coverage buffer: per scanline, the sorted x intervals that polygons have already drawn, so that
 // polygons drawn front to back could skip what nearer ones cover. The textured handlers consult it only when
-// gRasterState.coverageOn is set, which nothing in the driver does; the render context frees its storage.
+// g_RasterState.coverageOn is set, which nothing in the driver does; the render context frees its storage.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-MmxSpanState gMmxSpanState;
+MmxSpanState g_MmxSpanState;
 MmxSpanRoutine MmxSpanTable[4];
 
 namespace {
@@ -69,7 +69,7 @@ struct LaneWalk {
     uint32_t i0, i1;
 
     LaneWalk(uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-        const MmxSpanState& s = gMmxSpanState;
+        const MmxSpanState& s = g_MmxSpanState;
         mask = MakeLanes(s.rowMask[0], s.rowMask[1]);
         indexShift = s.indexShift;
         U = ShiftLeft(MakeLanes(u, u + du), s.uShift);
@@ -90,7 +90,7 @@ struct LaneWalk {
 };
 
 template <bool Palettised> inline uint16_t TexelAt(uint32_t index, bool& opaque) {
-    const MmxSpanState& s = gMmxSpanState;
+    const MmxSpanState& s = g_MmxSpanState;
     if constexpr (Palettised) {
         const uint8_t texel = static_cast<const uint8_t*>(s.texelBase)[index];
         opaque = texel != 0;
@@ -158,7 +158,7 @@ constexpr RunHandler RunInside16{&RunInside<false>};
 constexpr RunHandler RunInside8{&RunInside<true>};
 
 template <bool Palettised> const RunHandler* RunOutside(uint16_t* dest, uint32_t index) {
-    MmxSpanState& s = gMmxSpanState;
+    MmxSpanState& s = g_MmxSpanState;
     bool opaque = false;
     const uint16_t pixel = TexelAt<Palettised>(index, opaque);
     if (!opaque)
@@ -170,7 +170,7 @@ template <bool Palettised> const RunHandler* RunOutside(uint16_t* dest, uint32_t
 }
 
 template <bool Palettised> const RunHandler* RunInside(uint16_t* dest, uint32_t index) {
-    MmxSpanState& s = gMmxSpanState;
+    MmxSpanState& s = g_MmxSpanState;
     bool opaque = false;
     const uint16_t pixel = TexelAt<Palettised>(index, opaque);
     if (opaque) {
@@ -198,7 +198,7 @@ uint16_t* MmxSpan8Keyed(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16
 
 uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest,
                                 int32_t count) {
-    MmxSpanState& s = gMmxSpanState;
+    MmxSpanState& s = g_MmxSpanState;
     s.runCount = 0;
     const RunHandler* handler = s.paletteRow != nullptr ? &RunOutside8 : &RunOutside16;
     LaneWalk walk(u, v, du, dv);
@@ -222,7 +222,7 @@ void InitMmxSpanTable() {
 
 void SetMmxSpanTexture(const void* texels, const uint16_t* paletteRow, int32_t log2Width,
                        int32_t log2Height) {
-    MmxSpanState& s = gMmxSpanState;
+    MmxSpanState& s = g_MmxSpanState;
     s.texelBase = texels;
     s.paletteRow = paletteRow;
     s.uShift = uint64_t(16 - log2Width);

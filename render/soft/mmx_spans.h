@@ -17,7 +17,7 @@ struct MmxSpanState {
     uint32_t runCount;
 };
 
-extern MmxSpanState gMmxSpanState;
+extern MmxSpanState g_MmxSpanState;
 
 // (u, v, du, dv in 16.16 texels, v not scaled by the width; destination; count >= 1) -> destination + count.
 using MmxSpanRoutine = uint16_t* (*)(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest,
@@ -37,5 +37,5 @@ uint32_t MmxSpanKeyedRecordRuns(uint32_t u, uint32_t v, uint32_t du, uint32_t dv
 
 void InitMmxSpanTable();
 
-// Fills the per-polygon fields of gMmxSpanState.
+// Fills the per-polygon fields of g_MmxSpanState.
 void SetMmxSpanTexture(const void* texels, const uint16_t* paletteRow, int32_t log2Width, int32_t log2Height);

@@ -9,18 +9,18 @@
 namespace {
 
 inline uint16_t* RowAt(int32_t y) {
-    return reinterpret_cast<uint16_t*>(gRasterState.frameBuffer + intptr_t(y) * gRasterState.pitch);
+    return reinterpret_cast<uint16_t*>(g_RasterState.frameBuffer + intptr_t(y) * g_RasterState.pitch);
 }
 
 inline uint16_t PolygonColour() {
-    const RasterVertex& v = *gRasterState.vertices[0];
+    const RasterVertex& v = *g_RasterState.vertices[0];
     return PackColourTables(VertexRed(v), VertexGreen(v), VertexBlue(v));
 }
 
 // The span [left, right) limited to the frame buffer's columns.
 inline void ClipSpan(int32_t& left, int32_t& right) {
     left = std::max(left, 0);
-    right = std::min(right, gRasterState.width);
+    right = std::min(right, g_RasterState.width);
 }
 
 // Walks the bounds of ScanConvertPolygon and hands each scanline's non-empty, clipped span to draw(row, y,
@@ -32,7 +32,7 @@ template <typename Draw> void ForEachBoundSpan(Draw draw) {
     int32_t y = scan.top;
     int32_t end = scan.top + scan.count;
     ClampScanlines(y, end);
-    const int32_t* bounds = gRasterState.scanlineTable;
+    const int32_t* bounds = g_RasterState.scanlineTable;
     for (; y < end; ++y) {
         int32_t left = bounds[y * 2];
         int32_t right = bounds[y * 2 + 1];
@@ -92,7 +92,7 @@ void FillTranslucent555() {
 }
 
 void FillGouraud() {
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     struct GouraudVertex {
         int32_t x, y, b, g, r;
     };
@@ -193,7 +193,7 @@ void FillGouraud() {
 }
 
 void FillScreenDoorTextured() {
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return;
     const RasterTexture& tex = rs.texture;
@@ -328,7 +328,7 @@ void FillScreenDoorTextured() {
 }
 
 void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel) {
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     // Lines are not clipped: points outside the frame buffer are not plotted, and a line reaching beyond
     // any sensible screen is not walked at all.
     constexpr int32_t kFar = 1 << 16;
@@ -376,7 +376,7 @@ void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel) {
 }
 
 void DrawWireframe() {
-    const RasterState& rs = gRasterState;
+    const RasterState& rs = g_RasterState;
     const uint16_t colour = PolygonColour();
     for (int32_t i = 0; i < rs.vertexCount; ++i) {
         const RasterVertex& a = *rs.vertices[i];

@@ -1,4 +1,4 @@
-// The raster handlers. Each takes no arguments: it draws the polygon of gRasterState into the locked frame
+// The raster handlers. Each takes no arguments: it draws the polygon of g_RasterState into the locked frame
 // buffer. A raster mode (0..6) of a material indexes the render context's table of these handlers.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 
 namespace {
 using PixelSet = std::set<std::pair<int, int>>;
@@ -130,7 +130,7 @@ TEST(RasterModes, ScreenDoorTexturedDrawsEvenPixelsAndSkipsTexelZero) {
                 {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 1}, {16, 16, 0, 1, 1}, {16, 0, 0, 1, 0}});
     EXPECT_EQ(frame.At(1, 1), tex16.Texel16(0, 0) == 0 ? 0x0101 : tex16.Texel16(0, 0));
     EXPECT_EQ(frame.At(1, 0), 0x0101);
-    gRasterState.hasTexture = false;
+    g_RasterState.hasTexture = false;
     frame.Fill(0x0101);
     DrawPolygon(FillScreenDoorTextured, {{0, 0}, {0, 16}, {16, 16}, {16, 0}});
     EXPECT_TRUE(Changed(frame, 0x0101).empty());

@@ -60,7 +60,7 @@ struct RasterState {
     RasterTexture texture;
 };
 
-extern RasterState gRasterState;
+extern RasterState g_RasterState;
 
 // Fixed-point helpers. Products that can exceed 32 bits go through 64 bits; sums that the rasterizer lets
 // wrap are done in unsigned arithmetic.

@@ -5,7 +5,7 @@
 
 #include "render/soft/mmx_spans.h"
 
-RasterState gRasterState;
+RasterState g_RasterState;
 
 uint16_t RedTable[256];
 uint16_t GreenTable[256];
@@ -38,7 +38,7 @@ void BuildRasterTables(PixelPacker pack, void* context) {
 }
 
 ScanResult ScanConvertPolygon() {
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     int32_t top = 16383;
     int32_t bottom = -1;
     const int32_t n = rs.vertexCount;

@@ -48,7 +48,7 @@ struct ScanResult {
     int32_t count; // bottom - top; 0 or less: nothing to draw
 };
 
-// Fills the left and right bounds (8 bytes per scanline) of the polygon in gRasterState.
+// Fills the left and right bounds (8 bytes per scanline) of the polygon in g_RasterState.
 ScanResult ScanConvertPolygon();
 
 // Rounds a 16.16 coordinate to the nearest sixteenth of a pixel.
@@ -60,6 +60,6 @@ inline int32_t RoundToSixteenth(int32_t v) {
 inline void ClampScanlines(int32_t& first, int32_t& end) {
     if (first < 0)
         first = 0;
-    if (end > gRasterState.height)
-        end = gRasterState.height;
+    if (end > g_RasterState.height)
+        end = g_RasterState.height;
 }

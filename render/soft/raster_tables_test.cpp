@@ -4,7 +4,7 @@
 #include <random>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 
 TEST(RasterTables, SpotValues) {
     MemoryFrame frame(8, 8, PixelFormat::Rgb565);
@@ -44,7 +44,7 @@ TEST(ScanConvertPolygon, ReferenceTriangle) {
     const ScanResult r = Scan({{0, 0}, {0, 4}, {4, 0}});
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.count, 4);
-    const int32_t* t = gRasterState.scanlineTable;
+    const int32_t* t = g_RasterState.scanlineTable;
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(t[2 * y], 0) << y;
         EXPECT_EQ(t[2 * y + 1], 4 - y) << y;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/soft/coverage.h"
 #include "render/soft/raster_tables.h"
 #include "render/soft/soft_texture.h"
@@ -44,8 +44,8 @@ uint16_t PackRgb565(void*, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void FreeScanlineTable() {
-    delete[] gRasterState.scanlineTable;
-    gRasterState.scanlineTable = nullptr;
+    delete[] g_RasterState.scanlineTable;
+    g_RasterState.scanlineTable = nullptr;
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void tSoftMaterial::ComputeModes() {
 }
 
 void InitRasterTables(tDDraw* display) {
-    gRasterState.display = display;
+    g_RasterState.display = display;
     tDDSurface* surface = display != nullptr ? display->GetBackSurface() : nullptr;
     if (surface != nullptr)
         BuildRasterTables(PackThroughSurface, surface);
@@ -105,8 +105,8 @@ tSoftRenderContext::tSoftRenderContext(gfxiDevice* dev) : device(dev) {
     ownsRaster = true;
     tRenderContext::SetState(0x81190, 1);
     options = 0;
-    SetDisplay(gSoftDisplay);
-    InitRasterTables(gSoftDisplay);
+    SetDisplay(g_SoftDisplay);
+    InitRasterTables(g_SoftDisplay);
     DisplayChange(GFXI_DISPLAY_RESTORED);
     CopyTable(handlers, BaseModeTable);
 }
@@ -116,12 +116,12 @@ tSoftRenderContext::~tSoftRenderContext() {
         return;
     CoverageFree();
     FreeScanlineTable();
-    gRasterState.frameBuffer = nullptr;
+    g_RasterState.frameBuffer = nullptr;
 }
 
 void tSoftRenderContext::BeginView() {
     tRenderContext::BeginView();
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     if (!ownsRaster)
         return;
     if (rs.scanlineTable == nullptr) {
@@ -157,7 +157,7 @@ void tSoftRenderContext::EndView() {
         lockedSurface = nullptr;
     }
     if (ownsRaster)
-        gRasterState.frameBuffer = nullptr;
+        g_RasterState.frameBuffer = nullptr;
     tRenderContext::EndView();
 }
 
@@ -171,7 +171,7 @@ void tSoftRenderContext::DisplayChange(int32_t) {
     tRenderContext::DisplayChange(GFXI_DISPLAY_RESTORED);
     if (!ownsRaster)
         return;
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     if (tDDSurface* surface = BackSurface(); surface != nullptr) {
         if (surface->Lock(0) != nullptr) {
             rs.pitch = surface->GetPitch();
@@ -218,7 +218,7 @@ void tSoftRenderContext::SelectRasterHandlers() {
 }
 
 int32_t tSoftRenderContext::DrawPrimitive(gfxiMat* material, gfxiVertex** vertices, int32_t n) {
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     // Outside a view, on a lost surface or without a scanline table nothing can be drawn.
     if (!ownsRaster || rs.frameBuffer == nullptr || rs.scanlineTable == nullptr || material == nullptr ||
         vertices == nullptr || n < 1 || n > kRasterMaxVertices)

@@ -1,6 +1,6 @@
 // softraster's render context: the frame's context completed with everything that touches pixels. The
 // frame transforms, lights, clips and projects; each finished screen polygon ends in DrawPrimitive, which
-// records it in gRasterState and runs the raster handler of the material's raster mode.
+// records it in g_RasterState and runs the raster handler of the material's raster mode.
 #pragma once
 
 #include <cstdint>

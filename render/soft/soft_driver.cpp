@@ -11,14 +11,14 @@
 
 namespace {
 
-gfxiInfo gSoftInfo;
+gfxiInfo s_softInfo;
 
 class tSoftDevice final : public gfxiDevice {
 public:
     gfxiRenderContext* NewRenderContext() override {
         auto* context = NewCheckedObject<tSoftRenderContext>(this);
         if (context != nullptr)
-            context->SetDisplay(gSoftDisplay);
+            context->SetDisplay(g_SoftDisplay);
         return context;
     }
     gfxiGeometry* NewGeometry() override { return NewCheckedObject<tGeometry>(); }
@@ -50,14 +50,14 @@ public:
         }
         if (device != nullptr)
             *device = made;
-        gSoftDisplay = display;
+        g_SoftDisplay = display;
         return 1;
     }
 
     int32_t GetInfo(gfxiInfo** info) override {
-        gSoftInfo = {6, 2, GFXI_KIND_SOFTWARE, 0, 0x100102, 0, 0, 0};
+        s_softInfo = {6, 2, GFXI_KIND_SOFTWARE, 0, 0x100102, 0, 0, 0};
         if (info != nullptr)
-            *info = &gSoftInfo;
+            *info = &s_softInfo;
         return 1;
     }
 };

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 #include "render/soft/soft_context.h"
 #include "render/soft/soft_texture.h"
 
@@ -192,7 +192,7 @@ TEST(SoftRenderContext, ScreenQuadsDrawThroughTheFrameIntoTheLockedBuffer) {
                           {10, 20, 0.5f, 1, 0xFF00FF00, 0, 0, 1}};
     // Outside a view (no lock) nothing is drawn.
     frame.Fill(0);
-    gRasterState.frameBuffer = nullptr;
+    g_RasterState.frameBuffer = nullptr;
     ctx.DrawScreenQuad(flat, quad);
     EXPECT_EQ(frame.At(15, 15), 0);
     // With the buffer bound as a view's lock would: a green square of 10 x 10.
@@ -222,8 +222,8 @@ TEST(SoftRenderContext, ScreenQuadsDrawThroughTheFrameIntoTheLockedBuffer) {
     EXPECT_EQ(frame.At(12, 17), 0x3333);
     EXPECT_EQ(frame.At(17, 17), 0x4444);
     // The memory frame's scanline table is not the context's to free.
-    gRasterState.frameBuffer = nullptr;
-    gRasterState.scanlineTable = nullptr;
+    g_RasterState.frameBuffer = nullptr;
+    g_RasterState.scanlineTable = nullptr;
     textured->Release();
     tex->Release();
     flat->Release();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "engine/ddraw_display.h"
+#include "display/ddraw_display.h"
 #include "render/soft/raster_tables.h"
 
-tDDraw* gSoftDisplay = nullptr;
+tDDraw* g_SoftDisplay = nullptr;
 
 namespace {
 // Texture sides the span loops exist for.
@@ -18,7 +18,7 @@ constexpr int32_t kMaxLog2Side = 8;
 constexpr int32_t kIndexReach = 256;
 
 tDDSurface* BackSurface() {
-    return gSoftDisplay != nullptr ? gSoftDisplay->GetBackSurface() : nullptr;
+    return g_SoftDisplay != nullptr ? g_SoftDisplay->GetBackSurface() : nullptr;
 }
 } // namespace
 

@@ -82,4 +82,4 @@ private:
 // The display the main object was initialised with: every context, texture and palette of the library
 // reads the back surface's format through it.
 class tDDraw;
-extern tDDraw* gSoftDisplay;
+extern tDDraw* g_SoftDisplay;

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-SpanState gSpanState;
+SpanState g_SpanState;
 
 namespace {
 
@@ -14,10 +14,10 @@ template <int Group, int Log2W, int Log2H>
 uint16_t* SpanLoopOf(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du) {
     constexpr uint32_t kUMask = (uint32_t(1) << (Log2W + 16)) - 1;
     constexpr uint32_t kVMask = ((uint32_t(1) << (Log2W + 16)) << Log2H) - (uint32_t(1) << (Log2W + 16));
-    const uint32_t vStep = uint32_t(gSpanState.vStep);
+    const uint32_t vStep = uint32_t(g_SpanState.vStep);
     uint16_t* const end = dest + count;
     if constexpr (Group == kGroup16 || Group == kGroup16Keyed) {
-        const uint16_t* texels = static_cast<const uint16_t*>(gSpanState.texelBase);
+        const uint16_t* texels = static_cast<const uint16_t*>(g_SpanState.texelBase);
         for (; dest != end; ++dest) {
             u &= kUMask;
             const uint32_t index = ((v & kVMask) | u) >> 16;
@@ -31,8 +31,8 @@ uint16_t* SpanLoopOf(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint
             *dest = texel;
         }
     } else {
-        const uint8_t* texels = static_cast<const uint8_t*>(gSpanState.texelBase);
-        const uint16_t* palette = gSpanState.paletteRow;
+        const uint8_t* texels = static_cast<const uint8_t*>(g_SpanState.texelBase);
+        const uint16_t* palette = g_SpanState.paletteRow;
         for (; dest != end; ++dest) {
             u &= kUMask;
             const uint32_t index = ((v & kVMask) | u) >> 16;
@@ -84,7 +84,7 @@ uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, u
 
 uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count,
                              uint32_t u, uint32_t v, uint32_t du) {
-    SpanState& s = gSpanState;
+    SpanState& s = g_SpanState;
     s.runRowStart = runRowStart;
     s.runListCursor = runList;
     s.runCount = 0;

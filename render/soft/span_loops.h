@@ -16,7 +16,7 @@ struct SpanState {
     uint32_t runCount;
 };
 
-extern SpanState gSpanState;
+extern SpanState g_SpanState;
 
 // A family member: (destination, count >= 1, u, v', du) -> destination + count.
 using SpanLoop = uint16_t* (*)(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du);
@@ -40,7 +40,7 @@ uint16_t* DispatchSpan8(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32
 uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, uint32_t u, uint32_t v,
                              uint32_t du);
 
-// Draws a keyed span of any size with the masks of gSpanState and appends (first, last) of each opaque run,
+// Draws a keyed span of any size with the masks of g_SpanState and appends (first, last) of each opaque run,
 // in pixels from runRowStart, to runList. Returns the number of runs.
 uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count,
                              uint32_t u, uint32_t v, uint32_t du);

@@ -4,17 +4,17 @@
 
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 #include "render/soft/span_loops.h"
 
 namespace {
 // Sets the span state for a texture, as a textured renderer does per polygon.
 void BindSpanTexture(const TestTexture& t) {
-    gSpanState.uWrapMask = SpanUWrapMask(t.log2Width);
-    gSpanState.vRowMask = SpanVRowMask(t.log2Width, t.log2Height);
-    gSpanState.texelBase = t.texels.data();
-    gSpanState.paletteRow = t.bytesPerTexel == 1 ? t.palette.data() : nullptr;
-    SetMmxSpanTexture(t.texels.data(), gSpanState.paletteRow, t.log2Width, t.log2Height);
+    g_SpanState.uWrapMask = SpanUWrapMask(t.log2Width);
+    g_SpanState.vRowMask = SpanVRowMask(t.log2Width, t.log2Height);
+    g_SpanState.texelBase = t.texels.data();
+    g_SpanState.paletteRow = t.bytesPerTexel == 1 ? t.palette.data() : nullptr;
+    SetMmxSpanTexture(t.texels.data(), g_SpanState.paletteRow, t.log2Width, t.log2Height);
 }
 constexpr uint32_t Fx(double texels) {
     return uint32_t(int32_t(texels * 65536.0));
@@ -43,7 +43,7 @@ TEST(SpanLoops, WrapKeyAndReturn) {
     BindSpanTexture(t);
     uint16_t out[8] = {};
     // u = -0.5 texel selects column 15; v = -1 texel selects row 7.
-    gSpanState.vStep = 0;
+    g_SpanState.vStep = 0;
     DispatchSpan16(SpanSizeIndex(4, 3), out, 1, 0xFFFF8000u, uint32_t(Fx(-1.0) << 4), 0);
     EXPECT_EQ(out[0], t.Texel16(15, 7));
 
@@ -71,7 +71,7 @@ TEST(SpanLoops, KeyedRunsAreRecorded) {
     TestTexture t = RandomTexture(2, 1, 1, 5); // 4 x 2, 8-bit
     t.texels.assign({5, 6, 0, 7, 0, 0, 0, 0});
     BindSpanTexture(t);
-    gSpanState.vStep = 0;
+    g_SpanState.vStep = 0;
     uint16_t row[16] = {};
     uint32_t runs[8] = {};
     EXPECT_EQ(SpanKeyedRecordRuns(row, runs, row + 10, 4, 0, 0, Fx(1)), 2u);
@@ -79,8 +79,8 @@ TEST(SpanLoops, KeyedRunsAreRecorded) {
     EXPECT_EQ(row[10], t.palette[5]);
     EXPECT_EQ(row[12], 0);
     uint32_t mmxRuns[8] = {};
-    gMmxSpanState.runRowStart = row;
-    gMmxSpanState.runListCursor = mmxRuns;
+    g_MmxSpanState.runRowStart = row;
+    g_MmxSpanState.runListCursor = mmxRuns;
     EXPECT_EQ(MmxSpanKeyedRecordRuns(0, 0, Fx(1), 0, row + 10, 4), 2u);
     EXPECT_EQ(std::vector<uint32_t>(mmxRuns, mmxRuns + 4), (std::vector<uint32_t>{10, 11, 13, 13}));
     // All transparent: no runs, nothing appended.
@@ -92,13 +92,13 @@ TEST(SpanLoops, KeyedRunsAreRecorded) {
 
 TEST(MmxSpans, ShiftsAndRowMask) {
     SetMmxSpanTexture(nullptr, nullptr, 1, 2);
-    EXPECT_EQ(gMmxSpanState.uShift, 15u);
-    EXPECT_EQ(gMmxSpanState.indexShift, 55u); // (V >> 24) << 1 | U >> 31
-    EXPECT_EQ(gMmxSpanState.rowMask[0], 0x03FFFFFFu);
+    EXPECT_EQ(g_MmxSpanState.uShift, 15u);
+    EXPECT_EQ(g_MmxSpanState.indexShift, 55u); // (V >> 24) << 1 | U >> 31
+    EXPECT_EQ(g_MmxSpanState.rowMask[0], 0x03FFFFFFu);
     SetMmxSpanTexture(nullptr, nullptr, 8, 8);
-    EXPECT_EQ(gMmxSpanState.uShift, 8u);
-    EXPECT_EQ(gMmxSpanState.indexShift, 48u);
-    EXPECT_EQ(gMmxSpanState.rowMask[1], 0xFFFFFFFFu);
+    EXPECT_EQ(g_MmxSpanState.uShift, 8u);
+    EXPECT_EQ(g_MmxSpanState.indexShift, 48u);
+    EXPECT_EQ(g_MmxSpanState.rowMask[1], 0xFFFFFFFFu);
 }
 
 TEST(MmxSpans, EqualTheSpanLoopsForEverySizeGroupAndAlignment) {
@@ -121,7 +121,7 @@ TEST(MmxSpans, EqualTheSpanLoopsForEverySizeGroupAndAlignment) {
                     const int32_t offset = int32_t(rng() % 2) + (trial == 1 ? 1 : 0);
                     for (int i = 0; i < 80; ++i)
                         plain[i] = mmx[i] = uint16_t(rng());
-                    gSpanState.vStep = int32_t(dv << lw);
+                    g_SpanState.vStep = int32_t(dv << lw);
                     EXPECT_EQ(
                         dispatchers[group](SpanSizeIndex(lw, lh), plain + offset, count, u, v << lw, du),
                         plain + offset + count);

@@ -27,7 +27,7 @@ struct TexturedSetup {
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
 // drawn: no texture, no pixels, or 8-bit texels without a palette.
 template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
-    const RasterState& rs = gRasterState;
+    const RasterState& rs = g_RasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return false;
     const RasterTexture& tex = rs.texture;
@@ -45,7 +45,7 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
         ts.mmx = MmxSpanTable[ts.group];
         ts.dispatcher = nullptr;
     } else {
-        SpanState& s = gSpanState;
+        SpanState& s = g_SpanState;
         s.uWrapMask = SpanUWrapMask(tex.log2Width);
         s.vRowMask = SpanVRowMask(tex.log2Width, tex.log2Height);
         s.texelBase = tex.texels;
@@ -71,7 +71,7 @@ inline void DrawSpan(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t 
         count -= int32_t(skip);
         x = 0;
     }
-    const int32_t width = gRasterState.width;
+    const int32_t width = g_RasterState.width;
     if (int64_t(x) + count > width)
         count = width - x;
     if (count <= 0)
@@ -79,13 +79,13 @@ inline void DrawSpan(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t 
     if constexpr (Mmx) {
         ts.mmx(u, v, du, dv, row + x, count);
     } else {
-        gSpanState.vStep = int32_t(dv << ts.log2Width);
+        g_SpanState.vStep = int32_t(dv << ts.log2Width);
         ts.dispatcher(ts.sizeIndex, row + x, count, u, v << ts.log2Width, du);
     }
 }
 
 inline uint16_t* RowAt(int32_t y) {
-    return reinterpret_cast<uint16_t*>(gRasterState.frameBuffer + intptr_t(y) * gRasterState.pitch);
+    return reinterpret_cast<uint16_t*>(g_RasterState.frameBuffer + intptr_t(y) * g_RasterState.pitch);
 }
 
 struct TexturedVertex {
@@ -93,7 +93,7 @@ struct TexturedVertex {
 };
 
 void ConvertVertices(const TexturedSetup& ts, TexturedVertex* out, bool withW) {
-    const RasterState& rs = gRasterState;
+    const RasterState& rs = g_RasterState;
     const int32_t n = rs.vertexCount;
     for (int32_t i = 0; i < n; ++i) {
         const RasterVertex& v = *rs.vertices[i];
@@ -143,7 +143,7 @@ template <bool Mmx> void FillAffine() {
     TexturedSetup ts;
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, false);
     int32_t* table = rs.scanlineTable;
@@ -213,7 +213,7 @@ template <bool Mmx> void FillPerspective() {
     TexturedSetup ts;
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
-    RasterState& rs = gRasterState;
+    RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, true);
     int32_t* table = rs.scanlineTable;

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/raster_test_util.h"
+#include "render/soft/testing/raster_test_util.h"
 
 namespace {
 // A quad over [x0, x1) x [y0, y1) with the whole texture on it, in the winding that draws.
@@ -167,7 +167,7 @@ TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
         tex.Bind(kMaterialTextured);
         frame.Fill(0x5555);
         DrawPolygon(handler, Quad(0, 0, 16, 16));
-        gRasterState.hasTexture = false;
+        g_RasterState.hasTexture = false;
         DrawPolygon(handler, Quad(0, 0, 16, 16));
         for (uint16_t p : frame.Pixels())
             ASSERT_EQ(p, 0x5555);
@@ -175,9 +175,9 @@ TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
 }
 
 namespace {
-std::vector<int32_t> gSubSpans;
+std::vector<int32_t> s_subSpans;
 uint16_t* ProbeSpan(int32_t, uint16_t* dest, int32_t count, uint32_t, uint32_t, uint32_t) {
-    gSubSpans.push_back(count);
+    s_subSpans.push_back(count);
     return dest + count;
 }
 } // namespace
@@ -193,13 +193,13 @@ TEST(TexturedRenderers, PerspectiveSpansSplitIntoSubSpansOfEight) {
         std::vector<int32_t> calls;
     } cases[] = {{9, {8, 1}}, {8, {8}}, {17, {8, 8, 1}}, {1, {1}}, {16, {8, 8}}};
     for (const auto& c : cases) {
-        gSubSpans.clear();
+        s_subSpans.clear();
         // One scanline, depth changing along it.
         DrawPolygon(FillPerspectiveTextured, {{2, 3, 0xFFFFFFFF, 0, 0, 0.5f},
                                               {2, 4, 0xFFFFFFFF, 0, 1, 0.5f},
                                               {2 + c.width, 4, 0xFFFFFFFF, 1, 1, 1.0f},
                                               {2 + c.width, 3, 0xFFFFFFFF, 1, 0, 1.0f}});
-        EXPECT_EQ(gSubSpans, c.calls) << c.width;
+        EXPECT_EQ(s_subSpans, c.calls) << c.width;
     }
     DispatcherTable[0] = saved;
 }

@@ -1,9 +1,12 @@
 #include "internal.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace shim {
 
@@ -43,6 +46,14 @@ bool is_headless() {
         return env("SDL_VIDEODRIVER") == "dummy";
     }();
     return headless;
+}
+
+void unimplemented(const char* what) {
+    static std::mutex lock;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> guard(lock);
+    if (told.insert(what).second)
+        std::fprintf(stderr, "shim: %s is not implemented by the stand-in\n", what);
 }
 
 bool sdl_init(uint32_t subsystem) {

@@ -19,6 +19,10 @@ bool is_headless();
 // Starts an SDL subsystem once per process, from any thread. False when SDL refuses.
 bool sdl_init(uint32_t subsystem);
 
+// A call, or a variant of one, that the stand-in does not carry out: it answers its failure and says so on
+// standard error, once per `what` for the whole process.
+void unimplemented(const char* what);
+
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
 

@@ -16,7 +16,7 @@ struct BankSample {
     uint8_t priority = 0;
     uint8_t loop = 0;
     uint8_t envelope = 0;
-    int16_t attackStep = 0, decayStep = 0, sustainStep = 0, releaseStep = 0, sustainLevel = 0;
+    int16_t attack_step = 0, decay_step = 0, sustain_step = 0, release_step = 0, sustain_level = 0;
     Bytes data; // in the sample's own format
 };
 
@@ -24,9 +24,9 @@ struct BankOutput {
     uint32_t channels = 2, rate = 22050, bits = 16;
 };
 
-// The header of a bank that holds `sampleCount` samples.
-Bytes BankHeader(uint32_t sampleCount, const BankOutput& output = {});
+// The header of a bank that holds `sample_count` samples.
+Bytes bank_header(uint32_t sample_count, const BankOutput& output = {});
 // The data file that fills samples `first` on with `samples`.
-Bytes BankData(const std::vector<BankSample>& samples, uint32_t first = 0);
+Bytes bank_data(const std::vector<BankSample>& samples, uint32_t first = 0);
 
 } // namespace datagen

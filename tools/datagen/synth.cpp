@@ -5,26 +5,26 @@
 
 namespace datagen::synth {
 
-float Random::Uniform() {
+float Random::uniform() {
     state_ = state_ * 1664525u + 1013904223u;
     return static_cast<float>(static_cast<int32_t>(state_)) / 2147483648.0f;
 }
 
-float Random::Between(float low, float high) {
-    return low + (high - low) * (Uniform() * 0.5f + 0.5f);
+float Random::between(float low, float high) {
+    return low + (high - low) * (uniform() * 0.5f + 0.5f);
 }
 
-Biquad Biquad::LowPass(double rate, double frequency, double q) {
+Biquad Biquad::low_pass(double rate, double frequency, double q) {
     const double w = 2 * kPi * frequency / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     return Biquad((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
 }
 
-Biquad Biquad::HighPass(double rate, double frequency, double q) {
+Biquad Biquad::high_pass(double rate, double frequency, double q) {
     const double w = 2 * kPi * frequency / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     return Biquad((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
 }
 
-Biquad Biquad::BandPass(double rate, double frequency, double q) {
+Biquad Biquad::band_pass(double rate, double frequency, double q) {
     const double w = 2 * kPi * frequency / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     return Biquad(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
 }
@@ -32,7 +32,7 @@ Biquad Biquad::BandPass(double rate, double frequency, double q) {
 Biquad::Biquad(double b0, double b1, double b2, double a0, double a1, double a2)
     : b0_(b0 / a0), b1_(b1 / a0), b2_(b2 / a0), a1_(a1 / a0), a2_(a2 / a0) {}
 
-float Biquad::Step(float x) {
+float Biquad::step(float x) {
     const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
     x2_ = x1_;
     x1_ = x;
@@ -41,36 +41,36 @@ float Biquad::Step(float x) {
     return static_cast<float>(y);
 }
 
-void Biquad::Apply(Signal& s) {
+void Biquad::apply(Signal& s) {
     for (float& x : s)
-        x = Step(x);
+        x = step(x);
 }
 
-Signal Silence(double seconds, double rate) {
+Signal silence(double seconds, double rate) {
     return Signal(static_cast<size_t>(seconds * rate), 0.0f);
 }
 
-Signal WhiteNoise(double seconds, double rate, Random& random) {
-    Signal s = Silence(seconds, rate);
+Signal white_noise(double seconds, double rate, Random& random) {
+    Signal s = silence(seconds, rate);
     for (float& x : s)
-        x = random.Uniform();
+        x = random.uniform();
     return s;
 }
 
-Signal Sine(double seconds, double rate, double frequency, double phase) {
-    Signal s = Silence(seconds, rate);
+Signal sine(double seconds, double rate, double frequency, double phase) {
+    Signal s = silence(seconds, rate);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<float>(std::sin(2 * kPi * frequency * i / rate + phase));
     return s;
 }
 
-Signal Ring(double seconds, double rate, double frequency, double decay, double phase) {
-    Signal s = Sine(seconds, rate, frequency, phase);
-    Exponential(s, rate, decay);
+Signal ring(double seconds, double rate, double frequency, double decay, double phase) {
+    Signal s = sine(seconds, rate, frequency, phase);
+    exponential(s, rate, decay);
     return s;
 }
 
-void Exponential(Signal& s, double rate, double decay) {
+void exponential(Signal& s, double rate, double decay) {
     const double k = std::exp(-1.0 / (decay * rate));
     double g = 1;
     for (float& x : s) {
@@ -79,7 +79,7 @@ void Exponential(Signal& s, double rate, double decay) {
     }
 }
 
-void AttackRelease(Signal& s, double rate, double attack, double release) {
+void attack_release(Signal& s, double rate, double attack, double release) {
     const size_t a = static_cast<size_t>(attack * rate), r = static_cast<size_t>(release * rate);
     for (size_t i = 0; i < s.size(); ++i) {
         double g = 1;
@@ -91,18 +91,18 @@ void AttackRelease(Signal& s, double rate, double attack, double release) {
     }
 }
 
-void FadeEdges(Signal& s, double rate, double seconds) {
-    AttackRelease(s, rate, seconds, seconds);
+void fade_edges(Signal& s, double rate, double seconds) {
+    attack_release(s, rate, seconds, seconds);
 }
 
-void Mix(Signal& a, const Signal& b, double gain, size_t at) {
+void mix(Signal& a, const Signal& b, double gain, size_t at) {
     if (a.size() < at + b.size())
         a.resize(at + b.size(), 0.0f);
     for (size_t i = 0; i < b.size(); ++i)
         a[at + i] += static_cast<float>(b[i] * gain);
 }
 
-void Normalize(Signal& s, float peak) {
+void normalize(Signal& s, float peak) {
     float top = 0;
     for (float x : s)
         top = std::max(top, std::fabs(x));
@@ -111,13 +111,13 @@ void Normalize(Signal& s, float peak) {
             x *= peak / top;
 }
 
-void Saturate(Signal& s, float drive) {
+void saturate(Signal& s, float drive) {
     const float norm = std::tanh(drive);
     for (float& x : s)
         x = std::tanh(x * drive) / norm;
 }
 
-void LoopSeamlessly(Signal& s, double rate, double seconds) {
+void loop_seamlessly(Signal& s, double rate, double seconds) {
     const size_t n = std::min(static_cast<size_t>(seconds * rate), s.size() / 2);
     const size_t keep = s.size() - n;
     for (size_t i = 0; i < n; ++i) {
@@ -128,7 +128,7 @@ void LoopSeamlessly(Signal& s, double rate, double seconds) {
     s.resize(keep);
 }
 
-void Hall(Signal& s, double rate, double seconds, float wet) {
+void hall(Signal& s, double rate, double seconds, float wet) {
     const double delays[] = {0.0297, 0.0371, 0.0411, 0.0437};
     const size_t tail = static_cast<size_t>(seconds * rate);
     Signal in = s;
@@ -148,9 +148,9 @@ void Hall(Signal& s, double rate, double seconds, float wet) {
         const size_t n = static_cast<size_t>(d * rate);
         Signal y(out.size(), 0.0f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float delayedIn = i >= n ? out[i - n] : 0.0f;
-            const float delayedOut = i >= n ? y[i - n] : 0.0f;
-            y[i] = -0.7f * out[i] + delayedIn + 0.7f * delayedOut;
+            const float delayed_in = i >= n ? out[i - n] : 0.0f;
+            const float delayed_out = i >= n ? y[i - n] : 0.0f;
+            y[i] = -0.7f * out[i] + delayed_in + 0.7f * delayed_out;
         }
         out.swap(y);
     }
@@ -159,33 +159,33 @@ void Hall(Signal& s, double rate, double seconds, float wet) {
     s.swap(in);
 }
 
-Signal Voice(double seconds, double rate, double pitch, double glide, double f1, double f2, Random& random) {
-    Signal s = Silence(seconds, rate);
+Signal voice(double seconds, double rate, double pitch, double glide, double f1, double f2, Random& random) {
+    Signal s = silence(seconds, rate);
     double phase = 0;
     const double n = static_cast<double>(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        const double f = pitch * std::pow(glide, i / n) * (1 + 0.01 * random.Uniform());
+        const double f = pitch * std::pow(glide, i / n) * (1 + 0.01 * random.uniform());
         phase += f / rate;
         if (phase >= 1)
             phase -= 1;
         // A bright pulse with a little breath.
-        s[i] = static_cast<float>((phase < 0.1 ? 1.0 - phase * 10 : 0.0) - 0.1 + 0.08 * random.Uniform());
+        s[i] = static_cast<float>((phase < 0.1 ? 1.0 - phase * 10 : 0.0) - 0.1 + 0.08 * random.uniform());
     }
     Signal a = s;
-    Biquad::BandPass(rate, f1, 2.5).Apply(a);
-    Biquad::BandPass(rate, f2, 3.5).Apply(s);
-    Mix(s, a, 1.4);
+    Biquad::band_pass(rate, f1, 2.5).apply(a);
+    Biquad::band_pass(rate, f2, 3.5).apply(s);
+    mix(s, a, 1.4);
     return s;
 }
 
-double Rms(const Signal& s) {
+double rms(const Signal& s) {
     double sum = 0;
     for (float x : s)
         sum += static_cast<double>(x) * x;
     return s.empty() ? 0 : std::sqrt(sum / s.size());
 }
 
-std::vector<uint8_t> Pcm16(const Signal& s) {
+std::vector<uint8_t> pcm16(const Signal& s) {
     std::vector<uint8_t> out;
     out.reserve(s.size() * 2);
     for (float x : s) {
@@ -196,7 +196,7 @@ std::vector<uint8_t> Pcm16(const Signal& s) {
     return out;
 }
 
-std::vector<uint8_t> Pcm8(const Signal& s) {
+std::vector<uint8_t> pcm8(const Signal& s) {
     std::vector<uint8_t> out;
     out.reserve(s.size());
     for (float x : s)
@@ -204,7 +204,7 @@ std::vector<uint8_t> Pcm8(const Signal& s) {
     return out;
 }
 
-Signal Interleave(const Signal& left, const Signal& right) {
+Signal interleave(const Signal& left, const Signal& right) {
     Signal out;
     const size_t n = std::max(left.size(), right.size());
     out.reserve(2 * n);
@@ -215,7 +215,7 @@ Signal Interleave(const Signal& left, const Signal& right) {
     return out;
 }
 
-std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels, uint16_t bits) {
+std::vector<uint8_t> wave_file(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels, uint16_t bits) {
     std::vector<uint8_t> b;
     auto put32 = [&b](uint32_t v) {
         for (int i = 0; i < 4; ++i)

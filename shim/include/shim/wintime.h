@@ -1,6 +1,6 @@
 // Clocks and waiting: the tick counts, the performance counter, the system date and Sleep.
 //
-// Every clock here reads the manual test clock while it is on (shim/clock.h), except GetSystemTime, which
+// Every clock here reads the manual test clock while it is on (shim/machine/clock.h), except GetSystemTime, which
 // is the calendar date and always real.
 #pragma once
 

@@ -69,17 +69,17 @@ HRESULT SoundBuffer::GetCaps(LPDSBCAPS caps) {
 HRESULT SoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
     Guard guard(lock());
     catch_up_locked();
-    const DWORD playCursor = voice.PlayCursor();
-    DWORD writeCursor = playCursor;
+    const DWORD play_cursor_at = voice.play_cursor();
+    DWORD write_cursor = play_cursor_at;
     if (voice.playing) {
         const DWORD lead = voice.frequency * kWriteLeadMs / 1000 * voice.format.nBlockAlign;
         if (lead < voice.bytes)
-            writeCursor = (playCursor + lead) % voice.bytes;
+            write_cursor = (play_cursor_at + lead) % voice.bytes;
     }
     if (play)
-        *play = playCursor;
+        *play = play_cursor_at;
     if (write)
-        *write = writeCursor;
+        *write = write_cursor;
     return DS_OK;
 }
 
@@ -154,7 +154,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD byte
     if (voice.lost)
         return DSERR_BUFFERLOST;
     if (flags & DSBLOCK_FROMWRITECURSOR) {
-        offset = voice.PlayCursor();
+        offset = voice.play_cursor();
         if (voice.playing) {
             const DWORD lead = voice.frequency * kWriteLeadMs / 1000 * voice.format.nBlockAlign;
             if (lead < voice.bytes)
@@ -213,7 +213,7 @@ HRESULT SoundBuffer::SetVolume(LONG volume) {
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
         return DSERR_INVALIDPARAM;
     voice.volume = volume;
-    voice.UpdateGains();
+    voice.update_gains();
     return DS_OK;
 }
 
@@ -226,7 +226,7 @@ HRESULT SoundBuffer::SetPan(LONG pan) {
     if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
         return DSERR_INVALIDPARAM;
     voice.pan = pan;
-    voice.UpdateGains();
+    voice.update_gains();
     return DS_OK;
 }
 
@@ -338,7 +338,7 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     v.bytes = desc->dwBufferBytes;
     v.frames = v.bytes / format.nBlockAlign;
     v.frequency = format.nSamplesPerSec;
-    v.UpdateGains();
+    v.update_gains();
     auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
     if (!created)
         return DSERR_OUTOFMEMORY;
@@ -388,7 +388,7 @@ HRESULT DirectSound::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECT
     v.bytes = from.bytes;
     v.frames = from.frames;
     v.frequency = from.format.nSamplesPerSec;
-    v.UpdateGains();
+    v.update_gains();
     auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
     if (!created)
         return DSERR_OUTOFMEMORY;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shim/clock.h"
+#include "shim/machine/clock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shim/dsound.h"
-#include "shim/dsound_machine.h"
+#include "shim/machine/dsound.h"
 
 namespace shim::ds {
 
@@ -27,10 +27,10 @@ struct Voice {
     bool looping = false;
     bool lost = false;
     uint64_t position = 0; // frames, 32.32 fixed point
-    float gainLeft = 1.0f, gainRight = 1.0f;
+    float gain_left = 1.0f, gain_right = 1.0f;
 
-    void UpdateGains();
-    DWORD PlayCursor() const;
+    void update_gains();
+    DWORD play_cursor() const;
 };
 
 class SoundBuffer final : public IDirectSoundBuffer {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "shim/clock.h"
-#include "shim/dsound_machine.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../internal.h"
+#include "internal.h"
 #include "dsound_internal.h"
 #include "shim/wintime.h"
 #include "shim/mmsystem.h"
@@ -41,7 +41,7 @@ struct Fault {
 // The WAV file of SHIM_CAPTURE: a header whose sizes are rewritten at every flush, then the frames.
 class CaptureFile {
 public:
-    void Open(const std::string& folder) {
+    void open(const std::string& folder) {
         if (file || folder.empty())
             return;
         std::error_code ignored;
@@ -51,32 +51,32 @@ public:
             std::fprintf(stderr, "shim: cannot write %s/sound.wav\n", folder.c_str());
             return;
         }
-        WriteHeader();
+        write_header();
     }
-    bool IsOpen() const { return file != nullptr; }
-    void Append(const int16_t* samples, size_t count) {
+    bool is_open() const { return file != nullptr; }
+    void append(const int16_t* samples, size_t count) {
         if (!file)
             return;
         pending.insert(pending.end(), samples, samples + count);
         if (pending.size() >= kCaptureFlushSamples)
-            Flush();
+            flush();
     }
-    void Flush() {
+    void flush() {
         if (!file)
             return;
         for (int16_t s : pending) {
             const uint8_t b[2] = {static_cast<uint8_t>(s & 0xFF), static_cast<uint8_t>((s >> 8) & 0xFF)};
             std::fwrite(b, 1, 2, file);
         }
-        dataBytes += static_cast<uint32_t>(pending.size() * 2);
+        data_bytes += static_cast<uint32_t>(pending.size() * 2);
         pending.clear();
-        WriteHeader();
+        write_header();
         std::fseek(file, 0, SEEK_END);
         std::fflush(file);
     }
 
 private:
-    void WriteHeader() {
+    void write_header() {
         uint8_t h[44];
         auto put32 = [&h](int at, uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -87,7 +87,7 @@ private:
             h[at + 1] = static_cast<uint8_t>(v >> 8);
         };
         std::memcpy(h, "RIFF", 4);
-        put32(4, 36 + dataBytes);
+        put32(4, 36 + data_bytes);
         std::memcpy(h + 8, "WAVEfmt ", 8);
         put32(16, 16);
         put16(20, WAVE_FORMAT_PCM);
@@ -97,13 +97,13 @@ private:
         put16(32, 4);
         put16(34, 16);
         std::memcpy(h + 36, "data", 4);
-        put32(40, dataBytes);
+        put32(40, data_bytes);
         std::fseek(file, 0, SEEK_SET);
         std::fwrite(h, 1, sizeof h, file);
     }
 
     FILE* file = nullptr;
-    uint32_t dataBytes = 0;
+    uint32_t data_bytes = 0;
     std::vector<int16_t> pending;
 };
 
@@ -116,10 +116,10 @@ struct Mixer {
     SDL_AudioDeviceID device = 0;
 
     // The virtual device: milliseconds of clock played out and frames mixed from them.
-    bool clockStarted = false;
-    DWORD lastMs = 0;
-    uint64_t playedMs = 0;
-    uint64_t mixedFrames = 0;
+    bool clock_started = false;
+    DWORD last_ms = 0;
+    uint64_t played_ms = 0;
+    uint64_t mixed_frames = 0;
 
     std::array<Fault, static_cast<size_t>(dsound::Call::Count)> faults{};
     std::array<int, static_cast<size_t>(dsound::Call::Count)> counts{};
@@ -146,14 +146,14 @@ bool audio_headless() {
 void flush_capture_at_exit() {
     Mixer& m = mixer();
     std::lock_guard<std::mutex> guard(m.lock);
-    m.capture.Flush();
+    m.capture.flush();
 }
 
 // What was mixed goes to whoever listens besides the device.
 void observe(Mixer& m, const int16_t* out, size_t frames) {
     if (m.recording)
         m.recorded.insert(m.recorded.end(), out, out + frames * 2);
-    m.capture.Append(out, frames * 2);
+    m.capture.append(out, frames * 2);
 }
 
 void SDLCALL device_callback(void*, Uint8* stream, int length) {
@@ -183,8 +183,8 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
     const uint8_t* memory = v.memory->data();
     const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
     const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
-    const float left = v.gainLeft;
-    const float right = v.gainRight;
+    const float left = v.gain_left;
+    const float right = v.gain_right;
     uint64_t position = v.position;
     for (size_t k = 0; k < frames; ++k) {
         const uint32_t i = static_cast<uint32_t>(position >> 32);
@@ -223,7 +223,7 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
         v.position = 0;
         return;
     }
-    if (v.gainLeft == 0.0f && v.gainRight == 0.0f) {
+    if (v.gain_left == 0.0f && v.gain_right == 0.0f) {
         // Silent, but the cursor moves on as it would.
         const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
         const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
@@ -253,13 +253,13 @@ float decibels_to_gain(LONG hundredths) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-void Voice::UpdateGains() {
+void Voice::update_gains() {
     const float level = decibels_to_gain(volume);
-    gainLeft = level * (pan > 0 ? decibels_to_gain(-pan) : 1.0f);
-    gainRight = level * (pan < 0 ? decibels_to_gain(pan) : 1.0f);
+    gain_left = level * (pan > 0 ? decibels_to_gain(-pan) : 1.0f);
+    gain_right = level * (pan < 0 ? decibels_to_gain(pan) : 1.0f);
 }
 
-DWORD Voice::PlayCursor() const {
+DWORD Voice::play_cursor() const {
     return static_cast<DWORD>(position >> 32) * format.nBlockAlign;
 }
 
@@ -282,28 +282,28 @@ HRESULT enter(dsound::Call call) {
 
 void catch_up_locked() {
     Mixer& m = mixer();
-    if (!m.headless || !m.clockStarted)
+    if (!m.headless || !m.clock_started)
         return;
     const DWORD now = timeGetTime();
-    const int64_t elapsed = static_cast<int32_t>(now - m.lastMs);
-    m.lastMs = now;
+    const int64_t elapsed = static_cast<int32_t>(now - m.last_ms);
+    m.last_ms = now;
     if (elapsed <= 0 || elapsed > kMaxCatchUpMs)
         return;
-    m.playedMs += static_cast<uint64_t>(elapsed);
-    const uint64_t target = m.playedMs * kOutputRate / 1000;
-    bool anyPlaying = false;
+    m.played_ms += static_cast<uint64_t>(elapsed);
+    const uint64_t target = m.played_ms * kOutputRate / 1000;
+    bool any_playing = false;
     for (const SoundBuffer* b : m.buffers)
-        anyPlaying = anyPlaying || (b->owner && b->voice.playing);
-    if (!anyPlaying && !m.recording && !m.capture.IsOpen()) {
-        m.mixedFrames = target;
+        any_playing = any_playing || (b->owner && b->voice.playing);
+    if (!any_playing && !m.recording && !m.capture.is_open()) {
+        m.mixed_frames = target;
         return;
     }
-    while (m.mixedFrames < target) {
-        const size_t frames = static_cast<size_t>(std::min<uint64_t>(target - m.mixedFrames, kChunkFrames));
+    while (m.mixed_frames < target) {
+        const size_t frames = static_cast<size_t>(std::min<uint64_t>(target - m.mixed_frames, kChunkFrames));
         m.scratch.resize(frames * 2);
         mix(m.scratch.data(), frames);
         observe(m, m.scratch.data(), frames);
-        m.mixedFrames += frames;
+        m.mixed_frames += frames;
     }
 }
 
@@ -331,12 +331,12 @@ bool open_output() {
         return true;
     }();
     (void)registered;
-    m.capture.Open(env("SHIM_CAPTURE"));
+    m.capture.open(env("SHIM_CAPTURE"));
     m.headless = audio_headless();
     if (m.headless) {
-        if (!m.clockStarted) {
-            m.clockStarted = true;
-            m.lastMs = timeGetTime();
+        if (!m.clock_started) {
+            m.clock_started = true;
+            m.last_ms = timeGetTime();
         }
         return true;
     }
@@ -369,7 +369,7 @@ void close_output() {
     std::unique_lock<std::mutex> held(m.lock);
     if (--m.objects > 0)
         return;
-    m.capture.Flush();
+    m.capture.flush();
     const SDL_AudioDeviceID device = m.device;
     m.device = 0;
     held.unlock();
@@ -479,7 +479,7 @@ uint64_t mixed_frames() {
     auto& m = mixer();
     std::lock_guard<std::mutex> guard(m.lock);
     ds::catch_up_locked();
-    return m.mixedFrames;
+    return m.mixed_frames;
 }
 
 void start_recording() {

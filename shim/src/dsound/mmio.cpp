@@ -108,14 +108,14 @@ UINT mmioDescend(HMMIO file, LPMMCKINFO chunk, const MMCKINFO* parent, UINT flag
     FILE* f = stream_of(file);
     if (!f || !chunk)
         return MMIOERR_CHUNKNOTFOUND;
-    const FOURCC wantId = (flags & MMIO_FINDRIFF) ? FOURCC_RIFF : (flags & MMIO_FINDLIST) ? FOURCC_LIST : chunk->ckid;
-    const FOURCC wantType = chunk->fccType;
+    const FOURCC want_id = (flags & MMIO_FINDRIFF) ? FOURCC_RIFF : (flags & MMIO_FINDLIST) ? FOURCC_LIST : chunk->ckid;
+    const FOURCC want_type = chunk->fccType;
     const bool searching = (flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) != 0;
-    const int64_t parentEnd = parent ? static_cast<int64_t>(parent->dwDataOffset) + parent->cksize : -1;
+    const int64_t parent_end = parent ? static_cast<int64_t>(parent->dwDataOffset) + parent->cksize : -1;
 
     for (;;) {
         const int64_t at = tell(f);
-        if (at < 0 || (parent && at + 8 > parentEnd))
+        if (at < 0 || (parent && at + 8 > parent_end))
             return MMIOERR_CHUNKNOTFOUND;
         MMCKINFO found{};
         if (!read_u32(f, &found.ckid) || !read_u32(f, &found.cksize))
@@ -123,9 +123,9 @@ UINT mmioDescend(HMMIO file, LPMMCKINFO chunk, const MMCKINFO* parent, UINT flag
         found.dwDataOffset = static_cast<DWORD>(at + 8);
         if (has_form_type(found.ckid) && !read_u32(f, &found.fccType))
             return MMIOERR_CHUNKNOTFOUND;
-        bool match = !searching || found.ckid == wantId;
-        if (match && searching && has_form_type(wantId))
-            match = found.fccType == wantType;
+        bool match = !searching || found.ckid == want_id;
+        if (match && searching && has_form_type(want_id))
+            match = found.fccType == want_type;
         if (match) {
             *chunk = found;
             return 0;

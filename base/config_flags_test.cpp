@@ -1,0 +1,108 @@
+#include "base/config_flags.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("fl_data_hcf_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string();
+        std::filesystem::remove(path_);
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    void Store(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+    std::string Stored() {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string path_;
+};
+
+TEST_F(ConfigFileTest, MissingOrShortFileGivesWindowWithSoftwareDriver) {
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x60000u);
+    Store(std::string("\x00\x00\x05", 3));
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x60000u);
+    Store("");
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x60000u);
+}
+
+TEST_F(ConfigFileTest, WordIsFourLittleEndianBytes) {
+    ASSERT_EQ(WriteConfigWord(0x0045FF04u, path_.c_str()), 1);
+    EXPECT_EQ(Stored(), std::string("\x04\xFF\x45\x00", 4));
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x0045FF04u);
+    // Bytes past the fourth are not part of the word.
+    Store(std::string("\x00\x00\x09\x00\x77", 5));
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x90000u);
+    // A stored 0 reads back as 0: the start-up refuses it.
+    Store(std::string("\x00\x00\x00\x00", 4));
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0u);
+}
+
+TEST_F(ConfigFileTest, CancelledDialogKeepsThePreviousWord) {
+    ASSERT_EQ(WriteConfigWord(0x2600FFu, path_.c_str()), 1);
+    EXPECT_EQ(WriteConfigWord(0, path_.c_str()), 0);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2600FFu);
+    // Nor a word without a display mode the start-up takes (the probe's bits alone, a window in hardware).
+    EXPECT_EQ(WriteConfigWord(0x3, path_.c_str()), 0);
+    EXPECT_EQ(WriteConfigWord(0xA0000, path_.c_str()), 0);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2600FFu);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+}
+
+TEST(ConfigFlags, OptionGlobalsFollowTheDialogWord) {
+    SetOptionGlobals(ConfigBit::Crowd | ConfigBit::Glass | ConfigBit::Perspective | ConfigBit::Music |
+                     ConfigBit::Announcer | ConfigBit::LevelNormal);
+    EXPECT_EQ(OptionCrowd, 1);
+    EXPECT_EQ(OptionBoards, 0);
+    EXPECT_EQ(OptionBenches, 0);
+    EXPECT_EQ(OptionGlass, 1);
+    EXPECT_EQ(OptionIceTextures, 0);
+    EXPECT_EQ(OptionShadows, 0);
+    EXPECT_EQ(OptionPerspective, 1);
+    EXPECT_EQ(OptionSoundEffects, 0);
+    EXPECT_EQ(OptionCrowdSound, 0);
+    EXPECT_EQ(OptionMusic, 1);
+    EXPECT_EQ(OptionOrgan, 0);
+    EXPECT_EQ(OptionAnnouncer, 1);
+    EXPECT_EQ(OptionSoundLevel, 2);
+
+    // The last level bit that is set wins; none leaves the level alone.
+    SetOptionGlobals(ConfigBit::LevelLimited | ConfigBit::LevelEnhanced);
+    EXPECT_EQ(OptionSoundLevel, 3);
+    SetOptionGlobals(ConfigBit::LevelLimited);
+    EXPECT_EQ(OptionSoundLevel, 1);
+    SetOptionGlobals(0x60000);
+    EXPECT_EQ(OptionSoundLevel, 1);
+}
+
+TEST(ConfigFlags, FrontEndCopiesOptionsIntoTheGameSetup) {
+    SetOptionGlobals(ConfigBit::Boards | ConfigBit::IceTextures | ConfigBit::Shadows |
+                     ConfigBit::SoundEffects | ConfigBit::Organ | ConfigBit::LevelLimited);
+    uint8_t setup[267];
+    std::memset(setup, 0xEE, sizeof setup);
+    setup[99] = 0; // no sound: the sound bytes stay
+    CopyOptionsToGameSetup(setup);
+    const uint8_t drawing[] = {0, 0, 1, 0, 0, 1, 1, 0}; // bytes 71-78: level - 1, crowd ... perspective
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(setup[71 + i], drawing[i]) << "byte " << 71 + i;
+    for (int i = 93; i <= 97; ++i)
+        EXPECT_EQ(setup[i], 0xEE) << "byte " << i;
+
+    setup[99] = 1;
+    CopyOptionsToGameSetup(setup);
+    const uint8_t sound[] = {10, 0, 0, 10, 0}; // effects, crowd, music, organ, announcer
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(setup[93 + i], sound[i]) << "byte " << 93 + i;
+}
+
+} // namespace

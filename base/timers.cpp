@@ -1,0 +1,142 @@
+#include "base/timers.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace Timers {
+namespace {
+
+// One timer's state, shared by the main thread and the timer thread.
+struct Slot {
+    std::atomic<UINT> id{0};
+    std::atomic<Callback> callback{nullptr};
+    std::atomic<bool> enabled{false};
+    // Held by the trampoline for the whole tick. Clearing the switch alone would let a tick that had already
+    // tested it go on running into whatever the caller tears down next; taking this lock after clearing the
+    // switch waits that tick out.
+    std::mutex ticking;
+};
+
+std::atomic<bool> initialised{false};
+Slot game;
+Slot match;
+std::atomic<uint32_t> match_calls{0};
+
+// The slot whose callback this thread is inside, so that a callback may switch itself off.
+thread_local const Slot* inside = nullptr;
+
+void Tick(Slot& slot, bool count) {
+    std::lock_guard<std::mutex> guard(slot.ticking);
+    Callback callback = slot.callback.load();
+    if (!callback || !slot.enabled.load())
+        return;
+    if (count)
+        match_calls.fetch_add(1);
+    const Slot* outer = inside;
+    inside = &slot;
+    callback();
+    inside = outer;
+}
+
+void Disable(Slot& slot) {
+    slot.enabled.store(false);
+    if (inside != &slot) {
+        std::lock_guard<std::mutex> wait_for_tick(slot.ticking);
+    }
+}
+
+int Start(Slot& slot, Callback callback, UINT period, LPTIMECALLBACK proc) {
+    if (!initialised.load())
+        return NotInitialised;
+    if (UINT old = slot.id.load()) {
+        if (timeKillEvent(old) == TIMERR_NOCANDO)
+            return KillEventFailed;
+        slot.id.store(0);
+    }
+    slot.callback.store(callback);
+    UINT id = timeSetEvent(period, kResolutionMs, proc, 0, TIME_PERIODIC);
+    slot.id.store(id);
+    return id != 0 ? Done : SetEventFailed;
+}
+
+// Kills a timer and clears its slot; false when the kill failed (the slot is then left as it was).
+bool Stop(Slot& slot) {
+    UINT id = slot.id.load();
+    if (id == 0)
+        return true;
+    if (timeKillEvent(id) == TIMERR_NOCANDO)
+        return false;
+    slot.enabled.store(false);
+    slot.id.store(0);
+    slot.callback.store(nullptr);
+    return true;
+}
+
+} // namespace
+
+int Init() {
+    if (initialised.load())
+        return AlreadyInitialised;
+    // Marked only once the device has agreed, so that a failed check can be retried and Shutdown never
+    // gives back a resolution that was not granted.
+    TIMECAPS caps{};
+    if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOCANDO)
+        return DevCapsFailed;
+    if (caps.wPeriodMin > kResolutionMs)
+        return PeriodTooCoarse;
+    if (timeBeginPeriod(kResolutionMs) == TIMERR_NOCANDO)
+        return BeginPeriodFailed;
+    for (Slot* slot : {&game, &match}) {
+        slot->id.store(0);
+        slot->callback.store(nullptr);
+        slot->enabled.store(false);
+    }
+    initialised.store(true);
+    return Done;
+}
+
+int StartGameTimer(Callback callback) {
+    return Start(game, callback, kGamePeriodMs, GameTimerProc);
+}
+
+int StartMatchTimer(Callback callback) {
+    return Start(match, callback, kMatchPeriodMs, MatchTimerProc);
+}
+
+void EnableGameTick() {
+    game.enabled.store(true);
+}
+void DisableGameTick() {
+    Disable(game);
+}
+void EnableMatchTick() {
+    match.enabled.store(true);
+}
+void DisableMatchTick() {
+    Disable(match);
+}
+
+int Shutdown() {
+    if (!initialised.load())
+        return NotInitialised;
+    if (!Stop(match) || !Stop(game))
+        return KillEventFailed;
+    if (timeEndPeriod(kResolutionMs) == TIMERR_NOCANDO)
+        return EndPeriodFailed;
+    initialised.store(false);
+    return Done;
+}
+
+void CALLBACK GameTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    Tick(game, false);
+}
+
+void CALLBACK MatchTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    Tick(match, true);
+}
+
+uint32_t MatchCallCount() {
+    return match_calls.load();
+}
+
+} // namespace Timers

@@ -1,0 +1,26 @@
+# Project options and the compiler set-up every folder shares.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+# Shared libraries export only what they declare; everything else stays hidden.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+set(FL_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
+option(FL_BENCH "Build the benchmarks" ON)
+option(FL_FUZZ "Build the fuzz targets and instrument every library for them (needs clang)" OFF)
+
+# The compiler cache, shared between clones: paths under the base folder (the folder that holds the clone)
+# are hashed relative to it, so a second clone of the project hits what the first one compiled.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    get_filename_component(FL_CCACHE_BASE "${CMAKE_SOURCE_DIR}/.." ABSOLUTE)
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${FL_CCACHE_BASE} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+add_compile_options(-Wall -Wextra)

@@ -1,0 +1,118 @@
+# How a folder declares its tests, headless program runs, benchmarks, fuzz targets and deliverables.
+#
+# Each build configuration builds only what it runs: the normal build everything, the ASan+UBSan build the
+# unit tests (target unit_tests), the ThreadSanitizer build the tests labelled tsan (target tsan_tests), the
+# fuzz build the fuzz targets (target fuzz_targets).
+
+# The environment every test and headless run gets: no display, no sound card, and a registry, a
+# configuration folder and drives of its own inside the build tree, so nothing on the machine is touched.
+set(FL_TEST_ENV
+    SDL_VIDEODRIVER=dummy
+    SDL_AUDIODRIVER=dummy
+    SHIM_HEADLESS=1
+    SHIM_REGISTRY=${CMAKE_BINARY_DIR}/testhome/registry.txt
+    XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config
+    XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
+
+add_custom_target(unit_tests)
+add_custom_target(tsan_tests)
+add_custom_target(fuzz_targets)
+
+# One precompiled GoogleTest header, shared by every test that compiles with the common flags.
+set(FL_TEST_PCH_SOURCE ${CMAKE_BINARY_DIR}/fl_test_pch.cpp)
+file(WRITE ${FL_TEST_PCH_SOURCE} "")
+add_library(fl_test_pch OBJECT ${FL_TEST_PCH_SOURCE})
+target_link_libraries(fl_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(fl_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
+                          <cstdint> <cstring>)
+
+# fl_test(name SOURCES a_test.cpp ... LIBS lib ... [LABELS tsan ...])
+# One GoogleTest executable, run by ctest as one test. Every unit test carries the label "unit";
+# add "tsan" to the tests of timers and threads so the ThreadSanitizer build runs them too.
+function(fl_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_precompile_headers(${name} REUSE_FROM fl_test_pch)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        LABELS "unit;${T_LABELS}"
+        ENVIRONMENT "${FL_TEST_ENV}"
+        TIMEOUT 300)
+    add_dependencies(unit_tests ${name})
+    if("tsan" IN_LIST T_LABELS)
+        add_dependencies(tsan_tests ${name})
+    endif()
+endfunction()
+
+# fl_test_variant(name OF test ENV VAR=x ...): the same test executable run once more with other settings.
+function(fl_test_variant name)
+    cmake_parse_arguments(T "" "OF" "ENV" ${ARGN})
+    add_test(NAME ${name} COMMAND ${T_OF} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS "unit" ENVIRONMENT "${FL_TEST_ENV};${T_ENV}" TIMEOUT 300)
+endfunction()
+
+# fl_program_test(name COMMAND prog args... [WORKING_DIRECTORY dir] [ENV VAR=x ...])
+# A headless run of one of the programs; not repeated under the sanitizers.
+function(fl_program_test name)
+    cmake_parse_arguments(T "" "WORKING_DIRECTORY" "COMMAND;ENV" ${ARGN})
+    if(FL_SANITIZE OR FL_FUZZ)
+        return()
+    endif()
+    if(NOT T_WORKING_DIRECTORY)
+        set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
+    add_test(NAME ${name} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${name} PROPERTIES
+        LABELS "program"
+        ENVIRONMENT "${FL_TEST_ENV};${T_ENV}"
+        TIMEOUT 300)
+endfunction()
+
+# fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ and run by
+# `make bench`. Name it bench_<area>; its sources live in bench/, its call in the area's CMakeLists.txt.
+function(fl_bench name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    if(FL_BENCH AND NOT FL_SANITIZE AND NOT FL_FUZZ)
+        add_executable(${name} ${T_SOURCES})
+        target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark Threads::Threads)
+        set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    endif()
+endfunction()
+
+# fl_fuzz(name SOURCES ... LIBS ...): a libFuzzer target over the (instrumented) libraries it links, run for a
+# short time by `make test` from its seed corpus in fuzz/corpus/<name without fuzz_>/. Its sources live in
+# fuzz/, its call in the area's CMakeLists.txt.
+function(fl_fuzz name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT FL_FUZZ)
+        return()
+    endif()
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    add_dependencies(fuzz_targets ${name})
+    string(REGEX REPLACE "^fuzz_" "" corpus_name ${name})
+    set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name})
+    set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${corpus_name})
+    # New finds go to a working corpus in the build tree; the seeds in the source tree stay as they are.
+    add_test(NAME ${name}
+        COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=20 -rss_limit_mb=2048 -timeout=10 '${work}' '${seeds}'")
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT 120)
+endfunction()
+
+# fl_deliverable(target): programs and libraries of the game land in the install folder, where they run
+# from and find one another (a render driver is loaded by path beside game3d).
+function(fl_deliverable target)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${FL_INSTALL_DIR}
+        LIBRARY_OUTPUT_DIRECTORY ${FL_INSTALL_DIR}
+        PREFIX "")
+endfunction()
+
+# The layers hold: no include runs upward or sideways (HACKING.md).
+add_test(NAME layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR})
+set_tests_properties(layers PROPERTIES LABELS "program")

@@ -1,0 +1,416 @@
+#include "game3d/shell.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/inventory.h"
+#include "engine/render_port.h"
+#include "frontend/config_dialog.h"
+#include "frontend/front_end.h"
+#include "frontend/resource_cache.h"
+#include "frontend/text_table.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/motion_tables.h"
+#include "base/block_heap.h"
+#include "base/block_reader.h"
+#include "base/config_flags.h"
+#include "game3d/port_choice.h"
+#include "input/controller_manager.h"
+#include "engine/display_devices.h"
+#include "base/file_access.h"
+#include "base/file_system.h"
+#include "input/message_pump.h"
+#include "base/app_state.h"
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "base/timers.h"
+#include "present/match_loop.h"
+#include "present/scene_art.h"
+#include "present/world.h"
+#include "match/sound_events.h"
+#include "sound/sound_system.h"
+
+FileSystem* g_FileSystem = nullptr;
+uint16_t IdWords[5];
+
+void InitIdWords() {
+    for (int i = 0; i < 5; ++i)
+        IdWords[i] = uint16_t(i + 1);
+}
+
+namespace {
+
+HANDLE s_process = nullptr;
+bool s_timersStarted = false;
+
+// The exit code of a run that could not make its file system (not 0: that would read as success).
+constexpr int kNoFileSystemExit = -1;
+constexpr int kNoFrontEndExit = -1;
+
+// The wait for the sound system to go quiet at shutdown is bounded: the 16 ms callback no longer runs, so a
+// sound system that stays busy would otherwise hold the program forever.
+constexpr int kSoundWaitSteps = 200;
+constexpr DWORD kSoundWaitStepMs = 10;
+
+constexpr int kTimerPoolSize = 40;
+constexpr int kServicesVersion = 31;
+
+void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
+    // The audio drivers are shared objects beside the program.
+    const char* file = DriverLibraryFile(reference);
+    char resolved[FileAccess::kPathSize];
+    char dir[256];
+    if (FileAccess::ResolvePath(file ? file : reference, resolved) && DirectoryOf(resolved, dir, sizeof dir))
+        set(dir);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Pieces
+
+int CommandLineAsksForConfig(const char* commandLine) {
+    if (!commandLine)
+        return 0;
+    const char* p = commandLine;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!*p)
+        return 0;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\t')
+        ++end;
+    const bool keep =
+        end - p == 3 && p[0] == '-' && std::tolower(static_cast<unsigned char>(p[1])) == 'r' && p[2] == '0';
+    return keep ? 0 : 1;
+}
+
+int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath) {
+    int written;
+    if (cdDrive == installDrive)
+        written = std::snprintf(out, size, "notepad.exe \"%c:%sfeatures.txt\"", installDrive, installPath);
+    else
+        written = std::snprintf(out, size, "notepad.exe \"%c:\\features.txt\"", cdDrive);
+    if (written < 0 || size_t(written) >= size) {
+        if (size)
+            out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
+int DirectoryOf(const char* path, char* out, size_t size) {
+    const char* slash = std::strrchr(path, '\\');
+    if (const char* other = std::strrchr(path, '/'); other && (!slash || other > slash))
+        slash = other;
+    if (!slash || size_t(slash - path) + 1 >= size)
+        return 0;
+    const size_t length = size_t(slash - path) + 1;
+    std::memcpy(out, path, length);
+    out[length] = '\0';
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) {
+        MessageBoxA(nullptr, kWin95Text, kWin95Caption, MB_OK);
+        return 0;
+    }
+    ShowConfigAtStart = CommandLineAsksForConfig(commandLine);
+    FileAccess::LocateCd();
+    ShellReady = GameInit(instance, showCommand);
+    if (!ShellReady)
+        return 0;
+    if (!GameInit2())
+        return 0;
+    if (FullScreen)
+        while (ShowCursor(FALSE) >= 0) {
+        }
+    MSG message;
+    for (;;) {
+        if (PeekMessageA(&message, MainWindow, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageA(&message, MainWindow, 0, 0))
+                break;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else if (AppActive) {
+            GameMain();
+        } else {
+            ExitGame();
+        }
+    }
+    ExitGame();
+}
+
+int GameInit(HINSTANCE instance, int showCommand) {
+    DisplayDevicesEnumerate();
+    uint32_t word;
+    if (ShowConfigAtStart) {
+        word = ConfigDialog(instance, nullptr, StartingConfigFlags);
+        SetOptionGlobals(word);
+        WriteConfigWord(word); // a cancelled dialog (0) keeps the stored word
+    } else {
+        word = ReadConfigWord();
+    }
+    ConfigFlags = word;
+    if (word == 0) {
+        MessageBoxA(nullptr, kInitText, kInitCaption, MB_OK);
+        return 0;
+    }
+
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = WndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(103));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassA(&windowClass))
+        return 0;
+
+    const bool window = (word & ConfigBit::DisplayNibble) == ConfigBit::WindowSoftware;
+    const DWORD style = window ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_POPUP;
+    MainWindow = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, kWindowClass, style, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+    if (!MainWindow)
+        return 0;
+    ShowWindow(MainWindow, showCommand);
+    UpdateWindow(MainWindow);
+    SetFocus(MainWindow);
+
+    HDC dc = GetDC(MainWindow);
+    ScreenWidth = GetDeviceCaps(dc, HORZRES);
+    ScreenHeight = GetDeviceCaps(dc, VERTRES);
+    ReleaseDC(MainWindow, dc);
+
+    PortChoice choice;
+    if (!ChoosePort(word, &choice)) {
+        MessageBoxA(nullptr, kInitText, kInitCaption, MB_OK);
+        return 0;
+    }
+    tPortSettings settings = MakePortSettings(MainWindow, choice);
+    WorldDetailLevel = 0;
+    WorldRinkPieces = 1;
+    WorldArenaStatics = 1;
+    if (choice.primaryDriver) {
+        tPort::display->SetDriverGuid(nullptr);
+        SelectDisplayDevice(0);
+        Direct3DMode = 0;
+    } else {
+        // With hardware set, the display object finds a hardware driver itself.
+        SelectDisplayDevice(DriverCount > 1 ? 1 : 0);
+        Direct3DMode = 1;
+    }
+    // Not found, or too long for the record: the path stays empty and the port reports the library.
+    if (const char* file = DriverLibraryFile(choice.library)) {
+        char resolved[FileAccess::kPathSize];
+        if (FileAccess::ResolvePath(file, resolved))
+            SetDriverPath(&settings, resolved);
+    }
+
+    InitInventorySections();
+    tPort::Open(&settings);
+    if (HasMmx && tPort::renderContext)
+        tPort::renderContext->DriverOption(GFXI_OPTION_SET_SOFT, 1);
+    if (!DisplayCheckDesktop())
+        return 0;
+    DisplaySetMode(640, 480, 16);
+    DisplayReadPixelFormat();
+    s_process = GetCurrentProcess();
+    return 1;
+}
+
+int GameInit2() {
+    Timers::Init();
+    Timers::StartGameTimer(GameTimerTick);
+    g_ControllerManager = new (std::nothrow) ControllerManager;
+    AnimTables::Init();
+    BuildRefereeAnimTables();
+    BuildGoalieAnimTables();
+    InitIdWords();
+    AnimTables::InitCelebration();
+    tPort::SetRenderState(21, 1);
+    tPort::SetRenderState(0, 1);
+    tPort::SetRenderState(20, 1);
+    tPort::SetRenderState(19, 0);
+    tPort::SetRenderState(10, 0);
+    tPort::SetRenderState(2, UseHardware ? 1 : 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The game
+
+void GameMain() {
+    MemoryStatus::Refresh();
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOALIGNMENTFAULTEXCEPT);
+    g_FileSystem = new (std::nothrow) FileSystem;
+    if (!g_FileSystem) {
+        std::printf("Unable to initialize file system!\n");
+        std::fflush(stdout);
+        std::exit(kNoFileSystemExit);
+    }
+    InitSystemServices(kServicesVersion, "");
+    CreateTimerPool(kTimerPoolSize);
+    GameWheel.Init();
+    SoundWheel.Init();
+    InitFileDevice();
+
+    SoundVoiceUpdate = 1;
+    SoundWindow = MainWindow;
+    ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
+    ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);
+    ResolveSoundDir("sound\\music\\frontend\\hell.wav", SetFrontEndMusicDir);
+    ResolveSoundDir("sound\\music\\rink\\organ01.wav", SetRinkMusicDir);
+    ResolveSoundDir("sound\\announce\\general\\generaln.anc", SetGeneralAnnouncerDir);
+    ResolveSoundDir("sound\\announce\\players\\ktxbstn.anc", SetPlayerAnnouncerDir);
+    const int soundResult = SoundInit();
+    SoundEvent(kSoundStartUp, 0, 0, 0);
+    Timers::EnableGameTick();
+    s_timersStarted = true;
+
+    bool ready = false;
+    do {
+        g_MenuInput = new (std::nothrow) MenuInput;
+        if (!g_MenuInput)
+            break;
+        g_World = new (std::nothrow) World;
+        if (!g_World)
+            break;
+        g_World->Activate(0);
+        if (!g_Keyboard)
+            break;
+        g_Keyboard->EnterMenuMode();
+        g_Keyboard->buffering = 0;
+        if (!g_ControllerManager)
+            break;
+        g_ResourceCache = new (std::nothrow) ResourceCache;
+        if (!g_ResourceCache)
+            break;
+        if (!AllocGameData())
+            break;
+        new (std::nothrow) TextTable;
+        if (!g_TextTable)
+            break;
+        ready = true;
+    } while (false);
+
+    if (ready) {
+        g_ResourceCache->SetBudget(0);
+        GameSetup& setup = g_GameData->setup;
+        setup.bytes[99] = soundResult == kSoundNoDirectSound ? 0 : 1;
+        setup.SetState(kStateMatch);
+        do {
+            g_FrontEnd = new (std::nothrow) FrontEnd;
+            if (!g_FrontEnd)
+                std::exit(kNoFrontEndExit);
+            g_FrontEnd->AllocBuffers();
+            g_FrontEnd->Run(1);
+            g_FrontEnd->FreeBuffers();
+            delete g_FrontEnd;
+            g_FrontEnd = nullptr;
+            if (setup.State() != kStateQuit)
+                MatchLoop();
+        } while (setup.State() != kStateQuit);
+        delete g_TextTable;
+        FreeGameData();
+    }
+    AppActive = 0;
+    ExitGame();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Teardown
+
+void ExitGame() {
+    MainWindow = nullptr;
+    if (g_Match) {
+        delete g_Match;
+        g_Match = nullptr;
+    }
+    if (g_World)
+        g_World->UnloadArt();
+    for (KeyedList& list : AnimationSets)
+        list.Clear();
+    GameShutdown();
+    DisplayRelease(1);
+    if (s_process)
+        CloseHandle(s_process);
+    std::fflush(stdout);
+    ExitProcess(0);
+}
+
+void GameShutdown() {
+    if (g_FrontEnd) {
+        g_FrontEnd->FreeBuffers();
+        delete g_FrontEnd;
+        g_FrontEnd = nullptr;
+    }
+    if (g_TextTable) {
+        delete g_TextTable;
+        FreeGameData();
+    }
+    delete g_ResourceCache;
+    g_ResourceCache = nullptr;
+    delete g_ControllerManager;
+    g_ControllerManager = nullptr;
+    delete g_World;
+    g_World = nullptr;
+    delete g_MenuInput;
+    g_MenuInput = nullptr;
+
+    Timers::DisableGameTick();
+    SoundEvent(kSoundShutdown, 0, 0, 0);
+    for (int step = 0; SoundIsBusy() && step < kSoundWaitSteps; ++step) {
+        GameWheel.AdvanceTo(GameTickCount.load());
+        Sleep(kSoundWaitStepMs);
+    }
+    SoundShutdown();
+    if (s_timersStarted) {
+        Timers::Shutdown();
+        s_timersStarted = false;
+    }
+    delete g_FileSystem;
+    g_FileSystem = nullptr;
+    MemoryStatus::Refresh();
+
+    char command[FileAccess::kPathSize + 32];
+    if (NotepadCommand(command, sizeof command, FileAccess::cdDrive, FileAccess::installDrive,
+                       FileAccess::installPath))
+        WinExec(command, SW_SHOWDEFAULT);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The 16 ms tick
+
+void GameTimerTick() {
+    SoundWheel.AdvanceTo(SoundTickCount.load());
+    ++SoundTickCount;
+    ++GameTickCount;
+    SoundTick();
+}
+
+void SoundTick() {
+    const SoundHooks* hooks = GetSoundHooks();
+    if (!hooks)
+        return;
+    if (hooks->UpdateSound && hooks->VoicesReady && hooks->VoicesReady())
+        hooks->UpdateSound();
+    if (hooks->MusicService && hooks->MusicActive && hooks->MusicActive())
+        hooks->MusicService();
+    if (hooks->AnnouncerTick && hooks->AnnouncerReady && hooks->AnnouncerReady())
+        hooks->AnnouncerTick();
+    if (hooks->CrowdTick && hooks->CrowdActive && hooks->CrowdActive())
+        hooks->CrowdTick();
+}

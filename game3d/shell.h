@@ -1,0 +1,58 @@
+// game3d's process shell: the entry function, the start-up sequence, the window procedure, the idle-driven
+// entry into the game and the one teardown sequence every way out of the program ends in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shim/windows.h"
+
+class FileSystem;
+
+// The file system of the run, made by GameMain.
+extern FileSystem* g_FileSystem;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+// 1 ready, 0 failed (a box was shown, or a window call failed).
+int GameInit(HINSTANCE instance, int showCommand);
+// Always 1.
+int GameInit2();
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The game: front end and match loop until the game-setup state byte is 7; never returns.
+[[noreturn]] void GameMain();
+// Releases what GameMain built and starts Notepad on "features.txt".
+void GameShutdown();
+// The teardown sequence; ends the process.
+[[noreturn]] void ExitGame();
+// The 16 ms callback, on the timer thread.
+void GameTimerTick();
+// Five 16-bit identifier words, set to 1-5 with the animation tables at start-up.
+extern uint16_t IdWords[5];
+void InitIdWords();
+// The sound system's servicing on the 16 ms tick, each routine behind its own ready flag.
+void SoundTick();
+
+// --- parts of the above, on their own ---
+
+// Whether the command line asks for the configuration dialog: its first blank-separated token, unless it
+// is "-r0" in any mix of capitals. No token: no dialog.
+int CommandLineAsksForConfig(const char* commandLine);
+
+// The Notepad command line that shows "features.txt": the CD's root when a CD was found, else the install
+// folder. The file's path is quoted so that blanks in the install folder stay part of it. 0 when it does not
+// fit `size`.
+int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath);
+
+// A key of the match's debug keys (while the match loop runs).
+void DebugKey(WPARAM virtualKey);
+
+// The directory part of a resolved file path, with its trailing backslash: 0 when there is none or it does
+// not fit `size`.
+int DirectoryOf(const char* path, char* out, size_t size);
+
+// The start-up's message boxes.
+constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";
+constexpr const char* kWin95Caption = "Error: Windows 95 Required";
+constexpr const char* kInitText = "Can't initialize KTX Frostline(tm) 98";
+constexpr const char* kInitCaption = "Error: Initialization error";
+constexpr const char* kWindowClass = "KTX FL98_3D";

@@ -1,0 +1,208 @@
+#include "game3d/shell.h"
+
+#include "match/game_data.h"
+#include "input/controller.h"
+#include "input/controller_manager.h"
+#include "engine/display_devices.h"
+#include "input/message_pump.h"
+#include "base/app_state.h"
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "present/match_loop.h"
+#include "present/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Shell, FirstTokenOtherThanR0AsksForTheConfiguration) {
+    struct Case {
+        const char* line;
+        int asks;
+    } cases[] = {{nullptr, 0}, {"", 0},     {"   ", 0},   {"-r0", 0}, {"-R0", 0},   {"  -r0  x", 0},
+                 {"-r1", 1},   {"-r0x", 1}, {"x -r0", 1}, {"99", 1},  {"\t-r0", 0}, {"-r", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineAsksForConfig(c.line), c.asks) << (c.line ? c.line : "(null)");
+}
+
+TEST(Shell, NotepadShowsTheCdsFeatureListOrTheInstallFolders) {
+    char command[64];
+    ASSERT_EQ(NotepadCommand(command, sizeof command, 'E', 'C', "\\games\\ktx\\"), 1);
+    EXPECT_STREQ(command, "notepad.exe \"E:\\features.txt\"");
+    ASSERT_EQ(NotepadCommand(command, sizeof command, 'C', 'C', "\\my games\\ktx\\"), 1);
+    EXPECT_STREQ(command, "notepad.exe \"C:\\my games\\ktx\\features.txt\"");
+    // A path that does not fit gives no command rather than a cut one.
+    EXPECT_EQ(NotepadCommand(command, sizeof command, 'C', 'C', std::string(60, 'a').c_str()), 0);
+    EXPECT_STREQ(command, "");
+}
+
+TEST(Shell, SoundDirectoryKeepsItsTrailingBackslash) {
+    char dir[32];
+    ASSERT_EQ(DirectoryOf("C:\\ktx\\sound\\data\\fl98fem.wax", dir, sizeof dir), 1);
+    EXPECT_STREQ(dir, "C:\\ktx\\sound\\data\\");
+    EXPECT_EQ(DirectoryOf("fl98fem.wax", dir, sizeof dir), 0);
+    EXPECT_EQ(DirectoryOf(("C:\\" + std::string(40, 'a') + "\\x.wav").c_str(), dir, sizeof dir), 0);
+}
+
+std::vector<int> s_serviced;
+bool s_ready[4];
+
+TEST(Shell, TimerTickCountsAndServicesTheSoundBehindEachFlagInOrder) {
+    static const SoundHooks hooks = {[] { s_serviced.push_back(0); }, [] { s_serviced.push_back(1); },
+                                     [] { s_serviced.push_back(2); }, [] { s_serviced.push_back(3); },
+                                     [] { return s_ready[0]; },       [] { return s_ready[1]; },
+                                     [] { return s_ready[2]; },       [] { return s_ready[3]; }};
+    SetSoundHooks(&hooks);
+    const uint32_t game = GameTickCount.load(), sound = SoundTickCount.load();
+    const struct {
+        bool ready[4];
+        std::vector<int> serviced;
+    } cases[] = {{{true, true, true, true}, {0, 1, 2, 3}},
+                 {{false, true, false, true}, {1, 3}},
+                 {{false, false, false, false}, {}}};
+    uint32_t ticks = 0;
+    for (const auto& c : cases) {
+        std::copy(std::begin(c.ready), std::end(c.ready), s_ready);
+        s_serviced.clear();
+        GameTimerTick();
+        ++ticks;
+        EXPECT_EQ(s_serviced, c.serviced);
+        EXPECT_EQ(GameTickCount.load(), game + ticks);
+        EXPECT_EQ(SoundTickCount.load(), sound + ticks);
+    }
+    SetSoundHooks(nullptr);
+    GameTimerTick(); // nothing installed: counts only
+    EXPECT_EQ(GameTickCount.load(), game + ticks + 1);
+}
+
+// The window procedure with game data and a keyboard, before the display is up (ShellReady 0).
+class ShellWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const ATOM registered = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = WndProc;
+            wc.lpszClassName = "ShellTestWindow";
+            return RegisterClassA(&wc);
+        }();
+        ASSERT_NE(registered, 0);
+        window = CreateWindowExA(0, "ShellTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(AllocGameData(), nullptr);
+        g_ControllerManager = new ControllerManager;
+        g_World = new World;
+    }
+    void TearDown() override {
+        MatchLoopState = 0;
+        delete g_World;
+        g_World = nullptr;
+        delete g_ControllerManager;
+        g_ControllerManager = nullptr;
+        FreeGameData();
+        // Not DestroyWindow: the window procedure ends the program on WM_DESTROY.
+    }
+    void Key(WPARAM key) { WndProc(window, WM_KEYDOWN, key, LPARAM(1) << 16); }
+    uint8_t* SetupBytes() { return g_GameData->setup.bytes; }
+
+    HWND window = nullptr;
+};
+
+TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard) {
+    SetupBytes()[73] = 1;
+    Key('Y');
+    EXPECT_EQ(SetupBytes()[73], 1); // no match: no debug key
+    EXPECT_EQ(g_Keyboard->IsKeyDown('Y'), 1);
+
+    MatchLoopState = 1;
+    SetupBytes()[74] = 1;
+    SetupBytes()[75] = 0;
+    Key('Y'); // boards off, and benches and glass with them
+    EXPECT_EQ(SetupBytes()[73], 0);
+    EXPECT_EQ(SetupBytes()[74], 0);
+    EXPECT_EQ(SetupBytes()[75], 0);
+    Key('Y');
+    EXPECT_EQ(SetupBytes()[73], 1);
+    EXPECT_EQ(SetupBytes()[74], 1);
+    EXPECT_EQ(SetupBytes()[75], 1);
+
+    const struct {
+        WPARAM key;
+        int byte;
+    } toggles[] = {{'E', 74}, {'M', 76}, {'O', 77}, {'Q', 72}, {'W', 75}};
+    for (const auto& t : toggles) {
+        const uint8_t before = SetupBytes()[t.byte];
+        Key(t.key);
+        EXPECT_EQ(SetupBytes()[t.byte], before ? 0 : 1) << char(t.key);
+    }
+    const int hud[] = {HudNameTags, HudShown, HudReplayPanel};
+    Key('N');
+    Key('S');
+    Key('U');
+    EXPECT_EQ(HudNameTags, !hud[0]);
+    EXPECT_EQ(HudShown, !hud[1]);
+    EXPECT_EQ(HudReplayPanel, !hud[2]);
+
+    // F in a window: the fixed frustum on, then off with the default frustum back.
+    g_World->viewRig.halfWidth = 1.0f;
+    Key('F');
+    EXPECT_EQ(FixedFrustumDebug, 1);
+    Key('F');
+    EXPECT_EQ(FixedFrustumDebug, 0);
+    EXPECT_FLOAT_EQ(g_World->viewRig.halfWidth, 0.6f);
+    EXPECT_FLOAT_EQ(g_World->viewRig.halfHeight, 0.5227723f);
+}
+
+TEST_F(ShellWindowTest, ScreenSaverAndMonitorPowerAreRefused) {
+    EXPECT_EQ(WndProc(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 1);
+    EXPECT_EQ(WndProc(window, WM_SYSCOMMAND, SC_MONITORPOWER, 0), 1);
+}
+
+TEST_F(ShellWindowTest, MinimizingStopsTheDisplay) {
+    DisplayActive = 1;
+    WndProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(DisplayActive, 0);
+    DisplayActive = 1;
+}
+
+TEST_F(ShellWindowTest, DisplayIsActiveAgainAfterEveryReactivation) {
+    MainWindow = window;
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetFocus(window);
+    ShellReady = 1;
+    const WPARAM inactive = 0;
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+    };
+    // Leaving and coming back, the activation messages in either order, in a window and in full screen.
+    const std::vector<std::vector<Step>> comebacks = {
+        {{WM_ACTIVATE, WA_ACTIVE}, {WM_ACTIVATEAPP, 1}},
+        {{WM_ACTIVATEAPP, 1}, {WM_ACTIVATE, WA_CLICKACTIVE}},
+        {{WM_ACTIVATE, WA_CLICKACTIVE}},
+        {{WM_ACTIVATEAPP, 1}},
+    };
+    for (int fullScreen = 0; fullScreen < 2; ++fullScreen) {
+        FullScreen = fullScreen;
+        for (const auto& comeback : comebacks) {
+            DisplayActive = 1;
+            WndProc(window, WM_ACTIVATEAPP, 0, 0);
+            WndProc(window, WM_ACTIVATE, inactive, 0);
+            EXPECT_EQ(DisplayActive, 0);
+            EXPECT_EQ(AppActive, 0);
+            for (const Step& step : comeback)
+                WndProc(window, step.message, step.wParam, 0);
+            EXPECT_EQ(DisplayActive, 1) << "full screen " << fullScreen;
+        }
+    }
+    EXPECT_EQ(AppActive, 1); // the window is the foreground window and not minimized
+    FullScreen = 0;
+    ShellReady = 0;
+    MainWindow = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The window procedure of the game window and the debug keys of a match.
+#include "engine/render_port.h"
+#include "match/game_data.h"
+#include "input/controller.h"
+#include "engine/display_devices.h"
+#include "input/message_pump.h"
+#include "game3d/shell.h"
+#include "base/app_state.h"
+#include "present/match_loop.h"
+#include "present/world.h"
+
+namespace {
+
+void Toggle(int& flag) {
+    flag = flag ? 0 : 1;
+}
+
+// The drawing options of the game-setup record that the debug keys toggle.
+void ToggleSetupByte(int n) {
+    if (g_GameData)
+        g_GameData->setup.bytes[n] = g_GameData->setup.bytes[n] ? 0 : 1;
+}
+
+// The display comes back: drawing allowed, surfaces and scene textures restored.
+void DisplayBack() {
+    DisplayActive = 1;
+    tPort::display->Activate();
+    RestoreSceneTextures();
+}
+
+void DisplayGone(HWND window) {
+    InvalidateRect(window, nullptr, FALSE);
+    DisplayActive = 0;
+}
+
+} // namespace
+
+void DebugKey(WPARAM virtualKey) {
+    switch (virtualKey) {
+    case '0':
+        tPort::SetRenderState(16, 1);
+        break;
+    case '8':
+        tPort::SetRenderState(14, 1);
+        break;
+    case '9':
+        tPort::SetRenderState(15, 1);
+        break;
+    case 'E':
+        ToggleSetupByte(74); // benches
+        break;
+    case 'F':
+        if (FullScreen) {
+            FixedFrustumDebug = 0;
+        } else {
+            Toggle(FixedFrustumDebug);
+            if (!FixedFrustumDebug && g_World)
+                g_World->viewRig.ResetFrustum();
+        }
+        break;
+    case 'M':
+        ToggleSetupByte(76); // ice textures
+        break;
+    case 'N':
+        Toggle(HudNameTags);
+        break;
+    case 'S':
+        Toggle(HudShown);
+        break;
+    case 'U':
+        Toggle(HudReplayPanel);
+        break;
+    case 'O':
+        ToggleSetupByte(77); // shadows
+        break;
+    case 'Q':
+        ToggleSetupByte(72); // crowd
+        break;
+    case 'W':
+        ToggleSetupByte(75); // glass
+        break;
+    case 'Y':
+        // The boards, and the benches and glass with them.
+        ToggleSetupByte(73);
+        if (g_GameData) {
+            g_GameData->setup.bytes[74] = g_GameData->setup.bytes[73];
+            g_GameData->setup.bytes[75] = g_GameData->setup.bytes[73];
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        AppActive = 0;
+        ExitGame();
+    case WM_MOVE:
+        if (ShellReady)
+            tPort::WindowMoved();
+        break;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            DisplayActive = 0;
+        } else if (!FullScreen) {
+            tPort::Resize();
+            DisplayWidth = ViewWidth = LOWORD(lParam);
+            DisplayHeight = ViewHeight = HIWORD(lParam);
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (ShellReady) {
+            // In full screen as in a window: activation brings the display back, so that it ends up active
+            // again after every reactivation, whatever order the activation messages come in.
+            const WORD state = LOWORD(wParam);
+            if (state == WA_ACTIVE || state == WA_CLICKACTIVE)
+                DisplayBack();
+            else
+                DisplayGone(window);
+        }
+        return 0;
+    case WM_ACTIVATEAPP:
+        AppActive = (wParam && GetForegroundWindow() == MainWindow && !IsIconic(MainWindow)) ? 1 : 0;
+        if (ShellReady) {
+            if (wParam)
+                DisplayBack();
+            else
+                DisplayGone(window);
+        }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        ScreenWidth = LOWORD(lParam);
+        ScreenHeight = HIWORD(lParam);
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (MatchLoopState)
+            DebugKey(wParam);
+        if (g_Keyboard)
+            g_Keyboard->KeyDown(wParam, lParam);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (g_Keyboard)
+            g_Keyboard->KeyUp(wParam, lParam);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
+            return 1;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,73 @@
+# Runs game3d headless in a folder of its own and checks how it ended: cmake -P run_game3d.cmake with
+#   PROGRAM        the game3d to run
+#   WORK           its current directory (the install folder of the run, drive C:), made when missing
+#   CD             the folder of the CD (drive D:); empty: no CD
+#   LINKS          files to put into WORK as links, "name=target;..." (the render driver, for one)
+#   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
+#   ARGS           the command line
+#   EXPECT_EXIT    the exit status
+#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, ";"-separated
+#   REJECT_ERR     texts that must not appear in standard error
+#   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
+cmake_minimum_required(VERSION 3.25)
+
+file(MAKE_DIRECTORY "${WORK}")
+foreach(link IN LISTS LINKS)
+    string(REPLACE "=" ";" parts "${link}")
+    list(GET parts 0 name)
+    list(GET parts 1 target)
+    file(REMOVE "${WORK}/${name}")
+    file(CREATE_LINK "${target}" "${WORK}/${name}" SYMBOLIC)
+endforeach()
+if(DEFINED DATA_HCF)
+    file(REMOVE "${WORK}/data.hcf")
+    if(NOT DATA_HCF STREQUAL "none")
+        string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${DATA_HCF}")
+        # Written through printf-style escapes: CMake has no binary file writer.
+        execute_process(COMMAND printf "${escaped}" OUTPUT_FILE "${WORK}/data.hcf")
+    endif()
+endif()
+
+if(CD)
+    set(ENV{SHIM_DRIVES} "C=${WORK};D=${CD}:cdrom")
+else()
+    set(ENV{SHIM_DRIVES} "C=${WORK}")
+endif()
+separate_arguments(args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+message("--- stdout\n${out}--- stderr\n${err}--- exit ${status}")
+
+if(NOT status STREQUAL "${EXPECT_EXIT}")
+    message(SEND_ERROR "exit status ${status}, expected ${EXPECT_EXIT}")
+endif()
+foreach(text IN LISTS EXPECT_OUT)
+    string(FIND "${out}" "${text}" at)
+    if(at EQUAL -1)
+        message(SEND_ERROR "standard output lacks: ${text}")
+    endif()
+endforeach()
+foreach(text IN LISTS EXPECT_ERR)
+    string(FIND "${err}" "${text}" at)
+    if(at EQUAL -1)
+        message(SEND_ERROR "standard error lacks: ${text}")
+    endif()
+endforeach()
+foreach(text IN LISTS REJECT_ERR)
+    string(FIND "${err}" "${text}" at)
+    if(NOT at EQUAL -1)
+        message(SEND_ERROR "standard error has: ${text}")
+    endif()
+endforeach()
+if(DEFINED EXPECT_DATA_HCF)
+    if(EXPECT_DATA_HCF STREQUAL "none")
+        if(EXISTS "${WORK}/data.hcf")
+            message(SEND_ERROR "data.hcf was written")
+        endif()
+    else()
+        file(READ "${WORK}/data.hcf" stored HEX)
+        if(NOT stored STREQUAL "${EXPECT_DATA_HCF}")
+            message(SEND_ERROR "data.hcf holds ${stored}, expected ${EXPECT_DATA_HCF}")
+        endif()
+    endif()
+endif()

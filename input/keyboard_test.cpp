@@ -1,0 +1,314 @@
+#include "input/controller.h"
+#include "input/controller_manager.h"
+#include "input/message_pump.h"
+#include "shim/windows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// lParam of a key message: the scan code in bits 16-23, the extended bit in bit 24.
+LPARAM Key(int scan, bool extended = false) {
+    return LPARAM(scan) << 16 | (extended ? LPARAM(1) << 24 : 0);
+}
+
+uint32_t s_now = 0;
+uint32_t ManualMilliseconds() {
+    return s_now;
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A controller manager (keyboard device and six unplugged joysticks), a window to take messages from and a
+// millisecond clock that moves only when told to.
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const ATOM registered = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = PlainProc;
+            wc.lpszClassName = "KeyboardTestWindow";
+            return RegisterClassA(&wc);
+        }();
+        ASSERT_NE(registered, 0);
+        MainWindow = CreateWindowExA(0, "KeyboardTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr,
+                                     nullptr, nullptr, nullptr);
+        ASSERT_NE(MainWindow, nullptr);
+        PumpMessages();
+        s_now = 0;
+        ControllerMilliseconds = ManualMilliseconds;
+        g_ControllerManager = new ControllerManager;
+        keyboard = g_Keyboard;
+        ASSERT_NE(keyboard, nullptr);
+    }
+    void TearDown() override {
+        delete g_ControllerManager;
+        g_ControllerManager = nullptr;
+        DestroyWindow(MainWindow);
+        PumpMessages();
+        MainWindow = nullptr;
+        InputAttractMode = nullptr;
+        InputPlayingPasses = nullptr;
+    }
+    void Poll() { keyboard->PollPlayers(); }
+    KeyboardPlayer& Player(int n) { return keyboard->players[n]; }
+
+    KeyboardDevice* keyboard = nullptr;
+};
+
+TEST(KeyboardInternalKey, KeysMapByVirtualKeyAndScanCode) {
+    struct Case {
+        int vk;
+        LPARAM lParam;
+        int code;
+    } cases[] = {
+        {'A', Key(30), 'A'},
+        {'7', Key(8), '7'},
+        {VK_ESCAPE, Key(1), 27},
+        {VK_NUMPAD0 + 8, Key(72), 104},    // keypad 8 with Num Lock on
+        {VK_UP, Key(72), 104},             // keypad 8 with Num Lock off
+        {VK_UP, Key(72, true), VK_UP},     // the cursor block's Up
+        {VK_PRIOR, Key(73), 105},          // keypad 9 as Page Up
+        {VK_NEXT, Key(81, true), VK_NEXT}, // the cursor block's Page Down
+        {VK_HOME, Key(71), 103},
+        {VK_END, Key(79), 97},
+        {VK_LEFT, Key(75), 100},
+        {VK_RIGHT, Key(77), 102},
+        {VK_DOWN, Key(80), 98},
+        {VK_RETURN, Key(28), 13},        // main Enter
+        {VK_RETURN, Key(28, true), 151}, // keypad Enter
+        {VK_SHIFT, Key(42), 145},
+        {VK_SHIFT, Key(54), 146},
+        {VK_CONTROL, Key(29), 147},
+        {VK_CONTROL, Key(29, true), 148},
+        {VK_MENU, Key(56), 149},
+        {VK_MENU, Key(56, true), 150},
+        {VK_INSERT, Key(82, true), VK_INSERT},
+        {VK_INSERT, Key(82), 96}, // keypad 0
+        {VK_DELETE, Key(83, true), VK_DELETE},
+        {VK_DELETE, Key(83), 152}, // keypad point
+        {VK_F1 + 11, Key(88), VK_F12},
+        {0xBA, Key(39), 153}, // other keys by scan code
+        {0xBF, Key(53), 157},
+        {0xBF, Key(53, true), -1},
+        {0xDE, Key(40), 155},
+        {0xBC, Key(51), 154},
+        {0xC0, Key(41), -1}, // unknown: ignored
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyboardDevice::InternalKey(WPARAM(c.vk), c.lParam), c.code)
+            << "vk " << c.vk << " lParam " << std::hex << c.lParam;
+}
+
+TEST_F(KeyboardTest, PlayersReadTheirKeysIncludingDiagonals) {
+    // Keypad 8 drives player 0's up with Num Lock on and off; the cursor Up key drives player 2 only.
+    keyboard->KeyDown(VK_UP, Key(72));
+    Poll();
+    EXPECT_EQ(Player(0).current[InputUp], 1);
+    EXPECT_EQ(Player(2).current[InputUp], 0);
+    keyboard->KeyUp(VK_UP, Key(72));
+    keyboard->KeyDown(VK_UP, Key(72, true));
+    Poll();
+    EXPECT_EQ(Player(0).current[InputUp], 0);
+    EXPECT_EQ(Player(0).released[InputUp], 1);
+    EXPECT_EQ(Player(2).current[InputUp], 1);
+    EXPECT_EQ(Player(2).pressed[InputUp], 1);
+    keyboard->KeyUp(VK_UP, Key(72, true));
+
+    // W and D together: up and right. Q alone: up and left.
+    keyboard->KeyDown('W', Key(17));
+    keyboard->KeyDown('D', Key(32));
+    Poll();
+    const uint8_t upRight[] = {1, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Player(1).current[i], upRight[i]) << i;
+    keyboard->KeyUp('W', Key(17));
+    keyboard->KeyUp('D', Key(32));
+    keyboard->KeyDown('Q', Key(16));
+    Poll();
+    const uint8_t upLeft[] = {1, 0, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Player(1).current[i], upLeft[i]) << i;
+    keyboard->KeyUp('Q', Key(16));
+
+    // Buttons: player 0's main Enter and right Shift, player 1's left Ctrl, player 2's Page Up.
+    keyboard->KeyDown(VK_RETURN, Key(28));
+    keyboard->KeyDown(VK_SHIFT, Key(54));
+    keyboard->KeyDown(VK_CONTROL, Key(29));
+    keyboard->KeyDown(VK_PRIOR, Key(73, true));
+    Poll();
+    EXPECT_EQ(Player(0).current[6], 1);
+    EXPECT_EQ(Player(0).current[7], 1);
+    EXPECT_EQ(Player(1).current[8], 1);
+    EXPECT_EQ(Player(2).current[8], 1);
+    EXPECT_TRUE(Controller::AnyButtonPressed(&Player(0)));
+    EXPECT_TRUE(Controller::AnyButtonDown(&Player(2)));
+    EXPECT_EQ(Player(2).current[6], 0);
+}
+
+TEST_F(KeyboardTest, MatchModeDisablesTheArrowKeys) {
+    keyboard->EnterMatchMode();
+    EXPECT_EQ(keyboard->IsPlayerEnabled(0), 1);
+    EXPECT_EQ(keyboard->IsPlayerEnabled(1), 1);
+    EXPECT_EQ(keyboard->IsPlayerEnabled(2), 0);
+    EXPECT_EQ(keyboard->matchMode, 1u);
+    keyboard->KeyDown(VK_DOWN, Key(80, true));
+    Poll();
+    EXPECT_EQ(Player(2).pressed[InputDown], 0);
+    keyboard->EnterMenuMode();
+    EXPECT_EQ(keyboard->IsPlayerEnabled(2), 1);
+    EXPECT_EQ(keyboard->matchMode, 0u);
+    // The key went down while the player was off: no edge for it, but for the next one.
+    Poll();
+    EXPECT_EQ(Player(2).pressed[InputDown], 0);
+    keyboard->KeyDown(VK_RIGHT, Key(77, true));
+    Poll();
+    EXPECT_EQ(Player(2).pressed[InputRight], 1);
+}
+
+TEST_F(KeyboardTest, KeyRingHoldsTenKeysAndOnlyWhileBuffering) {
+    keyboard->KeyDown('A', Key(30));
+    EXPECT_EQ(keyboard->ReadKey(), 0); // buffering off
+    keyboard->buffering = 1;
+    for (int i = 0; i < 11; ++i)
+        keyboard->KeyDown(WPARAM('A' + i), Key(30));
+    EXPECT_EQ(keyboard->pending, 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(keyboard->ReadKey(), 'A' + i);
+    EXPECT_EQ(keyboard->ReadKey(), 0); // the eleventh was dropped
+    // The ring wraps around its eleven places.
+    for (int round = 0; round < 3; ++round) {
+        keyboard->KeyDown(VK_SPACE, Key(57));
+        keyboard->KeyDown('P', Key(25));
+        EXPECT_EQ(keyboard->KeyPending(), 1);
+        EXPECT_EQ(keyboard->ReadKey(), VK_SPACE);
+        EXPECT_EQ(keyboard->ReadKey(), 'P');
+    }
+    keyboard->KeyDown('B', Key(48));
+    keyboard->FlushKeys();
+    EXPECT_EQ(keyboard->KeyPending(), 0);
+    EXPECT_EQ(keyboard->ReadKey(), 0);
+}
+
+TEST_F(KeyboardTest, ReadKeyTakesOneKeyMessageAndDropsCharacters) {
+    keyboard->buffering = 1;
+    PostMessageA(MainWindow, WM_CHAR, 'x', 0);
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_RETURN, Key(28));
+    EXPECT_EQ(keyboard->KeyPending(), 1);
+    EXPECT_EQ(keyboard->ReadKey(), 0); // the character was taken and lost
+    EXPECT_EQ(keyboard->ReadKey(), VK_RETURN);
+    EXPECT_EQ(keyboard->IsKeyDown(VK_RETURN), 1);
+    PostMessageA(MainWindow, WM_KEYUP, VK_RETURN, Key(28));
+    EXPECT_EQ(keyboard->ReadKey(), 0);
+    EXPECT_EQ(keyboard->IsKeyDown(VK_RETURN), 0);
+
+    // In attract mode the system key messages are dropped.
+    InputAttractMode = [] { return 1; };
+    PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_MENU, Key(56));
+    EXPECT_EQ(keyboard->ReadKey(), 0);
+    EXPECT_EQ(keyboard->IsKeyDown(149), 0);
+    InputAttractMode = nullptr;
+    PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_MENU, Key(56));
+    EXPECT_EQ(keyboard->ReadKey(), 149);
+}
+
+TEST_F(KeyboardTest, HeldInputRepeatsAfter200AndThenEvery100Milliseconds) {
+    keyboard->KeyDown('X', Key(45)); // player 1 down
+    std::vector<uint32_t> pulses;
+    for (s_now = 0; s_now <= 450; s_now += 10) {
+        Poll();
+        if (Player(1).repeat[InputDown])
+            pulses.push_back(s_now);
+    }
+    EXPECT_EQ(pulses, (std::vector<uint32_t>{0, 200, 300, 400}));
+    // Only the millisecond field counts: the clock passing a whole second wraps, not stalls.
+    keyboard->KeyUp('X', Key(45));
+    s_now = 990;
+    Poll();
+    keyboard->KeyDown('X', Key(45));
+    Poll(); // pressed at 990
+    EXPECT_EQ(Player(1).repeat[InputDown], 1);
+    s_now = 1190 % 1000;
+    Poll();
+    EXPECT_EQ(Player(1).repeat[InputDown], 1);
+}
+
+TEST_F(KeyboardTest, EscapeIsThePauseInputOfEveryControllerUntilTaken) {
+    keyboard->KeyDown(VK_ESCAPE, Key(1));
+    Poll();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(Player(n).current[InputPause], 1) << n;
+
+    uint32_t passes = 2;
+    InputPlayingPasses = [] { return uint32_t(0); };
+    EXPECT_FALSE(InputPauseRequested());
+    static uint32_t* passCounter;
+    passCounter = &passes;
+    InputPlayingPasses = [] { return *passCounter; };
+    EXPECT_FALSE(InputPauseRequested()); // not before the third playing pass
+    passes = 3;
+    EXPECT_TRUE(InputPauseRequested());
+    EXPECT_FALSE(InputPauseRequested()); // taken
+    Poll();
+    EXPECT_EQ(Player(0).current[InputPause], 0);
+
+    // In attract mode any button down pauses.
+    InputAttractMode = [] { return 1; };
+    EXPECT_FALSE(InputPauseRequested());
+    keyboard->KeyDown(VK_CAPITAL, Key(58)); // player 1's first button
+    Poll();
+    EXPECT_TRUE(InputPauseRequested());
+}
+
+TEST_F(KeyboardTest, MenuInputCombinesRepeatsAndNewButtons) {
+    MenuInput menu;
+    // The system offers 16 joystick numbers: six are counted and listed, plugged in or not, then the arrow
+    // keys.
+    ASSERT_EQ(g_ControllerManager->joystickCount, 6u);
+    menu.AddControllers();
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(menu.controllers[n], g_ControllerManager->Device(3 + n));
+    ASSERT_EQ(menu.controllers[6], &Player(2));
+    EXPECT_EQ(menu.controllers[7], nullptr);
+
+    keyboard->KeyDown(VK_LEFT, Key(75, true));
+    keyboard->KeyDown(VK_DELETE, Key(83, true));
+    Poll();
+    EXPECT_EQ(menu.CombinedButtons(), 0x20 | 0x80);
+    EXPECT_EQ(menu.flags, 0x20 | 0x80);
+    s_now += 50;
+    Poll();
+    EXPECT_EQ(menu.CombinedButtons(), 0); // no repeat yet, no new button
+
+    menu.Clear();
+    EXPECT_EQ(menu.controllers[0], nullptr);
+    keyboard->EnterMatchMode();
+    menu.AddControllers();
+    EXPECT_EQ(menu.controllers[6], nullptr);
+}
+
+TEST_F(KeyboardTest, ControlSchemeSizesTheActionSetByButtons) {
+    struct Case {
+        int buttons;
+        uint8_t actions;
+        uint16_t few, eight;
+    } cases[] = {{0, 2, 1, 1}, {3, 2, 1, 1}, {4, 4, 0, 1}, {7, 4, 0, 1}, {8, 8, 0, 0}, {26, 8, 0, 0}};
+    for (const Case& c : cases) {
+        g_ControllerManager->Device(3)->buttonCount = c.buttons;
+        ControlScheme scheme(3);
+        EXPECT_EQ(scheme.device, g_ControllerManager->Device(3));
+        EXPECT_EQ(scheme.actionCount, c.actions) << c.buttons;
+        EXPECT_EQ(scheme.fewButtons, c.few) << c.buttons;
+        EXPECT_EQ(scheme.fewerThanEight, c.eight) << c.buttons;
+        EXPECT_EQ(scheme.fewerThanEightToo, c.eight) << c.buttons;
+        EXPECT_EQ(scheme.lastPickTime, 0x0FFFFFFFu);
+        EXPECT_EQ(scheme.player, nullptr);
+    }
+    // The keyboard players have four buttons.
+    EXPECT_EQ(ControlScheme(0).actionCount, 4);
+    EXPECT_EQ(ControlScheme(9).device, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// A headless match between the stand-in teams 8 and 17, with the stand-in play scripts assembled from
+// data/scripts/plays.asm (or a script of the test's own).
+#pragma once
+
+#include "match/lineup.h"
+#include "match/testing/match_harness.h"
+#include "match/play_script.h"
+#include "match/puck.h"
+#include "match/team.h"
+#include "script_asm.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline std::string ReadPlaysSource() {
+    std::ifstream in(std::string(FL_SOURCE_DIR) + "/data/scripts/plays.asm");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline int32_t ApproxDistanceWhole(int32_t dx, int32_t dy) {
+    int32_t d = 0;
+    VecLength(&d, 0, 0, dx, dy);
+    return WholeUnits(d);
+}
+
+struct TeamsMatch {
+    // lineChanges: the setup's line-change byte (0 none, 1 the computer changes for teams without humans).
+    explicit TeamsMatch(int lineChanges = 0, const MatchOptions& options = {}, bool scripts = true)
+        : h(options) {
+        FillStandInLineup(h.data);
+        h.data->setup.bytes[86] = static_cast<uint8_t>(lineChanges);
+        MatchEnvironment env = h.match->env;
+        h.match.reset();
+        h.match = std::make_unique<Match>(options.periodMinutes * 60 * kClockSecond, env);
+        if (scripts) {
+            scriptasm::Result r = scriptasm::Assemble(ReadPlaysSource());
+            if (r.ok)
+                SetScript(r.bytes);
+        }
+    }
+    void SetScript(std::vector<uint8_t> bytes) {
+        delete h.match->playScripts;
+        h.match->playScripts = new PlayScript(std::move(bytes));
+    }
+
+    MatchHarness h;
+};

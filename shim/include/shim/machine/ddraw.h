@@ -1,0 +1,62 @@
+// The machine behind the DirectDraw stand-in, for tests and headless runs: its drivers, desktop, modes and
+// faults. Nothing in the game calls these.
+#pragma once
+
+#include "shim/ddraw.h"
+
+namespace shim::ddraw {
+
+// One DirectDraw driver as the enumeration reports it. The first entry is the primary display driver
+// (enumerated without a GUID); the others are extra cards with a GUID each.
+struct DriverSpec {
+    const char* name = "display";
+    const char* description = "Primary Display Driver";
+    bool has3d = false;             // DDCAPS_3D
+    DWORD videoMemory = 4u << 20;   // total video memory; video-memory surfaces draw on it
+    DWORD textureMemory = 2u << 20; // what GetAvailableVidMem reports for textures
+    bool noBlitHardware = false;    // colour fills answer DDERR_NOBLTHW
+    bool fillRejectsEdge = false;   // a fill rectangle reaching the right or bottom edge is refused
+    bool failCreate = false;        // DirectDrawCreate on this driver fails
+};
+
+// Calls whose results tests can replace.
+enum class Call {
+    DirectDrawCreate,
+    DirectDrawEnumerate,
+    CreateSurface,
+    GetCaps,
+    SetCooperativeLevel,
+    SetDisplayMode,
+    Lock,
+    Unlock,
+    Blt,
+    BltFast,
+    Flip,
+    GetSurfaceDesc,
+    Restore,
+    GetDC,
+    Count
+};
+
+// Back to a plain machine: one primary driver without 3D, the default desktop, no faults, no pitch padding.
+void reset_machine();
+// The drivers the enumeration reports (at least one; the first is the primary display driver).
+void set_drivers(const DriverSpec* drivers, int count);
+// The desktop the window mode runs on (also what GetDisplayMode reports outside full screen).
+void set_desktop(int width, int height, int bitsPerPixel);
+// The display modes EnumDisplayModes lists: width, height, bits per pixel triples.
+void set_modes(const int (*modes)[3], int count);
+// Extra bytes at the end of every surface row of surfaces created from now on.
+void set_pitch_padding(int bytes);
+// The next `count` calls of `call` answer `result` without doing anything (count < 0: every call).
+void inject_fault(Call call, HRESULT result, int count);
+// Every existing surface becomes lost, as after another program took the display; Restore brings each back.
+void lose_surfaces();
+// How many times `call` was made since the last reset (faulted calls included).
+int call_count(Call call);
+// Frames presented since the last reset.
+int presented_frames();
+// The picture last presented, as 0x00RRGGBB words, row by row; width and height of that picture.
+const uint32_t* presented_pixels(int* width, int* height);
+
+} // namespace shim::ddraw

@@ -1,0 +1,224 @@
+// Direct3D on the DirectDraw stand-in: the IDirect3D interface a DirectDraw object answers to, and the
+// devices it enumerates (the reference rasterizer as a hardware device on a driver with DDCAPS_3D, and a
+// software RGB emulation device).
+#include "shim/d3d.h"
+#include "shim/machine/d3d.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ddraw/ddraw_machine.h"
+
+// Referenced by the link options of every program using the stand-in, so this file (and the QueryInterface
+// hook it installs) is always linked in.
+extern "C" {
+[[gnu::used]] int shim_d3d_anchor = 0;
+}
+
+namespace shim::d3d {
+namespace {
+
+struct Device {
+    GUID guid;
+    std::string description;
+    std::string name;
+    D3DDEVICEDESC hardware;
+    D3DDEVICEDESC emulation;
+};
+
+struct Devices {
+    std::optional<std::vector<Device>> chosen; // set by tests; otherwise the machine's own
+    bool unavailable = false;
+    std::atomic<int> live{0};
+};
+
+Devices& devices() {
+    static Devices d;
+    return d;
+}
+
+Device from_spec(const DeviceSpec& spec) {
+    return Device{spec.guid, spec.description ? spec.description : "", spec.name ? spec.name : "",
+                  spec.hardware, spec.emulation};
+}
+
+D3DDEVICEDESC empty_description() {
+    D3DDEVICEDESC d{};
+    d.dwSize = sizeof(D3DDEVICEDESC);
+    return d;
+}
+
+// What the reference rasterizer draws: flat and Gouraud RGB, perspective-correct point-sampled textures
+// with colour key and alpha, source-alpha blending, and a depth buffer.
+D3DPRIMCAPS reference_primitive_caps() {
+    D3DPRIMCAPS c{};
+    c.dwSize = sizeof(D3DPRIMCAPS);
+    c.dwMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
+    c.dwRasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL;
+    c.dwZCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
+                   D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
+    c.dwSrcBlendCaps = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCALPHA;
+    c.dwDestBlendCaps = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_INVSRCALPHA;
+    c.dwAlphaCmpCaps = D3DPCMPCAPS_ALWAYS;
+    c.dwShadeCaps = D3DPSHADECAPS_COLORFLATRGB | D3DPSHADECAPS_COLORGOURAUDRGB |
+                    D3DPSHADECAPS_ALPHAFLATBLEND | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
+    c.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA |
+                      D3DPTEXTURECAPS_TRANSPARENCY;
+    c.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST;
+    c.dwTextureBlendCaps = D3DPTBLENDCAPS_DECAL | D3DPTBLENDCAPS_MODULATE | D3DPTBLENDCAPS_COPY;
+    c.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP;
+    return c;
+}
+
+// A full description of an RGB device; only the memory it takes textures from and its depths differ.
+D3DDEVICEDESC rgb_description(DWORD devCaps, DWORD renderDepths) {
+    D3DDEVICEDESC d = empty_description();
+    d.dwFlags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS |
+                D3DDD_BCLIPPING | D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH |
+                D3DDD_DEVICEZBUFFERBITDEPTH | D3DDD_MAXBUFFERSIZE | D3DDD_MAXVERTEXCOUNT;
+    d.dcmColorModel = D3DCOLOR_RGB;
+    d.dwDevCaps = devCaps;
+    d.dtcTransformCaps = {sizeof(D3DTRANSFORMCAPS), D3DTRANSFORMCAPS_CLIP};
+    d.bClipping = 1;
+    d.dlcLightingCaps = {sizeof(D3DLIGHTINGCAPS),
+                         D3DLIGHTCAPS_POINT | D3DLIGHTCAPS_SPOT | D3DLIGHTCAPS_DIRECTIONAL |
+                             D3DLIGHTCAPS_PARALLELPOINT,
+                         D3DLIGHTINGMODEL_RGB, 0};
+    d.dpcLineCaps = reference_primitive_caps();
+    d.dpcTriCaps = reference_primitive_caps();
+    d.dwDeviceRenderBitDepth = renderDepths;
+    d.dwDeviceZBufferBitDepth = DDBD_16;
+    return d;
+}
+
+std::vector<Device> machine_devices(bool driverHas3d) {
+    std::vector<Device> list;
+    if (driverHas3d)
+        list.push_back(from_spec(reference_hardware_device()));
+    list.push_back(from_spec(rgb_emulation_device()));
+    return list;
+}
+
+// The Direct3D interface of one DirectDraw object; it keeps that object alive while it lives.
+class Direct3D final : public IDirect3D {
+public:
+    explicit Direct3D(dd::DirectDraw* owner) : owner(owner) {
+        owner->AddRef();
+        ++devices().live;
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (riid == IID_IDirect3D || riid == IID_IUnknown) {
+            *object = static_cast<IDirect3D*>(this);
+            AddRef();
+            return D3D_OK;
+        }
+        return owner->QueryInterface(riid, object);
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        ULONG left = --references;
+        if (left == 0) {
+            --devices().live;
+            owner->Release();
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT Initialize(REFIID) override { return DDERR_ALREADYINITIALIZED; }
+
+    HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK callback, LPVOID context) override {
+        if (!callback)
+            return DDERR_INVALIDPARAMS;
+        // The callback gets copies: what it writes does not reach the next enumeration.
+        Devices& d = devices();
+        std::vector<Device> list = d.chosen ? *d.chosen : machine_devices(owner->driver().spec.has3d);
+        for (Device& device : list) {
+            std::vector<char> description(device.description.begin(), device.description.end());
+            description.push_back('\0');
+            std::vector<char> name(device.name.begin(), device.name.end());
+            name.push_back('\0');
+            if (callback(&device.guid, description.data(), name.data(), &device.hardware, &device.emulation,
+                         context) == D3DENUMRET_CANCEL)
+                break;
+        }
+        return D3D_OK;
+    }
+
+private:
+    ~Direct3D() = default;
+
+    dd::DirectDraw* owner;
+    std::atomic<ULONG> references{1};
+};
+
+HRESULT answer_query(IUnknown* object, bool isSurface, REFIID riid, void** out) {
+    if (isSurface || !(riid == IID_IDirect3D))
+        return E_NOINTERFACE;
+    if (devices().unavailable)
+        return E_NOINTERFACE;
+    auto* owner = static_cast<dd::DirectDraw*>(static_cast<IDirectDraw*>(object));
+    *out = static_cast<IDirect3D*>(new Direct3D(owner));
+    return D3D_OK;
+}
+
+[[maybe_unused]] const bool hookInstalled = [] {
+    dd::set_query_hook(answer_query);
+    return true;
+}();
+
+} // namespace
+
+DeviceSpec reference_hardware_device() {
+    DeviceSpec s{};
+    s.guid = IID_IDirect3DHALDevice;
+    s.description = "Direct3D hardware acceleration by the reference rasterizer";
+    s.name = "Reference HAL";
+    s.hardware = rgb_description(D3DDEVCAPS_FLOATTLVERTEX | D3DDEVCAPS_EXECUTESYSTEMMEMORY |
+                                     D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY |
+                                     D3DDEVCAPS_TEXTUREVIDEOMEMORY,
+                                 DDBD_16);
+    s.emulation = empty_description();
+    return s;
+}
+
+DeviceSpec rgb_emulation_device() {
+    DeviceSpec s{};
+    s.guid = IID_IDirect3DRGBDevice;
+    s.description = "Direct3D RGB software emulation";
+    s.name = "RGB Emulation";
+    s.hardware = empty_description();
+    s.emulation = rgb_description(D3DDEVCAPS_FLOATTLVERTEX | D3DDEVCAPS_EXECUTESYSTEMMEMORY |
+                                      D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTURESYSTEMMEMORY,
+                                  DDBD_8 | DDBD_16 | DDBD_24 | DDBD_32);
+    return s;
+}
+
+void reset_devices() {
+    Devices& d = devices();
+    d.chosen.reset();
+    d.unavailable = false;
+}
+
+void set_devices(const DeviceSpec* list, int count) {
+    std::vector<Device> chosen;
+    for (int i = 0; list && i < count; ++i)
+        chosen.push_back(from_spec(list[i]));
+    devices().chosen = std::move(chosen);
+}
+
+void set_unavailable(bool unavailable) {
+    devices().unavailable = unavailable;
+}
+
+int live_interfaces() {
+    return devices().live;
+}
+
+} // namespace shim::d3d

@@ -1,0 +1,148 @@
+#include "shim/d3d.h"
+#include "shim/machine/ddraw.h"
+#include "shim/machine/d3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    GUID guid;
+    std::string description, name;
+    D3DDEVICEDESC hardware, emulation;
+};
+
+struct Enumeration {
+    std::vector<Seen> devices;
+    int stopAfter = -1;    // answer D3DENUMRET_CANCEL after this many devices
+    bool scribble = false; // write over everything the enumeration hands out
+};
+
+HRESULT record_device(LPGUID guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC hardware,
+                      LPD3DDEVICEDESC emulation, LPVOID context) {
+    auto* e = static_cast<Enumeration*>(context);
+    e->devices.push_back({*guid, description, name, *hardware, *emulation});
+    if (e->scribble) {
+        std::memset(guid, 0xEE, sizeof *guid);
+        std::memset(hardware, 0xEE, sizeof *hardware);
+        std::memset(emulation, 0xEE, sizeof *emulation);
+        description[0] = name[0] = 'X';
+    }
+    return static_cast<int>(e->devices.size()) == e->stopAfter ? D3DENUMRET_CANCEL : D3DENUMRET_OK;
+}
+
+struct D3DTest : ::testing::Test {
+    void SetUp() override {
+        shim::ddraw::reset_machine();
+        shim::d3d::reset_devices();
+    }
+    void TearDown() override {
+        EXPECT_EQ(shim::d3d::live_interfaces(), 0);
+        shim::d3d::reset_devices();
+        shim::ddraw::reset_machine();
+    }
+    // The devices the first driver enumerates; `has3d` gives that driver DDCAPS_3D.
+    Enumeration enumerate(bool has3d, Enumeration e = {}) {
+        shim::ddraw::DriverSpec driver;
+        driver.has3d = has3d;
+        shim::ddraw::set_drivers(&driver, 1);
+        IDirectDraw* dd = nullptr;
+        EXPECT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        IDirect3D* d3d = nullptr;
+        EXPECT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&d3d)), DD_OK);
+        if (d3d) {
+            EXPECT_EQ(d3d->EnumDevices(record_device, &e), D3D_OK);
+            d3d->Release();
+        }
+        dd->Release();
+        return e;
+    }
+};
+
+TEST_F(D3DTest, DevicesFollowTheDriversThreeDCaps) {
+    Enumeration plain = enumerate(false);
+    ASSERT_EQ(plain.devices.size(), 1u);
+    const Seen& rgb = plain.devices[0];
+    EXPECT_EQ(rgb.guid, IID_IDirect3DRGBDevice);
+    EXPECT_EQ(rgb.hardware.dcmColorModel, 0u); // a software device
+    EXPECT_EQ(rgb.hardware.dwSize, sizeof(D3DDEVICEDESC));
+    EXPECT_EQ(rgb.emulation.dcmColorModel, D3DCOLOR_RGB);
+    EXPECT_TRUE(rgb.emulation.dwDevCaps & D3DDEVCAPS_TEXTURESYSTEMMEMORY);
+    EXPECT_FALSE(rgb.emulation.dwDevCaps & D3DDEVCAPS_TEXTUREVIDEOMEMORY);
+
+    Enumeration card = enumerate(true);
+    ASSERT_EQ(card.devices.size(), 2u);
+    const Seen& hal = card.devices[0];
+    EXPECT_EQ(hal.guid, IID_IDirect3DHALDevice);
+    EXPECT_EQ(hal.hardware.dwSize, 172u);
+    EXPECT_EQ(hal.hardware.dcmColorModel, D3DCOLOR_RGB);
+    EXPECT_EQ(hal.hardware.dwDevCaps & 0x300u, 0x300u); // textures from system and video memory
+    EXPECT_EQ(hal.hardware.dwDeviceRenderBitDepth, DDBD_16);
+    EXPECT_EQ(hal.hardware.dwDeviceZBufferBitDepth, DDBD_16);
+    EXPECT_NE(hal.hardware.dpcTriCaps.dwZCmpCaps, 0u);
+    EXPECT_TRUE(hal.hardware.dpcTriCaps.dwShadeCaps & D3DPSHADECAPS_COLORGOURAUDRGB);
+    EXPECT_EQ(hal.emulation.dcmColorModel, 0u);
+    EXPECT_LT(hal.name.size(), 64u);
+    EXPECT_LT(hal.description.size(), 64u);
+    EXPECT_EQ(card.devices[1].guid, IID_IDirect3DRGBDevice);
+}
+
+TEST_F(D3DTest, CallbackStopsTheEnumerationAndCannotChangeIt) {
+    Enumeration first;
+    first.stopAfter = 1;
+    first.scribble = true;
+    EXPECT_EQ(enumerate(true, first).devices.size(), 1u);
+    Enumeration again = enumerate(true);
+    ASSERT_EQ(again.devices.size(), 2u);
+    EXPECT_EQ(again.devices[0].guid, IID_IDirect3DHALDevice);
+    EXPECT_EQ(again.devices[0].name, shim::d3d::reference_hardware_device().name);
+    EXPECT_EQ(again.devices[0].hardware.dcmColorModel, D3DCOLOR_RGB);
+}
+
+TEST_F(D3DTest, TestsChooseTheDevices) {
+    shim::d3d::DeviceSpec mono = shim::d3d::rgb_emulation_device();
+    mono.name = "Ramp";
+    mono.emulation.dcmColorModel = D3DCOLOR_MONO;
+    shim::d3d::DeviceSpec list[] = {mono, shim::d3d::reference_hardware_device()};
+    shim::d3d::set_devices(list, 2);
+    Enumeration e = enumerate(false); // chosen devices whatever the driver's caps
+    ASSERT_EQ(e.devices.size(), 2u);
+    EXPECT_EQ(e.devices[0].name, "Ramp");
+    EXPECT_EQ(e.devices[0].emulation.dcmColorModel, D3DCOLOR_MONO);
+    EXPECT_EQ(e.devices[1].guid, IID_IDirect3DHALDevice);
+
+    shim::d3d::set_devices(nullptr, 0);
+    EXPECT_TRUE(enumerate(true).devices.empty());
+}
+
+TEST_F(D3DTest, QueryInterfaceAndLifetime) {
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    IDirect3D* d3d = nullptr;
+    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&d3d)), DD_OK);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->EnumDevices(nullptr, nullptr), DDERR_INVALIDPARAMS);
+
+    // The Direct3D interface leads back to its DirectDraw object and keeps it alive.
+    IDirectDraw* back = nullptr;
+    ASSERT_EQ(d3d->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&back)), DD_OK);
+    EXPECT_EQ(back, dd);
+    back->Release();
+    EXPECT_EQ(dd->Release(), 1u);
+    EXPECT_EQ(d3d->Release(), 0u);
+    EXPECT_EQ(shim::d3d::live_interfaces(), 0);
+
+    // Direct3D missing: the query fails and hands out nothing.
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    shim::d3d::set_unavailable(true);
+    d3d = reinterpret_cast<IDirect3D*>(dd);
+    EXPECT_EQ(dd->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&d3d)), E_NOINTERFACE);
+    EXPECT_EQ(d3d, nullptr);
+    EXPECT_EQ(dd->Release(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The DirectDraw stand-in's objects as the other parts of the stand-in see them (GDI text on surface
+// contexts, and Direct3D, which draws into the same surfaces and answers QueryInterface through the hook).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "internal.h"
+#include "shim/ddraw.h"
+#include "shim/machine/ddraw.h"
+
+namespace shim::dd {
+
+struct PixelFormat {
+    DWORD flags = DDPF_RGB;
+    int bits = 16;
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+// The 16-bit format of this run (SHIM_PIXELS=565, the default, or 555) and the 8-bit palettised one.
+PixelFormat rgb16_format();
+PixelFormat palette8_format();
+
+class DirectDraw;
+class Palette;
+class Clipper;
+
+class Surface final : public IDirectDrawSurface {
+public:
+    Surface(DirectDraw* owner, int width, int height, const PixelFormat& format, DWORD caps);
+    ~Surface();
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT AddAttachedSurface(LPDIRECTDRAWSURFACE surface) override;
+    HRESULT Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
+                LPDDBLTFX fx) override;
+    HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD trans) override;
+    HRESULT Flip(LPDIRECTDRAWSURFACE target, DWORD flags) override;
+    HRESULT GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* surface) override;
+    HRESULT GetCaps(LPDDSCAPS caps) override;
+    HRESULT GetClipper(LPDIRECTDRAWCLIPPER* clipper) override;
+    HRESULT GetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT GetPalette(LPDIRECTDRAWPALETTE* palette) override;
+    HRESULT GetPixelFormat(LPDDPIXELFORMAT format) override;
+    HRESULT GetSurfaceDesc(LPDDSURFACEDESC desc) override;
+    HRESULT IsLost() override;
+    HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
+    HRESULT ReleaseDC(HDC dc) override;
+    HRESULT Restore() override;
+    HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
+    HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT SetPalette(LPDIRECTDRAWPALETTE palette) override;
+    HRESULT Unlock(LPVOID pixels) override;
+
+    int bytes_per_pixel() const { return (format.bits + 7) / 8; }
+    uint8_t* row(int y) { return memory.data() + static_cast<size_t>(y) * pitch; }
+    bool is_primary() const { return (caps & DDSCAPS_PRIMARYSURFACE) != 0; }
+    // Shows the primary surface's picture, when this is the primary (or its visible buffer changed).
+    void changed();
+
+    DirectDraw* owner;
+    int width, height, pitch;
+    PixelFormat format;
+    DWORD caps;
+    std::vector<uint8_t> memory;
+    size_t videoBytes = 0; // taken from the driver's video memory
+
+    std::atomic<ULONG> references{1};
+    bool lost = false;
+    int locks = 0;
+    bool dcOut = false;
+    bool hasSourceKey = false;
+    DDCOLORKEY sourceKey{};
+    Palette* palette = nullptr;
+    Clipper* clipper = nullptr;
+    Surface* backBuffer = nullptr;  // the flip chain's back buffer, owned by the primary
+    Surface* frontBuffer = nullptr; // for a back buffer: its primary
+    Surface* zbuffer = nullptr;     // attached with AddAttachedSurface (a reference is held)
+    DeviceContext dc;
+};
+
+// The interface query and reference count of an object that answers one interface besides IUnknown.
+template <class Derived, class Interface, const GUID& kInterfaceId>
+class SimpleComObject : public Interface {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (riid == kInterfaceId || riid == IID_IUnknown) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return DD_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        const ULONG left = --references;
+        if (left == 0)
+            delete static_cast<Derived*>(this);
+        return left;
+    }
+
+    std::atomic<ULONG> references{1};
+};
+
+class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {
+public:
+    Palette(DWORD caps, const PALETTEENTRY* entries);
+    HRESULT GetCaps(LPDWORD caps) override;
+    HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) override;
+    HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) override;
+
+    DWORD caps;
+    PALETTEENTRY entries[256]{};
+};
+
+class Clipper final : public SimpleComObject<Clipper, IDirectDrawClipper, IID_IDirectDrawClipper> {
+public:
+    HRESULT GetHWnd(HWND* window) override;
+    HRESULT SetHWnd(DWORD flags, HWND window) override;
+
+    HWND window = nullptr;
+};
+
+// Lets Direct3D answer QueryInterface on the DirectDraw object and on surfaces: set once by the Direct3D
+// part of the stand-in. `object` is the DirectDraw or Surface object asked; an answer other than
+// E_NOINTERFACE ends the query.
+using QueryHook = HRESULT (*)(IUnknown* object, bool isSurface, REFIID riid, void** out);
+void set_query_hook(QueryHook hook);
+QueryHook query_hook();
+
+// Counts a call and answers its injected fault, or DD_OK when there is none.
+HRESULT fault(ddraw::Call call);
+
+// Presents the visible part of a primary surface in its window (and writes it to SHIM_CAPTURE).
+void present(Surface* primary);
+// The window a DirectDraw object works with, for presentation and full screen.
+void window_changed(HWND window, bool fullScreen);
+
+// 0x00RRGGBB of one pixel of a surface in its own format (palettised through its palette, or the
+// primary's palette when it has none).
+uint32_t pixel_to_rgb(const Surface* surface, uint32_t pixel);
+// The surface value closest to a 0x00RRGGBB colour.
+uint32_t rgb_to_pixel(const Surface* surface, uint32_t rgb);
+uint32_t read_pixel(const Surface* surface, int x, int y);
+void write_pixel(Surface* surface, int x, int y, uint32_t value);
+
+} // namespace shim::dd

@@ -1,0 +1,102 @@
+// The DirectDraw object of the stand-in and the machine it runs on (drivers, modes, desktop, faults).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ddraw/ddraw_internal.h"
+#include "shim/machine/ddraw.h"
+
+namespace shim::dd {
+
+struct Driver {
+    ddraw::DriverSpec spec;
+    std::string name = "display";
+    std::string description = "Primary Display Driver";
+    GUID guid{};
+};
+
+struct Mode {
+    int width, height, bits;
+};
+
+struct Fault {
+    HRESULT result = DD_OK;
+    int remaining = 0; // < 0: for ever
+};
+
+class DirectDraw;
+
+struct Machine {
+    Machine();
+    void reset();
+
+    std::vector<Driver> drivers;
+    std::vector<Mode> modes;
+    int desktopWidth = 1024, desktopHeight = 768, desktopBits = 16;
+    int pitchPadding = 0;
+    Fault faults[static_cast<int>(ddraw::Call::Count)];
+    int counts[static_cast<int>(ddraw::Call::Count)]{};
+    std::vector<Surface*> surfaces; // every live surface
+    DirectDraw* exclusiveOwner = nullptr;
+
+    // What was presented last.
+    int frames = 0;
+    std::vector<uint32_t> shown;
+    int shownWidth = 0, shownHeight = 0;
+};
+
+Machine& machine();
+
+PixelFormat format_for_bits(int bits);
+void describe_mode(int width, int height, int bits, DDSURFACEDESC* desc);
+
+class DirectDraw final : public IDirectDraw, public IDirectDraw2 {
+public:
+    explicit DirectDraw(int driver);
+    ~DirectDraw();
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override;
+    HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
+                          IUnknown* outer) override;
+    HRESULT CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer) override;
+    HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC filter, LPVOID context,
+                             LPDDENUMMODESCALLBACK callback) override;
+    HRESULT FlipToGDISurface() override;
+    HRESULT GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) override;
+    HRESULT GetDisplayMode(LPDDSURFACEDESC desc) override;
+    HRESULT RestoreDisplayMode() override;
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) override;
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                           DWORD flags) override;
+    HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override;
+    HRESULT GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD free) override;
+
+    Driver& driver();
+    size_t video_used() const;
+    void current_mode(int* width, int* height, int* bits) const;
+    void surface_gone(Surface* surface);
+
+    std::atomic<ULONG> references{1};
+    int driverIndex;
+    HWND window = nullptr;
+    DWORD cooperativeLevel = 0;
+    bool exclusive = false;
+    bool modeSet = false;
+    int modeWidth = 0, modeHeight = 0, modeBits = 0;
+    Surface* primary = nullptr;
+    // Where the window's client area lies on the primary in window mode: the last clipped blit there.
+    bool windowRectKnown = false;
+    RECT windowRect{};
+
+private:
+    HRESULT set_display_mode(DWORD width, DWORD height, DWORD bits);
+    void fill_caps(DDCAPS* caps, bool emulation);
+    void lose_own_surfaces();
+};
+
+} // namespace shim::dd

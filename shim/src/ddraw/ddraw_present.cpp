@@ -1,0 +1,232 @@
+// Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
+// presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ddraw/ddraw_internal.h"
+#include "ddraw/ddraw_machine.h"
+#include "shim/winuser.h"
+
+namespace shim::dd {
+
+namespace {
+
+struct View {
+    Uint32 windowId = 0;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+std::map<Uint32, View>& views() {
+    static std::map<Uint32, View> v;
+    return v;
+}
+
+HWND window_of(const Surface* primary) {
+    if (primary->clipper && primary->clipper->window)
+        return primary->clipper->window;
+    return primary->owner->window;
+}
+
+// The part of the primary that belongs to the program: the whole display in full screen, the client area
+// of its window otherwise.
+RECT visible_rect(const Surface* primary) {
+    const DirectDraw* dd = primary->owner;
+    RECT r{0, 0, primary->width, primary->height};
+    if (dd->exclusive)
+        return r;
+    if (dd->windowRectKnown) {
+        r = dd->windowRect;
+    } else if (HWND w = window_of(primary); w && IsWindow(w)) {
+        RECT client{};
+        POINT origin{0, 0};
+        GetClientRect(w, &client);
+        ClientToScreen(w, &origin);
+        r = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    }
+    if (r.left < 0)
+        r.left = 0;
+    if (r.top < 0)
+        r.top = 0;
+    if (r.right > primary->width)
+        r.right = primary->width;
+    if (r.bottom > primary->height)
+        r.bottom = primary->height;
+    if (r.left >= r.right || r.top >= r.bottom)
+        r = RECT{0, 0, primary->width, primary->height};
+    return r;
+}
+
+void write_bmp(const std::string& path, const uint32_t* pixels, int width, int height) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    int rowBytes = (width * 3 + 3) & ~3;
+    uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * height;
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(2, 54 + imageBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, imageBytes);
+    std::fwrite(header, 1, sizeof header, f);
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint32_t* p = pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = static_cast<uint8_t>(p[x]);
+            row[x * 3 + 1] = static_cast<uint8_t>(p[x] >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(p[x] >> 16);
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    std::fclose(f);
+}
+
+void show(HWND hwnd, SDL_Window* window, const uint32_t* pixels, int width, int height) {
+    Uint32 id = SDL_GetWindowID(window);
+    if (!id)
+        return;
+    View& v = views()[id];
+    // The window's one renderer, shared with the window module.
+    SDL_Renderer* renderer = sdl_renderer_for(hwnd);
+    if (!renderer)
+        return;
+    if (renderer != v.renderer) {
+        // A new window or renderer: the old texture went with the old renderer.
+        v = View{};
+        v.windowId = id;
+        v.renderer = renderer;
+    }
+    if (!v.texture || v.width != width || v.height != height) {
+        if (v.texture)
+            SDL_DestroyTexture(v.texture);
+        v.texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        v.width = width;
+        v.height = height;
+        if (!v.texture)
+            return;
+    }
+    SDL_UpdateTexture(v.texture, nullptr, pixels, width * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, v.texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+} // namespace
+
+void present(Surface* primary) {
+    Machine& m = machine();
+    RECT r = visible_rect(primary);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    m.shown.resize(static_cast<size_t>(w) * h);
+    m.shownWidth = w;
+    m.shownHeight = h;
+    uint32_t* out = m.shown.data();
+    if (primary->format.bits == 8) {
+        uint32_t lut[256];
+        for (uint32_t i = 0; i < 256; ++i)
+            lut[i] = pixel_to_rgb(primary, i);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = primary->row(r.top + y) + r.left;
+            for (int x = 0; x < w; ++x)
+                *out++ = lut[row[x]];
+        }
+    } else if (primary->format.bits == 16) {
+        // One table per pixel format keeps the conversion at a lookup per pixel.
+        static std::vector<uint32_t> lut;
+        static uint32_t lutMasks[3] = {0, 0, 0};
+        const PixelFormat& f = primary->format;
+        if (lut.empty() || lutMasks[0] != f.red || lutMasks[1] != f.green || lutMasks[2] != f.blue) {
+            lut.resize(65536);
+            for (uint32_t i = 0; i < 65536; ++i)
+                lut[i] = pixel_to_rgb(primary, i);
+            lutMasks[0] = f.red;
+            lutMasks[1] = f.green;
+            lutMasks[2] = f.blue;
+        }
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = primary->row(r.top + y) + static_cast<size_t>(r.left) * 2;
+            for (int x = 0; x < w; ++x)
+                *out++ = lut[static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8))];
+        }
+    } else {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *out++ = pixel_to_rgb(primary, read_pixel(primary, r.left + x, r.top + y));
+    }
+    ++m.frames;
+
+    static const std::string captureDir = env("SHIM_CAPTURE");
+    if (!captureDir.empty()) {
+        static int captured = 0;
+        if (captured == 0) {
+            std::error_code ignored;
+            std::filesystem::create_directories(captureDir, ignored);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05d.bmp", captured++);
+        write_bmp(captureDir + name, m.shown.data(), w, h);
+    }
+    if (is_headless())
+        return;
+    HWND hwnd = window_of(primary);
+    if (SDL_Window* window = sdl_window_for(hwnd))
+        show(hwnd, window, m.shown.data(), w, h);
+}
+
+void window_changed(HWND window, bool fullScreen) {
+    if (!window)
+        return;
+    SDL_Window* w = sdl_window_for(window);
+    if (!w)
+        return;
+    // Where the window was before it covered the screen, to put it back.
+    struct Placement {
+        int x, y, width, height;
+        bool bordered;
+    };
+    static std::map<Uint32, Placement> saved;
+    Uint32 id = SDL_GetWindowID(w);
+    if (fullScreen) {
+        if (!saved.count(id)) {
+            Placement p{};
+            SDL_GetWindowPosition(w, &p.x, &p.y);
+            SDL_GetWindowSize(w, &p.width, &p.height);
+            p.bordered = !(SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS);
+            saved[id] = p;
+        }
+        // Covering the screen by hand first serves a desktop without a window manager too.
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds) == 0) {
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, bounds.x, bounds.y);
+            SDL_SetWindowSize(w, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_RaiseWindow(w);
+        return;
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    auto it = saved.find(id);
+    if (it != saved.end()) {
+        SDL_SetWindowBordered(w, it->second.bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(w, it->second.width, it->second.height);
+        SDL_SetWindowPosition(w, it->second.x, it->second.y);
+        saved.erase(it);
+    }
+}
+
+} // namespace shim::dd

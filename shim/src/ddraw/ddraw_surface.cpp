@@ -1,0 +1,639 @@
+// Surfaces in memory, palettes and the clipper: locks, blits, fills, colour keys, flips and device
+// contexts. A change to what the primary surface shows is presented at once.
+#include <algorithm>
+#include <cstring>
+
+#include "ddraw/ddraw_internal.h"
+#include "ddraw/ddraw_machine.h"
+
+namespace shim::dd {
+
+namespace {
+
+int row_bytes_aligned(int width, int bits, int padding) {
+    int bytes = (width * bits + 7) / 8;
+    bytes = (bytes + 7) & ~7; // rows start on 8-byte boundaries, as on the cards of the time
+    return bytes + padding;
+}
+
+Surface* as_surface(IDirectDrawSurface* s) {
+    return static_cast<Surface*>(s);
+}
+
+bool rect_inside(const RECT& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+           r.bottom <= height;
+}
+
+uint32_t channel_to_8(uint32_t value, uint32_t mask) {
+    if (!mask)
+        return 0;
+    int shift = __builtin_ctz(mask);
+    uint32_t top = mask >> shift;
+    uint32_t v = (value & mask) >> shift;
+    return top ? (v * 255 + top / 2) / top : 0;
+}
+
+uint32_t channel_from_8(uint32_t c8, uint32_t mask) {
+    if (!mask)
+        return 0;
+    int shift = __builtin_ctz(mask);
+    uint32_t top = mask >> shift;
+    return ((c8 * top + 127) / 255) << shift;
+}
+
+} // namespace
+
+uint32_t read_pixel(const Surface* s, int x, int y) {
+    const uint8_t* p =
+        s->memory.data() + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * s->bytes_per_pixel();
+    switch (s->bytes_per_pixel()) {
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<uint32_t>(p[0] | (p[1] << 8));
+    case 3:
+        return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void write_pixel(Surface* s, int x, int y, uint32_t value) {
+    uint8_t* p = s->row(y) + static_cast<size_t>(x) * s->bytes_per_pixel();
+    switch (s->bytes_per_pixel()) {
+    case 1:
+        p[0] = static_cast<uint8_t>(value);
+        break;
+    case 2:
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+        break;
+    case 3:
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+        p[2] = static_cast<uint8_t>(value >> 16);
+        break;
+    default:
+        std::memcpy(p, &value, 4);
+        break;
+    }
+}
+
+// The palette an 8-bit surface shows through: its own, else the primary's of its DirectDraw object.
+static const Palette* palette_of(const Surface* s) {
+    if (s->palette)
+        return s->palette;
+    if (s->frontBuffer && s->frontBuffer->palette)
+        return s->frontBuffer->palette;
+    if (s->owner && s->owner->primary && s->owner->primary->palette)
+        return s->owner->primary->palette;
+    return nullptr;
+}
+
+uint32_t pixel_to_rgb(const Surface* s, uint32_t pixel) {
+    if (s->format.bits == 8) {
+        const Palette* p = palette_of(s);
+        if (!p)
+            return pixel * 0x010101u; // no palette yet: a grey ramp
+        const PALETTEENTRY& e = p->entries[pixel & 0xFF];
+        return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+    }
+    return (channel_to_8(pixel, s->format.red) << 16) | (channel_to_8(pixel, s->format.green) << 8) |
+           channel_to_8(pixel, s->format.blue);
+}
+
+uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
+    uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    if (s->format.bits == 8) {
+        const Palette* p = palette_of(s);
+        if (!p)
+            return (r * 30 + g * 59 + b * 11) / 100;
+        uint32_t best = 0, bestDistance = 0xFFFFFFFFu;
+        for (uint32_t i = 0; i < 256; ++i) {
+            const PALETTEENTRY& e = p->entries[i];
+            int dr = static_cast<int>(e.peRed) - static_cast<int>(r);
+            int dg = static_cast<int>(e.peGreen) - static_cast<int>(g);
+            int db = static_cast<int>(e.peBlue) - static_cast<int>(b);
+            uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+    return channel_from_8(r, s->format.red) | channel_from_8(g, s->format.green) |
+           channel_from_8(b, s->format.blue);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat& format_, DWORD caps_)
+    : owner(owner_), width(width_), height(height_), format(format_), caps(caps_) {
+    pitch = row_bytes_aligned(width, format.bits, machine().pitchPadding);
+    memory.assign(static_cast<size_t>(pitch) * height, 0);
+    owner->AddRef();
+    machine().surfaces.push_back(this);
+}
+
+Surface::~Surface() {
+    auto& all = machine().surfaces;
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (palette)
+        palette->Release();
+    if (clipper)
+        clipper->Release();
+    if (zbuffer)
+        zbuffer->Release();
+    // The flip chain goes with its primary, whatever references the game still holds on the back buffer.
+    if (backBuffer) {
+        backBuffer->frontBuffer = nullptr;
+        delete backBuffer;
+    }
+    owner->surface_gone(this);
+    owner->Release();
+}
+
+HRESULT Surface::QueryInterface(REFIID riid, void** object) {
+    if (!object)
+        return DDERR_INVALIDPARAMS;
+    *object = nullptr;
+    if (riid == IID_IDirectDrawSurface || riid == IID_IUnknown) {
+        *object = static_cast<IDirectDrawSurface*>(this);
+        AddRef();
+        return DD_OK;
+    }
+    if (QueryHook hook = query_hook()) {
+        HRESULT r = hook(static_cast<IDirectDrawSurface*>(this), true, riid, object);
+        if (r != E_NOINTERFACE)
+            return r;
+    }
+    return E_NOINTERFACE;
+}
+
+ULONG Surface::AddRef() {
+    return ++references;
+}
+
+ULONG Surface::Release() {
+    if (references == 0)
+        return 0;
+    ULONG left = --references;
+    // A back buffer of a flip chain lives as long as its primary.
+    if (left == 0 && !frontBuffer)
+        delete this;
+    return left;
+}
+
+void Surface::changed() {
+    if (is_primary())
+        present(this);
+}
+
+HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE other) {
+    Surface* z = as_surface(other);
+    if (!z || !(z->caps & DDSCAPS_ZBUFFER) || z->width != width || z->height != height)
+        return DDERR_CANNOTATTACHSURFACE;
+    if (zbuffer)
+        return DDERR_SURFACEALREADYATTACHED;
+    z->AddRef();
+    zbuffer = z;
+    return DD_OK;
+}
+
+namespace {
+
+// Copies (and stretches, by nearest pixel) a source rectangle onto a destination rectangle; both lie inside
+// their surfaces. Pixels equal to a key within [low, high] are skipped when a key is given.
+void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const DDCOLORKEY* key) {
+    int dw = d.right - d.left, dh = d.bottom - d.top;
+    int sw = s.right - s.left, sh = s.bottom - s.top;
+    int bpp = dst->bytes_per_pixel();
+    // A blit within one surface may overlap: read from a copy.
+    std::vector<uint8_t> copy;
+    const uint8_t* base = src->memory.data();
+    if (src == dst) {
+        copy = src->memory;
+        base = copy.data();
+    }
+    for (int y = 0; y < dh; ++y) {
+        int sy = s.top + (sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh));
+        const uint8_t* srow = base + static_cast<size_t>(sy) * src->pitch;
+        uint8_t* drow = dst->row(d.top + y);
+        if (!key && sw == dw) {
+            std::memcpy(drow + static_cast<size_t>(d.left) * bpp, srow + static_cast<size_t>(s.left) * bpp,
+                        static_cast<size_t>(dw) * bpp);
+            continue;
+        }
+        for (int x = 0; x < dw; ++x) {
+            int sx = s.left + (sw == dw ? x : static_cast<int>(static_cast<int64_t>(x) * sw / dw));
+            uint32_t v = 0;
+            std::memcpy(&v, srow + static_cast<size_t>(sx) * bpp, bpp);
+            if (key && v >= key->dwColorSpaceLowValue && v <= key->dwColorSpaceHighValue)
+                continue;
+            std::memcpy(drow + static_cast<size_t>(d.left + x) * bpp, &v, bpp);
+        }
+    }
+}
+
+void fill_rect(Surface* dst, const RECT& d, uint32_t value) {
+    for (int y = d.top; y < d.bottom; ++y)
+        for (int x = d.left; x < d.right; ++x)
+            write_pixel(dst, x, y, value);
+}
+
+uint32_t value_mask(const Surface* s) {
+    return s->format.bits >= 32 ? 0xFFFFFFFFu : (1u << s->format.bits) - 1;
+}
+
+} // namespace
+
+HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD flags,
+                     LPDDBLTFX fx) {
+    if (HRESULT f = fault(ddraw::Call::Blt); f != DD_OK)
+        return f;
+    Surface* src = as_surface(source);
+    if (lost || (src && src->lost))
+        return DDERR_SURFACELOST;
+    if (locks || dcOut || (src && (src->locks || src->dcOut)))
+        return DDERR_SURFACEBUSY;
+    RECT d = destRect ? *destRect : RECT{0, 0, width, height};
+    bool fill = (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) != 0;
+    RECT s{};
+    if (!fill) {
+        if (!src)
+            return DDERR_INVALIDPARAMS;
+        s = sourceRect ? *sourceRect : RECT{0, 0, src->width, src->height};
+        if (!rect_inside(s, src->width, src->height))
+            return DDERR_INVALIDRECT;
+        if (src->format.bits != format.bits)
+            return DDERR_INVALIDPIXELFORMAT;
+    }
+    if (d.left >= d.right || d.top >= d.bottom)
+        return DDERR_INVALIDRECT;
+    if (clipper && is_primary()) {
+        // In a window the game blits to its client area on the desktop; remember where that is.
+        owner->windowRectKnown = true;
+        owner->windowRect = d;
+    }
+    if (!rect_inside(d, width, height)) {
+        if (!clipper)
+            return DDERR_INVALIDRECT;
+        // The clipper keeps the picture inside the surface; without stretching the source follows.
+        RECT c{std::max<LONG>(d.left, 0), std::max<LONG>(d.top, 0), std::min<LONG>(d.right, width),
+               std::min<LONG>(d.bottom, height)};
+        if (c.left >= c.right || c.top >= c.bottom)
+            return DD_OK;
+        if (!fill) {
+            bool same = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
+            if (!same)
+                return DDERR_INVALIDRECT;
+            s.left += c.left - d.left;
+            s.top += c.top - d.top;
+            s.right -= d.right - c.right;
+            s.bottom -= d.bottom - c.bottom;
+        }
+        d = c;
+    }
+    const ddraw::DriverSpec& spec = owner->driver().spec;
+    if (fill) {
+        if (!fx || fx->dwSize != sizeof(DDBLTFX))
+            return DDERR_INVALIDPARAMS;
+        if (spec.noBlitHardware && (flags & DDBLT_COLORFILL))
+            return DDERR_NOBLTHW;
+        if (spec.fillRejectsEdge && (d.right >= width || d.bottom >= height))
+            return DDERR_INVALIDRECT;
+        uint32_t value = (flags & DDBLT_DEPTHFILL) ? fx->dwFillDepth : fx->dwFillColor;
+        fill_rect(this, d, value & value_mask(this));
+    } else {
+        const DDCOLORKEY* key = nullptr;
+        if (flags & DDBLT_KEYSRCOVERRIDE) {
+            if (!fx)
+                return DDERR_INVALIDPARAMS;
+            key = &fx->ddckSrcColorkey;
+        } else if (flags & DDBLT_KEYSRC) {
+            if (!src->hasSourceKey)
+                return DDERR_NOCOLORKEY;
+            key = &src->sourceKey;
+        }
+        copy_rect(this, d, src, s, key);
+    }
+    changed();
+    return DD_OK;
+}
+
+HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT sourceRect, DWORD trans) {
+    if (HRESULT f = fault(ddraw::Call::BltFast); f != DD_OK)
+        return f;
+    Surface* src = as_surface(source);
+    if (!src)
+        return DDERR_INVALIDPARAMS;
+    if (lost || src->lost)
+        return DDERR_SURFACELOST;
+    if (locks || dcOut || src->locks || src->dcOut)
+        return DDERR_SURFACEBUSY;
+    if (clipper)
+        return DDERR_BLTFASTCANTCLIP;
+    RECT s = sourceRect ? *sourceRect : RECT{0, 0, src->width, src->height};
+    if (!rect_inside(s, src->width, src->height))
+        return DDERR_INVALIDRECT;
+    if (x > 0x7FFFFFFF || y > 0x7FFFFFFF)
+        return DDERR_INVALIDRECT;
+    RECT d{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + (s.right - s.left),
+           static_cast<LONG>(y) + (s.bottom - s.top)};
+    if (!rect_inside(d, width, height))
+        return DDERR_INVALIDRECT;
+    if (src->format.bits != format.bits)
+        return DDERR_INVALIDPIXELFORMAT;
+    const DDCOLORKEY* key = nullptr;
+    if (trans & DDBLTFAST_SRCCOLORKEY) {
+        if (!src->hasSourceKey)
+            return DDERR_NOCOLORKEY;
+        key = &src->sourceKey;
+    }
+    copy_rect(this, d, src, s, key);
+    changed();
+    return DD_OK;
+}
+
+HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD) {
+    if (HRESULT f = fault(ddraw::Call::Flip); f != DD_OK)
+        return f;
+    if (!(caps & DDSCAPS_FLIP) || !backBuffer || !is_primary())
+        return DDERR_NOTFLIPPABLE;
+    if (target && as_surface(target) != backBuffer)
+        return DDERR_INVALIDPARAMS;
+    if (lost || backBuffer->lost)
+        return DDERR_SURFACELOST;
+    if (locks || dcOut || backBuffer->locks || backBuffer->dcOut)
+        return DDERR_SURFACEBUSY;
+    std::swap(memory, backBuffer->memory);
+    present(this);
+    return DD_OK;
+}
+
+HRESULT Surface::GetAttachedSurface(LPDDSCAPS wanted, LPDIRECTDRAWSURFACE* out) {
+    if (!wanted || !out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    Surface* found = nullptr;
+    if ((wanted->dwCaps & DDSCAPS_BACKBUFFER) && backBuffer)
+        found = backBuffer;
+    else if ((wanted->dwCaps & DDSCAPS_ZBUFFER) && zbuffer)
+        found = zbuffer;
+    if (!found)
+        return DDERR_NOTFOUND;
+    found->AddRef();
+    *out = found;
+    return DD_OK;
+}
+
+HRESULT Surface::GetCaps(LPDDSCAPS out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    out->dwCaps = caps;
+    return DD_OK;
+}
+
+HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = clipper;
+    if (!clipper)
+        return DDERR_NOCLIPPERATTACHED;
+    clipper->AddRef();
+    return DD_OK;
+}
+
+HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    if (!key || !(flags & DDCKEY_SRCBLT))
+        return DDERR_INVALIDPARAMS;
+    if (!hasSourceKey)
+        return DDERR_NOCOLORKEY;
+    *key = sourceKey;
+    return DD_OK;
+}
+
+HRESULT Surface::GetDC(HDC* out) {
+    if (HRESULT f = fault(ddraw::Call::GetDC); f != DD_OK)
+        return f;
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (lost)
+        return DDERR_SURFACELOST;
+    if (locks || dcOut)
+        return DDERR_SURFACEBUSY;
+    if (format.flags & DDPF_ZBUFFER)
+        return DDERR_CANTCREATEDC;
+    // A fresh context each time, with the default text state.
+    dc = DeviceContext{};
+    dc.pixels = memory.data();
+    dc.width = width;
+    dc.height = height;
+    dc.pitch = pitch;
+    dc.bits_per_pixel = format.bits;
+    dc.red_mask = format.red;
+    dc.green_mask = format.green;
+    dc.blue_mask = format.blue;
+    dc.surface = this;
+    dcOut = true;
+    *out = handle_of(&dc);
+    return DD_OK;
+}
+
+HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = palette;
+    if (!palette)
+        return DDERR_NOPALETTEATTACHED;
+    palette->AddRef();
+    return DD_OK;
+}
+
+HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::memset(out, 0, sizeof(*out));
+    out->dwSize = sizeof(DDPIXELFORMAT);
+    out->dwFlags = format.flags;
+    out->dwRGBBitCount = static_cast<DWORD>(format.bits);
+    out->dwRBitMask = format.red;
+    out->dwGBitMask = format.green;
+    out->dwBBitMask = format.blue;
+    out->dwRGBAlphaBitMask = format.alpha;
+    return DD_OK;
+}
+
+HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
+    if (HRESULT f = fault(ddraw::Call::GetSurfaceDesc); f != DD_OK)
+        return f;
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+        return DDERR_INVALIDPARAMS;
+    std::memset(desc, 0, sizeof(*desc));
+    desc->dwSize = sizeof(DDSURFACEDESC);
+    desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc->dwWidth = static_cast<DWORD>(width);
+    desc->dwHeight = static_cast<DWORD>(height);
+    desc->lPitch = pitch;
+    desc->ddsCaps.dwCaps = caps;
+    if (backBuffer) {
+        desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc->dwBackBufferCount = 1;
+    }
+    if (format.flags & DDPF_ZBUFFER) {
+        desc->dwFlags |= DDSD_ZBUFFERBITDEPTH;
+        desc->dwZBufferBitDepth = static_cast<DWORD>(format.bits);
+    }
+    if (hasSourceKey) {
+        desc->dwFlags |= DDSD_CKSRCBLT;
+        desc->ddckCKSrcBlt = sourceKey;
+    }
+    GetPixelFormat(&desc->ddpfPixelFormat);
+    return DD_OK;
+}
+
+HRESULT Surface::IsLost() {
+    return lost ? DDERR_SURFACELOST : DD_OK;
+}
+
+HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
+    if (HRESULT f = fault(ddraw::Call::Lock); f != DD_OK)
+        return f;
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+        return DDERR_INVALIDPARAMS;
+    if (lost)
+        return DDERR_SURFACELOST;
+    if (locks || dcOut)
+        return DDERR_SURFACEBUSY;
+    RECT r = rect ? *rect : RECT{0, 0, width, height};
+    if (!rect_inside(r, width, height))
+        return DDERR_INVALIDRECT;
+    GetSurfaceDesc(desc);
+    desc->dwFlags |= DDSD_LPSURFACE;
+    desc->lpSurface = row(r.top) + static_cast<size_t>(r.left) * bytes_per_pixel();
+    ++locks;
+    return DD_OK;
+}
+
+HRESULT Surface::ReleaseDC(HDC handle) {
+    if (!dcOut || handle != handle_of(&dc))
+        return DDERR_NODC;
+    dcOut = false;
+    changed();
+    return DD_OK;
+}
+
+HRESULT Surface::Restore() {
+    if (HRESULT f = fault(ddraw::Call::Restore); f != DD_OK)
+        return f;
+    lost = false;
+    if (backBuffer)
+        backBuffer->lost = false;
+    return DD_OK;
+}
+
+HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER c) {
+    auto* next = static_cast<Clipper*>(c);
+    if (next)
+        next->AddRef();
+    if (clipper)
+        clipper->Release();
+    clipper = next;
+    return DD_OK;
+}
+
+HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    if (flags & DDCKEY_SRCBLT) {
+        if (!key) {
+            hasSourceKey = false;
+            return DD_OK;
+        }
+        hasSourceKey = true;
+        sourceKey = *key;
+        if (!(flags & DDCKEY_COLORSPACE))
+            sourceKey.dwColorSpaceHighValue = sourceKey.dwColorSpaceLowValue;
+        return DD_OK;
+    }
+    if (flags & (DDCKEY_DESTBLT | DDCKEY_DESTOVERLAY | DDCKEY_SRCOVERLAY))
+        return DD_OK; // accepted and never used by a blit of the game
+    return DDERR_INVALIDPARAMS;
+}
+
+HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE p) {
+    if (format.bits != 8)
+        return DDERR_NOTPALETTIZED;
+    auto* next = static_cast<Palette*>(p);
+    if (next)
+        next->AddRef();
+    if (palette)
+        palette->Release();
+    palette = next;
+    changed();
+    return DD_OK;
+}
+
+HRESULT Surface::Unlock(LPVOID) {
+    if (HRESULT f = fault(ddraw::Call::Unlock); f != DD_OK)
+        return f;
+    if (!locks)
+        return DDERR_NOTLOCKED;
+    --locks;
+    changed();
+    return DD_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+Palette::Palette(DWORD caps_, const PALETTEENTRY* initial) : caps(caps_) {
+    std::memcpy(entries, initial, sizeof entries);
+}
+
+HRESULT Palette::GetCaps(LPDWORD out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = caps;
+    return DD_OK;
+}
+
+HRESULT Palette::GetEntries(DWORD, DWORD base, DWORD count, LPPALETTEENTRY out) {
+    if (!out || base > 256 || count > 256 - base)
+        return DDERR_INVALIDPARAMS;
+    std::memcpy(out, entries + base, count * sizeof(PALETTEENTRY));
+    return DD_OK;
+}
+
+HRESULT Palette::SetEntries(DWORD, DWORD start, DWORD count, LPPALETTEENTRY in) {
+    if (!in || start > 256 || count > 256 - start)
+        return DDERR_INVALIDPARAMS;
+    std::memcpy(entries + start, in, count * sizeof(PALETTEENTRY));
+    // New colours show at once on a primary that uses this palette.
+    std::vector<Surface*> shown;
+    for (Surface* s : machine().surfaces)
+        if (s->is_primary() && s->palette == this)
+            shown.push_back(s);
+    for (Surface* s : shown)
+        present(s);
+    return DD_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+HRESULT Clipper::GetHWnd(HWND* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = window;
+    return DD_OK;
+}
+
+HRESULT Clipper::SetHWnd(DWORD, HWND w) {
+    window = w;
+    return DD_OK;
+}
+
+} // namespace shim::dd

@@ -1,0 +1,438 @@
+#include "shim/ddraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "shim/machine/ddraw.h"
+
+namespace {
+
+using shim::ddraw::Call;
+
+HWND fake_window() {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+}
+
+bool is555() {
+    return shim::env("SHIM_PIXELS") == "555";
+}
+uint16_t pack16(int r, int g, int b) {
+    if (is555())
+        return static_cast<uint16_t>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+struct DDrawTest : ::testing::Test {
+    IDirectDraw* dd = nullptr;
+    void SetUp() override {
+        shim::ddraw::reset_machine();
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    }
+    void TearDown() override {
+        if (dd)
+            dd->Release();
+        shim::ddraw::reset_machine();
+    }
+
+    IDirectDrawSurface* offscreen(int w, int h, DWORD caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY) {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = static_cast<DWORD>(w);
+        desc.dwHeight = static_cast<DWORD>(h);
+        desc.ddsCaps.dwCaps = caps;
+        IDirectDrawSurface* s = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
+        return s;
+    }
+    IDirectDrawSurface* primary(bool chain) {
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | (chain ? DDSD_BACKBUFFERCOUNT : 0);
+        desc.dwBackBufferCount = chain ? 1 : 0;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | (chain ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0);
+        IDirectDrawSurface* s = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
+        return s;
+    }
+    static uint16_t pixel16(IDirectDrawSurface* s, int x, int y) {
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof d;
+        EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        uint16_t v;
+        std::memcpy(&v, static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch + x * 2, 2);
+        s->Unlock(nullptr);
+        return v;
+    }
+    static void fill(IDirectDrawSurface* s, RECT* r, DWORD colour) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = colour;
+        ASSERT_EQ(s->Blt(r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    }
+};
+
+// --- drivers, caps and memory -----------------------------------------------------------------------------
+
+struct EnumRecord {
+    std::vector<bool> hasGuid;
+    std::vector<GUID> guids;
+    std::vector<std::string> names;
+};
+
+BOOL record_driver(GUID* guid, LPSTR description, LPSTR, LPVOID context) {
+    auto* r = static_cast<EnumRecord*>(context);
+    r->hasGuid.push_back(guid != nullptr);
+    r->guids.push_back(guid ? *guid : GUID{});
+    r->names.push_back(description);
+    return DDENUMRET_OK;
+}
+
+TEST_F(DDrawTest, EnumeratesPrimaryWithoutGuidAndCreatesExtraDriversByGuid) {
+    shim::ddraw::DriverSpec drivers[2];
+    drivers[1].name = "card";
+    drivers[1].description = "3D card";
+    drivers[1].has3d = true;
+    shim::ddraw::set_drivers(drivers, 2);
+    EnumRecord r;
+    ASSERT_EQ(DirectDrawEnumerateA(record_driver, &r), DD_OK);
+    ASSERT_EQ(r.hasGuid.size(), 2u);
+    EXPECT_FALSE(r.hasGuid[0]);
+    EXPECT_TRUE(r.hasGuid[1]);
+    EXPECT_EQ(r.names[1], "3D card");
+
+    IDirectDraw* card = nullptr;
+    ASSERT_EQ(DirectDrawCreate(&r.guids[1], &card, nullptr), DD_OK);
+    DDCAPS hw{}, hel{};
+    hw.dwSize = hel.dwSize = sizeof(DDCAPS);
+    ASSERT_EQ(card->GetCaps(&hw, &hel), DD_OK);
+    EXPECT_TRUE(hw.dwCaps & DDCAPS_3D);
+    EXPECT_FALSE(hel.dwCaps & DDCAPS_3D);
+    IDirectDraw2* dd2 = nullptr;
+    ASSERT_EQ(card->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2)), DD_OK);
+    dd2->Release();
+    card->Release();
+
+    GUID unknown = r.guids[1];
+    unknown.Data1 ^= 1;
+    IDirectDraw* none = nullptr;
+    EXPECT_EQ(DirectDrawCreate(&unknown, &none, nullptr), DDERR_INVALIDDIRECTDRAWGUID);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(DDrawTest, GetCapsChecksRecordSize) {
+    DDCAPS hw{};
+    hw.dwSize = 100;
+    EXPECT_EQ(dd->GetCaps(&hw, nullptr), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(DDrawTest, VideoMemoryBudget) {
+    shim::ddraw::DriverSpec small;
+    small.videoMemory = 640 * 480 * 2 + 1000;
+    shim::ddraw::set_drivers(&small, 1);
+    DDCAPS hw{};
+    hw.dwSize = sizeof hw;
+    ASSERT_EQ(dd->GetCaps(&hw, nullptr), DD_OK);
+    EXPECT_EQ(hw.dwVidMemFree, small.videoMemory);
+
+    IDirectDrawSurface* a = offscreen(640, 480, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(dd->GetCaps(&hw, nullptr), DD_OK);
+    EXPECT_EQ(hw.dwVidMemFree, 1000u);
+
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = 64;
+    desc.dwHeight = 64;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
+    IDirectDrawSurface* b = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&desc, &b, nullptr), DDERR_OUTOFVIDEOMEMORY);
+    // Without a memory wish the surface lands in system memory.
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    ASSERT_EQ(dd->CreateSurface(&desc, &b, nullptr), DD_OK);
+    DDSCAPS caps{};
+    b->GetCaps(&caps);
+    EXPECT_TRUE(caps.dwCaps & DDSCAPS_SYSTEMMEMORY);
+    b->Release();
+    a->Release();
+    ASSERT_EQ(dd->GetCaps(&hw, nullptr), DD_OK);
+    EXPECT_EQ(hw.dwVidMemFree, small.videoMemory);
+}
+
+HRESULT count_mode(LPDDSURFACEDESC mode, LPVOID context) {
+    auto* modes = static_cast<std::vector<std::string>*>(context);
+    modes->push_back(std::to_string(mode->dwWidth) + "x" + std::to_string(mode->dwHeight) + "x" +
+                     std::to_string(mode->ddpfPixelFormat.dwRGBBitCount));
+    return DDENUMRET_OK;
+}
+
+TEST_F(DDrawTest, DisplayModesListAndSwitch) {
+    const int modes[][3] = {{640, 480, 16}, {320, 240, 8}};
+    shim::ddraw::set_modes(modes, 2);
+    std::vector<std::string> seen;
+    ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, &seen, count_mode), DD_OK);
+    EXPECT_EQ(seen, (std::vector<std::string>{"640x480x16", "320x240x8"}));
+
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, 16), DDERR_NOEXCLUSIVEMODE);
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    EXPECT_EQ(dd->SetDisplayMode(800, 600, 16), DDERR_INVALIDMODE);
+    ASSERT_EQ(dd->SetDisplayMode(320, 240, 8), DD_OK);
+    DDSURFACEDESC mode{};
+    mode.dwSize = sizeof mode;
+    ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
+    EXPECT_EQ(mode.dwWidth, 320u);
+    EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 8u);
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
+    EXPECT_EQ(mode.dwWidth, 1024u);
+    EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 16u);
+}
+
+// --- surfaces ----------------------------------------------------------------------------------------------
+
+TEST_F(DDrawTest, LockGivesPitchWiderThanRowAndFormatMasks) {
+    shim::ddraw::set_pitch_padding(24);
+    IDirectDrawSurface* s = offscreen(10, 4);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_GT(d.lPitch, 20);
+    EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, 16u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwGBitMask, is555() ? 0x03E0u : 0x07E0u);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_EQ(s->Blt(nullptr, s, nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACEBUSY);
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+    // A locked rectangle starts at its own corner.
+    RECT r{2, 1, 4, 3};
+    DDSURFACEDESC whole{};
+    whole.dwSize = sizeof whole;
+    ASSERT_EQ(s->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
+    s->Unlock(nullptr);
+    ASSERT_EQ(s->Lock(&r, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(d.lpSurface), static_cast<uint8_t*>(whole.lpSurface) + whole.lPitch + 4);
+    s->Unlock(nullptr);
+    RECT outside{8, 0, 11, 1};
+    EXPECT_EQ(s->Lock(&outside, &d, DDLOCK_WAIT, nullptr), DDERR_INVALIDRECT);
+    s->Release();
+}
+
+TEST_F(DDrawTest, BltFillCopyColourKeyAndExclusiveRectangles) {
+    IDirectDrawSurface* dst = offscreen(8, 8);
+    IDirectDrawSurface* src = offscreen(4, 4);
+    fill(dst, nullptr, 0x1111);
+    fill(src, nullptr, 0x2222);
+    RECT hole{1, 1, 3, 3};
+    fill(src, &hole, 0); // a transparent middle
+    DDCOLORKEY key{0, 0};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+
+    RECT to{4, 4, 8, 8}; // right and bottom are exclusive: the last pixel is (7, 7)
+    ASSERT_EQ(dst->Blt(&to, src, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+    EXPECT_EQ(pixel16(dst, 4, 4), 0x2222);
+    EXPECT_EQ(pixel16(dst, 7, 7), 0x2222);
+    EXPECT_EQ(pixel16(dst, 5, 5), 0x1111); // key skipped
+    EXPECT_EQ(pixel16(dst, 3, 3), 0x1111);
+
+    ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(pixel16(dst, 1, 1), 0); // copied, key ignored
+
+    RECT tooBig{4, 4, 9, 8};
+    EXPECT_EQ(dst->Blt(&tooBig, src, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+    EXPECT_EQ(dst->BltFast(5, 5, src, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
+    RECT empty{3, 3, 3, 5};
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    EXPECT_EQ(dst->Blt(&empty, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDRECT);
+
+    // Stretching doubles each source pixel.
+    RECT strip{0, 0, 2, 1};
+    fill(src, nullptr, 0x3333);
+    RECT one{0, 0, 1, 1};
+    fill(src, &one, 0x4444);
+    RECT wide{0, 7, 4, 8};
+    ASSERT_EQ(dst->Blt(&wide, src, &strip, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(pixel16(dst, 1, 7), 0x4444);
+    EXPECT_EQ(pixel16(dst, 2, 7), 0x3333);
+    src->Release();
+    dst->Release();
+}
+
+TEST_F(DDrawTest, PrimaryWritesShowWithoutFlipInWindow) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_NORMAL), DD_OK);
+    IDirectDrawSurface* front = primary(false);
+    IDirectDrawClipper* clip = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clip, nullptr), DD_OK);
+    clip->SetHWnd(0, fake_window());
+    ASSERT_EQ(front->SetClipper(clip), DD_OK);
+
+    IDirectDrawSurface* back = offscreen(64, 48);
+    fill(back, nullptr, pack16(255, 0, 0));
+    // The client area sits at (100, 50) on the desktop; a blit there is what the window shows.
+    RECT client{100, 50, 164, 98};
+    int before = shim::ddraw::presented_frames();
+    ASSERT_EQ(front->Blt(&client, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 1);
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(shown[0], 0xFF0000u);
+
+    // A write through a lock is visible at the unlock.
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(front->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    uint16_t blue = pack16(0, 0, 255);
+    std::memcpy(static_cast<uint8_t*>(d.lpSurface) + 50 * d.lPitch + 100 * 2, &blue, 2);
+    ASSERT_EQ(front->Unlock(nullptr), DD_OK);
+    shown = shim::ddraw::presented_pixels(&w, &h);
+    EXPECT_EQ(shown[0], 0x0000FFu);
+
+    // A clipped blit that hangs over the desktop's edge keeps the part inside.
+    RECT hanging{1024 - 10, 0, 1024 + 54, 48};
+    EXPECT_EQ(front->Blt(&hanging, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // The window can't use BltFast while a clipper is attached.
+    EXPECT_EQ(front->BltFast(0, 0, back, nullptr, 0), DDERR_BLTFASTCANTCLIP);
+    back->Release();
+    front->Release();
+    clip->Release();
+}
+
+TEST_F(DDrawTest, FlipChainInFullScreen) {
+    IDirectDrawSurface* none = nullptr;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    EXPECT_EQ(dd->CreateSurface(&desc, &none, nullptr), DDERR_NOCOOPERATIVELEVELSET);
+
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT),
+              DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+    IDirectDrawSurface* front = primary(true);
+    DDSCAPS wanted{DDSCAPS_BACKBUFFER};
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&wanted, &back), DD_OK);
+    DDSURFACEDESC fd{};
+    fd.dwSize = sizeof fd;
+    ASSERT_EQ(front->GetSurfaceDesc(&fd), DD_OK);
+    EXPECT_EQ(fd.dwWidth, 640u);
+    EXPECT_TRUE(fd.ddsCaps.dwCaps & DDSCAPS_FLIP);
+
+    int before = shim::ddraw::presented_frames();
+    fill(back, nullptr, pack16(0, 255, 0));
+    EXPECT_EQ(shim::ddraw::presented_frames(), before); // the back buffer is not on show
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(shown[640 * 479 + 639], 0x00FF00u);
+    // The game never releases the attached back buffer; the chain goes with the primary.
+    front->Release();
+}
+
+TEST_F(DDrawTest, PalettisedPrimaryShowsThroughPalette) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(320, 240, 8), DD_OK);
+    IDirectDrawSurface* front = primary(true);
+    PALETTEENTRY entries[256]{};
+    entries[7] = {10, 20, 30, PC_RESERVED};
+    IDirectDrawPalette* palette = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+    ASSERT_EQ(front->SetPalette(palette), DD_OK);
+    DDSCAPS wanted{DDSCAPS_BACKBUFFER};
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&wanted, &back), DD_OK);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(d.lPitch, 320); // the rink view writes at a 320-byte stride
+    EXPECT_TRUE(d.ddpfPixelFormat.dwFlags & DDPF_PALETTEINDEXED8);
+    static_cast<uint8_t*>(d.lpSurface)[0] = 7;
+    back->Unlock(nullptr);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    int w = 0, h = 0;
+    EXPECT_EQ(shim::ddraw::presented_pixels(&w, &h)[0], 0x0A141Eu);
+
+    PALETTEENTRY brighter{200, 100, 50, 0};
+    ASSERT_EQ(palette->SetEntries(0, 7, 1, &brighter), DD_OK);
+    EXPECT_EQ(shim::ddraw::presented_pixels(&w, &h)[0], 0xC86432u); // at once, without a flip
+    PALETTEENTRY back7{};
+    ASSERT_EQ(palette->GetEntries(0, 7, 1, &back7), DD_OK);
+    EXPECT_EQ(back7.peRed, 200);
+    EXPECT_EQ(palette->SetEntries(0, 200, 57, entries), DDERR_INVALIDPARAMS);
+
+    palette->Release();
+    front->Release();
+}
+
+// --- faults, loss and restore ------------------------------------------------------------------------------
+
+TEST_F(DDrawTest, InjectedFaultsAnswerThenClear) {
+    IDirectDrawSurface* s = offscreen(4, 4);
+    shim::ddraw::inject_fault(Call::Lock, DDERR_SURFACEBUSY, 2);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    s->Unlock(nullptr);
+    EXPECT_EQ(shim::ddraw::call_count(Call::Lock), 3);
+
+    shim::ddraw::inject_fault(Call::CreateSurface, DDERR_OUTOFVIDEOMEMORY, -1);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = desc.dwHeight = 2;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface* t = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&desc, &t, nullptr), DDERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(dd->CreateSurface(&desc, &t, nullptr), DDERR_OUTOFVIDEOMEMORY);
+    s->Release();
+}
+
+TEST_F(DDrawTest, LostSurfacesRefuseUntilRestored) {
+    IDirectDrawSurface* a = offscreen(4, 4);
+    IDirectDrawSurface* b = offscreen(4, 4);
+    shim::ddraw::lose_surfaces();
+    EXPECT_EQ(a->IsLost(), DDERR_SURFACELOST);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(a->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+    ASSERT_EQ(a->Restore(), DD_OK);
+    EXPECT_EQ(a->Blt(nullptr, b, nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST); // the source is lost
+    ASSERT_EQ(b->Restore(), DD_OK);
+    EXPECT_EQ(a->Blt(nullptr, b, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // A mode switch loses the primary.
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    IDirectDrawSurface* front = primary(false);
+    ASSERT_EQ(dd->SetDisplayMode(800, 600, 16), DD_OK);
+    EXPECT_EQ(front->IsLost(), DDERR_SURFACELOST);
+    front->Release();
+    b->Release();
+    a->Release();
+}
+
+TEST_F(DDrawTest, DeviceContextHoldsTheSurface) {
+    IDirectDrawSurface* s = offscreen(4, 4);
+    HDC dc = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), DD_OK);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_EQ(s->ReleaseDC(reinterpret_cast<HDC>(&d)), DDERR_NODC);
+    ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    s->Unlock(nullptr);
+    s->Release();
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// GDI text and pixels on surface device contexts, drawn with FreeType into the surface's memory.
+#include "shim/gditext.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <mutex>
+#include <string>
+
+#include "ddraw/ddraw_internal.h"
+
+namespace {
+
+using shim::DeviceContext;
+using shim::dd::Surface;
+
+// The system font of the time was about 16 pixels from the top of a cell to the bottom.
+constexpr int kFontPixels = 13;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Font {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int ascent = 0; // pixels from the top of a cell to the baseline
+    int height = 0; // pixels of a cell
+};
+
+// Loaded once; null when FreeType or the font cannot be had (then no text is drawn).
+Font* font() {
+    static std::once_flag once;
+    static Font f;
+    static bool ok = false;
+    std::call_once(once, [] {
+        if (FT_Init_FreeType(&f.library) != 0)
+            return;
+        std::string path = shim::env("SHIM_FONT");
+        if (path.empty())
+            path = kFontFile;
+        if (FT_New_Face(f.library, path.c_str(), 0, &f.face) != 0)
+            return;
+        if (FT_Set_Pixel_Sizes(f.face, 0, kFontPixels) != 0)
+            return;
+        f.ascent = static_cast<int>((f.face->size->metrics.ascender + 63) >> 6);
+        f.height = static_cast<int>((f.face->size->metrics.height + 63) >> 6);
+        ok = true;
+    });
+    return ok ? &f : nullptr;
+}
+
+DeviceContext* surface_context(HDC dc) {
+    DeviceContext* c = shim::context_of(dc);
+    return c && c->pixels && c->surface ? c : nullptr;
+}
+
+uint32_t to_rgb(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+COLORREF to_colorref(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+bool inside(const DeviceContext* c, int x, int y) {
+    return x >= 0 && y >= 0 && x < c->width && y < c->height;
+}
+
+// The advance of each character, in pixels.
+int advance_of(Font* f, unsigned char ch) {
+    if (FT_Load_Char(f->face, ch, FT_LOAD_DEFAULT) != 0)
+        return 0;
+    return static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
+}
+
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+    DeviceContext* c = shim::context_of(dc);
+    if (!c)
+        return CLR_INVALID;
+    COLORREF old = c->text_color;
+    c->text_color = colour;
+    return old;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+    DeviceContext* c = shim::context_of(dc);
+    if (!c)
+        return CLR_INVALID;
+    COLORREF old = c->background_color;
+    c->background_color = colour;
+    return old;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    DeviceContext* c = shim::context_of(dc);
+    if (!c || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int old = c->background_mode;
+    c->background_mode = mode;
+    return old;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
+    if (!shim::context_of(dc) || !size || length < 0 || (!text && length > 0))
+        return FALSE;
+    Font* f = font();
+    if (!f)
+        return FALSE;
+    int width = 0;
+    for (int i = 0; i < length; ++i)
+        width += advance_of(f, static_cast<unsigned char>(text[i]));
+    size->cx = width;
+    size->cy = f->height;
+    return TRUE;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+    DeviceContext* any = shim::context_of(dc);
+    if (!any || length < 0 || (!text && length > 0))
+        return FALSE;
+    DeviceContext* c = surface_context(dc);
+    if (!c)
+        return TRUE; // a window context: nothing of ours to draw on
+    Font* f = font();
+    if (!f)
+        return FALSE;
+    auto* surface = static_cast<Surface*>(c->surface);
+    uint32_t ink = shim::dd::rgb_to_pixel(surface, to_rgb(c->text_color));
+    if (c->background_mode == OPAQUE) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text, length, &extent);
+        uint32_t paper = shim::dd::rgb_to_pixel(surface, to_rgb(c->background_color));
+        for (int py = y; py < y + extent.cy; ++py)
+            for (int px = x; px < x + extent.cx; ++px)
+                if (inside(c, px, py))
+                    shim::dd::write_pixel(surface, px, py, paper);
+    }
+    int penX = x;
+    int baseline = y + f->ascent;
+    for (int i = 0; i < length; ++i) {
+        if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]),
+                         FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            continue;
+        FT_GlyphSlot g = f->face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        int left = penX + g->bitmap_left;
+        int top = baseline - g->bitmap_top;
+        for (unsigned row = 0; row < bm.rows; ++row) {
+            const unsigned char* bits = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+            for (unsigned col = 0; col < bm.width; ++col) {
+                bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (bits[col >> 3] & (0x80 >> (col & 7))) != 0
+                                                              : bits[col] >= 128;
+                int px = left + static_cast<int>(col), py = top + static_cast<int>(row);
+                if (on && inside(c, px, py))
+                    shim::dd::write_pixel(surface, px, py, ink);
+            }
+        }
+        penX += static_cast<int>((g->advance.x + 32) >> 6);
+    }
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    DeviceContext* c = surface_context(dc);
+    if (!c || !inside(c, x, y))
+        return CLR_INVALID;
+    auto* surface = static_cast<Surface*>(c->surface);
+    return to_colorref(shim::dd::pixel_to_rgb(surface, shim::dd::read_pixel(surface, x, y)));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+    DeviceContext* c = surface_context(dc);
+    if (!c || !inside(c, x, y))
+        return CLR_INVALID;
+    auto* surface = static_cast<Surface*>(c->surface);
+    uint32_t value = shim::dd::rgb_to_pixel(surface, to_rgb(colour));
+    shim::dd::write_pixel(surface, x, y, value);
+    return to_colorref(shim::dd::pixel_to_rgb(surface, value));
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "shim/testing/kernel_test_support.h"
+#include "shim/crt.h"
+#include "shim/machine/kernel_faults.h"
+#include "shim/winbase.h"
+
+namespace {
+
+using shim::test::ScopedCwd;
+using shim::test::ScopedEnv;
+using shim::test::ScratchTree;
+
+class FilesTest : public ::testing::Test {
+protected:
+    FilesTest() : drives_("SHIM_DRIVES", "C=" + tree_.path("c")), cwd_(tree_.path("c")) {}
+    ~FilesTest() override { shim::clear_faults(); }
+
+    HANDLE open(const char* name, DWORD access, DWORD share, DWORD disposition) {
+        return CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    ScratchTree tree_{};
+    bool made_ = (tree_.folder("c"), true);
+    ScopedEnv drives_;
+    ScopedCwd cwd_;
+};
+
+TEST_F(FilesTest, WriteReadSeekRoundTrip) {
+    HANDLE f = open("C:\\Saves\\game.sav", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    EXPECT_EQ(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    ASSERT_TRUE(CreateDirectoryA("C:\\Saves", nullptr));
+    f = open("c:\\SAVES\\Game.sav", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(f, "0123456789", 10, &n, nullptr));
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(GetFileSize(f, nullptr), 10u);
+    EXPECT_EQ(SetFilePointer(f, 4, nullptr, FILE_BEGIN), 4u);
+    char buffer[16] = {};
+    ASSERT_TRUE(ReadFile(f, buffer, 3, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "456");
+    EXPECT_EQ(SetFilePointer(f, -2, nullptr, FILE_CURRENT), 5u);
+    EXPECT_EQ(SetFilePointer(f, -1, nullptr, FILE_END), 9u);
+    ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "9");
+    ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr)); // end of file: success, nothing read
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(SetFilePointer(f, -11, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    LONG high = 1; // 4 GiB + 2: positions past 32 bits go through the high half
+    EXPECT_EQ(SetFilePointer(f, 2, &high, FILE_BEGIN), 2u);
+    EXPECT_EQ(high, 1);
+    EXPECT_TRUE(CloseHandle(f));
+    // The name was created with the caller's spelling inside the existing folder.
+    EXPECT_EQ(tree_.read("c/Saves/Game.sav"), "0123456789");
+
+    EXPECT_FALSE(CloseHandle(f));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(ReadFile(f, buffer, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetFileSize(reinterpret_cast<HANDLE>(0x1234), nullptr), INVALID_FILE_SIZE);
+}
+
+TEST_F(FilesTest, CreationDispositionsAndAccess) {
+    tree_.file("c/old.txt", "old");
+    struct Case {
+        const char* name;
+        DWORD disposition;
+        bool opens;
+        DWORD error;
+        const char* contents_after; // of c/<name> once closed, or null for "absent"
+    };
+    const Case cases[] = {
+        {"old.txt", CREATE_NEW, false, ERROR_FILE_EXISTS, "old"},
+        {"new1.txt", CREATE_NEW, true, ERROR_SUCCESS, ""},
+        {"OLD.TXT", OPEN_EXISTING, true, ERROR_SUCCESS, "old"},
+        {"new2.txt", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"old.txt", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+        {"new3.txt", OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
+        {"new4.txt", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"old.txt", TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""},
+        {"old.txt", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+        {"new5.txt", 0, false, ERROR_INVALID_PARAMETER, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.disposition));
+        HANDLE f = open(c.name, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+        EXPECT_EQ(f != INVALID_HANDLE_VALUE, c.opens);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (f != INVALID_HANDLE_VALUE)
+            CloseHandle(f);
+        if (c.contents_after)
+            EXPECT_EQ(tree_.read(std::string("c/") + (std::strcmp(c.name, "OLD.TXT") ? c.name : "old.txt")),
+                      c.contents_after);
+        else
+            EXPECT_FALSE(tree_.exists(std::string("c/") + c.name));
+    }
+
+    // A handle does only what it was opened for; a folder is not a file.
+    HANDLE r = open("old.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    DWORD n;
+    EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(r);
+    tree_.folder("c/dir");
+    EXPECT_EQ(open("DIR", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FilesTest, SharingBetweenHandles) {
+    tree_.file("c/shared.bin", "data");
+    HANDLE reader = open("shared.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    HANDLE second = open("SHARED.BIN", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE); // readers that share reading
+    EXPECT_EQ(open("shared.bin", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    // Not even CREATE_ALWAYS may truncate it while it is held.
+    EXPECT_EQ(open("shared.bin", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(tree_.read("c/shared.bin"), "data");
+    CloseHandle(second);
+    CloseHandle(reader);
+
+    HANDLE exclusive = open("shared.bin", GENERIC_READ, 0, OPEN_EXISTING);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open("shared.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    CloseHandle(exclusive);
+    HANDLE again = open("shared.bin", GENERIC_READ, 0, OPEN_EXISTING);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+}
+
+TEST_F(FilesTest, DeleteCopyMoveAndFolders) {
+    tree_.file("c/a.txt", "alpha");
+    tree_.file("c/b.txt", "beta");
+    EXPECT_FALSE(CopyFileA("A.TXT", "b.txt", TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_EQ(tree_.read("c/b.txt"), "beta");
+    EXPECT_TRUE(CopyFileA("A.TXT", "B.TXT", FALSE)); // replaces b.txt, keeping its spelling
+    EXPECT_EQ(tree_.read("c/b.txt"), "alpha");
+    EXPECT_TRUE(CopyFileA("a.txt", "c.txt", TRUE));
+    EXPECT_EQ(tree_.read("c/c.txt"), "alpha");
+    EXPECT_FALSE(CopyFileA("none.txt", "d.txt", FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(CopyFileA("a.txt", "nofolder\\d.txt", FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    EXPECT_FALSE(MoveFileA("a.txt", "C.TXT"));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileA("a.txt", "moved.txt"));
+    EXPECT_FALSE(tree_.exists("c/a.txt"));
+    EXPECT_TRUE(MoveFileA("moved.txt", "MOVED.TXT")); // a change of case only
+    EXPECT_TRUE(tree_.exists("c/MOVED.TXT"));
+    EXPECT_FALSE(tree_.exists("c/moved.txt"));
+
+    EXPECT_TRUE(CreateDirectoryA("Group", nullptr));
+    EXPECT_FALSE(CreateDirectoryA("GROUP", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA("x\\y", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    tree_.file("c/Group/item.txt", "i");
+    EXPECT_TRUE(MoveFileA("group", "Publisher")); // folders rename too
+    EXPECT_EQ(tree_.read("c/Publisher/item.txt"), "i");
+    EXPECT_FALSE(RemoveDirectoryA("publisher"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(DeleteFileA("publisher"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(DeleteFileA("PUBLISHER\\ITEM.TXT"));
+    EXPECT_TRUE(RemoveDirectoryA("publisher"));
+    EXPECT_FALSE(DeleteFileA("publisher\\item.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(RemoveDirectoryA("C:\\")); // a drive's folder is never removed
+    EXPECT_FALSE(RemoveDirectoryA("b.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+
+    EXPECT_EQ(GetFileAttributesA("B.txt"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA("C:\\"), FILE_ATTRIBUTE_DIRECTORY);
+    chmod(tree_.path("c/c.txt").c_str(), 0444);
+    EXPECT_EQ(GetFileAttributesA("c.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesA("none"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+std::vector<std::string> find_all(const char* pattern, std::vector<DWORD>* attributes = nullptr,
+                                  std::vector<DWORD>* sizes = nullptr) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        names.emplace_back(data.cFileName);
+        if (attributes)
+            attributes->push_back(data.dwFileAttributes);
+        if (sizes)
+            sizes->push_back(data.nFileSizeLow);
+    } while (FindNextFileA(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(find));
+    return names;
+}
+
+TEST_F(FilesTest, FindFilesWithWildcards) {
+    tree_.file("c/Art/back.BMP", "12345");
+    tree_.file("c/Art/numleft.bmp", "1");
+    tree_.file("c/Art/README", "");
+    tree_.file("c/Art/a1.txt", "");
+    tree_.file("c/Art/a22.txt", "");
+    tree_.folder("c/Art/Sub");
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* pattern;
+        V names;
+    };
+    const Case cases[] = {
+        {"art\\*.*", {".", "..", "a1.txt", "a22.txt", "back.BMP", "numleft.bmp", "README", "Sub"}},
+        {"ART\\*.bmp", {"back.BMP", "numleft.bmp"}},
+        {"art\\a?.txt", {"a1.txt"}},
+        {"art\\a*.txt", {"a1.txt", "a22.txt"}},
+        {"art\\readme.*", {"README"}}, // "name.*" takes a name without an extension too
+        {"art\\BACK.bmp", {"back.BMP"}},
+        {"art\\*.wav", {}},
+        {"C:\\*", {"Art"}}, // a drive's root lists no "." and ".."
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(find_all(c.pattern), c.names);
+    }
+
+    std::vector<DWORD> attributes, sizes;
+    auto names = find_all("Art\\*", &attributes, &sizes);
+    ASSERT_EQ(names.size(), 8u);
+    EXPECT_EQ(attributes[0], FILE_ATTRIBUTE_DIRECTORY); // "."
+    EXPECT_EQ(attributes[4], FILE_ATTRIBUTE_NORMAL);    // back.BMP
+    EXPECT_EQ(sizes[4], 5u);
+    EXPECT_EQ(attributes[7], FILE_ATTRIBUTE_DIRECTORY); // Sub
+    EXPECT_EQ(sizes[7], 0u);
+
+    WIN32_FIND_DATAA data;
+    EXPECT_EQ(FindFirstFileA("art\\*.wav", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileA("nowhere\\*.*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, LinkedFoldersAreNotPlainFolders) {
+    tree_.file("c/real/keep.txt", "keep");
+    tree_.folder("c/tree");
+    ASSERT_EQ(symlink(tree_.path("c/real").c_str(), tree_.path("c/tree/link").c_str()), 0);
+    std::vector<DWORD> attributes;
+    auto names = find_all("tree\\*.*", &attributes);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[2], "link");
+    // A walker testing for exactly FILE_ATTRIBUTE_DIRECTORY deletes the link as a file, not the target.
+    EXPECT_EQ(attributes[2], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_TRUE(DeleteFileA("tree\\link"));
+    EXPECT_EQ(tree_.read("c/real/keep.txt"), "keep");
+}
+
+TEST_F(FilesTest, StdioOpensThroughTheMapping) {
+    tree_.file("c/PlyrData/TEAM.TDB", "team");
+    FILE* f = shim_fopen("plyrdata\\team.tdb", "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(buffer, "team");
+
+    f = shim_fopen("C:\\PLYRDATA\\New.cfg", "wt");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_EQ(tree_.read("c/PlyrData/New.cfg"), "x");
+    EXPECT_EQ(shim_fopen("nofolder\\x.cfg", "wb"), nullptr);
+    EXPECT_EQ(shim_fopen("missing.cfg", "rb"), nullptr);
+}
+
+TEST_F(FilesTest, InjectedFaults) {
+    tree_.file("c/data.bin", "abc");
+    shim::fail_next(shim::KernelCall::CreateFile, 2, ERROR_SHARING_VIOLATION);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(open("data.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    HANDLE f = open("data.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    shim::fail_next(shim::KernelCall::ReadFile, 1, ERROR_READ_FAULT);
+    char buffer[4];
+    DWORD n = 7;
+    EXPECT_FALSE(ReadFile(f, buffer, 3, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
+    EXPECT_TRUE(ReadFile(f, buffer, 3, &n, nullptr)); // the retry reads from where it was
+    EXPECT_EQ(std::string(buffer, n), "abc");
+    CloseHandle(f);
+    shim::fail_next(shim::KernelCall::OpenStream, 1, 0);
+    EXPECT_EQ(shim_fopen("data.bin", "rb"), nullptr);
+    FILE* s = shim_fopen("data.bin", "rb");
+    EXPECT_NE(s, nullptr);
+    if (s)
+        std::fclose(s);
+}
+
+} // namespace

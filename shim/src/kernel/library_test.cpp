@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "kernel/kernel_internal.h"
+#include "shim/testing/kernel_test_support.h"
+#include "shim/machine/kernel_faults.h"
+#include "shim/paths.h"
+#include "shim/winbase.h"
+
+namespace {
+
+using shim::test::ScopedCwd;
+using shim::test::ScopedEnv;
+
+// The test library is built beside this program as shim_testlib.so.
+class LibraryTest : public ::testing::Test {
+protected:
+    ScopedEnv drives_{"SHIM_DRIVES", std::nullopt}; // C: is the host's root
+};
+
+TEST_F(LibraryTest, FindsExportsByExactNameThroughTheTable) {
+    // A Windows path with a ".dll" name in another case loads the ".so".
+    const std::string path = shim::windows_path(shim::kernel::program_folder()) + "\\SHIM_TESTLIB.DLL";
+    HMODULE library = LoadLibraryA(path.c_str());
+    ASSERT_NE(library, nullptr) << path;
+
+    using Create = int (*)(int**);
+    auto create = reinterpret_cast<Create>(GetProcAddress(library, "?CreateCPlimDrv@@YAHPAPAVCPlimDrv@@@Z"));
+    ASSERT_NE(create, nullptr);
+    int* driver = nullptr;
+    EXPECT_EQ(create(&driver), 1);
+    EXPECT_NE(driver, nullptr);
+    auto twice = reinterpret_cast<int (*)(int)>(GetProcAddress(library, "gfxiCreate"));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice(21), 42);
+
+    // Only names in the table: not the function's own symbol, not other visible symbols, not a near miss.
+    for (const char* name :
+         {"CreateTestDriver", "NotInTable", "gfxicreate", "?CreateCPlimDrv", "shim_export_list"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetProcAddress(library, name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    }
+
+    // Loading again gives the same module and keeps the state; each load is freed once.
+    HMODULE again = LoadLibraryA("shim_testlib.dll"); // a bare name is found beside the program
+    EXPECT_EQ(again, library);
+    EXPECT_EQ(create(&driver), 2);
+    EXPECT_EQ(GetModuleHandleA("Shim_TestLib.dll"), library);
+
+    char name[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(library, name, sizeof name), 0u);
+    EXPECT_EQ(shim::host_path(name), shim::kernel::program_folder() + "/shim_testlib.so");
+
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_TRUE(FreeLibrary(library));
+    EXPECT_FALSE(FreeLibrary(library));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetModuleHandleA("shim_testlib.dll"), nullptr);
+}
+
+TEST_F(LibraryTest, MissingLibrariesAndTheProgramItself) {
+    EXPECT_EQ(LoadLibraryA("no_such_driver.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryA("C:\\nowhere\\softraster.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+    // Relative to the current directory when not beside the program.
+    ScopedCwd cwd("/");
+    const std::string folder = shim::kernel::program_folder().substr(1);
+    HMODULE library = LoadLibraryA((folder + "/shim_testlib.dll").c_str());
+    EXPECT_NE(library, nullptr);
+    FreeLibrary(library);
+
+    shim::fail_next(shim::KernelCall::LoadLibrary, 1, ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryA("shim_testlib.dll"), nullptr);
+
+    HMODULE self = GetModuleHandleA(nullptr);
+    EXPECT_NE(self, nullptr);
+    EXPECT_EQ(GetProcAddress(self, "gfxiCreate"), nullptr);
+}
+
+} // namespace

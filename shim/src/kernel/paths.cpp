@@ -1,0 +1,464 @@
+// Drive letters over folders and Windows paths over host paths, with case-insensitive lookup.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+#include "kernel/kernel_internal.h"
+#include "shim/paths.h"
+#include "shim/winbase.h"
+
+namespace shim::kernel {
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::vector<std::string> split_components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (is_separator(c)) {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+// Appends components to a list, folding "." and ".." lexically, the way the system does; ".." at the
+// start of the list stays at the root.
+void append_components(std::vector<std::string>& list, const std::vector<std::string>& parts) {
+    for (const auto& part : parts) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!list.empty())
+                list.pop_back();
+            continue;
+        }
+        list.push_back(part);
+    }
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// An absolute, lexically folded host path for a folder named in SHIM_DRIVES.
+std::string normalize_root(const std::string& folder) {
+    char real[PATH_MAX];
+    if (realpath(folder.c_str(), real))
+        return real;
+    std::vector<std::string> parts;
+    if (folder.empty() || folder[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            append_components(parts, split_components(cwd));
+    }
+    append_components(parts, split_components(folder));
+    std::string out;
+    for (const auto& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+std::vector<Drive> parse_drives(const std::string& setting) {
+    std::vector<Drive> table;
+    size_t start = 0;
+    while (start <= setting.size()) {
+        size_t end = setting.find(';', start);
+        if (end == std::string::npos)
+            end = setting.size();
+        std::string entry = setting.substr(start, end - start);
+        start = end + 1;
+        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.back())))
+            entry.pop_back();
+        while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front())))
+            entry.erase(entry.begin());
+        if (entry.empty())
+            continue;
+        if (entry.size() < 3 || !std::isalpha(static_cast<unsigned char>(entry[0])) || entry[1] != '=') {
+            std::fprintf(stderr, "shim: SHIM_DRIVES: ignoring \"%s\" (expected X=/folder[:cdrom])\n",
+                         entry.c_str());
+            continue;
+        }
+        Drive d;
+        d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
+        std::string folder = entry.substr(2);
+        if (ends_with_name(folder, ":cdrom")) {
+            d.cdrom = true;
+            folder.resize(folder.size() - 6);
+        }
+        if (folder.empty()) {
+            std::fprintf(stderr, "shim: SHIM_DRIVES: drive %c has no folder\n", d.letter);
+            continue;
+        }
+        d.root = normalize_root(folder);
+        table.erase(
+            std::remove_if(table.begin(), table.end(), [&](const Drive& o) { return o.letter == d.letter; }),
+            table.end());
+        table.push_back(d);
+    }
+    std::sort(table.begin(), table.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+    return table;
+}
+
+struct Base {
+    std::string root;               // host folder the walk starts from
+    std::vector<std::string> parts; // components below it
+    char letter = 0;                // drive of the current directory, or 0
+};
+
+std::string current_host_directory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+Base current_base(const std::vector<Drive>& table) {
+    Base base;
+    std::string cwd = current_host_directory();
+    if (const Drive* d = drive_of(table, cwd)) {
+        base.root = d->root;
+        base.letter = d->letter;
+        append_components(base.parts, split_components(cwd.substr(d->root == "/" ? 0 : d->root.size())));
+    } else {
+        base.root = "/";
+        append_components(base.parts, split_components(cwd));
+    }
+    return base;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are
+// several.
+bool find_entry(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool any = false;
+    while (dirent* e = readdir(dir)) {
+        std::string candidate = e->d_name;
+        if (candidate == "." || candidate == "..")
+            continue;
+        if (same_name(candidate, name) && (!any || candidate < found)) {
+            found = candidate;
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any;
+}
+
+std::mutex drive_lock;
+
+} // namespace
+
+std::vector<Drive> drives() {
+    static std::string cached_setting;
+    static bool cached_present = false;
+    static bool cached = false;
+    static std::vector<Drive> table;
+    std::lock_guard<std::mutex> guard(drive_lock);
+    const char* setting = std::getenv("SHIM_DRIVES");
+    const bool present = setting != nullptr;
+    const std::string value = present ? setting : "";
+    if (!cached || present != cached_present || value != cached_setting) {
+        // Without the setting the host's root is drive C:, so every host path has a Windows form.
+        table = present ? parse_drives(value) : parse_drives("C=/");
+        cached_setting = value;
+        cached_present = present;
+        cached = true;
+    }
+    return table;
+}
+
+const Drive* drive_of(const std::vector<Drive>& table, const std::string& host) {
+    const Drive* best = nullptr;
+    for (const auto& d : table) {
+        bool inside = d.root == "/" ? (!host.empty() && host[0] == '/')
+                                    : host.compare(0, d.root.size(), d.root) == 0 &&
+                                          (host.size() == d.root.size() || host[d.root.size()] == '/');
+        if (inside && (!best || d.root.size() > best->root.size()))
+            best = &d;
+    }
+    return best;
+}
+
+Resolved resolve(const char* path) {
+    Resolved r;
+    if (!path || !*path)
+        return r;
+    const std::string p = path;
+    const auto table = drives();
+
+    std::string root;
+    std::vector<std::string> parts;
+    std::string rest;
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        auto it =
+            std::find_if(table.begin(), table.end(), [&](const Drive& d) { return d.letter == letter; });
+        if (it == table.end())
+            return r;
+        rest = p.substr(2);
+        if (!rest.empty() && is_separator(rest[0])) {
+            root = it->root;
+        } else {
+            Base base = current_base(table);
+            if (base.letter == letter) {
+                root = base.root;
+                parts = base.parts;
+            } else {
+                root = it->root;
+            }
+        }
+    } else if (p[0] == '/') {
+        root = "/";
+        rest = p;
+    } else if (p[0] == '\\') {
+        if (p.size() >= 2 && p[1] == '\\')
+            return r; // network names are not offered
+        root = current_base(table).root;
+        rest = p;
+    } else {
+        Base base = current_base(table);
+        root = base.root;
+        parts = base.parts;
+        rest = p;
+    }
+    append_components(parts, split_components(rest));
+    r.drive_root = parts.empty() &&
+                   std::any_of(table.begin(), table.end(), [&](const Drive& d) { return d.root == root; });
+
+    std::string current = root;
+    bool missing = false;
+    struct stat st;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string candidate = join(current, parts[k]);
+        if (!missing) {
+            std::string found;
+            if (lstat(candidate.c_str(), &st) == 0) {
+                current = candidate;
+                continue;
+            }
+            if (find_entry(current, parts[k], found)) {
+                current = join(current, found);
+                continue;
+            }
+            missing = true;
+            r.parent_exists = k + 1 == parts.size() && is_directory(current);
+        }
+        current = candidate;
+    }
+    r.host = current;
+    if (!missing) {
+        r.exists = lstat(current.c_str(), &st) == 0;
+        r.parent_exists = parts.empty() ? r.exists : true;
+    }
+    return r;
+}
+
+DWORD missing_error(const Resolved& resolved) {
+    return resolved.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+std::string program_path() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return std::string();
+        if (static_cast<size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string program_folder() {
+    std::string path = program_path();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace shim::kernel
+
+namespace shim {
+
+std::string host_path(const char* windows_path) {
+    return kernel::resolve(windows_path).host;
+}
+
+std::string windows_path(const std::string& host) {
+    const auto table = kernel::drives();
+    const kernel::Drive* d = kernel::drive_of(table, host);
+    if (!d)
+        return host;
+    std::string rest = d->root == "/" ? host : host.substr(d->root.size());
+    std::string out(1, d->letter);
+    out += ":\\";
+    for (const auto& part : kernel::split_components(rest)) {
+        if (out.back() != '\\')
+            out += '\\';
+        out += part;
+    }
+    return out;
+}
+
+} // namespace shim
+
+using shim::kernel::copy_out;
+
+DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
+    return copy_out(shim::windows_path(shim::kernel::current_host_directory()), buffer, bufferLength);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR pathName) {
+    auto r = shim::kernel::resolve(pathName);
+    if (r.host.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!r.exists) {
+        SetLastError(shim::kernel::missing_error(r));
+        return FALSE;
+    }
+    if (!shim::kernel::is_directory(r.host)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (chdir(r.host.c_str()) != 0) {
+        shim::kernel::set_errno_error(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace {
+
+// The drive a root argument ("C:\", "C:" or null for the current directory's drive) names, or null.
+const shim::kernel::Drive* drive_for_root(const std::vector<shim::kernel::Drive>& table, LPCSTR root) {
+    if (!root)
+        return shim::kernel::drive_of(table, shim::kernel::current_host_directory());
+    const size_t n = std::strlen(root);
+    if (n < 2 || n > 3 || root[1] != ':' || (n == 3 && root[2] != '\\' && root[2] != '/'))
+        return nullptr;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(root[0])));
+    for (const auto& d : table)
+        if (d.letter == letter)
+            return &d;
+    return nullptr;
+}
+
+} // namespace
+
+DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer) {
+    const auto table = shim::kernel::drives();
+    const DWORD needed = static_cast<DWORD>(table.size() * 4 + 1);
+    if (!buffer || bufferLength < needed)
+        return needed;
+    char* out = buffer;
+    for (const auto& d : table) {
+        *out++ = d.letter;
+        *out++ = ':';
+        *out++ = '\\';
+        *out++ = '\0';
+    }
+    *out = '\0';
+    return needed - 1;
+}
+
+DWORD GetLogicalDrives() {
+    DWORD mask = 0;
+    for (const auto& d : shim::kernel::drives())
+        mask |= 1u << (d.letter - 'A');
+    return mask;
+}
+
+UINT GetDriveTypeA(LPCSTR rootPathName) {
+    const auto table = shim::kernel::drives();
+    const shim::kernel::Drive* d = drive_for_root(table, rootPathName);
+    if (!d || !shim::kernel::is_directory(d->root))
+        return DRIVE_NO_ROOT_DIR;
+    return d->cdrom ? DRIVE_CDROM : DRIVE_FIXED;
+}
+
+BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                       LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters) {
+    const auto table = shim::kernel::drives();
+    std::string folder;
+    if (const shim::kernel::Drive* d = drive_for_root(table, rootPathName))
+        folder = d->root;
+    else if (!rootPathName)
+        folder = shim::kernel::current_host_directory();
+    struct statvfs vfs;
+    if (folder.empty() || statvfs(folder.c_str(), &vfs) != 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // 512-byte sectors grouped into the file system's own block size.
+    constexpr uint64_t sector = 512;
+    constexpr uint64_t cap = 0x7FFFFFFFu;
+    const uint64_t block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    const uint64_t sectors = std::max<uint64_t>(1, std::min<uint64_t>(block / sector, 0x10000));
+    const uint64_t cluster = sectors * sector;
+    const uint64_t free_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_bavail) * block, cap);
+    const uint64_t total_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_blocks) * block, cap);
+    if (sectorsPerCluster)
+        *sectorsPerCluster = static_cast<DWORD>(sectors);
+    if (bytesPerSector)
+        *bytesPerSector = static_cast<DWORD>(sector);
+    if (numberOfFreeClusters)
+        *numberOfFreeClusters = static_cast<DWORD>(free_bytes / cluster);
+    if (totalNumberOfClusters)
+        *totalNumberOfClusters = static_cast<DWORD>(total_bytes / cluster);
+    return TRUE;
+}
+
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+    std::string folder = shim::env("SHIM_WINDIR");
+    if (folder.empty()) {
+        // Beside the registry, so test runs that move the configuration folder move this too.
+        std::string config = shim::env("XDG_CONFIG_HOME");
+        if (config.empty())
+            config = shim::env("HOME") + "/.config";
+        folder = config + "/frostline/windows";
+    }
+    // Create it and its parents so the game can make folders inside it.
+    std::string partial;
+    for (const auto& part : shim::kernel::split_components(folder)) {
+        partial += "/" + part;
+        mkdir(partial.c_str(), 0755);
+    }
+    char real[PATH_MAX];
+    if (realpath(folder.c_str(), real))
+        folder = real;
+    return copy_out(shim::windows_path(folder), buffer, size);
+}

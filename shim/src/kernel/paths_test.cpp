@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/kernel_internal.h"
+#include "shim/testing/kernel_test_support.h"
+#include "shim/paths.h"
+#include "shim/winbase.h"
+
+namespace {
+
+using shim::test::ScopedCwd;
+using shim::test::ScopedEnv;
+using shim::test::ScratchTree;
+
+class PathsTest : public ::testing::Test {
+protected:
+    PathsTest()
+        : drives_("SHIM_DRIVES", "C=" + tree_.path("c") + ";d=" + tree_.path("d") + ":cdrom;" +
+                                     "E=" + tree_.path("missing")),
+          cwd_(tree_.root()) {
+        tree_.file("c/Data/Sub/File.TXT", "x");
+        tree_.file("c/Data/dup", "lower");
+        tree_.file("c/Data/DUP", "upper");
+        tree_.file("d/README.TXT", "readme");
+        tree_.file("d/CD_ROM.TAG");
+        std::filesystem::current_path(tree_.path("c/Data"));
+    }
+    ScratchTree tree_;
+    ScopedEnv drives_;
+    ScopedCwd cwd_;
+};
+
+TEST_F(PathsTest, MapsWindowsPathsCaseInsensitively) {
+    struct Case {
+        const char* windows;
+        const char* host; // relative to the scratch root; null when the path cannot be mapped
+        bool exists;
+        bool parent_exists;
+    };
+    const Case cases[] = {
+        {"C:\\data\\sub\\file.txt", "c/Data/Sub/File.TXT", true, true},
+        {"c:/DATA/SUB/FILE.txt", "c/Data/Sub/File.TXT", true, true},
+        {"sub\\file.txt", "c/Data/Sub/File.TXT", true, true},
+        {".\\SUB\\..\\sub\\.\\file.txt", "c/Data/Sub/File.TXT", true, true},
+        {"C:sub\\file.txt", "c/Data/Sub/File.TXT", true, true},
+        {"\\data\\sub", "c/Data/Sub", true, true},
+        {"..\\..\\..\\..\\data", "c/Data", true, true}, // ".." stops at the drive's root
+        {"C:\\", "c", true, true},
+        {"D:readme.txt", "d/README.TXT", true, true}, // current directory is not on D:
+        {"D:\\cd_rom.tag", "d/CD_ROM.TAG", true, true},
+        {"C:\\data\\New.txt", "c/Data/New.txt", false, true},
+        {"C:\\data\\NewDir\\new.txt", "c/Data/NewDir/new.txt", false, false},
+        {"C:\\data\\sub\\file.txt\\x", "c/Data/Sub/File.TXT/x", false, false},
+        {"dup", "c/Data/dup", true, true}, // an exact match wins
+        {"DUP", "c/Data/DUP", true, true},
+        {"Dup", "c/Data/DUP", true, true}, // otherwise the smallest name
+        {"E:\\x", "missing/x", false, false},
+        {"Q:\\x", nullptr, false, false},
+        {"", nullptr, false, false},
+        {"\\\\server\\share", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windows);
+        auto r = shim::kernel::resolve(c.windows);
+        EXPECT_EQ(r.host, c.host ? tree_.path(c.host) : std::string());
+        EXPECT_EQ(r.exists, c.exists);
+        EXPECT_EQ(r.parent_exists, c.parent_exists);
+    }
+    // A host path keeps its meaning and still finds names case-insensitively.
+    EXPECT_EQ(shim::host_path((tree_.root() + "/C/DATA/sub").c_str()), tree_.path("c/Data/Sub"));
+}
+
+TEST_F(PathsTest, GivesWindowsFormsOfHostPaths) {
+    EXPECT_EQ(shim::windows_path(tree_.path("c/Data/Sub")), "C:\\Data\\Sub");
+    EXPECT_EQ(shim::windows_path(tree_.path("c")), "C:\\");
+    EXPECT_EQ(shim::windows_path(tree_.path("cd/x")), tree_.path("cd/x")); // not inside c/
+    EXPECT_EQ(shim::windows_path("/elsewhere"), "/elsewhere");
+    {
+        // The deepest drive holding the path wins.
+        ScopedEnv nested("SHIM_DRIVES", "C=" + tree_.path("c") + ";F=" + tree_.path("c/Data"));
+        EXPECT_EQ(shim::windows_path(tree_.path("c/Data/Sub")), "F:\\Sub");
+    }
+    {
+        // Without the setting, C: is the host's root.
+        ScopedEnv none("SHIM_DRIVES", std::nullopt);
+        EXPECT_EQ(shim::windows_path("/usr/lib"), "C:\\usr\\lib");
+        EXPECT_EQ(shim::host_path("C:\\"), "/");
+    }
+}
+
+TEST_F(PathsTest, CurrentDirectoryReadsBackInWindowsForm) {
+    char buffer[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof buffer, buffer), 7u);
+    EXPECT_STREQ(buffer, "C:\\Data");
+
+    // Too small: the size needed, with the NUL, and the buffer untouched.
+    char small[7];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), 8u);
+    EXPECT_EQ(small[0], '#');
+    EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), 8u);
+
+    ASSERT_TRUE(SetCurrentDirectoryA("SUB"));
+    GetCurrentDirectoryA(sizeof buffer, buffer);
+    EXPECT_STREQ(buffer, "C:\\Data\\Sub");
+    ASSERT_TRUE(SetCurrentDirectoryA("D:\\"));
+    GetCurrentDirectoryA(sizeof buffer, buffer);
+    EXPECT_STREQ(buffer, "D:\\");
+
+    EXPECT_FALSE(SetCurrentDirectoryA("C:\\nowhere"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryA("C:\\nowhere\\deeper"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryA("D:\\readme.txt"));
+    GetCurrentDirectoryA(sizeof buffer, buffer);
+    EXPECT_STREQ(buffer, "D:\\");
+}
+
+TEST_F(PathsTest, ListsAndDescribesDrives) {
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_EQ(GetLogicalDriveStringsA(sizeof buffer, buffer), 12u);
+    EXPECT_EQ(std::string(buffer, 13), std::string("C:\\\0D:\\\0E:\\\0\0", 13));
+    EXPECT_EQ(GetLogicalDriveStringsA(12, buffer), 13u); // one short: the size needed
+    EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4));
+
+    EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveTypeA("d:"), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveTypeA(nullptr), DRIVE_FIXED);      // the current directory's drive
+    EXPECT_EQ(GetDriveTypeA("E:\\"), DRIVE_NO_ROOT_DIR); // its folder is missing
+    EXPECT_EQ(GetDriveTypeA("Q:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetDriveTypeA("C:\\Data\\"), DRIVE_NO_ROOT_DIR); // not a root
+
+    DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &sectors, &bytes, &free_clusters, &clusters));
+    EXPECT_EQ(bytes, 512u);
+    EXPECT_GE(sectors, 1u);
+    // The products a caller forms in 32 bits never overflow.
+    EXPECT_LE(uint64_t{free_clusters} * sectors * bytes, 0x7FFFFFFFull);
+    EXPECT_LE(uint64_t{clusters} * sectors * bytes, 0x7FFFFFFFull);
+    EXPECT_LE(free_clusters, clusters);
+    EXPECT_FALSE(GetDiskFreeSpaceA("Q:\\", &sectors, &bytes, &free_clusters, &clusters));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(PathsTest, BadDriveEntriesAreSkipped) {
+    ScopedEnv bad("SHIM_DRIVES", "C=" + tree_.path("c") + ";nonsense;1=/x;D=");
+    char buffer[16];
+    ASSERT_EQ(GetLogicalDriveStringsA(sizeof buffer, buffer), 4u);
+    EXPECT_STREQ(buffer, "C:\\");
+}
+
+TEST_F(PathsTest, ModuleFileNameAndWindowsFolder) {
+    ScopedEnv root("SHIM_DRIVES", std::nullopt);
+    char buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    ASSERT_GT(n, 3u);
+    EXPECT_EQ(std::string(buffer, 3), "C:\\");
+    EXPECT_EQ(shim::host_path(buffer), shim::kernel::program_path());
+
+    // Cut to the buffer, terminated, and the buffer's size returned.
+    char small[5];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(small), std::string(buffer, 4));
+
+    ScopedEnv windir("SHIM_WINDIR", tree_.path("win"));
+    ASSERT_GT(GetWindowsDirectoryA(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(shim::host_path(buffer), tree_.path("win"));
+    EXPECT_TRUE(tree_.exists("win"));
+}
+
+} // namespace

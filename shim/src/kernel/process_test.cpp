@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "internal.h"
+#include "kernel/kernel_internal.h"
+#include "shim/testing/kernel_test_support.h"
+#include "shim/crt.h"
+#include "shim/machine/kernel_faults.h"
+#include "shim/winbase.h"
+
+namespace {
+
+using shim::test::ScopedCwd;
+using shim::test::ScopedEnv;
+using shim::test::ScratchTree;
+
+// The child program (testdata/test_child.cpp) is built beside this program as shim_test_child.
+constexpr const char* kChild = "shim_test_child.exe";
+
+class ProcessTest : public ::testing::Test {
+protected:
+    ~ProcessTest() override { shim::clear_faults(); }
+    ScopedEnv drives_{"SHIM_DRIVES", std::nullopt};
+};
+
+TEST_F(ProcessTest, ExitCodesCrossAsFull32BitValues) {
+    struct Case {
+        const char* how;
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"exit", "-10", -10},
+        {"exit", "0x400000", 0x400000},
+        {"exit", "0", 0},
+        {"cexit", "-5", -5},
+        {"return", "-2", -2},
+        {"return", "300", 300},
+        {"exit", "0x7FFFFFFF", 0x7FFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.value);
+        EXPECT_EQ(static_cast<int32_t>(_spawnl(P_WAIT, kChild, kChild, c.how, c.value, nullptr)), c.expected);
+    }
+
+    // The same through CreateProcessA and the wait calls.
+    char line[] = "shim_test_child.exe exit -10";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(static_cast<int32_t>(code), -10);
+    EXPECT_EQ(WaitForSingleObject(info.hThread, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(info.hThread));
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_FALSE(GetExitCodeProcess(info.hProcess, &code));
+}
+
+TEST_F(ProcessTest, WaitsTimeOutWhileTheChildRuns) {
+    char line[] = "shim_test_child.exe wait";
+    STARTUPINFOA startup{};
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 20), WAIT_TIMEOUT);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+
+    ASSERT_EQ(kill(static_cast<pid_t>(info.dwProcessId), SIGKILL), 0);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 0xC0000000u | SIGKILL); // a killed child reads as a failure, never as a plain value
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(ProcessTest, CommandLinesBecomeArgumentVectorsWithoutAShell) {
+    ScratchTree tree;
+    const std::string report = tree.path("report.txt");
+    std::string line = std::string(kChild) + " report " + report + " \"two words\" a\\\\\\\"b ;touch " +
+                       tree.path("hacked") + " $(id) \"\"";
+    STARTUPINFOA startup{};
+    PROCESS_INFORMATION info{};
+    const std::string folder = "C:" + tree.root(); // the child's current directory, in Windows form
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                               nullptr, folder.c_str(), &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+
+    std::string root_windows = tree.root();
+    for (auto& c : root_windows)
+        if (c == '/')
+            c = '\\';
+    EXPECT_EQ(tree.read("report.txt"), "arg shim_test_child.exe\narg report\narg " + report +
+                                           "\narg two words\narg a\\\"b\narg ;touch\narg " +
+                                           tree.path("hacked") + "\narg $(id)\narg \ncwd C:" + root_windows +
+                                           "\nchannel hidden\n");
+    EXPECT_FALSE(tree.exists("hacked"));
+}
+
+TEST_F(ProcessTest, ProgramsAreFoundBesideTheProgramOrByPath) {
+    // ".\x.exe" is relative to the current directory.
+    {
+        ScopedCwd cwd(shim::kernel::program_folder());
+        EXPECT_EQ(_spawnl(P_WAIT, ".\\SHIM_TEST_CHILD.EXE", ".\\SHIM_TEST_CHILD.EXE", "return", "3", nullptr),
+                  3);
+    }
+    ScratchTree tree;
+    ScopedCwd cwd(tree.root());
+    errno = 0;
+    EXPECT_EQ(_spawnl(P_NOWAIT, ".\\game3d.exe", ".\\game3d.exe", "-r0", nullptr), -1);
+    EXPECT_EQ(errno, ENOENT);
+    tree.file("notaprogram.exe", "text");
+    EXPECT_EQ(_spawnl(P_NOWAIT, "notaprogram.exe", "notaprogram.exe", nullptr), -1);
+    EXPECT_EQ(errno, ENOEXEC);
+    EXPECT_EQ(_spawnl(7, kChild, kChild, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+
+    char line[] = "missing.exe arg";
+    STARTUPINFOA startup{};
+    PROCESS_INFORMATION info{};
+    EXPECT_FALSE(
+        CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // A bare name is found beside the running program; P_NOWAIT hands back a process handle.
+    const intptr_t handle = _spawnl(P_NOWAIT, kChild, kChild, "exit", "-10", nullptr);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(reinterpret_cast<HANDLE>(handle), &code);
+    EXPECT_EQ(static_cast<int32_t>(code), -10);
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+
+    shim::fail_next(shim::KernelCall::CreateProcess, 1, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(_spawnl(P_WAIT, kChild, kChild, "return", "0", nullptr), -1);
+    EXPECT_EQ(errno, ENOMEM);
+}
+
+TEST_F(ProcessTest, WinExecRunsProgramsAndShowsNotepadFiles) {
+    EXPECT_GT(WinExec("shim_test_child.exe return 0", 10), 31u);
+    EXPECT_EQ(WinExec("missing.exe", 10), ERROR_FILE_NOT_FOUND);
+
+    // Headless, Notepad's file (the rest of its line, spaces and all) is printed.
+    if (!shim::is_headless())
+        GTEST_SKIP() << "needs the headless settings of the test runs";
+    testing::internal::CaptureStdout();
+    const UINT shown = WinExec("notepad.exe C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\README.TXT", 10);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(shown, 31u);
+    EXPECT_EQ(out, "notepad: C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\README.TXT\n");
+}
+
+} // namespace

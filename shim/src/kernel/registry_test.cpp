@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "shim/testing/kernel_test_support.h"
+#include "shim/machine/kernel_faults.h"
+#include "shim/winreg.h"
+
+namespace {
+
+using shim::test::ScopedEnv;
+using shim::test::ScratchTree;
+
+constexpr const char* kProductKey = "SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO";
+
+class RegistryTest : public ::testing::Test {
+protected:
+    RegistryTest() : registry_("SHIM_REGISTRY", tree_.path("config/frostline/registry.txt")) {}
+    ~RegistryTest() override { shim::clear_faults(); }
+
+    std::string file() const { return tree_.read("config/frostline/registry.txt"); }
+
+    HKEY create(const char* path, REGSAM access = KEY_ALL_ACCESS) {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, const_cast<LPSTR>("Game"),
+                                  REG_OPTION_NON_VOLATILE, access, nullptr, &key, &disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+
+    DWORD query_dword(const char* path, const char* name, LONG* status = nullptr) {
+        HKEY key = nullptr;
+        DWORD value = 0xDEAD;
+        LONG r = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key);
+        if (r == ERROR_SUCCESS) {
+            DWORD size = sizeof value;
+            r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+            RegCloseKey(key);
+        }
+        if (status)
+            *status = r;
+        return value;
+    }
+
+    ScratchTree tree_;
+    ScopedEnv registry_;
+};
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheFile) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, const_cast<LPSTR>("Game"),
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+
+    const DWORD bits = 0xFFE;
+    ASSERT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("2.00"), 5),
+              ERROR_SUCCESS);
+    // A whole 260-byte buffer: only the string and its NUL are kept, not what lies behind it.
+    char folder[260];
+    std::memset(folder, 'Z', sizeof folder);
+    std::strcpy(folder, "C:\\Program Files\\Ostrel Interactive\\FL98DEMO");
+    ASSERT_EQ(RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), 260),
+              ERROR_SUCCESS);
+    std::string every_byte;
+    for (int i = 0; i < 256; ++i)
+        every_byte += static_cast<char>(i);
+    every_byte += "%=\nkey x";
+    ASSERT_EQ(RegSetValueExA(key, "odd=name%\n", 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>(every_byte.data()),
+                             static_cast<DWORD>(every_byte.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    EXPECT_NE(file().find("value SetupBitflag=dword:00000ffe\n"), std::string::npos);
+    EXPECT_NE(file().find("value Version=sz:2.00%00\n"), std::string::npos);
+
+    // Another program reads the same file: a fresh copy under another name has no cached state.
+    std::filesystem::copy_file(tree_.path("config/frostline/registry.txt"), tree_.path("copy.txt"));
+    ScopedEnv other("SHIM_REGISTRY", tree_.path("copy.txt"));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\TARNEL\\ktx frostline 98 demo", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "installdir", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, std::strlen(folder) + 1);
+    char small[8];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(key, "InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, std::strlen(folder) + 1);
+    char text[260];
+    size = sizeof text;
+    ASSERT_EQ(RegQueryValueExA(key, "InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, "C:\\Program Files\\Ostrel Interactive\\FL98DEMO");
+
+    std::string back(every_byte.size(), '\0');
+    size = static_cast<DWORD>(back.size());
+    ASSERT_EQ(
+        RegQueryValueExA(key, "ODD=NAME%\n", nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(back, every_byte);
+
+    // Opened for reading only.
+    EXPECT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    EXPECT_EQ(query_dword(kProductKey, "SetupBitflag"), 0xFFEu);
+}
+
+TEST_F(RegistryTest, MissingKeysAndValues) {
+    LONG status = 0;
+    query_dword(kProductKey, "SetupBitflag", &status);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(tree_.exists("config/frostline/registry.txt")); // reading writes nothing
+
+    HKEY key = create("SOFTWARE\\Tarnel\\KTX Frostline 98");
+    query_dword("SOFTWARE\\Tarnel\\KTX Frostline 98", "InstallDir", &status);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    query_dword(kProductKey, "SetupBitflag", &status); // the parent exists, this key does not
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+
+    DWORD disposition = 0;
+    HKEY again = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\tarnel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &again, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(RegDeleteKeyA(again, nullptr), ERROR_ACCESS_DENIED); // it has a subkey
+    EXPECT_EQ(RegDeleteKeyA(again, "KTX Frostline 98"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(again, "KTX Frostline 98"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(again);
+
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
+    const std::string damaged = "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\A\nvalue x=dword:zz\n";
+    tree_.file("config/frostline/registry.txt", damaged);
+
+    testing::internal::CaptureStderr();
+    LONG status = 0;
+    query_dword("A", "x", &status);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(warning.find("damaged"), std::string::npos);
+    EXPECT_EQ(file(), damaged);
+
+    // A second name for the old file shows whether it was rewritten in place or replaced.
+    std::filesystem::create_hard_link(tree_.path("config/frostline/registry.txt"), tree_.path("old.txt"));
+    HKEY key = create(kProductKey);
+    const DWORD bits = 0x10FFE;
+    ASSERT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(query_dword(kProductKey, "SetupBitflag"), 0x10FFEu);
+    EXPECT_EQ(file().rfind("frostline registry 1\n", 0), 0u);
+
+    // Replaced by a rename (a new file), with no temporary left behind.
+    EXPECT_EQ(tree_.read("old.txt"), damaged);
+    for (const auto& entry : std::filesystem::directory_iterator(tree_.path("config/frostline"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.lock") << name;
+    }
+}
+
+TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {
+    HKEY key = create(kProductKey);
+    const DWORD bits = 0xFFE;
+    RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4);
+    // Another program rewrites the file (different size, so the change is noticed at once).
+    tree_.file("config/frostline/registry.txt",
+               "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\" + std::string(kProductKey) +
+                   "\nvalue SetupBitflag=dword:00010ffe\nvalue Extra=sz:%00\n");
+    DWORD value = 0, size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "SetupBitflag", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 0x10FFEu);
+    // A change keeps what the other program wrote.
+    RegDeleteValueA(key, "SetupBitflag");
+    EXPECT_NE(file().find("value Extra=sz:%00"), std::string::npos);
+    EXPECT_EQ(file().find("SetupBitflag"), std::string::npos);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, InjectedFaults) {
+    shim::fail_next(shim::KernelCall::RegOpenKey, 1, ERROR_ACCESS_DENIED);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    key = create(kProductKey);
+    shim::fail_next(shim::KernelCall::RegSetValue, 1, ERROR_BADDB);
+    const DWORD bits = 1;
+    EXPECT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
+              ERROR_BADDB);
+    LONG status = 0;
+    query_dword(kProductKey, "SetupBitflag", &status);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+} // namespace

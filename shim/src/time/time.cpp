@@ -1,0 +1,375 @@
+// Clocks, Sleep and the multimedia timers over the C++ clocks and one timer thread.
+#include "shim/machine/clock.h"
+#include "shim/mmsystem.h"
+#include "shim/wintime.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+constexpr UINT kMaxPeriod = 1000000;
+constexpr int64_t kPerfFrequency = 10000000; // 100 ns counts
+
+// A periodic timer that falls further behind than this (the process was stopped, a debugger held it) starts
+// again from now instead of running every missed period at once.
+constexpr int64_t kResyncAfterMs = 1000;
+
+int64_t real_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch()).count();
+}
+
+struct Timer {
+    UINT period = 0;
+    LPTIMECALLBACK proc = nullptr;
+    DWORD_PTR user = 0;
+    bool periodic = false;
+    bool spent = false;   // a one-shot that has been started; removed when its callback returns
+    int64_t deadline = 0; // ms on the clock in use
+    uint64_t order = 0;   // among equal deadlines, the timer scheduled first runs first
+};
+
+struct TimerService {
+    std::mutex lock;
+    std::condition_variable wake; // the timer thread: something changed
+    std::condition_variable idle; // a callback returned, or an advance finished
+    std::map<UINT, Timer> timers;
+    UINT next_id = 1;
+    uint64_t next_order = 0;
+    UINT running = 0; // id of the timer whose callback runs now, 0 when none
+    std::thread thread;
+    std::thread::id thread_id;
+    bool stop = false;
+
+    std::atomic<bool> manual{false};
+    std::atomic<int64_t> manual_now{0};
+    int64_t advance_target = 0;
+    uint64_t advance_requested = 0;
+    uint64_t advance_done = 0;
+
+    std::map<UINT, unsigned> periods; // timeBeginPeriod counts
+    std::atomic<unsigned> failing{0};
+    std::atomic<UINT> min_period{1};
+
+    int64_t now() const { return manual.load() ? manual_now.load() : real_now_ms(); }
+    void start_thread(std::unique_lock<std::mutex>& held);
+    void run();
+    bool fire_earliest(std::unique_lock<std::mutex>& held, int64_t limit);
+    void rebase(int64_t from, int64_t to);
+};
+
+TimerService& service() {
+    // Never destroyed: the timer thread is stopped by an exit handler, and static destruction must not
+    // pull the state away from a callback that is still returning.
+    static TimerService* s = new TimerService;
+    return *s;
+}
+
+bool fails(unsigned call) {
+    return (service().failing.load() & call) != 0;
+}
+
+void stop_timer_thread() {
+    TimerService& s = service();
+    std::unique_lock<std::mutex> held(s.lock);
+    if (!s.thread.joinable())
+        return;
+    s.stop = true;
+    s.wake.notify_all();
+    held.unlock();
+    if (std::this_thread::get_id() == s.thread_id)
+        s.thread.detach(); // exit() called from a callback
+    else
+        s.thread.join();
+}
+
+void TimerService::start_thread(std::unique_lock<std::mutex>& held) {
+    (void)held;
+    if (thread.joinable())
+        return;
+    static std::once_flag exit_handler;
+    std::call_once(exit_handler, [] { std::atexit(stop_timer_thread); });
+    thread = std::thread([this] { run(); });
+    thread_id = thread.get_id();
+}
+
+// Runs the earliest timer when its deadline is at or before limit. The lock is released while the callback
+// runs. False when nothing was due.
+bool TimerService::fire_earliest(std::unique_lock<std::mutex>& held, int64_t limit) {
+    auto best = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->second.spent)
+            continue;
+        if (best == timers.end() || it->second.deadline < best->second.deadline ||
+            (it->second.deadline == best->second.deadline && it->second.order < best->second.order))
+            best = it;
+    }
+    if (best == timers.end() || best->second.deadline > limit)
+        return false;
+
+    UINT id = best->first;
+    Timer& t = best->second;
+    if (manual.load() && t.deadline > manual_now.load())
+        manual_now.store(t.deadline);
+    LPTIMECALLBACK proc = t.proc;
+    DWORD_PTR user = t.user;
+    if (t.periodic) {
+        // Scheduled before the call, so that a kill from inside the callback finds nothing left to run.
+        t.deadline += t.period;
+        int64_t current = now();
+        if (current - t.deadline > kResyncAfterMs)
+            t.deadline = current + t.period;
+        t.order = next_order++;
+    } else {
+        t.spent = true;
+    }
+    running = id;
+    held.unlock();
+    proc(id, 0, user, 0, 0);
+    held.lock();
+    running = 0;
+    auto it = timers.find(id);
+    if (it != timers.end() && it->second.spent)
+        timers.erase(it);
+    idle.notify_all();
+    return true;
+}
+
+void TimerService::run() {
+    std::unique_lock<std::mutex> held(lock);
+    while (!stop) {
+        if (manual.load()) {
+            if (advance_done == advance_requested) {
+                wake.wait(held);
+                continue;
+            }
+            while (!stop && manual.load() && fire_earliest(held, advance_target)) {
+            }
+            if (manual.load() && manual_now.load() < advance_target)
+                manual_now.store(advance_target);
+            advance_done = advance_requested;
+            idle.notify_all();
+            continue;
+        }
+        int64_t earliest = 0;
+        bool any = false;
+        for (auto& [id, t] : timers) {
+            if (!t.spent && (!any || t.deadline < earliest)) {
+                earliest = t.deadline;
+                any = true;
+            }
+        }
+        if (!any) {
+            wake.wait(held);
+            continue;
+        }
+        if (earliest > real_now_ms()) {
+            wake.wait_until(held, steady::time_point(std::chrono::milliseconds(earliest)));
+            continue;
+        }
+        fire_earliest(held, real_now_ms());
+    }
+}
+
+// Keeps every pending timer's remaining time across a change of clock.
+void TimerService::rebase(int64_t from, int64_t to) {
+    for (auto& [id, t] : timers) {
+        int64_t left = t.deadline - from;
+        t.deadline = to + (left > 0 ? left : 0);
+    }
+}
+
+} // namespace
+
+// ---- Clocks ----
+
+DWORD timeGetTime() {
+    return static_cast<DWORD>(service().now());
+}
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(service().now());
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (!count)
+        return FALSE;
+    TimerService& s = service();
+    if (s.manual.load())
+        count->QuadPart = s.manual_now.load() * (kPerfFrequency / 1000);
+    else
+        count->QuadPart =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count() /
+            (1000000000 / kPerfFrequency);
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = kPerfFrequency;
+    return TRUE;
+}
+
+void GetSystemTime(LPSYSTEMTIME time) {
+    if (!time)
+        return;
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    time->wYear = static_cast<WORD>(parts.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    time->wDay = static_cast<WORD>(parts.tm_mday);
+    time->wHour = static_cast<WORD>(parts.tm_hour);
+    time->wMinute = static_cast<WORD>(parts.tm_min);
+    time->wSecond = static_cast<WORD>(parts.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(ms);
+}
+
+void Sleep(DWORD milliseconds) {
+    if (milliseconds == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// ---- Timer device ----
+
+MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size) {
+    if (!caps || size != sizeof(TIMECAPS) || fails(shim::clock::GetDevCaps))
+        return TIMERR_NOCANDO;
+    caps->wPeriodMin = service().min_period.load();
+    caps->wPeriodMax = kMaxPeriod;
+    return TIMERR_NOERROR;
+}
+
+MMRESULT timeBeginPeriod(UINT period) {
+    TimerService& s = service();
+    if (period < s.min_period.load() || period > kMaxPeriod || fails(shim::clock::BeginPeriod))
+        return TIMERR_NOCANDO;
+    std::lock_guard<std::mutex> guard(s.lock);
+    ++s.periods[period];
+    return TIMERR_NOERROR;
+}
+
+MMRESULT timeEndPeriod(UINT period) {
+    TimerService& s = service();
+    if (fails(shim::clock::EndPeriod))
+        return TIMERR_NOCANDO;
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.periods.find(period);
+    if (it == s.periods.end())
+        return TIMERR_NOCANDO;
+    if (--it->second == 0)
+        s.periods.erase(it);
+    return TIMERR_NOERROR;
+}
+
+MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT event) {
+    (void)resolution;
+    TimerService& s = service();
+    if (!callback || delay < s.min_period.load() || delay > kMaxPeriod || fails(shim::clock::SetEvent))
+        return 0;
+    std::unique_lock<std::mutex> held(s.lock);
+    s.start_thread(held);
+    UINT id = s.next_id++;
+    if (s.next_id == 0)
+        s.next_id = 1;
+    Timer& t = s.timers[id];
+    t.period = delay;
+    t.proc = callback;
+    t.user = user;
+    t.periodic = (event & TIME_PERIODIC) != 0;
+    t.deadline = s.now() + delay;
+    t.order = s.next_order++;
+    s.wake.notify_all();
+    return id;
+}
+
+MMRESULT timeKillEvent(UINT id) {
+    TimerService& s = service();
+    if (fails(shim::clock::KillEvent))
+        return TIMERR_NOCANDO;
+    std::unique_lock<std::mutex> held(s.lock);
+    auto it = s.timers.find(id);
+    if (it == s.timers.end())
+        return MMSYSERR_INVALPARAM;
+    s.timers.erase(it);
+    s.wake.notify_all();
+    // The timer thread never waits for itself: a callback may kill its own timer or another one.
+    if (std::this_thread::get_id() != s.thread_id)
+        s.idle.wait(held, [&] { return s.running != id; });
+    return TIMERR_NOERROR;
+}
+
+// ---- Test clock ----
+
+namespace shim::clock {
+
+void use_manual(DWORD start_ms) {
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    int64_t from = s.now();
+    s.manual_now.store(start_ms);
+    s.manual.store(true);
+    s.rebase(from, start_ms);
+    s.wake.notify_all();
+}
+
+void use_real() {
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.manual.load())
+        return;
+    int64_t from = s.manual_now.load();
+    s.manual.store(false);
+    s.rebase(from, real_now_ms());
+    s.wake.notify_all();
+}
+
+bool is_manual() {
+    return service().manual.load();
+}
+
+void advance(DWORD ms) {
+    TimerService& s = service();
+    std::unique_lock<std::mutex> held(s.lock);
+    if (!s.manual.load())
+        return;
+    int64_t target = s.manual_now.load() + ms;
+    if (!s.thread.joinable()) {
+        s.manual_now.store(target);
+        return;
+    }
+    s.advance_target = target;
+    uint64_t ticket = ++s.advance_requested;
+    s.wake.notify_all();
+    s.idle.wait(held, [&] { return s.advance_done >= ticket || !s.manual.load(); });
+}
+
+size_t timer_count() {
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.timers.size();
+}
+
+void fail_calls(unsigned calls) {
+    service().failing.store(calls);
+}
+
+void set_min_period(UINT ms) {
+    service().min_period.store(ms);
+}
+
+} // namespace shim::clock

@@ -1,0 +1,235 @@
+#include "shim/machine/clock.h"
+#include "shim/mmsystem.h"
+#include "shim/wintime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What the callbacks saw: (user word, clock at the call). Written on the timer thread; read after advance()
+// returns, which orders it after every callback it ran.
+struct Log {
+    std::vector<std::pair<DWORD_PTR, DWORD>> calls;
+    std::thread::id thread;
+};
+Log g_log;
+
+void CALLBACK record(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+    g_log.calls.emplace_back(user, timeGetTime());
+    g_log.thread = std::this_thread::get_id();
+}
+
+class TimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shim::clock::fail_calls(0);
+        shim::clock::set_min_period(1);
+        shim::clock::use_manual(1000);
+        g_log = Log{};
+    }
+    void TearDown() override {
+        shim::clock::fail_calls(0);
+        shim::clock::use_real();
+    }
+};
+
+TEST_F(TimeTest, ManualClockDrivesEveryTickSource) {
+    EXPECT_EQ(timeGetTime(), 1000u);
+    EXPECT_EQ(GetTickCount(), 1000u);
+    LARGE_INTEGER f{}, c{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&f));
+    ASSERT_TRUE(QueryPerformanceCounter(&c));
+    EXPECT_EQ(c.QuadPart, 1000 * f.QuadPart / 1000);
+    shim::clock::advance(250);
+    EXPECT_EQ(timeGetTime(), 1250u);
+    EXPECT_EQ(GetTickCount(), 1250u);
+    ASSERT_TRUE(QueryPerformanceCounter(&c));
+    EXPECT_EQ(c.QuadPart, 1250 * f.QuadPart / 1000);
+}
+
+TEST_F(TimeTest, PeriodicTimersRunInDeadlineOrderWithoutDrift) {
+    UINT slow = timeSetEvent(16, 1, record, 16, TIME_PERIODIC);
+    UINT fast = timeSetEvent(7, 1, record, 7, TIME_PERIODIC);
+    ASSERT_NE(slow, 0u);
+    ASSERT_NE(fast, 0u);
+    ASSERT_NE(slow, fast);
+    // Uneven steps: deadlines stay on multiples of the period from the start.
+    for (DWORD step : {5u, 20u, 1u, 11u, 11u})
+        shim::clock::advance(step);
+    std::vector<std::pair<DWORD_PTR, DWORD>> expected = {
+        {7, 1007}, {7, 1014}, {16, 1016}, {7, 1021}, {7, 1028}, {16, 1032}, {7, 1035}, {7, 1042}, {16, 1048}};
+    EXPECT_EQ(g_log.calls, expected);
+    EXPECT_NE(g_log.thread, std::this_thread::get_id());
+    EXPECT_EQ(timeGetTime(), 1048u);
+    EXPECT_EQ(timeKillEvent(slow), TIMERR_NOERROR);
+    EXPECT_EQ(timeKillEvent(fast), TIMERR_NOERROR);
+    shim::clock::advance(100);
+    EXPECT_EQ(g_log.calls.size(), expected.size());
+    EXPECT_EQ(shim::clock::timer_count(), 0u);
+}
+
+TEST_F(TimeTest, OneShotRunsOnceAndIsGone) {
+    UINT id = timeSetEvent(10, 1, record, 1, TIME_ONESHOT);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(shim::clock::timer_count(), 1u);
+    shim::clock::advance(9);
+    EXPECT_TRUE(g_log.calls.empty());
+    shim::clock::advance(100);
+    ASSERT_EQ(g_log.calls.size(), 1u);
+    EXPECT_EQ(g_log.calls[0].second, 1010u);
+    EXPECT_EQ(shim::clock::timer_count(), 0u);
+    EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
+}
+
+// A callback that kills its own timer returns at once (the timer thread never waits for itself).
+std::atomic<UINT> g_self_id{0};
+std::atomic<int> g_self_calls{0};
+std::atomic<MMRESULT> g_self_result{~0u};
+void CALLBACK kill_self(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    ++g_self_calls;
+    EXPECT_EQ(id, g_self_id.load());
+    g_self_result = timeKillEvent(id);
+}
+
+TEST_F(TimeTest, CallbackCanKillItsOwnTimer) {
+    g_self_calls = 0;
+    UINT id = timeSetEvent(5, 1, kill_self, 0, TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    g_self_id = id;
+    shim::clock::advance(50);
+    EXPECT_EQ(g_self_calls.load(), 1);
+    EXPECT_EQ(g_self_result.load(), TIMERR_NOERROR);
+    EXPECT_EQ(shim::clock::timer_count(), 0u);
+}
+
+// A callback that stays inside until the test lets it go.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::atomic<bool> finished{false};
+};
+Gate* g_gate = nullptr;
+void CALLBACK hold(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    std::unique_lock<std::mutex> held(g_gate->lock);
+    g_gate->entered = true;
+    g_gate->changed.notify_all();
+    g_gate->changed.wait(held, [] { return g_gate->released; });
+    held.unlock();
+    std::this_thread::yield();
+    g_gate->finished = true;
+}
+
+TEST_F(TimeTest, KillWaitsForARunningCallback) {
+    Gate gate;
+    g_gate = &gate;
+    UINT id = timeSetEvent(16, 1, hold, 0, TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    std::thread stepper([] { shim::clock::advance(16); });
+    {
+        std::unique_lock<std::mutex> held(gate.lock);
+        gate.changed.wait(held, [&] { return gate.entered; });
+    }
+    std::atomic<bool> kill_started{false};
+    bool finished_when_kill_returned = false;
+    MMRESULT result = ~0u;
+    std::thread killer([&] {
+        kill_started = true;
+        result = timeKillEvent(id);
+        finished_when_kill_returned = gate.finished.load();
+    });
+    while (!kill_started)
+        std::this_thread::yield();
+    // Give the kill every chance to return early if it would; its correctness does not depend on this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::lock_guard<std::mutex> held(gate.lock);
+        gate.released = true;
+        gate.changed.notify_all();
+    }
+    killer.join();
+    stepper.join();
+    EXPECT_EQ(result, TIMERR_NOERROR);
+    EXPECT_TRUE(finished_when_kill_returned);
+    EXPECT_EQ(shim::clock::timer_count(), 0u);
+    g_gate = nullptr;
+}
+
+TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {
+    shim::clock::use_real();
+    static std::atomic<int> calls;
+    calls = 0;
+    UINT id = timeSetEvent(
+        1, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { ++calls; }, 0, TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    // Bounded only so that a broken timer thread fails instead of hanging; a loaded machine just takes
+    // longer.
+    for (int i = 0; i < 60000 && calls.load() < 5; ++i)
+        Sleep(1);
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+    int after_kill = calls.load();
+    EXPECT_GE(after_kill, 5);
+    Sleep(5);
+    EXPECT_EQ(calls.load(), after_kill);
+}
+
+TEST_F(TimeTest, DeviceCapsPeriodsAndRefusals) {
+    TIMECAPS caps{};
+    ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOERROR);
+    EXPECT_EQ(caps.wPeriodMin, 1u);
+    EXPECT_GE(caps.wPeriodMax, 16u);
+    EXPECT_EQ(timeGetDevCaps(nullptr, sizeof caps), TIMERR_NOCANDO);
+    EXPECT_EQ(timeGetDevCaps(&caps, 3), TIMERR_NOCANDO);
+
+    EXPECT_EQ(timeEndPeriod(3), TIMERR_NOCANDO); // never begun
+    EXPECT_EQ(timeBeginPeriod(3), TIMERR_NOERROR);
+    EXPECT_EQ(timeBeginPeriod(3), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(3), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(3), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(3), TIMERR_NOCANDO);
+    EXPECT_EQ(timeBeginPeriod(0), TIMERR_NOCANDO);
+
+    EXPECT_EQ(timeSetEvent(0, 1, record, 0, TIME_PERIODIC), 0u);
+    EXPECT_EQ(timeSetEvent(16, 1, nullptr, 0, TIME_PERIODIC), 0u);
+    EXPECT_EQ(timeKillEvent(0), MMSYSERR_INVALPARAM);
+
+    shim::clock::set_min_period(2);
+    ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOERROR);
+    EXPECT_EQ(caps.wPeriodMin, 2u);
+    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOCANDO);
+    shim::clock::set_min_period(1);
+
+    shim::clock::fail_calls(shim::clock::GetDevCaps | shim::clock::BeginPeriod | shim::clock::EndPeriod |
+                            shim::clock::SetEvent);
+    EXPECT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOCANDO);
+    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOCANDO);
+    EXPECT_EQ(timeEndPeriod(1), TIMERR_NOCANDO);
+    EXPECT_EQ(timeSetEvent(16, 1, record, 0, TIME_PERIODIC), 0u);
+    shim::clock::fail_calls(0);
+
+    UINT id = timeSetEvent(16, 1, record, 0, TIME_PERIODIC);
+    shim::clock::fail_calls(shim::clock::KillEvent);
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOCANDO);
+    shim::clock::fail_calls(0);
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+}
+
+TEST(SystemTime, ReportsAPlausibleUtcDate) {
+    SYSTEMTIME t{};
+    GetSystemTime(&t);
+    EXPECT_GE(t.wYear, 2020);
+    EXPECT_GE(t.wMonth, 1);
+    EXPECT_LE(t.wMonth, 12);
+    EXPECT_LE(t.wDayOfWeek, 6);
+    EXPECT_LE(t.wMilliseconds, 999);
+}
+
+} // namespace

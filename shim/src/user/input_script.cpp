@@ -1,0 +1,266 @@
+// SHIM_INPUT: a script of timed keys and joystick states, played into the game as if typed and moved.
+//
+// One event a line; blank lines and '#' comments are skipped:
+//
+//     # milliseconds  what
+//     500   key Escape down
+//     520   key Escape up
+//     1000  key KPUp down          keypad 8 with Num Lock off: VK_UP with the keypad's plain scan code
+//     1000  key 0x26 down          a virtual-key code (decimal or 0x hex): the key that types it
+//     0     joy 0 nbuttons=8       joystick 0 is plugged in and says it has 8 buttons
+//     2000  joy 0 x=0 y=32768 buttons=0x5 pov=9000
+//     9000  joy 0 unplug
+//
+// Times count from the program's first look at input (its first message retrieval or joystick call). Key
+// names are those of the stand-in's key table (Escape, Return, Space, A-Z, 0-9, F1-F12, Up, Left, Home, ...,
+// KP0-KP9, KPEnter, LShift, RCtrl, ...), case ignored; a key event waits while there is no window to take it.
+// A joystick line changes only the fields it names: axes x, y, z, r, u, v (0-65535), buttons (bit n: button
+// n down), pov (hundredths of a degree, 65535 centred), nbuttons (the button count its capabilities report,
+// 0-32, default 4). A bad line is reported on standard error and skipped.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "user/user_internal.h"
+
+namespace shim {
+namespace {
+
+constexpr int kJoysticks = 16;
+
+std::optional<uint64_t> number(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+            ++j;
+        if (j > i)
+            out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// Reads "<ms> key <name|code> down|up" or "<ms> joy <n> ..." into `e`; an error text otherwise.
+std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
+    const std::optional<uint64_t> time = number(w[0]);
+    if (!time || *time > 0xFFFFFFFFu)
+        return "no time in milliseconds first";
+    e.time = static_cast<uint32_t>(*time);
+    if (w.size() < 3)
+        return "too short";
+    if (w[1] == "key") {
+        if (w.size() != 4 || (w[3] != "down" && w[3] != "up"))
+            return "expected '<ms> key <name> down|up'";
+        e.kind = InputEvent::Key;
+        e.down = w[3] == "down";
+        bool numlock_off = false;
+        if (const KeyInfo* k = key_for_name(w[2], numlock_off)) {
+            e.vk = numlock_off ? k->vk_numlock_off : k->vk;
+            e.scan = k->scan;
+        } else if (std::optional<uint64_t> vk = number(w[2]); vk && *vk >= 1 && *vk <= 254) {
+            e.vk = static_cast<BYTE>(*vk);
+            const KeyInfo* known = key_for_vk(e.vk);
+            e.scan = known ? known->scan : 0;
+        } else {
+            return "unknown key '" + std::string(w[2]) + "'";
+        }
+        return {};
+    }
+    if (w[1] == "joy") {
+        e.kind = InputEvent::Joystick;
+        const std::optional<uint64_t> n = number(w[2]);
+        if (!n || *n >= kJoysticks)
+            return "joystick number must be 0-15";
+        e.joystick = static_cast<int>(*n);
+        if (w.size() == 4 && w[3] == "unplug") {
+            e.unplug = true;
+            return {};
+        }
+        for (size_t i = 3; i < w.size(); ++i) {
+            const size_t eq = w[i].find('=');
+            const std::string_view field = w[i].substr(0, eq);
+            const std::optional<uint64_t> v =
+                eq == std::string_view::npos ? std::nullopt : number(w[i].substr(eq + 1));
+            if (!v)
+                return "expected field=value, not '" + std::string(w[i]) + "'";
+            static const char* const kAxes[] = {"x", "y", "z", "r", "u", "v"};
+            bool known = false;
+            for (int a = 0; a < 6; ++a) {
+                if (field == kAxes[a]) {
+                    if (*v > 65535)
+                        return "axis values are 0-65535";
+                    e.axis_set |= 1 << a;
+                    e.axes[a] = static_cast<DWORD>(*v);
+                    known = true;
+                }
+            }
+            if (known)
+                continue;
+            if (field == "buttons" && *v <= 0xFFFFFFFFu) {
+                e.buttons_set = true;
+                e.buttons = static_cast<DWORD>(*v);
+            } else if (field == "pov" && (*v < 36000 || *v == JOY_POVCENTERED)) {
+                e.pov_set = true;
+                e.pov = static_cast<DWORD>(*v);
+            } else if (field == "nbuttons" && *v <= 32) {
+                e.buttons_count = static_cast<int>(*v);
+                if (e.buttons_count == 0)
+                    e.buttons_count = -1; // said, and none
+            } else {
+                return "bad field '" + std::string(w[i]) + "'";
+            }
+        }
+        return {};
+    }
+    return "expected 'key' or 'joy' after the time";
+}
+
+struct Player {
+    std::mutex lock;
+    bool loaded = false;
+    std::vector<InputEvent> events;
+    size_t next = 0;
+    uint32_t start = 0;
+    std::optional<ScriptJoystick> joysticks[kJoysticks];
+};
+Player g_player;
+
+void load_locked(const char* text) {
+    g_player.loaded = true;
+    g_player.events.clear();
+    g_player.next = 0;
+    for (auto& j : g_player.joysticks)
+        j.reset();
+    std::string script;
+    if (text) {
+        script = text;
+    } else {
+        const std::string path = env("SHIM_INPUT");
+        if (path.empty())
+            return;
+        std::ifstream file(path);
+        if (!file) {
+            std::fprintf(stderr, "SHIM_INPUT: cannot read %s\n", path.c_str());
+            return;
+        }
+        std::stringstream all;
+        all << file.rdbuf();
+        script = all.str();
+    }
+    std::vector<std::string> errors;
+    g_player.events = parse_input_script(script, errors);
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "SHIM_INPUT %s, skipped\n", e.c_str());
+    g_player.start = ui_clock_ms();
+}
+
+void apply_joystick(const InputEvent& e) {
+    std::optional<ScriptJoystick>& slot = g_player.joysticks[e.joystick];
+    if (!slot)
+        slot = ScriptJoystick{};
+    if (e.unplug) {
+        slot->plugged = false;
+        return;
+    }
+    slot->plugged = true;
+    for (int a = 0; a < 6; ++a)
+        if (e.axis_set & (1 << a))
+            slot->axes[a] = e.axes[a];
+    if (e.buttons_set)
+        slot->buttons = e.buttons;
+    if (e.pov_set)
+        slot->pov = e.pov;
+    if (e.buttons_count)
+        slot->buttons_count = e.buttons_count < 0 ? 0 : static_cast<UINT>(e.buttons_count);
+}
+
+} // namespace
+
+std::vector<InputEvent> parse_input_script(std::string_view text, std::vector<std::string>& errors) {
+    std::vector<InputEvent> events;
+    int number_of_line = 0;
+    while (!text.empty()) {
+        ++number_of_line;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty())
+            continue;
+        InputEvent e;
+        const std::string error = parse_line(w, e);
+        if (!error.empty()) {
+            errors.push_back("line " + std::to_string(number_of_line) + ": " + error);
+            continue;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    return events;
+}
+
+void play_due_input() {
+    std::lock_guard<std::mutex> guard(g_player.lock);
+    if (!g_player.loaded)
+        load_locked(nullptr);
+    if (g_player.next >= g_player.events.size())
+        return;
+    const uint32_t elapsed = ui_clock_ms() - g_player.start;
+    while (g_player.next < g_player.events.size()) {
+        const InputEvent& e = g_player.events[g_player.next];
+        if (e.time > elapsed)
+            break;
+        if (e.kind == InputEvent::Key) {
+            if (!inject_key(e.vk, e.scan, e.down))
+                break; // no window yet: the key waits for one
+        } else {
+            apply_joystick(e);
+        }
+        ++g_player.next;
+    }
+}
+
+std::optional<ScriptJoystick> script_joystick(int n) {
+    if (n < 0 || n >= kJoysticks)
+        return std::nullopt;
+    std::lock_guard<std::mutex> guard(g_player.lock);
+    return g_player.joysticks[n];
+}
+
+void reset_input_script(const char* text) {
+    std::lock_guard<std::mutex> guard(g_player.lock);
+    if (text) {
+        load_locked(text);
+    } else {
+        g_player.loaded = false;
+        g_player.events.clear();
+        g_player.next = 0;
+        for (auto& j : g_player.joysticks)
+            j.reset();
+    }
+}
+
+} // namespace shim

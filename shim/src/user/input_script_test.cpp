@@ -1,0 +1,125 @@
+#include "shim/testing/user_test_fixture.h"
+
+namespace shim::test {
+namespace {
+
+using InputScript = WindowTest;
+
+TEST_F(InputScript, LinesBecomeTimedEventsAndBadLinesAreSaid) {
+    std::vector<std::string> errors;
+    const std::vector<InputEvent> events =
+        parse_input_script("# a comment line\n"
+                           "\n"
+                           "200 key Escape up   # trailing comment\n"
+                           "100 key escape down\n"
+                           "300 key Up down\n"
+                           "300 key KPUp down\n"
+                           "300 key KP8 down\n"
+                           "300 key 0x26 down\n"
+                           "300 key 65 down\n"
+                           "abc key A down\n"
+                           "10 key Nope down\n"
+                           "10 key A sideways\n"
+                           "10 key 300 down\n"
+                           "10 joy 16 x=1\n"
+                           "10 joy 0 x=70000\n"
+                           "10 joy 0 q=1\n"
+                           "10 joy 0 x\n"
+                           "10 mouse 1 2\n"
+                           "10 key\n"
+                           "400 joy 3 x=0 y=65535 buttons=0x21 pov=9000 nbuttons=8\n"
+                           "500 joy 3 unplug\n",
+                           errors);
+    ASSERT_EQ(events.size(), 9u);
+    // Sorted by time, keeping the order of equal times.
+    EXPECT_EQ(events[0].time, 100u);
+    EXPECT_EQ(events[0].vk, VK_ESCAPE);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[1].time, 200u);
+    EXPECT_FALSE(events[1].down);
+    struct Key {
+        BYTE vk;
+        WORD scan;
+    };
+    const Key keys[] = {{VK_UP, 0x148}, {VK_UP, 0x48}, {VK_NUMPAD0 + 8, 0x48}, {VK_UP, 0x148}, {'A', 0x1E}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(events[2 + i].vk, keys[i].vk) << i;
+        EXPECT_EQ(events[2 + i].scan, keys[i].scan) << i;
+    }
+    const InputEvent& joy = events[7];
+    EXPECT_EQ(joy.kind, InputEvent::Joystick);
+    EXPECT_EQ(joy.joystick, 3);
+    EXPECT_EQ(joy.axis_set, 3);
+    EXPECT_EQ(joy.axes[1], 65535u);
+    EXPECT_EQ(joy.buttons, 0x21u);
+    EXPECT_EQ(joy.pov, 9000u);
+    EXPECT_EQ(joy.buttons_count, 8);
+    EXPECT_TRUE(events[8].unplug);
+
+    ASSERT_EQ(errors.size(), 10u);
+    EXPECT_EQ(errors[0].rfind("line 10: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[1].find("unknown key 'Nope'"), std::string::npos);
+    EXPECT_EQ(errors[9].rfind("line 19: ", 0), 0u) << errors[9];
+}
+
+TEST_F(InputScript, KeysArePlayedWhenDueIntoTheFocusWindow) {
+    // The script starts before there is a window; its first key waits for one.
+    manual_now() = 5000;
+    reset_input_script("0 key A down\n"
+                       "100 key Escape down\n"
+                       "150 key Escape up\n"
+                       "bad line\n");
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM('A'));
+    EXPECT_EQ(msg.hwnd, hwnd);
+
+    manual_now() = 5099;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    manual_now() = 5200; // both due now, in order
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_KEYDOWN);
+    EXPECT_EQ(msg.wParam, VK_ESCAPE);
+    EXPECT_EQ((msg.lParam >> 16) & 0x1FF, 1);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_KEYUP);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+}
+
+TEST_F(InputScript, JoystickLinesChangeOnlyTheFieldsTheyName) {
+    manual_now() = 0;
+    reset_input_script("0 joy 1 x=0 buttons=1\n"
+                       "100 joy 1 y=65535\n"
+                       "200 joy 1 unplug\n"
+                       "300 joy 1 buttons=2\n");
+    play_due_input();
+    std::optional<ScriptJoystick> j = script_joystick(1);
+    ASSERT_TRUE(j);
+    EXPECT_TRUE(j->plugged);
+    EXPECT_EQ(j->axes[0], 0u);
+    EXPECT_EQ(j->axes[1], 32768u);
+    EXPECT_EQ(j->buttons, 1u);
+    EXPECT_EQ(j->buttons_count, 4u);
+    EXPECT_FALSE(script_joystick(0));
+
+    manual_now() = 100;
+    play_due_input();
+    j = script_joystick(1);
+    EXPECT_EQ(j->axes[0], 0u);
+    EXPECT_EQ(j->axes[1], 65535u);
+    EXPECT_EQ(j->buttons, 1u);
+
+    manual_now() = 200;
+    play_due_input();
+    EXPECT_FALSE(script_joystick(1)->plugged);
+    manual_now() = 300;
+    play_due_input();
+    EXPECT_TRUE(script_joystick(1)->plugged);
+    EXPECT_EQ(script_joystick(1)->buttons, 2u);
+}
+
+} // namespace
+} // namespace shim::test
