@@ -15,6 +15,7 @@
 #include "sound/sound_dispatcher.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
+#include "sound/testing/sound_test_services.h"
 
 namespace {
 
@@ -66,14 +67,9 @@ double BandShare(const std::vector<int16_t>& mix, double fromSeconds, double sec
 }
 
 TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
-    InitSystemServices(31, "");
-    if (!TimerPool)
-        CreateTimerPool(40);
     shim::clock::use_manual(0);
     dsm::reset_machine();
-    ResetSoundControl();
-    GameWheel.Init();
-    SoundWheel.Init();
+    StartSoundTestServices();
     SoundVoiceUpdate = 1;
     SetAudioDriverDir(INSTALL_DIR "/");
     SetSoundEffectsDir(INSTALL_DIR "/sound/data/");

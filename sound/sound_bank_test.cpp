@@ -7,6 +7,7 @@
 
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/machine/clock.h"
+#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 #include "sound/sound_driver.h"
@@ -34,12 +35,11 @@ BankSample Sample(int16_t value, size_t frames = 2205, uint8_t priority = 0) {
 }
 
 // Banks loaded into the stand-in DirectSound and played by dsaudio's voices.
-class SoundBankTest : public ::testing::Test {
+class SoundBankTest : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
-        shim::clock::use_manual(0);
-        dsm::reset_machine();
-        ASSERT_EQ(DirectSoundCreate(nullptr, &g_SoundDriver.directSound, nullptr), DS_OK);
+        DirectSoundFixture::SetUp();
+        g_SoundDriver.directSound = ds;
         driver = new DsPlimDrv;
         ASSERT_EQ(driver->Init(g_SoundDriver.directSound, nullptr, nullptr, nullptr), 0);
         g_SoundDriver.firstDriver = driver;
@@ -56,10 +56,8 @@ protected:
         if (g_SoundBank.output)
             g_SoundBank.output->Release();
         g_SoundBank = SoundBank{};
-        g_SoundDriver.directSound->Release();
         g_SoundDriver.directSound = nullptr;
-        EXPECT_EQ(dsm::live_buffers(), 0);
-        shim::clock::use_real();
+        DirectSoundFixture::TearDown();
     }
 
     void Load(uint32_t declared, const std::vector<BankSample>& samples, uint32_t first = 0) {

@@ -14,21 +14,15 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/testing/recording_voice_driver.h"
+#include "sound/testing/sound_test_services.h"
 
 namespace {
 
 // The dispatcher over a match bank of 52 samples whose voices a recording driver plays.
 class SoundDispatcherTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InitSystemServices(31, "");
-        if (!TimerPool)
-            CreateTimerPool(40);
-    }
-
     void SetUp() override {
-        ResetSoundControl();
-        GameWheel.Init();
+        StartSoundTestServices();
         g_SoundDriver.firstDriver = &driver;
         g_SoundDriver.totalVoices = 32;
         g_SoundDriver.noVoice = 32;

@@ -16,6 +16,7 @@
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
 #include "match/sound_events.h"
+#include "sound/testing/sound_test_services.h"
 #include "sound_bank_writer.h"
 
 namespace {
@@ -26,18 +27,10 @@ namespace dsm = shim::dsound;
 // of three constant-valued samples in a folder of its own.
 class SoundSystemTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        InitSystemServices(31, "");
-        if (!TimerPool)
-            CreateTimerPool(40);
-    }
-
     void SetUp() override {
         shim::clock::use_manual(0);
         dsm::reset_machine();
-        ResetSoundControl();
-        GameWheel.Init();
-        SoundWheel.Init();
+        StartSoundTestServices();
         SoundVoiceUpdate = 1;
         folder = std::filesystem::temp_directory_path() /
                  ("sound_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

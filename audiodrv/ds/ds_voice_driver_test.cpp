@@ -7,6 +7,7 @@
 
 #include "audiodrv/decibel_tables.h"
 #include "shim/machine/clock.h"
+#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 
@@ -16,12 +17,10 @@ namespace dsm = shim::dsound;
 
 // A small bank on the stand-in DirectSound: each sample a second of a constant 16-bit mono value at
 // 22050 Hz in a buffer of its own, as the game's bank loader makes them.
-class DsVoiceTest : public ::testing::Test {
+class DsVoiceTest : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
-        shim::clock::use_manual(0);
-        dsm::reset_machine();
-        ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+        DirectSoundFixture::SetUp();
         descs.resize(6);
         ranges.resize(6);
         for (int i = 0; i < 6; ++i)
@@ -37,9 +36,7 @@ protected:
                 d.buffer->Release();
         if (output)
             output->Release();
-        ds->Release();
-        EXPECT_EQ(dsm::live_buffers(), 0);
-        shim::clock::use_real();
+        DirectSoundFixture::TearDown();
     }
 
     void MakeSample(int i, int16_t value) {
@@ -89,7 +86,6 @@ protected:
         return v;
     }
 
-    IDirectSound* ds = nullptr;
     IDirectSoundBuffer* output = nullptr;
     std::vector<SampleDesc> descs;
     std::vector<SampleRange> ranges;

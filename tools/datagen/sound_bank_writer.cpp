@@ -9,40 +9,32 @@ constexpr uint32_t kRecordBytes = 52;
 constexpr uint32_t kHeaderBytes = 68;
 constexpr uint32_t kDataHeaderBytes = 96;
 
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
 void set32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void put_record(Bytes& b, const BankSample& s, uint32_t dataOffset) {
+void put_record(Bytes& b, const BankSample& s, uint32_t data_offset) {
     const uint16_t block = static_cast<uint16_t>(s.channels * s.bits / 8);
-    put16(b, 1); // PCM
-    put16(b, s.channels);
-    put32(b, s.rate);
-    put32(b, s.rate * block);
-    put16(b, block);
-    put16(b, s.bits);
-    put16(b, 0);
-    put16(b, 0);
-    put32(b, dataOffset);
-    put32(b, static_cast<uint32_t>(s.data.size()));
-    put32(b, 0); // the buffer, made by the game
-    put32(b, 0);
+    put_u16(b, 1); // PCM
+    put_u16(b, s.channels);
+    put_u32(b, s.rate);
+    put_u32(b, s.rate * block);
+    put_u16(b, block);
+    put_u16(b, s.bits);
+    put_u16(b, 0);
+    put_u16(b, 0);
+    put_u32(b, data_offset);
+    put_u32(b, static_cast<uint32_t>(s.data.size()));
+    put_u32(b, 0); // the buffer, made by the game
+    put_u32(b, 0);
     b.push_back(s.priority);
     b.push_back(0);
     b.push_back(s.loop);
     b.push_back(s.envelope);
     for (int16_t v : {s.attack_step, s.decay_step, s.sustain_step, s.release_step, s.sustain_level})
-        put16(b, static_cast<uint16_t>(v));
-    put16(b, 0);
+        put_u16(b, static_cast<uint16_t>(v));
+    put_u16(b, 0);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace datagen {
+#include "datagen.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace datagen {
 
 struct BankSample {
     uint16_t channels = 1;

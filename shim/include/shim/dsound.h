@@ -19,21 +19,7 @@
 
 #include "shim/mmio.h"
 #include "shim/types.h"
-
-// ---------------------------------------------------------------------------------------------------------
-// The base every COM-style interface shares. Other stand-in headers declare it under the same guard.
-#ifndef SHIM_IUNKNOWN_DEFINED
-#define SHIM_IUNKNOWN_DEFINED
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default; // objects go away through Release, never through delete
-};
-using LPUNKNOWN = IUnknown*;
-#endif
+#include "shim/unknown.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Result codes.
@@ -222,11 +208,6 @@ protected:
 };
 using LPDIRECTSOUND = IDirectSound*;
 
-#ifndef SHIM_IID_IUNKNOWN_DEFINED
-#define SHIM_IID_IUNKNOWN_DEFINED
-inline constexpr GUID IID_IUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-#endif
 inline constexpr GUID IID_IDirectSound = {
     0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectSoundBuffer = {

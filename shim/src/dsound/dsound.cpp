@@ -12,9 +12,6 @@ namespace {
 using dsound::Call;
 using Guard = std::lock_guard<std::mutex>;
 
-// How far ahead of the play cursor a playing buffer's write cursor stands.
-constexpr DWORD kWriteLeadMs = 10;
-
 bool valid_size(DWORD size) {
     return size == sizeof(DSBUFFERDESC) || size == DSBUFFERDESC_SIZE32;
 }
@@ -26,33 +23,10 @@ bool valid_size(DWORD size) {
 
 SoundBuffer::SoundBuffer(DirectSound* owner, Voice v) : voice(std::move(v)), owner(owner) {}
 
-HRESULT SoundBuffer::QueryInterface(REFIID riid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirectSoundBuffer || riid == IID_IUnknown) {
-        AddRef();
-        *object = static_cast<IDirectSoundBuffer*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG SoundBuffer::AddRef() {
+SoundBuffer::~SoundBuffer() {
     Guard guard(lock());
-    return ++references;
-}
-
-ULONG SoundBuffer::Release() {
-    {
-        Guard guard(lock());
-        catch_up_locked();
-        if (--references > 0)
-            return references;
-        remove_buffer(this);
-    }
-    delete this;
-    return 0;
+    catch_up_locked();
+    remove_buffer(this);
 }
 
 HRESULT SoundBuffer::GetCaps(LPDSBCAPS caps) {
@@ -69,17 +43,10 @@ HRESULT SoundBuffer::GetCaps(LPDSBCAPS caps) {
 HRESULT SoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
     Guard guard(lock());
     catch_up_locked();
-    const DWORD play_cursor_at = voice.play_cursor();
-    DWORD write_cursor = play_cursor_at;
-    if (voice.playing) {
-        const DWORD lead = voice.frequency * kWriteLeadMs / 1000 * voice.format.nBlockAlign;
-        if (lead < voice.bytes)
-            write_cursor = (play_cursor_at + lead) % voice.bytes;
-    }
     if (play)
-        *play = play_cursor_at;
+        *play = voice.play_cursor();
     if (write)
-        *write = write_cursor;
+        *write = voice.write_cursor();
     return DS_OK;
 }
 
@@ -119,7 +86,7 @@ HRESULT SoundBuffer::GetFrequency(LPDWORD frequency) {
     Guard guard(lock());
     if (!frequency)
         return DSERR_INVALIDPARAM;
-    *frequency = voice.frequency;
+    *frequency = static_cast<DWORD>(voice.frequency);
     return DS_OK;
 }
 
@@ -153,14 +120,8 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD byte
         return DSERR_INVALIDPARAM;
     if (voice.lost)
         return DSERR_BUFFERLOST;
-    if (flags & DSBLOCK_FROMWRITECURSOR) {
-        offset = voice.play_cursor();
-        if (voice.playing) {
-            const DWORD lead = voice.frequency * kWriteLeadMs / 1000 * voice.format.nBlockAlign;
-            if (lead < voice.bytes)
-                offset = (offset + lead) % voice.bytes;
-        }
-    }
+    if (flags & DSBLOCK_FROMWRITECURSOR)
+        offset = voice.write_cursor();
     if (flags & DSBLOCK_ENTIREBUFFER)
         bytes = voice.bytes;
     if (bytes == 0 || bytes > voice.bytes || offset >= voice.bytes)
@@ -204,44 +165,34 @@ HRESULT SoundBuffer::SetFormat(LPCWAVEFORMATEX) {
     return DSERR_INVALIDCALL;
 }
 
-HRESULT SoundBuffer::SetVolume(LONG volume) {
+// The three controls: each must have been asked for when the buffer was made, and takes values in a range.
+HRESULT SoundBuffer::set_control(dsound::Call call, DWORD control, int64_t value, int64_t low, int64_t high,
+                                 LONG* field) {
     Guard guard(lock());
-    if (HRESULT fault = enter(Call::SetVolume); fault != S_OK)
+    if (HRESULT fault = enter(call); fault != S_OK)
         return fault;
-    if (!(voice.flags & DSBCAPS_CTRLVOLUME))
+    if (!(voice.flags & control))
         return DSERR_CONTROLUNAVAIL;
-    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+    if (value < low || value > high)
         return DSERR_INVALIDPARAM;
-    voice.volume = volume;
+    *field = static_cast<LONG>(value);
     voice.update_gains();
     return DS_OK;
+}
+
+HRESULT SoundBuffer::SetVolume(LONG volume) {
+    return set_control(Call::SetVolume, DSBCAPS_CTRLVOLUME, volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &voice.volume);
 }
 
 HRESULT SoundBuffer::SetPan(LONG pan) {
-    Guard guard(lock());
-    if (HRESULT fault = enter(Call::SetPan); fault != S_OK)
-        return fault;
-    if (!(voice.flags & DSBCAPS_CTRLPAN))
-        return DSERR_CONTROLUNAVAIL;
-    if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
-        return DSERR_INVALIDPARAM;
-    voice.pan = pan;
-    voice.update_gains();
-    return DS_OK;
+    return set_control(Call::SetPan, DSBCAPS_CTRLPAN, pan, DSBPAN_LEFT, DSBPAN_RIGHT, &voice.pan);
 }
 
 HRESULT SoundBuffer::SetFrequency(DWORD frequency) {
-    Guard guard(lock());
-    if (HRESULT fault = enter(Call::SetFrequency); fault != S_OK)
-        return fault;
-    if (!(voice.flags & DSBCAPS_CTRLFREQUENCY))
-        return DSERR_CONTROLUNAVAIL;
-    if (frequency == DSBFREQUENCY_ORIGINAL)
-        frequency = voice.format.nSamplesPerSec;
-    if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX)
-        return DSERR_INVALIDPARAM;
-    voice.frequency = frequency;
-    return DS_OK;
+    // The format never changes, so its rate is read without the lock.
+    const int64_t hz = frequency == DSBFREQUENCY_ORIGINAL ? voice.format.nSamplesPerSec : frequency;
+    return set_control(Call::SetFrequency, DSBCAPS_CTRLFREQUENCY, hz, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX,
+                       &voice.frequency);
 }
 
 HRESULT SoundBuffer::Stop() {
@@ -273,35 +224,13 @@ HRESULT SoundBuffer::Restore() {
 // ---------------------------------------------------------------------------------------------------------
 // The DirectSound object
 
-HRESULT DirectSound::QueryInterface(REFIID riid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirectSound || riid == IID_IUnknown) {
-        AddRef();
-        *object = static_cast<IDirectSound*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG DirectSound::AddRef() {
-    Guard guard(lock());
-    return ++references;
-}
-
-ULONG DirectSound::Release() {
+DirectSound::~DirectSound() {
     {
         Guard guard(lock());
         catch_up_locked();
-        if (--references > 0)
-            return references;
-        // Its buffers fall silent; their memory stays until their own last Release.
         orphan_buffers(this);
     }
     close_output();
-    delete this;
-    return 0;
 }
 
 HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, IUnknown* outer) {
@@ -337,7 +266,7 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     v.flags = desc->dwFlags & ~(DSBCAPS_LOCHARDWARE);
     v.bytes = desc->dwBufferBytes;
     v.frames = v.bytes / format.nBlockAlign;
-    v.frequency = format.nSamplesPerSec;
+    v.frequency = static_cast<LONG>(format.nSamplesPerSec);
     v.update_gains();
     auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
     if (!created)
@@ -387,7 +316,7 @@ HRESULT DirectSound::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECT
     v.flags = from.flags;
     v.bytes = from.bytes;
     v.frames = from.frames;
-    v.frequency = from.format.nSamplesPerSec;
+    v.frequency = static_cast<LONG>(from.format.nSamplesPerSec);
     v.update_gains();
     auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
     if (!created)

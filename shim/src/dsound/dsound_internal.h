@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "com_object.h"
 #include "shim/dsound.h"
 #include "shim/machine/dsound.h"
 
@@ -20,7 +21,7 @@ struct Voice {
     DWORD flags = 0;
     DWORD bytes = 0;   // buffer size
     DWORD frames = 0;  // whole frames in the buffer
-    DWORD frequency = 0; // Hz
+    LONG frequency = 0; // Hz
     LONG volume = 0;
     LONG pan = 0;
     bool playing = false;
@@ -31,15 +32,14 @@ struct Voice {
 
     void update_gains();
     DWORD play_cursor() const;
+    DWORD write_cursor() const;
 };
 
-class SoundBuffer final : public IDirectSoundBuffer {
+class SoundBuffer final : public SimpleComObject<SoundBuffer, IDirectSoundBuffer, IID_IDirectSoundBuffer> {
 public:
     SoundBuffer(DirectSound* owner, Voice voice);
-
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    // Leaves the mixer; duplicates keep the memory alive.
+    ~SoundBuffer();
     HRESULT GetCaps(LPDSBCAPS caps) override;
     HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override;
     HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) override;
@@ -64,15 +64,13 @@ public:
     DirectSound* owner; // null once the DirectSound object is gone: the buffer then stays silent
 
 private:
-    ~SoundBuffer() = default;
-    ULONG references = 1;
+    HRESULT set_control(dsound::Call call, DWORD control, int64_t value, int64_t low, int64_t high, LONG* field);
 };
 
-class DirectSound final : public IDirectSound {
+class DirectSound final : public SimpleComObject<DirectSound, IDirectSound, IID_IDirectSound> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    // Its buffers fall silent; their memory stays until their own last Release.
+    ~DirectSound();
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, IUnknown* outer) override;
     HRESULT GetCaps(LPDSCAPS caps) override;
     HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* duplicate) override;
@@ -83,8 +81,6 @@ public:
     HRESULT Initialize(const GUID* driver) override;
 
 private:
-    ~DirectSound() = default;
-    ULONG references = 1;
     DWORD speakers = DSSPEAKER_STEREO;
 };
 

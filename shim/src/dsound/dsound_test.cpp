@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shim/machine/clock.h"
+#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
 
@@ -15,37 +16,23 @@ namespace {
 
 namespace dsm = shim::dsound;
 
-WAVEFORMATEX Pcm(DWORD rate, WORD channels, WORD bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
+using shim::test::pcm_format;
 
-class DirectSoundTest : public ::testing::Test {
+class DirectSoundTest : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
-        shim::clock::use_manual(0);
-        dsm::reset_machine();
-        ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+        DirectSoundFixture::SetUp();
         ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     }
     void TearDown() override {
         for (IDirectSoundBuffer* b : made)
             b->Release();
-        ds->Release();
-        EXPECT_EQ(dsm::live_buffers(), 0);
-        dsm::reset_machine();
-        shim::clock::use_real();
+        DirectSoundFixture::TearDown();
     }
 
     // A buffer holding `frames` frames of one constant 16-bit value (mono) at `rate`.
     IDirectSoundBuffer* Constant(int16_t value, DWORD frames, DWORD rate = 44100, DWORD flags = DSBCAPS_CTRLDEFAULT) {
-        WAVEFORMATEX f = Pcm(rate, 1, 16);
+        WAVEFORMATEX f = pcm_format(rate, 1, 16);
         DSBUFFERDESC d{sizeof(DSBUFFERDESC), flags, frames * 2, 0, &f};
         IDirectSoundBuffer* b = nullptr;
         EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
@@ -60,7 +47,6 @@ protected:
         return b;
     }
 
-    IDirectSound* ds = nullptr;
     std::vector<IDirectSoundBuffer*> made;
 };
 
@@ -191,7 +177,7 @@ TEST_F(DirectSoundTest, ControlsMustBeAskedFor) {
 
 TEST_F(DirectSoundTest, BadFormatsAndDescriptionsAreRefused) {
     IDirectSoundBuffer* b = nullptr;
-    WAVEFORMATEX f = Pcm(22050, 1, 16);
+    WAVEFORMATEX f = pcm_format(22050, 1, 16);
     DSBUFFERDESC d{DSBUFFERDESC_SIZE32, DSBCAPS_CTRLDEFAULT, 1000, 0, &f};
     EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK); // the 32-bit record size is taken too
     made.push_back(b);
@@ -213,7 +199,7 @@ TEST_F(DirectSoundTest, BadFormatsAndDescriptionsAreRefused) {
         {"primary", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.dwFlags = DSBCAPS_PRIMARYBUFFER; }, DSERR_UNSUPPORTED},
     };
     for (const Case& c : cases) {
-        WAVEFORMATEX w = Pcm(22050, 1, 16);
+        WAVEFORMATEX w = pcm_format(22050, 1, 16);
         DSBUFFERDESC x{sizeof x, DSBCAPS_CTRLDEFAULT, 1000, 0, &w};
         c.spoil(w, x);
         b = reinterpret_cast<IDirectSoundBuffer*>(1);
@@ -296,7 +282,7 @@ TEST_F(DirectSoundTest, InjectedFaultsAnswerInsteadOfTheCall) {
 TEST_F(DirectSoundTest, BuffersOfAReleasedObjectFallSilent) {
     IDirectSound* second = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &second, nullptr), DS_OK);
-    WAVEFORMATEX f = Pcm(22050, 1, 8);
+    WAVEFORMATEX f = pcm_format(22050, 1, 8);
     DSBUFFERDESC d{sizeof d, DSBCAPS_CTRLVOLUME, 100, 0, &f};
     IDirectSoundBuffer* b = nullptr;
     ASSERT_EQ(second->CreateSoundBuffer(&d, &b, nullptr), DS_OK);

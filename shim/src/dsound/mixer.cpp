@@ -263,6 +263,16 @@ DWORD Voice::play_cursor() const {
     return static_cast<DWORD>(position >> 32) * format.nBlockAlign;
 }
 
+// A playing buffer's write cursor stands this far ahead of its play cursor (a stopped one's on it).
+constexpr DWORD kWriteLeadMs = 10;
+
+DWORD Voice::write_cursor() const {
+    const DWORD lead = static_cast<DWORD>(frequency) * kWriteLeadMs / 1000 * format.nBlockAlign;
+    if (!playing || lead >= bytes)
+        return play_cursor();
+    return (play_cursor() + lead) % bytes;
+}
+
 std::mutex& lock() {
     return mixer().lock;
 }

@@ -45,13 +45,13 @@ bool has_form_type(FOURCC id) {
 
 } // namespace
 
-HMMIO mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags) {
+HMMIO mmioOpenA(LPSTR file_name, LPMMIOINFO info, DWORD flags) {
     const char* mode = "rb";
     if (flags & MMIO_CREATE)
         mode = (flags & MMIO_READWRITE) ? "w+b" : "wb";
     else if (flags & (MMIO_WRITE | MMIO_READWRITE))
         mode = "r+b";
-    FILE* stream = fileName ? shim_fopen(fileName, mode) : nullptr;
+    FILE* stream = file_name ? shim_fopen(file_name, mode) : nullptr;
     if (!stream) {
         if (info)
             info->wErrorRet = errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN;
