@@ -14,28 +14,22 @@
 FrontEnd* g_FrontEnd = nullptr;
 int FrontEnd::passes = 0;
 
-FrontEnd::FrontEnd() = default;
-FrontEnd::~FrontEnd() {
-    FreeBuffers();
+namespace {
+constexpr size_t kWorkBufferSize = 4592;
 }
 
-int FrontEnd::AllocBuffers() {
-    buffersAllocated = true;
-    return 1;
-}
+FrontEnd::FrontEnd() : workBuffer(kWorkBufferSize, 0) {}
 
-void FrontEnd::FreeBuffers() {
-    buffersAllocated = false;
-}
+FrontEnd::~FrontEnd() = default;
 
-int FrontEnd::Run(int first) {
+void FrontEnd::Run(int first) {
     if (!g_GameData)
-        return kStateQuit;
+        return;
     GameSetup& setup = g_GameData->setup;
     const bool firstEntry = passes++ == 0;
     if (!firstEntry) {
         setup.SetState(kStateQuit);
-        return kStateQuit;
+        return;
     }
     std::srand(unsigned(std::time(nullptr)));
     setup.SetMatchDefaults(); // team 8 at home, team 17 away
@@ -46,12 +40,10 @@ int FrontEnd::Run(int first) {
     bytes::SetU16(setup.bytes + 0, uint16_t(width));
     bytes::SetU16(setup.bytes + 2, uint16_t(height));
     bytes::SetU16(setup.bytes + 4, uint16_t(bits));
-    // Two teams made up in place of the databases' rosters.
     FillStandInLineup(g_GameData);
     setup.SetState(kStateMatch);
     char line[96];
     std::snprintf(line, sizeof line, "FrontEnd: one match, team %d at home against team %d away\n",
                   setup.HomeTeam(), setup.AwayTeam());
     OutputDebugStringA(line);
-    return kStateMatch;
 }

@@ -1,9 +1,12 @@
-// The front end: one object per pass, run by the game's main routine between matches.
-//
-// This one shows no screen: it sets the game-setup record up for one match of team 8 at home against team
-// 17 away on its first pass and asks to quit on every later one. The front-end screens, the databases and
-// the team set-up replace it.
+// The front end: the run of menu screens between the start of game3d and the match. GameMain makes one
+// FrontEnd per pass (AllocBuffers, Run, FreeBuffers); the screens are built with the menu framework, whose
+// calls are the FrontEnd's statics (one front end runs at a time, and the framework's state is module-wide).
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/menu.h"
 
 class FrontEnd {
 public:
@@ -12,16 +15,68 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // 1 when the buffers were allocated.
-    int AllocBuffers();
-    void FreeBuffers();
-    // Leaves the game-setup state byte at 3 for a match or 7 to quit, and returns it.
-    int Run(int first);
-
-    bool buffersAllocated = false;
+    // Leaves the game-setup state byte at 3 for a match or 7 to quit.
+    void Run(int firstEntry);
 
     // The passes run so far.
     static int passes;
+
+    // --- the menu framework -----------------------------------------------------------------------------
+
+    // The swipe art and the buffers (1), freed again by FreeBuffers.
+    static int AllocBuffers();
+    static void FreeBuffers();
+    static bool BuffersAllocated();
+
+    // Sets a screen up: its art, text tables, fonts, tasks, timers, placements, menu and background.
+    static void SetupScreen(int screen, int backgroundTextId, int backgroundElement, int backgroundPlacement,
+                            int stampId, uint32_t stamp);
+    // Leaves the screen with its transition and frees it; FreeScreen frees it without a transition.
+    static void LeaveScreen();
+    static void FreeScreen();
+
+    // Elements from the screen's text table.
+    static int AddTextItems(int firstElement, const int* ids, int count);
+    static int AddBitmapItems(int firstElement, const int* ids, int count, bool named);
+    static void AddNamedBitmapItem(int element, int placement, int emptyElement, int ignored, int index,
+                                   const int* idList);
+    static void SetText(const char* text, int fontElement, int element, bool keepPointer);
+    static const char* Text(int id);
+    // Writes a formatted row into a text-grid element; the column after it.
+    static int PrintRow(int element, int highlighted, int column, int row, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    // Placements.
+    static void ResetPlacements(int first);
+    static void InitPlacements(int first, const PlacementInit* records, int count);
+    static void SetPlacement(int index, int32_t x, int32_t y, int element);
+    static void CopyPlacement(int from, int to);
+    static void ArrangeCircle(int first, int count, int32_t radius, int32_t scale);
+    static void ClearHighlight(int index);
+    static void HighlightPrevious(int base);
+    static void HighlightNext(int base);
+    static void SnapTargets();
+
+    // Frames and input.
+    static uint32_t StepFrame();
+    static void RunFor(int32_t seconds);
+    static void ScreenShown();
+    static void LeaveTransition();
+    static uint32_t InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet);
+    static void PlayMenuSound(int number);
+    static int ModeNeedsController();
+    static void ReadButtons();
+    static void DrawPlacements(intptr_t = 0);
+
+    // Screen clocks and the pulse (screen_art.cpp).
+    static void BeginScreenTimers(int screen);
+    static void PulseStep();
+    static int PulseVariant();
+    static void PresentFrame();
+
+    uint8_t lastResult = 0;
+    uint8_t screenOnShow = 0;
+    std::vector<uint8_t> workBuffer; // for list screens; none of this build's screens uses it
 };
 
 // The front end of the current pass, while one exists.

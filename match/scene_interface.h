@@ -108,6 +108,7 @@ enum CameraSituation {
     kCameraNormalPlay = 0,
     kCameraFaceoff = 1,
     kCameraToBench = 2,
+    kCameraAfterGoal = 3, // the shot of the scorer's end, queued two seconds after the goal
     kCameraPenalised = 4,
     kCameraPeriodStart = 7,
     kCameraPenaltyShot = 8,

@@ -1046,7 +1046,7 @@ void Team::ScoreGoal(int) {
     Skater* empty[6] = {};
     RecordGoal(assist, goalFlags, slots, opponent ? opponent->slots : empty);
     if (match && match->Camera())
-        match->Camera()->QueueSituation(kCameraNormalPlay, 120);
+        match->Camera()->QueueSituation(kCameraAfterGoal, 120);
     // The celebration near the attacked net.
     int32_t sign = TargetNetY() > 0 ? 1 : -1;
     celebrationX = (500 + 25 * static_cast<int32_t>(Random(8))) * 4;

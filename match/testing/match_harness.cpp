@@ -47,7 +47,9 @@ MatchHarness::MatchHarness(const MatchOptions& options) : crt(options.seed) {
     SetMatchProfile(game2d ? &kGame2dProfile : &kGame3dProfile);
     MatchEnvironment env;
     env.scene = &scene;
-    if (!game2d) {
+    if (!game2d && options.makeCamera) {
+        env.makeCamera = options.makeCamera;
+    } else if (!game2d) {
         env.makeCamera = [this] {
             auto c = std::make_unique<RecordingCamera>();
             camera = c.get();

@@ -27,6 +27,8 @@ struct MatchOptions {
     uint32_t seed = 1;
     // game2d's build: its constants, no camera director, ticks counted from the 7 ms timer's calls.
     bool game2d = false;
+    // game3d's camera director, when a test wants the real one; a recording camera otherwise.
+    std::function<std::unique_ptr<CameraDirectorInterface>()> makeCamera;
 };
 
 class MatchHarness {

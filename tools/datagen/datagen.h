@@ -38,6 +38,10 @@ const std::vector<Generator>& generators();
 
 void generate_texts(const Output& out);
 void generate_scripts(const Output& out);
+void generate_text_tables(const Output& out);
+void generate_fonts(const Output& out);
+void generate_menu_art(const Output& out);
+void generate_replay_panels(const Output& out);
 void generate_sounds(const Output& out);
 
 } // namespace datagen

@@ -1,4 +1,5 @@
 #include "datagen.h"
+#include "jersey_art.h"
 
 namespace datagen {
 
@@ -7,6 +8,11 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"texts", generate_texts},
         {"scripts", generate_scripts},
+        {"text tables", generate_text_tables},
+        {"fonts", generate_fonts},
+        {"menu art", generate_menu_art},
+        {"replay panels", generate_replay_panels},
+        {"jersey art", generate_jersey_art},
         {"sounds", generate_sounds},
     };
     return list;

@@ -12,3 +12,4 @@
 #include "shim/joystick.h"
 #include "shim/crt.h"
 #include "shim/cpu.h"
+#include "shim/windlg.h"

@@ -146,6 +146,7 @@ bool retrieve(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
 void pump() {
     play_due_input();
     pump_display_events();
+    dlg::pump_dialogs();
 }
 
 bool post_to(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

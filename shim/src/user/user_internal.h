@@ -85,6 +85,17 @@ void notify_thread(std::thread::id thread);
 // Removes a destroyed window's timers and waiting messages.
 void forget_window_messages(HWND hwnd);
 
+// ---- Dialogs (the dialog manager, dialog.cpp) ----
+
+namespace dlg {
+// Dialog windows are shown by the dialog manager's front, not as SDL windows.
+bool hosted_by_dialogs(LPCSTR className);
+// A control's own device context (its picture), or null for any other window.
+HDC control_dc(HWND hwnd);
+// Shows, updates and scripts the dialogs; every message retrieval calls it.
+void pump_dialogs();
+} // namespace dlg
+
 // ---- Desktop ----
 
 struct DisplayMode {

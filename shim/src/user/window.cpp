@@ -508,7 +508,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
             height = desktop.height * 3 / 4;
         }
         w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
-        if (!(style & WS_CHILD))
+        if (!(style & WS_CHILD) && !dlg::hosted_by_dialogs(className))
             make_sdl_window(*w);
         g_windows.emplace(hwnd, std::move(w));
     }
@@ -686,6 +686,22 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     case SW_SHOW:
         show(hwnd, true);
         break;
+    case SW_SHOWMAXIMIZED: {
+        // Maximised: the whole desktop.
+        {
+            std::lock_guard<std::recursive_mutex> guard(g_lock);
+            Window* w = find(hwnd);
+            const DisplayMode desktop = current_display_mode();
+            w->rect = RECT{0, 0, desktop.width, desktop.height};
+            w->style |= WS_MAXIMIZE;
+            mark_invalid(*w, true);
+            sync_sdl(*w);
+        }
+        if (was_iconic)
+            restore(hwnd);
+        show(hwnd, true);
+        break;
+    }
     default: // SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_RESTORE, SW_SHOWDEFAULT
         if (was_iconic)
             restore(hwnd);
@@ -887,6 +903,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
 }
 
 HDC GetDC(HWND hwnd) {
+    if (HDC control = dlg::control_dc(hwnd))
+        return control;
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (!hwnd)
         return handle_of(&g_desktop_dc);
@@ -895,6 +913,8 @@ HDC GetDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
+    if (dc && dc == dlg::control_dc(hwnd))
+        return 1;
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     if (!dc)
         return 0;

@@ -1,0 +1,138 @@
+// launch and cdstart, run as the programs they are: each must start the right program, from the right
+// folder, with the right arguments (the program's own path, as the launcher names it, first). A recording program stands where the games and setup would be.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "install/common/setup_key.h"
+#include "install/launch/launch.h"
+#include "shim/windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Launchers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / "launchers_test";
+        fs::remove_all(root);
+        fs::create_directories(root / "cd");
+        fs::create_directories(root / "game");
+        for (const char* name : {"cd/setup.exe", "game/LAUNCH.exe", "game/game2d.exe", "game/game3d.exe"}) {
+            fs::copy_file(RECORD_START, root / name);
+            fs::permissions(root / name, fs::perms::owner_all);
+        }
+        record = root / "started.txt";
+        setenv("RECORD_START", record.c_str(), 1);
+        setenv("SHIM_DRIVES", ("C=" + root.string()).c_str(), 1);
+        // A registry of this test's own: other tests running beside it keep theirs.
+        setenv("SHIM_REGISTRY", (root / "registry.txt").c_str(), 1);
+        answers = root / "answers.txt";
+    }
+    void TearDown() override {
+        unsetenv("RECORD_START");
+        unsetenv("SHIM_DRIVES");
+        unsetenv("SHIM_REGISTRY");
+        unsetenv("SHIM_ANSWERS");
+        fs::remove_all(root);
+    }
+
+    void Install(uint32_t flags, const std::string& folder = "C:\\game") {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, const_cast<char*>("Game"),
+                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, SetupKey::kInstallDir, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       DWORD(folder.size() + 1));
+        RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), 4);
+        RegCloseKey(key);
+    }
+
+    // Runs a program in a folder with scripted answers.
+    void Run(const char* program, const fs::path& folder, const std::string& script = "") {
+        std::ofstream(answers) << script;
+        setenv("SHIM_ANSWERS", answers.c_str(), 1);
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder);
+        const char* argv[] = {program, nullptr};
+        _spawnv(P_WAIT, program, argv);
+        fs::current_path(previous);
+    }
+
+    // The launchers never wait for what they start: wait here until `count` starts have told, a few seconds
+    // at most. What they started, in order.
+    std::vector<std::string> Started(size_t count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500; ++i) {
+            lines.clear();
+            std::ifstream f(record);
+            for (std::string line; std::getline(f, line);)
+                lines.push_back(line);
+            if (lines.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return lines;
+    }
+
+    fs::path root, record, answers;
+};
+
+TEST_F(Launchers, CdstartStartsSetupOrLaunchByTheRegistry) {
+    Run(CDSTART, root / "cd");
+    Install(SetupBitflag::kAllComponents);
+    Run(CDSTART, root / "cd");
+    EXPECT_EQ(Started(2), (std::vector<std::string>{".\\setup.exe @ " + (root / "cd").string(),
+                                                    "C:\\game\\launch.exe @ " + (root / "game").string()}));
+}
+
+// The cases run one after another; one that starts nothing would show as a line out of its place, and the
+// last one starts a game.
+TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
+    const std::string here = " @ " + (root / "game").string();
+    const struct {
+        uint32_t flags;
+        const char* script;
+        std::string started; // empty: nothing
+    } cases[] = {
+        {0x10FFE, "dialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
+        {0x10FFE, "dialog | Startup | click 1014\n", ".\\game3d.exe | -r0" + here},
+        {0, "", ""},
+        {0x10FFE, "dialog | Startup | click 1014\ndialog | Startup | uncheck 1034\n", ".\\game3d.exe | -r1" + here},
+        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | check 1034\n", ".\\game3d.exe | -r1" + here},
+        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | click Cancel\n", ""},
+        {0x4, "dialog | Startup | click 1014\n", ".\\game2d.exe | 99" + here},
+        {0xFFE, "dialog | Startup | click 2\ndialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        Install(c.flags);
+        Run(LAUNCH, root / "game", c.script);
+        if (!c.started.empty())
+            expected.push_back(c.started);
+    }
+    EXPECT_EQ(Started(expected.size()), expected);
+}
+
+TEST(Launch, TheDefaultGameFollowsTheInstallationAndTheProcessor) {
+    const struct {
+        uint32_t flags;
+        int type;
+        int mhz;
+        int choice;
+    } cases[] = {
+        {0xFFE, 4, 200, kChoice2D},  {0x10FFE, 5, 133, kChoice3D}, {0x10FFE, 5, 129, kChoice2D},
+        {0x4, 5, 300, kChoice2D},    {0x8, 3, 10, kChoice3D},      {0, 5, 300, kChoiceNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultChoice(c.flags, c.type, c.mhz), c.choice) << c.flags << " " << c.type << " " << c.mhz;
+    EXPECT_EQ(RoundedQuotient(43 * 4000, 1300), 132);
+    EXPECT_EQ(RoundedQuotient(3, 2), 1) << "a remainder of exactly half rounds down";
+    EXPECT_EQ(RoundedQuotient(5, 3), 2);
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The DDE client calls and the stand-in's Program Manager: groups as folders of the Start menu, items as
+// shortcut files in them and as entries of the desktop's menu.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "internal.h"
+#include "shim/ddeml.h"
+#include "shim/paths.h"
+#include "shim/winbase.h"
+
+namespace shim {
+namespace {
+
+struct StringHandle {
+    std::string text;
+};
+struct DataHandle {
+    std::string bytes;
+};
+struct Conversation {
+    std::string group; // the group items go into: the last one made
+};
+
+std::mutex g_lock;
+std::set<DWORD> g_instances;
+DWORD g_next_instance = 1;
+std::set<StringHandle*> g_strings;
+std::set<DataHandle*> g_data;
+std::set<Conversation*> g_conversations;
+
+// A group or item name as one file name: no folder separators, drive colons or wildcards in it.
+std::string file_name(std::string name) {
+    for (char& c : name)
+        if (std::strchr("\\/:*?\"<>|", c) || static_cast<unsigned char>(c) < 32)
+            c = '_';
+    if (name.empty() || name == "." || name == "..")
+        name = "_";
+    return name;
+}
+
+std::string start_menu(const std::string& group) {
+    char windows[260] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows) + "\\Start Menu\\Programs\\" + file_name(group);
+}
+
+void make_folders(const std::string& host) {
+    std::string partial;
+    size_t at = 0;
+    while ((at = host.find('/', at + 1)) != std::string::npos) {
+        partial = host.substr(0, at);
+        mkdir(partial.c_str(), 0755);
+    }
+    mkdir(host.c_str(), 0755);
+}
+
+std::string utf8(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else { // the Western code page's letters are Latin-1's
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// One argument of a desktop entry's Exec line: quoted, with the characters the format reserves escaped,
+// then escaped once more as the entry's string value.
+std::string exec_argument(const std::string& arg) {
+    std::string quoted = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (char c : quoted) {
+        if (c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string applications_folder() {
+    std::string data = env("XDG_DATA_HOME");
+    if (data.empty())
+        data = env("HOME") + "/.local/share";
+    return data + "/applications";
+}
+
+// The settings that make up the stand-in's machine, so that an item started from the menu sees the same
+// drives, registry and Windows folder.
+std::string machine_environment() {
+    std::string out;
+    for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "XDG_CONFIG_HOME"}) {
+        const std::string value = env(name);
+        if (!value.empty())
+            out += " " + exec_argument(std::string(name) + "=" + value);
+    }
+    return out;
+}
+
+// "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of
+// the desktop's menu when the item's file can be started or opened.
+bool add_item(const Conversation& conversation, std::string command, const std::string& title) {
+    if (conversation.group.empty())
+        return false;
+    if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
+        command = command.substr(1, command.size() - 2);
+    const std::string shortcut = host_path((start_menu(conversation.group) + "\\" + file_name(title) + ".lnk").c_str());
+    {
+        std::ofstream f(shortcut, std::ios::trunc);
+        f << command << "\r\n";
+        if (!f)
+            return false;
+    }
+    const std::string target = host_path(command.c_str());
+    struct stat st {};
+    if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const bool program = ends_with_name(command, ".exe");
+    if (program && access(target.c_str(), X_OK) != 0)
+        return true; // a program that cannot run gets no menu entry
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    std::string exec = program ? "env" + machine_environment() + " " + exec_argument(target)
+                               : "xdg-open " + exec_argument(target);
+    const std::string folderName = applications_folder();
+    make_folders(folderName);
+    std::string id = "frostline-" + file_name(conversation.group) + "-" + file_name(title);
+    for (char& c : id)
+        if (c == ' ')
+            c = '-';
+    std::ofstream entry(folderName + "/" + id + ".desktop", std::ios::trunc);
+    entry << "[Desktop Entry]\nType=Application\nName=" << utf8(title) << "\nExec=" << exec
+          << "\nPath=" << utf8(folder) << "\nCategories=Game;\nTerminal=false\n";
+    return static_cast<bool>(entry);
+}
+
+bool create_group(Conversation& conversation, const std::string& name) {
+    const std::string host = host_path(start_menu(name).c_str());
+    if (host.empty())
+        return false;
+    make_folders(host);
+    conversation.group = name;
+    return true;
+}
+
+// Runs one execute string: one or more bracketed commands.
+bool execute(Conversation& conversation, const std::string& text) {
+    size_t at = 0;
+    bool ok = true;
+    bool any = false;
+    while ((at = text.find('[', at)) != std::string::npos) {
+        const size_t open = text.find('(', at);
+        const size_t close = text.find(")]", at);
+        if (open == std::string::npos || close == std::string::npos || open > close)
+            return false;
+        const std::string verb = text.substr(at + 1, open - at - 1);
+        const std::string args = text.substr(open + 1, close - open - 1);
+        any = true;
+        if (same_name(verb, "CreateGroup")) {
+            ok = create_group(conversation, args.substr(0, args.find(','))) && ok;
+        } else if (same_name(verb, "AddItem")) {
+            // The command may be quoted and hold commas; the title follows the first comma after it.
+            size_t comma = args.find(',', args.size() && args[0] == '"' ? args.find('"', 1) : 0);
+            const std::string command = args.substr(0, comma);
+            std::string title = comma == std::string::npos ? std::string() : args.substr(comma + 1);
+            title = title.substr(0, title.find(','));
+            if (title.empty()) {
+                const size_t slash = command.find_last_of("\\/");
+                title = command.substr(slash == std::string::npos ? 0 : slash + 1);
+            }
+            ok = add_item(conversation, command, title) && ok;
+        } else {
+            ok = false;
+        }
+        at = close + 2;
+    }
+    return any && ok;
+}
+
+} // namespace
+} // namespace shim
+
+using namespace shim;
+
+UINT DdeInitializeA(DWORD* instance, PFNCALLBACK, DWORD, DWORD) {
+    if (!instance)
+        return DMLERR_DLL_USAGE;
+    std::lock_guard<std::mutex> guard(g_lock);
+    *instance = g_next_instance++;
+    g_instances.insert(*instance);
+    return DMLERR_NO_ERROR;
+}
+
+BOOL DdeUninitialize(DWORD instance) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_instances.erase(instance) ? TRUE : FALSE;
+}
+
+HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_instances.count(instance) || !text)
+        return nullptr;
+    auto* s = new StringHandle{text};
+    g_strings.insert(s);
+    return reinterpret_cast<HSZ>(s);
+}
+
+BOOL DdeFreeStringHandle(DWORD, HSZ text) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* s = reinterpret_cast<StringHandle*>(text);
+    if (!g_strings.erase(s))
+        return FALSE;
+    delete s;
+    return TRUE;
+}
+
+HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, CONVCONTEXT*) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* s = reinterpret_cast<StringHandle*>(service);
+    auto* t = reinterpret_cast<StringHandle*>(topic);
+    if (!g_instances.count(instance) || !g_strings.count(s) || !g_strings.count(t))
+        return nullptr;
+    if (!same_name(s->text, "PROGMAN") || !same_name(t->text, "PROGMAN"))
+        return nullptr;
+    auto* c = new Conversation;
+    g_conversations.insert(c);
+    return reinterpret_cast<HCONV>(c);
+}
+
+BOOL DdeDisconnect(HCONV conversation) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* c = reinterpret_cast<Conversation*>(conversation);
+    if (!g_conversations.erase(c))
+        return FALSE;
+    delete c;
+    return TRUE;
+}
+
+HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD offset, HSZ, UINT, UINT) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_instances.count(instance))
+        return nullptr;
+    auto* d = new DataHandle;
+    if (data && size)
+        d->bytes.assign(reinterpret_cast<const char*>(data) + offset, size);
+    g_data.insert(d);
+    return reinterpret_cast<HDDEDATA>(d);
+}
+
+BOOL DdeFreeDataHandle(HDDEDATA data) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* d = reinterpret_cast<DataHandle*>(data);
+    if (!g_data.erase(d))
+        return FALSE;
+    delete d;
+    return TRUE;
+}
+
+HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conversation, HSZ, UINT, UINT type, DWORD,
+                              DWORD* result) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* c = reinterpret_cast<Conversation*>(conversation);
+    if (!g_conversations.count(c) || type != XTYP_EXECUTE || !data)
+        return nullptr;
+    std::string text;
+    if (size == static_cast<DWORD>(-1)) {
+        auto* d = reinterpret_cast<DataHandle*>(const_cast<BYTE*>(data));
+        if (!g_data.count(d))
+            return nullptr;
+        text = d->bytes;
+        g_data.erase(d); // a data handle given to a transaction belongs to it
+        delete d;
+    } else {
+        text.assign(reinterpret_cast<const char*>(data), size);
+    }
+    text = text.substr(0, text.find('\0'));
+    const bool ok = execute(*c, text);
+    if (result)
+        *result = ok ? 1 : 0;
+    return ok ? reinterpret_cast<HDDEDATA>(1) : nullptr;
+}

@@ -1,0 +1,343 @@
+// The dialogs' GTK front: a window of fixed-place widgets a dialog, each showing one control's state, and
+// the user's clicks and typing turned back into the control messages of the dialog manager.
+#include <gtk/gtk.h>
+
+#include <mutex>
+
+#include "user/dialog_internal.h"
+#include "shim/paths.h"
+
+namespace shim::dlg::front {
+namespace {
+
+constexpr char kStyle[] = R"(
+* { font-family: "DejaVu Sans", sans-serif; font-size: 8pt; }
+button { padding: 0 6px; min-height: 0; min-width: 0; }
+entry { padding: 0 4px; min-height: 0; }
+checkbutton, radiobutton { padding: 0; min-height: 0; }
+frame > label { margin: 0 4px; }
+)";
+
+bool g_syncing = false; // widgets being set from the controls: their signals are not the user's
+
+std::string to_utf8(const std::string& text) {
+    if (g_utf8_validate(text.c_str(), -1, nullptr))
+        return text;
+    gchar* converted = g_convert(text.c_str(), -1, "UTF-8", "WINDOWS-1252", nullptr, nullptr, nullptr);
+    std::string out = converted ? converted : "?";
+    g_free(converted);
+    return out;
+}
+
+std::string from_utf8(const char* text) {
+    gchar* converted = g_convert(text, -1, "WINDOWS-1252", "UTF-8", nullptr, nullptr, nullptr);
+    std::string out = converted ? converted : text;
+    g_free(converted);
+    return out;
+}
+
+// "&Browse..." with GTK's mnemonic mark.
+std::string mnemonic(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
+            out += '&';
+            ++i;
+        } else if (text[i] == '&') {
+            out += '_';
+        } else if (text[i] == '_') {
+            out += "__";
+        } else {
+            out += text[i];
+        }
+    }
+    return to_utf8(out);
+}
+
+Control* control_for(GtkWidget* widget) {
+    return control_of(static_cast<HWND>(g_object_get_data(G_OBJECT(widget), "shim-control")));
+}
+
+void on_clicked(GtkWidget* widget, gpointer) {
+    if (g_syncing)
+        return;
+    if (Control* c = control_for(widget))
+        click(*c);
+}
+
+void on_toggled(GtkToggleButton* button, gpointer) {
+    if (g_syncing)
+        return;
+    Control* c = control_for(GTK_WIDGET(button));
+    if (!c)
+        return;
+    const bool active = gtk_toggle_button_get_active(button);
+    // A radio going off is the other half of one going on; a check box's click toggles the control.
+    if (c->kind == ControlKind::Radio && !active)
+        return;
+    if (c->kind == ControlKind::CheckBox && (c->check != 0) == active)
+        return;
+    click(*c);
+}
+
+void on_entry_changed(GtkEditable* editable, gpointer) {
+    if (g_syncing)
+        return;
+    Control* c = control_for(GTK_WIDGET(editable));
+    if (!c)
+        return;
+    c->text = from_utf8(gtk_entry_get_text(GTK_ENTRY(editable)));
+    c->shown_version = ++c->version;
+    PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
+}
+
+gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
+    Control* c = control_for(widget);
+    if (!c)
+        return FALSE;
+    Picture* picture = c->canvas ? c->canvas.get() : picture_of(c->image);
+    if (!picture || picture->pixels.empty())
+        return FALSE;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(picture->pixels.data()), CAIRO_FORMAT_RGB24, picture->width,
+        picture->height, picture->width * 4);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    PostMessageA(static_cast<HWND>(data), WM_CLOSE, 0, 0);
+    return TRUE; // the dialog decides whether it goes
+}
+
+GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
+    GtkWidget* w = nullptr;
+    switch (c.kind) {
+    case ControlKind::PushButton:
+        w = gtk_button_new_with_mnemonic(mnemonic(c.text).c_str());
+        g_signal_connect(w, "clicked", G_CALLBACK(on_clicked), nullptr);
+        break;
+    case ControlKind::CheckBox:
+        w = gtk_check_button_new_with_mnemonic(mnemonic(c.text).c_str());
+        g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), nullptr);
+        break;
+    case ControlKind::Radio:
+        w = (c.style & WS_GROUP) || !lastRadio
+                ? gtk_radio_button_new_with_mnemonic(nullptr, mnemonic(c.text).c_str())
+                : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(lastRadio), mnemonic(c.text).c_str());
+        lastRadio = w;
+        g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), nullptr);
+        break;
+    case ControlKind::GroupBox:
+        w = gtk_frame_new(to_utf8(c.text).c_str());
+        break;
+    case ControlKind::Edit:
+        w = gtk_entry_new();
+        g_signal_connect(w, "changed", G_CALLBACK(on_entry_changed), nullptr);
+        break;
+    case ControlKind::ListBox: {
+        GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+        GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+        g_object_unref(store);
+        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+        gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                    gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text",
+                                                                             0, nullptr));
+        w = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
+        gtk_container_add(GTK_CONTAINER(w), view);
+        g_object_set_data(G_OBJECT(w), "shim-list", view);
+        break;
+    }
+    case ControlKind::Text:
+        w = gtk_label_new(to_utf8(c.text).c_str());
+        gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(w), (c.style & SS_TYPEMASK) == SS_CENTER ? 0.5f : 0.0f);
+        gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
+        gtk_label_set_max_width_chars(GTK_LABEL(w), 1);
+        break;
+    case ControlKind::Picture:
+        w = gtk_drawing_area_new();
+        g_signal_connect(w, "draw", G_CALLBACK(on_draw), nullptr);
+        break;
+    }
+    g_object_set_data(G_OBJECT(w), "shim-control", c.hwnd);
+    const int width = c.rect.right - c.rect.left;
+    const int height = c.rect.bottom - c.rect.top;
+    gtk_widget_set_size_request(w, width, height);
+    return w;
+}
+
+// The widget follows its control.
+void show_control(Control& c) {
+    GtkWidget* w = static_cast<GtkWidget*>(c.widget);
+    if (!w)
+        return;
+    gtk_widget_set_visible(w, IsWindowVisible(c.hwnd));
+    gtk_widget_set_sensitive(w, IsWindowEnabled(c.hwnd));
+    if (c.shown_version == c.version)
+        return;
+    c.shown_version = c.version;
+    switch (c.kind) {
+    case ControlKind::PushButton:
+        gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
+        break;
+    case ControlKind::CheckBox:
+    case ControlKind::Radio:
+        gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), c.check != 0);
+        break;
+    case ControlKind::GroupBox:
+        gtk_frame_set_label(GTK_FRAME(w), to_utf8(c.text).c_str());
+        break;
+    case ControlKind::Edit:
+        if (from_utf8(gtk_entry_get_text(GTK_ENTRY(w))) != c.text)
+            gtk_entry_set_text(GTK_ENTRY(w), to_utf8(c.text).c_str());
+        if (c.limit > 0)
+            gtk_entry_set_max_length(GTK_ENTRY(w), c.limit);
+        break;
+    case ControlKind::ListBox: {
+        auto* view = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "shim-list"));
+        GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+        gtk_list_store_clear(store);
+        for (const std::string& item : c.items) {
+            GtkTreeIter it;
+            gtk_list_store_append(store, &it);
+            gtk_list_store_set(store, &it, 0, to_utf8(item).c_str(), -1);
+        }
+        break;
+    }
+    case ControlKind::Text:
+        gtk_label_set_text(GTK_LABEL(w), to_utf8(c.text).c_str());
+        break;
+    case ControlKind::Picture:
+        gtk_widget_queue_draw(w);
+        break;
+    }
+}
+
+} // namespace
+
+bool available() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        if (is_headless())
+            return;
+        ready = gtk_init_check(nullptr, nullptr);
+        if (!ready)
+            return;
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, kStyle, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    });
+    return ready;
+}
+
+void open(Dialog& d) {
+    if (d.front || !available())
+        return;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), to_utf8(d.caption).c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    gtk_window_set_modal(GTK_WINDOW(window), d.modal);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), d.hwnd);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(fixed, d.width, d.height);
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+
+    std::vector<Dialog*> parts{&d};
+    for (HWND p : d.pages)
+        if (Dialog* page = dialog_of(p))
+            parts.push_back(page);
+    g_syncing = true;
+    for (Dialog* part : parts) {
+        GtkWidget* lastRadio = nullptr;
+        for (HWND h : part->controls) {
+            Control* c = control_of(h);
+            if (!c)
+                continue;
+            GtkWidget* w = make_widget(*c, lastRadio);
+            c->widget = w;
+            c->shown_version = ~0u;
+            gtk_fixed_put(GTK_FIXED(fixed), w, c->rect.left, c->rect.top);
+            if (c->kind == ControlKind::PushButton && c->id == part->default_id) {
+                gtk_widget_set_can_default(w, TRUE);
+                gtk_window_set_default(GTK_WINDOW(window), w);
+            }
+        }
+    }
+    gtk_widget_show_all(window);
+    for (Dialog* part : parts)
+        for (HWND h : part->controls)
+            if (Control* c = control_of(h))
+                show_control(*c);
+    g_syncing = false;
+    d.front = window;
+}
+
+void sync(Dialog& d) {
+    auto* window = static_cast<GtkWidget*>(d.front);
+    if (!window)
+        return;
+    g_syncing = true;
+    gtk_widget_set_visible(window, IsWindowVisible(d.hwnd));
+    std::vector<Dialog*> parts{&d};
+    for (HWND p : d.pages)
+        if (Dialog* page = dialog_of(p))
+            parts.push_back(page);
+    for (Dialog* part : parts)
+        for (HWND h : part->controls)
+            if (Control* c = control_of(h))
+                show_control(*c);
+    g_syncing = false;
+}
+
+void close(Dialog& d) {
+    if (!d.front)
+        return;
+    std::vector<Dialog*> parts{&d};
+    for (HWND p : d.pages)
+        if (Dialog* page = dialog_of(p))
+            parts.push_back(page);
+    for (Dialog* part : parts)
+        for (HWND h : part->controls)
+            if (Control* c = control_of(h))
+                c->widget = nullptr;
+    gtk_widget_destroy(static_cast<GtkWidget*>(d.front));
+    d.front = nullptr;
+}
+
+bool pump() {
+    bool any = false;
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+        any = true;
+    }
+    return any;
+}
+
+std::optional<std::string> choose_folder(const std::string& title) {
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(title.empty() ? "Browse for Folder" : to_utf8(title).c_str(),
+                                                     nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
+    std::optional<std::string> chosen;
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        gchar* host = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (host)
+            chosen = windows_path(host);
+        g_free(host);
+    }
+    gtk_widget_destroy(chooser);
+    pump();
+    return chosen;
+}
+
+} // namespace shim::dlg::front

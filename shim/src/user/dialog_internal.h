@@ -1,0 +1,115 @@
+// What the dialog manager, its GTK front, the property sheet and the GDI pictures share.
+//
+// The dialog manager keeps the state of every dialog and control itself (texts, checks, list items, the
+// pictures drawn into controls); the GTK front only shows that state and reports the user's clicks and
+// typing back as the messages a control would send. Dialogs run on the thread that made them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+#include "shim/windlg.h"
+
+namespace shim::dlg {
+
+// 0x00RRGGBB pixels, rows from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    Picture() = default;
+    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+enum class ControlKind { PushButton, CheckBox, Radio, GroupBox, Edit, ListBox, Text, Picture };
+
+struct Control {
+    HWND hwnd = nullptr;
+    HWND dialog = nullptr;
+    int id = 0;
+    ControlKind kind = ControlKind::Text;
+    DWORD style = 0;
+    RECT rect{}; // pixels, in the client area of the dialog's top-level window
+    std::string text;
+    int check = 0;
+    std::vector<std::string> items;
+    int limit = 0;
+    HBITMAP image = nullptr;         // what an SS_BITMAP static shows
+    std::shared_ptr<Picture> canvas; // what was drawn into a picture control through its context
+    DeviceContext dc;                // that context
+    unsigned version = 0;            // counts changes, so the front redraws only what changed
+    void* widget = nullptr;          // the front's widget
+    unsigned shown_version = ~0u;
+};
+
+struct Dialog {
+    HWND hwnd = nullptr;
+    HWND owner = nullptr;
+    HWND parent = nullptr; // a page: its sheet
+    DLGPROC proc = nullptr;
+    std::string caption;
+    int width = 0; // client size in pixels
+    int height = 0;
+    POINT origin{}; // where a page sits in its sheet's client area
+    std::vector<HWND> controls;
+    int default_id = 0;
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    bool scripted = false; // a modeless dialog has taken its answer
+    void* front = nullptr; // the front's window
+    std::vector<HWND> pages;
+};
+
+Dialog* dialog_of(HWND hwnd);
+Control* control_of(HWND hwnd);
+// Every dialog that is not a page, in the order they were made.
+std::vector<Dialog*> top_dialogs();
+
+// Dialog units to pixels, by the 8-point system font's average character of 6 x 13 pixels.
+inline int dlu_x(int units) { return units * 6 / 4; }
+inline int dlu_y(int units) { return units * 13 / 8; }
+
+// Builds the dialog (and runs WM_INITDIALOG); null when the template is missing.
+HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT origin, DLGPROC proc, LPARAM param,
+                   bool modal);
+// Runs a modal dialog's loop until EndDialog; its result.
+INT_PTR run_modal(HWND dialog);
+// A control's state changed: the front shows it at its next look.
+void changed(Control& c);
+// A click on a button as the user would make it: checks toggle, then WM_COMMAND goes to the dialog.
+void click(Control& c);
+
+// The SHIM_ANSWERS step for a dialog (see windlg.h): applied to the dialog, or nothing when no line matched.
+// True when a line was taken.
+bool take_scripted_step(Dialog& d);
+
+// ---- GTK front ----
+namespace front {
+// True when dialogs are shown on a display.
+bool available();
+void open(Dialog& d);
+void sync(Dialog& d);
+void close(Dialog& d);
+// Runs the display's pending events; true when there were any.
+bool pump();
+// The folder browser: a Windows path, or nothing when the user cancelled.
+std::optional<std::string> choose_folder(const std::string& title);
+} // namespace front
+
+// ---- Pictures ----
+
+// The picture behind a bitmap handle, or null.
+Picture* picture_of(HBITMAP bitmap);
+// A picture of the program's bitmap resource; null when it is missing or unreadable.
+HBITMAP load_bitmap(LPCSTR name, UINT flags);
+// The colour of a brush (stock or system colour), when it is one.
+std::optional<COLORREF> brush_colour(HBRUSH brush);
+
+} // namespace shim::dlg

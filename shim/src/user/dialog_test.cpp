@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "user/dialog_internal.h"
+#include "shim/prsht.h"
+#include "shim/shlobj.h"
+#include "user/user_internal.h"
+
+namespace {
+
+// A 4 x 2 picture of 24 bits: red, green, blue, white above; black, grey 128, grey 192, grey 223 below.
+const unsigned char kPicture[] = {
+    'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+    32, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // bottom row first, B G R
+    0, 0, 0, 128, 128, 128, 192, 192, 192, 223, 223, 223,
+    0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+SHIM_BITMAP_RESOURCE("TESTPIC", kPicture, sizeof kPicture)
+
+const DLGITEMTEMPLATE kItems[] = {
+    {"LISTBOX", "", 10, 5, 5, 100, 40, WS_VISIBLE | WS_VSCROLL},
+    {"EDIT", "", 11, 5, 50, 100, 12, WS_VISIBLE | ES_AUTOHSCROLL},
+    {"BUTTON", "&Keep", 12, 5, 65, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON", "One", 13, 5, 78, 60, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Two", 14, 70, 78, 60, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"STATIC", "#7", 15, 110, 5, 20, 20, WS_VISIBLE | SS_BITMAP},
+    {"BUTTON", "&Done", IDOK, 5, 92, 50, 14, WS_VISIBLE | BS_DEFPUSHBUTTON},
+    {"BUTTON", "Cancel", IDCANCEL, 60, 92, 50, 14, WS_VISIBLE | BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kTestDialog{"Test Dialog", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 110, "Helv", 8, kItems, 8};
+SHIM_DIALOG_RESOURCE(300, kTestDialog)
+SHIM_BITMAP_RESOURCE(MAKEINTRESOURCEA(7), kPicture, sizeof kPicture)
+
+struct Seen {
+    std::vector<std::string> events;
+    std::string edit;
+    UINT keep = 0;
+    UINT two = 0;
+};
+Seen g_seen;
+
+INT_PTR TestProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        g_seen.events.push_back("init");
+        SendDlgItemMessageA(dialog, 10, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("second"));
+        SendDlgItemMessageA(dialog, 10, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("first"));
+        CheckDlgButton(dialog, 13, BST_CHECKED);
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (HIWORD(wParam) == EN_CHANGE)
+            g_seen.events.push_back("change " + std::to_string(id));
+        else
+            g_seen.events.push_back("click " + std::to_string(id));
+        if (id == IDOK || id == IDCANCEL) {
+            char text[64];
+            GetDlgItemTextA(dialog, 11, text, sizeof text);
+            g_seen.edit = text;
+            g_seen.keep = IsDlgButtonChecked(dialog, 12);
+            g_seen.two = IsDlgButtonChecked(dialog, 14);
+            EndDialog(dialog, id == IDOK ? 42 : 7);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override { g_seen = Seen{}; }
+    void TearDown() override {
+        unsetenv("SHIM_ANSWERS");
+        shim::reset_answers();
+        std::remove(path.c_str());
+    }
+    void Answers(const std::string& text) {
+        std::ofstream(path) << text;
+        setenv("SHIM_ANSWERS", path.c_str(), 1);
+        shim::reset_answers();
+    }
+    std::string path = ::testing::TempDir() + "dialog_answers.txt";
+};
+
+TEST_F(Dialogs, AModalDialogRunsItsScriptedStepsThenEnds) {
+    Answers("dialog | Test Dialog | set 11 C:\\Games\n"
+            "dialog | Keep | check &Keep\n" // a control's text matches too
+            "dialog | test | click Two\n"
+            "dialog | test | click done\n");
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc, 0), 42);
+    EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "change 11", "click 12", "click 14", "click 1"}));
+    EXPECT_EQ(g_seen.edit, "C:\\Games");
+    EXPECT_EQ(g_seen.keep, 1u);
+    EXPECT_EQ(g_seen.two, 1u);
+}
+
+TEST_F(Dialogs, WithoutAnswersTheDefaultButtonIsPressed) {
+    EXPECT_EQ(DialogBoxA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc), 42);
+    EXPECT_EQ(g_seen.two, 0u) << "radio One stays the checked one";
+    EXPECT_EQ(DialogBoxA(nullptr, MAKEINTRESOURCEA(301), nullptr, TestProc), -1) << "no such template";
+}
+
+TEST_F(Dialogs, ControlsKeepTheirStateAndTheirPictures) {
+    HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(d, 10, LB_GETCOUNT, 0, 0), 2);
+    char item[32];
+    SendDlgItemMessageA(d, 10, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, "first");
+    EXPECT_EQ(SendDlgItemMessageA(d, 10, LB_INSERTSTRING, 5, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    SendDlgItemMessageA(d, 11, EM_LIMITTEXT, 4, 0);
+    SetDlgItemTextA(d, 11, "abcdefgh");
+    char text[16];
+    EXPECT_EQ(GetDlgItemTextA(d, 11, text, sizeof text), 4u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(GetParent(GetDlgItem(d, 11)), d);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, 11)), 11);
+    EnableWindow(GetDlgItem(d, 12), FALSE);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 12)));
+
+    // Blits into a control's picture: copy, then OR and AND with a picture from the resources.
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(memory, bitmap), nullptr);
+    HWND picture = GetDlgItem(d, 15);
+    HDC dc = GetDC(picture);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+    EXPECT_TRUE(BitBlt(dc, 1, 1, 4, 2, memory, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 1, 2, 2, 1, memory, 0, 0, SRCPAINT));
+    EXPECT_TRUE(BitBlt(dc, 3, 2, 1, 1, memory, 0, 0, SRCAND));
+    ReleaseDC(picture, dc);
+    const shim::dlg::Control* c = shim::dlg::control_of(picture);
+    ASSERT_TRUE(c->canvas);
+    EXPECT_EQ(c->canvas->Row(0)[0], 0xC0C0C0u) << "the menu colour";
+    EXPECT_EQ(c->canvas->Row(1)[1], 0xFF0000u);
+    EXPECT_EQ(c->canvas->Row(1)[4], 0xFFFFFFu);
+    EXPECT_EQ(c->canvas->Row(2)[1], 0xFF0000u) << "black OR red";
+    EXPECT_EQ(c->canvas->Row(2)[2], 0x808080u | 0x00FF00u) << "grey OR green";
+    EXPECT_EQ(c->canvas->Row(2)[3], 0xC0C0C0u & 0xFF0000u) << "grey AND red";
+    EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+    DeleteDC(memory);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_NE(shim::dlg::control_of(picture)->image, nullptr) << "the template's picture";
+    DestroyWindow(d);
+    EXPECT_FALSE(IsWindow(picture));
+}
+
+TEST_F(Dialogs, AModelessDialogTakesOneAnswerWhenFirstLookedAt) {
+    Answers("dialog | Test | pass\n"
+            "dialog | Test | click Cancel\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        g_seen = Seen{};
+        HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
+        ShowWindow(d, SW_SHOW);
+        MSG m;
+        for (int i = 0; i < 5; ++i)
+            while (PeekMessageA(&m, d, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
+        EXPECT_EQ(g_seen.events.size(), round == 0 ? 1u : 2u);
+        EXPECT_EQ(IsWindowVisible(d), round == 0) << "EndDialog hides a modeless dialog";
+        DestroyWindow(d);
+    }
+}
+
+// ---- The wizard ----
+
+std::vector<std::string> g_pageLog;
+
+INT_PTR PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        g_pageLog.push_back(std::to_string(static_cast<int>(header->code)));
+        if (header->code == PSN_SETACTIVE)
+            PropSheet_SetWizButtons(GetParent(page), PSWIZB_FINISH);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
+    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(300), nullptr, "Page title",
+                        PageProc, 0, nullptr, nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_WIZARD, nullptr, nullptr, nullptr,
+                            "Sheet", 1, 0, &page, nullptr};
+    g_pageLog.clear();
+    EXPECT_EQ(PropertySheetA(&header), 1) << "Finish is the default";
+    EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-202"}));
+
+    Answers("dialog | Page title | click Cancel\n");
+    g_pageLog.clear();
+    EXPECT_EQ(PropertySheetA(&header), 0);
+    EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-203"}));
+    header.dwFlags = PSH_PROPSHEETPAGE;
+    EXPECT_EQ(PropertySheetA(&header), -1) << "only wizards";
+}
+
+TEST_F(Dialogs, TheFolderBrowserAnswersFromTheScript) {
+    Answers("folder | * | D:\\Games\n"
+            "folder | * | Cancel\n");
+    BROWSEINFOA info{};
+    char name[260];
+    info.pszDisplayName = name;
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    ASSERT_NE(item, nullptr);
+    char path[260];
+    EXPECT_TRUE(SHGetPathFromIDListA(item, path));
+    EXPECT_STREQ(path, "D:\\Games");
+    EXPECT_STREQ(name, "Games");
+    LPMALLOC allocator = nullptr;
+    ASSERT_EQ(SHGetMalloc(&allocator), 0);
+    allocator->Free(item);
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+    EXPECT_EQ(SHBrowseForFolderA(&info), nullptr) << "no answer left: cancelled";
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// What the front end's generators share: writing a data file into both the CD and the install folder, the
+// game's single-byte code page, the league of stand-in teams, and the screen texts read from data/lan.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datagen.h"
+
+namespace datagen {
+
+// A data file of the game: written under both the CD image and the install folder.
+void write_data(const Output& out, const std::filesystem::path& relative, const Bytes& bytes);
+
+// UTF-8 text in the game's code page (Windows-1252); throws on a character it does not have.
+std::string to_cp1252(std::string_view utf8);
+
+// The languages of the text tables: file code and archive suffix.
+struct LanguageCode {
+    const char* source; // in data/lan: co, en, fr, de
+    const char* file;   // in the file names: CO, EN, FR, GE
+    const char* suffix; // of the screen archives: .CMN, .ENG, .FRE, .GER
+    int id;
+};
+const std::vector<LanguageCode>& text_languages();
+
+// One screen's texts as data/lan/sNN.txt gives them.
+struct ScreenText {
+    int font = 0, style = 0, x = 0, y = 0;
+    std::string text; // in the code page
+};
+struct ScreenTexts {
+    int screen = 0;
+    uint32_t stamp = 0;
+    // language source code -> id -> entry
+    std::map<std::string, std::map<int, ScreenText>> entries;
+
+    // The text of an id in a language (the common entry first); throws when there is none.
+    const std::string& text(int id, const std::string& language) const;
+};
+// Reads data/lan/sNN.txt.
+ScreenTexts read_screen_texts(const Output& out, int screen);
+
+// The stand-in league: 26 teams, 0-25.
+struct TeamInfo {
+    const char* city;
+    const char* name;
+    const char* code;           // three letters
+    std::array<uint8_t, 3> primary, secondary, trim; // RGB
+};
+constexpr int kLeagueTeams = 26;
+const std::array<TeamInfo, kLeagueTeams>& league();
+
+} // namespace datagen
