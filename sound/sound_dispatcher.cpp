@@ -711,9 +711,8 @@ public:
 
 SoundDispatcher s_dispatcher;
 
-void PostVolume(int code, uint8_t level, uint8_t flag) {
-    const uint8_t bounded = std::min<uint8_t>(level, 10);
-    SoundEvent(code, static_cast<uint16_t>(bounded * 6553), flag, 0);
+void PostVolume(int code, int level, int flag) {
+    SoundEvent(code, static_cast<uint16_t>(std::clamp(level, 0, 10) * 6553), flag, 0);
 }
 
 } // namespace
@@ -747,19 +746,19 @@ void ResetSoundControl() {
     s_categoryToggle = 0;
 }
 
-void SetCrowdVolume(uint8_t level, uint8_t flag) {
+void SetCrowdVolume(int level, int flag) {
     PostVolume(kSoundCrowdVolume, level, flag);
 }
-void SetAnnouncerVolume(uint8_t level, uint8_t flag) {
+void SetAnnouncerVolume(int level, int flag) {
     PostVolume(kSoundAnnouncerVolume, level, flag);
 }
-void SetEffectsVolume(uint8_t level, uint8_t flag) {
+void SetEffectsVolume(int level, int flag) {
     PostVolume(kSoundEffectsVolume, level, flag);
 }
-void SetMusicVolume(uint8_t level, uint8_t flag) {
+void SetMusicVolume(int level, int flag) {
     PostVolume(kSoundMusicVolume, level, flag);
 }
-void SetOrganVolume(uint8_t level, uint8_t flag) {
+void SetOrganVolume(int level, int flag) {
     PostVolume(kSoundOrganVolume, level, flag);
 }
 
@@ -767,11 +766,11 @@ void PostFrontEndSoundSet() {
     SoundEvent(kSoundLoadSet, 3, 0, 0);
 }
 
-void PostFrontEndMusicStop(int32_t how) {
+void PostFrontEndMusicStop(int how) {
     SoundEvent(kSoundFrontEndMusicStop, how, 0, 0);
 }
 
-void FrontEndMusicForScreen(int32_t screen) {
+void FrontEndMusicForScreen(int screen) {
     struct ScreenCategory {
         int32_t screen, category;
     };

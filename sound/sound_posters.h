@@ -4,18 +4,19 @@
 
 #include <cstdint>
 
-// Each posts its volume code with the settings level (0..10) times 6553; a level above 10 counts as 10.
-void SetCrowdVolume(uint8_t level, uint8_t flag);
-void SetAnnouncerVolume(uint8_t level, uint8_t flag);
-void SetEffectsVolume(uint8_t level, uint8_t flag);
-void SetMusicVolume(uint8_t level, uint8_t flag);
-void SetOrganVolume(uint8_t level, uint8_t flag);
+// Each posts its volume code with the settings level (0..10) times 6553; a level outside that range counts
+// as the nearest end. The flag is passed on unused.
+void SetCrowdVolume(int level, int flag);
+void SetAnnouncerVolume(int level, int flag);
+void SetEffectsVolume(int level, int flag);
+void SetMusicVolume(int level, int flag);
+void SetOrganVolume(int level, int flag);
 
 // The front-end sound set (bank and music), and the front-end tune's stop (1 at once, otherwise a fade).
 void PostFrontEndSoundSet();
-void PostFrontEndMusicStop(int32_t how);
+void PostFrontEndMusicStop(int how);
 // The music category of a front-end screen; only the main menu starts the tune.
-void FrontEndMusicForScreen(int32_t screen);
+void FrontEndMusicForScreen(int screen);
 
 // Once per match while its art loads: both sides' player ids to the announcer (its phrase cache) and the
 // teams to the commentary (its phrase variants).
