@@ -2,6 +2,7 @@
 // the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
 // least a frame can do with the same objects.
 #include "match/testing/match_harness.h"
+#include "match/testing/teams_fixture.h"
 #include "match/puck.h"
 #include "match/team.h"
 #include "match/scene_interface.h"
@@ -60,6 +61,28 @@ void BM_MatchTick(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MatchTick);
+
+// The whole game in play: the stand-in teams 8 and 17 under their play scripts, with line changes, skating,
+// passes, shots, checks, saves and stoppages as they come. A new match replaces one whose period ends.
+void BM_MatchTick_FullPlay(benchmark::State& state) {
+    MatchOptions options;
+    options.periodMinutes = 20;
+    auto m = std::make_unique<TeamsMatch>(/*lineChanges=*/1, options);
+    m->h.RunToDrop();
+    for (auto _ : state) {
+        if (m->h.Frame() != kPhasePlaying) {
+            state.PauseTiming();
+            m.reset();
+            m = std::make_unique<TeamsMatch>(1, options);
+            m->h.RunToDrop();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ticks_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchTick_FullPlay);
 
 } // namespace
 

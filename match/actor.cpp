@@ -4,6 +4,7 @@
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/rink.h"
+#include "match/skater.h"
 #include "base/fixed_math.h"
 #include "match/scene_interface.h"
 
@@ -61,7 +62,7 @@ void ActorAnim::Bind(const MotionSequence* seq) {
 void ActorAnim::Set(const MotionSequence* seq) {
     if (seq == sequence)
         return;
-    bool stride = sequence && seq && sequence->advance == StrideLoop && seq->advance == StrideLoop;
+    bool stride = sequence && seq && IsStride(sequence->advance) && IsStride(seq->advance);
     if (stride) {
         uint16_t now = g_Match ? g_Match->tickCounter : 0;
         if (static_cast<uint16_t>(now - lastSwitchTick) < 10)
@@ -73,6 +74,15 @@ void ActorAnim::Set(const MotionSequence* seq) {
         return;
     }
     Start(seq, 0);
+}
+
+void ActorAnim::SetAt(const MotionSequence* seq, int frame) {
+    int last = seq && seq->count ? seq->count - 1 : 0;
+    Start(seq, frame < 0 ? 0 : (frame > last ? last : frame));
+}
+
+bool ActorAnim::IsStride(MotionAdvance a) {
+    return a == StrideLoop || a == Skater::StrideRate;
 }
 
 void ActorAnim::Step() {
@@ -120,10 +130,8 @@ void ActorAnim::AdvanceOrSwitch(ActorAnim* anim) {
 }
 
 void ActorAnim::AdvanceCountdown(ActorAnim* anim) {
-    if (anim->frameIndex + 1 < anim->frameCount) {
-        ++anim->frameIndex;
+    if (anim->StepUnlessLast())
         return;
-    }
     if (--anim->followCountdown <= 0 && anim->followUp)
         anim->Start(anim->followUp, 0);
     else

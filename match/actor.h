@@ -39,6 +39,17 @@ struct ActorAnim {
 
     void Bind(const MotionSequence* seq);
     void Set(const MotionSequence* seq);
+    // Switches to a sequence at a given frame (restarts it when it is the current one).
+    void SetAt(const MotionSequence* seq, int frame);
+    bool Playing(const MotionSequence* seq) const { return sequence == seq; }
+    bool AtLastFrame() const { return frameIndex + 1 >= frameCount; }
+    // Moves on to the next frame; false (and no move) on the last one.
+    bool StepUnlessLast() {
+        if (AtLastFrame())
+            return false;
+        ++frameIndex;
+        return true;
+    }
     void Step();
     uint16_t Frame() const;
 
@@ -49,6 +60,8 @@ struct ActorAnim {
     static void AdvanceOrSwitch(ActorAnim* anim);
     static void AdvanceCountdown(ActorAnim* anim);
     static void AdvanceOnly(ActorAnim* anim);
+    // The stride loops (ActorAnim::StrideLoop and the skaters' stride with its rate).
+    static bool IsStride(MotionAdvance advance);
 
 private:
     void Start(const MotionSequence* seq, int frame);

@@ -571,8 +571,12 @@ void Team::WinFaceoff(Skater* taker) {
                 receiver = slots[s];
     if (!receiver || receiver == taker)
         return;
-    AimPassAt(receiver);
-    SendPass(receiver, 5662310); // 86.4 units per tick
+    constexpr int32_t kDrawBackSpeed = 5662310; // 86.4 units per tick
+    int32_t angle, distance;
+    if (!taker->PassLeadPoint(receiver, kDrawBackSpeed, &angle, &distance))
+        VecAngle(&angle, g_Puck->x, g_Puck->y, receiver->x, receiver->y);
+    ReleasePass(receiver, angle, kDrawBackSpeed);
+    g_Puck->possessionTeam = nullptr;
     ReportPass(receiver, 80);
 }
 

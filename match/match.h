@@ -12,6 +12,7 @@
 
 class Actor;
 class Team;
+struct RosterEntry;
 class Skater;
 class Puck;
 class Referee;
@@ -86,12 +87,16 @@ struct MatchEnvironment {
     std::function<void()> waitForMatchTimer;
 };
 
-// A fighting pair (the fight rules fill them).
+// A fighting pair: where the two meet, the way the home fighter faces (the away fighter faces the other
+// way) and the drift of a fight that moves while the fighters square up.
 struct FightRecord {
-    Skater* a = nullptr;
-    Skater* b = nullptr;
-    int32_t meetX = 0, meetY = 0;
+    int32_t meetX = 0, meetY = 0; // 16.16
+    int32_t facing = 0;           // 10-bit
+    Skater* home = nullptr;
+    Skater* away = nullptr;
+    int32_t drift = 0; // facing steps still to turn, signed
 };
+constexpr int kMaxFights = 5;
 
 struct ActorNode {
     Actor* actor;
@@ -142,13 +147,21 @@ public:
     void CallIcing();
     void CallTwoLinePass();
 
-    // Penalties, manpower and penalty shots (the penalty rules fill them in).
+    // Penalties, manpower, penalty shots and fights (penalties.cpp).
+    bool CallPenalty(const RosterEntry* offender, int infraction, bool againstCarrier, int32_t force);
     void CallPendingPenalties();
     void UpdateStrength();
     void UpdatePenaltyTime();
+    void AwardPenaltyShot(int side, int shooterSlot);
     int UpdatePenaltyShot();
-    // Records and serves the penalties of the fighters once a fight's stoppage ends.
-    void PenalizeFighters();
+    void StartFight(Skater* a, Skater* b);
+    void FightSpot(int index);
+    void FightDrift(int index);
+    bool PenalizeFighters(Skater* a, Skater* b);
+    void EndFight();
+    // The bookkeeping that ends a fight: the fighters' penalties booked and served, line changes allowed
+    // again, the skaters back on their skates.
+    void BookFightPenalties();
     void SetStoppageDelay(int32_t delay);
     bool PenaltyShotAwarded() const { return penaltyShotSide != 255; }
 
@@ -184,7 +197,7 @@ public:
     uint16_t penaltyShotStage = 0;
     int32_t penaltyShotRunning = 0;
     uint8_t fightsAllowed = 0;
-    FightRecord fights[5];
+    FightRecord fights[kMaxFights];
     uint16_t fightCount = 0;
     bool shootout = false;
     uint8_t lastTouchZone = 3;

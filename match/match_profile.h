@@ -44,7 +44,55 @@ struct MatchProfile {
     int32_t refereeTurnStep;
     int32_t refereeSpeedCap;
 
+    // Skater locomotion and contact
+    int32_t reversalBrake;      // speed lost per tick while reversing
+    int32_t strideRateLimit;    // target speed above the speed by more than this: the fast stride
+    int32_t hardTurnSpeed;      // above: a hard turn becomes a hockey stop
+    int32_t backwardStandSpeed; // below: a slowing backward skater stands
+    int32_t boardBounceCap;     // the speed of a skater turned back off the boards
+    int32_t netSlideSpeed;      // the speed after sliding along the net frame
+    int32_t puckKnockSpeed;     // a high puck faster than this may knock a skater down
+    int32_t faceTeammateSpeed;  // at or above: no turning to a team-mate
+    int32_t closingStep1, closingStep2; // closing speeds that make a hit harder
+    int32_t throwSpeed;         // a hit player faster than this is thrown
+    int32_t throwLiftK;         // the thrown player's lift (random + 55 or 70) x k / 100
+    // Skater behaviours
+    int32_t burstDecay;
+    int32_t burstStep;
+    int32_t returnBurst;        // added to the top speed of a player skating to its faceoff place
+    int32_t dropPassSpeed;
+    int32_t leadPointFriction;  // the puck's slow-down per tick in the lead-point prediction
+    int32_t receiveHeadingSpeed;
+    int32_t startCheckSlowSpeed;
+    int32_t defendZoneSpeed;    // a defender moving away faster than this turns to skate backwards
+    int32_t pokeLooseSpeed;     // a loose puck faster than this is only deflected by a weak poke
+    int32_t pokeLiftK;
+    int32_t pokeKnockSpeed;     // the speed of a puck poked off its carrier
+    int32_t slapLineSpeed;      // a slap shooter slower than this at the line shoots harder
+    int32_t rimSpeedFloor, rimSpeedBase, rimSpeedShortHanded; // whole units
+    int32_t fightDownSpeed, fightDownLift;
+    int32_t fightApproachDistance; // whole units
+    int32_t fightFacingOffset;
+    int32_t fightSquareDistance;   // whole units
+    int32_t benchLineX;            // whole units: where a player reaching the bench is put
+    int32_t overBoardsDistance;    // whole units beyond the boards while climbing over
+    // Goalies
+    int32_t goalieCatchSpeed;      // at or above, a puck from the side cannot be caught
+    int32_t goalieCatchHalfSpeed;  // from this speed the catch chance is 100 of 256, not 200
+    int32_t goalieReboundEventSpeed;
+    int32_t goalieLoosePuckSpeed;
+    int32_t goalieChallengeSpeed;
+    int32_t goalieTurnIgnoreSpeed, goalieStanceSpeed, goalieStrideSpeed;
+    int32_t goalieCoverSlow;
+    int32_t goaliePlayLooseSpeed;
+    int32_t goalieDiveSlow;
+    int32_t goalieReboundAdd;
+    int32_t goalieTurnStep;        // 10-bit angle per tick
+    int32_t goalieSaveSpeed1, goalieSaveSpeed2, goalieSaveSpeed3;
+    int32_t goalieIcingFrame;
+
     // Behaviours that differ.
+    bool shotFacesWithOffset; // a shooter faces the net plus the handedness offset (game3d) or the net
     bool puckCallbackPerTick; // game3d repeats the puck's per-tick callback; game2d calls it once per frame
     bool bannerCodes2d;       // game2d numbers the scoreclock banner states differently
     bool arenaLights;         // game3d's light show at fights and home wins
@@ -85,6 +133,58 @@ inline constexpr MatchProfile kGame3dProfile{
     .refereeBraking = 185685,
     .refereeTurnStep = 39789,
     .refereeSpeedCap = Fx(16.0),
+    .reversalBrake = 185685,
+    .strideRateLimit = Fx(16.0),
+    .hardTurnSpeed = Fx(8.0),
+    .backwardStandSpeed = Fx(10.0),
+    .boardBounceCap = Fx(8.0),
+    .netSlideSpeed = Fx(8.0),
+    .puckKnockSpeed = Fx(54.0),
+    .faceTeammateSpeed = Fx(16.0),
+    .closingStep1 = Fx(18.0),
+    .closingStep2 = Fx(24.0),
+    .throwSpeed = Fx(21.0),
+    .throwLiftK = 54,
+    .burstDecay = 0x8A3D,
+    .burstStep = 0x8A3D7,
+    .returnBurst = 0xC6B85,
+    .dropPassSpeed = 0x9B851,
+    .leadPointFriction = 68564,
+    .receiveHeadingSpeed = Fx(54.0),
+    .startCheckSlowSpeed = Fx(54.0),
+    .defendZoneSpeed = Fx(10.0),
+    .pokeLooseSpeed = Fx(64.0),
+    .pokeLiftK = 54,
+    .pokeKnockSpeed = Fx(21.0),
+    .slapLineSpeed = Fx(27.0),
+    .rimSpeedFloor = -59,
+    .rimSpeedBase = 97,
+    .rimSpeedShortHanded = 70,
+    .fightDownSpeed = Fx(21.0),
+    .fightDownLift = Fx(43.0),
+    .fightApproachDistance = 400,
+    .fightFacingOffset = 90,
+    .fightSquareDistance = 900,
+    .benchLineX = -4904,
+    .overBoardsDistance = 150,
+    .goalieCatchSpeed = 0xACCCC,
+    .goalieCatchHalfSpeed = Fx(135.0),
+    .goalieReboundEventSpeed = Fx(91.0),
+    .goalieLoosePuckSpeed = Fx(10.0),
+    .goalieChallengeSpeed = Fx(54.0),
+    .goalieTurnIgnoreSpeed = Fx(8.0),
+    .goalieStanceSpeed = Fx(16.0),
+    .goalieStrideSpeed = Fx(24.0),
+    .goalieCoverSlow = 548512,
+    .goaliePlayLooseSpeed = Fx(40.0),
+    .goalieDiveSlow = 1097024,
+    .goalieReboundAdd = Fx(10.0),
+    .goalieTurnStep = 43,
+    .goalieSaveSpeed1 = Fx(151.0),
+    .goalieSaveSpeed2 = Fx(183.0),
+    .goalieSaveSpeed3 = Fx(194.0),
+    .goalieIcingFrame = 7,
+    .shotFacesWithOffset = true,
     .puckCallbackPerTick = true,
     .bannerCodes2d = false,
     .arenaLights = true,
@@ -121,6 +221,58 @@ inline constexpr MatchProfile kGame2dProfile{
     .refereeBraking = 255590,
     .refereeTurnStep = 45641,
     .refereeSpeedCap = Fx(17.0),
+    .reversalBrake = 255590,
+    .strideRateLimit = Fx(17.0),
+    .hardTurnSpeed = Fx(9.0),
+    .backwardStandSpeed = Fx(11.0),
+    .boardBounceCap = Fx(9.0),
+    .netSlideSpeed = Fx(9.0),
+    .puckKnockSpeed = Fx(59.0),
+    .faceTeammateSpeed = Fx(17.0),
+    .closingStep1 = Fx(20.0),
+    .closingStep2 = Fx(27.0),
+    .throwSpeed = Fx(23.0),
+    .throwLiftK = 59,
+    .burstDecay = 0x970A,
+    .burstStep = 0x970A3,
+    .returnBurst = 0xD91EB,
+    .dropPassSpeed = 0xA9EB8,
+    .leadPointFriction = 74912,
+    .receiveHeadingSpeed = Fx(59.0),
+    .startCheckSlowSpeed = Fx(59.0),
+    .defendZoneSpeed = Fx(11.0),
+    .pokeLooseSpeed = Fx(70.0),
+    .pokeLiftK = 59,
+    .pokeKnockSpeed = Fx(23.0),
+    .slapLineSpeed = Fx(29.0),
+    .rimSpeedFloor = -64,
+    .rimSpeedBase = 106,
+    .rimSpeedShortHanded = 76,
+    .fightDownSpeed = Fx(23.0),
+    .fightDownLift = Fx(47.0),
+    .fightApproachDistance = 300,
+    .fightFacingOffset = 16,
+    .fightSquareDistance = 700,
+    .benchLineX = -5304,
+    .overBoardsDistance = 400,
+    .goalieCatchSpeed = 0xBCCCC,
+    .goalieCatchHalfSpeed = Fx(147.0),
+    .goalieReboundEventSpeed = Fx(100.0),
+    .goalieLoosePuckSpeed = Fx(11.0),
+    .goalieChallengeSpeed = Fx(59.0),
+    .goalieTurnIgnoreSpeed = Fx(9.0),
+    .goalieStanceSpeed = Fx(17.0),
+    .goalieStrideSpeed = Fx(26.0),
+    .goalieCoverSlow = 599296,
+    .goaliePlayLooseSpeed = Fx(44.0),
+    .goalieDiveSlow = 1198592,
+    .goalieReboundAdd = Fx(11.0),
+    .goalieTurnStep = 47,
+    .goalieSaveSpeed1 = Fx(165.0),
+    .goalieSaveSpeed2 = Fx(200.0),
+    .goalieSaveSpeed3 = Fx(212.0),
+    .goalieIcingFrame = 2,
+    .shotFacesWithOffset = false,
     .puckCallbackPerTick = false,
     .bannerCodes2d = true,
     .arenaLights = false,

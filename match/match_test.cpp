@@ -20,12 +20,14 @@ void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed) {
     g_Puck->verticalSpeed = 0;
 }
 
-// Moves every player of a team to a spot out of the way (their own half, near the boards).
+// Moves every player of a team to a spot out of the way (their own half, near the boards) and keeps
+// them there: whatever they decide, they do not move.
 void ParkTeam(Team* team, int32_t y) {
     for (int s = 0; s < 6; ++s)
         if (Skater* p = team->slots[s]) {
             p->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(y), 0);
             p->speed = 0;
+            p->locomotion = nullptr;
         }
 }
 
@@ -105,6 +107,8 @@ TEST(MatchFlow, ClockRunsDownAtTwiceRealTimeAndThePeriodEnds) {
     MatchHarness h(options);
     ASSERT_TRUE(h.RunToDrop());
     // Keep the play alive: nobody moves the puck.
+    ParkTeam(g_HomeTeam, -6000);
+    ParkTeam(g_AwayTeam, 6000);
     g_Puck->SetCarrier(nullptr, nullptr);
     int32_t start = h.match->gameClock.Value();
     for (int i = 0; i < 60; ++i)
@@ -317,6 +321,7 @@ TEST_P(Icing, PuckSentFromTheOwnHalfPastTheFarGoalLine) {
     g_Puck->SetPosition(ToFixed(c.x), ToFixed(-1400), 0);
     h.match->puckZone = 2;
     g_Puck->SetCarrier(nullptr, nullptr);
+    shooter->recovery = 675; // the puck has left his stick
     LoosePuck(c.x, -1400, 256, 100);
     ASSERT_TRUE(h.RunUntil([&] { return h.match->puckZone == 5; }, 400));
     EXPECT_EQ((h.match->zoneFlags & (kZoneIcing | kZoneIcingPlusY)) == (kZoneIcing | kZoneIcingPlusY),
@@ -714,6 +719,22 @@ TEST(MatchRules, PuckOffTheBackOfTheNetStaysOut) {
         EXPECT_LT(WholeUnits(g_Puck->x), -540);
     }
     EXPECT_LE(std::abs(AngleDiff(512, g_Puck->heading)), 64);
+}
+
+TEST(MatchRules, ThePuckMeetsOnlyTheFrameThatFacesIt) {
+    MatchHarness h;
+    ASSERT_TRUE(h.RunToDrop());
+    // A carrier's puck tucked inside the frame of the -y net leaves it through the back: no segment faces
+    // it on the way out, so nothing strikes it and the carrier keeps it.
+    Skater* carrier = g_HomeTeam->slots[0];
+    carrier->SetPosition(0, ToFixed(-9500), 0);
+    carrier->speed = ToFixed(15);
+    g_Puck->SetCarrier(carrier, g_HomeTeam);
+    g_Puck->SetPosition(0, ToFixed(-9100), 0);
+    g_Puck->y = ToFixed(-9200);
+    g_Puck->Physics();
+    EXPECT_EQ(g_Puck->carrier, carrier);
+    EXPECT_EQ(WholeUnits(g_Puck->y), -9200);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "match/motion_tables.h"
 
 #include "match/actor.h"
+#include "match/skater_anims.h"
 
 #include <cstring>
 
@@ -51,7 +52,10 @@ struct FrameCount {
 };
 const FrameCount kFrameCounts[] = {
     {"celb15", 15}, {"chek01", 13}, {"fite01", 15}, {"fite02", 12}, {"shot01", 16}, {"shot02", 26},
-    {"shot04", 14}, {"skat01", 12}, {"skat03", 12}, {"misc01", 8},  {"misc02", 8},  {"injr04", 20},
+    {"shot04", 14}, {"shot12", 16}, {"skat01", 12}, {"skat03", 12}, {"skat11", 12}, {"skat12", 12},
+    {"skat31", 12}, {"skat33", 12}, {"misc01", 8},  {"misc02", 8},  {"injr04", 20}, {"injr08", 16},
+    {"chkd01", 14}, {"chkd02", 14}, {"chkd03", 14}, {"chkd04", 14}, {"chkd05", 14}, {"chkd06", 14},
+    {"chkd07", 14}, {"chkd08", 14}, {"chkd11", 14}, {"chkd12", 14}, {"chkd13", 14},
 };
 constexpr int kDefaultFrameCount = 10;
 
@@ -168,6 +172,7 @@ void Init() {
             MotionSequence{wholeMotion[m].codes, n, 128, ActorAnim::Advance, nullptr};
     }
     InitCelebration();
+    SkaterAnims::Init();
 }
 
 void InitCelebration() {

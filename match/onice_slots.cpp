@@ -194,11 +194,10 @@ void OnIceSlots::Update(bool pending) {
             int32_t d = pairs_[i][j].distance;
             if (d >= ToFixed(kContactDistance))
                 continue;
-            // Nets and skaters meet through the net collision; the contacts here are puck and players.
             bool puckPair = a == g_Puck || b == g_Puck;
             Actor* other = a == g_Puck ? b : a;
-            if (puckPair) {
-                if (!IsSkater(other) || WholeUnits(g_Puck->z) > kPuckContactHeight)
+            if (puckPair && IsSkater(other)) {
+                if (WholeUnits(g_Puck->z) > kPuckContactHeight)
                     continue;
                 auto* s = static_cast<Skater*>(other);
                 if (g_Puck->possessionTeam && s->team != g_Puck->possessionTeam && !s->IsGoalie() &&
@@ -206,8 +205,6 @@ void OnIceSlots::Update(bool pending) {
                     continue;
                 if (g_Puck->shotCountdown > 2048 && d >= ToFixed(kShotContact))
                     continue;
-            } else if (!IsSkater(a) || !IsSkater(b)) {
-                continue;
             }
             AddContacts(i, j);
         }

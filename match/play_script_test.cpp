@@ -21,8 +21,12 @@ protected:
     // A fresh run clears the hold timer first, so that every choice is weighed.
     uint8_t RunFor(PlayScript& script, Team* team, int slot, bool fresh = true) {
         Skater* p = team->slots[slot];
-        if (fresh)
+        if (fresh) {
             p->holdTimer = 0;
+            // Away from any target a script without zones keeps: a skater there would hold.
+            p->scriptTargetX = p->x + ToFixed(3000);
+            p->scriptTargetY = p->y;
+        }
         script.SetPlayer(p);
         script.SetTeam(team);
         script.SetMatch(m.h.match.get());

@@ -276,7 +276,7 @@ void Puck::SelectCallback() {
     if (passTarget) {
         if (passFlag > 0) {
             passFlag = static_cast<int16_t>(std::max(0, passFlag + FrameDecay));
-            passTarget->AwaitPass();
+            passTarget->handler = Skater::AwaitPass;
         } else {
             passTarget = nullptr;
             passFlag = 0;
@@ -553,11 +553,16 @@ void Puck::Physics() {
             CollideNetFrame();
             continue;
         }
-        // The frame: the first segment struck from outside, else the last one crossed.
+        // The frame, from the first segment facing where the puck came from: the first segment struck
+        // from outside, else the last one crossed.
+        int first = 1;
+        while (first < 9 && !SegmentFaces(kOuterFrame[first].x1, kOuterFrame[first].y1, kOuterFrame[first].x2,
+                                          kOuterFrame[first].y2, px, py))
+            ++first;
         int hit = -1, hx = 0, hy = 0;
         bool fromOutside = false;
         int32_t move = Atan2Fixed(cx - px, cy - py); // in the net's frame
-        for (int s = 1; s < 10; ++s) {
+        for (int s = first; s < 10; ++s) {
             if (!Cross(kOuterFrame[s], px, py, cx, cy, &ix, &iy))
                 continue;
             hit = s;

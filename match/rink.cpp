@@ -284,3 +284,9 @@ int SegmentIntersect(SegmentRecord* r) {
         RoundedDiv(static_cast<__int128>(p1y) * den + static_cast<__int128>(tNum) * (p2y - p1y), den));
     return 1;
 }
+
+bool SegmentFaces(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
+    int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    int64_t rx = int64_t{px} - x1, ry = int64_t{py} - y1;
+    return dx * ry - dy * rx < 0;
+}

@@ -125,6 +125,9 @@ struct SegmentRecord {
 // 0 when the segments do not meet, 2 when collinear and overlapping, 1 when they cross (the crossing point
 // written into the record, rounded to the nearest unit, halves away from zero).
 int SegmentIntersect(SegmentRecord* record);
+// Whether a point lies on the outward side of a frame segment from (x1, y1) to (x2, y2): the side to the
+// right of its direction, where the nets' outlines face the ice.
+bool SegmentFaces(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
 
 // The two tables, built by their rules on first use; exposed so that the rules can be checked.
 const uint16_t* RinkSineTable(); // 257 entries: a quarter turn

@@ -646,13 +646,8 @@ int Match::UpdateRules() {
         DeleteStoppageTimer();
         if (period >= 4 && ScoresDiffer())
             MatchEndRequested = 1;
-        if (playState == kPlayFight) {
-            PenalizeFighters();
-            g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
-            penaltyPending = 0;
-            g_HomeTeam->ResetLocomotion();
-            g_AwayTeam->ResetLocomotion();
-        }
+        if (playState == kPlayFight)
+            BookFightPenalties();
         playState = kPlayFaceoff;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
+#include "match/skater_anims.h"
 #include "match/team.h"
 #include "match/scene_interface.h"
 
@@ -98,11 +99,11 @@ Skater::Skater(RosterEntry* e, int s, Team* t, int teamSlot, int r, bool fromPlu
 
     if (IsGoalie()) {
         locomotion = GoalieLocomotion;
-        anim.Bind(&Sequences::SkaterStand);
+        anim.Bind(&Seq::GoalieStance);
     } else {
         locomotion = SkateLocomotion;
         flags |= kSkaterOverBoards;
-        anim.Bind(&Sequences::SkaterStride);
+        anim.Bind(&Seq::Stride);
         if (x > 0) {
             SetHeading(512);
             if (scene)
@@ -137,10 +138,10 @@ Skater::~Skater() {
     }
     if (match) {
         for (FightRecord& f : match->fights) {
-            if (f.a == this)
-                f.a = nullptr;
-            if (f.b == this)
-                f.b = nullptr;
+            if (f.home == this)
+                f.home = nullptr;
+            if (f.away == this)
+                f.away = nullptr;
         }
     }
     if (scene && match && match->Scene())
@@ -160,6 +161,41 @@ int Skater::Rating(int n) const {
 
 uint16_t Skater::Fatigue() const {
     return entry ? entry->fatigue : 0;
+}
+
+bool Skater::Handed() const {
+    return entry && entry->handedness != 0;
+}
+
+bool Skater::IsHitter() const {
+    return entry && entry->hitter != 0;
+}
+
+bool Skater::AttacksPlusY() const {
+    return !team || team->attackDirection == 0;
+}
+
+int32_t Skater::AttackedNetY() const {
+    return AttacksPlusY() ? 8600 : -8600;
+}
+
+int Skater::ControllerIndex() const {
+    if (!controller || !team)
+        return -1;
+    for (int i = 0; i < team->controllerCount; ++i)
+        if (team->controllers[i].number == controller)
+            return i;
+    return -1;
+}
+
+bool Skater::ReadController(ControllerReading* out) const {
+    int i = ControllerIndex();
+    return i >= 0 && team->ReadInputs(i, out);
+}
+
+bool Skater::MaySwitchToGoalie() const {
+    int i = ControllerIndex();
+    return i >= 0 && (team->controllers[i].flags & 0x80) != 0;
 }
 
 void Skater::UpdateScene() {
@@ -219,8 +255,8 @@ void Skater::DropControl() {
 }
 
 void Skater::MarkNearPuck() {
-    for (int16_t* c : {&recovery, &shotPassDelay, &countdown1, &countdown2, &fallTimer, &holdTimer,
-                       &boardCooldown, &actionTimer})
+    for (int16_t* c : {&recovery, &shotPassDelay, &fromBehind, &recentlyHit, &fallTimer, &holdTimer,
+                       &boardCooldown})
         *c = static_cast<int16_t>(std::max(0, *c + FrameDecay));
     nearPuck = 0;
     if (CarriesPuck()) {
@@ -241,7 +277,7 @@ void Skater::StickPoint(int32_t* outX, int32_t* outY) const {
 }
 
 void Skater::FaceTeammate() {
-    if (speed >= ToFixed(16) || !team)
+    if (speed >= Profile().faceTeammateSpeed || !team)
         return;
     NearestTwo mates(INT32_MAX);
     for (Skater* p : team->slots) {
@@ -302,14 +338,17 @@ void Skater::BounceOffBoards() {
         heading = (n - 3) & 1023;
     else {
         heading = (2 * n - heading) & 1023;
-        speed = std::min(speed, ToFixed(8));
+        speed = std::min(speed, Profile().boardBounceCap);
     }
     if ((flags & kSkaterFalling) && boardCooldown == 0) {
         int g = std::abs(d);
         if (g > 256)
             g = 512 - g;
         int level = WholeUnits(speed) + 100 + g / 2;
-        ReportPlayerOffBoards(x, y, level);
+        if (anim.Playing(Seq::HardCheckFall))
+            ReportPlayerIntoBoards(x, y, level);
+        else
+            ReportPlayerOffBoards(x, y, level);
         boardCooldown = 1638;
     }
 }
@@ -538,19 +577,18 @@ int Skater::SelectHandler() {
 }
 
 int Skater::ChooseAction() {
-    if (flags >= 4 || (g_Puck && g_Puck->passTarget == this)) {
-        // A pass is on its way to this player: it skates to meet it.
-        if (g_Puck && g_Puck->passTarget == this && flags < 4)
-            handler = ChaseLoosePuck;
+    // A pass on its way to this player: it keeps the puck's AwaitPass.
+    if (flags >= 4 || (g_Puck && g_Puck->passTarget == this))
         return 1;
-    }
     if (!match || match->gameClock.GetState() != ClockTimer::kRunning) {
         ResetForStoppage();
         action = kActionSkate;
-    } else if (IsGoalie()) {
+    }
+    if (IsGoalie()) {
         handler = GoaliePlay;
         return 0;
-    } else if (side == (match->tickCounter & 1)) {
+    }
+    if (match && match->gameClock.GetState() == ClockTimer::kRunning && side == (match->tickCounter & 1)) {
         if (PlayScript* script = match->playScripts) {
             script->SetPlayer(this);
             script->SetTeam(team);
@@ -558,10 +596,6 @@ int Skater::ChooseAction() {
             script->Run();
             action = script->Action();
         }
-    }
-    if (IsGoalie()) {
-        handler = GoaliePlay;
-        return 0;
     }
     switch (action) {
     case kActionSkate:
@@ -571,12 +605,11 @@ int Skater::ChooseAction() {
     case kActionCoachShot:
         if (shotPassDelay == 0)
             handler = StartShotOrDump;
-        else
-            handler = SkateToTarget;
         break;
     case kActionPass:
     case kActionForwardPass:
-        if (shotPassDelay == 0 && CarriesPuck() && ChoosePass(action == kActionForwardPass))
+        if (shotPassDelay == 0 && ChoosePass(action == kActionPass ? &Skater::ScorePassLane
+                                                                    : &Skater::ScoreForwardPass))
             break;
         handler = NearTarget() ? HoldPosition : SkateToTarget;
         break;
@@ -599,10 +632,10 @@ int Skater::ChooseAction() {
         handler = WaitForPlay;
         break;
     case kActionScriptedPass:
-        if (shotPassDelay == 0)
-            handler = ScriptedPass;
-        else
-            handler = SkateToTarget;
+        if (shotPassDelay == 0 && !ScriptedPass()) {
+            FaceTeammate();
+            ChoosePass(&Skater::ScoreForwardPass);
+        }
         break;
     default:
         break;

@@ -5,6 +5,8 @@
 //
 // The AI is a two-stage dispatch: SelectHandler maps the highest set bit of the flags word to a behaviour;
 // when no flag decides, ChooseAction runs the play scripts and turns the chosen action into a behaviour.
+// The behaviours only set intentions (a desired heading, a target speed, a facing target, a target point);
+// the locomotion turns them into motion.
 #pragma once
 
 #include "match/actor.h"
@@ -14,6 +16,7 @@
 class Team;
 class Skater;
 struct RosterEntry;
+struct ControllerReading;
 
 // Flags word bits (higher bits win in SelectHandler).
 constexpr uint32_t kSkaterNormal = 0x1;
@@ -46,6 +49,9 @@ constexpr uint32_t kSkaterOverBoards = 0x8000000;
 constexpr uint32_t kSkaterAtBench = 0x10000000;
 // Clearing the action bits keeps the flags under this mask (whenever a skater is knocked down).
 constexpr uint32_t kKeepWhenKnockedDown = 0xFFC7E1C1;
+// The goalie's action bits a check clears.
+constexpr uint32_t kGoalieActionBits = 0x400 | 0x1000 | 0x8000 | 0x10000 | 0x40000 | 0x80000 | 0x100000 |
+                                       0x200000 | 0x400000;
 
 constexpr int kRoleGoalie = 5;
 constexpr int kRoleExtraAttacker = 6;
@@ -73,6 +79,68 @@ enum ScriptAction : uint8_t {
     kActionScriptedPass = 14,
 };
 
+// Shot kinds.
+enum ShotKind : int32_t {
+    kShotSlap = 3,
+    kShotDump = 4,
+    kShotOneTimerForehand = 17,
+    kShotOneTimerBackhand = 18,
+    kShotOneTimerReceive = 19,
+    kShotSlapPass = 20,
+    kShotOneTimerSwing = 21,
+    kShotWristForehand = 22,
+    kShotWristBackhand = 23,
+    kShotClear = 24,
+    kShotRimBackhand = 25,
+    kShotRimForehand = 26,
+};
+
+// Pass kinds.
+enum PassKind : int {
+    kPassByLane = 0,
+    kPassLifted = 1,
+    kPassFlat = 2,
+    kPassFromFall = 3, // flat, without the pass animation
+};
+
+// Check kinds (the checker's substate; they double as the penalty infraction).
+enum CheckKind : int32_t {
+    kCheckShoulder = 0,
+    kCheckBody = 1,
+    kCheckHeadOn = 2,
+    kCheckFromBehind = 3,
+    kCheckStick = 4,
+    kCheckPlain = 5,
+    kCheckSlowAngled = 6,
+};
+constexpr int kInfractionHolding = 7;
+constexpr int kInfractionGoalie = 8;
+
+// Substates of the behaviours that keep one.
+constexpr int32_t kSubstateHook = 30;
+constexpr int32_t kSubstateBlock = 31;
+constexpr int32_t kSubstateMarking = 9;
+constexpr int32_t kSubstateGoalieIcing = 27;
+constexpr int32_t kSubstateGoalieAfterGoal = 28;
+constexpr int32_t kSubstateGoalieCrease = 29;
+constexpr int32_t kSubstateGoalieCharge = 50;
+
+// Fight substates.
+enum FightSubstate : int32_t {
+    kFightToSpot = 33,
+    kFightSquaring = 34,
+    kFightExchanging = 35,
+    kFightPunching = 36,
+    kFightBlocking = 37,
+    kFightCircleStart = 38,
+    kFightCircling = 39,
+    kFightResting = 40,
+    kFightReadyToPair = 41,
+    kFightHit = 42,
+    kFightRecovering = 43,
+    kFightDown = 44,
+};
+
 using SkaterHandler = int (*)(Skater*);
 using SkaterLocomotion = void (*)(Skater*, int ticks);
 
@@ -85,6 +153,11 @@ struct ScriptOption {
 };
 
 constexpr int32_t kNoScriptPosition = -1;
+constexpr int16_t kNoSlot = -1;
+
+// A scorer of pass lanes (Skater::ChoosePass): the lead point's angle and distance (16.16) and the onside
+// range of the receivers.
+using PassScorer = int32_t (Skater::*)(int32_t angle, int32_t distance, int32_t low, int32_t high);
 
 class Skater : public Actor {
 public:
@@ -100,13 +173,10 @@ public:
 
     void UpdateHandedness();
     void UpdateSpeeds();
-    // A defenceman skating up the ice near its blue line turns to skate backwards when the play comes at it.
-    void HoldBlueLine();
     void SetSlot(int newSlot);
     void SetController(uint8_t number);
     void DropControl();
     void MarkNearPuck();
-    bool TakePuck();
     void ClearContacts() { contactCount = 0; }
     void StickPoint(int32_t* outX, int32_t* outY) const;
     void FaceTeammate();
@@ -125,67 +195,146 @@ public:
     // Rating n (63-82) of the player's record.
     int Rating(int n) const;
     uint16_t Fatigue() const;
+    bool Handed() const;   // the handedness flag
+    bool IsHitter() const; // the hitter flag
+    // The attacked goal mouth's y (+8600 for a team attacking +y), in whole units.
+    int32_t AttackedNetY() const;
+    int32_t OwnNetY() const { return -AttackedNetY(); }
+    bool AttacksPlusY() const;
+    // This frame's inputs of the human controller; false without one.
+    bool ReadController(ControllerReading* out) const;
+    // Whether the human controller's option byte lets it switch to the goalie.
+    bool MaySwitchToGoalie() const;
 
-    // Locomotion and steering (the least of them until the full skating is built).
+    // Locomotion and steering (skater_locomotion.cpp).
     static void SkateLocomotion(Skater* s, int ticks);
-    static void GoalieLocomotion(Skater* s, int ticks);
+    static void FightLocomotion(Skater* s, int ticks);
     void Turn(int ticks);
     int32_t SteerToTarget();
+    bool SteerAroundNet();
+    void CollideWithNet();
+    void SteerAroundGoalie(int32_t speed);
+    void PickDeke();
+    void HoldBlueLine();
+    uint16_t BackwardFacing();
+    void StartTurnaround(int32_t towardHeading);
+    bool InTurnaround() const;
     bool AtTarget() const;
     bool AtScriptTarget() const;
     bool NearTarget() const;
-    void ResolveContacts();
-    void ApplyImpulse();
-    int Pressure() const;
-    void ResetForStoppage();
-    void ReleaseShot(int32_t targetX, int32_t targetY, bool dump);
-    bool PassTo(Skater* receiver, int level);
-    void PassLeadPoint(int32_t* outX, int32_t* outY) const;
-    Skater* ChoosePass(bool forward);
-    bool WantsToShoot() const;
-    bool CheckOffsidePosition() const;
-    bool ContinueChase();
-    Skater* ScriptReceiver(int which) const;
-    // Behaviours the match core starts: waiting for a pass in flight, the goalie reading a dump-in.
-    void AwaitPass();
-    void GoalieReadDumpIn();
-
-    // AI handlers (each returns a result the team acts on: 20-24, else nothing).
+    void ChooseSkatingAnim();
+    void DecayBurst();
+    static void PoseStep(int32_t* pose, int32_t* poseSpeed, int32_t target, int32_t targetSpeed, int32_t rate);
+    static void FrameFromPose(ActorAnim* anim);
+    static void StrideRate(ActorAnim* anim);
     static int SkateToTarget(Skater* s);
     static int HoldPosition(Skater* s);
-    static int AtBench(Skater* s);
-    static int EnterFromBench(Skater* s);
-    static int LieInjured(Skater* s);
-    static int Fall(Skater* s);
-    static int ReturnToPlay(Skater* s);
-    static int ShootHandler(Skater* s);
-    static int FaceoffTake(Skater* s);
-    static int FaceoffWait(Skater* s);
-    static int CheckingRun(Skater* s);
-    static int WarmupSkate(Skater* s);
-    static int AfterGoalAgainst(Skater* s);
-    static int CelebrateGoal(Skater* s);
-    static int Breakaway(Skater* s);
-    static int FollowThrough(Skater* s);
-    static int StickCheck(Skater* s);
-    static int PokeCheck(Skater* s);
-    static int OneTimer(Skater* s);
-    static int FightBehaviour(Skater* s);
-    static int SkateToBench(Skater* s);
-    static int MarkOpponent(Skater* s);
-    static int SkateDrill(Skater* s);
-    static int TagUp(Skater* s);
-    static int DumpBeforeChange(Skater* s);
-    static int Defend(Skater* s);
-    static int DefendZone(Skater* s);
-    static int WaitForPlay(Skater* s);
+
+    // Human control (human_control.cpp).
+    static int UserControl(Skater* s);
+    static int UserControlWithPuck(Skater* s);
+    static int UserSkate(Skater* s);
+    static int GoalieUserControl(Skater* s);
+
+    // Shots, one-timers, stick checks, falls and injuries (shots.cpp).
+    bool WantsToShoot();
+    void StartSlapShot();
+    void StartShot();
+    int32_t FindDumpAngle() const;
+    void TurnForShot();
+    bool FindSlapPass(int sideBits);
+    void ReleaseShot();
+    void SetUpOneTimer(bool scripted);
+    void TryCheck();
+    void PokeCheckHit(bool byGoalie);
+    bool TryHook();
+    bool HoldOpponent();
+    bool LookForHit();
+    void Burst();
+    bool TryTakeLoosePuck();
+    void KnockDown(const MotionSequence* fall);
     static int StartShotOrDump(Skater* s);
     static int StartDump(Skater* s);
     static int StartClear(Skater* s);
-    static int ScriptedPass(Skater* s);
-    static int ChaseLoosePuck(Skater* s);
-    static int UserControl(Skater* s);
-    static int GoalieUserControl(Skater* s);
+    static int ShootHandler(Skater* s);
+    static int OneTimer(Skater* s);
+    static int PokeCheck(Skater* s);
+    static int StickCheck(Skater* s);
+    static int Fall(Skater* s);
+    static int LieInjured(Skater* s);
+    // Animation callbacks.
+    static void ShotFrame(ActorAnim* anim);
+    static void OneTimerSwing(ActorAnim* anim);
+    static void PokeFrame(ActorAnim* anim);
+    static void StickCheckEnd(ActorAnim* anim);
+    static void HookFrame(ActorAnim* anim);
+    static void FallFrame(ActorAnim* anim);
+    static void DownFrame(ActorAnim* anim);
+    static void GetUpFrame(ActorAnim* anim);
+    static void StaggerFrame(ActorAnim* anim);
+
+    // Passes, defence, positioning and stoppage behaviours (passes.cpp, positioning.cpp).
+    int Pass(int kind);
+    bool PassTo(Skater* receiver, int kind);
+    bool ChoosePass(PassScorer scorer);
+    bool ScriptedPass();
+    bool PassLaneOpen(int32_t angle, int32_t distance, int32_t low, int32_t high, int32_t cone);
+    int32_t ScorePassLane(int32_t angle, int32_t distance, int32_t low, int32_t high);
+    int32_t ScoreForwardPass(int32_t angle, int32_t distance, int32_t low, int32_t high);
+    // The lead point of a pass at this speed to a receiver: false when the puck cannot reach it.
+    bool PassLeadPoint(Skater* receiver, int32_t speed, int32_t* angle, int32_t* distance);
+    int32_t ReceiveHeading() const;
+    void Shoot(int32_t power);
+    void ShootAtTarget(uint8_t pad, int32_t power);
+    int Pressure();
+    bool ContinueChase();
+    bool TryIntercept();
+    void FollowMarkedOpponent();
+    bool CheckOffsidePosition();
+    void HoldFaceoffPlace();
+    void ResetForStoppage();
+    void StartPassAnim();
+    static int AwaitPass(Skater* s);
+    static int FollowThrough(Skater* s);
+    static int Defend(Skater* s);
+    static int DefendZone(Skater* s);
+    static int WaitForPlay(Skater* s);
+    static int MarkOpponent(Skater* s);
+    static int Breakaway(Skater* s);
+    static int TagUp(Skater* s);
+    static int SkateDrill(Skater* s);
+    static int FaceoffTake(Skater* s);
+    static int FaceoffWait(Skater* s);
+    static int SkateToBench(Skater* s);
+    static int DumpBeforeChange(Skater* s);
+    static int AtBench(Skater* s);
+    static int EnterFromBench(Skater* s);
+    static int ReturnToPlay(Skater* s);
+    static int WarmupSkate(Skater* s);
+    static int CelebrateGoal(Skater* s);
+    static int AfterGoalAgainst(Skater* s);
+    static void PassFrame(ActorAnim* anim);
+    static void SwipeFrame(ActorAnim* anim);
+    static void BenchFrame(ActorAnim* anim);
+    static void ClimbFrame(ActorAnim* anim);
+    static void CelebrationFrame(ActorAnim* anim);
+
+    // Goalies (goalie.cpp).
+    static void GoalieLocomotion(Skater* s, int ticks);
+    void GoalieMove(bool animate);
+    void GoalieStanceAnim();
+    void GoalieChoosePosition();
+    void GoalieSetStance(int32_t depth, int32_t puckX, int32_t along);
+    bool GoalieChallenge(int32_t puckX, int32_t puckY);
+    void GoalieStartCharge();
+    bool GoalieSave(int saveSide);
+    void GoalieDive(int saveSide);
+    bool GoalieTryCatch();
+    void GoalieCatchPuck();
+    bool GoalieOutletPass();
+    void GoalieFreezeCheck();
+    void GoalieStartCover();
+    void GoalieReadDumpIn();
     static int GoaliePlay(Skater* s);
     static int GoalieDiveSave(Skater* s);
     static int GoalieCharge(Skater* s);
@@ -194,11 +343,43 @@ public:
     static int GoaliePlayLoosePuck(Skater* s);
     static int GoalieStoppage(Skater* s);
     static int GoaliePokeCheck(Skater* s);
+    static void GoalieCoverFrame(ActorAnim* anim);
+    static void GoalieDiveFrame(ActorAnim* anim);
+    static void GoalieChargeFrame(ActorAnim* anim);
+    static void GoalieStoppageFrame(ActorAnim* anim);
+    static void GoaliePassFrame(ActorAnim* anim);
+
+    // Body contact, checks and puck battles (body_contact.cpp).
+    int ResolveContacts();
+    bool WinsPuckBattle();
+    void TakePuck();
+    int CollideWith(Skater* other);
+    void CheckGoalie(int strength, int sideIndex, Skater* goalie, int32_t angle);
+    void ApplyImpulse();
+    void StartCheck(Skater* target);
+    void RaiseTemper(int amount, const Skater* other);
+    bool TryStartFight(Skater* other);
+    static int CheckingRun(Skater* s);
+    static void CheckFrame(ActorAnim* anim);
+
+    // Fights (fights.cpp).
+    void FightApproach();
+    void FightFaceOpponent();
+    void FightExchange();
+    void FightKnockedDown();
+    void SetFightOffset(int32_t distance, int32_t angle);
+    void FightCircle();
+    void SeekFightPartner();
+    static int FightBehaviour(Skater* s);
+    static void GloveDropFrame(ActorAnim* anim);
+    static void SquaringFrame(ActorAnim* anim);
+    static void FightHitFrame(ActorAnim* anim);
+    static void FightEndFrame(ActorAnim* anim);
 
     // Fields.
     int32_t visible = 1;
     Skater* fightOpponent = nullptr;
-    int16_t fightTimer = 0;
+    int16_t fightIndex = 0;                               // the fight record of a fighter
     int32_t targetX = 32000, targetY = 32000;             // 16.16
     int32_t scriptTargetX = 32000, scriptTargetY = 32000; // 16.16
     int32_t faceoffX = 0, faceoffY = 0;                   // 16.16
@@ -229,15 +410,19 @@ public:
     int32_t fightSubstate = 0;
     int32_t rushKind = 0;
     int16_t injuryKind = 0;
+    int16_t energy = 0; // a fighter's
     int32_t spinAngle = 0, spinRate = 0;
     uint8_t pressure = 0;
-    uint16_t pressureTick = 0;
+    uint16_t pressureTick = 0xFFFF;
     int16_t boardCooldown = 0;
     int16_t recovery = 0;      // the puck lockout: while nonzero the player cannot take the puck
     int16_t shotPassDelay = 0; // set to 1024 when the player takes the puck
-    int16_t countdown1 = 0, countdown2 = 0, fallTimer = 0, actionTimer = 0;
+    int16_t fromBehind = 0;    // grows with every check attempt; a draw below it charges from behind
+    int16_t recentlyHit = 0;
+    int16_t fallTimer = 0;
     uint16_t burstCount = 0;
     int32_t burstSpeed = 0;
+    int16_t burstRequest = 0;
     // Speed values (16.16 unless raw).
     int32_t topSpeed = 0, cruiseSpeed = 0, acceleration = 0, weight = 0, thrust = 0, passSpeed = 0;
     int32_t shooting = 0;
@@ -245,19 +430,29 @@ public:
     int32_t currentTopSpeed = 0, currentCruiseSpeed = 0, burstCap = 0, burstCapPuck = 0;
     int32_t rating74 = 0, rating66 = 0;
     int32_t passIncoming = 0;
+    int16_t passTargetSlot = kNoSlot; // the slap pass's receiver
+    int16_t markedSlot = kNoSlot;     // the opponent a marker or a charging goalie follows
+    uint8_t waypointSide = 0;         // the breakaway's side bit
+    int32_t shotKind = 0;
+    int16_t shotTimer = 0; // counts up by 34 per tick while a shot or one-timer is prepared
+    int16_t aimOffset = 0;
+    int16_t diveIndex = 0;
+    uint16_t heldTick = 0; // the match tick a hook last held this player
+    bool injuryRecorded = false;
     Skater* checkTarget = nullptr;
-    int32_t pose = 0;
+    bool lockOnPuck = false; // a human's lock-on is the loose puck (else the check target)
+    int32_t pose = 0, poseSpeed = 0;
     int16_t angularSpeed = 0;
+    int16_t prevHeading = 0;
     bool backwards = false;
     uint8_t tableSlot = 255; // the slot in the on-ice table (OnIceSlots)
     SkaterLocomotion locomotion = nullptr;
     SkaterHandler handler = nullptr;
-};
 
-// A pass in two steps: the puck is let go and headed for the receiver's lead point (the distance to it is
-// returned, for the speed), then sent at a speed and marked as coming to the receiver.
-int32_t AimPassAt(Skater* receiver);
-void SendPass(Skater* receiver, int32_t speed);
+private:
+    // The entry of the team's controller list this player's human controller holds; -1 without one.
+    int ControllerIndex() const;
+};
 
 // The nearest and second-nearest skaters offered so far; only a distance under the limit counts.
 struct NearestTwo {
@@ -278,3 +473,19 @@ struct NearestTwo {
     Skater* second = nullptr;
     int32_t nearestD, secondD;
 };
+
+// Lets the puck go as a pass to a receiver: along an angle at a speed, with the pass countdown running and
+// the receiver marked as the one it comes to.
+void ReleasePass(Skater* receiver, int32_t angle, int32_t speed);
+
+// The lead point of the last pass computed (16.16), read by Skater::SetUpOneTimer.
+extern int32_t LastLeadPointX, LastLeadPointY;
+
+// The pad directions follow the camera: the camera's heading in eighths of a turn.
+extern uint8_t PadOctant;
+// Sets PadOctant from the camera's 16-bit heading (65536 a full turn).
+void SetPadOctant(int32_t heading);
+// The direction nibble of a controller's inputs (1 right, 2 up, 4 left, 8 down) turned by PadOctant.
+uint8_t PadToRinkDirection(const ControllerReading& reading);
+// The rink angle of a rotated direction nibble, -1 for none.
+int32_t PadDirectionAngle(uint8_t nibble);

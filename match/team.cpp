@@ -63,6 +63,12 @@ uint32_t Random(uint32_t n) {
 
 } // namespace
 
+void CelebrationPlace(int corner, int scale, int32_t* dx, int32_t* dy) {
+    int c = ((corner % 6) + 6) % 6;
+    *dx = scale * kHexagon[c][0];
+    *dy = scale * kHexagon[c][1];
+}
+
 Team::Team(Match* m, int s) : side(static_cast<uint8_t>(s)), match(m) {
     zoneClock = ClockTimer(0, 32400 * kClockSecond, kZoneTimeStep);
     if (!g_GameData)
@@ -250,12 +256,31 @@ void Team::FillSlot(int slot) {
         p->faceoffY = fy;
         p->substate = substate;
         p->faceoffTaker = faceoffTaker;
-        if (toFaceoff)
+        if (toFaceoff) {
             p->flags |= kSkaterToFaceoff;
+            // A goalie and an extra attacker trade places with what they replace: the crease, or the
+            // centre's place 2200 back.
+            if (match && match->playState != kPlayInPlay) {
+                int32_t back = attackDirection == 0 ? -1 : 1;
+                if (p->IsGoalie()) {
+                    p->faceoffX = match->faceoffX / 16;
+                    p->faceoffY = ToFixed(back * 8200);
+                } else if (p->role == kRoleExtraAttacker && slots[0] && slots[0] != p) {
+                    p->faceoffX = slots[0]->faceoffX;
+                    p->faceoffY = slots[0]->faceoffY + ToFixed(back * 2200);
+                }
+            }
+        }
     } else if (match && (match->playState & kPlaySkatingToPlaces)) {
         PlaceForFaceoff(match->faceoffSpot, match->faceoffX, match->faceoffY);
     } else if (match && match->playState == kPlayInPlay) {
         AssignRoles(std::min(ShortPenalties(), 2));
+    }
+    // The newcomer takes a human controller left free (the one its predecessor had, among others).
+    if (!p->controller) {
+        int ci = FreeController();
+        if (ci >= 0)
+            MoveController(ci, target);
     }
 }
 
@@ -671,7 +696,7 @@ void Team::Think() {
     }
     if (chosen) {
         chosen->action = kActionDefend;
-        chosen->actionTimer = 1228;
+        chosen->holdTimer = 1228;
         chosen->handler = Skater::Defend;
     }
 }
@@ -711,17 +736,17 @@ void Team::HandleResult(int slot, int result) {
         if (p->entry && (p->entry->flags & kRosterLongPenalty)) {
             FillSlot(slot);
         } else {
+            // The human steering the player takes another one.
+            for (int i = 0; i < controllerCount; ++i) {
+                if (controllers[i].player != slot)
+                    continue;
+                int to = PickControlledPlayer(i);
+                if (to != 255 && to != slot)
+                    MoveController(i, to);
+            }
             RemovePlayer(slot);
         }
-        if (match && match->Scene()) {
-            int onIcePenalised = 0;
-            for (Skater* q : slots)
-                if (q && q->entry && (q->entry->flags & (kRosterShortPenalty | kRosterLongPenalty)))
-                    ++onIcePenalised;
-            // Players still on the ice with their penalty are not counted; the count never goes below 0.
-            match->Scene()->SetPenaltyCount(side,
-                                            std::max(0, box.longServing + box.shortServing - onIcePenalised));
-        }
+        ShowPenaltyCount();
         break;
     case kResultPickPlayer:
     case kResultToReceiver:
@@ -757,19 +782,10 @@ void Team::MovePlayers() {
     for (Skater* p : slots) {
         if (!p)
             continue;
+        p->CollideWithNet();
         p->SavePosition();
         if (p->locomotion)
             p->locomotion(p, FrameTicks);
-        // The nets: players stay out of the frame and slide along it.
-        int32_t wx = WholeUnits(p->x), ay = std::abs(WholeUnits(p->y));
-        if (!p->IsGoalie() && std::abs(wx) < 600 && ay > 8600 && ay < 9400) {
-            int32_t pax = std::abs(WholeUnits(p->prevX));
-            if (pax >= 600)
-                p->x = p->prevX;
-            else
-                p->y = p->prevY;
-            p->speed -= p->speed / 4;
-        }
     }
 }
 
@@ -840,6 +856,15 @@ void Team::PruneControllers() {
         }
     }
     controllerCount = kept;
+}
+
+bool Team::SkipRequested() const {
+    for (int i = 0; i < controllerCount; ++i) {
+        ControllerReading r;
+        if (ReadInputs(i, &r) && (r.pressed & (1u << (6 + 2))))
+            return true;
+    }
+    return false;
 }
 
 int Team::FreeController() const {
@@ -1015,7 +1040,7 @@ void Team::PickChasers() {
         Skater* p = g_OnIceSlots->NextOfSide(side, fromTop);
         if (p && !p->controller) {
             p->flags |= kSkaterChase;
-            p->actionTimer = 10240;
+            p->holdTimer = 10240;
         }
     }
 }
@@ -1076,8 +1101,12 @@ void Team::ScoreGoal(int) {
 
 void Team::OnGoalAgainst() {
     bool penaltyShot = match && match->penaltyShotRunning;
-    if (!penaltyShot && box.shortWaiting > 0)
-        --box.shortWaiting;
+    if (!penaltyShot) {
+        if (box.shortWaiting > 0)
+            box.DropFirstWaiting();
+        else if (Manpower() < 0)
+            ReleaseEarly();
+    }
     // A computer team far behind early on changes goalies.
     if (!HasHumans() && !goalieChangedMark && !goaliePulledMark && match && opponent) {
         int deficit = opponent->score - score;
@@ -1230,6 +1259,10 @@ void Team::AdaptTactics() {
 // Clocks
 
 void Team::UpdateBoxAndZoneTime() {
+    if (box.StepClocks()) {
+        while (RosterEntry* released = box.ReleaseExpired())
+            ReleaseFromBox(released);
+    }
     bool inZone = g_Puck && opponent && g_Puck->possessionTeam != opponent &&
                   (attackDirection == 0 ? g_Puck->y > ToFixed(2800) : g_Puck->y < ToFixed(-2800));
     if (inZone && match && match->playState == kPlayInPlay)
@@ -1245,11 +1278,13 @@ void Team::UpdateBoxAndZoneTime() {
 }
 
 void Team::PauseClocks() {
+    box.PauseClocks();
     zoneClock.Stop();
     BookIceTime();
 }
 
 void Team::ResumeClocks() {
+    box.ResumeClocks();
     for (Skater* p : slots)
         if (p && match)
             p->iceTimeStamp = match->gameClock.Value();

@@ -11,6 +11,7 @@
 #include "match/clock_timer.h"
 #include "match/lineup.h"
 #include "match/onice_slots.h"
+#include "match/penalty_box.h"
 #include "match/skater.h"
 
 #include <cstdint>
@@ -55,12 +56,6 @@ struct TeamController {
     uint8_t nearest[3] = {255, 255, 255};
 };
 
-// The team's penalty counts the core reads (the box itself belongs to the penalty rules).
-struct PenaltyBox {
-    uint8_t shortWaiting = 0;
-    uint8_t shortServing = 0;
-    uint8_t longServing = 0;
-};
 
 // Unit codes.
 constexpr int kUnitFiveMan = 0; // 0-1
@@ -123,7 +118,8 @@ public:
     int PickControlledPlayer(int controller);
     // Moves a controller to the player of a slot (255: detaches it).
     void MoveController(int controller, int slot);
-    bool SkipRequested() const { return false; }
+    // A human of the side has just pressed button 2 (the end-of-period skip).
+    bool SkipRequested() const;
     bool HasHumans() const { return controllerCount > 0; }
     // A controller of the side free to take a player: active, steering nobody and not choosing a line change
     // (-1 when none).
@@ -177,6 +173,16 @@ public:
     void AgeTouches();
     void ClearTouches();
     void AdaptTactics();
+
+    // Penalties (penalties.cpp).
+    bool CanTakePenalty() const;
+    bool AddPenalty(RosterEntry* entry, int infraction);
+    void ServeAll();
+    void ReleaseFromBox(RosterEntry* entry);
+    // The world's count of the side's penalties: those served, less the penalised players still on the ice.
+    void ShowPenaltyCount();
+    // Releases the player of the first short penalty early (a man-advantage goal against this side).
+    void ReleaseEarly();
 
     // Penalty and zone clocks.
     void UpdateBoxAndZoneTime();
@@ -271,6 +277,9 @@ constexpr int kInputChangeLines = 12; // button 6
 // controller manager; none means the match reads no controller.
 using ControllerReadQuery = bool (*)(int number, uint32_t device, ControllerReading* out);
 extern ControllerReadQuery ReadControllerInputs;
+
+// A place on the celebration hexagon (radius 600, times the scale), corner 0-5 (taken modulo 6).
+void CelebrationPlace(int corner, int scale, int32_t* dx, int32_t* dy);
 
 // The warm-up loop of the period start: place k (0-7) for a team attacking +y (dir0) or -y.
 void WarmupPlace(int k, bool dir0, int32_t* x, int32_t* y);

@@ -118,7 +118,8 @@ TEST_P(TeamsPeriod, TwoStandInTeamsPlayAWholePeriod) {
         EXPECT_NE(e.kind, 66);
         EXPECT_LE(e.minutes, 5);
         EXPECT_LT(e.seconds, 60);
-        if ((e.kind & 0x7F) == 1) {
+        int kind = e.kind & 0x7F;
+        if (kind < 0x20 && (kind & 3) == 1) { // a goal, short-handed (+4) or on the man advantage (+8)
             int side = e.kind & 0x80 ? 1 : 0;
             ++goals[side];
             EXPECT_TRUE(e.player < 22 || e.player == 29 || e.player == 30) << int(e.player);

@@ -4,6 +4,7 @@
 
 #include "match/event_hooks.h"
 #include "match/match_profile.h"
+#include "match/referee.h"
 
 #include <gtest/gtest.h>
 
@@ -231,8 +232,10 @@ TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
     Skater* scorer = t->slots[0];
     t->ClearTouches();
     t->NoteTouch(scorer);
-    other->box.shortWaiting = 1; // a delayed penalty: cancelled, nobody released
-    other->box.shortServing = 1;
+    // A delayed penalty: cancelled, nobody released.
+    other->box.Queue(other->roster[20], 4);
+    other->box.Queue(other->roster[21], 4);
+    other->box.ServeFirst();
     t->ScoreGoal(0);
     EXPECT_EQ(t->score, 1);
     EXPECT_EQ(other->box.shortWaiting, 0);
@@ -378,6 +381,7 @@ TEST(LineChanges, FatigueGrowsInPlayAndRestsOnTheBench) {
     Skater* p = t->slots[0];
     p->entry->info.ratings[64 - 63] = 99;
     p->entry->fatigue = 0;
+    p->burstSpeed = 0; // a burst tires more
     FrameTicks = 1;
     // Endurance 99: 51 - 12 a call; past 4095 after 106 calls.
     int calls = 0;
@@ -532,7 +536,7 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     LineChangeKeyDown = nullptr;
 }
 
-// A pad per controller number: what is held, and presses that each last one reading.
+// A pad per controller number: what is held, and what was pressed this frame.
 struct Pad {
     uint32_t held = 0, pressed = 0;
 };
@@ -543,8 +547,29 @@ bool ReadPad(int number, uint32_t, ControllerReading* out) {
         return false;
     out->held = s_pads[number].held;
     out->pressed = s_pads[number].pressed;
-    s_pads[number].pressed = 0;
     return true;
+}
+
+// Controller 1 of a test as a pad that reports only what the test presses.
+struct ScriptedPadsForTeams {
+    static inline uint32_t pressed = 0;
+    ScriptedPadsForTeams() {
+        pressed = 0;
+        ReadControllerInputs = [](int number, uint32_t, ControllerReading* out) {
+            if (number != 1)
+                return false;
+            out->pressed = pressed;
+            return true;
+        };
+    }
+    ~ScriptedPadsForTeams() { ReadControllerInputs = nullptr; }
+};
+
+// A press seen for one frame, as a controller reports it.
+void PressOnce(MatchHarness& h, int number, int input) {
+    s_pads[number].pressed = 1u << input;
+    h.Frame();
+    s_pads[number].pressed = 0;
 }
 
 struct PadsInstalled {
@@ -566,10 +591,7 @@ TEST(LineChanges, AControllersButtonChoosesALine) {
     ASSERT_LT(steered, 6);
     ASSERT_EQ(t->unitCode, kUnitForward);
     ASSERT_EQ(t->defencePair, 0);
-    auto press = [&](int input) {
-        s_pads[1].pressed = 1u << input;
-        m.h.Frame();
-    };
+    auto press = [&](int input) { PressOnce(m.h, 1, input); };
     // Button 6 starts the choice: the controller leaves its player and the overlay shows.
     int shown = m.h.scene.lineChangeCalls;
     press(kInputChangeLines);
@@ -616,11 +638,9 @@ TEST(LineChanges, AbandonedChoiceGivesTheControllerBack) {
     Team* t = g_HomeTeam;
     t->AddController(0, 1, 0x80);
     int steered = t->controllers[0].player;
-    s_pads[1].pressed = 1u << kInputChangeLines;
-    m.h.Frame();
+    PressOnce(m.h, 1, kInputChangeLines);
     ASSERT_EQ(t->chooser, 0);
-    s_pads[1].pressed = 1u << kInputDown;
-    m.h.Frame();
+    PressOnce(m.h, 1, kInputDown);
     t->EndLineChange();
     EXPECT_FALSE(t->ChangeInProgress());
     EXPECT_EQ(t->slots[steered]->controller, 1);
@@ -638,8 +658,7 @@ TEST(LineChanges, TheChooserStaysTheChooserWhenOtherControllersLeave) {
     setup.SetControllerTeam(1, 0);
     t->AddController(0, 1, 0x80);
     t->AddController(0, 2, 0x80);
-    s_pads[2].pressed = 1u << kInputChangeLines;
-    m.h.Frame();
+    PressOnce(m.h, 2, kInputChangeLines);
     ASSERT_EQ(t->chooser, 1);
     // Controller 1 goes over to the other side: controller 2 keeps choosing under its new index.
     setup.SetControllerTeam(0, 1);
@@ -992,6 +1011,118 @@ TEST(Skaters, ScriptsRunOnAlternateTicksBySide) {
         awayWaiting += !p->IsGoalie() && p->action == kActionWait;
     EXPECT_GE(homeWaiting, 3);
     EXPECT_EQ(awayWaiting, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A human through the changes of the players it steers
+
+TEST(HumanChanges, TheNewcomerInASlotTakesTheHumansController) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    t->MoveController(0, 1);
+    int before = t->slots[1]->rosterIndex;
+    t->forwardLine = 1; // the next line comes on
+    t->FillSlot(1);
+    ASSERT_NE(t->slots[1]->rosterIndex, before);
+    EXPECT_EQ(t->slots[1]->controller, 1);
+    EXPECT_EQ(t->controllers[0].player, 1);
+    // A player reaching the box hands the controller to a team-mate.
+    m.h.Frame(); // a controller changes hands once per clock step
+    Skater* p = t->slots[2];
+    t->MoveController(0, 2);
+    p->entry->flags |= kRosterShortPenalty;
+    p->handler = [](Skater*) { return kResultAtBench; };
+    for (int s = 0; s < 6; ++s)
+        if (t->slots[s] != p)
+            t->slots[s]->handler = nullptr;
+    t->RunHandlers();
+    EXPECT_EQ(t->slots[2], nullptr);
+    ASSERT_LT(t->controllers[0].player, 6);
+    EXPECT_EQ(t->slots[t->controllers[0].player]->controller, 1);
+}
+
+TEST(HumanChanges, AHumanKeepsAPlayerThroughAPeriodOfLineChanges) {
+    ScriptedPadsForTeams pads;
+    MatchOptions options;
+    options.seed = 3;
+    TeamsMatch m(/*lineChanges=*/2, options);
+    m.h.Setup().SetControllerTeam(0, 0); // a keyboard player on the home team
+    m.h.Setup().SetControllerDevice(0, 0);
+    int changes = 0, without = 0;
+    int lastIndex = -1;
+    for (int frame = 0; frame < 60 * 60 * 4; ++frame) {
+        if (m.h.Frame() != kPhasePlaying)
+            break;
+        Team* t = g_HomeTeam;
+        if (m.h.match->playState != kPlayInPlay || t->controllerCount == 0 || t->chooser >= 0)
+            continue;
+        int slot = t->controllers[0].player;
+        if (slot > 5 || !t->slots[slot] || t->slots[slot]->controller != 1) {
+            ++without;
+            continue;
+        }
+        if (t->slots[slot]->rosterIndex != lastIndex) {
+            ++changes;
+            lastIndex = t->slots[slot]->rosterIndex;
+        }
+    }
+    EXPECT_GT(changes, 3);
+    EXPECT_EQ(without, 0);
+}
+
+TEST(HumanChanges, TheSkipButtonEndsThePeriodsWait) {
+    ScriptedPadsForTeams pads;
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    EXPECT_FALSE(t->SkipRequested());
+    ScriptedPadsForTeams::pressed = 1u << (6 + 2);
+    EXPECT_TRUE(t->SkipRequested());
+    EXPECT_FALSE(g_AwayTeam->SkipRequested());
+    ScriptedPadsForTeams::pressed = 0;
+}
+
+TEST(HumanChanges, AGoalieAndAnExtraAttackerTradeFaceoffPlaces) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam; // attacks +y
+    // Out of play, everybody on the way to the faceoff at the -y end-zone dot.
+    m.h.match->playState = kPlayFaceoff | kPlaySkatingToPlaces;
+    int32_t spotX = ToFixed(-2400), spotY = ToFixed(-6000);
+    m.h.match->faceoffX = spotX;
+    m.h.match->faceoffY = spotY;
+    t->PlaceForFaceoff(1, spotX, spotY);
+    int32_t centreX = t->slots[0]->faceoffX, centreY = t->slots[0]->faceoffY;
+    // The goalie is pulled: the extra attacker takes the centre's place, 2200 back.
+    m.h.Setup().SetGoaliePulled(0, 3);
+    t->goaliePulledMark = 1;
+    t->FillSlot(5);
+    Skater* extra = t->slots[5];
+    ASSERT_FALSE(extra->IsGoalie());
+    EXPECT_EQ(extra->faceoffX, centreX);
+    EXPECT_EQ(extra->faceoffY, centreY - ToFixed(2200));
+    EXPECT_TRUE(extra->flags & kSkaterToFaceoff);
+    // Back in goal: the goalie takes the crease again.
+    m.h.Setup().SetGoaliePulled(0, 0);
+    t->goaliePulledMark = 0;
+    t->FillSlot(5);
+    Skater* goalie = t->slots[5];
+    ASSERT_TRUE(goalie->IsGoalie());
+    EXPECT_EQ(goalie->faceoffX, spotX / 16);
+    EXPECT_EQ(goalie->faceoffY, ToFixed(-8200));
+}
+
+TEST_F(SlotTable, PlayersNearANetHaveItAmongTheirContacts) {
+    GoalNet net(nullptr, 0); // at -y
+    Skater* a = Make(0, 0, -8200);
+    Skater* b = Make(0, 0, -7000);
+    table.Update(false);
+    ASSERT_EQ(table.ContactCount(a->tableSlot), 1);
+    EXPECT_EQ(table.At(table.Contact(a->tableSlot, 0)), &net);
+    EXPECT_EQ(table.ContactCount(b->tableSlot), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "match/skater.h"
 #include "match/team.h"
 #include "base/fixed_math.h"
+#include "frontend/text_table.h"
 
 CameraDirector* g_CameraDirector = nullptr;
 
@@ -71,7 +72,8 @@ CameraDirector::CameraDirector(const float* frameSecondsSource, PlaceCameraFunct
     for (int i = 0; i < kCameraPresets; ++i) {
         const PresetPlan& plan = kPresetPlans[i];
         CameraPreset& p = presets[i];
-        const char* caption = plan.textId ? CameraCaptionText(plan.textId) : plan.caption;
+        // The captions come from the match's text table, loaded while the match is made.
+        const char* caption = !plan.textId ? plan.caption : g_TextTable ? g_TextTable->Text(plan.textId) : "";
         std::snprintf(p.caption, sizeof p.caption, "%s", caption ? caption : "");
         p.cameraIndex = static_cast<uint8_t>(plan.camera ? CameraIndexByName(plan.camera) : 0);
         p.empty = plan.empty;

@@ -159,7 +159,5 @@ private:
 // The director of the running match.
 extern CameraDirector* g_CameraDirector;
 
-// The caption of a preset from the language text table, or null.
-const char* CameraCaptionText(int textId);
 // Turns the human pad directions with the camera's 16-bit heading.
 void SetPadOctant(int32_t heading);

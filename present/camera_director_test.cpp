@@ -9,6 +9,7 @@
 #include "match/testing/match_harness.h"
 #include "match/puck.h"
 #include "base/fixed_math.h"
+#include "frontend/text_table.h"
 
 namespace {
 
@@ -38,6 +39,35 @@ TEST(CameraDirector, RegistersTheCamerasAndPresetsInOrder) {
     EXPECT_EQ(d.presets[0].distance, 5000);
     EXPECT_EQ(CameraDirector::CameraIndexByName("nobody"), 0);
     EXPECT_EQ(g_CameraDirector, &d);
+}
+
+// A language table with the texts of ids 1-5.
+std::unique_ptr<TextFile> CaptionTable() {
+    const char* texts[6] = {"00000000", "FROM THE POINT", "OVERHEAD", "SIDE", "DIAGONAL", "BROADCAST"};
+    std::vector<uint8_t> bytes(6 * 4, 0);
+    for (int id = 0; id < 6; ++id) {
+        const uint32_t at = static_cast<uint32_t>(bytes.size());
+        std::memcpy(bytes.data() + 4 * id, &at, 4);
+        const uint8_t header[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), header, header + 12);
+        bytes.insert(bytes.end(), texts[id], texts[id] + std::strlen(texts[id]) + 1);
+    }
+    return TextFile::FromBytes(std::move(bytes));
+}
+
+TEST(CameraDirector, TakesThePresetCaptionsFromTheTextTable) {
+    TextTable table;
+    auto file = CaptionTable();
+    ASSERT_NE(file, nullptr);
+    table.SetLanguageTable(file.get());
+    CameraDirector d;
+    EXPECT_STREQ(d.presets[0].caption, "BROADCAST");
+    EXPECT_STREQ(d.presets[1].caption, "SIDE");
+    EXPECT_STREQ(d.presets[2].caption, "FROM THE POINT");
+    EXPECT_STREQ(d.presets[4].caption, "DIAGONAL");
+    EXPECT_STREQ(d.presets[5].caption, "OVERHEAD");
+    EXPECT_STREQ(d.presets[6].caption, "EMPTY");
+    table.Clear();
 }
 
 TEST(CameraDirector, AveragesTheTicksOfTheLastEightFrames) {

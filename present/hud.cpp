@@ -185,20 +185,26 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
     }
     case 18: {
         PlayerLine(true, PlayerOf(frame, side, m[1]), nullptr, line(), 40);
+        // An injury's length: up to 15 in one unit (one, two, or a number of them), from 16 on in sixteens
+        // of it (one, two, or a number).
         const int code = m[2];
         int first, second, value;
-        if ((code & 15) == 1) {
-            first = 27, second = 21, value = code;
-        } else if ((code & 15) == 2) {
-            first = 25, second = 19, value = code;
-        } else if (code < 16) {
-            first = 23, second = 17, value = code;
-        } else if (code < 32) {
-            first = 28, second = 22, value = code / 16;
-        } else if (code < 48) {
-            first = 26, second = 20, value = code / 16;
+        if (code < 16) {
+            value = code;
+            if (code == 1)
+                first = 27, second = 21;
+            else if (code == 2)
+                first = 25, second = 19;
+            else
+                first = 23, second = 17;
         } else {
-            first = 24, second = 18, value = code / 16;
+            value = code / 16;
+            if (code < 32)
+                first = 28, second = 22;
+            else if (code < 48)
+                first = 26, second = 20;
+            else
+                first = 24, second = 18;
         }
         FormatNumberText(NoticeText(first), value, line(), 40);
         FormatNumberText(NoticeText(second), value, line(), 40);

@@ -228,8 +228,9 @@ const char* FakeText(int id) {
     case 36: return "C";
     case 34: return "G";
     case 8: return "Tripping";
-    case 27: return "Injured %d";
-    case 21: return "out %d min";
+    case 23: return "Injured %d";
+    case 17: return "out %d games";
+    case 28: return "out a week";
     case 24: return "%s%s%n"; // a hostile text is shown as it stands
     default: std::snprintf(buffer, sizeof buffer, "t%d", id); return buffer;
     }
@@ -277,13 +278,16 @@ TEST(Hud, ComposesTheMessageBoxes) {
     penalty[2] = 0x0B;
     EXPECT_STREQ(MessageLines(17, penalty, f).line[1], "");
     // Notices by their code; a text is never used as a format.
-    uint8_t notice[5] = {0, 3, 0x21, 0, 0};
+    uint8_t notice[5] = {0, 3, 7, 0, 0};
     l = MessageLines(18, notice, f);
     ASSERT_EQ(l.count, 3);
-    EXPECT_STREQ(l.line[1], "Injured 33");
-    EXPECT_STREQ(l.line[2], "out 33 min");
+    EXPECT_STREQ(l.line[1], "Injured 7");
+    EXPECT_STREQ(l.line[2], "out 7 games");
+    notice[2] = 0x11; // one of the larger unit
+    EXPECT_STREQ(MessageLines(18, notice, f).line[1], "out a week");
     notice[2] = 0x40;
     EXPECT_STREQ(MessageLines(18, notice, f).line[1], "%s%s%n");
+    EXPECT_STREQ(MessageLines(18, notice, f).line[2], "t18");
     char out[8];
     FormatNumberText("abc %d %d", 1234567, out, sizeof out);
     EXPECT_STREQ(out, "abc 123");

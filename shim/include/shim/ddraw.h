@@ -161,6 +161,7 @@ constexpr DWORD DDSCAPS_ALLOCONLOAD = 0x04000000;
 
 // DDPIXELFORMAT::dwFlags.
 constexpr DWORD DDPF_ALPHAPIXELS = 0x00000001;
+constexpr DWORD DDPF_ALPHA = 0x00000002; // an alpha-only surface
 constexpr DWORD DDPF_FOURCC = 0x00000004;
 constexpr DWORD DDPF_PALETTEINDEXED4 = 0x00000008;
 constexpr DWORD DDPF_PALETTEINDEXED8 = 0x00000020;
@@ -375,6 +376,15 @@ struct IDirectDrawSurface : IUnknown {
     virtual HRESULT Unlock(LPVOID pixels) = 0;
 };
 
+// The second surface interface: the first one's calls, then the owner and page locking (which keeps a
+// system-memory surface in place while Direct3D reads it).
+struct IDirectDrawSurface2 : IDirectDrawSurface {
+    virtual HRESULT GetDDInterface(LPVOID* directDraw) = 0;
+    virtual HRESULT PageLock(DWORD flags) = 0;
+    virtual HRESULT PageUnlock(DWORD flags) = 0;
+};
+using LPDIRECTDRAWSURFACE2 = IDirectDrawSurface2*;
+
 // The DirectDraw object's interface of the first version.
 struct IDirectDraw : IUnknown {
     virtual HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) = 0;
@@ -419,6 +429,8 @@ inline constexpr GUID IID_IDirectDraw2 = {
     0xB3A6F3E0, 0x2B43, 0x11CF, {0xA2, 0xDE, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 inline constexpr GUID IID_IDirectDrawSurface = {
     0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+inline constexpr GUID IID_IDirectDrawSurface2 = {
+    0x57805885, 0x6EEC, 0x11CF, {0x94, 0x41, 0xA8, 0x23, 0x03, 0xC1, 0x0E, 0x27}};
 inline constexpr GUID IID_IDirectDrawPalette = {
     0x6C14DB84, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectDrawClipper = {

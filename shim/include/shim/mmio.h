@@ -93,31 +93,25 @@ struct MMIOINFO {
 };
 using LPMMIOINFO = MMIOINFO*;
 
-// The functions live in the program; the audio-driver libraries it loads call the program's own copies
-// through its dynamic symbols, as every library of a process shares one multimedia library.
-#define SHIM_PROGRAM_EXPORT [[gnu::visibility("default")]]
-
-extern "C" {
-
-SHIM_PROGRAM_EXPORT HMMIO mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags);
-SHIM_PROGRAM_EXPORT UINT mmioClose(HMMIO file, UINT flags);
+// The audio-driver libraries call the program's own copies of these: one multimedia library for the whole
+// process.
+SHIM_PROGRAM_API HMMIO mmioOpenA(LPSTR fileName, LPMMIOINFO info, DWORD flags);
+SHIM_PROGRAM_API UINT mmioClose(HMMIO file, UINT flags);
 // The number of bytes read (0 at the end of the file), or -1 on an error.
-SHIM_PROGRAM_EXPORT LONG mmioRead(HMMIO file, HPSTR buffer, LONG count);
-SHIM_PROGRAM_EXPORT LONG mmioWrite(HMMIO file, const char* buffer, LONG count);
+SHIM_PROGRAM_API LONG mmioRead(HMMIO file, HPSTR buffer, LONG count);
+SHIM_PROGRAM_API LONG mmioWrite(HMMIO file, const char* buffer, LONG count);
 // The new position, or -1 (SEEK_SET, SEEK_CUR, SEEK_END as origin).
-SHIM_PROGRAM_EXPORT LONG mmioSeek(HMMIO file, LONG offset, int origin);
+SHIM_PROGRAM_API LONG mmioSeek(HMMIO file, LONG offset, int origin);
 
 // Reads the chunk header at the current position into `chunk` and leaves the file at the chunk's data
 // (after the form type for RIFF and LIST). With MMIO_FINDCHUNK, MMIO_FINDRIFF or MMIO_FINDLIST it skips
 // chunks until one with the id in `chunk->ckid` (and the form type in `chunk->fccType` for RIFF and LIST)
 // is found, staying inside `parent` when one is given. MMIOERR_CHUNKNOTFOUND when the search or the
 // header runs out of the parent or the file.
-SHIM_PROGRAM_EXPORT UINT mmioDescend(HMMIO file, LPMMCKINFO chunk, const MMCKINFO* parent, UINT flags);
+SHIM_PROGRAM_API UINT mmioDescend(HMMIO file, LPMMCKINFO chunk, const MMCKINFO* parent, UINT flags);
 // Moves past the end of the chunk (and its pad byte); a chunk marked MMIO_DIRTY first gets its size
 // written from the bytes put into it, with the pad byte when the size is odd.
-SHIM_PROGRAM_EXPORT UINT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags);
+SHIM_PROGRAM_API UINT mmioAscend(HMMIO file, LPMMCKINFO chunk, UINT flags);
 // Writes a chunk header at the current position (size from chunk->cksize, form type for RIFF and LIST)
 // and marks the chunk dirty, so that mmioAscend writes its true size.
-SHIM_PROGRAM_EXPORT UINT mmioCreateChunk(HMMIO file, LPMMCKINFO chunk, UINT flags);
-
-} // extern "C"
+SHIM_PROGRAM_API UINT mmioCreateChunk(HMMIO file, LPMMCKINFO chunk, UINT flags);

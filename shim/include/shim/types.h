@@ -70,6 +70,12 @@ using LRESULT = intptr_t;
 #define FAR
 #define NEAR
 
+// A function of the program that the libraries it loads (render and audio drivers) call. A library leaves
+// these undefined and binds them to the program's own copy as it is loaded, so program and library share
+// one stand-in: one script of dialog answers, one debug output. Each keeps its C name, which
+// shim/CMakeLists.txt lists so that every program links it in and exports it.
+#define SHIM_PROGRAM_API extern "C" [[gnu::visibility("default")]]
+
 #define MAX_PATH 260
 
 // Handles are distinct opaque pointer types, so one kind cannot be passed for another.

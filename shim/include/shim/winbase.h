@@ -334,4 +334,4 @@ constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 UINT SetErrorMode(UINT mode);
 
 // Written to standard error when SHIM_DEBUG is set (to anything but "0"), else dropped.
-void OutputDebugStringA(LPCSTR outputString);
+SHIM_PROGRAM_API void OutputDebugStringA(LPCSTR outputString);

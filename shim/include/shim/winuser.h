@@ -328,4 +328,4 @@ constexpr int IDNO = 7;
 // Modal. With a display the box is a GTK dialog. Headless (or when GTK cannot open the display) the caption
 // and text go to standard error and the answer is the next matching "messagebox" line of the SHIM_ANSWERS
 // file, else the box's default button. Closing the box answers IDCANCEL when it has Cancel, else the default.
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+SHIM_PROGRAM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

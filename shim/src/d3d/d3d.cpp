@@ -1,15 +1,18 @@
-// Direct3D on the DirectDraw stand-in: the IDirect3D interface a DirectDraw object answers to, and the
-// devices it enumerates (the reference rasterizer as a hardware device on a driver with DDCAPS_3D, and a
-// software RGB emulation device).
+// Direct3D on the DirectDraw stand-in: the IDirect3D interface a DirectDraw object answers to, the
+// devices it enumerates (the reference rasterizer as a hardware device on a driver with DDCAPS_3D, and
+// software emulation devices, or the list SHIM_D3D_DEVICES names), and the interfaces surfaces answer to
+// (a device for a device's GUID, a texture for IID_IDirect3DTexture). Faults and the execute trace for tests.
 #include "shim/d3d.h"
 #include "shim/machine/d3d.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ddraw/ddraw_machine.h"
+#include "d3d_internal.h"
 
 // Referenced by the link options of every program using the stand-in, so this file (and the QueryInterface
 // hook it installs) is always linked in.
@@ -20,22 +23,29 @@ extern "C" {
 namespace shim::d3d {
 namespace {
 
-struct Device {
-    GUID guid;
-    std::string description;
-    std::string name;
-    D3DDEVICEDESC hardware;
-    D3DDEVICEDESC emulation;
+using Device = DeviceEntry;
+
+struct Fault {
+    HRESULT result = D3D_OK;
+    int remaining = 0; // < 0: for ever
 };
 
 struct Devices {
-    std::optional<std::vector<Device>> chosen; // set by tests; otherwise the machine's own
+    std::optional<std::vector<Device>> chosen; // set by tests or SHIM_D3D_DEVICES; else the machine's own
     bool unavailable = false;
     std::atomic<int> live{0};
+    Fault faults[static_cast<int>(Call::Count)];
+    int counts[static_cast<int>(Call::Count)]{};
+    ExecuteTrace trace = nullptr;
+    void* traceContext = nullptr;
 };
+
+void apply_device_setting(Devices& d);
 
 Devices& devices() {
     static Devices d;
+    static const bool configured = (apply_device_setting(d), true);
+    (void)configured;
     return d;
 }
 
@@ -101,12 +111,41 @@ std::vector<Device> machine_devices(bool driverHas3d) {
     return list;
 }
 
+// SHIM_D3D_DEVICES: the devices every driver enumerates, by kind, in order.
+void apply_device_setting(Devices& d) {
+    const char* setting = std::getenv("SHIM_D3D_DEVICES");
+    if (!setting || !*setting)
+        return;
+    std::vector<Device> list;
+    std::istringstream in(setting);
+    std::string kind;
+    while (std::getline(in, kind, ',')) {
+        if (kind == "hal") {
+            list.push_back(from_spec(reference_hardware_device()));
+        } else if (kind == "hal-notex") {
+            Device hal = from_spec(reference_hardware_device());
+            hal.hardware.dwDevCaps &= ~(D3DDEVCAPS_TEXTURESYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY);
+            hal.guid.Data1 ^= 1; // a second hardware device beside the reference one
+            hal.name = "Reference HAL without texture memory";
+            list.push_back(hal);
+        } else if (kind == "rgb") {
+            list.push_back(from_spec(rgb_emulation_device()));
+        } else if (kind == "ramp") {
+            list.push_back(from_spec(ramp_emulation_device()));
+        } else if (kind == "off") {
+            d.unavailable = true;
+        }
+        // "none" (and any unknown word) adds nothing
+    }
+    d.chosen = std::move(list);
+}
+
 // The Direct3D interface of one DirectDraw object; it keeps that object alive while it lives.
 class Direct3D final : public IDirect3D {
 public:
     explicit Direct3D(dd::DirectDraw* owner) : owner(owner) {
         owner->AddRef();
-        ++devices().live;
+        object_made();
     }
 
     HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -124,9 +163,9 @@ public:
     ULONG Release() override {
         ULONG left = --references;
         if (left == 0) {
-            --devices().live;
             owner->Release();
             delete this;
+            object_gone();
         }
         return left;
     }
@@ -137,8 +176,7 @@ public:
         if (!callback)
             return DDERR_INVALIDPARAMS;
         // The callback gets copies: what it writes does not reach the next enumeration.
-        Devices& d = devices();
-        std::vector<Device> list = d.chosen ? *d.chosen : machine_devices(owner->driver().spec.has3d);
+        std::vector<Device> list = devices_for(owner);
         for (Device& device : list) {
             std::vector<char> description(device.description.begin(), device.description.end());
             description.push_back('\0');
@@ -151,6 +189,24 @@ public:
         return D3D_OK;
     }
 
+    HRESULT CreateMaterial(LPDIRECT3DMATERIAL* material, IUnknown* outer) override {
+        if (HRESULT f = fault(Call::CreateMaterial); f != D3D_OK)
+            return f;
+        if (!material || outer)
+            return DDERR_INVALIDPARAMS;
+        *material = new_material();
+        return D3D_OK;
+    }
+
+    HRESULT CreateViewport(LPDIRECT3DVIEWPORT* viewport, IUnknown* outer) override {
+        if (HRESULT f = fault(Call::CreateViewport); f != D3D_OK)
+            return f;
+        if (!viewport || outer)
+            return DDERR_INVALIDPARAMS;
+        *viewport = new_viewport();
+        return D3D_OK;
+    }
+
 private:
     ~Direct3D() = default;
 
@@ -159,7 +215,13 @@ private:
 };
 
 HRESULT answer_query(IUnknown* object, bool isSurface, REFIID riid, void** out) {
-    if (isSurface || !(riid == IID_IDirect3D))
+    if (isSurface) {
+        auto* surface = static_cast<dd::Surface*>(static_cast<IDirectDrawSurface*>(object));
+        if (riid == IID_IDirect3DTexture)
+            return create_texture(surface, out);
+        return create_device(surface, riid, out);
+    }
+    if (!(riid == IID_IDirect3D))
         return E_NOINTERFACE;
     if (devices().unavailable)
         return E_NOINTERFACE;
@@ -174,6 +236,53 @@ HRESULT answer_query(IUnknown* object, bool isSurface, REFIID riid, void** out) 
 }();
 
 } // namespace
+
+std::vector<DeviceEntry> devices_for(dd::DirectDraw* owner) {
+    Devices& d = devices();
+    return d.chosen ? *d.chosen : machine_devices(owner->driver().spec.has3d);
+}
+
+IDirect3D* new_direct3d(dd::DirectDraw* owner) {
+    return new Direct3D(owner);
+}
+
+HRESULT fault(Call call) {
+    Devices& d = devices();
+    const int i = static_cast<int>(call);
+    ++d.counts[i];
+    Fault& f = d.faults[i];
+    if (f.remaining == 0)
+        return D3D_OK;
+    if (f.remaining > 0)
+        --f.remaining;
+    return f.result;
+}
+
+void object_made() {
+    ++devices().live;
+}
+
+void object_gone() {
+    --devices().live;
+}
+
+ExecuteTrace execute_trace(void** context) {
+    *context = devices().traceContext;
+    return devices().trace;
+}
+
+void inject_fault(Call call, HRESULT result, int count) {
+    devices().faults[static_cast<int>(call)] = Fault{result, count};
+}
+
+int call_count(Call call) {
+    return devices().counts[static_cast<int>(call)];
+}
+
+void set_execute_trace(ExecuteTrace trace, void* context) {
+    devices().trace = trace;
+    devices().traceContext = context;
+}
 
 DeviceSpec reference_hardware_device() {
     DeviceSpec s{};
@@ -200,10 +309,27 @@ DeviceSpec rgb_emulation_device() {
     return s;
 }
 
+DeviceSpec ramp_emulation_device() {
+    DeviceSpec s = rgb_emulation_device();
+    s.guid = IID_IDirect3DRampDevice;
+    s.description = "Direct3D ramp software emulation";
+    s.name = "Ramp Emulation";
+    s.emulation.dcmColorModel = D3DCOLOR_MONO;
+    s.emulation.dlcLightingCaps.dwLightingModel = D3DLIGHTINGMODEL_MONO;
+    return s;
+}
+
 void reset_devices() {
     Devices& d = devices();
     d.chosen.reset();
     d.unavailable = false;
+    for (Fault& f : d.faults)
+        f = Fault{};
+    for (int& c : d.counts)
+        c = 0;
+    d.trace = nullptr;
+    d.traceContext = nullptr;
+    apply_device_setting(d);
 }
 
 void set_devices(const DeviceSpec* list, int count) {

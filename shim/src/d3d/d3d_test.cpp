@@ -146,3 +146,47 @@ TEST_F(D3DTest, QueryInterfaceAndLifetime) {
 }
 
 } // namespace
+
+namespace {
+
+// An execute buffer of one PROCESSVERTICES instruction and EXIT, over `vertices` vertices in the buffer.
+std::vector<BYTE> process_vertices(WORD start, WORD dest, DWORD count, int vertices) {
+    std::vector<BYTE> buffer(size_t(vertices) * sizeof(D3DTLVERTEX));
+    const D3DINSTRUCTION process{D3DOP_PROCESSVERTICES, sizeof(D3DPROCESSVERTICES), 1};
+    const D3DPROCESSVERTICES record{D3DPROCESSVERTICES_COPY, start, dest, count, 0};
+    const D3DINSTRUCTION exit{D3DOP_EXIT, 0, 0};
+    auto append = [&](const void* p, size_t n) {
+        buffer.insert(buffer.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+    };
+    append(&process, sizeof process);
+    append(&record, sizeof record);
+    append(&exit, sizeof exit);
+    return buffer;
+}
+
+} // namespace
+
+TEST(D3DExecute, VertexCopiesStayInsideTheBufferAndTheDevice) {
+    const struct {
+        WORD start, dest;
+        DWORD count;
+        int vertices; // in the buffer, and so on the device
+        HRESULT result;
+    } cases[] = {
+        {0, 0, 3, 3, D3D_OK},
+        {0, 0, 0, 0, D3D_OK}, // nothing to copy, onto no vertices
+        {1, 0, 3, 3, D3DERR_EXECUTE_FAILED},
+        {0, 1, 3, 3, D3DERR_EXECUTE_FAILED},
+        {0, 0, 0xFFFFFFFF, 3, D3DERR_EXECUTE_FAILED},
+    };
+    for (const auto& c : cases) {
+        const std::vector<BYTE> buffer = process_vertices(c.start, c.dest, c.count, c.vertices);
+        D3DEXECUTEDATA execute{};
+        execute.dwSize = sizeof execute;
+        execute.dwVertexCount = DWORD(c.vertices);
+        execute.dwInstructionOffset = DWORD(c.vertices * sizeof(D3DTLVERTEX));
+        execute.dwInstructionLength = DWORD(buffer.size()) - execute.dwInstructionOffset;
+        EXPECT_EQ(shim::d3d::run_scratch_execute(buffer.data(), DWORD(buffer.size()), execute), c.result)
+            << c.start << " " << c.dest << " " << c.count;
+    }
+}

@@ -308,7 +308,22 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
         current_mode(&w, &h, &bits);
         format = format_for_bits(bits);
     }
-    size_t bytes = static_cast<size_t>(desc->dwWidth) * desc->dwHeight * format.bits / 8;
+    // A mip-map chain: the top level and each smaller one, halved down to 1 x 1 at most.
+    int levels = 1;
+    if ((caps & DDSCAPS_MIPMAP) && (desc->dwFlags & DDSD_MIPMAPCOUNT)) {
+        if (!(caps & DDSCAPS_COMPLEX) || desc->dwMipMapCount == 0)
+            return DDERR_INVALIDPARAMS;
+        int most = 1;
+        for (DWORD side = std::max(desc->dwWidth, desc->dwHeight); side > 1; side >>= 1)
+            ++most;
+        if (desc->dwMipMapCount > static_cast<DWORD>(most))
+            return DDERR_INVALIDPARAMS;
+        levels = static_cast<int>(desc->dwMipMapCount);
+    }
+    size_t bytes = 0;
+    for (int level = 0; level < levels; ++level)
+        bytes += static_cast<size_t>(std::max(desc->dwWidth >> level, 1u)) *
+                 std::max(desc->dwHeight >> level, 1u) * format.bits / 8;
     bool fits = video_used() + bytes <= driver().spec.videoMemory;
     DWORD memoryCaps;
     if (caps & DDSCAPS_SYSTEMMEMORY)
@@ -327,6 +342,14 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
     if (desc->dwFlags & DDSD_CKSRCBLT) {
         surface->hasSourceKey = true;
         surface->sourceKey = desc->ddckCKSrcBlt;
+    }
+    Surface* above = surface;
+    for (int level = 1; level < levels; ++level) {
+        auto* next = new Surface(this, std::max(surface->width >> level, 1), std::max(surface->height >> level, 1),
+                                 format, surfaceCaps);
+        next->mipTop = surface;
+        above->mipNext = next;
+        above = next;
     }
     *out = surface;
     return DD_OK;

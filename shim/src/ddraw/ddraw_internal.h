@@ -27,7 +27,7 @@ class DirectDraw;
 class Palette;
 class Clipper;
 
-class Surface final : public IDirectDrawSurface {
+class Surface final : public IDirectDrawSurface2 {
 public:
     Surface(DirectDraw* owner, int width, int height, const PixelFormat& format, DWORD caps);
     ~Surface();
@@ -56,6 +56,9 @@ public:
     HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
     HRESULT SetPalette(LPDIRECTDRAWPALETTE palette) override;
     HRESULT Unlock(LPVOID pixels) override;
+    HRESULT GetDDInterface(LPVOID* directDraw) override;
+    HRESULT PageLock(DWORD flags) override;
+    HRESULT PageUnlock(DWORD flags) override;
 
     int bytes_per_pixel() const { return (format.bits + 7) / 8; }
     uint8_t* row(int y) { return memory.data() + static_cast<size_t>(y) * pitch; }
@@ -81,6 +84,9 @@ public:
     Surface* backBuffer = nullptr;  // the flip chain's back buffer, owned by the primary
     Surface* frontBuffer = nullptr; // for a back buffer: its primary
     Surface* zbuffer = nullptr;     // attached with AddAttachedSurface (a reference is held)
+    Surface* mipNext = nullptr;     // the next smaller level of a mip-map chain, owned by the top level
+    Surface* mipTop = nullptr;      // for a lower level: the chain's top, whose lifetime it shares
+    int pageLocks = 0;
     DeviceContext dc;
 };
 

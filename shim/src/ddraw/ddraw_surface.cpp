@@ -154,6 +154,11 @@ Surface::~Surface() {
         backBuffer->frontBuffer = nullptr;
         delete backBuffer;
     }
+    // So do the lower levels of a mip-map chain with its top.
+    if (mipNext) {
+        mipNext->mipTop = nullptr;
+        delete mipNext;
+    }
     owner->surface_gone(this);
     owner->Release();
 }
@@ -162,6 +167,11 @@ HRESULT Surface::QueryInterface(REFIID riid, void** object) {
     if (!object)
         return DDERR_INVALIDPARAMS;
     *object = nullptr;
+    if (riid == IID_IDirectDrawSurface2) {
+        *object = static_cast<IDirectDrawSurface2*>(this);
+        AddRef();
+        return DD_OK;
+    }
     if (riid == IID_IDirectDrawSurface || riid == IID_IUnknown) {
         *object = static_cast<IDirectDrawSurface*>(this);
         AddRef();
@@ -183,8 +193,8 @@ ULONG Surface::Release() {
     if (references == 0)
         return 0;
     ULONG left = --references;
-    // A back buffer of a flip chain lives as long as its primary.
-    if (left == 0 && !frontBuffer)
+    // A back buffer of a flip chain lives as long as its primary, a mip-map level as long as its top.
+    if (left == 0 && !frontBuffer && !mipTop)
         delete this;
     return left;
 }
@@ -385,6 +395,8 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS wanted, LPDIRECTDRAWSURFACE* out) 
         found = backBuffer;
     else if ((wanted->dwCaps & DDSCAPS_ZBUFFER) && zbuffer)
         found = zbuffer;
+    else if ((wanted->dwCaps & DDSCAPS_MIPMAP) && mipNext)
+        found = mipNext;
     if (!found)
         return DDERR_NOTFOUND;
     found->AddRef();
@@ -489,6 +501,12 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC desc) {
     if (format.flags & DDPF_ZBUFFER) {
         desc->dwFlags |= DDSD_ZBUFFERBITDEPTH;
         desc->dwZBufferBitDepth = static_cast<DWORD>(format.bits);
+    }
+    if (caps & DDSCAPS_MIPMAP) {
+        desc->dwFlags |= DDSD_MIPMAPCOUNT;
+        desc->dwMipMapCount = 1;
+        for (const Surface* level = mipNext; level; level = level->mipNext)
+            ++desc->dwMipMapCount;
     }
     if (hasSourceKey) {
         desc->dwFlags |= DDSD_CKSRCBLT;
@@ -633,6 +651,27 @@ HRESULT Clipper::GetHWnd(HWND* out) {
 
 HRESULT Clipper::SetHWnd(DWORD, HWND w) {
     window = w;
+    return DD_OK;
+}
+
+HRESULT Surface::GetDDInterface(LPVOID* directDraw) {
+    if (!directDraw)
+        return DDERR_INVALIDPARAMS;
+    owner->AddRef();
+    *directDraw = static_cast<IDirectDraw*>(owner);
+    return DD_OK;
+}
+
+// Memory never moves here; the count only has to balance.
+HRESULT Surface::PageLock(DWORD) {
+    ++pageLocks;
+    return DD_OK;
+}
+
+HRESULT Surface::PageUnlock(DWORD) {
+    if (pageLocks == 0)
+        return DDERR_NOTLOCKED;
+    --pageLocks;
     return DD_OK;
 }
 

@@ -80,3 +80,15 @@ TEST_F(LibraryTest, MissingLibrariesAndTheProgramItself) {
 }
 
 } // namespace
+
+TEST_F(LibraryTest, ALoadedLibraryCallsTheProgramsOwnFunctions) {
+    ScopedEnv debug{"SHIM_DEBUG", "1"};
+    HMODULE library = LoadLibraryA("shim_testlib.dll");
+    ASSERT_NE(library, nullptr);
+    auto say = reinterpret_cast<void (*)(const char*)>(GetProcAddress(library, "TestSay"));
+    ASSERT_NE(say, nullptr);
+    ::testing::internal::CaptureStderr();
+    say("from the library\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "from the library\n");
+    EXPECT_TRUE(FreeLibrary(library));
+}

@@ -1,5 +1,6 @@
 // A tiny library for the loader tests: two exports in its table, one visible function that is not.
 #include "shim/export.h"
+#include "shim/winbase.h"
 
 namespace {
 int created = 0;
@@ -21,3 +22,9 @@ SHIM_EXPORT("gfxiCreate", TestTwice)
 extern "C" [[gnu::visibility("default")]] int NotInTable() {
     return 7;
 }
+
+// Writes through the program's debug output: the library's import of it is bound at load.
+extern "C" void TestSay(const char* text) {
+    OutputDebugStringA(text);
+}
+SHIM_EXPORT("TestSay", TestSay)

@@ -1,0 +1,110 @@
+// One test scene drawn by both render drivers, each loaded by the engine's render port on the stand-in
+// display: softraster rasterizes it itself, d3draster through the stand-in's Direct3D and its reference
+// rasterizer. The rasterizers differ in detail (rounding of edges, of colours and texture coordinates), not
+// in what they draw: the pictures agree within a tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/testing/driver_scene.h"
+
+using drivertest::Host;
+using drivertest::Picture;
+using drivertest::Scene;
+
+namespace {
+
+// With D3D_HOST_TEST_PICTURES set to a folder, the pictures are written there to be looked at.
+void Keep(const Picture& p, const char* name) {
+    const char* folder = std::getenv("D3D_HOST_TEST_PICTURES");
+    if (!folder)
+        return;
+    const std::string path = std::string(folder) + "/" + name + ".ppm";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6\n%d %d\n255\n", p.width, p.height);
+    for (uint32_t v : p.rgb) {
+        const unsigned char bytes[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        std::fwrite(bytes, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+double Difference(uint32_t a, uint32_t b) {
+    double most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::fabs(double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF)));
+    return most;
+}
+
+TEST(D3DHostTest, TheSceneLooksTheSameThroughBothDrivers) {
+    Picture soft, d3d;
+    {
+        Host h(SOFTRASTER_PATH);
+        ASSERT_TRUE(h.opened);
+        Scene scene(h);
+        scene.Draw();
+        soft = h.Read();
+        EXPECT_TRUE(h.boxes.empty());
+    }
+    {
+        Host h(D3DRASTER_PATH);
+        ASSERT_TRUE(h.opened);
+        gfxiInfo* info = nullptr;
+        tPort::mainObject->GetInfo(&info);
+        EXPECT_EQ(info->reserved6, 0xFFFFFFFFu); // a context of d3draster answers
+        Scene scene(h);
+        scene.Draw();
+        d3d = h.Read();
+        EXPECT_TRUE(h.boxes.empty());
+    }
+    Keep(soft, "softraster");
+    Keep(d3d, "d3draster");
+    ASSERT_EQ(soft.rgb.size(), d3d.rgb.size());
+
+    // Both drew what the scene holds: the clear, each quad's inside, both poses of the geometry.
+    for (const Picture* p : {&soft, &d3d}) {
+        EXPECT_LT(Difference(p->At(5, 470), 0x203060), 9);
+        EXPECT_LT(Difference(p->At(60, 40), 0x20C040), 9);
+        EXPECT_GT((p->At(224, 30) >> 16) & 0xFF, 200u); // red side of the ramp
+        EXPECT_GT((p->At(415, 30) >> 8) & 0xFF, 200u);  // green side
+    }
+    int drawnLeft = 0, drawnRight = 0;
+    for (int y = 200; y < 300; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (Difference(d3d.At(x, y), 0x203060) > 40)
+                ++(x < 320 ? drawnLeft : drawnRight);
+    EXPECT_GT(drawnLeft, 500);
+    EXPECT_GT(drawnRight, 500);
+
+    // And they agree: where the rasterizers round an edge or a texel boundary differently, the other's
+    // colour lies a pixel away. Few pixels differ at all; hardly any has no match in its neighbourhood.
+    int differ = 0, unmatched = 0;
+    for (int y = 0; y < soft.height; ++y)
+        for (int x = 0; x < soft.width; ++x) {
+            const uint32_t mine = soft.At(x, y);
+            if (Difference(mine, d3d.At(x, y)) <= 16)
+                continue;
+            ++differ;
+            double nearest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < d3d.width && ny < d3d.height)
+                        nearest = std::min(nearest, Difference(mine, d3d.At(nx, ny)));
+                }
+            unmatched += nearest > 24;
+        }
+    const double total = double(soft.rgb.size());
+    EXPECT_LT(differ / total, 0.03) << differ << " pixels differ";
+    EXPECT_LT(unmatched / total, 0.001) << unmatched << " pixels have no match nearby";
+
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Goalies: saves chosen by the puck's height and side, the misread, positions when the puck is behind the
+// net, freezing the puck under pressure, and the save tables.
+#include "match/game_data.h"
+#include "match/goalie_saves.h"
+#include "match/testing/play_fixture.h"
+#include "match/skater_anims.h"
+
+namespace {
+
+class Goalie : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        g = PlayMatch::Away(5); // defends the +y net
+        ASSERT_TRUE(g->IsGoalie());
+        PlayMatch::Place(g, 0, 8200, 768);
+        g->flags = kSkaterNormal;
+        g->anim.Set(&Seq::GoalieStance);
+        shooter = PlayMatch::Home(0);
+    }
+    // A shot from the slot at the goalie: the puck heading for a point beside him at some height.
+    void Shoot(int32_t aimX, int32_t loft) {
+        PlayMatch::Place(shooter, 0, 5000, 256);
+        PlayMatch::GiveTo(shooter);
+        g_Puck->Launch(ToFixed(aimX), ToFixed(8600), ToFixed(loft), ToFixed(150), 99, 256, 0);
+        g_Puck->SetCarrier(nullptr, nullptr);
+        // The save is chosen when the puck comes within 1800.
+        while (PolarTo(g, g_Puck).Whole() >= 1790)
+            g_Puck->StepForward();
+        g_Puck->z = 0;
+    }
+    PlayMatch m;
+    Skater* g = nullptr;
+    Skater* shooter = nullptr;
+};
+
+TEST_F(Goalie, ALoftedShotOverTheNetDrawsNoSave) {
+    Shoot(300, 0);
+    g_Puck->verticalSpeed = ToFixed(60);
+    EXPECT_FALSE(g->GoalieSave(0));
+    EXPECT_FALSE(g->flags & kSkaterDiveSave);
+    Shoot(300, 0);
+    g_Puck->verticalSpeed = 0;
+    EXPECT_TRUE(g->GoalieSave(0));
+    EXPECT_EQ(g->flags, kSkaterDiveSave);
+    EXPECT_EQ(g->holdTimer, 819);
+}
+
+TEST_F(Goalie, ASureGoalieNeverMisreadsASlowShot) {
+    for (int r = 76; r <= 81; ++r)
+        g->entry->info.ratings[r - 63] = 0;
+    g->entry->info.ratings[82 - 63] = 0;
+    g->entry->info.ratings[74 - 63] = 100;
+    for (int i = 0; i < 20; ++i) {
+        g->flags = kSkaterNormal;
+        Shoot(i & 1 ? 350 : -350, 0);
+        g_Puck->speed = ToFixed(120);
+        g_Puck->verticalSpeed = 0;
+        ASSERT_TRUE(g->GoalieSave(0)) << i;
+        // Along the ice: a low save (height 2), whatever the draws.
+        int index = g->diveIndex;
+        int height = g->Handed() ? (index % 9) / 3 : (index % 9) / 3;
+        EXPECT_EQ(height, 2) << i << " index " << index;
+    }
+}
+
+TEST_F(Goalie, ASavedShotIsCountedAndThePuckHeldOrKickedOut) {
+    int saves = 0;
+    for (int i = 0; i < 10; ++i) {
+        g->flags = kSkaterNormal;
+        PlayMatch::Place(g, 0, 8200, 768);
+        g->anim.Set(&Seq::GoalieStance);
+        Shoot(250, 0);
+        g_Puck->verticalSpeed = 0;
+        if (!g->GoalieSave(0))
+            continue;
+        uint16_t shotsBefore = m.h.data->teamStats.Get(0, kStatShots);
+        for (int t = 0; t < 12 && g->diveIndex >= 0 && !g->CarriesPuck(); ++t) {
+            g_Puck->movement(g_Puck);
+            Skater::GoalieDiveSave(g);
+        }
+        if (g->diveIndex < 0 || g->CarriesPuck()) {
+            ++saves;
+            EXPECT_EQ(m.h.data->teamStats.Get(0, kStatShots), shotsBefore + 1);
+            EXPECT_EQ(g_Puck->shotCountdown, 0);
+        }
+    }
+    EXPECT_GT(saves, 0);
+    EXPECT_EQ(m.h.sound.Count(kSoundSave), saves);
+}
+
+TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(ToFixed(1500), ToFixed(9300), 0);
+    g_Puck->speed = ToFixed(20);
+    g_Puck->SetHeading(0);
+    PlayMatch::Place(g, 0, 8400, 768);
+    g->GoalieChoosePosition();
+    EXPECT_EQ(WholeUnits(g->targetX), 450);
+    // Close to the post: he hugs it.
+    PlayMatch::Place(g, 420, 8600, 768);
+    g->GoalieChoosePosition();
+    EXPECT_TRUE(g->flags & kSkaterCheckingRun);
+    EXPECT_TRUE(g->anim.Playing(&Seq::PostLeft) || g->anim.Playing(&Seq::PostRight));
+    // The puck on the other side: the target moves across.
+    g->flags = kSkaterNormal;
+    g_Puck->SetPosition(ToFixed(-1500), ToFixed(9300), 0);
+    g->GoalieChoosePosition();
+    EXPECT_EQ(WholeUnits(g->targetX), -450);
+}
+
+TEST_F(Goalie, TwoAttackersNearMakeTheGoalieCoverThePuck) {
+    PlayMatch::GiveTo(g);
+    PlayMatch::Place(PlayMatch::Home(1), 400, 7800, 256);
+    PlayMatch::Place(PlayMatch::Home(2), -400, 7700, 256);
+    PlayMatch::RefreshPairs();
+    g->GoalieFreezeCheck();
+    EXPECT_TRUE(g->flags & kSkaterGoalieCover);
+    EXPECT_EQ(m.h.match->frozenCount, 3072);
+    // Covered, the whistle follows.
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayFrozen; }, 200));
+}
+
+TEST(GoalieSaveTables, ConsistentAndBetterForBetterGoalies) {
+    using namespace GoalieSaves;
+    for (int i = 0; i < kSaveIndices; ++i) {
+        const Reach& r = ReachOf(i);
+        int side = i / 9, height = (i % 9) / 3, reach = i % 3;
+        EXPECT_EQ(r.length > 0, side == 0) << i;
+        if (reach > 0) {
+            EXPECT_GT(std::abs(r.length), std::abs(ReachOf(i - 1).length)) << i;
+        }
+        if (height > 0) {
+            EXPECT_LT(r.height, ReachOf(i - 3).height) << i;
+        }
+        for (int row = 0; row < kRows; ++row) {
+            ASSERT_LT(RowEntry(row, i), SaveCount());
+            ASSERT_NE(SaveFor(row, i).sequence, nullptr);
+            if (row > 0) {
+                EXPECT_GE(SaveFor(row, i).rebound, SaveFor(row - 1, i).rebound) << row << " " << i;
+            }
+        }
+        // The mirror for the other hand swaps the sides.
+        EXPECT_EQ(Index(side, height, reach, true), Index(1 - side, height, reach, false));
+    }
+    EXPECT_EQ(DiveSpeed(0), 0);
+    EXPECT_LT(DiveSpeed(1), DiveSpeed(2));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// A human's pad and buttons: pad directions that follow the camera, a pad steering a skater, switching
+// players, the drop pass and the goalie's buttons.
+#include "match/testing/play_fixture.h"
+#include "match/skater_anims.h"
+
+namespace {
+
+constexpr uint32_t kUp = 1u << kInputUp, kDown = 1u << kInputDown, kLeft = 1u << kInputLeft,
+                   kRight = 1u << kInputRight;
+
+TEST(PadDirections, FollowTheCamerasOctant) {
+    struct Case {
+        int32_t cameraHeading;
+        uint32_t held;
+        int32_t angle;
+    };
+    const Case cases[] = {
+        {0, kUp, 256},           {16384, kUp, 0},    // a quarter turn of the camera
+        {0, kUp | kLeft, 384},   {0, kUp | kDown | kRight, -1},
+        {61440, kUp, 256},       {8192, kUp, 128},   // 15/16 of a turn rounds to octant 0; octant 1
+        {0, kRight, 0},          {0, kDown | kLeft, 640},
+        {32768, kUp, 768},       {0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SetPadOctant(c.cameraHeading);
+        ControllerReading r;
+        r.held = c.held;
+        EXPECT_EQ(PadDirectionAngle(PadToRinkDirection(r)), c.angle) << c.cameraHeading << " " << c.held;
+    }
+    // Each octant turns the pad by an eighth of a turn the other way.
+    for (int octant = 0; octant < 8; ++octant) {
+        SetPadOctant(octant * 8192);
+        ControllerReading r;
+        r.held = kRight;
+        EXPECT_EQ(PadDirectionAngle(PadToRinkDirection(r)), (1024 - 128 * octant) & 1023) << octant;
+    }
+    SetPadOctant(0);
+}
+
+class HumanControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        SetPadOctant(0);
+        g_HomeTeam->AddController(0, 1, 0x80);
+        int slot = g_HomeTeam->controllers[0].player;
+        ASSERT_LT(slot, 5);
+        p = PlayMatch::Home(slot);
+        p->locomotion = Skater::SkateLocomotion;
+    }
+    int Run() {
+        p->CheckHumanControl();
+        return p->handler(p);
+    }
+    PlayMatch m;
+    ScriptedPads pads;
+    Skater* p = nullptr;
+};
+
+TEST_F(HumanControl, ThePadSteersTheSkaterAwayFromTheCamera) {
+    PlayMatch::Place(p, 0, -2000, 0);
+    pads.pads[1].held = kUp;
+    for (int i = 0; i < 60; ++i)
+        m.h.Frame();
+    EXPECT_GT(WholeUnits(p->y), -2000 + 1000);
+    EXPECT_LT(std::abs(WholeUnits(p->x)), 300);
+    EXPECT_LE(AngleApart(p->heading, 256), 16);
+    // The camera turned a quarter: up on the pad is now +x.
+    SetPadOctant(16384);
+    int32_t x0 = WholeUnits(p->x);
+    for (int i = 0; i < 90; ++i)
+        m.h.Frame();
+    EXPECT_GT(WholeUnits(p->x), x0 + 800);
+    EXPECT_LE(AngleApart(p->heading, 0), 16);
+}
+
+TEST_F(HumanControl, SwitchButtons) {
+    PlayMatch::Place(p, 0, 0, 256);
+    struct Case {
+        int button;
+        uint8_t option;
+        int result;
+    };
+    const Case cases[] = {{2, 0x80, 22}, {2, 0, 22}, {5, 0x80, 24}, {5, 0, 1}};
+    for (const Case& c : cases) {
+        g_HomeTeam->controllers[0].flags = c.option;
+        pads.pads[1].pressed = ScriptedPads::Button(c.button);
+        EXPECT_EQ(Run(), c.result) << c.button << " " << int(c.option);
+    }
+}
+
+TEST_F(HumanControl, TheDropPassLeavesThePuckBehind) {
+    PlayMatch::Place(p, 0, 0, 256, 10);
+    PlayMatch::GiveTo(p);
+    pads.pads[1].pressed = ScriptedPads::Button(5);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(g_Puck->carrier, nullptr);
+    EXPECT_EQ(g_Puck->heading, 768);
+    EXPECT_EQ(g_Puck->speed, Profile().dropPassSpeed);
+    EXPECT_EQ(p->recovery, 1350);
+}
+
+TEST_F(HumanControl, TheGoaliesButtons) {
+    g_HomeTeam->MoveController(0, 5);
+    Skater* g = PlayMatch::Home(5);
+    ASSERT_EQ(g->controller, 1);
+    p = g;
+    PlayMatch::Place(g, 0, -8300, 256);
+    // A save button with no direction: neither a save nor a dive.
+    pads.pads[1].pressed = ScriptedPads::Button(1);
+    Run();
+    EXPECT_FALSE(g->flags & kSkaterDiveSave);
+    // With a direction the goalie dives.
+    pads.pads[1].held = kLeft;
+    pads.pads[1].pressed = ScriptedPads::Button(1);
+    Run();
+    EXPECT_TRUE(g->flags & kSkaterDiveSave);
+    EXPECT_EQ(AngleApart(g->heading, 512), 0);
+    // Holding the puck, the same button covers it.
+    g->flags = kSkaterNormal;
+    g->anim.Set(&Seq::GoalieStance);
+    pads.pads[1].held = 0;
+    PlayMatch::GiveTo(g);
+    pads.pads[1].pressed = ScriptedPads::Button(1);
+    Run();
+    EXPECT_TRUE(g->flags & kSkaterGoalieCover);
+    EXPECT_EQ(m.h.match->frozenCount, 3072);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// How skaters move: braking into a reversal, turning the body, steering to a target, staying out of the
+// nets, dekes and the skating animation.
+#include "match/testing/play_fixture.h"
+#include "match/skater_anims.h"
+
+#include <cstdlib>
+
+namespace {
+
+class Locomotion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        p = PlayMatch::Home(1);
+    }
+    PlayMatch m;
+    Skater* p = nullptr;
+};
+
+TEST_F(Locomotion, AReversalBrakesThenTurnsAtOnceAndAcceleratesBack) {
+    PlayMatch::Place(p, 0, 0, 256, 20);
+    p->heading2 = 768;
+    p->targetSpeed = ToFixed(30);
+    int braking = 0;
+    while (p->heading == 256 && braking < 20) {
+        Skater::SkateLocomotion(p, 1);
+        ++braking;
+    }
+    // 20 units at 2.83 a tick: seven ticks of braking, the turn on the eighth.
+    EXPECT_EQ(braking, 8);
+    EXPECT_EQ(p->heading, 768);
+    EXPECT_EQ(p->speed, 0);
+    Skater::SkateLocomotion(p, 1);
+    EXPECT_NEAR(p->speed, p->thrust, ToFixed(1));
+    EXPECT_EQ(p->heading, 768);
+}
+
+TEST_F(Locomotion, TheBodyTurnsAtMost22ATick) {
+    p->facing = 0;
+    p->heading3 = 512;
+    p->angularSpeed = 0;
+    int ticks = 0;
+    int32_t before = p->facing;
+    // The turn settles within 5 of its target (finer steps round to nothing).
+    while (AngleApart(p->facing, 512) > 5 && ticks < 100) {
+        p->Turn(1);
+        EXPECT_LE(std::abs(AngleDiff(before, p->facing)), 22);
+        before = p->facing;
+        ++ticks;
+    }
+    EXPECT_GE(ticks, 24);
+    EXPECT_LT(ticks, 100);
+}
+
+TEST_F(Locomotion, SteeringToATarget) {
+    // Far behind: the desired heading turns at most a quarter turn from the heading.
+    PlayMatch::Place(p, 0, 0, 256);
+    p->targetX = 0;
+    p->targetY = ToFixed(-2500);
+    p->SteerToTarget();
+    EXPECT_EQ(AngleApart(p->heading2, 256), 256);
+    // Near: straight at it, at half the distance as speed.
+    p->targetX = ToFixed(1000);
+    p->targetY = 0;
+    int32_t speed = p->SteerToTarget();
+    EXPECT_EQ(p->heading2, 0);
+    EXPECT_NEAR(speed, ToFixed(500), ToFixed(8));
+}
+
+TEST_F(Locomotion, SkatersStayOutOfTheNetAndSlideAlongIt) {
+    // Into the back of the net at -y, and from either side into its frame.
+    struct Case {
+        int32_t x, y, heading;
+    };
+    const Case cases[] = {{0, -9500, 256}, {-1050, -8900, 0}, {1050, -8800, 512}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, c.x, c.y, c.heading, 20);
+        p->heading2 = c.heading;
+        p->locomotion = Skater::SkateLocomotion;
+        for (int t = 0; t < 60; ++t) {
+            g_HomeTeam->MovePlayers();
+            int32_t wx = WholeUnits(p->x), wy = WholeUnits(p->y);
+            EXPECT_FALSE(std::abs(wx) < 540 && wy > -9160 && wy < -8610) << c.x << "," << c.y << " tick " << t;
+        }
+    }
+    // Crossing the back of the frame: put back outside it, sliding along it at speed 8.
+    PlayMatch::Place(p, 100, -9350, 256, 20);
+    p->prevX = p->x;
+    p->prevY = p->y;
+    p->y = ToFixed(-9150);
+    p->CollideWithNet();
+    EXPECT_LT(WholeUnits(p->y), -9300);
+    EXPECT_EQ(AngleApart(p->heading, 0) == 0 || AngleApart(p->heading, 512) == 0, true) << p->heading;
+    EXPECT_EQ(p->speed, Profile().netSlideSpeed);
+}
+
+TEST_F(Locomotion, SkatingAnimationByTurnAndSpeed) {
+    struct Case {
+        bool backwards;
+        int32_t turn;          // desired heading - heading
+        int32_t speed, target; // whole units
+        bool burst, handed;
+        const MotionSequence* expected;
+    };
+    const Case cases[] = {
+        {false, 0, 10, 30, false, false, &Seq::Stride},
+        {false, 20, 10, 30, true, false, &Seq::Sprint},
+        {false, 100, 10, 30, false, false, &Seq::Stride}, // a gentle turn is skated in stride
+        {false, 200, 10, 30, false, false, &Seq::CrossLeft},
+        {false, -200, 10, 30, false, false, &Seq::CrossRight},
+        {false, -200, 10, 30, false, true, &Seq::CrossLeft}, // the other hand turns the other way
+        {false, 300, 10, 30, false, false, &Seq::TightLeft},
+        {false, 500, 20, 30, false, false, &Seq::StopLeft},  // a hard turn at speed: a hockey stop
+        {false, 500, 5, 30, false, false, &Seq::Stride},     // too slow to stop
+        {false, 0, 10, 0, false, false, &Seq::Stand},
+        {true, 0, 10, 30, false, false, &Seq::BackStride},
+        {true, 0, 5, 0, false, false, &Seq::Stand},
+        {true, 0, 20, 0, false, false, &Seq::BackStop},
+    };
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, 0, 256, c.speed);
+        p->targetSpeed = ToFixed(c.target);
+        p->heading2 = Wrap(256 + c.turn);
+        p->facing = 256;
+        p->burstSpeed = c.burst ? ToFixed(5) : 0;
+        p->backwards = c.backwards;
+        p->entry->handedness = c.handed ? 1 : 0;
+        p->anim.Set(&Seq::Glide);
+        p->ChooseSkatingAnim();
+        EXPECT_EQ(p->anim.sequence, c.expected) << c.turn << " " << c.speed << " " << c.backwards;
+    }
+}
+
+TEST_F(Locomotion, ACarrierDekesAroundAnOpponentInFront) {
+    Skater* o = PlayMatch::Away(0);
+    PlayMatch::Place(p, 0, 0, 256, 20);
+    PlayMatch::Place(o, 100, 700, 768); // close in front, a little to the right
+    PlayMatch::GiveTo(p);
+    PlayMatch::RefreshPairs();
+    p->entry->info.ratings[68 - 63] = 60;
+    uint32_t r = PeekRandom() & 31;
+    p->PickDeke();
+    EXPECT_EQ(p->dekeCount, 60 < 50 + static_cast<int>(r) ? 2 : 8);
+    // Away from the opponent on its right: a quarter turn to the left.
+    EXPECT_EQ(p->dekeHeading, 256 + 256);
+    // Nobody in front: no deke.
+    p->dekeCount = 0;
+    PlayMatch::Place(o, 3000, -3000, 768);
+    PlayMatch::RefreshPairs();
+    p->PickDeke();
+    EXPECT_EQ(p->dekeCount, 0);
+}
+
+TEST_F(Locomotion, TheNetMeetsAPlayerBeforeHeMoves) {
+    // Pushed into the frame since the last tick (by a check, say): the net puts him back out first.
+    PlayMatch::Place(p, 100, -9350, 768, 0);
+    p->prevX = p->x;
+    p->prevY = p->y;
+    p->y = ToFixed(-9150);
+    p->locomotion = Skater::SkateLocomotion;
+    p->heading2 = 768;
+    p->targetSpeed = 0;
+    g_HomeTeam->MovePlayers();
+    EXPECT_LT(WholeUnits(p->y), -9300);
+}
+
+TEST_F(Locomotion, APlayerThrownIntoTheBoardsIsHeard) {
+    struct Case {
+        const MotionSequence* fall;
+        int code;
+        SoundArg loudness; // of the event's first argument
+    };
+    for (bool hardCheck : {true, false}) {
+        PlayMatch::Place(p, 4504, 0, 0, 20);
+        p->flags = kSkaterNormal | kSkaterFalling;
+        p->boardCooldown = 0;
+        p->anim.Set(hardCheck ? Seq::HardCheckFall : &Seq::Falls[4]);
+        p->board.contactX = 4504;
+        p->board.contactY = 0;
+        p->board.boardsAngle = 256;
+        int before = m.h.sound.Count(kSoundPlayerBoards);
+        p->BounceOffBoards();
+        ASSERT_EQ(m.h.sound.Count(kSoundPlayerBoards), before + 1);
+        // Into the boards the event carries half the loudness as it is, off them the loudness x 256.
+        SoundArg a = m.h.sound.WithCode(kSoundPlayerBoards).back().a;
+        EXPECT_EQ(a < 256, hardCheck) << a;
+        EXPECT_EQ(p->boardCooldown, 1638);
+    }
+}
+
+} // namespace

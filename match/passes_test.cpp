@@ -1,0 +1,173 @@
+// Passes and the behaviours that place the skaters: choosing a receiver, leading him, forward passes,
+// the breakaway's path, the faceoff, the pressure on a skater and what the dispatch gives a receiver or a
+// skater whose puck is too fresh to shoot.
+#include "match/testing/play_fixture.h"
+#include "match/skater_anims.h"
+
+namespace {
+
+class Passes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        p = PlayMatch::Home(0);
+        PlayMatch::Place(p, 0, -4000, 256);
+        PlayMatch::GiveTo(p);
+    }
+    PlayMatch m;
+    Skater* p = nullptr;
+};
+
+TEST_F(Passes, AHumansPassGoesToTheBestPlacedTeamMateInItsDirection) {
+    Skater* near = PlayMatch::Home(1);
+    Skater* far = PlayMatch::Home(2);
+    PlayMatch::Place(near, 0, -500, 256);  // 3500 straight ahead
+    PlayMatch::Place(far, 200, 5200, 256); // beyond 9000
+    PlayMatch::RefreshPairs();
+    p->heading2 = 256;
+    p->Pass(kPassFlat);
+    EXPECT_EQ(g_Puck->passTarget, near);
+    EXPECT_EQ(near->passIncoming, 32767);
+    EXPECT_TRUE(p->flags & kSkaterFollowThrough);
+    // Only the far one: the puck goes blind along the heading.
+    PlayMatch::GiveTo(p);
+    PlayMatch::Place(near, -4400, -8000, 256);
+    PlayMatch::RefreshPairs();
+    p->Pass(kPassFlat);
+    EXPECT_EQ(g_Puck->passTarget, nullptr);
+    EXPECT_EQ(g_Puck->carrier, nullptr);
+    EXPECT_EQ(g_Puck->heading, 256);
+    EXPECT_EQ(g_Puck->speed, p->passSpeed);
+}
+
+TEST_F(Passes, ForwardPassesOnlyGoForwardAndNeverAcrossAnOpponent) {
+    Skater* mate = PlayMatch::Home(1);
+    Skater* opp = PlayMatch::Away(1);
+    struct Case {
+        int32_t mateX, mateY;
+        int32_t oppX, oppY;
+        bool passes;
+    };
+    const Case cases[] = {
+        {1000, -1500, 4400, 6000, true},   // ahead, open
+        {1500, -5500, 4400, 6000, false},  // behind
+        {3000, -3900, 4400, 6000, false},  // sideways
+        {1000, -1500, 0, -3000, false},    // an opponent in front of the passer
+    };
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, -4000, 256);
+        PlayMatch::GiveTo(p);
+        PlayMatch::Place(mate, c.mateX, c.mateY, 256);
+        PlayMatch::Place(opp, c.oppX, c.oppY, 768);
+        PlayMatch::RefreshPairs();
+        bool passed = p->ChoosePass(&Skater::ScoreForwardPass);
+        EXPECT_EQ(passed, c.passes) << c.mateX << "," << c.mateY << " opp " << c.oppX << "," << c.oppY;
+        if (passed) {
+            EXPECT_EQ(g_Puck->passTarget, mate);
+            EXPECT_LT(g_Puck->heading, 512); // up the ice
+        }
+    }
+}
+
+TEST_F(Passes, AReceiverOutskatingThePuckGetsNoPass) {
+    Skater* mate = PlayMatch::Home(1);
+    PlayMatch::Place(mate, 0, -2500, 256, 180); // flying away up the ice
+    int32_t angle, distance;
+    EXPECT_FALSE(p->PassLeadPoint(mate, ToFixed(30), &angle, &distance));
+    EXPECT_FALSE(p->PassTo(mate, kPassFlat));
+    EXPECT_EQ(g_Puck->carrier, p);
+    // Standing still, he is led to a point 400 along the way he turns to receive it (away from the puck's
+    // x here), and faces that way.
+    PlayMatch::Place(mate, 0, -2500, 256, 0);
+    ASSERT_TRUE(p->PassLeadPoint(mate, ToFixed(60), &angle, &distance));
+    EXPECT_EQ(mate->heading3, 512);
+    int32_t lead, leadDistance;
+    VecToAngleDist(&lead, &leadDistance, g_Puck->x, g_Puck->y, ToFixed(-400), ToFixed(-2500));
+    EXPECT_LE(AngleApart(angle, lead), 2);
+    EXPECT_NEAR(WholeUnits(distance), WholeUnits(leadDistance), 10);
+}
+
+TEST_F(Passes, TheBreakawaysPathForATeamAttackingMinusY) {
+    Skater* s = PlayMatch::Away(0);
+    ASSERT_FALSE(s->AttacksPlusY());
+    s->flags = kSkaterBreakaway;
+    s->waypointSide = 0;
+    // Each waypoint in turn, once the one before is passed.
+    const int32_t expected[4][2] = {{-500, -3000}, {500, -4500}, {-100, -6000}, {300, -7200}};
+    const int32_t from[4] = {-1000, -2900, -4400, -5900};
+    for (int w = 0; w < 4; ++w) {
+        PlayMatch::Place(s, 0, from[w], 768, 20);
+        PlayMatch::GiveTo(s);
+        s->substate = 0;
+        s->waypointSide = 0;
+        bool flips = w == 0 && (PeekRandom() & 3) == 0;
+        Skater::Breakaway(s);
+        int32_t sign = flips ? -1 : 1;
+        EXPECT_NEAR(WholeUnits(s->targetX), sign * expected[w][0], 5) << w;
+        EXPECT_EQ(WholeUnits(s->targetY), expected[w][1]) << w;
+    }
+}
+
+TEST_F(Passes, APlayerForTheBenchDoesNotTakeTheDraw) {
+    Skater* s = PlayMatch::Home(1);
+    s->flags = kSkaterFaceoff | kSkaterToBench;
+    s->faceoffTaker = 1;
+    EXPECT_EQ(Skater::FaceoffTake(s), 1);
+    EXPECT_TRUE(s->flags & kSkaterToFaceoff);
+    // The dispatch then sends him on his way.
+    s->SelectHandler();
+    EXPECT_EQ(s->handler, Skater::ReturnToPlay);
+}
+
+TEST_F(Passes, PressureFromOpponentsInFrontAndBehind) {
+    struct Case {
+        int32_t dx, dy; // of the opponent from the skater (heading +y)
+        bool goalie;
+        int pressure;
+    };
+    const Case cases[] = {
+        {0, 320, false, 85 - 10},    // in front, 320 away
+        {0, -320, false, 60 - 10},   // right behind
+        {0, -1500, false, 0},        // behind but too far
+        {0, 320, true, 85 - 20},     // a goalie counts double the distance
+        {1000, 0, false, 0},         // beside
+    };
+    Skater* o = PlayMatch::Away(1);
+    Skater* g = PlayMatch::Away(5);
+    for (const Case& c : cases) {
+        m.ClearTheIce();
+        PlayMatch::Place(p, 0, 0, 256);
+        Skater* who = c.goalie ? g : o;
+        PlayMatch::Place(who, c.dx, c.dy, 768);
+        PlayMatch::RefreshPairs();
+        p->pressureTick = 0xFFFF;
+        EXPECT_EQ(p->Pressure(), c.pressure) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(Passes, TheDispatchLeavesAReceiverToItsPassAndAFreshPuckUnshot) {
+    Skater* r = PlayMatch::Home(1);
+    PlayMatch::Place(r, 0, 0, 256);
+    g_Puck->SetCarrier(nullptr, nullptr);
+    ReleasePass(r, 256, ToFixed(40));
+    g_Puck->SelectCallback();
+    EXPECT_EQ(r->handler, Skater::AwaitPass);
+    r->flags = kSkaterNormal;
+    EXPECT_EQ(r->SelectHandler(), 1);
+    r->ChooseAction();
+    EXPECT_EQ(r->handler, Skater::AwaitPass);
+    // A carrier told to shoot or to pass to a script's receiver while the puck is still fresh: nothing.
+    for (uint8_t action : {kActionShoot, kActionCoachShot, kActionScriptedPass}) {
+        PlayMatch::GiveTo(p);
+        p->shotPassDelay = 1024;
+        p->action = action;
+        p->handler = nullptr;
+        m.h.match->tickCounter = 1; // the other side's turn with the scripts: the action stays
+        p->ChooseAction();
+        EXPECT_EQ(p->handler, nullptr) << int(action);
+        EXPECT_TRUE(p->CarriesPuck());
+    }
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// Penalties: the codes of the infractions, the box, manpower and the man-advantage clock, delayed
+// penalties and goals against, the referee's call, and penalty shots.
+#include "match/event_hooks.h"
+#include "match/game_data.h"
+#include "match/testing/play_fixture.h"
+
+namespace {
+
+class Penalties : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m.dropped);
+        home = g_HomeTeam;
+        away = g_AwayTeam;
+    }
+    RosterEntry* Bench(Team* t, int i) { return t->roster[14 + i]; }
+    PlayMatch m;
+    Team* home = nullptr;
+    Team* away = nullptr;
+};
+
+TEST_F(Penalties, InfractionsGiveTheirCodes) {
+    struct Case {
+        int infraction;
+        uint8_t code, orCode;
+    };
+    const Case cases[] = {{0, 4, 4}, {1, 3, 3}, {2, 1, 1}, {3, 2, 2}, {4, 5, 6},
+                          {5, 9, 9}, {6, 1, 9}, {7, 0, 0}, {8, 5, 5}, {40, 9, 9}};
+    for (const Case& c : cases) {
+        home->box.Clear();
+        RosterEntry* e = Bench(home, 0);
+        e->flags = kRosterBench;
+        ASSERT_TRUE(home->AddPenalty(e, c.infraction));
+        uint8_t code = home->box.Waiting().front().code;
+        EXPECT_TRUE(code == c.code || code == c.orCode) << c.infraction << " gave " << int(code);
+        EXPECT_EQ(m.h.match->penaltyPending, 1);
+        e->flags = kRosterBench;
+    }
+}
+
+TEST_F(Penalties, TheBoxLimitsAndIgnoresASecondCall) {
+    RosterEntry* a = Bench(home, 0);
+    RosterEntry* b = Bench(home, 1);
+    ASSERT_TRUE(home->AddPenalty(a, 1));
+    EXPECT_EQ(a->flags & kRosterShortPenalty, kRosterShortPenalty);
+    EXPECT_FALSE(home->AddPenalty(a, 1)); // already waiting
+    EXPECT_EQ(home->box.shortWaiting, 1);
+    EXPECT_TRUE(home->AddPenalty(b, 1));
+    // Two penalties: no more without line changes (three with them).
+    EXPECT_FALSE(home->CanTakePenalty());
+    m.h.Setup().bytes[86] = 1;
+    EXPECT_FALSE(home->CanTakePenalty()); // but never more than one short penalty waiting
+    home->ServeAll();
+    EXPECT_TRUE(home->CanTakePenalty());
+}
+
+TEST_F(Penalties, ManpowerFromShortPenaltiesOnly) {
+    m.h.match->manpower = 0;
+    home->box.Queue(Bench(home, 0), 3);
+    home->ServeAll();
+    m.h.match->UpdateStrength();
+    EXPECT_EQ(m.h.match->manpower, -1);
+    home->box.Queue(Bench(home, 1), 3);
+    home->box.Queue(Bench(home, 2), 3);
+    home->ServeAll();
+    m.h.match->UpdateStrength();
+    EXPECT_EQ(m.h.match->manpower, -2); // a third gives no more
+    away->box.Queue(Bench(away, 0), kLongPenaltyCode);
+    away->ServeAll();
+    m.h.match->UpdateStrength();
+    EXPECT_EQ(m.h.match->manpower, -2); // a long penalty changes nothing
+    EXPECT_EQ(home->Manpower(), -2);
+    EXPECT_EQ(away->Manpower(), 2);
+    EXPECT_EQ(m.h.data->teamStats.Get(1, kStatAdvantages), 1);
+    EXPECT_EQ(m.h.data->teamStats.Get(0, kStatShortHanded), 1);
+}
+
+TEST_F(Penalties, TheManAdvantageClock) {
+    struct Case {
+        int32_t a1, s1, s2, s3; // seconds left: advantaged side's first, short-handed side's first three
+        int32_t shown;
+    };
+    const Case cases[] = {{0, 100, 0, 0, 100}, {0, 100, 50, 0, 50},  {0, 100, 50, 30, 30},
+                          {80, 100, 50, 0, 50}, {120, 100, 50, 0, 100}, {80, 100, 50, 30, 50},
+                          {40, 100, 50, 30, 30}};
+    for (const Case& c : cases) {
+        home->box.Clear();
+        away->box.Clear();
+        int i = 0;
+        for (int32_t t : {c.s1, c.s2, c.s3}) {
+            if (!t)
+                continue;
+            home->box.Queue(Bench(home, i++), 3);
+            home->box.ServeFirst();
+            const_cast<ClockTimer&>(home->box.ShortServed().back().clock).value = t * kClockSecond;
+        }
+        if (c.a1) {
+            away->box.Queue(Bench(away, 0), 3);
+            away->box.ServeFirst();
+            const_cast<ClockTimer&>(away->box.ShortServed().back().clock).value = c.a1 * kClockSecond;
+        }
+        m.h.match->manpower = -1; // the away side is a man up
+        m.h.match->UpdatePenaltyTime();
+        EXPECT_EQ(m.h.match->manAdvantageTime, c.shown * kClockSecond)
+            << c.a1 << " " << c.s1 << " " << c.s2 << " " << c.s3;
+        for (int s = 0; s < 4; ++s) {
+            Bench(home, s)->flags = kRosterBench;
+            Bench(away, s)->flags = kRosterBench;
+        }
+    }
+}
+
+TEST_F(Penalties, AGoalAgainstCancelsADelayedPenaltyOrReleasesTheFirstShortOne) {
+    // A delayed penalty is cancelled.
+    away->box.Queue(Bench(away, 0), 3);
+    home->ScoreGoal(0);
+    EXPECT_EQ(away->box.shortWaiting, 0);
+    EXPECT_EQ(Bench(away, 0)->flags, kRosterBench);
+    // A power-play goal lets the penalised player out early: he is back on the ice.
+    RosterEntry* served = Bench(away, 1);
+    away->box.Queue(served, 3);
+    away->ServeAll();
+    m.h.match->UpdateStrength();
+    ASSERT_EQ(away->Manpower(), -1);
+    int slot = 0;
+    while (slot < 5 && away->slots[slot])
+        ++slot;
+    if (slot == 5) {
+        away->RemovePlayer(4);
+        slot = 4;
+    }
+    home->ScoreGoal(0);
+    EXPECT_EQ(away->box.shortServing, 0);
+    EXPECT_EQ(served->flags, kRosterOnIce);
+    ASSERT_NE(away->slots[slot], nullptr);
+    EXPECT_EQ(away->slots[slot]->rosterIndex, served->rosterIndex);
+    EXPECT_EQ(m.h.match->manpower, 0);
+    // A long penalty is never released early.
+    away->box.Queue(Bench(away, 2), kLongPenaltyCode);
+    away->ServeAll();
+    home->ScoreGoal(0);
+    EXPECT_EQ(away->box.longServing, 1);
+}
+
+TEST_F(Penalties, ThePenaltiesAreCalledAtTheStoppageAndServedOnTheGameClock) {
+    Skater* offender = PlayMatch::Away(1);
+    ASSERT_TRUE(away->AddPenalty(offender->entry, 1));
+    // The offending team touches the puck: the delayed penalty is called.
+    PlayMatch::GiveTo(offender);
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayPenalty; }, 5));
+    m.h.Frame();
+    EXPECT_EQ(away->box.shortServing, 1);
+    EXPECT_EQ(m.h.match->penaltyPending, 0);
+    EXPECT_EQ(m.h.sound.Count(kSoundPenalty), 1);
+    EXPECT_EQ(m.h.data->teamStats.Get(1, kStatPenalties), 1);
+    EXPECT_EQ(m.h.data->teamStats.Get(1, kStatPenaltyMinutes), 2);
+    const EventLog& log = m.h.data->eventLog;
+    EXPECT_EQ(log.entries[log.count - 1].kind, 0x80 | (0x20 + 3));
+    // The offender goes to the box; after two minutes of game clock he comes back.
+    ASSERT_TRUE(m.h.RunUntil([&] { return away->slots[1] != offender; }, 4000));
+    EXPECT_EQ(m.h.match->manpower, 1);
+    ASSERT_TRUE(m.h.RunUntil([&] { return away->box.shortServing == 0; }, 60 * 60 * 4));
+    EXPECT_EQ(m.h.match->manpower, 0);
+}
+
+TEST_F(Penalties, TheRefereesCall) {
+    RosterEntry* e = Bench(home, 0);
+    // Never outside play, nor with penalties off, nor late in overtime but on every fourth tick.
+    m.h.match->playState = kPlayFrozen;
+    EXPECT_FALSE(m.h.match->CallPenalty(e, 1, true, 5000));
+    m.h.match->playState = kPlayInPlay;
+    m.h.Setup().bytes[81] = 0;
+    EXPECT_FALSE(m.h.match->CallPenalty(e, 1, true, 5000));
+    m.h.Setup().bytes[81] = 1;
+    m.h.match->period = 4;
+    m.h.match->tickCounter = 5;
+    e->info.ratings[77 - 63] = 30;
+    e->hitter = 0;
+    EXPECT_FALSE(m.h.match->CallPenalty(e, 1, false, 0));
+    // Otherwise by a draw of 0-31 against 14, pushed by the carrier, the aggression and the hitter.
+    m.h.match->period = 1;
+    for (int i = 0; i < 20; ++i) {
+        int32_t score = static_cast<int32_t>(PeekRandom() & 31) + 4 + 4 - 4;
+        e->info.ratings[77 - 63] = 80;
+        e->hitter = 1;
+        EXPECT_EQ(m.h.match->CallPenalty(e, 1, true, 0), score < 14) << score;
+    }
+}
+
+TEST_F(Penalties, APenaltyShotBackOverTheCentreLineEnds) {
+    m.h.match->AwardPenaltyShot(0, 0);
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning != 0; }, 3000));
+    Skater* shooter = PlayMatch::Home(0);
+    EXPECT_TRUE(shooter->flags & kSkaterBreakaway);
+    // He takes the puck and skates back into his own half.
+    PlayMatch::Place(shooter, 0, -800, 768, 10);
+    PlayMatch::GiveTo(shooter);
+    shooter->locomotion = nullptr;
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning == 0; }, 60));
+    EXPECT_EQ(m.h.match->playState, kPlayFrozen);
+    EXPECT_EQ(m.h.match->penaltyShotSide, 255);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// The animation sequences of the skaters' and goalies' behaviours: which motion of the skater art each
+// plays, which frames, how fast, and the callback that runs at each frame advance (the behaviours end many
+// of their states from these callbacks). Built by SkaterAnims::Init from the motion table, once per start.
+//
+// The frame numbers the behaviours rely on are fixed here: the slap and forehand shots release at index 4,
+// the backhand at 5 and a one-timer's swing at 6; a faceoff swipe plays frame 5 of its motion in the middle
+// of the draw; the poke reaches its full length from index 3.
+#pragma once
+
+#include "match/motion_tables.h"
+
+namespace Seq {
+// Skating.
+extern MotionSequence Stand, Ready, Stride, Sprint, Glide;
+extern MotionSequence CrossLeft, CrossRight, TightLeft, TightRight, StopLeft, StopRight;
+extern MotionSequence BackStride, BackStop, TurnLeft, TurnRight;
+// Shots and one-timers.
+extern MotionSequence SlapWindup, SlapRelease, WristForehand, WristBackhand;
+extern MotionSequence QuickWindup, OneTimerBackhand, Receive, SwingForehand, SwingBackhand;
+extern MotionSequence PassForehand, PassBackhand;
+// Stick checks.
+extern MotionSequence Poke, PokeRecover, HookReach, HookHold, HookRelease, Block, SprawlLeft, SprawlRight;
+// Body checks, by check kind (kinds 0, 4 and 6 have a left and a right one).
+extern MotionSequence ShoulderLeft, ShoulderRight, BodyCheck, FromBehind, CrossCheckLeft, CrossCheckRight,
+    PlainCheck, SlowLeft, SlowRight;
+// Falls: eight by the side index of the hit (+1 when hard), four after a stick hit, the checker's three
+// stumbles, the light stumble and the hard stagger, the bench-side variants, lying down and getting up,
+// the injured player's waiting and getting up.
+extern MotionSequence Falls[8], StickFalls[4], StumbleStick, StumbleCross, StumblePlain, LightStumble,
+    HardStagger, BenchFallLeft, BenchFallRight, Down, GetUp, InjuredDown, InjuredGetUp;
+// The fall a hard head-on check ends in (a player knocked into the boards by it is heard hitting them).
+extern const MotionSequence* const HardCheckFall;
+// Faceoffs, bench and celebrations.
+extern MotionSequence SwipeForehand, SwipeBackhand, BenchLeave, BenchSit, BenchReturn, Climb;
+extern MotionSequence Celebrations[4], Dejected;
+// Fights.
+extern MotionSequence FightSkate, GloveDrop, Squaring, Drifting, Punch, FightBlock, FightHit, Victory,
+    FightFalls[3];
+// Goalies.
+extern MotionSequence GoalieStance, GoalieStride, GoalieShuffle, GoalieSideShuffle, PostLeft, PostRight,
+    GoaliePoke, GoalieCharge, GoalieCover, GoalieCovered, GoaliePass, GoalieIcing, GoalieDejected,
+    GoalieFalls[2], GoalieLowFall;
+extern MotionSequence GoalieSaves[12];
+} // namespace Seq
+
+namespace SkaterAnims {
+// Builds the frame tables of every sequence above (called by AnimTables::Init).
+void Init();
+// Whether a sequence is one of a set.
+bool IsOneOf(const MotionSequence* seq, const MotionSequence* set, int count);
+} // namespace SkaterAnims

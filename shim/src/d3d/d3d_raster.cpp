@@ -1,0 +1,603 @@
+// The reference rasterizer and the execute-buffer interpreter of the Direct3D stand-in.
+#include "d3d_raster.h"
+#include "shim/machine/d3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shim::d3d {
+namespace {
+
+uint32_t Channel8(uint32_t value, uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    const int shift = __builtin_ctz(mask);
+    const uint32_t field = (value & mask) >> shift;
+    const uint32_t top = mask >> shift;
+    return top == 0 ? 0 : (field * 255 + top / 2) / top;
+}
+
+uint32_t ChannelFrom8(uint32_t v8, uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    const int shift = __builtin_ctz(mask);
+    const uint32_t top = mask >> shift;
+    // Truncating keeps 0xF8 at 31 in 5 bits, as DirectDraw's own packing does.
+    const int bits = __builtin_popcount(top);
+    const uint32_t field = bits >= 8 ? v8 * (top / 255) : (v8 >> (8 - bits));
+    return (field << shift) & mask;
+}
+
+uint32_t ReadRaw(const uint8_t* row, int x, int bits) {
+    switch (bits) {
+    case 8:
+        return row[x];
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+        return v;
+    }
+    }
+}
+
+void WriteRaw(uint8_t* row, int x, int bits, uint32_t value) {
+    switch (bits) {
+    case 8:
+        row[x] = static_cast<uint8_t>(value);
+        break;
+    case 16: {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(row + static_cast<size_t>(x) * 4, &value, 4);
+        break;
+    }
+}
+
+bool DepthPasses(DWORD func, uint32_t incoming, uint32_t stored) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return incoming < stored;
+    case D3DCMP_EQUAL:
+        return incoming == stored;
+    case D3DCMP_LESSEQUAL:
+        return incoming <= stored;
+    case D3DCMP_GREATER:
+        return incoming > stored;
+    case D3DCMP_NOTEQUAL:
+        return incoming != stored;
+    case D3DCMP_GREATEREQUAL:
+        return incoming >= stored;
+    default:
+        return true;
+    }
+}
+
+// A blend factor per channel in 0..255 (source colour s, destination colour d, alphas sa).
+uint32_t BlendFactor(DWORD factor, uint32_t s, uint32_t d, uint32_t sa) {
+    switch (factor) {
+    case D3DBLEND_ZERO:
+        return 0;
+    case D3DBLEND_SRCCOLOR:
+        return s;
+    case D3DBLEND_INVSRCCOLOR:
+        return 255 - s;
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA:
+        return sa;
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA:
+        return 255 - sa;
+    case D3DBLEND_DESTCOLOR:
+        return d;
+    case D3DBLEND_INVDESTCOLOR:
+        return 255 - d;
+    case D3DBLEND_INVDESTALPHA:
+        return 0; // targets here have no alpha: their alpha reads as 255
+    default:     // D3DBLEND_ONE, D3DBLEND_DESTALPHA, D3DBLEND_SRCALPHASAT
+        return 255;
+    }
+}
+
+bool Finite(const D3DTLVERTEX& v) {
+    return std::isfinite(v.sx) && std::isfinite(v.sy) && std::isfinite(v.sz) && std::isfinite(v.rhw) &&
+           std::isfinite(v.tu) && std::isfinite(v.tv);
+}
+
+// Beyond this a vertex is no screen position at all; such triangles are not drawn.
+constexpr float kFarOff = 1.0e7f;
+
+bool Reasonable(const D3DTLVERTEX& v) {
+    return Finite(v) && std::fabs(v.sx) < kFarOff && std::fabs(v.sy) < kFarOff;
+}
+
+int Wrap(double t, int size) {
+    double f = t - std::floor(t);
+    int i = static_cast<int>(f * size);
+    return std::clamp(i, 0, size - 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+uint32_t PackPixel(const PixelLayout& layout, uint32_t r, uint32_t g, uint32_t b) {
+    if (layout.bits == 8) {
+        // The closest palette entry; only textures are palettised, so this is rare.
+        if (!layout.palette)
+            return (r * 30 + g * 59 + b * 11) / 100;
+        uint32_t best = 0, bestDistance = UINT32_MAX;
+        for (uint32_t i = 0; i < 256; ++i) {
+            const PALETTEENTRY& e = layout.palette[i];
+            const int dr = int(e.peRed) - int(r), dg = int(e.peGreen) - int(g), db = int(e.peBlue) - int(b);
+            const auto d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+    return ChannelFrom8(r, layout.red) | ChannelFrom8(g, layout.green) | ChannelFrom8(b, layout.blue);
+}
+
+uint32_t UnpackPixel(const PixelLayout& layout, uint32_t value) {
+    if (layout.bits == 8) {
+        if (!layout.palette)
+            return 0xFF000000u | (value & 0xFF) * 0x010101u;
+        const PALETTEENTRY& e = layout.palette[value & 0xFF];
+        return 0xFF000000u | (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+    }
+    const uint32_t a = layout.alpha ? Channel8(value, layout.alpha) : 255;
+    return (a << 24) | (Channel8(value, layout.red) << 16) | (Channel8(value, layout.green) << 8) |
+           Channel8(value, layout.blue);
+}
+
+ExecuteState::ExecuteState() {
+    std::fill(std::begin(render), std::end(render), 0);
+    // The device's states before anything is sent.
+    render[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
+    render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 0;
+    render[D3DRENDERSTATE_ZENABLE] = 0;
+    render[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+    render[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+    render[D3DRENDERSTATE_ZWRITEENABLE] = 1;
+    render[D3DRENDERSTATE_TEXTUREMAG] = D3DFILTER_NEAREST;
+    render[D3DRENDERSTATE_TEXTUREMIN] = D3DFILTER_NEAREST;
+    render[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+    render[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+    render[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_MODULATE;
+    render[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+    render[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    render[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
+    render[D3DRENDERSTATE_DITHERENABLE] = 0;
+    render[D3DRENDERSTATE_BLENDENABLE] = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+// The interpolated values at one pixel.
+struct Rasterizer::Sample {
+    double z;
+    double u, v;
+    uint32_t colour; // 0xAARRGGBB
+};
+
+Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const DWORD* render_,
+                       TextureLookup lookup, void* lookupContext)
+    : target(target_), clip(clip_), render(render_) {
+    clip.x0 = std::max(clip.x0, 0);
+    clip.y0 = std::max(clip.y0, 0);
+    clip.x1 = std::min(clip.x1, target.width);
+    clip.y1 = std::min(clip.y1, target.height);
+    const DWORD handle = render[D3DRENDERSTATE_TEXTUREHANDLE];
+    if (handle != 0 && lookup)
+        texture = lookup(handle, lookupContext);
+    if (texture && (texture->width <= 0 || texture->height <= 0 || !texture->pixels))
+        texture = nullptr;
+}
+
+void Rasterizer::Plot(int x, int y, const Sample& s) {
+    if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1)
+        return;
+    uint32_t colour = s.colour;
+    if (texture) {
+        const int tx = Wrap(s.u, texture->width);
+        const int ty = Wrap(s.v, texture->height);
+        const uint8_t* row = texture->pixels + static_cast<size_t>(ty) * texture->pitch;
+        const uint32_t raw = ReadRaw(row, tx, texture->layout.bits);
+        if (texture->keyed && raw >= texture->keyLow && raw <= texture->keyHigh)
+            return;
+        const uint32_t texel = UnpackPixel(texture->layout, raw);
+        const bool texAlpha = texture->layout.alpha != 0;
+        const DWORD mode = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
+        if (mode == D3DTBLEND_MODULATE || mode == D3DTBLEND_MODULATEALPHA || mode == D3DTBLEND_MODULATEMASK) {
+            uint32_t out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t t = (texel >> shift) & 0xFF, d = (colour >> shift) & 0xFF;
+                out |= ((t * d + 127) / 255) << shift;
+            }
+            const uint32_t da = colour >> 24;
+            const uint32_t a = texAlpha ? ((texel >> 24) * da + 127) / 255 : da;
+            colour = (a << 24) | out;
+        } else {
+            colour = texAlpha ? texel : (texel & 0x00FFFFFFu) | (colour & 0xFF000000u);
+        }
+    }
+
+    uint8_t* depthRow = nullptr;
+    uint32_t depth = 0;
+    const bool depthOn = target.depth && render[D3DRENDERSTATE_ZENABLE];
+    if (depthOn) {
+        depthRow = target.depth + static_cast<size_t>(y) * target.depthPitch;
+        const double top = target.depthBits >= 32 ? 4294967295.0 : 65535.0;
+        depth = static_cast<uint32_t>(std::clamp(s.z, 0.0, 1.0) * top);
+        if (!DepthPasses(render[D3DRENDERSTATE_ZFUNC], depth, ReadRaw(depthRow, x, target.depthBits)))
+            return;
+    }
+
+    uint8_t* row = target.pixels + static_cast<size_t>(y) * target.pitch;
+    uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    if (render[D3DRENDERSTATE_BLENDENABLE]) {
+        const uint32_t sa = colour >> 24;
+        const uint32_t dst = UnpackPixel(target.layout, ReadRaw(row, x, target.layout.bits));
+        DWORD srcBlend = render[D3DRENDERSTATE_SRCBLEND];
+        DWORD dstBlend = render[D3DRENDERSTATE_DESTBLEND];
+        // The "both" factors set the destination's factor too.
+        if (srcBlend == D3DBLEND_BOTHSRCALPHA)
+            dstBlend = D3DBLEND_INVSRCALPHA;
+        else if (srcBlend == D3DBLEND_BOTHINVSRCALPHA)
+            dstBlend = D3DBLEND_SRCALPHA;
+        uint32_t* channels[3] = {&r, &g, &b};
+        for (int i = 0; i < 3; ++i) {
+            const int shift = 16 - 8 * i;
+            const uint32_t sc = *channels[i], dc = (dst >> shift) & 0xFF;
+            const uint32_t mixed =
+                (sc * BlendFactor(srcBlend, sc, dc, sa) + dc * BlendFactor(dstBlend, sc, dc, sa) + 127) / 255;
+            *channels[i] = std::min<uint32_t>(mixed, 255);
+        }
+    }
+    WriteRaw(row, x, target.layout.bits, PackPixel(target.layout, r, g, b));
+    if (depthOn && render[D3DRENDERSTATE_ZWRITEENABLE])
+        WriteRaw(depthRow, x, target.depthBits, depth);
+}
+
+void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
+    const double x0 = a.sx, y0 = a.sy, x1 = b.sx, y1 = b.sy, x2 = c.sx, y2 = c.sy;
+    const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (area == 0.0)
+        return;
+    const double sign = area > 0 ? 1.0 : -1.0;
+    // Edge i lies opposite vertex i; its function is positive inside. A pixel on an edge belongs to the
+    // triangle when the edge is a top edge (horizontal, inside below it) or a left edge.
+    struct Edge {
+        double ax, ay, bx, by;
+        bool topLeft;
+        double At(double x, double y) const { return (bx - ax) * (y - ay) - (by - ay) * (x - ax); }
+    };
+    auto makeEdge = [&](double ax, double ay, double bx, double by) {
+        Edge e{ax, ay, bx, by, false};
+        const double dx = (bx - ax) * sign, dy = (by - ay) * sign;
+        // The function grows towards the inside: a left edge has the inside to its right (it grows with
+        // x), a top edge is horizontal with the inside below it (it grows with y).
+        e.topLeft = dy < 0.0 || (dy == 0.0 && dx > 0.0);
+        return e;
+    };
+    const Edge e0 = makeEdge(x1, y1, x2, y2), e1 = makeEdge(x2, y2, x0, y0), e2 = makeEdge(x0, y0, x1, y1);
+
+    const int minX = std::max(clip.x0, static_cast<int>(std::ceil(std::min({x0, x1, x2}))));
+    const int maxX = std::min(clip.x1 - 1, static_cast<int>(std::floor(std::max({x0, x1, x2}))));
+    const int minY = std::max(clip.y0, static_cast<int>(std::ceil(std::min({y0, y1, y2}))));
+    const int maxY = std::min(clip.y1 - 1, static_cast<int>(std::floor(std::max({y0, y1, y2}))));
+    if (minX > maxX || minY > maxY)
+        return;
+
+    const bool gouraud = render[D3DRENDERSTATE_SHADEMODE] != D3DSHADE_FLAT;
+    const bool perspective = render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
+    const double inv = 1.0 / area;
+    for (int py = minY; py <= maxY; ++py) {
+        for (int px = minX; px <= maxX; ++px) {
+            const double f0 = e0.At(px, py) * sign, f1 = e1.At(px, py) * sign, f2 = e2.At(px, py) * sign;
+            if (f0 < 0 || f1 < 0 || f2 < 0)
+                continue;
+            if ((f0 == 0 && !e0.topLeft) || (f1 == 0 && !e1.topLeft) || (f2 == 0 && !e2.topLeft))
+                continue;
+            const double w0 = f0 * sign * inv, w1 = f1 * sign * inv, w2 = f2 * sign * inv;
+            Sample s;
+            s.z = w0 * a.sz + w1 * b.sz + w2 * c.sz;
+            if (perspective) {
+                const double q = w0 * a.rhw + w1 * b.rhw + w2 * c.rhw;
+                if (q != 0.0 && std::isfinite(q)) {
+                    s.u = (w0 * a.tu * a.rhw + w1 * b.tu * b.rhw + w2 * c.tu * c.rhw) / q;
+                    s.v = (w0 * a.tv * a.rhw + w1 * b.tv * b.rhw + w2 * c.tv * c.rhw) / q;
+                } else {
+                    s.u = s.v = 0.0;
+                }
+            } else {
+                s.u = w0 * a.tu + w1 * b.tu + w2 * c.tu;
+                s.v = w0 * a.tv + w1 * b.tv + w2 * c.tv;
+            }
+            if (!std::isfinite(s.u) || !std::isfinite(s.v))
+                s.u = s.v = 0.0;
+            if (gouraud) {
+                uint32_t colour = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double v = w0 * ((a.color >> shift) & 0xFF) + w1 * ((b.color >> shift) & 0xFF) +
+                                     w2 * ((c.color >> shift) & 0xFF);
+                    colour |= static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0)) << shift;
+                }
+                s.colour = colour;
+            } else {
+                s.colour = a.color; // flat shading takes the first vertex's colour
+            }
+            Plot(px, py, s);
+        }
+    }
+}
+
+void Rasterizer::Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
+    if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c))
+        return;
+    const double area = (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
+    // On a screen with y down, a positive area runs clockwise.
+    const DWORD cull = render[D3DRENDERSTATE_CULLMODE];
+    if ((cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0))
+        return;
+    switch (render[D3DRENDERSTATE_FILLMODE]) {
+    case D3DFILL_POINT:
+        Point(a);
+        Point(b);
+        Point(c);
+        break;
+    case D3DFILL_WIREFRAME:
+        if (flags & D3DTRIFLAG_EDGEENABLE1)
+            Line(a, b);
+        if (flags & D3DTRIFLAG_EDGEENABLE2)
+            Line(b, c);
+        if (flags & D3DTRIFLAG_EDGEENABLE3)
+            Line(c, a);
+        break;
+    default:
+        Fill(a, b, c);
+        break;
+    }
+}
+
+void Rasterizer::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
+    if (!Reasonable(a) || !Reasonable(b))
+        return;
+    const double dx = double(b.sx) - a.sx, dy = double(b.sy) - a.sy;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    // Lines are short on a screen; a vertex far off is clipped by the pixel test, not walked to.
+    const int limit = 2 * (target.width + target.height);
+    const int count = std::min(steps, limit);
+    for (int i = 0; i <= count; ++i) {
+        const double t = steps == 0 ? 0.0 : double(i) / steps;
+        Sample s;
+        s.z = a.sz + (b.sz - a.sz) * t;
+        s.u = a.tu + (b.tu - a.tu) * t;
+        s.v = a.tv + (b.tv - a.tv) * t;
+        s.colour = a.color;
+        Plot(static_cast<int>(std::lround(a.sx + dx * t)), static_cast<int>(std::lround(a.sy + dy * t)), s);
+    }
+}
+
+void Rasterizer::Point(const D3DTLVERTEX& a) {
+    if (!Reasonable(a))
+        return;
+    Sample s{a.sz, a.tu, a.tv, a.color};
+    Plot(static_cast<int>(std::lround(a.sx)), static_cast<int>(std::lround(a.sy)), s);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Each instruction's record must hold at least the record the stand-in reads.
+size_t RecordSize(BYTE opcode) {
+    switch (opcode) {
+    case D3DOP_POINT:
+        return sizeof(D3DPOINT);
+    case D3DOP_LINE:
+        return sizeof(D3DLINE);
+    case D3DOP_TRIANGLE:
+        return sizeof(D3DTRIANGLE);
+    case D3DOP_STATERENDER:
+    case D3DOP_STATETRANSFORM:
+    case D3DOP_STATELIGHT:
+        return sizeof(D3DSTATE);
+    case D3DOP_PROCESSVERTICES:
+        return sizeof(D3DPROCESSVERTICES);
+    default:
+        return 0;
+    }
+}
+
+template <class T> T ReadRecord(const BYTE* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+} // namespace
+
+HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
+                         const TargetView& target, const ClipRect& clip, TextureLookup lookup,
+                         void* lookupContext) {
+    const uint64_t vertexEnd = uint64_t(execute.dwVertexOffset) + uint64_t(execute.dwVertexCount) * 32;
+    const uint64_t instructionEnd = uint64_t(execute.dwInstructionOffset) + execute.dwInstructionLength;
+    if (!data || vertexEnd > size || instructionEnd > size)
+        return D3DERR_EXECUTE_FAILED;
+    if (state.vertices.size() < execute.dwVertexCount)
+        state.vertices.resize(execute.dwVertexCount);
+    const BYTE* vertexArea = data + execute.dwVertexOffset;
+
+    size_t at = execute.dwInstructionOffset;
+    const auto end = static_cast<size_t>(instructionEnd);
+    while (at + sizeof(D3DINSTRUCTION) <= end) {
+        const auto header = ReadRecord<D3DINSTRUCTION>(data + at);
+        at += sizeof(D3DINSTRUCTION);
+        const size_t bytes = size_t(header.bSize) * header.wCount;
+        if (bytes > end - at)
+            return D3DERR_EXECUTE_FAILED;
+        const BYTE* record = data + at;
+        at += bytes;
+        const size_t need = RecordSize(header.bOpcode);
+        if (header.wCount > 0 && header.bSize < need)
+            return D3DERR_EXECUTE_FAILED;
+
+        // Render states are read again for every instruction: a state instruction between triangles
+        // changes how the following ones are drawn.
+        auto vertexAt = [&](WORD i) -> const D3DTLVERTEX* {
+            return i < state.vertices.size() ? &state.vertices[i] : nullptr;
+        };
+        switch (header.bOpcode) {
+        case D3DOP_EXIT:
+            return D3D_OK;
+        case D3DOP_STATERENDER:
+            for (WORD i = 0; i < header.wCount; ++i) {
+                const auto st = ReadRecord<D3DSTATE>(record + size_t(i) * header.bSize);
+                if (st.dwState < D3DRENDERSTATE_COUNT)
+                    state.render[st.dwState] = st.dwArg;
+            }
+            break;
+        case D3DOP_PROCESSVERTICES:
+            for (WORD i = 0; i < header.wCount; ++i) {
+                const auto pv = ReadRecord<D3DPROCESSVERTICES>(record + size_t(i) * header.bSize);
+                // Vertices reach the device transformed and lit; the stand-in has no transform stage.
+                if ((pv.dwFlags & D3DPROCESSVERTICES_OPMASK) != D3DPROCESSVERTICES_COPY)
+                    return D3DERR_EXECUTE_FAILED;
+                if (uint64_t(pv.wStart) + pv.dwCount > execute.dwVertexCount ||
+                    uint64_t(pv.wDest) + pv.dwCount > state.vertices.size())
+                    return D3DERR_EXECUTE_FAILED;
+                if (pv.dwCount > 0)
+                    std::memcpy(state.vertices.data() + pv.wDest, vertexArea + size_t(pv.wStart) * 32,
+                                size_t(pv.dwCount) * 32);
+            }
+            break;
+        case D3DOP_TRIANGLE: {
+            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            for (WORD i = 0; i < header.wCount; ++i) {
+                const auto t = ReadRecord<D3DTRIANGLE>(record + size_t(i) * header.bSize);
+                const D3DTLVERTEX *a = vertexAt(t.v1), *b = vertexAt(t.v2), *c = vertexAt(t.v3);
+                if (a && b && c)
+                    raster.Triangle(*a, *b, *c, t.wFlags);
+            }
+            break;
+        }
+        case D3DOP_LINE: {
+            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            for (WORD i = 0; i < header.wCount; ++i) {
+                const auto l = ReadRecord<D3DLINE>(record + size_t(i) * header.bSize);
+                const D3DTLVERTEX *a = vertexAt(l.v1), *b = vertexAt(l.v2);
+                if (a && b)
+                    raster.Line(*a, *b);
+            }
+            break;
+        }
+        case D3DOP_POINT: {
+            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            for (WORD i = 0; i < header.wCount; ++i) {
+                const auto p = ReadRecord<D3DPOINT>(record + size_t(i) * header.bSize);
+                for (uint32_t k = 0; k < p.wCount; ++k)
+                    if (const D3DTLVERTEX* v = vertexAt(static_cast<WORD>(p.wFirst + k));
+                        v && p.wFirst + k <= 0xFFFF)
+                        raster.Point(*v);
+            }
+            break;
+        }
+        // Transformation, lighting, status and branches have no part in drawing transformed vertices.
+        case D3DOP_MATRIXLOAD:
+        case D3DOP_MATRIXMULTIPLY:
+        case D3DOP_STATETRANSFORM:
+        case D3DOP_STATELIGHT:
+        case D3DOP_TEXTURELOAD:
+        case D3DOP_BRANCHFORWARD:
+        case D3DOP_SPAN:
+        case D3DOP_SETSTATUS:
+            break;
+        default:
+            return D3DERR_EXECUTE_FAILED;
+        }
+    }
+    // A stream that runs out without D3DOP_EXIT has still drawn what it held.
+    return D3D_OK;
+}
+
+void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,
+                 bool depth) {
+    const uint32_t pixel = PackPixel(target.layout, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    const uint32_t far = target.depthBits >= 32 ? 0xFFFFFFFFu : 0xFFFFu;
+    for (int i = 0; i < count; ++i) {
+        const int x0 = std::max(rects[i].x0, 0), y0 = std::max(rects[i].y0, 0);
+        const int x1 = std::min(rects[i].x1, target.width), y1 = std::min(rects[i].y1, target.height);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (colour && target.pixels)
+                    WriteRaw(target.pixels + static_cast<size_t>(y) * target.pitch, x, target.layout.bits, pixel);
+                if (depth && target.depth)
+                    WriteRaw(target.depth + static_cast<size_t>(y) * target.depthPitch, x, target.depthBits, far);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The scratch target of run_scratch_execute: small, with a depth buffer, and two textures to name.
+struct Scratch {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 48 * 2);
+    std::vector<uint8_t> depth = std::vector<uint8_t>(64 * 48 * 2);
+    std::vector<uint8_t> texels16 = std::vector<uint8_t>(8 * 8 * 2, 0x5A);
+    std::vector<uint8_t> texels8 = std::vector<uint8_t>(4 * 4, 3);
+    PALETTEENTRY palette[256]{};
+    TextureView rgb, indexed;
+    TargetView target;
+
+    Scratch() {
+        target.pixels = pixels.data();
+        target.pitch = 64 * 2;
+        target.width = 64;
+        target.height = 48;
+        target.layout = PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+        target.depth = depth.data();
+        target.depthPitch = 64 * 2;
+        target.depthBits = 16;
+        rgb.pixels = texels16.data();
+        rgb.pitch = 16;
+        rgb.width = rgb.height = 8;
+        rgb.layout = PixelLayout{16, 0x0F00, 0x00F0, 0x000F, 0xF000, nullptr};
+        rgb.keyed = true;
+        rgb.keyLow = rgb.keyHigh = 0x5A5A;
+        indexed.pixels = texels8.data();
+        indexed.pitch = 4;
+        indexed.width = indexed.height = 4;
+        indexed.layout = PixelLayout{8, 0, 0, 0, 0, palette};
+    }
+};
+
+const TextureView* ScratchTexture(DWORD handle, void* context) {
+    auto* scratch = static_cast<Scratch*>(context);
+    return handle == 1 ? &scratch->rgb : handle == 2 ? &scratch->indexed : nullptr;
+}
+
+} // namespace
+
+HRESULT run_scratch_execute(const BYTE* data, DWORD size, const D3DEXECUTEDATA& execute) {
+    static Scratch scratch;
+    ExecuteState state;
+    const ClipRect clip{0, 0, 64, 48};
+    return RunExecuteBuffer(data, size, execute, state, scratch.target, clip, ScratchTexture, &scratch);
+}
+
+} // namespace shim::d3d

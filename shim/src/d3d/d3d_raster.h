@@ -1,0 +1,96 @@
+// The reference rasterizer behind the Direct3D stand-in, and the interpreter of execute buffers that feeds
+// it. Both work on plain memory (a render target, its depth buffer, textures) so that they can be driven
+// without any DirectDraw object: the device hands them views of its surfaces at each Execute and Clear.
+//
+// The rasterizer is meant to be plain and exact rather than fast: each pixel whose centre (an integer
+// position) lies inside a triangle is drawn, with the top-left rule for pixels on an edge; depth, colour
+// and texture coordinates are interpolated from barycentric weights, the texture coordinates divided by
+// the interpolated 1/w when perspective correction is on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shim/d3d.h"
+
+namespace shim::d3d {
+
+// A 16-bit (or 32-bit) RGB format by its channel masks, or an 8-bit palettised one.
+struct PixelLayout {
+    int bits = 16;
+    uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+    const PALETTEENTRY* palette = nullptr; // 8 bits: the palette (null reads as a grey ramp)
+};
+
+struct TargetView {
+    uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    PixelLayout layout;
+    uint8_t* depth = nullptr; // null: no depth buffer
+    int depthPitch = 0, depthBits = 16;
+};
+
+struct TextureView {
+    const uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    PixelLayout layout;
+    bool keyed = false; // texels whose value lies within [keyLow, keyHigh] are transparent
+    uint32_t keyLow = 0, keyHigh = 0;
+};
+
+// Looks up the texture of a handle; null when the handle names none (the triangle is drawn untextured).
+using TextureLookup = const TextureView* (*)(DWORD handle, void* context);
+
+// The state an execute buffer changes: render states, and the device's processed vertices.
+struct ExecuteState {
+    ExecuteState();
+    DWORD render[D3DRENDERSTATE_COUNT];
+    std::vector<D3DTLVERTEX> vertices;
+};
+
+// The clip rectangle of a draw: the viewport's, inside the target.
+struct ClipRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // x1, y1 exclusive
+};
+
+class Rasterizer {
+public:
+    Rasterizer(const TargetView& target, const ClipRect& clip, const DWORD* render, TextureLookup lookup,
+               void* lookupContext);
+
+    // Fills, outlines or dots a triangle by the fill mode, after the cull mode's test. `flags` carries the
+    // edge-enable bits that wire frame honours.
+    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags);
+    void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b);
+    void Point(const D3DTLVERTEX& a);
+
+private:
+    struct Sample;
+    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
+    // Shades, tests and writes one pixel from its interpolated values.
+    void Plot(int x, int y, const Sample& s);
+
+    const TargetView& target;
+    ClipRect clip;
+    const DWORD* render;
+    const TextureView* texture = nullptr;
+};
+
+// Runs the instructions of an execute buffer of `size` bytes as `execute` describes them. Every offset,
+// count and index is checked against the bytes there are: a malformed stream stops with
+// D3DERR_EXECUTE_FAILED, a triangle naming a vertex that was never processed is skipped.
+HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
+                         const TargetView& target, const ClipRect& clip, TextureLookup lookup,
+                         void* lookupContext);
+
+// Fills rectangles of the target with a 0x00RRGGBB colour and/or its depth buffer with the farthest depth.
+void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,
+                 bool depth);
+
+// Channel helpers shared with the device.
+uint32_t PackPixel(const PixelLayout& layout, uint32_t r, uint32_t g, uint32_t b);
+// 0xAARRGGBB of a raw pixel value (alpha 255 for a format without alpha).
+uint32_t UnpackPixel(const PixelLayout& layout, uint32_t value);
+
+} // namespace shim::d3d
