@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play test deps configure build game build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
+.PHONY: play setup test deps configure build game build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
         test-fuzz bench clean
 
 deps:
@@ -18,6 +18,11 @@ game: configure
 
 play: game
 	scripts/play
+
+# The installer on the stand-in CD.
+setup: configure
+	cmake --build $(BUILD) -j $(JOBS) --target cd_programs
+	scripts/setup-from-cd
 
 # Everything of the normal build: programs, tests, benchmarks.
 build: configure

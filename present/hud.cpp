@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/app_state.h"
 #include "match/game_data.h"
 #include "present/line_change_overlay.h"
 
 HudQueue g_HudQueue;
 HudTexts g_HudTexts;
-int32_t g_HudShown = 1;
-int32_t g_HudTagsShown = 1;
-int32_t g_HudReplayPanelShown = 1;
 
 // --- the queue --------------------------------------------------------------------------------------------
 
@@ -289,7 +287,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const HudItem* item = queue.Pop();
         if (!item)
             break;
-        if (!g_HudShown)
+        if (!HudShown)
             continue;
         if (frame.demo && !captionDrawn) {
             painter.DemoCaption();
@@ -299,7 +297,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const uint32_t kind = item->flags & 0x3F;
         switch (kind) {
         case kScenePlayer: {
-            if (!g_HudTagsShown || frame.pauseOpen)
+            if (!HudNameTags || frame.pauseOpen)
                 break;
             char text[40];
             TagText(frame, (item->flags & kAwayBit) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7, text,
@@ -320,7 +318,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         case 20:
         case 21: DrawMessage(kind, *item, frame, painter); break;
         case 53: {
-            if (!g_HudReplayPanelShown || !frame.replayPanelLoaded)
+            if (!HudReplayPanel || !frame.replayPanelLoaded)
                 break;
             HudBlit blit;
             if (ReplayPanelPiece(o.tag, frame.replayControlMode, o.x, o.y, &blit))

@@ -60,12 +60,6 @@ struct HudTexts {
 
 extern HudTexts g_HudTexts;
 
-// The three switches of the window procedure's debug keys: the HUD ('S'), the name tags ('N'), the replay
-// panel ('U').
-extern int32_t g_HudShown;
-extern int32_t g_HudTagsShown;
-extern int32_t g_HudReplayPanelShown;
-
 // What the HUD draws with: the world's overlays, fonts and surfaces.
 class HudPainter {
 public:

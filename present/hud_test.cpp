@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app_state.h"
 #include "match/game_data.h"
 #include "present/hud.h"
 #include "present/line_change_overlay.h"
@@ -368,11 +369,11 @@ TEST(Hud, DrainsTheQueueByKind) {
     DrawHud(queue, f, paused);
     EXPECT_TRUE(paused.tags.empty());
     EXPECT_TRUE(paused.blits.empty());
-    g_HudShown = 0;
+    HudShown = 0;
     queue.Push(board);
     RecordingPainter off;
     DrawHud(queue, f, off);
-    g_HudShown = 1;
+    HudShown = 1;
     EXPECT_TRUE(off.blits.empty());
     EXPECT_EQ(queue.Count(), 0u);
     // More items than the queue holds are dropped, never written past it.

@@ -10,6 +10,8 @@
 #include "present/replay_ring.h"
 #include "match/scene_interface.h"
 
+InstantReplay g_InstantReplay;
+
 namespace {
 
 constexpr float kStartDistance = 8000.0f, kStartAngle = 0.15f;

@@ -97,6 +97,9 @@ public:
     int frameObjectCount = 0;
 };
 
+// The one replay there is at a time.
+extern InstantReplay g_InstantReplay;
+
 // The orbit limits: distance 1000-20000 in steps of 400, elevation 0.05-0.23 turns in steps of 0.015.
 constexpr float kReplayDistanceStep = 400.0f;
 constexpr float kReplayAngleStep = 0.015f;

@@ -102,7 +102,7 @@ TEST_F(Jersey, OneDigitGoesInTheMiddleAndTheCallersStringsAreUpperCased) {
     EXPECT_STREQ(team, "KRV");
     EXPECT_STREQ(side, "HOME");
     const Picture out = Load("out/O_NEIL7h.BMP");
-    const Picture mid = Load("art/KRV/HOME/ART/nummid.bmp");
+    const Picture mid = Load("art/krv/home/art/nummid.bmp");
     EXPECT_TRUE(SameRect(out, 24, 11, mid, 2 * kCellWidth, kCellHeight, kCellWidth, kCellHeight));
     EXPECT_EQ(out.bitsPerPixel, 8);
     EXPECT_EQ(out.dataOffset, 1078u);
@@ -110,9 +110,9 @@ TEST_F(Jersey, OneDigitGoesInTheMiddleAndTheCallersStringsAreUpperCased) {
 }
 
 TEST_F(Jersey, NumbersPlaceTheirDigits) {
-    const Picture back = Load("art/KRV/AWAY/ART/back.bmp");
-    const Picture left = Load("art/KRV/AWAY/ART/numleft.bmp");
-    const Picture right = Load("art/KRV/AWAY/ART/numright.bmp");
+    const Picture back = Load("art/krv/away/art/back.bmp");
+    const Picture left = Load("art/krv/away/art/numleft.bmp");
+    const Picture right = Load("art/krv/away/art/numright.bmp");
     auto cell = [](int d) { return std::pair{(d % 5) * kCellWidth, (d / 5) * kCellHeight}; };
     const struct {
         const char* number;
@@ -156,7 +156,7 @@ TEST_F(Jersey, LongNamesTakeTheNarrowFontAndTheTeamsRow) {
     // On the back the strip is centred and covers rows 2 to 7.
     ASSERT_EQ(Compose("KRV", "home", "MACDONALD", "4"), 0);
     const Picture out = Load("out/MACDONALD4h.BMP");
-    const Picture back = Load("art/KRV/HOME/ART/back.bmp");
+    const Picture back = Load("art/krv/home/art/back.bmp");
     EXPECT_TRUE(SameRect(out, 0, 0, back, 0, 0, 64, 2));
     EXPECT_FALSE(SameRect(out, 9, 2, back, 9, 2, 46, 6));
     EXPECT_TRUE(SameRect(out, 0, 8, back, 0, 8, 64, 3));
@@ -166,7 +166,7 @@ TEST_F(Jersey, LongNamesTakeTheNarrowFontAndTheTeamsRow) {
 TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {
     std::string printed;
     EXPECT_EQ(Compose("KRV", "HOME", "X", "12", &printed), 0);
-    fs::remove("art/KRV/HOME/ART/numright.bmp");
+    fs::remove("art/krv/home/art/numright.bmp");
     EXPECT_EQ(Compose("KRV", "HOME", "X", "12", &printed), 1);
     EXPECT_EQ(printed, "Could not open art\\KRV\\HOME\\art\\numright.BMP for reading\n");
     EXPECT_EQ(Compose("KRV", "HOME", "X", "3", &printed), 0) << "one digit needs only nummid";
@@ -183,11 +183,11 @@ TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {
     // A team without a style: no name, but the jersey and its number.
     EXPECT_EQ(Compose("ZZZ", "HOME", "NOBODY", "3", &printed), 1) << "no art for that team";
     fs::create_directories("art/ZZZ");
-    fs::copy("art/KRV/HOME", "art/ZZZ/HOME", fs::copy_options::recursive);
+    fs::copy("art/krv/home", "art/ZZZ/home", fs::copy_options::recursive);
     EXPECT_EQ(Compose("ZZZ", "HOME", "NOBODY", "3", &printed), 0);
     EXPECT_EQ(printed, "Team not found.\n");
     const Picture out = Load("out/NOBODY3H.BMP");
-    const Picture back = Load("art/KRV/HOME/ART/back.bmp");
+    const Picture back = Load("art/krv/home/art/back.bmp");
     EXPECT_TRUE(SameRect(out, 0, 0, back, 0, 0, 64, 11));
 
     EXPECT_EQ(Compose("KRV", "HOME", "X", "3"), 0);
@@ -199,13 +199,13 @@ TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {
 // 8 bits a pixel rather than packing those indices into 4 bits.
 TEST_F(Jersey, ASixteenColourBackIsWrittenDeepEnoughForItsNewColours) {
     Indexed back = Pattern(64, 64, 4);
-    WriteAll("art/KRV/HOME/ART/back.bmp", EncodeBmp(back));
+    WriteAll("art/krv/home/art/back.bmp", EncodeBmp(back));
     ASSERT_EQ(Compose("KRV", "HOME", "LEE", "8"), 0);
     const Picture out = Load("out/LEE8H.BMP");
     EXPECT_EQ(out.bitsPerPixel, 8);
     EXPECT_EQ(out.At(0, 63), (Rgb16{back.palette[back.indices[63 * 64]].r, back.palette[back.indices[63 * 64]].g,
                                     back.palette[back.indices[63 * 64]].b}));
-    const Picture mid = Load("art/KRV/HOME/ART/nummid.bmp");
+    const Picture mid = Load("art/krv/home/art/nummid.bmp");
     EXPECT_TRUE(SameRect(out, 24, 11, mid, 3 * kCellWidth, kCellHeight, kCellWidth, kCellHeight));
 }
 

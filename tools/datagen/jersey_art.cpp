@@ -1,6 +1,7 @@
 #include "jersey_art.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -217,7 +218,11 @@ void DrawDigit(IndexedImage& image, int digit, int x, int y, Colour fill, Colour
 } // namespace
 
 std::string JerseyArtFolder(std::string_view team, bool home) {
-    return "GART3/JTR/" + std::string(team) + (home ? "/HOME/ART" : "/AWAY/ART");
+    // Lower case, as the CD's other folders are written: on the CD one name has one spelling.
+    std::string folder = "gart3/jtr/" + std::string(team) + (home ? "/home/art" : "/away/art");
+    for (char& c : folder)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folder;
 }
 
 Bytes JerseyFontBmp(bool narrow) {
@@ -283,8 +288,8 @@ const char* const* GlyphDots(char c, int* rows) {
 
 void generate_jersey_art(const Output& out) {
     for (const std::filesystem::path& root : {out.cd, out.install}) {
-        write_file(root / "GART3/JTR/alphabet.bmp", JerseyFontBmp(false));
-        write_file(root / "GART3/JTR/alphabt2.bmp", JerseyFontBmp(true));
+        write_file(root / "gart3/jtr/alphabet.bmp", JerseyFontBmp(false));
+        write_file(root / "gart3/jtr/alphabt2.bmp", JerseyFontBmp(true));
         for (const char* team : kJerseyTeams) {
             for (bool home : {true, false}) {
                 const std::filesystem::path folder = root / JerseyArtFolder(team, home);

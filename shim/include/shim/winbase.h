@@ -30,6 +30,14 @@ constexpr DWORD ERROR_DIRECTORY = 267;
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+// The system's text for one of its error codes (FORMAT_MESSAGE_FROM_SYSTEM, into the caller's buffer); its
+// length, or 0 when it does not fit.
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     void* arguments);
+
 // ---- Handles ---------------------------------------------------------------------------------------------
 
 // Closes a file or process handle. The pseudo handle of the current process closes without effect.

@@ -113,6 +113,17 @@ std::string machine_environment() {
     return out;
 }
 
+// True when the file is a program the host can start: executable, and a binary or a script.
+bool runnable(const std::string& host) {
+    if (access(host.c_str(), X_OK) != 0)
+        return false;
+    std::ifstream f(host, std::ios::binary);
+    char magic[4] = {};
+    f.read(magic, sizeof magic);
+    return (f.gcount() == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F') ||
+           (f.gcount() >= 2 && magic[0] == '#' && magic[1] == '!');
+}
+
 // "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of
 // the desktop's menu when the item's file can be started or opened.
 bool add_item(const Conversation& conversation, std::string command, const std::string& title) {
@@ -132,7 +143,7 @@ bool add_item(const Conversation& conversation, std::string command, const std::
     if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     const bool program = ends_with_name(command, ".exe");
-    if (program && access(target.c_str(), X_OK) != 0)
+    if (program && !runnable(target))
         return true; // a program that cannot run gets no menu entry
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);

@@ -27,10 +27,11 @@ protected:
         setenv("SHIM_WINDIR", (root / "windows").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("SHIM_DRIVES", ("C=" + (root / "game").string()).c_str(), 1);
-        std::ofstream(root / "game" / "LAUNCH.exe") << "program";
+        std::ofstream(root / "game" / "LAUNCH.exe") << "#!/bin/true\n";
         fs::permissions(root / "game" / "LAUNCH.exe", fs::perms::owner_all);
         std::ofstream(root / "game" / "README.TXT") << "text";
         std::ofstream(root / "game" / "Uninstal.exe") << "not a program";
+        fs::permissions(root / "game" / "Uninstal.exe", fs::perms::owner_all);
     }
     void TearDown() override {
         unsetenv("SHIM_WINDIR");

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
+#include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
@@ -180,7 +182,14 @@ FILE* shim_fopen(const char* path, const char* mode) {
     for (const char* m = mode; *m; ++m)
         if (*m != 't')
             host_mode += *m;
-    return std::fopen(r.host.c_str(), host_mode.c_str());
+    FILE* file = std::fopen(r.host.c_str(), host_mode.c_str());
+    // Any file named as a program can be started, as on the system: one made here is made executable.
+    if (file && !r.exists && shim::ends_with_name(r.host, ".exe")) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fileno(file), 0777 & ~mask);
+    }
+    return file;
 }
 
 int _getdrive() {

@@ -1,0 +1,182 @@
+// setup, run as the program it is on a copy of the stand-in CD, headless, answered from SHIM_ANSWERS: a whole
+// installation, and each way it can stop, which must leave the install folder and the registry as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "install/common/setup_key.h"
+#include "install/setup/setup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Every path below a folder, relative to it.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> out;
+    if (fs::exists(folder))
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            out.push_back(fs::relative(e.path(), folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class Setup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / "setup_test";
+        fs::remove_all(root);
+        fs::create_directories(root / "c");
+        // The stand-in CD, its files shared, not copied.
+        fs::copy(STANDIN_CD, root / "cd", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        if (!fs::exists(root / "cd" / "ROOT" / "game2d.exe"))
+            fs::copy_file(RECORD_START, root / "cd" / "ROOT" / "game2d.exe");
+        setenv("SHIM_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
+        setenv("SHIM_REGISTRY", (root / "registry.txt").c_str(), 1);
+        setenv("SHIM_WINDIR", (root / "windows").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("SHIM_ANSWERS", (root / "answers.txt").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "SHIM_ANSWERS"})
+            unsetenv(name);
+        fs::remove_all(root);
+    }
+
+    void Run(const std::string& answers, const char* commandLine = nullptr) {
+        std::ofstream(root / "answers.txt") << answers;
+        const fs::path previous = fs::current_path();
+        fs::current_path(root / "cd");
+        const std::string program = (root / "cd" / "setup.exe").string();
+        const char* argv[] = {program.c_str(), commandLine, nullptr};
+        _spawnv(P_WAIT, program.c_str(), argv);
+        fs::current_path(previous);
+    }
+
+    fs::path Installed() const { return root / "c" / "Program Files" / "Ostrel Interactive" / "FL98DEMO"; }
+    std::string Registry() const { return Read(root / "registry.txt"); }
+
+    fs::path root;
+};
+
+TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
+    Run("");
+    const fs::path dir = Installed();
+    for (const char* file : {"LAUNCH.exe", "README.TXT", "game2d.exe", "game3d.exe", "features.txt", "CD_rom.tag",
+                             "uninstal.exe", "SYSTEM/softraster.so", "GART3/JTR/KRV/HOME/ART/back.bmp",
+                             "GART3/JTR/alphabet.bmp", "SCRIPTS/SCRIPTS.bin"})
+        EXPECT_TRUE(fs::exists(dir / file)) << file;
+    EXPECT_TRUE(fs::is_directory(dir / "SAVES"));
+    EXPECT_TRUE(fs::is_directory(dir / "SOUNDTMP"));
+    EXPECT_EQ(Read(dir / "README.TXT"), Read(root / "cd" / "README_E.TXT"));
+    EXPECT_EQ(fs::status(dir / "LAUNCH.exe").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+    const std::string registry = Registry();
+    EXPECT_NE(registry.find("value InstallDir=sz:C:\\Program Files\\Ostrel Interactive\\FL98DEMO%00"),
+              std::string::npos);
+    EXPECT_NE(registry.find("value SetupBitflag=dword:00000ffe"), std::string::npos);
+    EXPECT_NE(registry.find("value Version=sz:2.00%00"), std::string::npos);
+    EXPECT_NE(registry.find("UninstallString=sz:C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\UNINSTAL.EXE"),
+              std::string::npos);
+
+    const fs::path menu = root / "data" / "applications";
+    const std::string launch = Read(menu / "frostline-KTX-Frostline-tm-98-DEMO-KTX-Frostline-tm-98-DEMO.desktop");
+    EXPECT_NE(launch.find("LAUNCH.exe\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-README.TXT.desktop"));
+    EXPECT_FALSE(fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-Uninstall-KTX-Frostline-tm-98-DEMO.desktop"))
+        << "the CD's uninstaller is no program";
+    EXPECT_TRUE(fs::is_directory(root / "windows" / "Start Menu" / "Programs" / "OSTREL INTERACTIVE" /
+                                 "KTX Frostline tm 98 DEMO"));
+
+    // A second run finds the installation: no wizard, no copy; the registry is written again and keeps the
+    // bit game3d set.
+    std::string again = Registry();
+    const size_t at = again.find("dword:00000ffe");
+    again.replace(at, 14, "dword:00010ffe");
+    std::ofstream(root / "registry.txt") << again;
+    fs::remove(dir / "game3d.exe");
+    Run("dialog | Game Directory | click Cancel\n");
+    EXPECT_FALSE(fs::exists(dir / "game3d.exe")) << "nothing copied";
+    EXPECT_NE(Registry().find("dword:00010ffe"), std::string::npos);
+}
+
+TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
+    // Something of the user's in the folder before: it stays, whatever setup takes back.
+    fs::create_directories(Installed() / "GART");
+    std::ofstream(Installed() / "GART" / "mine.txt") << "mine";
+    // A file on the CD that cannot be read stops the copy part-way.
+    const struct {
+        const char* what;
+        std::string answers;
+        bool brokenFile;
+    } cases[] = {
+        {"licence denied", "dialog | License | click DENIED\n", false},
+        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false},
+        {"copy cancelled in the second copy dialog", "dialog | Copying | pass\ndialog | Copying | click Cancel\n",
+         false},
+        {"a file of the CD unreadable", "", true},
+    };
+    const std::vector<std::string> before = Listing(root / "c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path broken = root / "cd" / "vorta" / "zz_broken.bin";
+        if (c.brokenFile)
+            fs::create_symlink(root / "nowhere", broken);
+        Run(c.answers);
+        fs::remove(broken);
+        EXPECT_EQ(Listing(root / "c"), before);
+        EXPECT_EQ(Registry(), "") << "the registry was never written";
+        EXPECT_TRUE(Listing(root / "data").empty());
+    }
+}
+
+TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {
+    Run("dialog | Game Directory | set 1044 C:\\Games\\..\\..\\..\\Play\\.\\Here\n"
+        "dialog | Game Directory | click Finish\n");
+    EXPECT_TRUE(fs::exists(root / "c" / "Play" / "Here" / "fl98" / "LAUNCH.exe"));
+    EXPECT_NE(Registry().find("InstallDir=sz:C:\\Play\\Here\\fl98%00"), std::string::npos);
+}
+
+TEST(SetupPieces, LicenceLinesRequiredSpaceAndTheProgressBoard) {
+    EXPECT_EQ(LicenceLines("one\r\n\ntwo"), (std::vector<std::string>{"one", " ", "two"}));
+    std::string longLine(300, 'x');
+    const auto lines = LicenceLines(std::string(79, 'a') + "b\n" + longLine + "\n");
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(79, 'a') + "b") << "a line across the 80-byte chunks comes once";
+    EXPECT_EQ(lines[1].size(), 259u);
+    EXPECT_EQ(lines[2].size(), 41u);
+
+    const struct {
+        int cluster;
+        uint32_t bytes;
+    } sizes[] = {{0, 51515903}, {1, 52748288}, {4, 52748288}, {5, 56918016}, {16, 56918016}, {17, 63930368}, {32, 63930368}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(RequiredBytes(0xFFE, s.cluster), s.bytes) << s.cluster;
+
+    EXPECT_EQ(CountdownFor(1000000), 1);
+    EXPECT_EQ(CountdownFor(3000000), 3);
+    const POINT at99 = ProgressPlace(99.0);
+    EXPECT_EQ(at99.x, 315);
+    EXPECT_EQ(at99.y, 5);
+
+    std::string path = "D:\\Games";
+    EXPECT_TRUE(AppendPathPart(path, "fl98"));
+    EXPECT_EQ(path, "D:\\Games\\fl98");
+    std::string root = "D:\\";
+    AppendPathPart(root, "fl98");
+    EXPECT_EQ(root, "D:\\fl98");
+    std::string full(255, 'x');
+    EXPECT_FALSE(AppendPathPart(full, "fl98")) << "no room";
+    EXPECT_EQ(full.size(), 255u);
+}
+
+} // namespace
