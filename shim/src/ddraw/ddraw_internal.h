@@ -121,12 +121,18 @@ HRESULT fault(ddraw::Call call);
 
 // Presents the visible part of a primary surface in its window (and writes it to SHIM_CAPTURE).
 void present(Surface* primary);
+// The colours (0x00RRGGBB) of what was presented last, row by row; null before the first frame.
+const uint32_t* presented_colours();
+// A surface about to go: when it is the one last presented, its pixels are kept for presented_colours.
+void keep_presented(Surface* surface);
 // The window a DirectDraw object works with, for presentation and full screen.
 void window_changed(HWND window, bool fullScreen);
 
 // 0x00RRGGBB of one pixel of a surface in its own format (palettised through its palette, or the
 // primary's palette when it has none).
 uint32_t pixel_to_rgb(const Surface* surface, uint32_t pixel);
+// 0x00RRGGBB of a pixel of an RGB format.
+uint32_t rgb_pixel_to_rgb(const PixelFormat& format, uint32_t pixel);
 // The surface value closest to a 0x00RRGGBB colour.
 uint32_t rgb_to_pixel(const Surface* surface, uint32_t rgb);
 uint32_t read_pixel(const Surface* surface, int x, int y);
