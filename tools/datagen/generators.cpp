@@ -14,6 +14,7 @@ const std::vector<Generator>& generators() {
         {"databases", generate_databases},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
+        {"sounds", generate_sounds},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},
