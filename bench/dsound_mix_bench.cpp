@@ -3,6 +3,7 @@
 // real time. The baseline in the same run copies the same amount of 16-bit stereo without mixing.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,9 @@ constexpr size_t kBlock = 1024; // frames the device asks for at a time
 constexpr int kVoices = 32;
 
 void BM_Mix32Buffers(benchmark::State& state) {
+    // The device's work is measured on the virtual device, whatever sound output the machine has.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SHIM_HEADLESS", "1", 0);
     IDirectSound* ds = nullptr;
     if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) {
         state.SkipWithError("no DirectSound");
