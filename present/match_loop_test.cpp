@@ -9,6 +9,7 @@
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
+#include "match/testing/stand_in_teams.h"
 #include "match/lineup.h"
 #include "match/match.h"
 #include "match/match_profile.h"

@@ -19,7 +19,8 @@
 #include "present/scene_art_names.h"
 #include "present/scene_files.h"
 #include "present/shadow_sprites.h"
-#include "present/sound_calls.h"
+#include "sound/sound_posters.h"
+#include "sound/sound_system.h"
 #include "present/world.h"
 
 NameTextureList g_HomeNameTextures;

@@ -7,6 +7,7 @@
 #include "base/app_state.h"
 #include "engine/display_devices.h"
 #include "match/game_data.h"
+#include "match/testing/stand_in_teams.h"
 #include "match/actor.h"
 #include "match/lineup.h"
 #include "match/match.h"

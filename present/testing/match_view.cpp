@@ -9,6 +9,7 @@
 #include "engine/inventory.h"
 #include "engine/render_port.h"
 #include "match/game_data.h"
+#include "match/testing/stand_in_teams.h"
 #include "match/lineup.h"
 #include "match/match_profile.h"
 #include "match/motion_index_tables.h"

@@ -11,9 +11,11 @@ const std::vector<Generator>& generators() {
         {"text tables", generate_text_tables},
         {"fonts", generate_fonts},
         {"menu art", generate_menu_art},
+        {"databases", generate_databases},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
         {"3d art", generate_art3d},
+        {"sounds", generate_sounds},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},
