@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "base/app_state.h"
 #include "engine/display_devices.h"
@@ -179,11 +180,19 @@ TEST_F(WorldTest, TheMatchDisplayTellsTheSoundWhereTheMatchStands) {
     ASSERT_NE(data, nullptr);
     RecordingSoundSink sink;
     SetSoundEventSink(&sink);
+    bool first = true;
     for (uint8_t state : {3, 5, 4, 6}) {
         sink.events.clear();
         data->setup.SetState(state);
         data->setup.bytes[80] = 2;
         world.Activate(kActivateMatch);
+        // Loading the art, on the first activation only, hands the announcer the teams and their sheets.
+        if (std::exchange(first, false)) {
+            ASSERT_GE(sink.events.size(), 2u);
+            EXPECT_EQ(sink.events[0].code, kSoundTeams);
+            EXPECT_EQ(sink.events[1].code, kSoundAnnouncerCache);
+            sink.events.erase(sink.events.begin(), sink.events.begin() + 2);
+        }
         ASSERT_FALSE(sink.events.empty());
         EXPECT_EQ(sink.events[0].code, 68);
         EXPECT_EQ(sink.events[0].a, 2);
