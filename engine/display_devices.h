@@ -83,6 +83,9 @@ int DisplaySetMode(int width, int height, int bits);
 int DisplayGetMode(int* width, int* height, int* bits);
 int DisplayRelease(int all);
 void DisplayPresent();
+// A program that drives the display without the render port (game2d) presents its own way: DisplayPresent
+// calls `presenter` instead while one is set (null: the port's presenting).
+void SetDisplayPresenter(void (*presenter)());
 void GetCurrentDisplayMode(int32_t* width, int32_t* height, int32_t* bits);
 int ListCurrentDisplayModes(char* text, size_t size, int onlyFitting);
 int32_t ParseCurrentDisplayMode(const char* line);
