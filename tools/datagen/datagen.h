@@ -43,5 +43,6 @@ void generate_fonts(const Output& out);
 void generate_menu_art(const Output& out);
 void generate_cd_layout(const Output& out);
 void generate_replay_panels(const Output& out);
+void generate_rink2d_art(const Output& out);
 
 } // namespace datagen
