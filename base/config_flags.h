@@ -31,6 +31,13 @@ constexpr uint32_t LevelLimited = 0x100000;  // sound level "Limited"
 constexpr uint32_t LevelNormal = 0x200000;   // sound level "Normal"
 constexpr uint32_t LevelEnhanced = 0x400000; // sound level "Enhanced"
 
+// Groups of the bits above, and videocheck's advice to lower the resolution, which comes with its
+// recommendation in the word's layout but is never stored in the word.
+constexpr uint32_t DrawnObjects = IceTextures | Glass | Benches | Boards | Crowd | Shadows;
+constexpr uint32_t SoundOptions = Announcer | CrowdSound | SoundEffects | Music | Organ;
+constexpr uint32_t SoundLevels = LevelLimited | LevelNormal | LevelEnhanced;
+constexpr uint32_t AdviseLowerResolution = 0x2000;
+
 constexpr uint32_t DisplayNibble = 0xF0000;
 // The three display nibbles the game starts with.
 constexpr uint32_t FullScreenSoftware = 0x50000;

@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+
 namespace {
 
 // A match in play: the puck dropped, the game clock running.
@@ -83,6 +86,37 @@ void BM_MatchTick_FullPlay(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MatchTick_FullPlay);
+
+// game2d's build of the simulation beside game3d's: the same seeded play, 600 frames of each in turn, with
+// the rate of each and game2d's rate as a ratio of game3d's (its larger constants, its sprite sequences and
+// its puck callback run once a frame are all that differ).
+void BM_MatchTick_Game2dBesideGame3d(benchmark::State& state) {
+    double seconds[2] = {};
+    double frames[2] = {};
+    for (auto _ : state) {
+        for (int game = 0; game < 2; ++game) {
+            state.PauseTiming();
+            MatchOptions options;
+            options.periodMinutes = 20;
+            options.game2d = game == 1;
+            auto m = std::make_unique<TeamsMatch>(/*lineChanges=*/1, options);
+            m->h.RunToDrop();
+            state.ResumeTiming();
+            auto start = std::chrono::steady_clock::now();
+            int n = 0;
+            while (n < 600 && m->h.Frame() == kPhasePlaying)
+                ++n;
+            seconds[game] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            frames[game] += n;
+        }
+    }
+    double game3d = seconds[0] > 0 ? frames[0] / seconds[0] : 0;
+    double game2d = seconds[1] > 0 ? frames[1] / seconds[1] : 0;
+    state.counters["game3d_ticks_per_second"] = game3d;
+    state.counters["game2d_ticks_per_second"] = game2d;
+    state.counters["game2d_over_game3d"] = game3d > 0 ? game2d / game3d : 0;
+}
+BENCHMARK(BM_MatchTick_Game2dBesideGame3d)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

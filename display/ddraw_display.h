@@ -62,6 +62,11 @@ public:
     // 1 done, 2 try again (after restoring `restore` when it was lost), 4 failed.
     int ProcessDDResult(IDirectDrawSurface* restore, HRESULT result);
 
+    // A program may judge its surfaces' results its own way (videocheck also counts the retries in a row
+    // across calls); null keeps the judgement above. Set once, before any surface is made.
+    using ResultJudge = int (*)(tDDSurface* surface, IDirectDrawSurface* restore, HRESULT result);
+    static ResultJudge sResultJudge;
+
     // Fill-edge extension of the right and bottom edges (0 or 1), probed by tDDraw::CreateSurfaces.
     static int sFillEdgeRight;
     static int sFillEdgeBottom;

@@ -5,6 +5,7 @@
 
 int tDDSurface::sFillEdgeRight = 1;
 int tDDSurface::sFillEdgeBottom = 1;
+tDDSurface::ResultJudge tDDSurface::sResultJudge = nullptr;
 
 namespace {
 
@@ -38,6 +39,8 @@ int tDDSurface::GetKind() {
 }
 
 int tDDSurface::ProcessDDResult(IDirectDrawSurface* restore, HRESULT result) {
+    if (sResultJudge)
+        return sResultJudge(this, restore, result);
     if (result == DD_OK)
         return kDDDone;
     if (result == DDERR_NOEXCLUSIVEMODE)

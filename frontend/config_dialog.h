@@ -5,6 +5,7 @@
 
 #include "shim/types.h"
 
-// The chosen settings word, or 0 when the sheet is cancelled. This one shows nothing and answers the starting
-// word: the two-page configuration sheet with its recommendation test replaces it.
+// Shows the configuration sheet (frontend/config_sheet.h) over `startingWord`, the start-up's detection bits,
+// and answers the edited word, or 0 when the sheet was cancelled. OK also marks the 3D configuration done
+// in the registry's "SetupBitflag".
 uint32_t ConfigDialog(HINSTANCE instance, HWND owner, uint32_t startingWord);

@@ -2,6 +2,8 @@
 // folder, with the right arguments (the program's own path, as the launcher names it, first). A recording program stands where the games and setup would be.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,8 @@ namespace fs = std::filesystem;
 class Launchers : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / "launchers_test";
+        // Its own folder: several builds of the project may run this test at once.
+        root = fs::path(::testing::TempDir()) / ("launchers_test_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "cd");
         fs::create_directories(root / "game");

@@ -2,6 +2,8 @@
 // installation, and each way it can stop, which must leave the install folder and the registry as they were.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,7 +35,8 @@ std::vector<std::string> Listing(const fs::path& folder) {
 class Setup : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / "setup_test";
+        // Its own folder: several builds of the project may run this test at once.
+        root = fs::path(::testing::TempDir()) / ("setup_test_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "c");
         // The stand-in CD, its files shared, not copied.

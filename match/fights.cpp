@@ -103,6 +103,8 @@ void Skater::FightExchange() {
     Halt(this);
     if (o->fightSubstate == kFightDown) {
         anim.Set(&Seq::Victory);
+        if (Profile().fightWinnerLeaves)
+            flags &= ~kSkaterFighting;
         return;
     }
     if (!Exchanging(o))

@@ -3,6 +3,7 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/match_profile.h"
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
@@ -571,7 +572,7 @@ void Team::WinFaceoff(Skater* taker) {
                 receiver = slots[s];
     if (!receiver || receiver == taker)
         return;
-    constexpr int32_t kDrawBackSpeed = 5662310; // 86.4 units per tick
+    const int32_t kDrawBackSpeed = Profile().faceoffDrawSpeed;
     int32_t angle, distance;
     if (!taker->PassLeadPoint(receiver, kDrawBackSpeed, &angle, &distance))
         VecAngle(&angle, g_Puck->x, g_Puck->y, receiver->x, receiver->y);

@@ -1,5 +1,8 @@
 #include "match/match_profile.h"
 
+#include "match/lineup.h"
+#include "match/rink.h"
+
 namespace {
 const MatchProfile* s_profile = &kGame3dProfile;
 }
@@ -9,4 +12,47 @@ const MatchProfile& Profile() {
 }
 void SetMatchProfile(const MatchProfile* profile) {
     s_profile = profile ? profile : &kGame3dProfile;
+}
+
+SkaterSpeeds Game3dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
+    int r67 = info.Rating(67), r68 = info.Rating(68), r72 = info.Rating(72), r73 = info.Rating(73);
+    int r74 = info.Rating(74), r75 = info.Rating(75);
+    SkaterSpeeds v{};
+    v.acceleration = ToFixed((r72 * 216 - 1080) / 100);
+    if (goalie) {
+        v.topSpeed = ToFixed((3 * r67 + 60) * 18 / 100);
+        v.cruiseSpeed = ToFixed((r72 / 6 + 74) * r67 / 100 * 54 / 100);
+        v.turnRate = r67 * 1671;
+        v.passSpeed = ToFixed(r73 * 108 / 100 + 42);
+    } else {
+        v.topSpeed = ToFixed((3 * r67 + 30) * 18 / 100);
+        v.cruiseSpeed = ToFixed((r74 / 6 + 84) * r67 / 100 * 54 / 100);
+        v.turnRate = r68 * 1768;
+        v.passSpeed = ToFixed(r75 * 108 / 100 + 42);
+        v.burstCapBase = r67 * 8139;
+        v.burstCapBasePuck = (r74 + r67) * 2713;
+    }
+    return v;
+}
+
+// The sprite game's top speeds keep their fraction (59 / 100 of a unit per rating step).
+SkaterSpeeds Game2dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
+    int r67 = info.Rating(67), r68 = info.Rating(68), r72 = info.Rating(72), r73 = info.Rating(73);
+    int r74 = info.Rating(74), r75 = info.Rating(75);
+    SkaterSpeeds v{};
+    v.acceleration = ToFixed((r72 - 5) * 236 / 100);
+    if (goalie) {
+        v.topSpeed = static_cast<int32_t>(int64_t{r67 + 20} * 0x3B0000 / 100);
+        v.cruiseSpeed = ToFixed((r72 / 6 + 74) * r67 / 100 * 59 / 100);
+        v.turnRate = r67 * 2094;
+        v.passSpeed = ToFixed(r73 * 118 / 100 + 50);
+    } else {
+        v.topSpeed = static_cast<int32_t>(int64_t{r67 + 10} * 0x3B0000 / 100);
+        v.cruiseSpeed = ToFixed((r74 / 6 + 84) * r67 / 100 * 59 / 100);
+        v.turnRate = r68 * 2028;
+        v.passSpeed = ToFixed(r75 * 118 / 100 + 50);
+        v.burstCapBase = r67 * 8893;
+        v.burstCapBasePuck = (r74 + r67) * 2964;
+    }
+    return v;
 }

@@ -5,11 +5,27 @@
 
 #include <cstdint>
 
+struct PlayerInfo;
+
+// The speeds Skater::Skater derives from a player's ratings (16.16 per tick, turn rate raw).
+struct SkaterSpeeds {
+    int32_t topSpeed, cruiseSpeed, acceleration, turnRate, passSpeed;
+    int32_t burstCapBase, burstCapBasePuck; // 0 for goalies
+};
+SkaterSpeeds Game3dSkaterSpeeds(const PlayerInfo& info, bool goalie);
+SkaterSpeeds Game2dSkaterSpeeds(const PlayerInfo& info, bool goalie);
+
+// The two games' motion sequences: game3d plays the motions of its 3D skater art, game2d the frames of
+// its sprite animations (animation number << 8 | frame), which are shorter.
+namespace SkaterAnims {
+void BuildGame3d();
+void BuildGame2d();
+} // namespace SkaterAnims
+
 struct MatchProfile {
     // Speeds, per tick, 16.16.
     int32_t actorFriction; // coasting actors on the ice
     int32_t puckFriction;  // the sliding puck's distance term
-    int32_t ratingFactor;  // the rating formulas' speed factor (54 or 59)
 
     // Puck::Deflect
     int32_t deflectHalveLimit; // up to this speed a deflection halves it
@@ -97,6 +113,28 @@ struct MatchProfile {
     bool bannerCodes2d;       // game2d numbers the scoreclock banner states differently
     bool arenaLights;         // game3d's light show at fights and home wins
     bool ticksFromMatchTimer; // game2d counts a frame's ticks from the 7 ms timer's calls, not the counter
+
+    // The player's speeds from his ratings (game2d's use 59 where game3d's use 54, and other forms).
+    SkaterSpeeds (*skaterSpeeds)(const PlayerInfo& info, bool goalie);
+    // The motion sequences the actors play, and the frames the behaviours test in them.
+    void (*buildSequences)();
+    int32_t releaseFrameForehand; // the clear and the forehand shot
+    int32_t releaseFrameBackhand; // the backhand shot
+    int32_t releaseFrameSlap;     // the slap shot's release
+    int32_t oneTimerContactFrame; // the swing's best frame to meet the puck
+    int32_t faceoffDrawSpeed;     // the puck drawn back to a team-mate from a won faceoff
+
+    bool puckAsCup;             // game3d's cup celebration hands the puck over, drawn as the cup
+    bool scorerCelebrates;      // game3d's scorer celebrates on his own (state 12) with the camera on him
+    bool leanPose;              // game3d leans its models into turns; sprites have no lean
+    bool sharpTurnSequences;    // game3d has a gentle and a sharp turn to each side; game2d only one
+    bool spriteDirections;      // game2d shows a player in 64 directions and ignores one-step changes
+    bool benchMirrors;          // game2d mirrors the sprite at the bench and over the boards by the side
+    bool swingWindupTable;      // game3d times a one-timer's swing from its wind-up frame
+    bool quickOneTimerByAngle;  // game2d picks one of five quick one-timers by the angle to the pass
+    bool stickCheckQuarterTurn; // game2d's stick check turns the player a quarter at once, not a half at its end
+    bool getUpTurnsRound;       // game2d turns a thrown player round while he gets up, not as he lands
+    bool fightWinnerLeaves;     // game2d's winner of a fight leaves the fight as its opponent goes down
 };
 
 constexpr int32_t Fx(double v) {
@@ -106,7 +144,6 @@ constexpr int32_t Fx(double v) {
 inline constexpr MatchProfile kGame3dProfile{
     .actorFriction = 17141,
     .puckFriction = 17141,
-    .ratingFactor = 54,
     .deflectHalveLimit = Fx(60.0),
     .deflectCap = Fx(17.0),
     .deflectLiftK = 54,
@@ -189,12 +226,29 @@ inline constexpr MatchProfile kGame3dProfile{
     .bannerCodes2d = false,
     .arenaLights = true,
     .ticksFromMatchTimer = false,
+    .skaterSpeeds = Game3dSkaterSpeeds,
+    .buildSequences = SkaterAnims::BuildGame3d,
+    .releaseFrameForehand = 4,
+    .releaseFrameBackhand = 5,
+    .releaseFrameSlap = 4,
+    .oneTimerContactFrame = 6,
+    .faceoffDrawSpeed = 0x566666,
+    .puckAsCup = true,
+    .scorerCelebrates = true,
+    .leanPose = true,
+    .sharpTurnSequences = true,
+    .spriteDirections = false,
+    .benchMirrors = false,
+    .swingWindupTable = true,
+    .quickOneTimerByAngle = false,
+    .stickCheckQuarterTurn = false,
+    .getUpTurnsRound = false,
+    .fightWinnerLeaves = false,
 };
 
 inline constexpr MatchProfile kGame2dProfile{
     .actorFriction = 18728,
     .puckFriction = 18728,
-    .ratingFactor = 59,
     .deflectHalveLimit = Fx(66.0),
     .deflectCap = Fx(19.0),
     .deflectLiftK = 59,
@@ -277,6 +331,24 @@ inline constexpr MatchProfile kGame2dProfile{
     .bannerCodes2d = true,
     .arenaLights = false,
     .ticksFromMatchTimer = true,
+    .skaterSpeeds = Game2dSkaterSpeeds,
+    .buildSequences = SkaterAnims::BuildGame2d,
+    .releaseFrameForehand = 2,
+    .releaseFrameBackhand = 2,
+    .releaseFrameSlap = 3,
+    .oneTimerContactFrame = 3,
+    .faceoffDrawSpeed = 0x5E6666,
+    .puckAsCup = false,
+    .scorerCelebrates = false,
+    .leanPose = false,
+    .sharpTurnSequences = false,
+    .spriteDirections = true,
+    .benchMirrors = true,
+    .swingWindupTable = false,
+    .quickOneTimerByAngle = true,
+    .stickCheckQuarterTurn = true,
+    .getUpTurnsRound = true,
+    .fightWinnerLeaves = true,
 };
 
 // The profile the running simulation uses (game3d's unless a program chooses another).

@@ -1,6 +1,7 @@
 #include "match/motion_tables.h"
 
 #include "match/actor.h"
+#include "match/match_profile.h"
 #include "match/skater_anims.h"
 
 #include <cstring>
@@ -141,6 +142,15 @@ const MotionSequence* WholeMotion(int motion) {
 namespace AnimTables {
 
 void Init() {
+    Profile().buildSequences();
+}
+
+} // namespace AnimTables
+
+namespace SkaterAnims {
+
+void BuildGame3d() {
+    using namespace AnimTables;
     using namespace Sequences;
     // The puck's frame codes are orientation codes: 0 flat, 1-8 the tumble phases.
     Fill(puckRest, 0, 0, 0);
@@ -172,8 +182,12 @@ void Init() {
             MotionSequence{wholeMotion[m].codes, n, 128, ActorAnim::Advance, nullptr};
     }
     InitCelebration();
-    SkaterAnims::Init();
+    BuildGame3dSkaters();
 }
+
+} // namespace SkaterAnims
+
+namespace AnimTables {
 
 void InitCelebration() {
     int celb15 = Motion("celb15");

@@ -217,14 +217,22 @@ bool Skater::TryIntercept() {
     if (AngleApart(PolarTo(0, netY, x, y).angle, line) > 170)
         return false;
     Stop(this);
+    const bool quarterTurn = Profile().stickCheckQuarterTurn;
     int32_t g = AngleDiff(heading, toPuck.angle);
-    if (Handed())
+    // The sprite game's two checks are drawn for the other hand.
+    if (quarterTurn ? !Handed() : Handed())
         g = -g;
     if (backwards)
         g = -g;
-    anim.Set(g < 0 ? &Seq::SprawlRight : &Seq::SprawlLeft);
+    bool second = g < 0;
+    anim.Set(second ? &Seq::SprawlRight : &Seq::SprawlLeft);
     flags |= kSkaterStickCheck;
     substate = kSubstateBlock;
+    if (quarterTurn) {
+        int32_t o = Handed() ? -256 : 256;
+        facing = heading3 = Wrap(second ? facing + o : facing - o);
+        spinAngle = facing << 16;
+    }
     return true;
 }
 
@@ -525,6 +533,7 @@ int Skater::SkateToBench(Skater* s) {
         s->SetHeading(512);
         s->anim.Set(&Seq::BenchLeave);
         s->flags |= kSkaterAtBench;
+        s->MirrorAtBench(true);
         return 1;
     }
     int result = HumanSwitch(s);
@@ -575,6 +584,7 @@ int Skater::EnterFromBench(Skater* s) {
     if (frame >= 7)
         d -= 20 * frame;
     s->x = ToFixed(sign * (kRinkHalfWidth + d));
+    s->MirrorAtBench(sign < 0);
     s->speed = s->targetSpeed = 0;
     s->visible = frame >= 1 ? 1 : s->visible;
     if (!s->anim.AtLastFrame())

@@ -262,7 +262,7 @@ void Puck::SelectCallback() {
         break;
     case kPuckHeld:
         movement = StayWithHolder;
-        if (Profile().arenaLights)
+        if (Profile().puckAsCup)
             anim.Set(&Sequences::PuckHeld);
         passTarget = nullptr;
         shotCountdown = 0;
@@ -315,7 +315,7 @@ void Puck::UpdateScene() {
     uint32_t flags = scene->flags & ~(kSceneFlagPuckHidden | kSceneFlagCup);
     int32_t h = heading;
     uint16_t frame = anim.Frame();
-    if (Profile().arenaLights && anim.sequence == &Sequences::PuckHeld && carrier) {
+    if (Profile().puckAsCup && anim.sequence == &Sequences::PuckHeld && carrier) {
         // Held in a celebration the puck is drawn as the cup, posed with its carrier.
         flags |= kSceneFlagCup;
         frame = carrier->anim.Frame();

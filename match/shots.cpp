@@ -405,7 +405,10 @@ void Skater::ReleaseShot() {
 
 void Skater::ShotFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    int release = anim->Playing(&Seq::WristBackhand) ? 5 : 4;
+    const MatchProfile& p = Profile();
+    int release = anim->Playing(&Seq::WristBackhand)  ? p.releaseFrameBackhand
+                  : anim->Playing(&Seq::SlapRelease) ? p.releaseFrameSlap
+                                                     : p.releaseFrameForehand;
     if (anim->frameIndex + 1 < anim->frameCount) {
         ++anim->frameIndex;
         if (anim->frameIndex == release)
@@ -450,7 +453,16 @@ void Skater::SetUpOneTimer(bool scripted) {
     }
     heading3 = facing;
     aimOffset = static_cast<int16_t>(AngleDiff(ReceiveHeading(), facing));
-    anim.SetAt(&Seq::Receive, 8);
+    if (Profile().quickOneTimerByAngle) {
+        // The sprite game has a swing for each fifth of the half circle the pass can come from.
+        int32_t m = AngleDiff(facing, ReceiveHeading());
+        if (!Handed())
+            m = -m;
+        int i = m < -341 ? 0 : m < -128 ? 1 : m < 128 ? 2 : m < 341 ? 3 : 4;
+        anim.Set(&Seq::QuickOneTimers[i]);
+    } else {
+        anim.SetAt(&Seq::Receive, 8);
+    }
     shotKind = kShotOneTimerReceive;
 }
 
@@ -458,6 +470,7 @@ int Skater::OneTimer(Skater* s) {
     const ActorAnim& a = s->anim;
     bool oneTimerAnim = a.Playing(&Seq::SlapWindup) || a.Playing(&Seq::QuickWindup) ||
                         a.Playing(&Seq::OneTimerBackhand) || a.Playing(&Seq::Receive) ||
+                        SkaterAnims::IsOneOf(a.sequence, Seq::QuickOneTimers, 5) ||
                         a.Playing(&Seq::SwingForehand) || a.Playing(&Seq::SwingBackhand);
     if (!oneTimerAnim) {
         s->flags &= ~kSkaterOneTimer;
@@ -476,7 +489,9 @@ int Skater::OneTimer(Skater* s) {
         }
         // The ticks the swing takes to meet the puck: two frames, more early in the wind-up.
         static constexpr int kSwingTable[8] = {6, 5, 4, 4, 3, 3, 2, 2};
-        int frames = s->anim.Playing(&Seq::SlapWindup) ? kSwingTable[s->anim.frameIndex & 7] : 2;
+        int frames = Profile().swingWindupTable && s->anim.Playing(&Seq::SlapWindup)
+                         ? kSwingTable[s->anim.frameIndex & 7]
+                         : 2;
         int32_t rate = std::max<int32_t>(s->anim.framesPerTick, 1);
         if (f < frames * 256 / rate || s->shotTimer > kShotTimerCap) {
             s->shotKind = kShotOneTimerSwing;
@@ -489,7 +504,7 @@ int Skater::OneTimer(Skater* s) {
     int32_t toNet = AngleToAttackedNet(s);
     bool aimed = AngleApart(Wrap(s->facing - s->aimOffset), toNet) <= 307;
     if (aimed && static_cast<int32_t>(Rand() & 127) <= s->Rating(74) + 60) {
-        int32_t o = Abs(s->anim.frameIndex - 6);
+        int32_t o = Abs(s->anim.frameIndex - Profile().oneTimerContactFrame);
         int level;
         if (o > 1) {
             s->shotTimer = 409;
@@ -505,6 +520,16 @@ int Skater::OneTimer(Skater* s) {
         else
             s->Shoot(power);
         ReportOneTimer(s, level);
+        if (Profile().quickOneTimerByAngle) {
+            // The short swing is over with the shot: on to its follow-through, and the stick stays off the
+            // puck for a moment so that it does not take back what it just shot.
+            ActorAnim& an = s->anim;
+            if (kind == kShotOneTimerReceive && an.frameIndex < an.frameCount - 2) {
+                an.frameIndex = static_cast<int16_t>(an.frameCount - 2);
+                an.fraction = 16;
+            }
+            s->recovery = 2048;
+        }
         return 1;
     }
     // The puck dies on the stick.
@@ -518,7 +543,8 @@ int Skater::OneTimer(Skater* s) {
 void Skater::OneTimerSwing(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     // The swing waits at the frame before the contact for the puck to come.
-    if (anim->frameIndex == 5 && g_Puck && !s->CarriesPuck() && g_Puck->passTarget == s &&
+    if (anim->frameIndex == Profile().oneTimerContactFrame - 1 && g_Puck && !s->CarriesPuck() &&
+        g_Puck->passTarget == s &&
         PolarTo(s, g_Puck).Whole() > 600)
         return;
     if (anim->StepUnlessLast())
@@ -788,7 +814,8 @@ void Skater::StickCheckEnd(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast())
         return;
-    if (anim->Playing(&Seq::SprawlLeft) || anim->Playing(&Seq::SprawlRight)) {
+    if ((anim->Playing(&Seq::SprawlLeft) || anim->Playing(&Seq::SprawlRight)) &&
+        !Profile().stickCheckQuarterTurn) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
     }
     s->flags &= ~kSkaterStickCheck;
@@ -849,6 +876,7 @@ int Skater::Fall(Skater* s) {
         bool left = s->anim.Playing(&Seq::Falls[0]);
         s->anim.Set(left ? &Seq::BenchFallLeft : &Seq::BenchFallRight);
         s->facing = s->heading3 = left ? 512 : 0;
+        s->MirrorAtBench(true);
     }
     ControllerReading r;
     if (!s->controller || !s->ReadController(&r))
@@ -898,7 +926,12 @@ void Skater::FallFrame(ActorAnim* anim) {
     if (anim->StepUnlessLast())
         return;
     // The thrown falls leave the player facing the other way, the fight's last one a quarter turn round.
-    if (anim->Playing(&Seq::Falls[0]) || anim->Playing(&Seq::Falls[1])) {
+    // game2d turns a thrown player round later, while he gets up, and has no quarter turn.
+    bool thrown = anim->Playing(&Seq::Falls[0]) || anim->Playing(&Seq::Falls[1]);
+    bool turnOnGetUp = false;
+    if (Profile().getUpTurnsRound) {
+        turnOnGetUp = thrown;
+    } else if (thrown) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
         s->spinAngle = s->facing << 16;
     } else if (anim->Playing(&Seq::FightFalls[2])) {
@@ -906,25 +939,26 @@ void Skater::FallFrame(ActorAnim* anim) {
         s->spinAngle = s->facing << 16;
     }
     if (s->flags & kSkaterInjured)
-        anim->Set(&Seq::InjuredDown);
+        anim->Set(turnOnGetUp ? &Seq::InjuredDownTurning : &Seq::InjuredDown);
     else if (s->fallTimer > 0)
-        anim->Set(&Seq::Down);
+        anim->Set(turnOnGetUp ? &Seq::DownTurning : &Seq::Down);
     else if (s->IsGoalie())
         GetUp(s);
     else
-        anim->Set(&Seq::GetUp);
+        anim->Set(turnOnGetUp ? &Seq::GetUpTurning : &Seq::GetUp);
 }
 
 void Skater::DownFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->Playing(&Seq::InjuredDown)) {
+    bool turning = anim->Playing(&Seq::InjuredDownTurning) || anim->Playing(&Seq::DownTurning);
+    if (anim->Playing(&Seq::InjuredDown) || anim->Playing(&Seq::InjuredDownTurning)) {
         ActorAnim::AdvanceOnly(anim);
         if (s->fallTimer <= 1024) {
             if (!s->injuryRecorded) {
                 s->injuryRecorded = true;
                 RecordInjury(s->side, s->rosterIndex, s->injuryKind);
             }
-            anim->Set(&Seq::InjuredGetUp);
+            anim->Set(turning ? &Seq::InjuredGetUpTurning : &Seq::InjuredGetUp);
         }
         return;
     }
@@ -932,14 +966,20 @@ void Skater::DownFrame(ActorAnim* anim) {
         if (s->IsGoalie())
             GetUp(s);
         else
-            anim->Set(&Seq::GetUp);
+            anim->Set(turning ? &Seq::GetUpTurning : &Seq::GetUp);
     }
 }
 
 void Skater::GetUpFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->StepUnlessLast())
+    if (anim->StepUnlessLast()) {
+        if (anim->frameIndex == Seq::kGetUpTurnFrame &&
+            (anim->Playing(&Seq::GetUpTurning) || anim->Playing(&Seq::InjuredGetUpTurning))) {
+            s->facing = s->heading3 = Wrap(s->facing + 512);
+            s->spinAngle = s->facing << 16;
+        }
         return;
+    }
     GetUp(s);
 }
 

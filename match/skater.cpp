@@ -58,27 +58,22 @@ Skater::Skater(RosterEntry* e, int s, Team* t, int teamSlot, int r, bool fromPlu
 
     UpdateSpeeds();
     const PlayerInfo& info = e ? e->info : PlayerInfo{};
-    const int factor = Profile().ratingFactor;
-    int r67 = info.Rating(67), r68 = info.Rating(68), r72 = info.Rating(72), r73 = info.Rating(73);
-    int r74 = info.Rating(74), r75 = info.Rating(75);
+    const SkaterSpeeds v = Profile().skaterSpeeds(info, IsGoalie());
+    int r74 = info.Rating(74);
+    topSpeed = v.topSpeed;
+    cruiseSpeed = v.cruiseSpeed;
+    thrust = v.turnRate;
+    passSpeed = v.passSpeed;
     if (IsGoalie()) {
-        topSpeed = ToFixed((3 * r67 + 60) * 18 / 100);
-        cruiseSpeed = ToFixed((r72 / 6 + 74) * r67 / 100 * factor / 100);
-        weight = 3 * r68;
-        thrust = r67 * 1671;
-        passSpeed = ToFixed(r73 * 108 / 100 + 42);
-        goalieReach = r75 * 18;
+        weight = 3 * info.Rating(68);
+        goalieReach = info.Rating(75) * 18;
     } else {
-        topSpeed = ToFixed((3 * r67 + 30) * 18 / 100);
-        cruiseSpeed = ToFixed((r74 / 6 + 84) * r67 / 100 * factor / 100);
         weight = info.Rating(69);
-        thrust = r68 * 1768;
-        passSpeed = ToFixed(r75 * 108 / 100 + 42);
-        shooting = r73;
-        burstCapBase = r67 * 8139;
-        burstCapBasePuck = (r74 + r67) * 2713;
+        shooting = info.Rating(73);
+        burstCapBase = v.burstCapBase;
+        burstCapBasePuck = v.burstCapBasePuck;
     }
-    acceleration = ToFixed((r72 * 216 - 1080) / 100);
+    acceleration = v.acceleration;
     rating74 = r74;
     rating66 = info.Rating(66);
     UpdateSpeeds();
@@ -207,9 +202,29 @@ void Skater::UpdateScene() {
     else if (controller)
         f |= static_cast<uint32_t>(controller) << 18;
     scene->flags = f;
-    WriteScenePose(facing, anim.Frame());
+    const MatchProfile& p = Profile();
+    int32_t shown = facing;
+    if (p.spriteDirections) {
+        // A turn to the neighbouring direction is not shown: a smooth turn steps two at a time and a
+        // player wavering about a boundary does not flicker.
+        auto d = static_cast<uint16_t>(((facing + 7) >> 4) & 63);
+        int step = std::abs(static_cast<int16_t>(d - shownDirection));
+        if (step != 1 && step != 63)
+            shownDirection = d;
+        shown = shownDirection * 16;
+    }
+    WriteScenePose(shown, anim.Frame());
     if (visible && match && match->Scene())
-        match->Scene()->DrawSceneObject(scene, pose);
+        match->Scene()->DrawSceneObject(scene, p.leanPose ? pose : 0);
+}
+
+void Skater::MirrorAtBench(bool mirrored) {
+    if (!scene || !Profile().benchMirrors)
+        return;
+    if (mirrored)
+        scene->flags |= kSceneFlagMirrored;
+    else
+        scene->flags &= ~kSceneFlagMirrored;
 }
 
 void Skater::UpdateHandedness() {

@@ -172,6 +172,8 @@ public:
     void BounceOffBoards() override;
 
     void UpdateHandedness();
+    // The sprite faces the other way at the bench and while climbing over the boards (game2d only).
+    void MirrorAtBench(bool mirrored);
     void UpdateSpeeds();
     void SetSlot(int newSlot);
     void SetController(uint8_t number);
@@ -442,6 +444,7 @@ public:
     Skater* checkTarget = nullptr;
     bool lockOnPuck = false; // a human's lock-on is the loose puck (else the check target)
     int32_t pose = 0, poseSpeed = 0;
+    uint16_t shownDirection = 0; // the sprite direction (0-63) last shown
     int16_t angularSpeed = 0;
     int16_t prevHeading = 0;
     bool backwards = false;

@@ -11,12 +11,14 @@ MotionSequence CrossLeft, CrossRight, TightLeft, TightRight, StopLeft, StopRight
 MotionSequence BackStride, BackStop, TurnLeft, TurnRight;
 MotionSequence SlapWindup, SlapRelease, WristForehand, WristBackhand;
 MotionSequence QuickWindup, OneTimerBackhand, Receive, SwingForehand, SwingBackhand;
+MotionSequence QuickOneTimers[5];
 MotionSequence PassForehand, PassBackhand;
 MotionSequence Poke, PokeRecover, HookReach, HookHold, HookRelease, Block, SprawlLeft, SprawlRight;
 MotionSequence ShoulderLeft, ShoulderRight, BodyCheck, FromBehind, CrossCheckLeft, CrossCheckRight, PlainCheck,
     SlowLeft, SlowRight;
 MotionSequence Falls[8], StickFalls[4], StumbleStick, StumbleCross, StumblePlain, LightStumble, HardStagger,
     BenchFallLeft, BenchFallRight, Down, GetUp, InjuredDown, InjuredGetUp;
+MotionSequence DownTurning, InjuredDownTurning, GetUpTurning, InjuredGetUpTurning;
 const MotionSequence* const HardCheckFall = &Falls[1];
 MotionSequence SwipeForehand, SwipeBackhand, BenchLeave, BenchSit, BenchReturn, Climb;
 MotionSequence Celebrations[4], Dejected;
@@ -70,6 +72,11 @@ const Row kRows[] = {
     {&Seq::QuickWindup, "shot08", 0, 9, 192, A::AdvanceOnly},
     {&Seq::OneTimerBackhand, "shot11", 0, 9, 160, A::AdvanceOnly},
     {&Seq::Receive, "shot12", 0, 15, 192, S::OneTimerSwing},
+    {&Seq::QuickOneTimers[0], "shot12", 0, 15, 192, S::OneTimerSwing},
+    {&Seq::QuickOneTimers[1], "shot12", 0, 15, 192, S::OneTimerSwing},
+    {&Seq::QuickOneTimers[2], "shot12", 0, 15, 192, S::OneTimerSwing},
+    {&Seq::QuickOneTimers[3], "shot12", 0, 15, 192, S::OneTimerSwing},
+    {&Seq::QuickOneTimers[4], "shot12", 0, 15, 192, S::OneTimerSwing},
     {&Seq::SwingForehand, "shot02", 0, 12, 256, S::OneTimerSwing},
     {&Seq::SwingBackhand, "shot11", 0, 9, 256, S::OneTimerSwing},
     {&Seq::PassForehand, "misc19", 0, 9, 256, S::PassFrame},
@@ -117,6 +124,11 @@ const Row kRows[] = {
     {&Seq::GetUp, "skat33", 0, 11, 192, S::GetUpFrame},
     {&Seq::InjuredDown, "injr04", 0, 19, 64, S::DownFrame},
     {&Seq::InjuredGetUp, "injr08", 0, 15, 128, S::GetUpFrame},
+    // game2d's turning variants; game3d turns a thrown player as he lands and never plays them.
+    {&Seq::DownTurning, "chkd01", 13, 13, 64, S::DownFrame},
+    {&Seq::InjuredDownTurning, "injr04", 0, 19, 64, S::DownFrame},
+    {&Seq::GetUpTurning, "skat33", 0, 11, 192, S::GetUpFrame},
+    {&Seq::InjuredGetUpTurning, "injr08", 0, 15, 128, S::GetUpFrame},
     // Faceoffs, bench and celebrations.
     {&Seq::SwipeForehand, "shot04", 0, 9, 192, S::SwipeFrame},
     {&Seq::SwipeBackhand, "shot06", 0, 9, 192, S::SwipeFrame},
@@ -181,7 +193,7 @@ uint16_t frameStore[kRowCount][kMaxFrames];
 
 namespace SkaterAnims {
 
-void Init() {
+void BuildGame3dSkaters() {
     for (int i = 0; i < kRowCount; ++i) {
         const Row& r = kRows[i];
         int motion = AnimTables::Find(AnimTables::kSkaterMotions, r.motion, AnimTables::kSkaterRows);

@@ -1,6 +1,6 @@
 // The animation sequences of the skaters' and goalies' behaviours: which motion of the skater art each
 // plays, which frames, how fast, and the callback that runs at each frame advance (the behaviours end many
-// of their states from these callbacks). Built by SkaterAnims::Init from the motion table, once per start.
+// of their states from these callbacks). Built for the running profile's game by AnimTables::Init.
 //
 // The frame numbers the behaviours rely on are fixed here: the slap and forehand shots release at index 4,
 // the backhand at 5 and a one-timer's swing at 6; a faceoff swipe plays frame 5 of its motion in the middle
@@ -17,6 +17,8 @@ extern MotionSequence BackStride, BackStop, TurnLeft, TurnRight;
 // Shots and one-timers.
 extern MotionSequence SlapWindup, SlapRelease, WristForehand, WristBackhand;
 extern MotionSequence QuickWindup, OneTimerBackhand, Receive, SwingForehand, SwingBackhand;
+// game2d's quick one-timers, one for each fifth of the half circle a pass can come from.
+extern MotionSequence QuickOneTimers[5];
 extern MotionSequence PassForehand, PassBackhand;
 // Stick checks.
 extern MotionSequence Poke, PokeRecover, HookReach, HookHold, HookRelease, Block, SprawlLeft, SprawlRight;
@@ -28,6 +30,10 @@ extern MotionSequence ShoulderLeft, ShoulderRight, BodyCheck, FromBehind, CrossC
 // the injured player's waiting and getting up.
 extern MotionSequence Falls[8], StickFalls[4], StumbleStick, StumbleCross, StumblePlain, LightStumble,
     HardStagger, BenchFallLeft, BenchFallRight, Down, GetUp, InjuredDown, InjuredGetUp;
+// game2d's lying down and getting up of a thrown player, who turns round as he gets up.
+extern MotionSequence DownTurning, InjuredDownTurning, GetUpTurning, InjuredGetUpTurning;
+// The frame of a turning get-up at which the player has turned round.
+constexpr int kGetUpTurnFrame = 4;
 // The fall a hard head-on check ends in (a player knocked into the boards by it is heard hitting them).
 extern const MotionSequence* const HardCheckFall;
 // Faceoffs, bench and celebrations.
@@ -44,8 +50,10 @@ extern MotionSequence GoalieSaves[12];
 } // namespace Seq
 
 namespace SkaterAnims {
-// Builds the frame tables of every sequence above (called by AnimTables::Init).
-void Init();
+// game3d's frame tables of every sequence above, from its skater art's motions (called by BuildGame3d).
+void BuildGame3dSkaters();
+// The number of frames game2d's sequences use of a sprite animation (0 for one none uses).
+int Game2dFrameCount(int animation);
 // Whether a sequence is one of a set.
 bool IsOneOf(const MotionSequence* seq, const MotionSequence* set, int count);
 } // namespace SkaterAnims

@@ -448,7 +448,8 @@ void Skater::ChooseSkatingAnim() {
     }
     const MatchProfile& p = Profile();
     if (backwards) {
-        PoseStep(&pose, &poseSpeed, pose, 0, 9830);
+        if (p.leanPose)
+            PoseStep(&pose, &poseSpeed, pose, 0, 9830);
         if (InTurnaround())
             return;
         if (targetSpeed > 0 && targetSpeed >= speed) {
@@ -469,7 +470,8 @@ void Skater::ChooseSkatingAnim() {
         return;
     }
     if (targetSpeed <= 0) {
-        PoseStep(&pose, &poseSpeed, pose, 0, 9830);
+        if (p.leanPose)
+            PoseStep(&pose, &poseSpeed, pose, 0, 9830);
         anim.Set(&Seq::Stand);
         return;
     }
@@ -481,8 +483,8 @@ void Skater::ChooseSkatingAnim() {
         anim.Set(burstSpeed > 0 ? &Seq::Sprint : &Seq::Stride);
         return;
     }
-    bool tight = Abs(a) >= 247 ||
-                 ((anim.Playing(&Seq::TightLeft) || anim.Playing(&Seq::TightRight)) && Abs(a) >= 64);
+    bool tight = p.sharpTurnSequences &&
+                 (Abs(a) >= 247 || ((anim.Playing(&Seq::TightLeft) || anim.Playing(&Seq::TightRight)) && Abs(a) >= 64));
     if (tight)
         anim.Set(BySide(this, a, &Seq::TightLeft, &Seq::TightRight));
     else

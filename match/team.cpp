@@ -5,9 +5,11 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/rink.h"
 #include "match/scene_interface.h"
+#include "match/skater_anims.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -1088,7 +1090,7 @@ void Team::ScoreGoal(int) {
         int corner = ((match ? match->tickCounter : 0) + s) % 6;
         p->targetX = ToFixed(celebrationX + kHexagon[corner][0]);
         p->targetY = ToFixed(celebrationY + kHexagon[corner][1]);
-        if (p->rosterIndex == scorer) {
+        if (p->rosterIndex == scorer && Profile().scorerCelebrates) {
             p->substate = 12;
             if (match)
                 match->SetFocusActor(p, side + 1, s);
@@ -1165,8 +1167,19 @@ void Team::Celebrate(bool longCelebration) {
                     match->Camera()->SetSituation(kCameraCelebration);
             }
             ControlPlayer(s);
-            if (longCelebration)
+            if (longCelebration) {
                 p->substate = 10;
+                // game3d's winner carries the cup off: the puck, drawn as the cup, stays in his hands.
+                if (Profile().puckAsCup && g_Puck) {
+                    if (p->flags & kSkaterShooting) {
+                        p->flags &= ~kSkaterShooting;
+                        p->anim.Set(&Seq::Glide);
+                    }
+                    g_Puck->SetCarrier(nullptr, nullptr);
+                    g_Puck->SetCarrier(p, this);
+                    g_Puck->state = kPuckHeld;
+                }
+            }
         }
     }
     if (g_Puck && !longCelebration)

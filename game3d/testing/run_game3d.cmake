@@ -2,14 +2,18 @@
 #   PROGRAM        the game3d to run
 #   WORK           its current directory (the install folder of the run, drive C:), made when missing
 #   CD             the folder of the CD (drive D:); empty: no CD
-#   LINKS          files to put into WORK as links, "name=target;..." (the render driver, for one)
+#   LINKS          files to put into WORK as links, "name=target|..." (the render driver, for one)
 #   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
 #   ARGS           the command line
 #   EXPECT_EXIT    the exit status
-#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, ";"-separated
-#   REJECT_ERR     texts that must not appear in standard error
+#   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, "|"-separated
+#   REJECT_ERR     texts that must not appear in standard error, "|"-separated
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
 cmake_minimum_required(VERSION 3.25)
+
+foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
 
 file(MAKE_DIRECTORY "${WORK}")
 foreach(link IN LISTS LINKS)

@@ -9,7 +9,11 @@
 //     dialog | License        | click DENIED      (a button by its text or id; check boxes and radios toggle)
 //     dialog | Game Directory | set 1044 D:\Games (an edit field's text; the dialog hears EN_CHANGE)
 //     dialog | Copying        | pass              (a modeless dialog left alone)
+//     dialog | Configuration  | select 1001 2     (a list box's line, counted from 0; it hears LBN_SELCHANGE)
+//     dialog | Configuration  | page 2            (a property sheet's page by number or title)
 //
+// A control is looked for among those that show first, so that the pages of a sheet, each with controls of
+// the same ids, are told apart by the one on top. Each step taken is told on standard error.
 // The pattern is looked for in the dialog's caption and its controls' texts. A modal dialog that waits for
 // input takes the next matching line, and presses its default button when there is none; a modeless dialog
 // takes one matching line when it is first looked at.
@@ -41,6 +45,7 @@ constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_BITMAP = 0x000E;
 constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr DWORD SS_SUNKEN = 0x1000;
 
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
@@ -61,6 +66,7 @@ constexpr UINT WM_COMMAND = 0x0111; // wParam: control id low word, notification
 #define MAKEWPARAM(low, high) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(low, high))))
 
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD LBN_SELCHANGE = 1; // from a list box with LBS_NOTIFY, when the user chooses a line
 constexpr WORD EN_CHANGE = 0x0300;
 
 constexpr UINT EM_SETSEL = 0x00B1;
@@ -71,8 +77,13 @@ constexpr UINT STM_SETIMAGE = 0x0172; // wParam: IMAGE_BITMAP; lParam: the pictu
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181; // wParam: the index, -1 for the end
 constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186; // wParam: the line, -1 for none; answers it, or LB_ERR for none
+constexpr UINT LB_GETCURSEL = 0x0188; // the chosen line, or LB_ERR
 constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_FINDSTRING = 0x018F; // wParam: the line before the first looked at (-1: from the top);
+                                       // lParam: a prefix, case ignored; answers the line or LB_ERR
 constexpr UINT DM_SETDEFID = WM_USER + 1;
 constexpr LRESULT LB_ERR = -1;
 

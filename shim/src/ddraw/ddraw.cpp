@@ -543,13 +543,26 @@ HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD fr
     if (!caps)
         return DDERR_INVALIDPARAMS;
     const ddraw::DriverSpec& spec = driver().spec;
-    DWORD all =
-        (caps->dwCaps & DDSCAPS_TEXTURE) ? std::min(spec.textureMemory, spec.videoMemory) : spec.videoMemory;
-    size_t used = video_used();
+    const size_t used = video_used();
+    const size_t left = used >= spec.videoMemory ? 0 : spec.videoMemory - used;
+    if (!(caps->dwCaps & DDSCAPS_TEXTURE)) {
+        if (total)
+            *total = spec.videoMemory;
+        if (free)
+            *free = static_cast<DWORD>(left);
+        return DD_OK;
+    }
+    // Textures have a share of the board's memory: what they may still take is what is left of that share,
+    // and never more than the frame buffers and depth buffers have left of the whole.
+    const DWORD share = std::min(spec.textureMemory, spec.videoMemory);
+    size_t textures = 0;
+    for (Surface* s : machine().surfaces)
+        if ((s->caps & DDSCAPS_TEXTURE) && (s->owner == this || (s->owner && s->owner->driverIndex == driverIndex)))
+            textures += s->videoBytes;
     if (total)
-        *total = all;
+        *total = share;
     if (free)
-        *free = used >= all ? 0 : all - static_cast<DWORD>(used);
+        *free = static_cast<DWORD>(std::min<size_t>(textures >= share ? 0 : share - textures, left));
     return DD_OK;
 }
 

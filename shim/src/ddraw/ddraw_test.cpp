@@ -164,6 +164,33 @@ TEST_F(DDrawTest, VideoMemoryBudget) {
     EXPECT_EQ(hw.dwVidMemFree, small.videoMemory);
 }
 
+TEST_F(DDrawTest, TexturesTakeTheirShareOfWhatTheFrameBuffersLeave) {
+    shim::ddraw::DriverSpec card;
+    card.videoMemory = 4u << 20;
+    card.textureMemory = 2u << 20;
+    shim::ddraw::set_drivers(&card, 1);
+    IDirectDraw2* dd2 = nullptr;
+    ASSERT_EQ(dd->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd2)), DD_OK);
+    auto available = [&](DWORD caps) {
+        DDSCAPS query{caps};
+        DWORD total = 0, free = 0;
+        EXPECT_EQ(dd2->GetAvailableVidMem(&query, &total, &free), DD_OK);
+        return std::pair{total, free};
+    };
+    EXPECT_EQ(available(DDSCAPS_TEXTURE), std::pair(card.textureMemory, card.textureMemory));
+
+    // 2.5 MB of frame buffers leave 1.5 MB, all of it usable by textures.
+    IDirectDrawSurface* frames = offscreen(1280, 1024, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+    EXPECT_EQ(available(DDSCAPS_TEXTURE).second, (4u << 20) - 1280u * 1024 * 2);
+    EXPECT_EQ(available(0).second, (4u << 20) - 1280u * 1024 * 2);
+    frames->Release();
+    // Textures use up their own share, whatever the frame buffers leave.
+    IDirectDrawSurface* texture = offscreen(1024, 512, DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY);
+    EXPECT_EQ(available(DDSCAPS_TEXTURE).second, (2u << 20) - 1024u * 512 * 2);
+    texture->Release();
+    dd2->Release();
+}
+
 HRESULT count_mode(LPDDSURFACEDESC mode, LPVOID context) {
     auto* modes = static_cast<std::vector<std::string>*>(context);
     modes->push_back(std::to_string(mode->dwWidth) + "x" + std::to_string(mode->dwHeight) + "x" +

@@ -38,7 +38,7 @@ void register_classes() {
     wc.lpszClassName = kDialogClass;
     RegisterClassA(&wc);
     wc.lpfnWndProc = ControlWindowProc;
-    for (const char* name : {"BUTTON", "EDIT", "LISTBOX", "STATIC"}) {
+    for (const char* name : {"BUTTON", "EDIT", "LISTBOX", "STATIC", "SysTabControl32"}) {
         wc.lpszClassName = name;
         RegisterClassA(&wc);
     }
@@ -49,6 +49,8 @@ ControlKind kind_of(const char* className, DWORD style) {
         return ControlKind::Edit;
     if (same_name(className, "LISTBOX"))
         return ControlKind::ListBox;
+    if (same_name(className, "SysTabControl32"))
+        return ControlKind::Tabs;
     if (same_name(className, "STATIC"))
         return (style & SS_TYPEMASK) == SS_BITMAP ? ControlKind::Picture : ControlKind::Text;
     switch (style & BS_TYPEMASK) {
@@ -96,18 +98,19 @@ std::vector<Control*> all_controls(Dialog& d) {
     return out;
 }
 
+// A control by id or text; one that shows before one that does not (the pages of a sheet share ids).
 Control* find_control(Dialog& d, const std::string& which) {
     const std::vector<Control*> controls = all_controls(d);
     char* end = nullptr;
     const long id = std::strtol(which.c_str(), &end, 10);
-    if (end && *end == '\0' && !which.empty()) {
-        for (Control* c : controls)
-            if (c->id == id)
+    const bool byId = end && *end == '\0' && !which.empty();
+    for (bool showing : {true, false})
+        for (Control* c : controls) {
+            if (showing && !shows(*c))
+                continue;
+            if (byId ? c->id == id : same_name(plain_label(c->text), plain_label(which)))
                 return c;
-    }
-    for (Control* c : controls)
-        if (same_name(plain_label(c->text), plain_label(which)))
-            return c;
+        }
     return nullptr;
 }
 
@@ -207,8 +210,31 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case LB_RESETCONTENT:
         c->items.clear();
+        c->selection = -1;
         changed(*c);
         return 0;
+    case LB_SETCURSEL: {
+        const auto index = static_cast<INT_PTR>(wParam);
+        c->selection = index >= 0 && static_cast<size_t>(index) < c->items.size() ? static_cast<int>(index) : -1;
+        changed(*c);
+        return c->selection >= 0 ? c->selection : LB_ERR;
+    }
+    case LB_GETCURSEL:
+        return c->selection >= 0 ? c->selection : LB_ERR;
+    case LB_GETTEXTLEN:
+        return wParam < c->items.size() ? static_cast<LRESULT>(c->items[wParam].size()) : LB_ERR;
+    case LB_FINDSTRING: {
+        const std::string_view prefix = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        const size_t count = c->items.size();
+        const auto after = static_cast<INT_PTR>(wParam);
+        const size_t start = after >= 0 && static_cast<size_t>(after) < count ? static_cast<size_t>(after) + 1 : 0;
+        for (size_t k = 0; k < count; ++k) {
+            const std::string& item = c->items[(start + k) % count];
+            if (item.size() >= prefix.size() && same_name(std::string_view(item).substr(0, prefix.size()), prefix))
+                return static_cast<LRESULT>((start + k) % count);
+        }
+        return LB_ERR;
+    }
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
         const std::string item = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -266,6 +292,37 @@ void act(Dialog& d, const std::string& answer) {
             click(*c);
         return;
     }
+    if (same_name(verb, "select")) {
+        const size_t space = rest.find(' ');
+        const std::string which = rest.substr(0, space);
+        char* end = nullptr;
+        const long line = space == std::string::npos ? -2 : std::strtol(rest.c_str() + space + 1, &end, 10);
+        Control* c = find_control(d, which);
+        if (!c || c->kind != ControlKind::ListBox || line < -1 || line >= static_cast<long>(c->items.size())) {
+            std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no list box \"%s\" with line %ld\n",
+                         d.caption.c_str(), which.c_str(), line);
+            return;
+        }
+        if (IsWindowEnabled(c->hwnd))
+            choose_line(*c, static_cast<int>(line));
+        return;
+    }
+    if (same_name(verb, "page")) {
+        for (Control* c : all_controls(d)) {
+            if (c->kind != ControlKind::Tabs)
+                continue;
+            char* end = nullptr;
+            const long number = std::strtol(rest.c_str(), &end, 10);
+            for (size_t i = 0; i < c->items.size(); ++i)
+                if ((end && *end == '\0' && !rest.empty() && number == static_cast<long>(i) + 1) ||
+                    same_name(c->items[i], rest)) {
+                    choose_tab(*c, static_cast<int>(i));
+                    return;
+                }
+        }
+        std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no page \"%s\"\n", d.caption.c_str(), rest.c_str());
+        return;
+    }
     if (same_name(verb, "set")) {
         const size_t space = rest.find(' ');
         const std::string which = rest.substr(0, space);
@@ -280,7 +337,8 @@ void act(Dialog& d, const std::string& answer) {
         PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
         return;
     }
-    std::fprintf(stderr, "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, pass)\n", answer.c_str());
+    std::fprintf(stderr, "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, select, page, pass)\n",
+                 answer.c_str());
 }
 
 void press(Dialog& d, int id) {
@@ -345,6 +403,26 @@ void click(Control& c) {
     PostMessageA(c.dialog, WM_COMMAND, MAKEWPARAM(c.id, BN_CLICKED), reinterpret_cast<LPARAM>(c.hwnd));
 }
 
+void choose_line(Control& c, int index) {
+    c.selection = index >= 0 && static_cast<size_t>(index) < c.items.size() ? index : -1;
+    changed(c);
+    if (c.style & LBS_NOTIFY)
+        PostMessageA(c.dialog, WM_COMMAND, MAKEWPARAM(c.id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(c.hwnd));
+}
+
+void choose_tab(Control& c, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= c.items.size() || index == c.selection)
+        return;
+    c.selection = index;
+    changed(c);
+    NMHDR header{c.hwnd, static_cast<UINT_PTR>(c.id), kTabChanged};
+    SendMessageA(c.dialog, WM_NOTIFY, static_cast<WPARAM>(c.id), reinterpret_cast<LPARAM>(&header));
+}
+
+bool shows(const Control& c) {
+    return IsWindowVisible(c.hwnd) && IsWindowVisible(c.dialog);
+}
+
 bool take_scripted_step(Dialog& d) {
     std::string texts = d.caption;
     for (Control* c : all_controls(d))
@@ -352,6 +430,7 @@ bool take_scripted_step(Dialog& d) {
     const std::optional<std::string> answer = scripted_answer("dialog", {texts});
     if (!answer)
         return false;
+    std::fprintf(stderr, "Dialog [%s]: %s\n", d.caption.c_str(), answer->c_str());
     act(d, *answer);
     return true;
 }

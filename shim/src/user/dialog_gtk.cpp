@@ -91,6 +91,31 @@ void on_entry_changed(GtkEditable* editable, gpointer) {
     PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
 }
 
+void on_line_chosen(GtkTreeSelection* selection, gpointer data) {
+    if (g_syncing)
+        return;
+    Control* c = control_for(static_cast<GtkWidget*>(data));
+    if (!c)
+        return;
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter it;
+    int index = -1;
+    if (gtk_tree_selection_get_selected(selection, &model, &it)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &it);
+        index = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+    }
+    if (index != c->selection)
+        choose_line(*c, index);
+}
+
+void on_tab_switched(GtkNotebook* tabs, GtkWidget*, guint number, gpointer) {
+    if (g_syncing)
+        return;
+    if (Control* c = control_for(GTK_WIDGET(tabs)))
+        choose_tab(*c, static_cast<int>(number));
+}
+
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer) {
     Control* c = control_for(widget);
     if (!c)
@@ -149,15 +174,34 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(w), view);
         g_object_set_data(G_OBJECT(w), "shim-list", view);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed", G_CALLBACK(on_line_chosen), w);
         break;
     }
-    case ControlKind::Text:
-        w = gtk_label_new(to_utf8(c.text).c_str());
-        gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
-        gtk_label_set_xalign(GTK_LABEL(w), (c.style & SS_TYPEMASK) == SS_CENTER ? 0.5f : 0.0f);
-        gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
-        gtk_label_set_max_width_chars(GTK_LABEL(w), 1);
+    case ControlKind::Tabs:
+        // Only the tabs and the frame: the pages' own controls lie on top.
+        w = gtk_notebook_new();
+        for (const std::string& title : c.items)
+            gtk_notebook_append_page(GTK_NOTEBOOK(w), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
+                                     gtk_label_new(to_utf8(title).c_str()));
+        g_signal_connect(w, "switch-page", G_CALLBACK(on_tab_switched), nullptr);
         break;
+    case ControlKind::Text: {
+        GtkWidget* label = gtk_label_new(to_utf8(c.text).c_str());
+        // A sunken label is one line, as on the system; other texts wrap within their place.
+        gtk_label_set_line_wrap(GTK_LABEL(label), !(c.style & SS_SUNKEN));
+        gtk_label_set_xalign(GTK_LABEL(label), (c.style & SS_TYPEMASK) == SS_CENTER ? 0.5f : 0.0f);
+        gtk_label_set_yalign(GTK_LABEL(label), (c.style & SS_SUNKEN) ? 0.5f : 0.0f);
+        if (!(c.style & SS_SUNKEN))
+            gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
+        w = label;
+        if (c.style & SS_SUNKEN) {
+            w = gtk_frame_new(nullptr);
+            gtk_frame_set_shadow_type(GTK_FRAME(w), GTK_SHADOW_IN);
+            gtk_container_add(GTK_CONTAINER(w), label);
+        }
+        g_object_set_data(G_OBJECT(w), "shim-label", label);
+        break;
+    }
     case ControlKind::Picture:
         w = gtk_drawing_area_new();
         g_signal_connect(w, "draw", G_CALLBACK(on_draw), nullptr);
@@ -175,7 +219,7 @@ void show_control(Control& c) {
     GtkWidget* w = static_cast<GtkWidget*>(c.widget);
     if (!w)
         return;
-    gtk_widget_set_visible(w, IsWindowVisible(c.hwnd));
+    gtk_widget_set_visible(w, shows(c));
     gtk_widget_set_sensitive(w, IsWindowEnabled(c.hwnd));
     if (c.shown_version == c.version)
         return;
@@ -207,10 +251,23 @@ void show_control(Control& c) {
             gtk_list_store_append(store, &it);
             gtk_list_store_set(store, &it, 0, to_utf8(item).c_str(), -1);
         }
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        if (c.selection >= 0) {
+            GtkTreePath* path = gtk_tree_path_new_from_indices(c.selection, -1);
+            gtk_tree_selection_select_path(selection, path);
+            gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view), path, nullptr, FALSE, 0, 0);
+            gtk_tree_path_free(path);
+        } else {
+            gtk_tree_selection_unselect_all(selection);
+        }
         break;
     }
     case ControlKind::Text:
-        gtk_label_set_text(GTK_LABEL(w), to_utf8(c.text).c_str());
+        gtk_label_set_text(GTK_LABEL(g_object_get_data(G_OBJECT(w), "shim-label")), to_utf8(c.text).c_str());
+        break;
+    case ControlKind::Tabs:
+        if (c.selection >= 0 && gtk_notebook_get_current_page(GTK_NOTEBOOK(w)) != c.selection)
+            gtk_notebook_set_current_page(GTK_NOTEBOOK(w), c.selection);
         break;
     case ControlKind::Picture:
         gtk_widget_queue_draw(w);
@@ -238,6 +295,47 @@ bool available() {
     return ready;
 }
 
+namespace {
+
+std::vector<Dialog*> parts_of(Dialog& d) {
+    std::vector<Dialog*> parts{&d};
+    for (HWND p : d.pages)
+        if (Dialog* page = dialog_of(p))
+            parts.push_back(page);
+    return parts;
+}
+
+// Widgets for the controls that have none yet: all of them when the window opens, a sheet's page when it
+// is first chosen. Then every widget follows its control.
+void place_and_show(Dialog& d, GtkWidget* window) {
+    auto* fixed = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), "shim-fixed"));
+    for (Dialog* part : parts_of(d)) {
+        GtkWidget* lastRadio = nullptr;
+        for (HWND h : part->controls) {
+            Control* c = control_of(h);
+            if (c && (c->style & WS_GROUP))
+                lastRadio = nullptr; // any control with WS_GROUP ends the radio buttons' group before it
+            if (!c || c->widget)
+                continue;
+            GtkWidget* w = make_widget(*c, lastRadio);
+            c->widget = w;
+            c->shown_version = ~0u;
+            gtk_fixed_put(GTK_FIXED(fixed), w, c->rect.left, c->rect.top);
+            gtk_widget_show_all(w);
+            if (c->kind == ControlKind::PushButton && c->id == part->default_id && part == &d) {
+                gtk_widget_set_can_default(w, TRUE);
+                gtk_window_set_default(GTK_WINDOW(window), w);
+            }
+        }
+    }
+    for (Dialog* part : parts_of(d))
+        for (HWND h : part->controls)
+            if (Control* c = control_of(h))
+                show_control(*c);
+}
+
+} // namespace
+
 void open(Dialog& d) {
     if (d.front || !available())
         return;
@@ -251,33 +349,11 @@ void open(Dialog& d) {
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, d.width, d.height);
     gtk_container_add(GTK_CONTAINER(window), fixed);
-
-    std::vector<Dialog*> parts{&d};
-    for (HWND p : d.pages)
-        if (Dialog* page = dialog_of(p))
-            parts.push_back(page);
+    g_object_set_data(G_OBJECT(window), "shim-fixed", fixed);
     g_syncing = true;
-    for (Dialog* part : parts) {
-        GtkWidget* lastRadio = nullptr;
-        for (HWND h : part->controls) {
-            Control* c = control_of(h);
-            if (!c)
-                continue;
-            GtkWidget* w = make_widget(*c, lastRadio);
-            c->widget = w;
-            c->shown_version = ~0u;
-            gtk_fixed_put(GTK_FIXED(fixed), w, c->rect.left, c->rect.top);
-            if (c->kind == ControlKind::PushButton && c->id == part->default_id) {
-                gtk_widget_set_can_default(w, TRUE);
-                gtk_window_set_default(GTK_WINDOW(window), w);
-            }
-        }
-    }
-    gtk_widget_show_all(window);
-    for (Dialog* part : parts)
-        for (HWND h : part->controls)
-            if (Control* c = control_of(h))
-                show_control(*c);
+    gtk_widget_show(fixed);
+    place_and_show(d, window);
+    gtk_widget_show(window);
     g_syncing = false;
     d.front = window;
 }
@@ -288,25 +364,14 @@ void sync(Dialog& d) {
         return;
     g_syncing = true;
     gtk_widget_set_visible(window, IsWindowVisible(d.hwnd));
-    std::vector<Dialog*> parts{&d};
-    for (HWND p : d.pages)
-        if (Dialog* page = dialog_of(p))
-            parts.push_back(page);
-    for (Dialog* part : parts)
-        for (HWND h : part->controls)
-            if (Control* c = control_of(h))
-                show_control(*c);
+    place_and_show(d, window);
     g_syncing = false;
 }
 
 void close(Dialog& d) {
     if (!d.front)
         return;
-    std::vector<Dialog*> parts{&d};
-    for (HWND p : d.pages)
-        if (Dialog* page = dialog_of(p))
-            parts.push_back(page);
-    for (Dialog* part : parts)
+    for (Dialog* part : parts_of(d))
         for (HWND h : part->controls)
             if (Control* c = control_of(h))
                 c->widget = nullptr;

@@ -27,7 +27,8 @@ struct Picture {
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
-enum class ControlKind { PushButton, CheckBox, Radio, GroupBox, Edit, ListBox, Text, Picture };
+// Tabs: a property sheet's row of tabs ("SysTabControl32"), its items the pages' titles.
+enum class ControlKind { PushButton, CheckBox, Radio, GroupBox, Edit, ListBox, Text, Picture, Tabs };
 
 struct Control {
     HWND hwnd = nullptr;
@@ -39,6 +40,7 @@ struct Control {
     std::string text;
     int check = 0;
     std::vector<std::string> items;
+    int selection = -1; // the chosen line of a list box, the chosen tab
     int limit = 0;
     HBITMAP image = nullptr;         // what an SS_BITMAP static shows
     std::shared_ptr<Picture> canvas; // what was drawn into a picture control through its context
@@ -85,6 +87,14 @@ INT_PTR run_modal(HWND dialog);
 void changed(Control& c);
 // A click on a button as the user would make it: checks toggle, then WM_COMMAND goes to the dialog.
 void click(Control& c);
+// A line of a list box chosen as the user would choose it (-1: none); a list box with LBS_NOTIFY tells its
+// dialog (LBN_SELCHANGE).
+void choose_line(Control& c, int index);
+// A tab chosen as the user would choose it: its dialog hears TCN_SELCHANGE.
+void choose_tab(Control& c, int index);
+constexpr UINT kTabChanged = static_cast<UINT>(-551); // TCN_SELCHANGE
+// Whether the control shows: it and its dialog (a page of a sheet may be hidden) are visible.
+bool shows(const Control& c);
 
 // The SHIM_ANSWERS step for a dialog (see windlg.h): applied to the dialog, or nothing when no line matched.
 // True when a line was taken.

@@ -202,8 +202,150 @@ TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
     g_pageLog.clear();
     EXPECT_EQ(PropertySheetA(&header), 0);
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-203"}));
-    header.dwFlags = PSH_PROPSHEETPAGE;
-    EXPECT_EQ(PropertySheetA(&header), -1) << "only wizards";
+    page.pszTemplate = MAKEINTRESOURCEA(301);
+    EXPECT_EQ(PropertySheetA(&header), -1) << "no such template";
+}
+
+// ---- A sheet of tabs ----
+
+// Two pages whose controls share ids, as pages of one sheet may.
+const DLGITEMTEMPLATE kFirstPageItems[] = {
+    {"BUTTON", "Full", 101, 10, 10, 50, 8, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Window", 102, 10, 20, 50, 8, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Kind", 100, 5, 5, 60, 30, WS_VISIBLE | WS_GROUP | BS_GROUPBOX},
+    {"BUTTON", "Soft", 103, 10, 40, 50, 8, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"LISTBOX", "", 106, 80, 10, 60, 30, WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL},
+    {"STATIC", "Shown later", 107, 80, 50, 60, 8, SS_LEFT},
+    {"BUTTON", "Off", 108, 80, 60, 60, 12, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kFirstPage{"First", WS_CHILD, 0, 0, 150, 80, "Helv", 8, kFirstPageItems, 7};
+const DLGITEMTEMPLATE kSecondPageItems[] = {{"BUTTON", "Ice", 101, 10, 10, 50, 8, WS_VISIBLE | BS_AUTOCHECKBOX}};
+const DLGTEMPLATE kSecondPage{"Second", WS_CHILD, 0, 0, 120, 60, "Helv", 8, kSecondPageItems, 1};
+SHIM_DIALOG_RESOURCE(901, kFirstPage)
+SHIM_DIALOG_RESOURCE(902, kSecondPage)
+
+std::vector<std::string> g_sheetLog;
+
+std::string Describe(const char* page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const std::string name = page;
+    if (msg == WM_INITDIALOG)
+        return name + " init";
+    if (msg == WM_NOTIFY) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        return name + (code == PSN_SETACTIVE    ? " setactive"
+                       : code == PSN_KILLACTIVE ? " killactive"
+                       : code == PSN_APPLY      ? " apply"
+                       : code == PSN_RESET      ? " reset"
+                                                : " notify");
+    }
+    return name + " command " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam));
+}
+
+// What the first page's controls held when the sheet ended.
+UINT g_checks[3];
+LRESULT g_line;
+
+INT_PTR FirstPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_INITDIALOG && msg != WM_NOTIFY && msg != WM_COMMAND)
+        return 0;
+    g_sheetLog.push_back(Describe("first", msg, wParam, lParam));
+    if (msg == WM_INITDIALOG) {
+        CheckDlgButton(page, 101, BST_CHECKED);
+        CheckDlgButton(page, 103, BST_CHECKED);
+        for (const char* line : {"   ( 640x480), 16 bpp", "   ( 800x600), 16 bpp"})
+            SendDlgItemMessageA(page, 106, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    if (msg == WM_NOTIFY) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == PSN_APPLY || code == PSN_RESET) {
+            for (int i = 0; i < 3; ++i)
+                g_checks[i] = IsDlgButtonChecked(page, 101 + i);
+            g_line = SendDlgItemMessageA(page, 106, LB_GETCURSEL, 0, 0);
+        }
+    }
+    if (msg == WM_COMMAND)
+        PropSheet_Changed(GetParent(page), page);
+    return 1;
+}
+
+INT_PTR SecondPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_INITDIALOG && msg != WM_NOTIFY && msg != WM_COMMAND)
+        return 0;
+    g_sheetLog.push_back(Describe("second", msg, wParam, lParam));
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_SETACTIVE)
+        SendMessageA(GetDlgItem(GetParent(page), IDOK), WM_KILLFOCUS, 1, 0);
+    return 1;
+}
+
+class TabbedSheet : public Dialogs {
+protected:
+    INT_PTR Run(UINT start = 0) {
+        PROPSHEETPAGEA pages[2] = {
+            {sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(901), nullptr, "Video", FirstPageProc,
+             0, nullptr, nullptr},
+            {sizeof(PROPSHEETPAGEA), 0, nullptr, MAKEINTRESOURCEA(902), nullptr, nullptr, SecondPageProc, 0, nullptr,
+             nullptr}};
+        PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr, {},
+                                "Test Sheet", 2, start, pages, nullptr};
+        g_sheetLog.clear();
+        testing::internal::CaptureStderr();
+        const INT_PTR result = PropertySheetA(&header);
+        err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    std::string err;
+};
+
+TEST_F(TabbedSheet, PagesHearWhatTheSystemTellsThemAndTheControlOnTopIsTheOneClicked) {
+    Answers("dialog | Test Sheet | click 102\n"
+            "dialog | Test Sheet | select 106 1\n"
+            "dialog | Test Sheet | page Second\n"
+            "dialog | Test Sheet | click 101\n" // the second page's 101, not the first's
+            "dialog | Test Sheet | click OK\n");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"first init", "first setactive", "first command 102/0",
+                                                    "first command 106/1", "first killactive", "second init",
+                                                    "second setactive", "second command 101/0", "second killactive",
+                                                    "first apply", "second apply"}));
+    // 102 took the place of 101 in its group; 103 of the next group stayed.
+    EXPECT_EQ(g_checks[0], BST_UNCHECKED);
+    EXPECT_EQ(g_checks[1], BST_CHECKED);
+    EXPECT_EQ(g_checks[2], BST_CHECKED);
+    EXPECT_EQ(g_line, 1);
+    EXPECT_NE(err.find("Dialog [Test Sheet]: page Second"), std::string::npos);
+}
+
+TEST_F(TabbedSheet, CancelResetsThePagesMadeAndOkIsTheDefault) {
+    Answers("dialog | Test Sheet | click Cancel\n");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"first init", "first setactive", "first reset"}));
+    Answers("dialog | Test Sheet | click 108\n"      // disabled
+            "dialog | Test Sheet | select 106 5\n"); // no such line
+    EXPECT_EQ(Run(1), 1);
+    EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"second init", "second setactive", "second killactive",
+                                                    "second apply"}));
+}
+
+TEST_F(TabbedSheet, ListBoxesKeepTheirLinesAndChoice) {
+    HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(901), nullptr, FirstPageProc);
+    ASSERT_NE(d, nullptr);
+    HWND list = GetDlgItem(d, 106);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640x400), 16 bpp"));
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("   ( 640X4")), 0);
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640X4")), 2) << "after line 0";
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("(")), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 5, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 1, 0), 21);
+    EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 3, 0), LB_ERR);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 107)));
+    ShowWindow(GetDlgItem(d, 107), SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 107)));
+    DestroyWindow(d);
 }
 
 TEST_F(Dialogs, TheFolderBrowserAnswersFromTheScript) {

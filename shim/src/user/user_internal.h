@@ -12,6 +12,7 @@
 
 #include "internal.h"
 #include "shim/joystick.h"
+#include "shim/machine/answers.h"
 #include "shim/machine/desktop.h"
 #include "shim/wingdi.h"
 #include "shim/winuser.h"
@@ -111,9 +112,6 @@ DisplayMode current_display_mode();
 std::optional<COLORREF> stock_brush_color(HBRUSH brush);
 
 // ---- SHIM_ANSWERS ----
-
-// Reads the answers file again at the next question, for tests.
-void reset_answers();
 
 // ---- SHIM_INPUT ----
 

@@ -1,5 +1,0 @@
-#include "frontend/config_dialog.h"
-
-uint32_t ConfigDialog(HINSTANCE, HWND, uint32_t startingWord) {
-    return startingWord;
-}

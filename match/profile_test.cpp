@@ -1,0 +1,344 @@
+// The two games' builds of one simulation: the same seeded match under game3d's and game2d's profiles,
+// with each difference where the sprite game has it and the rest alike.
+#include "match/testing/play_fixture.h"
+#include "match/referee.h"
+#include "match/scoreclock.h"
+#include "match/skater_anims.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+MatchOptions OptionsFor(bool game2d) {
+    MatchOptions o;
+    o.game2d = game2d;
+    o.seed = 7;
+    return o;
+}
+
+struct Start {
+    int32_t x, y, heading, topSpeed, turnRate;
+    uint32_t flags;
+    uint16_t anim;
+};
+
+// Every player as the period starts: where he stands, his speeds and the frame he shows.
+std::vector<Start> StartOfPlay(bool game2d) {
+    TeamsMatch m(0, OptionsFor(game2d));
+    m.h.match->StartGame();
+    std::vector<Start> out;
+    for (Team* t : {g_HomeTeam, g_AwayTeam})
+        for (Skater* p : t->slots)
+            if (p)
+                out.push_back({p->x, p->y, p->heading, p->topSpeed, p->thrust, p->flags, p->anim.Frame()});
+    return out;
+}
+
+TEST(Profiles, TheSameStartWithTheSpritesSpeedsAndFrames) {
+    std::vector<Start> g3 = StartOfPlay(false), g2 = StartOfPlay(true);
+    ASSERT_EQ(g3.size(), g2.size());
+    ASSERT_FALSE(g3.empty());
+    for (size_t i = 0; i < g3.size(); ++i) {
+        EXPECT_EQ(g2[i].x, g3[i].x) << i;
+        EXPECT_EQ(g2[i].y, g3[i].y) << i;
+        EXPECT_EQ(g2[i].heading, g3[i].heading) << i;
+        EXPECT_EQ(g2[i].flags, g3[i].flags) << i;
+        // Faster and quicker to turn on the sprite rink; frames from the sprite animations (5-96).
+        EXPECT_GT(g2[i].topSpeed, g3[i].topSpeed) << i;
+        EXPECT_GT(g2[i].turnRate, g3[i].turnRate) << i;
+        EXPECT_LT(g3[i].anim >> 8, AnimTables::kSkaterRows) << i;
+        EXPECT_GE(g2[i].anim >> 8, 5) << i;
+        EXPECT_LE(g2[i].anim >> 8, 96) << i;
+    }
+}
+
+// A whole stretch of play: every sprite drawn is a frame the art has, facing one of 64 directions, with no
+// lean; game3d's camera counts every tick, game2d has none.
+TEST(Profiles, APlayedStretchDrawsOnlySpriteFramesInSixtyFourDirections) {
+    for (bool game2d : {false, true}) {
+        TeamsMatch m(1, OptionsFor(game2d));
+        ASSERT_TRUE(m.h.RunToDrop()) << game2d;
+        int players = 0;
+        for (int f = 0; f < 1500 && m.h.match->phase == kPhasePlaying; ++f) {
+            m.h.Frame();
+            for (SceneObject* o : m.h.scene.drawnThisFrame) {
+                uint32_t kind = o->Kind();
+                if (kind > kScenePuck)
+                    continue;
+                int set = o->anim >> 8, frame = o->anim & 0xFF;
+                if (!game2d) {
+                    if (kind == kScenePlayer)
+                        EXPECT_LT(set, AnimTables::kSkaterRows);
+                    continue;
+                }
+                ASSERT_GE(set, 5) << kind;
+                ASSERT_LT(frame, SkaterAnims::Game2dFrameCount(set)) << std::hex << o->anim;
+                if (kind == kScenePlayer) {
+                    ++players;
+                    EXPECT_EQ(o->heading % 16, 0);
+                    EXPECT_EQ(o->lean, 0);
+                }
+            }
+        }
+        EXPECT_EQ(m.h.match->Camera() != nullptr, !game2d);
+        if (game2d)
+            EXPECT_GT(players, 1000);
+    }
+}
+
+TEST(Profiles, SpriteSpeedsFromTheRatings) {
+    struct Case {
+        int r67, r68, r72, r73, r74, r75;
+        bool goalie;
+        SkaterSpeeds want;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 0, 0, 0, false, {386662, 0, 0, 0, ToFixed(50), 0, 0}},
+        {99, 60, 60, 40, 50, 60, false,
+         {4214620, ToFixed((50 / 6 + 84) * 99 / 100 * 59 / 100), ToFixed(129), 121680, ToFixed(120), 99 * 8893,
+          149 * 2964}},
+        {0, 0, 5, 0, 0, 0, true, {773324, 0, 0, 0, ToFixed(50), 0, 0}},
+        {60, 50, 66, 80, 0, 0, true,
+         {3093299, ToFixed((66 / 6 + 74) * 60 / 100 * 59 / 100), ToFixed(143), 60 * 2094, ToFixed(144), 0, 0}},
+    };
+    for (const Case& c : cases) {
+        PlayerInfo info;
+        info.ratings[67 - 63] = static_cast<uint8_t>(c.r67);
+        info.ratings[68 - 63] = static_cast<uint8_t>(c.r68);
+        info.ratings[72 - 63] = static_cast<uint8_t>(c.r72);
+        info.ratings[73 - 63] = static_cast<uint8_t>(c.r73);
+        info.ratings[74 - 63] = static_cast<uint8_t>(c.r74);
+        info.ratings[75 - 63] = static_cast<uint8_t>(c.r75);
+        SkaterSpeeds v = Game2dSkaterSpeeds(info, c.goalie);
+        EXPECT_EQ(v.topSpeed, c.want.topSpeed) << c.r67;
+        EXPECT_EQ(v.cruiseSpeed, c.want.cruiseSpeed) << c.r67;
+        EXPECT_EQ(v.acceleration, c.want.acceleration) << c.r67;
+        EXPECT_EQ(v.turnRate, c.want.turnRate) << c.r67;
+        EXPECT_EQ(v.passSpeed, c.want.passSpeed) << c.r67;
+        EXPECT_EQ(v.burstCapBase, c.want.burstCapBase) << c.r67;
+        EXPECT_EQ(v.burstCapBasePuck, c.want.burstCapBasePuck) << c.r67;
+    }
+}
+
+// The behaviours that differ, each set up alike under both profiles.
+class ProfileDiff : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        m = std::make_unique<PlayMatch>(OptionsFor(GetParam()));
+        ASSERT_TRUE(m->dropped);
+        m->ClearTheIce();
+        p = PlayMatch::Home(1);
+    }
+    bool Game2d() const { return GetParam(); }
+    std::unique_ptr<PlayMatch> m;
+    Skater* p = nullptr;
+};
+
+TEST_P(ProfileDiff, ShownDirection) {
+    p->visible = 1;
+    struct Case {
+        int32_t facing;
+        int16_t shown2d; // the heading drawn in game2d, with direction 0 shown before
+    };
+    const Case cases[] = {{9, 0}, {25, 32}, {1010, 0}, {40, 32}, {1000, 992}};
+    for (const Case& c : cases) {
+        p->shownDirection = 0;
+        p->facing = c.facing;
+        p->UpdateScene();
+        EXPECT_EQ(p->scene->heading, Game2d() ? c.shown2d : c.facing) << c.facing;
+    }
+}
+
+TEST_P(ProfileDiff, ADumpFacesTheTargetWithoutTheHandednessOffset) {
+    PlayMatch::Place(p, 1000, 3000, 100);
+    PlayMatch::GiveTo(p);
+    Skater::StartDump(p);
+    int32_t angle = PolarTo(p->x, p->y, 0, ToFixed(p->AttackedNetY())).angle;
+    EXPECT_EQ(std::abs(p->aimOffset), 128);
+    EXPECT_EQ(p->heading3, Game2d() ? angle : Wrap(angle + p->aimOffset));
+}
+
+TEST_P(ProfileDiff, QuickOneTimerByTheAngleOfThePass) {
+    PlayMatch::Place(p, 1000, 6000, 0);
+    g_Puck->SetPosition(ToFixed(-1500), ToFixed(6000), 0);
+    int32_t receive = p->ReceiveHeading();
+    int sign = p->Handed() ? -1 : 1;
+    struct Case {
+        int32_t m;
+        int sequence;
+    };
+    const Case cases[] = {{-342, 0}, {-341, 1}, {-129, 1}, {-128, 2}, {127, 2}, {128, 3}, {340, 3}, {341, 4}};
+    for (const Case& c : cases) {
+        p->flags = kSkaterNormal;
+        p->anim.Set(&Seq::Stand);
+        p->facing = Wrap(receive + sign * c.m);
+        p->SetUpOneTimer(true);
+        if (Game2d())
+            EXPECT_EQ(p->anim.sequence, &Seq::QuickOneTimers[c.sequence]) << c.m;
+        else
+            EXPECT_EQ(p->anim.sequence, &Seq::Receive) << c.m;
+    }
+}
+
+TEST_P(ProfileDiff, StickCheckTurnsAQuarterAtOnceInTheSpriteGame) {
+    Skater* c = PlayMatch::Away(1);
+    PlayMatch::Place(c, 0, -4000, 512);
+    PlayMatch::GiveTo(c);
+    int32_t line = PolarTo(0, ToFixed(p->OwnNetY()), g_Puck->x, g_Puck->y).angle;
+    PlayMatch::Place(p, 800, -5000, Wrap(line + 256));
+    p->facing = p->heading3 = Wrap(line + 256);
+    m->RefreshPairs();
+    int32_t g = AngleDiff(p->heading, PolarTo(p, g_Puck).angle);
+    ASSERT_NE(g, 0);
+    ASSERT_TRUE(p->TryIntercept());
+    // game2d reads the angle for the other hand.
+    bool second = (p->Handed() != Game2d()) ? g > 0 : g < 0;
+    EXPECT_EQ(p->anim.sequence, second ? &Seq::SprawlRight : &Seq::SprawlLeft);
+    int32_t o = p->Handed() ? -256 : 256;
+    int32_t turned = Game2d() ? (second ? o : -o) : 0;
+    EXPECT_EQ(p->facing, Wrap(line + 256 + turned));
+    // At its end game3d turns the player round; game2d leaves him as he is.
+    int32_t before = p->facing;
+    while (p->anim.Playing(&Seq::SprawlLeft) || p->anim.Playing(&Seq::SprawlRight))
+        p->anim.advance(&p->anim);
+    EXPECT_EQ(p->facing, Game2d() ? before : Wrap(before + 512));
+}
+
+TEST_P(ProfileDiff, AThrownPlayerTurnsRoundAsHeLandsOrAsHeGetsUp) {
+    p->facing = p->heading3 = 100;
+    p->fallTimer = 0;
+    p->flags = kSkaterFalling;
+    p->anim.Set(&Seq::Falls[0]);
+    p->anim.frameIndex = static_cast<int16_t>(p->anim.frameCount - 1);
+    Skater::FallFrame(&p->anim);
+    if (!Game2d()) {
+        EXPECT_EQ(p->facing, 612);
+        EXPECT_EQ(p->anim.sequence, &Seq::GetUp);
+        return;
+    }
+    EXPECT_EQ(p->facing, 100);
+    ASSERT_EQ(p->anim.sequence, &Seq::GetUpTurning);
+    EXPECT_EQ(p->anim.frameCount, 15);
+    EXPECT_EQ(Seq::GetUp.count, 13);
+    for (int i = 1; i < Seq::kGetUpTurnFrame; ++i)
+        Skater::GetUpFrame(&p->anim);
+    EXPECT_EQ(p->facing, 100);
+    Skater::GetUpFrame(&p->anim);
+    EXPECT_EQ(p->facing, 612);
+}
+
+TEST_P(ProfileDiff, ClimbingOverTheBoardsMirrorsBySide) {
+    for (int side : {-1, 1}) {
+        p->scene->flags &= ~kSceneFlagMirrored;
+        if (side > 0)
+            p->scene->flags |= kSceneFlagMirrored;
+        PlayMatch::Place(p, side * 5000, 0, 0);
+        p->anim.Set(&Seq::Climb);
+        Skater::EnterFromBench(p);
+        bool mirrored = p->scene->flags & kSceneFlagMirrored;
+        EXPECT_EQ(mirrored, Game2d() ? side < 0 : side > 0) << side;
+    }
+}
+
+TEST_P(ProfileDiff, ShotsReleaseAtTheirOwnFrames) {
+    struct Case {
+        const MotionSequence* seq;
+        int game3d, game2d;
+    };
+    const Case cases[] = {{&Seq::WristForehand, 4, 2}, {&Seq::WristBackhand, 5, 2}, {&Seq::SlapRelease, 4, 3}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, 4000, 0);
+        PlayMatch::GiveTo(p);
+        p->flags |= kSkaterShooting;
+        p->anim.Set(c.seq);
+        int released = -1;
+        while (p->anim.Playing(c.seq) && released < 0) {
+            Skater::ShotFrame(&p->anim);
+            if (!p->CarriesPuck())
+                released = p->anim.frameIndex;
+        }
+        EXPECT_EQ(released, Game2d() ? c.game2d : c.game3d);
+    }
+}
+
+TEST_P(ProfileDiff, GoalieTurnLimitAndBurstDecay) {
+    Skater* g = g_HomeTeam->Goalie();
+    ASSERT_NE(g, nullptr);
+    g->locomotion = Skater::GoalieLocomotion;
+    g->facing = 0;
+    g->heading3 = 100;
+    Skater::GoalieLocomotion(g, 1);
+    EXPECT_EQ(g->facing, Game2d() ? 47 : 43);
+
+    const int32_t decay = Game2d() ? 0x970A : 0x8A3D;
+    for (int32_t burst : {decay, decay + 1}) {
+        p->burstSpeed = burst;
+        p->burstCount = 0;
+        p->DecayBurst();
+        EXPECT_EQ(p->burstSpeed, burst - decay);
+    }
+}
+
+TEST_P(ProfileDiff, AfterAGoalTheScorerCelebratesWithTheOthersInTheSpriteGame) {
+    Skater* scorer = PlayMatch::Home(2);
+    g_HomeTeam->assist[0] = static_cast<uint8_t>(scorer->rosterIndex);
+    g_HomeTeam->ScoreGoal(0);
+    for (Skater* s : g_HomeTeam->slots) {
+        if (!s || s->IsGoalie())
+            continue;
+        int want = (s == scorer && !Game2d()) ? 12 : 11;
+        EXPECT_EQ(s->substate, want) << int(s->slot);
+    }
+    EXPECT_EQ(m->h.camera != nullptr && !m->h.camera->queued.empty(), !Game2d());
+}
+
+TEST_P(ProfileDiff, TheCupCelebrationLeavesThePuckAloneInTheSpriteGame) {
+    g_HomeTeam->Celebrate(true);
+    Skater* first = nullptr;
+    for (Skater* s : g_HomeTeam->slots)
+        if (s && !s->IsGoalie() && !first)
+            first = s;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->substate, 10);
+    if (Game2d()) {
+        EXPECT_EQ(g_Puck->carrier, nullptr);
+        EXPECT_NE(g_Puck->state, kPuckHeld);
+    } else {
+        EXPECT_EQ(g_Puck->carrier, first);
+        EXPECT_EQ(g_Puck->state, kPuckHeld);
+    }
+    g_Puck->SelectCallback();
+    g_Puck->UpdateScene();
+    EXPECT_EQ((g_Puck->scene->flags & kSceneFlagCup) != 0, !Game2d());
+}
+
+TEST_P(ProfileDiff, TheFaceoffDrawAndTheFightsWinner) {
+    Skater* taker = PlayMatch::Home(0);
+    PlayMatch::Place(taker, 0, 0, 0);
+    g_HomeTeam->WinFaceoff(taker);
+    EXPECT_EQ(g_Puck->speed, Game2d() ? 0x5E6666 : 0x566666);
+
+    Skater* a = PlayMatch::Home(1);
+    Skater* b = PlayMatch::Away(1);
+    PlayMatch::Place(a, -300, 0, 256);
+    PlayMatch::Place(b, 300, 0, 768);
+    for (Skater* f : {a, b}) {
+        f->entry->info.ratings[79 - 63] = 99;
+        f->entry->temper = 127;
+    }
+    m->h.match->fightsAllowed = 1;
+    for (int i = 0; i < 20 && !(a->flags & kSkaterFighting); ++i)
+        a->TryStartFight(b);
+    ASSERT_TRUE(a->flags & kSkaterFighting);
+    a->fightSubstate = kFightExchanging;
+    b->fightSubstate = kFightDown;
+    a->FightExchange();
+    EXPECT_EQ(a->anim.sequence, &Seq::Victory);
+    EXPECT_EQ((a->flags & kSkaterFighting) != 0, !Game2d());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, ProfileDiff, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "game2d" : "game3d"; });
+
+} // namespace

@@ -1,0 +1,20 @@
+// videocheck's entry: the command line after the program's name goes to WinMain as the system hands it over,
+// and WinMain's result (the recommendation mask) is the exit code, all 32 bits of it.
+#include <string>
+
+#include "shim/windows.h"
+#include "videocheck/video_check.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    return VideoCheckMain(instance, commandLine);
+}
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+}

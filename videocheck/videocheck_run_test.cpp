@@ -1,0 +1,89 @@
+// videocheck as its caller sees it: a child process whose exit code is the recommendation mask, all 32 bits
+// of it, or one of its failure codes. The runs use the stand-in sprite store and render driver.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shim/windows.h"
+#include "videocheck/recommendation.h"
+#include "videocheck/video_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VideoCheckRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) / ("videocheck_run_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // The stand-in sprite store; thresholds of 0 so that every feature is earned, whatever the machine.
+        for (const char* name : {"output.idx", "output.dic", "output.huf"})
+            fs::create_symlink(fs::path(VIDEOCHECK_UTIL_DIR) / name, dir_ / name);
+        const uint8_t thresholds[16] = {0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 40, 255, 0x03, 0xE8, 0, 166};
+        std::ofstream(dir_ / "videocheck.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(thresholds), sizeof thresholds);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs videocheck in the folder and answers its exit code.
+    int32_t Run(const std::string& arguments) {
+        std::string commandLine = "videocheck.exe " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        const std::string program = VIDEOCHECK_PATH;
+        EXPECT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   dir_.c_str(), &startup, &process));
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        return static_cast<int32_t>(code);
+    }
+
+    std::string Results() {
+        std::ifstream f(dir_ / "results.txt");
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+
+    fs::path dir_;
+};
+
+// Every drawing option, the sound options and high sound quality (the machine has far more than 32 MB).
+constexpr int32_t kEverything = 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x1F00 | 0x400000;
+
+TEST_F(VideoCheckRun, TheMaskComesBackWhole) {
+    const struct {
+        const char* arguments;
+        int32_t mask;
+        const char* reported;
+    } runs[] = {
+        {"1 0 640 480", kEverything, "Window 1, Hardware 0, Width 640, Height 480, Show test 0"},
+        // The timed test, the sprites decoded from the store: softraster in a window, then d3draster in a
+        // window and full screen at 320 x 200; with the hardware driver perspective correction is advised.
+        {"1 0 320 240 1", kEverything, "Window 1, Hardware 0, Width 320, Height 240, Show test 1"},
+        {"1 1 320 240 1", kEverything | 0x4000, "Window 1, Hardware 1, Width 320, Height 240, Show test 1"},
+        {"0 1 320 200 1", kEverything | 0x4000, "Window 0, Hardware 1, Width 320, Height 200, Show test 1"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.arguments);
+        EXPECT_EQ(Run(run.arguments), run.mask);
+        EXPECT_NE(Results().find(run.reported), std::string::npos) << Results();
+    }
+}
+
+TEST_F(VideoCheckRun, FailuresAreNegativeAndNeverAMask) {
+    EXPECT_EQ(Run("0 0 800"), kExitBadArguments);
+    EXPECT_EQ(Run("1 0 640 480 x"), kExitBadArguments);
+    fs::remove(dir_ / "videocheck.bin");
+    EXPECT_EQ(Run("1 0 640 480 1"), kExitBadArguments);
+    EXPECT_FALSE(fs::exists(dir_ / "results.txt"));
+}
+
+} // namespace
