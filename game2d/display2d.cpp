@@ -431,7 +431,7 @@ void SetVideoModeId(int id) {
     DisplaySetMode(width, height, s.bits);
     if ((id == before || before == kModeOtherWidth) && s.bits == bitsBefore)
         return;
-    DisplayRelease(0);
+    ReleaseDisplay(0);
     CreateSurfaces();
     ClearScreen();
 }
@@ -446,7 +446,13 @@ int VideoModeReset(int) {
 }
 
 int VideoModeRelease() {
-    return DisplayRelease(1);
+    return ReleaseDisplay(1);
+}
+
+int ReleaseDisplay(int all) {
+    ReleaseInterface(g_Display.palette);
+    ReleaseInterface(g_Display.clipper);
+    return DisplayRelease(all);
 }
 
 namespace {

@@ -75,6 +75,8 @@ void SetVideoModeId(int id);
 int IsVideoModeId(int id);
 int VideoModeReset(int ignored);
 int VideoModeRelease();
+// Releases the palette, the clipper and the surfaces, with `all` the DirectDraw object too.
+int ReleaseDisplay(int all);
 int SvgaInit(int ignored);
 int SvgaSetMode(int id);
 int SvgaSetMenuMode();

@@ -48,19 +48,10 @@ protected:
         DisplaySuspended = 0;
     }
     void TearDown() override {
-        DisplayRelease(1);
-        ReleaseInterfaces();
+        ReleaseDisplay(1);
         MainWindow = nullptr;
         SetCommandLineCopy("");
         ddtest::reset_desk();
-    }
-    static void ReleaseInterfaces() {
-        if (g_Display.palette)
-            g_Display.palette->Release();
-        if (g_Display.clipper)
-            g_Display.clipper->Release();
-        g_Display.palette = nullptr;
-        g_Display.clipper = nullptr;
     }
     bool Open(const char* commandLine) {
         SetCommandLineCopy(commandLine);

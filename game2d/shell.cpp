@@ -127,7 +127,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
             break;
         }
     }
-    DisplayRelease(1);
+    Display2D::ReleaseDisplay(1);
     return static_cast<int>(message.wParam);
 }
 
@@ -281,7 +281,7 @@ void ExitGame() {
         s_shutDown = true;
         GameShutdown();
         WindowToBottomHidden();
-        DisplayRelease(1);
+        Display2D::ReleaseDisplay(1);
     }
     std::fflush(stdout);
     ExitProcess(0);

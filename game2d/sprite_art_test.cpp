@@ -29,8 +29,9 @@ std::vector<uint8_t> Page() {
 } // namespace
 
 TEST(SpriteFrameTest, PreparesOffsetsAndStickPoint) {
+    const std::vector<uint8_t> record = SolidFrame(4, 6, 9, 2, 130, 10, -4);
     SpriteFrame f;
-    ASSERT_TRUE(ParseSpriteFrame(SolidFrame(4, 6, 9, 2, 130, 10, -4), &f));
+    ASSERT_TRUE(ParseSpriteFrame(record, &f));
     EXPECT_EQ(f.xOffset, 2);
     EXPECT_EQ(f.yOffset, 10); // 120 less
     EXPECT_EQ(f.width, 4);
@@ -79,8 +80,11 @@ TEST(AnimationFileTest, HeaderRowByDirectionCount) {
 
 TEST(DrawSpriteColumnsTest, SkipsShadesClipsAndStopsAtTheEnd) {
     // Two pixels, a skip of three rows, a shading pixel, the end.
+    // The frame points into its record's bytes, which must outlive it.
+    const std::vector<uint8_t> record = ColumnFrame({5, 6, 0, 3, kShadePixel, 0, 0});
+    const std::vector<uint8_t> unended = ColumnFrame({5, 5, 5, 0});
     SpriteFrame f;
-    ASSERT_TRUE(ParseSpriteFrame(ColumnFrame({5, 6, 0, 3, kShadePixel, 0, 0}), &f));
+    ASSERT_TRUE(ParseSpriteFrame(record, &f));
     uint8_t colours[256], shade[256];
     for (int i = 0; i < 256; ++i) {
         colours[i] = uint8_t(i + 100);
@@ -104,7 +108,7 @@ TEST(DrawSpriteColumnsTest, SkipsShadesClipsAndStopsAtTheEnd) {
     page = Page();
     DrawSpriteColumns(page.data(), 10, 1, 1, 0, 239, f, colours, shade);
     EXPECT_EQ(page[239 * 320 + 10], 105);
-    ASSERT_TRUE(ParseSpriteFrame(ColumnFrame({5, 5, 5, 0}), &f));
+    ASSERT_TRUE(ParseSpriteFrame(unended, &f));
     page = Page();
     DrawSpriteColumns(page.data(), 0, 1, 1, 0, 0, f, colours, shade);
     EXPECT_EQ(page[2 * 320], 105);
@@ -115,8 +119,9 @@ TEST(DrawSpriteColumnsTest, UnmirroredColumnsRunFromTheLast) {
     // A frame whose columns hold 1, 2, 3 from the left.
     datagen::rink2d::Picture p(3, 1);
     p.pixels = {1, 2, 3};
+    const std::vector<uint8_t> record = datagen::rink2d::frame_record(p, 0, 0);
     SpriteFrame f;
-    ASSERT_TRUE(ParseSpriteFrame(datagen::rink2d::frame_record(p, 0, 0), &f));
+    ASSERT_TRUE(ParseSpriteFrame(record, &f));
     std::vector<uint8_t> page = Page();
     DrawSpriteColumns(page.data(), 0, 3, 1, 0, 0, f, nullptr, nullptr);
     EXPECT_EQ((std::vector<uint8_t>{page[0], page[1], page[2]}), (std::vector<uint8_t>{1, 2, 3}));

@@ -65,7 +65,7 @@ void RinkTest::SetUp() {
 
 void RinkTest::TearDown() {
     display.reset();
-    DisplayRelease(1);
+    Display2D::ReleaseDisplay(1);
     MainWindow = nullptr;
     ddtest::reset_desk();
 }
