@@ -74,8 +74,8 @@ TEST(BlockHeap, FromTopTakesTheUpperEnd) {
 
 TEST(BlockHeap, BestFitTakesAnExactBlockOrTheSmallestThatSplits) {
     LocalHeap h;
-    // Holes of 4, 5, 7 and 6 grains between separators; the request is 3 grains (the Part's 12 bytes scaled
-    // to this host: holes of 16 and 20 bytes are passed over, 28 and 24 are candidates).
+    // Holes of 4, 5, 7 and 6 grains between separators; the request is 3 grains (12 bytes in 4-byte grains,
+    // scaled to this host: holes of 16 and 20 bytes are passed over, 28 and 24 are candidates).
     const uint32_t holes[] = {4 * W, 5 * W, 7 * W, 6 * W};
     std::vector<void*> hole_blocks;
     for (uint32_t size : holes) {

@@ -1,5 +1,7 @@
 #include "base/config_flags.h"
 
+#include "base/replace_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,16 +74,7 @@ int WriteConfigWord(uint32_t word, const char* path) {
         return 0;
     const unsigned char bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
                                     uint8_t(word >> 24)};
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return ReplaceFileWhole(path, bytes, sizeof bytes) ? 1 : 0;
 }
 
 void CopyOptionsToGameSetup(uint8_t* setup) {

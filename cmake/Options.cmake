@@ -24,3 +24,6 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Every target is built as a threaded program, as SDL's flags ask of those that use it, so that one
+# precompiled test header serves every test.
+add_compile_definitions(_REENTRANT)

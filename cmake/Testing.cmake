@@ -28,6 +28,9 @@ add_library(fl_test_pch OBJECT ${FL_TEST_PCH_SOURCE})
 target_link_libraries(fl_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_precompile_headers(fl_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
                           <cstdint> <cstring>)
+# A header is only used with the flags it was made with: the tests build as the header does, without the
+# position-independent flag that libraries and programs get (the compiler's default suits an executable).
+set_target_properties(fl_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 
 # fl_test(name SOURCES a_test.cpp ... LIBS lib ... [LABELS tsan ...])
 # One GoogleTest executable, run by ctest as one test. Every unit test carries the label "unit";
@@ -37,6 +40,7 @@ function(fl_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_precompile_headers(${name} REUSE_FROM fl_test_pch)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
         LABELS "unit;${T_LABELS}"

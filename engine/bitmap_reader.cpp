@@ -31,6 +31,10 @@ int BmpReader::Open(StreamHandle* handle) {
     handle->ReadU16(); // planes
     uint16_t bits = handle->ReadU16();
     uint32_t compression = handle->ReadU32();
+    handle->ReadU32(); // image size
+    handle->ReadU32(); // horizontal resolution
+    handle->ReadU32(); // vertical resolution
+    uint32_t coloursUsed = handle->ReadU32();
     if (bits != 4 && bits != 8)
         return 0;
     if (compression != 0)
@@ -39,21 +43,23 @@ int BmpReader::Open(StreamHandle* handle) {
         return 0;
 
     uint32_t count = bits == 4 ? 16 : 256;
+    // The palette stored may be shorter than the depth allows: its colours come first, the rest are black.
+    uint32_t stored = coloursUsed == 0 || coloursUsed > count ? count : coloursUsed;
     uint64_t stride =
         bits == 4 ? ((static_cast<uint64_t>(w) + 7) >> 3) * 4 : (static_cast<uint64_t>(w) + 3) & ~3ull;
     if (bits == 4 && stride > kWorkRowSize)
         return 0;
     uint64_t rows = h < 0 ? -static_cast<int64_t>(h) : h;
     uint64_t paletteAt = kFileHeaderSize + static_cast<uint64_t>(infoSize);
-    if (paletteAt + count * 4ull > fileSize)
+    if (paletteAt + stored * 4ull > fileSize)
         return 0;
     if (static_cast<uint64_t>(offset) + stride * rows > fileSize)
         return 0;
 
     if (!handle->Seek(static_cast<uint32_t>(paletteAt)))
         return 0;
-    uint8_t quads[256 * 4];
-    if (!handle->Read(quads, count * 4))
+    uint8_t quads[256 * 4] = {};
+    if (!handle->Read(quads, stored * 4))
         return 0;
     delete[] palette;
     palette = new uint8_t[count * 3];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -16,6 +17,7 @@ struct Bmp {
     uint32_t infoSize = 40;
     int32_t offsetShift = 0; // added to the true pixel-data offset
     uint16_t type = 0x4D42;
+    uint32_t coloursUsed = 0; // the palette's length as the header gives it; 0: all the depth allows
 };
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
@@ -30,7 +32,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 // Stored row r (in file order) holds bytes 16 * r + i; colour i of the palette is (i, i + 1, i + 2) as red,
 // green, blue.
 std::vector<uint8_t> MakeBmp(const Bmp& m) {
-    uint32_t colours = m.bits == 4 ? 16 : 256;
+    uint32_t colours = m.coloursUsed ? m.coloursUsed : (m.bits == 4 ? 16 : 256);
     uint32_t w = m.width > 0 ? static_cast<uint32_t>(m.width) : 4; // pixel data even for a bad width
     uint32_t stride = m.bits == 4 ? ((w + 7) >> 3) * 4 : (w + 3) & ~3u;
     uint32_t rows = static_cast<uint32_t>(m.height < 0 ? -m.height : m.height);
@@ -46,6 +48,10 @@ std::vector<uint8_t> MakeBmp(const Bmp& m) {
     Put16(b, 1);
     Put16(b, m.bits);
     Put32(b, m.compression);
+    Put32(b, 0);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, m.coloursUsed);
     b.resize(14 + m.infoSize, 0);
     for (uint32_t i = 0; i < colours; ++i) {
         b.push_back(static_cast<uint8_t>(i + 2)); // blue
@@ -144,6 +150,33 @@ TEST_F(BmpFile, LongerInformationHeadersPutThePaletteAfterThem) {
     r.GetPalette(palette);
     EXPECT_EQ(palette[3 * 7], 7);
     r.Close();
+}
+
+TEST_F(BmpFile, AShortPaletteGivesItsColoursAndBlackForTheRest) {
+    BmpReader r;
+    Bmp m;
+    m.width = 4;
+    m.height = 4;
+    m.coloursUsed = 16;
+    ASSERT_EQ(r.Open(Handle(MakeBmp(m))), 1);
+    EXPECT_EQ(r.ColourCount(), 256);
+    uint8_t palette[768];
+    std::memset(palette, 0xEE, sizeof palette);
+    ASSERT_EQ(r.GetPalette(palette), 1);
+    EXPECT_EQ(palette[3 * 15 + 1], 16); // colour 15's green
+    EXPECT_EQ(palette[3 * 16], 0);
+    EXPECT_EQ(palette[3 * 255 + 2], 0);
+    uint8_t row[4];
+    ASSERT_EQ(r.ReadRow(3, row), 1); // the first row stored, bottom-up
+    EXPECT_EQ(row[2], 2);
+    r.Close();
+
+    // A count whose palette would run past the file's bytes is refused.
+    auto bytes = MakeBmp(m);
+    bytes[46] = 200;
+    BmpReader cut;
+    EXPECT_EQ(cut.Open(Handle(bytes)), 0);
+    cut.Close();
 }
 
 TEST_F(BmpFile, RefusesWhatItCannotRead) {

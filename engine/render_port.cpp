@@ -2,6 +2,7 @@
 #include "engine/render_port.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -210,6 +211,10 @@ int tPort::Open(tPortSettings* settings) {
     stackTop = 0;
     PrimitiveList().Reserve(tPrimitiveList::kListCapacity);
     PrimitivePool().Init(tPrimitivePool::kFirstBlockSize);
+    // The program may end anywhere (its teardown, a closed window, a fatal check): every ending goes
+    // through exit, which releases the driver's objects in their order.
+    static const bool shutdownAtExit = std::atexit(EngineShutdown) == 0;
+    (void)shutdownAtExit;
     opened = 1;
     return 1;
 }

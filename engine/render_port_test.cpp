@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
 #include "display/testing/ddraw_test_window.h"
+#include "engine/camera.h"
 #include "engine/fatal_check.h"
 #include "engine/matrix.h"
 #include "engine/prim2d.h"
-#include "shim/winbase.h"
 #include "shim/machine/ddraw.h"
+#include "shim/winbase.h"
 
 namespace {
 
@@ -375,6 +375,16 @@ TEST_F(PortTest, ShutdownReleasesInOrderOnce) {
     std::string before = calls();
     EngineShutdown();
     EXPECT_EQ(calls(), before);
+}
+
+TEST_F(PortTest, TheProcessEndingReleasesTheDriverObjectsInOrder) {
+    EXPECT_EXIT(
+        {
+            setenv("FAKE_GFXI_TRACE", "1", 1);
+            open_with_lighting();
+            ExitProcess(0);
+        },
+        ::testing::ExitedWithCode(0), "Context.Release.*Device.Release.*Main.Release");
 }
 
 } // namespace

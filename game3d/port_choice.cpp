@@ -1,5 +1,6 @@
 #include "game3d/port_choice.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/config_flags.h"
@@ -34,7 +35,6 @@ tPortSettings MakePortSettings(HWND window, const PortChoice& choice) {
 }
 
 const char* DriverLibraryFile(const char* library) {
-    // The game names its libraries as it shipped them; here they are shared objects beside the program.
     static const struct {
         const char* library;
         const char* file;
@@ -48,6 +48,18 @@ const char* DriverLibraryFile(const char* library) {
         if (std::strcmp(entry.library, library) == 0)
             return entry.file;
     return nullptr;
+}
+
+int ResolveDriverLibrary(const char* library, char (&out)[FileAccess::kPathSize]) {
+    out[0] = '\0';
+    const char* file = DriverLibraryFile(library);
+    if (!file)
+        return 0;
+    // An installed game has its drivers in the SYSTEM folder the installer made; a build tree has them
+    // beside the program.
+    char inSystem[FileAccess::kPathSize];
+    std::snprintf(inSystem, sizeof inSystem, "system\\%s", file);
+    return FileAccess::ResolvePath(inSystem, out) || FileAccess::ResolvePath(file, out);
 }
 
 int SetDriverPath(tPortSettings* settings, const char* resolvedFile) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "base/config_flags.h"
+#include "shim/testing/kernel_test_support.h"
 
 TEST(PortChoice, DisplayNibbleChoosesModeDriverAndDevice) {
     struct Case {
@@ -62,4 +66,23 @@ TEST(PortChoice, DriverPathIsTheResolvedFileWithoutExtensionAndBounded) {
     // A dot in a folder name is not an extension.
     EXPECT_EQ(SetDriverPath(&settings, "C:\\ktx.98\\softraster"), 1);
     EXPECT_STREQ(settings.driverPath, "C:\\ktx.98\\softraster");
+}
+
+TEST(PortChoice, DriversAreFoundInTheInstalledSystemFolderFirst) {
+    shim::test::ScratchTree fs;
+    shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + fs.path("c"));
+    fs.file("c/build/softraster.so", "beside the program");
+    fs.file("c/build/d3draster.so", "beside the program");
+    fs.file("c/build/SYSTEM/softraster.so", "installed");
+    auto cwd = std::make_unique<shim::test::ScopedCwd>(fs.path("c/build"));
+    FileAccess::LocateCd();
+
+    char out[FileAccess::kPathSize];
+    EXPECT_EQ(ResolveDriverLibrary("system\\softraster.dll", out), 1);
+    EXPECT_STREQ(out, "C:\\build\\system\\softraster.so");
+    EXPECT_EQ(ResolveDriverLibrary("system\\d3draster.dll", out), 1);
+    EXPECT_STREQ(out, "C:\\build\\d3draster.so");
+    EXPECT_EQ(ResolveDriverLibrary("system\\mmxmixer.dll", out), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(ResolveDriverLibrary("system\\other.dll", out), 0);
 }

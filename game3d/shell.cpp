@@ -6,32 +6,32 @@
 #include <cstring>
 #include <new>
 
+#include "base/app_state.h"
+#include "base/block_heap.h"
+#include "base/block_reader.h"
+#include "base/config_flags.h"
+#include "base/file_access.h"
+#include "base/file_system.h"
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "base/timers.h"
+#include "engine/display_devices.h"
 #include "engine/inventory.h"
 #include "engine/render_port.h"
 #include "frontend/config_dialog.h"
 #include "frontend/front_end.h"
 #include "frontend/resource_cache.h"
 #include "frontend/text_table.h"
+#include "game3d/port_choice.h"
+#include "input/controller_manager.h"
+#include "input/message_pump.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/motion_tables.h"
-#include "base/block_heap.h"
-#include "base/block_reader.h"
-#include "base/config_flags.h"
-#include "game3d/port_choice.h"
-#include "input/controller_manager.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
-#include "base/file_system.h"
-#include "input/message_pump.h"
-#include "base/app_state.h"
-#include "base/sound_hooks.h"
-#include "base/timer_wheel.h"
-#include "base/timers.h"
+#include "match/sound_events.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
 #include "present/world.h"
-#include "match/sound_events.h"
 #include "sound/sound_system.h"
 
 FileSystem* g_FileSystem = nullptr;
@@ -60,11 +60,10 @@ constexpr int kTimerPoolSize = 40;
 constexpr int kServicesVersion = 31;
 
 void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
-    // The audio drivers are shared objects beside the program.
-    const char* file = DriverLibraryFile(reference);
     char resolved[FileAccess::kPathSize];
     char dir[256];
-    if (FileAccess::ResolvePath(file ? file : reference, resolved) && DirectoryOf(resolved, dir, sizeof dir))
+    if ((ResolveDriverLibrary(reference, resolved) || FileAccess::ResolvePath(reference, resolved)) &&
+        DirectoryOf(resolved, dir, sizeof dir))
         set(dir);
 }
 
@@ -131,7 +130,10 @@ int GameInit(HINSTANCE instance, int showCommand) {
     if (ShowConfigAtStart) {
         word = ConfigDialog(instance, nullptr, StartingConfigFlags);
         SetOptionGlobals(word);
-        WriteConfigWord(word); // a cancelled dialog (0) keeps the stored word
+        // A cancelled dialog (0) keeps the stored word; a word that could not be stored is this start's only.
+        if (!WriteConfigWord(word) && HasKnownDisplayMode(word))
+            OutputDebugStringA(
+                "data.hcf could not be written: these settings are not kept for the next start\n");
     } else {
         word = ReadConfigWord();
     }
@@ -187,11 +189,8 @@ int GameInit(HINSTANCE instance, int showCommand) {
         Direct3DMode = 1;
     }
     // Not found, or too long for the record: the path stays empty and the port reports the library.
-    if (const char* file = DriverLibraryFile(choice.library)) {
-        char resolved[FileAccess::kPathSize];
-        if (FileAccess::ResolvePath(file, resolved))
-            SetDriverPath(&settings, resolved);
-    }
+    if (char resolved[FileAccess::kPathSize]; ResolveDriverLibrary(choice.library, resolved))
+        SetDriverPath(&settings, resolved);
 
     InitInventorySections();
     tPort::Open(&settings);
@@ -235,7 +234,7 @@ void GameMain() {
         std::fflush(stdout);
         std::exit(kNoFileSystemExit);
     }
-    InitSystemServices(kServicesVersion, "");
+    InitSystemServices(kServicesVersion, "Version 31 Final");
     CreateTimerPool(kTimerPoolSize);
     GameWheel.Init();
     SoundWheel.Init();

@@ -1,5 +1,6 @@
 #include "match/play_script.h"
 
+#include "base/file_access.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -7,8 +8,8 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "base/file_access.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 PassReceiverRecord PassReceivers;
@@ -46,6 +47,14 @@ uint8_t RoleMirror(uint8_t role) {
     default:
         return role;
     }
+}
+
+const char* PlayScriptProblem(const PlayScript* scripts) {
+    if (!scripts || scripts->Size() == 0)
+        return "Can't read the play scripts \"scripts\\SCRIPTS.bin\": the players will make no plays.";
+    if (scripts->FaultedRuns() > 0)
+        return "The play scripts \"scripts\\SCRIPTS.bin\" are damaged: the players will make no new plays.";
+    return nullptr;
 }
 
 PlayScript::PlayScript() {
@@ -103,6 +112,12 @@ int PlayScript::Pressure() const {
 }
 
 void PlayScript::Run() {
+    RunOnce();
+    if (faulted_)
+        ++faultedRuns_;
+}
+
+void PlayScript::RunOnce() {
     faulted_ = false;
     if (!player_)
         return;
@@ -281,6 +296,10 @@ void PlayScript::Run() {
                 tx = -tx;
                 ty = -ty;
             }
+            // A target beyond the boards can't be skated to, and its distance from the skater would
+            // overflow the steering's fixed-point arithmetic.
+            tx = std::clamp(tx, -kRinkHalfWidth, kRinkHalfWidth);
+            ty = std::clamp(ty, -kRinkHalfLength, kRinkHalfLength);
             player_->scriptTargetX = ToFixed(tx);
             player_->scriptTargetY = ToFixed(ty);
             player_->holdTimer = 0;

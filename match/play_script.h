@@ -67,6 +67,11 @@ enum Condition : uint8_t {
 };
 } // namespace ScriptOp
 
+class PlayScript;
+// What is wrong with the play scripts a match has read, as the player is told it: a file that could not
+// be read, or one whose runs fault. Null when nothing is.
+const char* PlayScriptProblem(const PlayScript* scripts);
+
 class PlayScript {
 public:
     // Opcodes a single run may execute: far more than any honest script needs, few enough that a looping
@@ -87,10 +92,13 @@ public:
     size_t Size() const { return image_.size(); }
     // How the last run ended: true when it ran into a bad offset, a bad table entry or the step limit.
     bool LastRunFaulted() const { return faulted_; }
+    // Runs that ended so since the scripts were read: a sound file never gives one.
+    int FaultedRuns() const { return faultedRuns_; }
 
     int32_t xHysteresis = 0, yHysteresis = 0; // 16.16, shared by every skater
 
 private:
+    void RunOnce();
     bool U8(size_t pos, uint8_t* out) const;
     bool U16(size_t pos, uint16_t* out) const;
     bool Jump(uint16_t target, size_t* pos) const;
@@ -114,4 +122,5 @@ private:
     uint8_t zones_[4] = {};
     uint8_t zoneCount_ = 0;
     bool faulted_ = false;
+    int faultedRuns_ = 0;
 };

@@ -1,4 +1,5 @@
 // The play-script interpreter on small purpose-built scripts, and the assembler that writes them.
+#include "match/rink.h"
 #include "match/testing/teams_fixture.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,15 @@ TEST_F(Script, ZonesAndTargetsAreMirroredByRoleAndAttackDirection) {
         EXPECT_EQ(p->scriptTargetX, ToFixed(c.tx)) << c.home << c.role;
         EXPECT_EQ(p->scriptTargetY, ToFixed(c.ty)) << c.home << c.role;
     }
+}
+
+TEST_F(Script, TargetsBeyondTheBoardsStopAtThem) {
+    Skater* p = g_HomeTeam->slots[0];
+    p->role = 2;
+    PlayScript far(Asm("target -32708 32000\nend\n"));
+    RunFor(far, g_HomeTeam, 0);
+    EXPECT_EQ(p->scriptTargetX, ToFixed(-kRinkHalfWidth));
+    EXPECT_EQ(p->scriptTargetY, ToFixed(kRinkHalfLength));
 }
 
 TEST_F(Script, ChoosingAmongWeightedOptions) {

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "match/game_data.h"
-#include "match/match.h"
-#include "match/team.h"
-#include "input/controller_manager.h"
 #include "base/app_state.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
+#include "engine/fatal_check.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/play_script.h"
+#include "match/team.h"
 #include "present/camera_director.h"
 #include "present/world.h"
 #include "shim/windows.h"
@@ -72,7 +74,13 @@ int MatchLoop() {
     if (g_Match)
         Timers::EnableMatchTick();
     int endPhase = -1;
+    bool scriptsReported = false;
     for (uint32_t pass = 0; g_Match && pass < kMaxPasses;) {
+        // Without its scripts the match would play on with players who never choose a play.
+        if (const char* problem = PlayScriptProblem(g_Match->playScripts); problem && !scriptsReported) {
+            scriptsReported = true;
+            FatalCheck(false, problem);
+        }
         if (g_ControllerManager)
             g_ControllerManager->Poll();
         if (!DisplayActive)

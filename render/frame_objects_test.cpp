@@ -257,7 +257,8 @@ TEST(Geometry, VertexLitMaterialMarksTheGeometry) {
     const gfxiMeshDesc desc = mesh.Desc();
     tGeometry g;
     ASSERT_EQ(g.Build(&desc), 1);
-    EXPECT_EQ(g.TestFlag(GFXI_GEOM_VERTEX_LIT), 1);
+    EXPECT_EQ(g.TestFlag(8), 1); // the flag is the value 8, beside the culling and clipping bits 2 and 4
+    EXPECT_EQ(g.TestFlag(0x100), 0);
 }
 
 } // namespace

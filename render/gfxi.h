@@ -185,9 +185,9 @@ struct gfxiMeshDesc {
 };
 
 // Geometry flag bits and the SetFlag bits that choose the face handlers.
-constexpr uint32_t GFXI_GEOM_CULL = 0x2;         // SetFlag(2, on): type 0, off: type 2
-constexpr uint32_t GFXI_GEOM_CLIP = 0x4;         // SetFlag(4, on): type 2, off: type 0
-constexpr uint32_t GFXI_GEOM_VERTEX_LIT = 0x100; // set by Build when a material lights per vertex
+constexpr uint32_t GFXI_GEOM_CULL = 0x2;       // SetFlag(2, on): type 0, off: type 2
+constexpr uint32_t GFXI_GEOM_CLIP = 0x4;       // SetFlag(4, on): type 2, off: type 0
+constexpr uint32_t GFXI_GEOM_VERTEX_LIT = 0x8; // set by Build when a material lights per vertex
 
 // ---------------------------------------------------------------------------------------------------------
 // gfxiMatDesc and the material flag bits.

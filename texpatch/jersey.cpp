@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/replace_file.h"
 #include "shim/crt.h"
-#include "texpatch/replace_file.h"
 
 // The two fonts share their glyph places; the narrow one is narrower for most letters.
 const GlyphTable RegularGlyphs = {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/replace_file.h"
 #include "engine/bitmap_reader.h"
 #include "texpatch/chunk_writer.h"
 #include "texpatch/memory_stream.h"
-#include "texpatch/replace_file.h"
 
 namespace {
 

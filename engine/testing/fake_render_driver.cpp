@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/ddraw_display.h"
@@ -22,8 +23,12 @@ void note(const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(s_log + s_logUsed, sizeof s_log - s_logUsed - 1, format, args);
     va_end(args);
-    if (n > 0)
+    if (n > 0) {
+        // A test that lets the process end reads the calls made on the way out from standard error.
+        if (std::getenv("FAKE_GFXI_TRACE"))
+            std::fprintf(stderr, "gfxi: %s\n", s_log + s_logUsed);
         s_logUsed = std::min(s_logUsed + static_cast<size_t>(n), sizeof s_log - 2);
+    }
     s_log[s_logUsed++] = '\n';
     s_log[s_logUsed] = '\0';
 }

@@ -2,7 +2,8 @@
 #   PROGRAM        the game3d to run
 #   WORK           its current directory (the install folder of the run, drive C:), made when missing
 #   CD             the folder of the CD (drive D:); empty: no CD
-#   LINKS          files to put into WORK as links, "name=target|..." (the render driver, for one)
+#   LINKS          files to put into WORK as links, "name=target|..." (the render driver, for one); a name
+#                  may lie in a folder ("scripts/SCRIPTS.bin")
 #   DATA_HCF       the settings file to leave in WORK: "none" removes it, else its bytes in hex ("0000060000")
 #   ARGS           the command line
 #   EXPECT_EXIT    the exit status
@@ -21,6 +22,8 @@ foreach(link IN LISTS LINKS)
     list(GET parts 0 name)
     list(GET parts 1 target)
     file(REMOVE "${WORK}/${name}")
+    get_filename_component(folder "${WORK}/${name}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
     file(CREATE_LINK "${target}" "${WORK}/${name}" SYMBOLIC)
 endforeach()
 if(DEFINED DATA_HCF)

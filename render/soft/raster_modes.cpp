@@ -204,6 +204,9 @@ void FillScreenDoorTextured() {
         return;
     const int32_t lw = tex.log2Width;
     const int32_t lh = tex.log2Height;
+    // The texel masks live in 32-bit 16.16 words: they hold the same sides as the span loops.
+    if (!SpanLoopsCover(lw, lh))
+        return;
     const uint32_t uMask = ~((uint32_t(0xFFFF) << lw) << 16);
     const uint32_t vMask = ~(((uint32_t(0xFFFF) << lh) << lw) << 16);
     const uint32_t rowMask = (uint32_t(0xFFFF0000) << lw) & vMask;

@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/testing/raster_test_util.h"
 #include "render/soft/soft_context.h"
 #include "render/soft/soft_texture.h"
+#include "render/soft/testing/raster_test_util.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(SoftRenderContext, HandlersFollowStateAndOptions) {
     EXPECT_EQ(ctx.GetDevice(), c.driver.device);
 }
 
-TEST(SoftTexture, CreateAcceptsOnlyDrawableSizes) {
+TEST(SoftTexture, CreateAcceptsEveryPowerOfTwo) {
     const struct {
         int32_t w, h, bpp, result, status;
         uint32_t bits, pitch, format, flags;
@@ -90,9 +90,10 @@ TEST(SoftTexture, CreateAcceptsOnlyDrawableSizes) {
         {2, 256, 8, 1, 1, 8, 2, GFXI_TEXFORMAT_PAL8, GFXI_TEXDESC_PALETTISED},
         {48, 64, 16, 0, 2, 0, 0, 0, 0},
         {64, 64, 24, 0, 1, 0, 0, 0, 0},
-        {1, 64, 16, 0, 2, 0, 0, 0, 0},  // no span loop for a side of 1
-        {512, 8, 16, 0, 2, 0, 0, 0, 0}, // nor above 256
+        {1, 64, 16, 1, 1, 16, 2, GFXI_TEXFORMAT_NONE, 0}, // drawn by no span loop, but a texture
+        {512, 8, 16, 1, 1, 16, 1024, GFXI_TEXFORMAT_NONE, 0},
         {64, -64, 16, 0, 2, 0, 0, 0, 0},
+        {0, 64, 16, 0, 2, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         tSoftTexture t;

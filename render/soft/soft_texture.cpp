@@ -11,8 +11,6 @@ tDDraw* g_SoftDisplay = nullptr;
 
 namespace {
 // Texture sides the span loops exist for.
-constexpr int32_t kMinLog2Side = 1;
-constexpr int32_t kMaxLog2Side = 8;
 // An 8-bit texel can name any of 256 entries, whatever the palette's size: a row is always readable that
 // far (entries past the palette's end are black).
 constexpr int32_t kIndexReach = 256;
@@ -154,14 +152,12 @@ int32_t tSoftTexture::Create(int32_t width, int32_t height, int32_t bitsPerPixel
         desc.format = GFXI_TEXFORMAT_PAL8, desc.flags |= GFXI_TEXDESC_PALETTISED;
     log2Width = Log2PowerOfTwo(width);
     log2Height = Log2PowerOfTwo(height);
-    // A side that is not a power of two, or one the span loops do not exist for (1, or above 256), cannot
-    // be drawn: the texture is refused before any memory is taken for it.
-    if (log2Width < 0 || log2Height < 0 || width < 2 || height < 2 || log2Width > kMaxLog2Side ||
-        log2Height > kMaxLog2Side) {
+    // A side that is not a power of two is refused before any memory is taken for it. Every power of two
+    // is a texture; the renderers that have no span loop for a side (1, or above 256) draw nothing with it.
+    if (log2Width < 0 || log2Height < 0 || width < 1 || height < 1) {
         m_status = GFXI_STATUS_TEXTURE_SIZE;
         return 0;
     }
-    static_assert(kMinLog2Side == 1);
     delete[] pixels; // a second Create replaces the buffer
     pixels = new (std::nothrow) uint8_t[size_t(height) * size_t(width) * size_t(bytes)]();
     if (pixels == nullptr)

@@ -45,6 +45,14 @@ uint16_t* DispatchSpan8Keyed(int32_t sizeIndex, uint16_t* dest, int32_t count, u
 uint32_t SpanKeyedRecordRuns(uint16_t* runRowStart, uint32_t* runList, uint16_t* dest, int32_t count,
                              uint32_t u, uint32_t v, uint32_t du);
 
+// The family covers sides 2..256: a texture with another side is a texture, but nothing draws it.
+constexpr int32_t kSpanMinLog2Side = 1;
+constexpr int32_t kSpanMaxLog2Side = 8;
+inline bool SpanLoopsCover(int32_t log2Width, int32_t log2Height) {
+    return log2Width >= kSpanMinLog2Side && log2Width <= kSpanMaxLog2Side && log2Height >= kSpanMinLog2Side &&
+           log2Height <= kSpanMaxLog2Side;
+}
+
 // (log2 h - 1) + 8 x (log2 w - 1), for sides 2..256.
 inline int32_t SpanSizeIndex(int32_t log2Width, int32_t log2Height) {
     return (log2Height - 1) + 8 * (log2Width - 1);

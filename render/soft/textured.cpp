@@ -25,13 +25,13 @@ struct TexturedSetup {
 };
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
-// drawn: no texture, no pixels, or 8-bit texels without a palette.
+// drawn: no texture, no pixels, a side the span loops do not cover, or 8-bit texels without a palette.
 template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     const RasterState& rs = g_RasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return false;
     const RasterTexture& tex = rs.texture;
-    if (tex.log2Width < 1 || tex.log2Width > 8 || tex.log2Height < 1 || tex.log2Height > 8)
+    if (!SpanLoopsCover(tex.log2Width, tex.log2Height))
         return false;
     const bool palettised = tex.bytesPerTexel == 1;
     if (palettised && tex.paletteRow == nullptr)

@@ -174,6 +174,21 @@ TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
     }
 }
 
+TEST(TexturedRenderers, SidesWithoutSpanLoopsDrawNothing) {
+    MemoryFrame frame(16, 16);
+    for (auto [log2w, log2h] : {std::pair{0, 2}, std::pair{9, 1}, std::pair{2, 9}}) {
+        TestTexture tex = RandomTexture(log2w, log2h, 2, 5);
+        for (RasterHandler handler : {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
+                                      FillPerspectiveTexturedMmx, FillScreenDoorTextured}) {
+            tex.Bind(kMaterialTextured);
+            frame.Fill(0x5555);
+            DrawPolygon(handler, Quad(0, 0, 16, 16));
+            for (uint16_t p : frame.Pixels())
+                ASSERT_EQ(p, 0x5555) << log2w << "x" << log2h;
+        }
+    }
+}
+
 namespace {
 std::vector<int32_t> s_subSpans;
 uint16_t* ProbeSpan(int32_t, uint16_t* dest, int32_t count, uint32_t, uint32_t, uint32_t) {

@@ -1,6 +1,14 @@
 #include "internal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <signal.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +21,45 @@ namespace shim {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
+}
+
+bool read_setting_file(const char* setting, std::string& text) {
+    constexpr size_t kLimit = 1u << 20;
+    text.clear();
+    const std::string path = env(setting);
+    if (path.empty())
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    const char* why = nullptr;
+    if (fd < 0)
+        why = std::strerror(errno);
+    else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "not a plain file";
+    else if (st.st_size > off_t(kLimit))
+        why = "larger than 1 MiB";
+    char buffer[8192];
+    while (!why) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            why = std::strerror(errno);
+        else if (n == 0)
+            break;
+        else if (text.size() + size_t(n) > kLimit)
+            why = "larger than 1 MiB";
+        else
+            text.append(buffer, size_t(n));
+    }
+    if (fd >= 0)
+        close(fd);
+    if (why) {
+        std::fprintf(stderr, "%s: cannot read %s (%s)\n", setting, path.c_str(), why);
+        text.clear();
+        return false;
+    }
+    return true;
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -56,9 +103,47 @@ void unimplemented(const char* what) {
         std::fprintf(stderr, "shim: %s is not implemented by the stand-in\n", what);
 }
 
+namespace {
+
+std::atomic<bool> s_windowsCanClose{false};
+std::atomic<bool> s_endRequested{false};
+std::atomic<bool> s_endRequestTaken{false};
+
+void on_end_signal(int signal_number) {
+    if (!s_windowsCanClose.load() || s_endRequested.exchange(true)) {
+        // Ends as the signal would have ended it, so a parent sees which signal it was.
+        ::signal(signal_number, SIG_DFL);
+        ::raise(signal_number);
+    }
+}
+
+void take_over_end_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+void windows_can_close() {
+    s_windowsCanClose = true;
+}
+
+bool take_end_request() {
+    return s_endRequested.load() && !s_endRequestTaken.exchange(true);
+}
+
 bool sdl_init(uint32_t subsystem) {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
+    static const bool signals = [] {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        take_over_end_signals();
+        return true;
+    }();
+    (void)signals;
     if (SDL_WasInit(subsystem) == subsystem)
         return true;
     return SDL_InitSubSystem(subsystem) == 0;

@@ -17,11 +17,24 @@ namespace shim {
 bool is_headless();
 
 // Starts an SDL subsystem once per process, from any thread. False when SDL refuses.
+//
+// It also takes over SIGINT and SIGTERM: the first asks the program's windows to close (WM_CLOSE, through
+// the display's event pump), so the program ends through its own teardown; a second, or a first while no
+// window is open, ends the program at once.
 bool sdl_init(uint32_t subsystem);
+// A window now exists to hear the first SIGINT or SIGTERM.
+void windows_can_close();
+// True once after the first SIGINT or SIGTERM: the pump then posts WM_CLOSE to every window.
+bool take_end_request();
 
 // A call, or a variant of one, that the stand-in does not carry out: it answers its failure and says so on
 // standard error, once per `what` for the whole process.
 void unimplemented(const char* what);
+
+// Reads the file an environment setting names (SHIM_INPUT, SHIM_ANSWERS) into `text`. Only a plain file of
+// at most 1 MiB is read; anything else is reported on standard error under the setting's name and reads as
+// nothing. False when the setting is empty or the file was not read.
+bool read_setting_file(const char* setting, std::string& text);
 
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
@@ -80,18 +93,22 @@ struct DeviceContext {
     void* pixels = nullptr;
     int width = 0;
     int height = 0;
-    int pitch = 0;         // bytes per row, may be wider than the row
+    int pitch = 0;          // bytes per row, may be wider than the row
     int bits_per_pixel = 0; // 8 or 16
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
     void* surface = nullptr; // the DirectDraw surface behind a surface context (palette, colour matching)
 
-    COLORREF text_color = 0;           // black
+    COLORREF text_color = 0;              // black
     COLORREF background_color = 0xFFFFFF; // white
-    int background_mode = 2;           // OPAQUE
+    int background_mode = 2;              // OPAQUE
     HGDIOBJ font = nullptr;
 };
 
-inline DeviceContext* context_of(HDC dc) { return reinterpret_cast<DeviceContext*>(dc); }
-inline HDC handle_of(DeviceContext* c) { return reinterpret_cast<HDC>(c); }
+inline DeviceContext* context_of(HDC dc) {
+    return reinterpret_cast<DeviceContext*>(dc);
+}
+inline HDC handle_of(DeviceContext* c) {
+    return reinterpret_cast<HDC>(c);
+}
 
 } // namespace shim

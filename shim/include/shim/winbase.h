@@ -129,6 +129,17 @@ BOOL DeleteFileA(LPCSTR fileName);
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 // Renames a file or folder; fails when the new name exists. Files move across file systems too.
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// MoveFileA, and with MOVEFILE_REPLACE_EXISTING a file replaces the file of the new name in one step (never
+// a folder). MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// With unique 0: makes a new, empty file "<prefix><hex>.tmp" (up to three characters of the prefix) in the
+// folder, created exclusively so that no file or link already there is ever opened, and answers its number;
+// otherwise only forms the name of that number. The name (at most MAX_PATH) goes to tempFileName; 0 on
+// failure.
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR pathName);
 DWORD GetFileAttributesA(LPCSTR fileName);

@@ -1,6 +1,8 @@
 // The system's C run-time helpers: random numbers, case-insensitive strings, path pieces, mapped stdio.
 #include "shim/crt.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -176,6 +178,12 @@ FILE* shim_fopen(const char* path, const char* mode) {
     auto r = shim::kernel::resolve(path);
     if (r.host.empty() || (!r.exists && !r.parent_exists)) {
         errno = ENOENT;
+        return nullptr;
+    }
+    // Plain files only, as CreateFileA: a FIFO or a device in a file's place would block or never end.
+    struct stat st;
+    if (r.exists && (stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        errno = EACCES;
         return nullptr;
     }
     std::string host_mode;

@@ -12,6 +12,7 @@
 #include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/winbase.h"
+#include "shim/wintime.h"
 
 namespace shim::kernel {
 namespace {
@@ -247,11 +248,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
     struct stat st;
     const bool exists = stat(r.host.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    // The game's files are plain files. A folder, a FIFO or a device in a file's place is refused: reading
+    // a FIFO would wait for a writer that never comes, and a device never ends.
+    if (exists && !S_ISREG(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (creationDisposition) {
     case CREATE_NEW:
         if (exists) {
@@ -305,10 +308,14 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
             return INVALID_HANDLE_VALUE;
         }
         struct stat opened;
-        if (fstat(file->fd, &opened) == 0) {
-            file->device = opened.st_dev;
-            file->inode = opened.st_ino;
+        if (fstat(file->fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(file->fd); // swapped for something else since the look above
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
         }
+        file->device = opened.st_dev;
+        file->inode = opened.st_ino;
+        fcntl(file->fd, F_SETFL, fcntl(file->fd, F_GETFL) & ~O_NONBLOCK);
         open_files().push_back(file.get());
     }
     const bool existed_before =
@@ -536,6 +543,95 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
         return FALSE;
     }
     return copy_host_file(from.host, to.host, failIfExists) ? TRUE : FALSE;
+}
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+        if (!MoveFileA(existingFileName, newFileName))
+            return FALSE;
+    } else {
+        Resolved from;
+        if (!resolve_existing(existingFileName, from))
+            return FALSE;
+        Resolved to = resolve(newFileName);
+        if (to.host.empty() || !to.parent_exists) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        if ((to.exists && is_real_directory(to.host)) || is_real_directory(from.host)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (rename(from.host.c_str(), to.host.c_str()) != 0) {
+            const int e = errno;
+            if (e != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED)) {
+                set_errno_error(e);
+                return FALSE;
+            }
+            if (!copy_host_file(from.host, to.host, false))
+                return FALSE;
+            unlink(from.host.c_str());
+        }
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        // The rename is on the disk once the folder that holds the new name is.
+        Resolved to = resolve(newFileName);
+        const std::string folder = to.host.substr(0, to.host.rfind('/') + 1);
+        const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+    return TRUE;
+}
+
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName) {
+    if (!pathName || !tempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder = pathName;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    const std::string prefix = std::string(prefixString ? prefixString : "").substr(0, 3);
+    auto name_of = [&](UINT n) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
+        return folder + prefix + hex + ".tmp";
+    };
+    if (unique != 0) {
+        const std::string name = name_of(unique);
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+        return unique & 0xFFFF;
+    }
+    // Start from a number of this process and moment, then walk on: each name is tried with CREATE_NEW.
+    UINT n = (UINT(getpid()) * 2654435761u ^ UINT(GetTickCount())) & 0xFFFF;
+    for (int tries = 0; tries < 0x10000; ++tries, n = (n + 1) & 0xFFFF) {
+        if (n == 0)
+            continue;
+        const std::string name = name_of(n);
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        HANDLE file =
+            CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+            return n;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS &&
+            GetLastError() != ERROR_ACCESS_DENIED)
+            return 0;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
 }
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {

@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/crt.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {
@@ -283,6 +283,43 @@ TEST_F(FilesTest, StdioOpensThroughTheMapping) {
     EXPECT_EQ(tree_.read("c/PlyrData/New.cfg"), "x");
     EXPECT_EQ(shim_fopen("nofolder\\x.cfg", "wb"), nullptr);
     EXPECT_EQ(shim_fopen("missing.cfg", "rb"), nullptr);
+}
+
+TEST_F(FilesTest, OnlyPlainFilesOpen) {
+    // A FIFO would wait for a writer for ever and a device never ends: both are refused, at once.
+    tree_.folder("c/data");
+    ASSERT_EQ(mkfifo(tree_.path("c/data/fifo.dat").c_str(), 0600), 0);
+    for (const char* name : {"data\\fifo.dat", "/dev/zero", "data"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(shim_fopen(name, "rb"), nullptr);
+    }
+}
+
+TEST_F(FilesTest, TemporaryNamesAndReplacingMoves) {
+    tree_.folder("c/saves");
+    char first[MAX_PATH], second[MAX_PATH];
+    const UINT a = GetTempFileNameA("saves", "flsettings", 0, first);
+    const UINT b = GetTempFileNameA("saves\\", "fl", 0, second);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(std::string(first).rfind("saves\\fls", 0), 0u); // three characters of the prefix
+    EXPECT_EQ(tree_.read(std::string("c/") + std::string(first).replace(5, 1, "/")), "");
+    char named[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA("saves", "fl", 0x1A2B, named), 0x1A2Bu);
+    EXPECT_STREQ(named, "saves\\fl1A2B.tmp");
+
+    tree_.file("c/saves/old.cfg", "old");
+    tree_.file("c/saves/new.cfg", "new");
+    EXPECT_FALSE(MoveFileA("saves\\new.cfg", "saves\\old.cfg"));
+    EXPECT_TRUE(
+        MoveFileExA("saves\\new.cfg", "saves\\old.cfg", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(tree_.read("c/saves/old.cfg"), "new");
+    tree_.file("c/saves/x.cfg", "x");
+    EXPECT_FALSE(MoveFileExA("saves\\x.cfg", "saves", MOVEFILE_REPLACE_EXISTING)); // never over a folder
+    EXPECT_EQ(tree_.read("c/saves/x.cfg"), "x");
 }
 
 TEST_F(FilesTest, InjectedFaults) {

@@ -1,6 +1,11 @@
 // Dynamic libraries: "name.dll" loads "name.so"; exports come from the library's own export table.
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -51,6 +56,40 @@ std::string library_file_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a file is a whole shared object of this machine: the loader maps its segments straight from the
+// file, and a segment that runs past a cut-short file faults (SIGBUS) on first touch instead of failing the
+// load. The ELF header, the program headers and every loadable segment must lie within the file's bytes.
+bool whole_shared_object(const std::string& host, std::string& why) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    Elf64_Ehdr header;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    why = ok ? "" : "not a plain file";
+    ok = ok && pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header) &&
+         std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+         header.e_type == ET_DYN && header.e_phentsize == sizeof(Elf64_Phdr);
+    if (!ok && why.empty())
+        why = "not a shared object of this machine";
+    const uint64_t size = ok ? uint64_t(st.st_size) : 0;
+    ok = ok && header.e_phoff <= size &&
+         uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) <= size - header.e_phoff;
+    for (int i = 0; ok && i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        ok = pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)) ==
+             ssize_t(sizeof segment);
+        ok = ok && (segment.p_type != PT_LOAD ||
+                    (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
+    }
+    if (!ok && why.empty())
+        why = "cut short";
+    close(fd);
+    return ok;
+}
+
 } // namespace
 
 HMODULE LoadLibraryA(LPCSTR libFileName) {
@@ -70,6 +109,12 @@ HMODULE LoadLibraryA(LPCSTR libFileName) {
         auto r = shim::kernel::resolve(candidate.c_str());
         if (r.host.empty() || !r.exists)
             continue;
+        if (std::string why; !whole_shared_object(r.host, why)) {
+            std::fprintf(stderr, "shim: LoadLibraryA(\"%s\"): %s: %s\n", libFileName, r.host.c_str(),
+                         why.c_str());
+            SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        }
         void* handle = dlopen(r.host.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             std::fprintf(stderr, "shim: LoadLibraryA(\"%s\"): %s\n", libFileName, dlerror());

@@ -1,9 +1,16 @@
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "kernel/kernel_internal.h"
-#include "shim/testing/kernel_test_support.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/paths.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {
@@ -77,6 +84,34 @@ TEST_F(LibraryTest, MissingLibrariesAndTheProgramItself) {
     HMODULE self = GetModuleHandleA(nullptr);
     EXPECT_NE(self, nullptr);
     EXPECT_EQ(GetProcAddress(self, "gfxiCreate"), nullptr);
+}
+
+TEST_F(LibraryTest, ALibraryCutShortIsRefusedBeforeItIsMapped) {
+    shim::test::ScratchTree tree;
+    const std::string whole = shim::kernel::program_folder() + "/shim_testlib.so";
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Where the loadable segments end: the loader never reads the file's tail (symbols, debug information).
+    Elf64_Ehdr header;
+    ASSERT_GT(bytes.size(), sizeof header);
+    std::memcpy(&header, bytes.data(), sizeof header);
+    size_t loaded = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            loaded = std::max<size_t>(loaded, segment.p_offset + segment.p_filesz);
+    }
+    ASSERT_GT(loaded, 4096u);
+    for (size_t keep : {loaded - 1, loaded / 2, size_t(200), size_t(64), size_t(0)}) {
+        SCOPED_TRACE(keep);
+        tree.file("cut.so", bytes.substr(0, keep));
+        EXPECT_EQ(LoadLibraryA(tree.path("cut.dll").c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+    }
+    tree.file("text.so", "not a library at all");
+    EXPECT_EQ(LoadLibraryA(tree.path("text.dll").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
 }
 
 } // namespace

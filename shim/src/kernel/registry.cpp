@@ -150,60 +150,85 @@ std::string format(const Keys& keys) {
     return out;
 }
 
+// Reads every line it can. A line it cannot read (or a missing header) is skipped and noted in `problem`,
+// and the answer is false; `keys` still holds what the other lines say. Lines may end in CR LF.
 bool parse(const std::string& text, Keys& keys, std::string& problem) {
     keys.clear();
+    problem.clear();
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) {
-        problem = "missing header";
-        return false;
-    }
-    Key* current = nullptr;
-    int number = 1;
-    while (std::getline(in, line)) {
-        ++number;
-        auto fail = [&](const char* what) {
-            problem = std::string(what) + " on line " + std::to_string(number);
+    auto note = [&](const std::string& what) {
+        if (problem.empty())
+            problem = what;
+    };
+    auto next_line = [&]() {
+        if (!std::getline(in, line))
             return false;
-        };
-        if (line.empty())
-            continue;
-        if (line.rfind("key ", 0) == 0) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    };
+    if (!next_line())
+        return true; // an empty file is an empty registry
+    int number = 1;
+    if (line != kHeader)
+        note("missing header");
+    else if (!next_line())
+        return problem.empty();
+    else
+        ++number;
+    Key* current = nullptr;
+    do {
+        auto skip = [&](const char* what) { note(std::string(what) + " on line " + std::to_string(number)); };
+        if (line.empty() || line == kHeader) {
+        } else if (line.rfind("key ", 0) == 0) {
             std::string path;
-            if (!unescape(line.substr(4), path) || path.empty())
-                return fail("bad key");
-            Key& key = keys[lower_name(path)];
-            key.path = path;
-            current = &key;
+            if (!unescape(line.substr(4), path) || path.empty()) {
+                skip("bad key");
+                current = nullptr; // its values belong to no key that can be named
+            } else {
+                Key& key = keys[lower_name(path)];
+                key.path = path;
+                current = &key;
+            }
         } else if (line.rfind("class ", 0) == 0) {
-            if (!current || !unescape(line.substr(6), current->key_class))
-                return fail("bad class");
+            std::string key_class;
+            if (!current || !unescape(line.substr(6), key_class))
+                skip("bad class");
+            else
+                current->key_class = key_class;
         } else if (line.rfind("value ", 0) == 0) {
             const size_t eq = line.find('=', 6);
             const size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
-            if (!current || colon == std::string::npos)
-                return fail("bad value");
             Value v;
-            if (!unescape(line.substr(6, eq - 6), v.name) ||
-                !parse_type(line.substr(eq + 1, colon - eq - 1), v.type))
-                return fail("bad value");
-            const std::string data = line.substr(colon + 1);
-            if (line.compare(eq + 1, colon - eq - 1, "dword") == 0) {
-                if (data.size() != 8 ||
-                    !std::all_of(data.begin(), data.end(), [](char c) { return hex_digit(c) >= 0; }))
-                    return fail("bad dword");
-                const auto n = static_cast<uint32_t>(std::stoul(data, nullptr, 16));
-                v.data = std::string{static_cast<char>(n), static_cast<char>(n >> 8),
-                                     static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
-            } else if (!unescape(data, v.data)) {
-                return fail("bad data");
+            if (!current || colon == std::string::npos || !unescape(line.substr(6, eq - 6), v.name) ||
+                !parse_type(line.substr(eq + 1, colon - eq - 1), v.type)) {
+                skip("bad value");
+            } else {
+                const std::string data = line.substr(colon + 1);
+                bool good = true;
+                if (line.compare(eq + 1, colon - eq - 1, "dword") == 0) {
+                    good = data.size() == 8 &&
+                           std::all_of(data.begin(), data.end(), [](char c) { return hex_digit(c) >= 0; });
+                    if (good) {
+                        const auto n = static_cast<uint32_t>(std::stoul(data, nullptr, 16));
+                        v.data = std::string{static_cast<char>(n), static_cast<char>(n >> 8),
+                                             static_cast<char>(n >> 16), static_cast<char>(n >> 24)};
+                    }
+                } else {
+                    good = unescape(data, v.data);
+                }
+                if (good)
+                    current->values[lower_name(v.name)] = v;
+                else
+                    skip("bad data");
             }
-            current->values[lower_name(v.name)] = v;
         } else {
-            return fail("unknown line");
+            skip("unknown line");
         }
-    }
-    return true;
+        ++number;
+    } while (next_line());
+    return problem.empty();
 }
 
 // ---- The file and its cached contents ----
@@ -251,20 +276,46 @@ std::mutex registry_lock;
 Keys cached_keys;
 FileState cached_state;
 bool cache_valid = false;
+// What the last read of the file found wrong: `damaged` (lines skipped: the rest was read) or `unreadable`
+// (nothing could be read: the file stays as it is and no change is written over it).
+std::string cached_damage;
+bool cached_unreadable = false;
 
-bool read_file(const std::string& path, std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+// The file's bytes, up to the size a registry can have. False, with the reason, when the file cannot be read
+// or is no plain file (a FIFO or a device would block or never end).
+bool read_file(const std::string& path, std::string& text, std::string& why) {
     text.clear();
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text.append(buffer, n);
-        if (text.size() > kMaxFileSize)
-            break;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
     }
-    std::fclose(f);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        why = "not a plain file";
+        return false;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxFileSize) {
+            close(fd);
+            why = "larger than 16 MiB";
+            return false;
+        }
+    }
+    close(fd);
     return true;
 }
 
@@ -275,22 +326,38 @@ Keys& current_keys() {
     if (cache_valid && now == cached_state)
         return cached_keys;
     cached_keys.clear();
-    std::string text;
-    if (now.present && read_file(path, text)) {
-        std::string problem;
-        if (text.size() > kMaxFileSize)
-            problem = "file too large";
-        else
-            parse(text, cached_keys, problem);
-        if (!problem.empty()) {
-            cached_keys.clear();
-            std::fprintf(stderr, "shim: registry %s is damaged (%s); reading it as empty\n", path.c_str(),
-                         problem.c_str());
+    cached_damage.clear();
+    cached_unreadable = false;
+    if (now.present) {
+        std::string text, why;
+        if (!read_file(path, text, why)) {
+            cached_unreadable = true;
+            std::fprintf(stderr, "shim: cannot read the registry %s (%s); it is left as it is\n",
+                         path.c_str(), why.c_str());
+        } else if (!parse(text, cached_keys, cached_damage)) {
+            std::fprintf(stderr, "shim: registry %s is damaged (%s); reading what can be read\n",
+                         path.c_str(), cached_damage.c_str());
         }
     }
     cached_state = now;
     cache_valid = true;
     return cached_keys;
+}
+
+// Keeps a damaged registry file under a name of its own ("registry.txt.damaged", then ".damaged.2"...)
+// before a write replaces it. False when no copy could be made.
+bool keep_damaged_file(const std::string& path) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (access(aside.c_str(), F_OK) == 0)
+            continue;
+        if (link(path.c_str(), aside.c_str()) == 0 || shim::kernel::copy_host_file(path, aside, true)) {
+            std::fprintf(stderr, "shim: the damaged registry is kept as %s\n", aside.c_str());
+            return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 void make_parents(const std::string& path) {
@@ -310,6 +377,17 @@ template <class Change> LONG change_registry(Change&& change) {
     Keys& keys = current_keys();
     Keys updated = keys;
     result = change(updated);
+    if (result == ERROR_SUCCESS && cached_unreadable) {
+        std::fprintf(stderr, "shim: the registry %s could not be read; this change is not written over it\n",
+                     path.c_str());
+        result = ERROR_BADDB;
+    } else if (result == ERROR_SUCCESS && !cached_damage.empty() && !keep_damaged_file(path)) {
+        std::fprintf(stderr,
+                     "shim: the damaged registry %s could not be kept aside; this change is not "
+                     "written over it\n",
+                     path.c_str());
+        result = ERROR_BADDB;
+    }
     if (result == ERROR_SUCCESS) {
         const std::string text = format(updated);
         std::string temporary = path + ".XXXXXX";
@@ -330,6 +408,7 @@ template <class Change> LONG change_registry(Change&& change) {
         if (ok) {
             keys = std::move(updated);
             cached_state = state_of(path);
+            cached_damage.clear();
         } else {
             if (fd >= 0)
                 unlink(temporary.c_str());

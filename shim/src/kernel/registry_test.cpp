@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winreg.h"
 
 namespace {
@@ -145,8 +145,18 @@ TEST_F(RegistryTest, MissingKeysAndValues) {
     EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
-    const std::string damaged = "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\A\nvalue x=dword:zz\n";
+TEST_F(RegistryTest, CrLfLinesAreOrdinaryText) {
+    tree_.file("config/frostline/registry.txt",
+               "frostline registry 1\r\nkey HKEY_LOCAL_MACHINE\\A\r\nvalue x=dword:00000007\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(query_dword("A", "x"), 7u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(RegistryTest, ADamagedFileGivesWhatCanBeReadAndIsKeptAsideBeforeAWrite) {
+    const std::string damaged = "frostline registry 1\nkey HKEY_LOCAL_MACHINE\\A\nvalue x=dword:zz\n"
+                                "value y=dword:00000002\ngarbage\nkey HKEY_LOCAL_MACHINE\\B\n"
+                                "value z=sz:kept%00\n";
     tree_.file("config/frostline/registry.txt", damaged);
 
     testing::internal::CaptureStderr();
@@ -155,24 +165,67 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
     const std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
     EXPECT_NE(warning.find("damaged"), std::string::npos);
+    EXPECT_EQ(query_dword("A", "y"), 2u);
     EXPECT_EQ(file(), damaged);
 
-    // A second name for the old file shows whether it was rewritten in place or replaced.
-    std::filesystem::create_hard_link(tree_.path("config/frostline/registry.txt"), tree_.path("old.txt"));
     HKEY key = create(kProductKey);
     const DWORD bits = 0x10FFE;
+    testing::internal::CaptureStderr();
     ASSERT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
               ERROR_SUCCESS);
+    testing::internal::GetCapturedStderr();
     RegCloseKey(key);
     EXPECT_EQ(query_dword(kProductKey, "SetupBitflag"), 0x10FFEu);
-    EXPECT_EQ(file().rfind("frostline registry 1\n", 0), 0u);
-
-    // Replaced by a rename (a new file), with no temporary left behind.
-    EXPECT_EQ(tree_.read("old.txt"), damaged);
+    // Everything that could be read is still there, and the damaged file is kept whole beside it.
+    EXPECT_EQ(query_dword("A", "y"), 2u);
+    EXPECT_NE(file().find("value z=sz:kept%00"), std::string::npos);
+    EXPECT_EQ(tree_.read("config/frostline/registry.txt.damaged"), damaged);
     for (const auto& entry : std::filesystem::directory_iterator(tree_.path("config/frostline"))) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.lock") << name;
+        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.lock" || name == "registry.txt.damaged")
+            << name;
     }
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const std::string path = tree_.path("config/frostline/registry.txt");
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"larger than a registry can be",
+         [](const std::string& p) {
+             std::string big = "frostline registry 1\n";
+             big.resize((16u << 20) + 1, 'x');
+             FILE* f = std::fopen(p.c_str(), "wb");
+             std::fwrite(big.data(), 1, big.size(), f);
+             std::fclose(f);
+         }},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(tree_.path("config/frostline"));
+        c.make(path);
+        const auto before = std::filesystem::status(path).type();
+        const auto size = std::filesystem::is_regular_file(path) ? std::filesystem::file_size(path) : 0;
+        testing::internal::CaptureStderr();
+        LONG status = 0;
+        query_dword("A", "x", &status);
+        EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, &disposition),
+                  ERROR_BADDB);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not written over it"), std::string::npos);
+        EXPECT_EQ(std::filesystem::status(path).type(), before);
+        if (std::filesystem::is_regular_file(path))
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+    }
+    std::filesystem::remove_all(path);
 }
 
 TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {

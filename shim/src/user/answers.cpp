@@ -1,11 +1,10 @@
 // SHIM_ANSWERS: scripted answers to the questions of a headless run (the format is described in internal.h).
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "shim/machine/scripts.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -30,41 +29,51 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-void load_locked() {
-    g_loaded = true;
-    g_answers.clear();
-    const std::string path = env("SHIM_ANSWERS");
-    if (path.empty())
-        return;
-    std::ifstream file(path);
-    if (!file) {
-        std::fprintf(stderr, "SHIM_ANSWERS: cannot read %s\n", path.c_str());
-        return;
-    }
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        const std::string_view text = trim(line);
-        if (text.empty() || text.front() == '#')
+std::vector<Answer> parse_answers(std::string_view text, std::vector<std::string>& errors) {
+    std::vector<Answer> answers;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#')
             continue;
-        const size_t a = text.find('|');
-        const size_t b = a == std::string_view::npos ? a : text.find('|', a + 1);
+        const size_t a = line.find('|');
+        const size_t b = a == std::string_view::npos ? a : line.find('|', a + 1);
         if (b == std::string_view::npos) {
-            std::fprintf(stderr, "SHIM_ANSWERS line %d: not 'kind | pattern | answer', skipped\n", number);
+            errors.push_back("line " + std::to_string(number) + ": not 'kind | pattern | answer'");
             continue;
         }
-        Answer answer{lower_name(trim(text.substr(0, a))), lower_name(trim(text.substr(a + 1, b - a - 1))),
-                      std::string(trim(text.substr(b + 1)))};
+        Answer answer{lower_name(trim(line.substr(0, a))), lower_name(trim(line.substr(a + 1, b - a - 1))),
+                      std::string(trim(line.substr(b + 1)))};
         if (answer.pattern == "*")
             answer.pattern.clear();
         if (answer.kind.empty() || answer.answer.empty()) {
-            std::fprintf(stderr, "SHIM_ANSWERS line %d: no kind or no answer, skipped\n", number);
+            errors.push_back("line " + std::to_string(number) + ": no kind or no answer");
             continue;
         }
-        g_answers.push_back(std::move(answer));
+        answers.push_back(std::move(answer));
     }
+    return answers;
+}
+
+void load_locked() {
+    g_loaded = true;
+    std::string text;
+    std::vector<std::string> errors;
+    g_answers = read_setting_file("SHIM_ANSWERS", text) ? parse_answers(text, errors) : std::vector<Answer>{};
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "SHIM_ANSWERS %s, skipped\n", e.c_str());
 }
 
 } // namespace
+
+size_t answer_entries(std::string_view text) {
+    std::vector<std::string> errors;
+    return parse_answers(text, errors).size();
+}
 
 std::optional<std::string> scripted_answer(std::string_view kind,
                                            std::initializer_list<std::string_view> texts) {

@@ -20,10 +20,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
+#include "shim/machine/scripts.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -155,17 +154,8 @@ void load_locked(const char* text) {
     if (text) {
         script = text;
     } else {
-        const std::string path = env("SHIM_INPUT");
-        if (path.empty())
+        if (!read_setting_file("SHIM_INPUT", script))
             return;
-        std::ifstream file(path);
-        if (!file) {
-            std::fprintf(stderr, "SHIM_INPUT: cannot read %s\n", path.c_str());
-            return;
-        }
-        std::stringstream all;
-        all << file.rdbuf();
-        script = all.str();
     }
     std::vector<std::string> errors;
     g_player.events = parse_input_script(script, errors);
@@ -195,6 +185,11 @@ void apply_joystick(const InputEvent& e) {
 }
 
 } // namespace
+
+size_t input_script_entries(std::string_view text) {
+    std::vector<std::string> errors;
+    return parse_input_script(text, errors).size();
+}
 
 std::vector<InputEvent> parse_input_script(std::string_view text, std::vector<std::string>& errors) {
     std::vector<InputEvent> events;

@@ -5,6 +5,21 @@ namespace {
 
 using InputScript = WindowTest;
 
+TEST_F(InputScript, OnlyAPlainFileOfBoundedSizeIsRead) {
+    // The script is read when it is first looked at: a device or an endless file must not hang the run.
+    for (const char* path : {"/dev/zero", "/dev/urandom", "/"}) {
+        SCOPED_TRACE(path);
+        setenv("SHIM_INPUT", path, 1);
+        testing::internal::CaptureStderr();
+        reset_input_script(nullptr);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("SHIM_INPUT: cannot read"), std::string::npos);
+    }
+    unsetenv("SHIM_INPUT");
+    reset_input_script("");
+}
+
 TEST_F(InputScript, LinesBecomeTimedEventsAndBadLinesAreSaid) {
     std::vector<std::string> errors;
     const std::vector<InputEvent> events =

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,15 +102,27 @@ void sync_sdl(Window& w) {
     }
 }
 
+// A program that is to show its windows and has no display to show them on says so and ends: playing on
+// unseen would look like a hang. Only SHIM_HEADLESS=1, or an SDL video driver chosen on purpose, runs
+// without a display.
+[[noreturn]] void no_display(const char* why) {
+    std::fprintf(stderr,
+                 "shim: no display to show the game's window on (%s); set SHIM_HEADLESS=1 to run "
+                 "without one\n",
+                 why);
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
 void make_sdl_window(Window& w) {
     if (is_headless())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (!sdl_init(SDL_INIT_VIDEO)) {
-        static bool told = false;
-        if (!told)
-            std::fprintf(stderr, "shim: no display (%s); windows stay invisible\n", SDL_GetError());
-        told = true;
-        return;
+    if (!sdl_init(SDL_INIT_VIDEO))
+        no_display(SDL_GetError());
+    if (!is_headless() && env("SDL_VIDEODRIVER").empty()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+            no_display("only SDL's off-screen video driver is available");
     }
     if (!g_display_claimed) {
         g_display_claimed = true;
@@ -128,6 +142,8 @@ void make_sdl_window(Window& w) {
                              std::max<LONG>(1, c.bottom - c.top), flags);
     if (!w.sdl)
         std::fprintf(stderr, "shim: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    else
+        windows_can_close();
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

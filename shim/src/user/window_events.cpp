@@ -64,6 +64,12 @@ void pump_display_events() {
     if (!owns_display() || SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return;
     bool closing = false;
+    if (take_end_request()) {
+        // SIGINT or SIGTERM: every window is asked to close, as when the session ends.
+        for (HWND h : all_windows())
+            PostMessageA(h, WM_CLOSE, 0, 0);
+        closing = true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -2,6 +2,9 @@
 
 #include "shim/wingdi.h"
 
+#include <csignal>
+#include <cstdlib>
+
 namespace shim::test {
 namespace {
 
@@ -261,6 +264,28 @@ TEST_F(Window, HeadlessWindowsStillHaveAnSdlWindow) {
     HWND hwnd = make_shown_window();
     EXPECT_NE(sdl_window_for(hwnd), nullptr);
     EXPECT_EQ(sdl_window_for(nullptr), nullptr);
+}
+
+TEST_F(Window, TheFirstEndSignalClosesTheWindowsAndTheSecondEndsTheProgram) {
+    // The first SIGTERM reaches the program as WM_CLOSE to its windows.
+    EXPECT_EXIT(
+        {
+            make_shown_window();
+            message_log().clear();
+            raise(SIGTERM);
+            drain();
+            std::_Exit(seen({WM_CLOSE}).empty() ? 4 : 3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    // A program stuck where it reads no messages still ends at the second.
+    EXPECT_EXIT(
+        {
+            make_shown_window();
+            raise(SIGTERM);
+            raise(SIGTERM);
+            std::_Exit(4);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "base/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
+#include "shim/winbase.h"
+
+namespace {
+
+using shim::test::ScratchTree;
+
+class ReplaceFile : public ::testing::Test {
+protected:
+    ~ReplaceFile() override { shim::clear_faults(); }
+
+    // Every name in the folder but the ones a test made itself.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tree_.path("d")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchTree tree_;
+    bool made_ = (tree_.folder("d"), true);
+};
+
+TEST_F(ReplaceFile, TheNewBytesReplaceTheOldAndNothingIsLeftBeside) {
+    const std::string path = tree_.path("d/data.hcf");
+    ASSERT_TRUE(ReplaceFileWhole(path.c_str(), "abcd", 4));
+    EXPECT_EQ(tree_.read("d/data.hcf"), "abcd");
+    ASSERT_TRUE(ReplaceFileWhole(path.c_str(), "xy", 2));
+    EXPECT_EQ(tree_.read("d/data.hcf"), "xy");
+    EXPECT_EQ(Names(), std::vector<std::string>{"data.hcf"});
+}
+
+TEST_F(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
+    // Links planted under the names a fixed temporary would have: none is followed.
+    tree_.file("victim.txt", "precious");
+    for (const char* name : {"d/data.hcf.tmp", "d/data.hcf.new"})
+        ASSERT_EQ(symlink(tree_.path("victim.txt").c_str(), tree_.path(name).c_str()), 0);
+    ASSERT_TRUE(ReplaceFileWhole(tree_.path("d/data.hcf").c_str(), "abcd", 4));
+    EXPECT_EQ(tree_.read("victim.txt"), "precious");
+    EXPECT_EQ(tree_.read("d/data.hcf"), "abcd");
+}
+
+TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
+    tree_.file("d/data.hcf", "old!");
+    const std::string path = tree_.path("d/data.hcf");
+    struct Case {
+        shim::KernelCall call;
+        const char* what;
+    } cases[] = {{shim::KernelCall::CreateFile, "cannot create"}, {shim::KernelCall::WriteFile, "disk full"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shim::fail_next(c.call, 1, ERROR_DISK_FULL);
+        EXPECT_FALSE(ReplaceFileWhole(path.c_str(), "new!", 4));
+        shim::clear_faults();
+        EXPECT_EQ(tree_.read("d/data.hcf"), "old!");
+        EXPECT_EQ(Names(), std::vector<std::string>{"data.hcf"});
+    }
+    EXPECT_FALSE(ReplaceFileWhole(tree_.path("missing/data.hcf").c_str(), "new!", 4));
+    EXPECT_FALSE(std::filesystem::exists(tree_.path("missing")));
+}
+
+} // namespace
