@@ -49,8 +49,8 @@ void CopyRect(Bitmap* destination, const Bitmap* source, int x, int y, int width
     Overlap(destination, source, x, y, width, rows, [](uint8_t* out, uint8_t v, int, int) { *out = v; });
 }
 
-void CopyRectOver(Bitmap* destination, const Bitmap* source, const Bitmap* background, int x, int y, int width,
-                  int rows) {
+void CopyRectOver(Bitmap* destination, const Bitmap* source, const Bitmap* background, int x, int y,
+                  int width, int rows) {
     Overlap(destination, source, x, y, width, rows, [&](uint8_t* out, uint8_t v, int xx, int yy) {
         if (v) {
             *out = v;

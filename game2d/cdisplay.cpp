@@ -337,7 +337,8 @@ void CDisplay::PackTeamColours() {
     }
 }
 
-void CDisplay::MatchPalette(uint8_t* out, const uint8_t (*palette)[3], const uint8_t* mask, const uint8_t tint[3]) {
+void CDisplay::MatchPalette(uint8_t* out, const uint8_t (*palette)[3], const uint8_t* mask,
+                            const uint8_t tint[3]) {
     for (int i = 0; i < 256; ++i) {
         int target[3];
         for (int c = 0; c < 3; ++c)
@@ -404,8 +405,9 @@ void CDisplay::BuildBlendTable() {
     for (int r = 1; r < 32; ++r) {
         LoadingScreenStep();
         for (int j = 0; j < 256; ++j)
-            blendTable[r][j] = static_cast<uint8_t>(Nearest(rinkPalette, (rinkPalette[j][0] + overlayPalette[r][0]) >> 1,
-                                                            (rinkPalette[j][1] + overlayPalette[r][1]) >> 1,
-                                                            (rinkPalette[j][2] + overlayPalette[r][2]) >> 1));
+            blendTable[r][j] =
+                static_cast<uint8_t>(Nearest(rinkPalette, (rinkPalette[j][0] + overlayPalette[r][0]) >> 1,
+                                             (rinkPalette[j][1] + overlayPalette[r][1]) >> 1,
+                                             (rinkPalette[j][2] + overlayPalette[r][2]) >> 1));
     }
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -97,7 +97,9 @@ public:
     SceneObject* AddSceneObject(uint32_t flags) override;
     void RemoveSceneObject(SceneObject* object) override;
     void BindSceneModel(SceneObject*) override {}
-    void DrawSceneObject(SceneObject* object, int32_t) override { DrawSprite(static_cast<SpriteObject*>(object), 0, 0); }
+    void DrawSceneObject(SceneObject* object, int32_t) override {
+        DrawSprite(static_cast<SpriteObject*>(object), 0, 0);
+    }
     int GetStickPoint(int16_t* x, int16_t* y) override;
     void SetPenaltyCount(int, int) override {}
     void BeginFrame() override { BeginSpriteFrame(); }
@@ -125,8 +127,8 @@ public:
     void PackTeamColours();
     void BuildBlendTable();
     void BuildShadeTables();
-    // For each rink-palette colour tinted by `tint` (64ths), the nearest colour of `palette` (only those whose
-    // mask byte is set, with a mask); ties keep the first.
+    // For each rink-palette colour tinted by `tint` (64ths), the nearest colour of `palette` (only those
+    // whose mask byte is set, with a mask); ties keep the first.
     void MatchPalette(uint8_t* out, const uint8_t (*palette)[3], const uint8_t* mask, const uint8_t tint[3]);
     void BuildHighlightTable();
 

@@ -68,7 +68,9 @@ const SpriteFrame* CDisplay::PickFrame(const SpriteObject* object) const {
     const ArtFile* file = set >= kFirstAnimation && set < kArtFiles ? art[size_t(set)].get() : nullptr;
     // An animation set the art does not have draws the kind's own picture rather than nothing.
     if (!file) {
-        const char* fallback = object->Kind() == 1 ? "rst01.asp" : object->Kind() == 2 ? "puk00.asp" : "skt01.asp";
+        const char* fallback = object->Kind() == 1   ? "rst01.asp"
+                               : object->Kind() == 2 ? "puk00.asp"
+                                                     : "skt01.asp";
         set = ArtIndexOf(fallback);
         file = set >= 0 ? art[size_t(set)].get() : nullptr;
     }
@@ -237,17 +239,18 @@ void CDisplay::DrawSprite(SpriteObject* object, int xPixels, int yPixels) {
         py -= frame->verticalAdjust;
         if (object->z != 0)
             py -= object->z / 21;
-        object->screenX = originX + 160 + (object->mirror ? px - frame->xOffset : px + frame->xOffset - frame->width);
+        object->screenX =
+            originX + 160 + (object->mirror ? px - frame->xOffset : px + frame->xOffset - frame->width);
         object->screenY = originY + py - frame->yOffset;
         object->projectedX = px;
         object->projectedY = py;
         object->drawnWidth = frame->width;
         object->frameExtra = frame->height;
         if (label)
-            AddPlayerLabel(object->awayColours, static_cast<int>((object->flags >> 11) & 0x7F), px + originX + 160,
-                           py + originY + 120);
-        if (object->screenY >= -240 && object->screenY < kViewHeight && object->screenX + object->drawnWidth >= 0 &&
-            object->screenX < kViewWidth) {
+            AddPlayerLabel(object->awayColours, static_cast<int>((object->flags >> 11) & 0x7F),
+                           px + originX + 160, py + originY + 120);
+        if (object->screenY >= -240 && object->screenY < kViewHeight &&
+            object->screenX + object->drawnWidth >= 0 && object->screenX < kViewWidth) {
             SpriteObject* p = &sentinel;
             while (p->spriteLink && p->spriteLink->projectedY < object->projectedY)
                 p = p->spriteLink;
@@ -351,7 +354,8 @@ void CDisplay::PaintBackground(const Bitmap* bitmap, const uint8_t* table) {
 // ---------------------------------------------------------------------------------------------------------
 // The overlay queue
 
-void OverlayQueue::Add(int mode, Bitmap* bitmap, int sourceX, int sourceY, int x, int y, int width, int height) {
+void OverlayQueue::Add(int mode, Bitmap* bitmap, int sourceX, int sourceY, int x, int y, int width,
+                       int height) {
     if (!bitmap || count >= kCapacity)
         return;
     if (x > kViewWidth - 1 || y > kViewHeight - 1 || x + width < 0 || y + height < 0)
@@ -381,8 +385,8 @@ void CDisplay::FlushOverlays() {
         if (item.mode == 1)
             BlendBitmap(item.bitmap);
         else
-            Display2D::PageDrawClipped(Display2D::g_Display.currentPage, item.bitmap, item.sourceX, item.sourceY,
-                                       item.width, item.height);
+            Display2D::PageDrawClipped(Display2D::g_Display.currentPage, item.bitmap, item.sourceX,
+                                       item.sourceY, item.width, item.height);
     }
     overlays.count = 0;
 }
@@ -410,7 +414,8 @@ void CDisplay::DrawSpriteList(int present) {
     DrawLineChangeBars();
     if (panelWork) {
         const int panelY = panelWork->y;
-        panelWork->y = static_cast<int16_t>(panelY + (Display2D::g_Display.currentPage ? Display2D::g_Display.currentPage->y : 0));
+        panelWork->y = static_cast<int16_t>(
+            panelY + (Display2D::g_Display.currentPage ? Display2D::g_Display.currentPage->y : 0));
         BlendBitmap(panelWork.get());
         panelWork->y = static_cast<int16_t>(panelY);
     }

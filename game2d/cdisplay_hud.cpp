@@ -232,8 +232,8 @@ void CDisplay::TakeMessage(SpriteObject* object) {
                 if (i == 1 && b[3] == 255)
                     break;
                 const PlayerRecord* a = Player(side, b[2 + i]);
-                std::snprintf(line, sizeof line, "%2d %s %s", a ? a->Number() : 0, a ? FirstName(*a).c_str() : "",
-                              a ? LastName(*a).c_str() : "");
+                std::snprintf(line, sizeof line, "%2d %s %s", a ? a->Number() : 0,
+                              a ? FirstName(*a).c_str() : "", a ? LastName(*a).c_str() : "");
                 DrawText(m, line, 33, i ? 22 : 15, 1);
             }
         }

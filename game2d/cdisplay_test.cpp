@@ -15,9 +15,9 @@ TEST(CDisplayTablesTest, DirectionTables) {
         int table, j, value;
     };
     const Case cases[] = {
-        {0, 17, 0},  {1, 31, 0}, {1, 32, 1},  {1, 63, 1}, {2, 7, 0},  {2, 8, 1},   {2, 55, 3}, {2, 56, 0},
-        {3, 63, 5},  {4, 3, 0},  {4, 4, 1},   {4, 60, 0}, {4, 59, 7}, {5, 1, 0},   {5, 2, 1},  {5, 62, 0},
-        {6, 0, 255}, {6, 63, 255},
+        {0, 17, 0}, {1, 31, 0}, {1, 32, 1}, {1, 63, 1}, {2, 7, 0},   {2, 8, 1},
+        {2, 55, 3}, {2, 56, 0}, {3, 63, 5}, {4, 3, 0},  {4, 4, 1},   {4, 60, 0},
+        {4, 59, 7}, {5, 1, 0},  {5, 2, 1},  {5, 62, 0}, {6, 0, 255}, {6, 63, 255},
     };
     for (const Case& c : cases)
         EXPECT_EQ(display.directionTables[c.table][c.j], c.value) << c.table << " " << c.j;
@@ -126,10 +126,10 @@ TEST_F(RinkTest, MarkersBecomeArrowsAtTheEdges) {
         int misc; // the misc entry drawn for marker kind 1
     };
     const Case cases[] = {
-        {5500, 0, 0},       // 200 pixels right of the centre: right
-        {-5500, 4000, 3},   // beyond the top and the left: up and left
-        {0, -4000, 6},      // below
-        {0, 0, 78},         // on the screen: the marker over the player
+        {5500, 0, 0},     // 200 pixels right of the centre: right
+        {-5500, 4000, 3}, // beyond the top and the left: up and left
+        {0, -4000, 6},    // below
+        {0, 0, 78},       // on the screen: the marker over the player
     };
     for (const Case& c : cases) {
         SpriteObject* p = Player(c.x, c.y, 1u << 18);

@@ -111,7 +111,8 @@ void SetOutputRect() {
     if (s.fullScreen)
         g_Display.output = RECT{0, 0, s.width, s.height};
     else
-        g_Display.output = RECT{s.windowPos.x, s.windowPos.y, s.windowPos.x + s.width, s.windowPos.y + s.height};
+        g_Display.output =
+            RECT{s.windowPos.x, s.windowPos.y, s.windowPos.x + s.width, s.windowPos.y + s.height};
     ScreenRect = g_Display.output;
 }
 
@@ -217,8 +218,8 @@ int CreateDisplay() {
     }
     HWND window = MainWindow;
     if (s.fullScreen) {
-        if (DirectDraw2D->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) !=
-            DD_OK)
+        if (DirectDraw2D->SetCooperativeLevel(window,
+                                              DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) != DD_OK)
             return 0;
         const LONG style = GetWindowLongA(window, GWL_STYLE);
         SetWindowLongA(window, GWL_STYLE,
@@ -311,7 +312,8 @@ int CreateSurfaces() {
     } else {
         desc.dwFlags = DDSD_CAPS;
         desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        if (HRESULT result = DirectDraw2D->CreateSurface(&desc, &PrimarySurface2D, nullptr); result != DD_OK) {
+        if (HRESULT result = DirectDraw2D->CreateSurface(&desc, &PrimarySurface2D, nullptr);
+            result != DD_OK) {
             DDErrorText(result);
             PrimarySurface2D = nullptr;
             return 0;
@@ -353,8 +355,8 @@ int DisplaySetMode(int width, int height, int bits) {
         s.bits = bits;
         if (!DirectDraw2D)
             return 0;
-        if (HRESULT result = DirectDraw2D->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
-                                                          static_cast<DWORD>(bits));
+        if (HRESULT result = DirectDraw2D->SetDisplayMode(
+                static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(bits));
             result != DD_OK) {
             DDErrorText(result);
             return 0;
@@ -513,7 +515,8 @@ HRESULT PaletteSet(const uint8_t (*entries)[4]) {
         HRESULT restored = DD_OK;
         for (int tries = 0; tries < kMaxTries; ++tries) {
             restored = PrimarySurface2D->Restore();
-            if (restored != DDERR_SURFACEBUSY && restored != DDERR_WASSTILLDRAWING && restored != DDERR_SURFACELOST)
+            if (restored != DDERR_SURFACEBUSY && restored != DDERR_WASSTILLDRAWING &&
+                restored != DDERR_SURFACELOST)
                 break;
         }
         result = s.palette->SetEntries(0, 0, 256, wide);
@@ -547,8 +550,9 @@ void DisplayPresent() {
     }
     if (s.bankSwitched || !s.fullScreen) {
         RECT output = s.output;
-        WithRetries(PrimarySurface2D,
-                    [&] { return PrimarySurface2D->Blt(&output, BackSurface2D, nullptr, DDBLT_WAIT, nullptr); });
+        WithRetries(PrimarySurface2D, [&] {
+            return PrimarySurface2D->Blt(&output, BackSurface2D, nullptr, DDBLT_WAIT, nullptr);
+        });
         return;
     }
     WithRetries(PrimarySurface2D, [&] { return PrimarySurface2D->Flip(nullptr, DDFLIP_WAIT); });
@@ -642,7 +646,8 @@ void PageCopyBitmap(Bitmap*, const Bitmap* bitmap) {
             if (y < 0 || y >= kRinkHeight)
                 continue;
             const int width = std::min<int>(bitmap->width, kRinkPitch);
-            std::memcpy(pixels + static_cast<size_t>(y) * kRinkPitch, bitmap->Row(r), static_cast<size_t>(width));
+            std::memcpy(pixels + static_cast<size_t>(y) * kRinkPitch, bitmap->Row(r),
+                        static_cast<size_t>(width));
         }
     }
     UnlockRinkPixels(pixels);
@@ -656,7 +661,8 @@ void SaveScreen(Bitmap* bitmap) {
         const int rows = std::min<int>(bitmap->height, kRinkHeight);
         const int width = std::min<int>(bitmap->width, kRinkPitch);
         for (int r = 0; r < rows; ++r)
-            std::memcpy(bitmap->Row(r), pixels + static_cast<size_t>(r) * kRinkPitch, static_cast<size_t>(width));
+            std::memcpy(bitmap->Row(r), pixels + static_cast<size_t>(r) * kRinkPitch,
+                        static_cast<size_t>(width));
     }
     UnlockRinkPixels(pixels);
 }

@@ -34,7 +34,8 @@ void WaitForEndOfSpeech() {
     for (;;) {
         if (g_ControllerManager)
             for (int n = 0; n < ControllerManager::kDevices && n < 9; ++n)
-                if (Controller* device = g_ControllerManager->Device(n); device && Controller::AnyButtonDown(device))
+                if (Controller* device = g_ControllerManager->Device(n);
+                    device && Controller::AnyButtonDown(device))
                     return;
         if (!SoundPumpIsBusy())
             return;

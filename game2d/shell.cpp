@@ -45,11 +45,18 @@ constexpr int kSoundWaitSteps = 200;
 constexpr DWORD kSoundWaitStepMs = 10;
 
 void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
-    // The audio drivers are shared objects beside the program.
-    const char* file = std::strcmp(reference, "system\\dsaudio.dll") == 0 ? "dsaudio.so" : reference;
     char resolved[FileAccess::kPathSize];
     char dir[256];
-    if (FileAccess::ResolvePath(file, resolved) && DirectoryOf(resolved, dir, sizeof dir))
+    bool found = false;
+    if (std::strcmp(reference, "system\\dsaudio.dll") == 0) {
+        // The audio driver is a shared object: in the installed game's SYSTEM folder, or beside the program
+        // in a build tree.
+        found = FileAccess::ResolvePath("system\\dsaudio.so", resolved) ||
+                FileAccess::ResolvePath("dsaudio.so", resolved);
+    } else {
+        found = FileAccess::ResolvePath(reference, resolved);
+    }
+    if (found && DirectoryOf(resolved, dir, sizeof dir))
         set(dir);
 }
 

@@ -94,7 +94,8 @@ std::unique_ptr<ArtFile> ParseAnimationFile(std::unique_ptr<ContainerImage> imag
     return file;
 }
 
-std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image, std::span<const int> frameEntries) {
+std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image,
+                                      std::span<const int> frameEntries) {
     if (!image)
         return nullptr;
     auto file = std::make_unique<ArtFile>();
@@ -103,8 +104,8 @@ std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image, std
     file->isFrame.assign(count, false);
     for (int entry : frameEntries)
         if (entry >= 0 && static_cast<size_t>(entry) < count)
-            file->isFrame[static_cast<size_t>(entry)] =
-                ParseSpriteFrame(image->Entry(static_cast<size_t>(entry)), &file->frames[static_cast<size_t>(entry)]);
+            file->isFrame[static_cast<size_t>(entry)] = ParseSpriteFrame(
+                image->Entry(static_cast<size_t>(entry)), &file->frames[static_cast<size_t>(entry)]);
     file->image = std::move(image);
     return file;
 }

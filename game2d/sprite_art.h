@@ -68,7 +68,8 @@ int DirectionRow(int directions);
 // has no header.
 std::unique_ptr<ArtFile> ParseAnimationFile(std::unique_ptr<ContainerImage> image);
 // Reads a file of mixed entries; the given entries are read as frames.
-std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image, std::span<const int> frameEntries);
+std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image,
+                                      std::span<const int> frameEntries);
 
 // Draws `width` columns of a frame into a 320 x 240 page at 320 bytes a row: screen columns x, x + 1, ...
 // from stored column `firstColumn`, rising when mirrored, else from firstColumn + width - 1 falling. Rows

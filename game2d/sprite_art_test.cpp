@@ -38,7 +38,7 @@ TEST(SpriteFrameTest, PreparesOffsetsAndStickPoint) {
     EXPECT_EQ(f.height, 6);
     EXPECT_EQ(f.verticalAdjust, 0);
     EXPECT_EQ(f.stickX, -275); // 10 x -4904 / 178 = -275.5, truncated
-    EXPECT_EQ(f.stickY, 104); // -4 x -10000 / 382 = 104.7: pixels run down, rink units up
+    EXPECT_EQ(f.stickY, 104);  // -4 x -10000 / 382 = 104.7: pixels run down, rink units up
 }
 
 TEST(SpriteFrameTest, RefusesRecordsThatDoNotFitTheirEntry) {
@@ -68,7 +68,8 @@ TEST(AnimationFileTest, HeaderRowByDirectionCount) {
     struct Case {
         uint8_t directions, stored, row;
     };
-    const Case cases[] = {{1, 9, 0}, {2, 9, 1}, {4, 9, 2}, {6, 9, 3}, {8, 9, 4}, {16, 9, 5}, {3, 2, 2}, {3, 40, 6}};
+    const Case cases[] = {{1, 9, 0}, {2, 9, 1},  {4, 9, 2}, {6, 9, 3},
+                          {8, 9, 4}, {16, 9, 5}, {3, 2, 2}, {3, 40, 6}};
     for (const Case& c : cases) {
         auto file = ParseAnimationFile(Image({{c.directions, c.stored}, SolidFrame(2, 2, 5, 1, 1)}));
         ASSERT_TRUE(file);
@@ -142,7 +143,7 @@ TEST(TeamArtFileTest, FileByTeamIdAndInternationalFlag) {
     };
     const Case cases[] = {
         {8, 0, "gart\\KTXILK.BLB"},
-        {30, 0, "gart\\INTSWE.BLB"},  // an international id is international by itself
+        {30, 0, "gart\\INTSWE.BLB"},   // an international id is international by itself
         {5, 0x10, "gart\\INTCZE.BLB"}, // the flag reads club ids as rows 28 on: row 33
         {45, 0, "gart\\KTXKAZ.BLB"},
     };

@@ -18,7 +18,8 @@ std::unique_ptr<ContainerImage> Image(const std::vector<std::vector<uint8_t>>& e
     return ContainerImage::FromImage(datagen::BuildContainerImage(objects, false));
 }
 
-std::vector<uint8_t> SolidFrame(int width, int height, uint8_t value, int hotX, int hotY, int stickX, int stickY) {
+std::vector<uint8_t> SolidFrame(int width, int height, uint8_t value, int hotX, int hotY, int stickX,
+                                int stickY) {
     datagen::rink2d::Picture p(width, height);
     std::fill(p.pixels.begin(), p.pixels.end(), value);
     return datagen::rink2d::frame_record(p, hotX, hotY, stickX, stickY);

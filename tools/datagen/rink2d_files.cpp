@@ -70,7 +70,8 @@ struct Faces {
 };
 
 // A word centred in a box.
-void Word(Image& image, FtFace& face, int size, float cx, float baseline, const std::string& text, Rgba colour) {
+void Word(Image& image, FtFace& face, int size, float cx, float baseline, const std::string& text,
+          Rgba colour) {
     const int w = Image::text_width(face, size, 0, text);
     image.text(face, size, 0, cx - w / 2.f, baseline, text, solid(colour));
 }
@@ -88,8 +89,9 @@ Picture Rink() {
             const Rgba seat = (y / 3) % 2 ? rgb(60, 20, 30) : rgb(40, 16, 26);
             img.rect(float(x), float(y), float(x + 3), float(y + 2), solid(seat));
             if (unit(random) < 0.55f) {
-                const Rgba shirts[] = {rgb(200, 40, 40), rgb(230, 230, 230), rgb(40, 60, 160), rgb(230, 180, 40),
-                                       rgb(60, 140, 70), rgb(120, 80, 50), rgb(20, 20, 20), rgb(200, 120, 160)};
+                const Rgba shirts[] = {rgb(200, 40, 40),  rgb(230, 230, 230), rgb(40, 60, 160),
+                                       rgb(230, 180, 40), rgb(60, 140, 70),   rgb(120, 80, 50),
+                                       rgb(20, 20, 20),   rgb(200, 120, 160)};
                 img.rect(float(x), float(y), float(x + 2), float(y + 2), solid(shirts[random() % 8]));
             }
         }
@@ -114,7 +116,8 @@ Picture Rink() {
     img.noise(0.02f, 7);
     // Skate scratches.
     for (int i = 0; i < 140; ++i) {
-        const float x = left + 10 + unit(random) * (2 * kHalfAcross - 20), y = top + 12 + unit(random) * (2 * kHalfAlong - 24);
+        const float x = left + 10 + unit(random) * (2 * kHalfAcross - 20),
+                    y = top + 12 + unit(random) * (2 * kHalfAlong - 24);
         const float a = unit(random) * 6.28f, l = 6 + unit(random) * 18;
         img.line(x, y, x + std::cos(a) * l, y + std::sin(a) * l, 0.6f, solid(rgb(214, 224, 236, 0.6f)));
     }
@@ -126,7 +129,8 @@ Picture Rink() {
     for (int s : {-1, 1}) {
         img.rect(left, kCentreY + s * kBlueLine - 2.5f, right, kCentreY + s * kBlueLine + 2.5f, blue);
         const float g = kCentreY + s * kGoalLine;
-        const float inset = 57 - std::sqrt(std::max(0.f, 57.f * 57.f - std::pow(57.f - (kHalfAlong - kGoalLine), 2.f)));
+        const float inset =
+            57 - std::sqrt(std::max(0.f, 57.f * 57.f - std::pow(57.f - (kHalfAlong - kGoalLine), 2.f)));
         img.rect(left + inset, g - 0.8f, right - inset, g + 0.8f, red);
         // The crease in front of the net, towards the centre.
         std::vector<Vec2> crease;
@@ -136,7 +140,8 @@ Picture Rink() {
         }
         img.polygon(crease, solid(rgb(120, 180, 240)));
         for (int i = 0; i < 24; ++i)
-            img.line(crease[size_t(i)].x, crease[size_t(i)].y, crease[size_t(i + 1)].x, crease[size_t(i + 1)].y, 1.2f, red);
+            img.line(crease[size_t(i)].x, crease[size_t(i)].y, crease[size_t(i + 1)].x,
+                     crease[size_t(i + 1)].y, 1.2f, red);
         // The end-zone circles with their hash marks, and the dots.
         for (int side : {-1, 1}) {
             const float cx = kCentreX + side * kDotAcross, cy = kCentreY + s * kEndDots;
@@ -187,8 +192,8 @@ Picture Arrow(int kind, int direction) {
     const float dx = std::cos(a), dy = -std::sin(a);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 11; ++x) {
-            const float u = (x - 5) * dx + (y - 5) * dy;   // along the arrow
-            const float v = -(x - 5) * dy + (y - 5) * dx;  // across
+            const float u = (x - 5) * dx + (y - 5) * dy;  // along the arrow
+            const float v = -(x - 5) * dy + (y - 5) * dx; // across
             const bool head = u >= 0 && u <= 5 && std::fabs(v) <= (5 - u) * 0.9f;
             const bool shaft = u < 0 && u >= -5 && std::fabs(v) <= 1.3f;
             if (head || shaft)
@@ -239,7 +244,8 @@ Picture Net(bool far) {
     const uint8_t redPost = 56, mesh = 12, meshLight = 15;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) {
-            const bool inside = far ? (y >= 4 && y <= 18 && x >= 3 && x <= 26) : (y >= 1 && y <= 15 && x >= 3 && x <= 26);
+            const bool inside =
+                far ? (y >= 4 && y <= 18 && x >= 3 && x <= 26) : (y >= 1 && y <= 15 && x >= 3 && x <= 26);
             if (!inside)
                 continue;
             const int depth = far ? 18 - y : y - 1;
@@ -276,7 +282,8 @@ Picture Shadow(int width, int height) {
     Picture p(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const float u = (x + 0.5f - width / 2.f) / (width / 2.f), v = (y + 0.5f - height / 2.f) / (height / 2.f);
+            const float u = (x + 0.5f - width / 2.f) / (width / 2.f),
+                        v = (y + 0.5f - height / 2.f) / (height / 2.f);
             if (u * u + v * v <= 1.f)
                 p.at(x, y) = kShadePixel;
         }
@@ -351,13 +358,17 @@ void WriteMisc(const Output& out, Faces& faces) {
         {69, "AVANTAGE", {"AN1", "AN2"}},
         {71, "REIHEN", {"R1", "R2", "R3", "R4", "V1", "V2", "V3"}},
         {72, "UNTERZAHL", {"UZ1", "UZ2"}},
-        {73, "\xDC" "BERZAHL", {"PP1", "PP2"}},
+        {73,
+         "\xDC"
+         "BERZAHL",
+         {"PP1", "PP2"}},
     };
     for (const Header& h : headers) {
         std::string title;
         for (unsigned char c : h.title)
             title += c == 0xC9 ? 'E' : char(c);
-        objects[size_t(h.entry)].bytes = frame_record(LineHeader(faces, title, h.rows, h.rows.size() > 2 ? 2 : 1), 0, 120);
+        objects[size_t(h.entry)].bytes =
+            frame_record(LineHeader(faces, title, h.rows, h.rows.size() > 2 ? 2 : 1), 0, 120);
     }
     objects[70].bytes = frame_record(Glass(), 190, 204);
     {
@@ -374,7 +385,8 @@ void WriteMisc(const Output& out, Faces& faces) {
     objects[77].bytes = frame_record(Net(false), 15, 1);
     for (int kind = 1; kind <= 8; ++kind)
         for (int carrier = 0; carrier < 2; ++carrier)
-            objects[size_t(76 + 2 * kind + carrier)].bytes = frame_record(Marker(kind, carrier != 0), 4, 7 + 30);
+            objects[size_t(76 + 2 * kind + carrier)].bytes =
+                frame_record(Marker(kind, carrier != 0), 4, 7 + 30);
     objects[94].bytes = frame_record(Marker(8, false), 4, 37);
     objects[95].bytes = frame_record(Shadow(14, 5), 7, 2);
     objects[96].bytes = frame_record(Shadow(5, 3), 2, 1);
@@ -393,11 +405,12 @@ void WriteMisc(const Output& out, Faces& faces) {
 // overlay.blb and the language files
 
 // A word over a translucent plate: the letters solid, so that they stay sharp over the ice.
-Picture OverlayWord(Faces& faces, const std::string& text, int width, int height, int size, Rgba ink, float tint,
-                    int logoRoom = 0) {
+Picture OverlayWord(Faces& faces, const std::string& text, int width, int height, int size, Rgba ink,
+                    float tint, int logoRoom = 0) {
     Image plate(width, height), letters(width, height);
     plate.rounded_rect(0, 0, float(width), float(height), 3, solid(rgb(10, 20, 60, tint)));
-    Word(letters, faces.condensed, size, (logoRoom + width) / 2.f, height - (height - size * 0.72f) / 2.f, text, ink);
+    Word(letters, faces.condensed, size, (logoRoom + width) / 2.f, height - (height - size * 0.72f) / 2.f,
+         text, ink);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (letters.at(x, y).a > 0.45f)
@@ -432,7 +445,8 @@ void WriteOverlay(const Output& out, Faces& faces) {
     {
         Image digits(80, 10);
         for (int i = 0; i < 10; ++i)
-            Word(digits, faces.bold, 11, float(i * 8 + 4), 9.5f, std::string(1, char('0' + i)), rgb(255, 255, 255));
+            Word(digits, faces.bold, 11, float(i * 8 + 4), 9.5f, std::string(1, char('0' + i)),
+                 rgb(255, 255, 255));
         objects[0].bytes = Entry(ToOverlay(digits));
     }
     struct Words {
@@ -440,12 +454,28 @@ void WriteOverlay(const Output& out, Faces& faces) {
         const char* texts[10];
     };
     const Words languages[3] = {
-        {1, 2, {3, 4, 11}, {5, 6, 7, 8}, 9, 10,
-         {"DELAYED", "PP", "ICING", "OFFSIDE", "TWO-LINE PASS", "1ST PER", "2ND PER", "3RD PER", "OVERTIME", "PP"}},
-        {12, 13, {14, 15, 23}, {17, 18, 19, 20}, 21, 22,
+        {1,
+         2,
+         {3, 4, 11},
+         {5, 6, 7, 8},
+         9,
+         10,
+         {"DELAYED", "PP", "ICING", "OFFSIDE", "TWO-LINE PASS", "1ST PER", "2ND PER", "3RD PER", "OVERTIME",
+          "PP"}},
+        {12,
+         13,
+         {14, 15, 23},
+         {17, 18, 19, 20},
+         21,
+         22,
          {"DIFFERE", "AN", "D\xC9GAGEMENT", "HORS-JEU", "PASSE DE DEUX LIGNES", "1re P\xC9R", "2e P\xC9R",
           "3e P\xC9R", "PROLONG.", "AN"}},
-        {24, 25, {26, 27, 34}, {28, 29, 30, 31}, 32, 33,
+        {24,
+         25,
+         {26, 27, 34},
+         {28, 29, 30, 31},
+         32,
+         33,
          {"VERZOEGERT", "PP", "BEFREIUNG", "ABSEITS", "ZWEI-LINIEN-PASS", "1. DRITT", "2. DRITT", "3. DRITT",
           "VERL\xC4NG.", "PP"}},
     };
@@ -463,7 +493,8 @@ void WriteOverlay(const Output& out, Faces& faces) {
         }
         const Picture word = SmallWord(w.texts[9], 8);
         objects[size_t(w.advantage)].bytes = Entry(word, 312 - word.width, 7);
-        objects[size_t(w.replay)].bytes = Entry(OverlayWord(faces, "REPLAY", 80, 16, 11, rgb(255, 255, 255), 0.6f), 120, 210);
+        objects[size_t(w.replay)].bytes =
+            Entry(OverlayWord(faces, "REPLAY", 80, 16, 11, rgb(255, 255, 255), 0.6f), 120, 210);
     }
     objects[16].bytes = Entry(OverlayWord(faces, "QUIT?", 100, 40, 16, rgb(255, 255, 255), 0.7f), 110, 100);
     objects[35].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 20, 14, rgb(255, 255, 255), 0.7f), 110, 60);
@@ -471,7 +502,8 @@ void WriteOverlay(const Output& out, Faces& faces) {
         Image buttons(7 * 16, 18);
         for (int b = 0; b < 7; ++b)
             for (int pressed = 0; pressed < 2; ++pressed)
-                buttons.rounded_rect(float(b * 16 + 1), float(pressed * 9), float(b * 16 + 15), float(pressed * 9 + 8), 2,
+                buttons.rounded_rect(float(b * 16 + 1), float(pressed * 9), float(b * 16 + 15),
+                                     float(pressed * 9 + 8), 2,
                                      solid(pressed ? rgb(250, 200, 40) : rgb(180, 190, 210)));
         objects[36].bytes = Entry(ToOverlay(buttons), 100, 220);
     }
@@ -497,7 +529,8 @@ void WriteLanguage(const Output& out, Faces& faces, const char* file, const std:
         Image img(96, 14);
         const bool selected = (i % 2) == 1;
         img.rounded_rect(0, 0, 96, 14, 3, solid(selected ? rgb(250, 200, 40) : rgb(20, 30, 70)));
-        Word(img, faces.condensed, 10, 48, 11, texts[size_t(i / 2)], selected ? rgb(10, 10, 20) : rgb(255, 255, 255));
+        Word(img, faces.condensed, 10, 48, 11, texts[size_t(i / 2)],
+             selected ? rgb(10, 10, 20) : rgb(255, 255, 255));
         objects[size_t(i)].bytes = Entry(ToRink(img, true), 112, 80 + 16 * (i / 2 % 6));
     }
     // The panel captions: goal, injury, penalty.
@@ -524,7 +557,8 @@ struct Family {
 Family FamilyOf(const std::string& name) {
     const std::string stem = name.substr(0, 3);
     if (name[0] == 'g')
-        return {FigureKind::Goalie, stem == "gld" || stem == "gpa" || stem == "gss" ? PoseKind::Save : PoseKind::Stand, 4};
+        return {FigureKind::Goalie,
+                stem == "gld" || stem == "gpa" || stem == "gss" ? PoseKind::Save : PoseKind::Stand, 4};
     if (name[0] == 'r')
         return {FigureKind::Referee, PoseKind::Skate, 4};
     if (stem == "trf")
@@ -552,7 +586,8 @@ Bytes AnimationFile(const std::string& name) {
     for (int f = 0; f < family.frames; ++f)
         for (int d = 0; d < 8; ++d) {
             int sx = 0, sy = 0;
-            const Picture p = figure(family.kind, Pose{family.pose, float(f) / float(family.frames)}, d, &sx, &sy);
+            const Picture p =
+                figure(family.kind, Pose{family.pose, float(f) / float(family.frames)}, d, &sx, &sy);
             objects.push_back({"", frame_record(p, kFigureHotX, kFigureHotY, sx, sy)});
         }
     return ContainerFile(BuildContainerImage(objects, false), true);
@@ -595,13 +630,14 @@ void Shades(Bytes& b, std::array<uint8_t, 3> c) {
     for (int i = 0; i < 8; ++i) {
         const float t = 0.42f + 0.13f * float(i);
         for (int k = 0; k < 3; ++k)
-            b.push_back(uint8_t(std::clamp(int(std::lround(c[size_t(k)] * t / 4.f + (i > 5 ? (i - 5) * 3 : 0))), 0, 63)));
+            b.push_back(uint8_t(
+                std::clamp(int(std::lround(c[size_t(k)] * t / 4.f + (i > 5 ? (i - 5) * 3 : 0))), 0, 63)));
     }
 }
 
 Bytes TeamPalette(const TeamColours& t, bool home) {
     Bytes b;
-    const uint8_t fixed[8][3] = {{56, 42, 32}, {3, 3, 4}, {46, 36, 20}, {62, 62, 63},
+    const uint8_t fixed[8][3] = {{56, 42, 32}, {3, 3, 4},    {46, 36, 20}, {62, 62, 63},
                                  {14, 14, 16}, {50, 52, 56}, {52, 6, 6},   {60, 50, 10}};
     for (const auto& c : fixed)
         for (uint8_t v : c)
@@ -610,7 +646,7 @@ Bytes TeamPalette(const TeamColours& t, bool home) {
     Shades(b, home ? t.primary : white);
     Shades(b, home ? t.secondary : t.primary);
     Shades(b, home ? std::array<uint8_t, 3>{uint8_t(t.primary[0] * 3 / 4), uint8_t(t.primary[1] * 3 / 4),
-                                             uint8_t(t.primary[2] * 3 / 4)}
+                                            uint8_t(t.primary[2] * 3 / 4)}
                    : t.primary);
     return b;
 }
@@ -655,7 +691,9 @@ void WriteTeam(const Output& out, Faces& faces, int row) {
         Picture message(196, 30);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 196; ++x)
-                message.at(x, y) = (x < 2 || y < 2 || x > 193 || y > 27) ? kGreyIndex : uint8_t(kNavyIndex + (y < 3 ? 2 : 0));
+                message.at(x, y) = (x < 2 || y < 2 || x > 193 || y > 27)
+                                       ? kGreyIndex
+                                       : uint8_t(kNavyIndex + (y < 3 ? 2 : 0));
         objects[5].bytes = Entry(message, 118, 14);
     }
     const std::string name = std::string(row < kFirstInternationalRow ? "KTX" : "INT") + t.code + ".BLB";
@@ -674,14 +712,14 @@ void generate_rink2d_art(const Output& out) {
     WriteMisc(out, faces);
     WriteOverlay(out, faces);
     WriteLanguage(out, faces, "en.blb",
-                  {"NO", "QUIT?", "YES", "PERIOD", "PAUSE", "AWAY GOALIE", "", "HOME GOALIE", "REPLAY", "OPTIONS",
-                   "RESUME", "", "", "GOAL", "INJURY", "PENALTY"});
+                  {"NO", "QUIT?", "YES", "PERIOD", "PAUSE", "AWAY GOALIE", "", "HOME GOALIE", "REPLAY",
+                   "OPTIONS", "RESUME", "", "", "GOAL", "INJURY", "PENALTY"});
     WriteLanguage(out, faces, "fr.blb",
-                  {"NON", "QUITTER?", "OUI", "P\xC9RIODE", "PAUSE", "GARDIEN VIS.", "", "GARDIEN LOC.", "RALENTI",
-                   "OPTIONS", "REPRENDRE", "", "", "BUT", "BLESSURE", "P\xC9NALIT\xC9"});
+                  {"NON", "QUITTER?", "OUI", "P\xC9RIODE", "PAUSE", "GARDIEN VIS.", "", "GARDIEN LOC.",
+                   "RALENTI", "OPTIONS", "REPRENDRE", "", "", "BUT", "BLESSURE", "P\xC9NALIT\xC9"});
     WriteLanguage(out, faces, "ge.blb",
-                  {"NEIN", "BEENDEN?", "JA", "DRITTEL", "PAUSE", "GAST-TORWART", "", "HEIM-TORWART", "WIEDERHOLUNG",
-                   "OPTIONEN", "WEITER", "", "", "TOR", "VERLETZUNG", "STRAFE"});
+                  {"NEIN", "BEENDEN?", "JA", "DRITTEL", "PAUSE", "GAST-TORWART", "", "HEIM-TORWART",
+                   "WIEDERHOLUNG", "OPTIONEN", "WEITER", "", "", "TOR", "VERLETZUNG", "STRAFE"});
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         write_file(out.cd / "gart" / kArtNames[i], AnimationFile(kArtNames[i]));
     for (int row = 0; row < kTeamCodes; ++row)

@@ -73,14 +73,15 @@ public:
                     const float q = (a * a) / (r.u * r.u) + (b * b) / (r.v * r.v) + (e * e) / (r.z * r.z);
                     if (q > 1.f)
                         continue;
-                    Splat(Vec3{c.u + a, c.v + b, c.z + e}, Vec3{a / (r.u * r.u), b / (r.v * r.v), e / (r.z * r.z)},
-                          m, pick);
+                    Splat(Vec3{c.u + a, c.v + b, c.z + e},
+                          Vec3{a / (r.u * r.u), b / (r.v * r.v), e / (r.z * r.z)}, m, pick);
                 }
     }
 
     // A limb: a round rod from a to b.
     void Limb(Vec3 a, Vec3 b, float radius, Material m) {
-        const float length = std::sqrt((b.u - a.u) * (b.u - a.u) + (b.v - a.v) * (b.v - a.v) + (b.z - a.z) * (b.z - a.z));
+        const float length =
+            std::sqrt((b.u - a.u) * (b.u - a.u) + (b.v - a.v) * (b.v - a.v) + (b.z - a.z) * (b.z - a.z));
         const int steps = std::max(2, int(length / 0.2f));
         for (int i = 0; i <= steps; ++i) {
             const Vec3 c = lerp(a, b, float(i) / float(steps));
@@ -108,7 +109,8 @@ void Outline(Picture& p, uint8_t colour) {
                 continue;
             bool edge = false;
             for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-                if (copy.inside(x + dx, y + dy) && copy.at(x + dx, y + dy) != 0 && copy.at(x + dx, y + dy) != 199)
+                if (copy.inside(x + dx, y + dy) && copy.at(x + dx, y + dy) != 0 &&
+                    copy.at(x + dx, y + dy) != 199)
                     edge = true;
             if (edge)
                 p.at(x, y) = colour;
@@ -124,7 +126,8 @@ void Skater(Splatter& s, const Pose& pose, bool referee) {
         const float p = phase + (i < 0 ? kPi : 0.f);
         const float stride = pose.kind == PoseKind::Skate ? std::sin(p) : 0.f;
         const float fu = 1.9f * stride;
-        const float fv = float(i) * (1.5f + (pose.kind == PoseKind::Skate ? 0.7f * std::max(0.f, -std::sin(p)) : 0.1f));
+        const float fv =
+            float(i) * (1.5f + (pose.kind == PoseKind::Skate ? 0.7f * std::max(0.f, -std::sin(p)) : 0.1f));
         const float lift = pose.kind == PoseKind::Skate ? 0.6f * std::max(0.f, std::cos(p)) : 0.f;
         s.Limb(Vec3{fu - 1.5f, fv, 0.2f + lift}, Vec3{fu + 1.7f, fv, 0.2f + lift}, 0.35f, kSilver);
         s.Limb(Vec3{fu - 1.2f, fv, 1.0f + lift}, Vec3{fu + 1.3f, fv, 1.0f + lift}, 0.65f, kBlack);
@@ -150,7 +153,8 @@ void Skater(Splatter& s, const Pose& pose, bool referee) {
             const float swing = std::sin(pose.phase * 2 * kPi);
             glove = Vec3{1.5f + 2.0f * swing, float(i) * 1.2f + 2.2f, 11.0f + 2.5f * std::max(0.f, -swing)};
         } else if (pose.kind == PoseKind::Celebrate) {
-            glove = Vec3{0.8f, float(i) * 2.6f, 19.0f + (i > 0 ? 0.8f * std::sin(pose.phase * 2 * kPi) : 0.f)};
+            glove =
+                Vec3{0.8f, float(i) * 2.6f, 19.0f + (i > 0 ? 0.8f * std::sin(pose.phase * 2 * kPi) : 0.f)};
         }
         const Vec3 elbow = lerp(shoulder, glove, 0.5f);
         s.Limb(shoulder, Vec3{elbow.u, elbow.v + float(i) * 0.5f, elbow.z}, 0.85f, shirt);
@@ -175,9 +179,8 @@ void Skater(Splatter& s, const Pose& pose, bool referee) {
     // The head: helmet, and the face where it looks ahead.
     const Vec3 head{lean * 0.6f, 0, 16.8f};
     const Material helmet = referee ? kBlack : kPants;
-    s.Ellipsoid(head, Vec3{1.9f, 1.75f, 1.9f}, helmet, [&](Vec3 q) {
-        return q.u - head.u > 0.7f && q.z < 17.2f ? kSkin : helmet;
-    });
+    s.Ellipsoid(head, Vec3{1.9f, 1.75f, 1.9f}, helmet,
+                [&](Vec3 q) { return q.u - head.u > 0.7f && q.z < 17.2f ? kSkin : helmet; });
     if (referee) // the orange armbands
         for (int i : {-1, 1})
             s.Ellipsoid(Vec3{lean, float(i) * 3.3f, 13.2f}, Vec3{0.8f, 0.7f, 0.5f}, Material{193, false});
@@ -239,7 +242,8 @@ Picture figure(FigureKind kind, const Pose& pose, int direction, int* stickX, in
     if (kind != FigureKind::Trophy)
         Outline(p, 204);
     // Where the blade meets the ice, in pixels from the feet (x right, y down).
-    const float bladeU = kind == FigureKind::Goalie ? 4.8f : 9.6f, bladeV = kind == FigureKind::Goalie ? 0.f : 2.7f;
+    const float bladeU = kind == FigureKind::Goalie ? 4.8f : 9.6f,
+                bladeV = kind == FigureKind::Goalie ? 0.f : 2.7f;
     const float gx = bladeU * std::cos(facing) - bladeV * std::sin(facing);
     const float gy = bladeU * std::sin(facing) + bladeV * std::cos(facing);
     if (stickX)

@@ -22,7 +22,8 @@ constexpr int kFigureHotY = 27;
 
 // Direction d (0-7) faces d x 45 degrees from the screen's right towards its top. The stick point is the
 // blade's offset from the feet in pixels.
-Picture figure(FigureKind kind, const Pose& pose, int direction, int* stickX = nullptr, int* stickY = nullptr);
+Picture figure(FigureKind kind, const Pose& pose, int direction, int* stickX = nullptr,
+               int* stickY = nullptr);
 Picture puck(int frame);
 
 } // namespace datagen::rink2d
