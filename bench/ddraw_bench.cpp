@@ -1,10 +1,13 @@
 // The display layer's frame cost: a 640x480 16-bit back surface locked, filled and presented through the
-// display object (conversion of the picture for the window included), against a plain memset of a frame
-// buffer of the same size measured in the same run: compare each figure with BM_MemsetFrame.
+// display object (the hand-over of the picture to the window included), against a plain memset of a frame
+// buffer of the same size measured in the same run: compare each figure with BM_MemsetFrame. BM_Present
+// times the present alone and reports it as x_memset, its time over the memset's in processor time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "display/ddraw_display.h"
@@ -91,6 +94,33 @@ void BM_LockFillPresent(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
 }
 BENCHMARK(BM_LockFillPresent);
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_Present(benchmark::State& state) {
+    std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 2);
+    double memsetSeconds = 1.0;
+    for (int i = 0; i < 300; ++i) {
+        const double start = ThreadSeconds();
+        std::memset(frame.data(), i & 0xFF, frame.size());
+        benchmark::ClobberMemory();
+        memsetSeconds = std::min(memsetSeconds, ThreadSeconds() - start);
+    }
+    tDDraw* display = Display();
+    tBackSurface* back = display->GetBackSurface();
+    tPrimarySurface* primary = display->GetPrimarySurface();
+    const double start = ThreadSeconds();
+    for (auto _ : state)
+        primary->Present(back);
+    state.counters["x_memset"] =
+        (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / memsetSeconds;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
+}
+BENCHMARK(BM_Present);
 
 } // namespace
 

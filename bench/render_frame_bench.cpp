@@ -1,5 +1,6 @@
-// The frame's geometry pipeline: transform, light and clip a 1,000-triangle geometry per frame, against a
-// baseline of the bare matrix transform of the same vertices measured in the same run.
+// The frame's geometry pipeline: transform, light and clip a 1,000-triangle geometry per frame, straight to
+// the rasterizer or through the depth sort, against a baseline of the bare matrix transform of the same
+// vertices measured in the same run.
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -104,11 +105,12 @@ double BaselineNanosPerFrame(const tGrid& grid) {
     return std::chrono::duration<double, std::nano>(elapsed).count() / kRounds;
 }
 
-void RunFrame(benchmark::State& state, const tGrid& grid) {
+void RunFrame(benchmark::State& state, const tGrid& grid, bool depthSorted = false) {
     tCountingContext rc;
     rc.SetProjectionScale(2, 2);
     rc.SetViewport(0, 0, 1, 1);
     rc.SetState(GFXI_STATE_GOURAUD, 1);
+    rc.SetState(GFXI_STATE_DEPTH_SORT, depthSorted ? 1 : 0);
     tFrameLight light;
     const float direction[3] = {0.3f, -0.4f, 0.866f};
     light.SetDirection(direction);
@@ -121,8 +123,10 @@ void RunFrame(benchmark::State& state, const tGrid& grid) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         rc.BeginView();
+        rc.BeginBatch(0, 0);
         rc.LoadMatrix(kIdentity);
         rc.DrawGeometry(g);
+        rc.EndBatch();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const double perFrame =
@@ -150,9 +154,15 @@ void BM_FrameGeometryClipped(benchmark::State& state) {
     RunFrame(state, tGrid(100, 40, 0.5f));
 }
 
+// The same inside grid kept, sorted by depth and replayed at the end of the batch.
+void BM_FrameGeometryDepthSorted(benchmark::State& state) {
+    RunFrame(state, tGrid(40, 50, 0), true);
+}
+
 BENCHMARK(BM_FrameTransformBaseline)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(BM_FrameGeometryInside)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGeometryClipped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGeometryDepthSorted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

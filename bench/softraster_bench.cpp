@@ -1,15 +1,16 @@
 // softraster's fill rate: pixels per second for each span mode, and a whole 640x480 frame of about 5,000
 // textured triangles with an overdraw near 3. The baseline, measured in the same run, is a plain memset of
-// the same frame buffer: compare each figure with BM_MemsetFrame.
+// the same frame buffer: BM_MemsetFrame, and each figure's x_memset counter, its time per iteration over the
+// memset's in processor time measured just before it.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
-#include <random>
+#include <ctime>
 #include <vector>
 
 #include "render/soft/raster_tables.h"
-#include "render/soft/testing/raster_test_util.h"
+#include "render/soft/testing/raster_scenes.h"
 
 namespace {
 
@@ -27,11 +28,34 @@ const TestTexture& Texture(int bytes) {
     return bytes == 1 ? t8 : t16;
 }
 
-// The whole frame as two triangles, coloured and textured, with a depth slope for the perspective modes.
-std::vector<std::vector<TestVertex>> FullScreen() {
-    const TestVertex a{0, 0, 0xFFFF0000, 0, 0, 0.3f}, b{0, kHeight, 0xFF00FF00, 0, 4, 1.0f},
-        c{kWidth, kHeight, 0xFF0000FF, 4, 4, 1.0f}, d{kWidth, 0, 0xFFFFFFFF, 4, 0, 0.3f};
-    return {{a, b, c}, {a, c, d}};
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The best of a few hundred memsets of the frame, in seconds.
+double MemsetSeconds() {
+    Frame().Bind();
+    double best = 1.0;
+    for (int i = 0; i < 300; ++i) {
+        const double start = ThreadSeconds();
+        std::memset(g_RasterState.frameBuffer, i & 0xFF, size_t(kWidth) * kHeight * 2);
+        benchmark::ClobberMemory();
+        best = std::min(best, ThreadSeconds() - start);
+    }
+    return best;
+}
+
+// Runs the benchmark's loop and reports its time per iteration against the memset, in processor time.
+template <typename Body> void AgainstMemset(benchmark::State& state, Body body) {
+    const double baseline = MemsetSeconds();
+    const double start = ThreadSeconds();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_memset"] = (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / baseline;
 }
 
 void BM_MemsetFrame(benchmark::State& state) {
@@ -50,12 +74,11 @@ void SpanMode(benchmark::State& state, RasterHandler handler, uint32_t flags, in
     MemoryFrame& frame = Frame();
     frame.Bind();
     Texture(bytes).Bind(flags);
-    const auto polygons = FullScreen();
-    for (auto _ : state) {
+    const Polygons polygons = FullFrame(kWidth, kHeight);
+    AgainstMemset(state, [&] {
         for (const auto& p : polygons)
             DrawPolygon(handler, p);
-        benchmark::ClobberMemory();
-    }
+    });
     state.counters["pixels"] =
         benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -78,38 +101,16 @@ BENCHMARK_CAPTURE(SpanMode, keyed16_mmx, FillAffineTexturedMmx, kKeyed, 2);
 BENCHMARK_CAPTURE(SpanMode, keyed8_perspective, FillPerspectiveTextured, kKeyed, 1);
 BENCHMARK_CAPTURE(SpanMode, keyed8_perspective_mmx, FillPerspectiveTexturedMmx, kKeyed, 1);
 
-// About 5,000 textured triangles of some 180 pixels each over the frame: overdraw near 3.
-std::vector<std::vector<TestVertex>> Scene() {
-    std::mt19937 rng(5000);
-    std::uniform_real_distribution<float> cx(-5.0f, kWidth + 5.0f), cy(-5.0f, kHeight + 5.0f);
-    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), uv(0.0f, 2.0f), depth(0.2f, 1.0f);
-    std::vector<std::vector<TestVertex>> tris;
-    for (int i = 0; i < 5000; ++i) {
-        const float x = cx(rng), y = cy(rng), a = angle(rng), r = 12.0f;
-        std::vector<TestVertex> tri;
-        for (int k = 0; k < 3; ++k) {
-            // Angles decreasing: the winding that draws.
-            const float t = a - 2.0943951f * float(k);
-            const float px = std::min(std::max(x + r * std::cos(t), 0.0f), float(kWidth));
-            const float py = std::min(std::max(y + r * std::sin(t), 0.0f), float(kHeight));
-            tri.push_back({px, py, 0xFFFFFFFF, uv(rng), uv(rng), depth(rng)});
-        }
-        tris.push_back(tri);
-    }
-    return tris;
-}
-
 void SceneFrame(benchmark::State& state, RasterHandler handler) {
     MemoryFrame& frame = Frame();
     frame.Bind();
     Texture(2).Bind(kTex);
-    static const auto scene = Scene();
-    for (auto _ : state) {
+    static const Polygons scene = ScatteredTriangles(5000, kWidth, kHeight);
+    AgainstMemset(state, [&] {
         std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
         for (const auto& tri : scene)
             DrawPolygon(handler, tri);
-        benchmark::ClobberMemory();
-    }
+    });
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(SceneFrame, perspective, FillPerspectiveTextured)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include "base/timer_wheel.h"
 #include "base/timers.h"
 #include "frontend/resource_cache.h"
-#include "frontend/sound_calls.h"
 #include "game2d/cdisplay.h"
 #include "game2d/pause_menu2d.h"
 #include "input/controller_manager.h"
@@ -15,6 +14,7 @@
 #include "match/sound_events.h"
 #include "present/match_loop.h"
 #include "shim/windows.h"
+#include "sound/sound_system.h"
 
 uint32_t MatchLoopState2D = 0;
 uint32_t MatchFrameCounter2D = 0;
@@ -37,7 +37,7 @@ void WaitForEndOfSpeech() {
                 if (Controller* device = g_ControllerManager->Device(n);
                     device && Controller::AnyButtonDown(device))
                     return;
-        if (!SoundPumpIsBusy())
+        if (!CommentaryPumpIsBusy())
             return;
         if (g_ControllerManager)
             g_ControllerManager->Poll();

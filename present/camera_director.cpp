@@ -146,10 +146,13 @@ void CameraDirector::SetHold(int32_t on) {
                                &eyeRig.distance, &targetRig.x, &targetRig.y, &targetRig.z, &fovRig.fov})
             c->Stop();
         hold = 1;
+        // The match loop holds the director only for the pause menu, whose view glides to the overview.
+        paused = 1;
         return;
     }
     if (!hold)
         return;
+    paused = 0;
     // A fly-in does not start again after a pause: the period starts from the shot in view.
     if (request == kCameraPeriodStart) {
         request = kCameraNormalPlay;

@@ -168,12 +168,17 @@ TEST(CameraDirector, HoldKeepsTheFirstRequestAndDropsAPendingFlyIn) {
     EXPECT_EQ(d.savedRequest, kCameraAfterGoal);
     EXPECT_EQ(d.eyeRig.x.velocity, 0);
     EXPECT_EQ(d.eyeRig.x.goal, d.eyeRig.x.value);
+    // The held view glides to the overview.
+    d.UpdateFrame(kTick);
+    EXPECT_EQ(d.situation, kSituationPaused);
     d.SetSituation(kCameraPenalised);
     d.SetHold(1); // a second hold keeps the first saved request
     EXPECT_EQ(d.savedRequest, kCameraAfterGoal);
     EXPECT_EQ(d.IsResumedRequest(), 0);
     d.SetHold(0);
     EXPECT_EQ(d.hold, 0);
+    d.UpdateFrame(kTick);
+    EXPECT_EQ(d.situation, kSituationPenaltyBox);
     // The period-start fly-in pending at the end of a pause is dropped to following the play.
     d.SetSituation(kCameraPeriodStart);
     d.SetHold(1);

@@ -43,6 +43,12 @@ struct tLightRecord {
     float colour[3];    // r, g, b, 0 to 1
 };
 
+// A lit vertex's colour as packed for the faces of one geometry draw with one material (pack `serial`).
+struct tLitColour {
+    uint32_t colour;
+    uint32_t serial;
+};
+
 struct tPipelineState {
     float view[12]; // the loaded matrix with its first two columns scaled by kx and ky
     float nearZ, farZ, invFar;
@@ -57,7 +63,13 @@ struct tPipelineState {
     tFrameVertex* vertices; // the vertex buffer
     int32_t vertexCapacity;
     float* lit; // lit colours, 3 floats per vertex
+    tLitColour* packed; // the lit colours packed, beside them
     int32_t litCapacity;
+    // The pack in force: a vertex shared by several faces of one draw is packed once. A new geometry draw
+    // (object stamp) or another material starts a new pack.
+    uint32_t packSerial;
+    uint32_t packStamp;
+    const void* packMaterial;
 
     gfxiStats stats;
 

@@ -43,7 +43,11 @@ void ResetPipeline() {
     p.vertices = nullptr;
     p.vertexCapacity = 0;
     p.lit = nullptr;
+    p.packed = nullptr;
     p.litCapacity = 0;
+    p.packSerial = 0;
+    p.packStamp = 0;
+    p.packMaterial = nullptr;
     p.stats = gfxiStats{};
     p.context = nullptr;
     p.geometry = nullptr;
@@ -82,9 +86,11 @@ tRenderContext::~tRenderContext() {
         return;
     delete[] g_Pipeline.vertices;
     delete[] g_Pipeline.lit;
+    delete[] g_Pipeline.packed;
     g_Pipeline.vertices = nullptr;
     g_Pipeline.vertexCapacity = 0;
     g_Pipeline.lit = nullptr;
+    g_Pipeline.packed = nullptr;
     g_Pipeline.litCapacity = 0;
     g_Pipeline.context = nullptr;
 }
@@ -104,12 +110,18 @@ bool tRenderContext::GrowVertexBuffer(int32_t n) {
 bool tRenderContext::GrowLitBuffer(int32_t n) {
     if (n <= g_Pipeline.litCapacity)
         return true;
-    // Cleared, so that a face lit per vertex never reads colours nobody wrote.
+    // Cleared, so that a face lit per vertex never reads colours nobody wrote, nor a pack nobody made.
     auto* fresh = new (std::nothrow) float[3 * size_t(n) + 150]();
-    if (!fresh)
+    auto* packed = new (std::nothrow) tLitColour[size_t(n) + 50]();
+    if (!fresh || !packed) {
+        delete[] fresh;
+        delete[] packed;
         return false;
+    }
     delete[] g_Pipeline.lit;
+    delete[] g_Pipeline.packed;
     g_Pipeline.lit = fresh;
+    g_Pipeline.packed = packed;
     g_Pipeline.litCapacity = n + 50;
     return true;
 }

@@ -70,6 +70,18 @@ void ApplyTexCoordStage(tFace& face, tGeometry& g, tFrameMaterial& m) {
     }
 }
 
+// A lit colour times the material's colour, each channel clamped at 1, as a colour word.
+uint32_t PackLit(const float* lit, const float* materialColour, uint32_t alpha) {
+    uint32_t bytes[3];
+    for (int c = 0; c < 3; ++c) {
+        float x = lit[c] * materialColour[c];
+        if (x > 1.0f)
+            x = 1.0f;
+        bytes[c] = ToByte(x * 255.0f);
+    }
+    return PackARGB(alpha, bytes[0], bytes[1], bytes[2]);
+}
+
 } // namespace
 
 void LightFaceRGB(const float* normal, float* out) {
@@ -151,20 +163,29 @@ void ShadeFace(int routine, tFace& face, tGeometry& g, tFrameMaterial& m) {
         break;
     }
     case ColourRule::VertexLit: {
-        const tPipelineState& p = g_Pipeline;
+        tPipelineState& p = g_Pipeline;
+        if (p.packStamp != p.objectStamp || p.packMaterial != &m) {
+            p.packStamp = p.objectStamp;
+            p.packMaterial = &m;
+            if (++p.packSerial == 0) {
+                // Once in 2^32 packs: no entry may still name the new serial.
+                for (int32_t i = 0; i < p.litCapacity; ++i)
+                    p.packed[i].serial = 0;
+                p.packSerial = 1;
+            }
+        }
         for (uint32_t i = 0; i < face.vertexCount; ++i) {
             const uint32_t index = face.vertex[i];
             // A vertex the lit-colour buffer does not cover (a material switched to per-vertex lighting
             // after the geometry was built) gets the ambient colour.
-            const float* l = p.lit && index < uint32_t(p.litCapacity) ? p.lit + 3 * index : p.ambient;
-            uint32_t bytes[3];
-            for (int c = 0; c < 3; ++c) {
-                float x = l[c] * mc[c];
-                if (x > 1.0f)
-                    x = 1.0f;
-                bytes[c] = ToByte(x * 255.0f);
+            if (!p.lit || index >= uint32_t(p.litCapacity)) {
+                face.v[i]->colour = PackLit(p.ambient, mc, alpha);
+                continue;
             }
-            face.v[i]->colour = PackARGB(alpha, bytes[0], bytes[1], bytes[2]);
+            tLitColour& packed = p.packed[index];
+            if (packed.serial != p.packSerial)
+                packed = tLitColour{PackLit(p.lit + 3 * index, mc, alpha), p.packSerial};
+            face.v[i]->colour = packed.colour;
         }
         break;
     }

@@ -133,6 +133,61 @@ TEST_F(Shading, VertexLighting) {
     EXPECT_EQ(v[1].colour, Grey(51));
 }
 
+TEST_F(Shading, SharedLitVerticesTakeEachFacesMaterial) {
+    // A strip of four triangles over six vertices, each sharing an edge with the next, alternating two
+    // materials lit per vertex: every face's corners carry its own material's colour, whichever face reached
+    // a shared vertex first, and a second draw after the material changes carries the new colour.
+    tFrameMaterial red, green;
+    for (tFrameMaterial* m : {&red, &green})
+        m->SetFlags(GFXI_MAT_FACE_LIT | GFXI_MAT_VERTEX_LIT, 1);
+    red.SetColour(255, 0, 0, 255);
+    green.SetColour(0, 255, 0, 255);
+    Light(0, -1); // every vertex lit fully (2.2, clamped to 1 after the material)
+    std::vector<float> vertices, normals;
+    for (int i = 0; i < 6; ++i) {
+        vertices.insert(vertices.end(), {float(i / 2), float(i % 2), 10});
+        normals.insert(normals.end(), {0, 0, 1});
+    }
+    std::vector<gfxiPolygon> polygons(4);
+    for (uint32_t f = 0; f < 4; ++f) {
+        gfxiPolygon& p = polygons[f];
+        p.vertexCount = 3;
+        p.material = f % 2;
+        // Both windings of the strip face the viewer.
+        const uint32_t corners[2][3] = {{f, f + 2, f + 1}, {f, f + 1, f + 2}};
+        for (int k = 0; k < 3; ++k)
+            p.vertex[k] = corners[f % 2][k];
+    }
+    gfxiMat* materials[2] = {&red, &green};
+    gfxiMeshDesc d{};
+    d.vertexCount = 6;
+    d.vertices = vertices.data();
+    d.polygonCount = 4;
+    d.polygons = polygons.data();
+    d.normalCount = 6;
+    d.normals = normals.data();
+    d.materialCount = 2;
+    d.materials = materials;
+    tGeometry g;
+    ASSERT_EQ(g.Build(&d), 1);
+    for (uint32_t redColour : {0xFFFF0000u, 0xFF0000FFu}) {
+        rc.drawn.clear();
+        rc.DrawGeometry(&g);
+        ASSERT_EQ(rc.drawn.size(), 4u);
+        int reds = 0, greens = 0; // the geometry draws its faces grouped by material
+        for (const auto& face : rc.drawn) {
+            const uint32_t c = face.vertices[0].colour;
+            reds += c == redColour;
+            greens += c == 0xFF00FF00u;
+            for (const gfxiVertex& v : face.vertices)
+                EXPECT_EQ(v.colour, c);
+        }
+        EXPECT_EQ(reds, 2);
+        EXPECT_EQ(greens, 2);
+        red.SetColour(0, 0, 255, 255);
+    }
+}
+
 TEST_F(Shading, VertexLitMaterialOnAGeometryBuiltWithoutIt) {
     // The material turns to per-vertex lighting after the geometry was built: the geometry lights no
     // vertices and the lit-colour buffer does not exist, so the corners take the ambient colour.

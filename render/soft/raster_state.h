@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/gfxi.h"
 
 using RasterVertex = gfxiVertex;
@@ -81,26 +85,46 @@ inline int32_t MulShift16(int64_t a, int64_t b) {
     return int32_t(uint32_t(uint64_t((a * b) >> 16)));
 }
 
-// A value the conversions below can take to a 64-bit integer without undefined behaviour: NaN becomes 0 and
-// the rest is held inside +-4e18.
-inline double WrapRange(double v) {
+// Rounds to nearest (ties to even, as the floating-point unit does) and keeps the low 32 bits, so values
+// beyond 32 bits wrap the way the integer arithmetic after them does. Values are first held inside +-4e18,
+// where a 64-bit integer takes them; NaN gives 0.
+inline int32_t RoundWrap(double v);
+// Truncates toward zero, with the same wrap, range and NaN rule.
+inline int32_t TruncWrap(double v);
+
+#if defined(__SSE2__)
+// The conversions of the processor, without a call or a branch: maxsd and minsd hand a NaN on (as their
+// second operand), and the conversion turns it into 0x8000000000000000, whose low 32 bits are 0.
+inline __m128d HoldInRange(double v) {
+    return _mm_max_sd(_mm_set_sd(-4.0e18), _mm_min_sd(_mm_set_sd(4.0e18), _mm_set_sd(v)));
+}
+inline int32_t RoundWrap(double v) {
+    return int32_t(uint32_t(uint64_t(_mm_cvtsd_si64(HoldInRange(v)))));
+}
+inline int32_t TruncWrap(double v) {
+    return int32_t(uint32_t(uint64_t(_mm_cvttsd_si64(HoldInRange(v)))));
+}
+// RoundWrap of a value the caller knows to be a number inside +-4e18: no range to hold.
+inline int32_t RoundWrapNear(double v) {
+    return int32_t(uint32_t(uint64_t(_mm_cvtsd_si64(_mm_set_sd(v)))));
+}
+#else
+inline double HoldInRange(double v) {
     if (!(v == v))
         return 0.0;
-    if (v > 4.0e18)
-        return 4.0e18;
-    if (v < -4.0e18)
-        return -4.0e18;
-    return v;
+    return v > 4.0e18 ? 4.0e18 : v < -4.0e18 ? -4.0e18 : v;
 }
-// Rounds to nearest (ties to even, as the floating-point unit does) and keeps the low 32 bits, so values
-// beyond 32 bits wrap the way the integer arithmetic after them does. NaN gives 0.
 inline int32_t RoundWrap(double v) {
-    return int32_t(uint32_t(uint64_t(std::llrint(WrapRange(v)))));
+    return int32_t(uint32_t(uint64_t(std::llrint(HoldInRange(v)))));
 }
-// Truncates toward zero, with the same wrap and NaN rule.
 inline int32_t TruncWrap(double v) {
-    return int32_t(uint32_t(uint64_t(int64_t(WrapRange(v)))));
+    return int32_t(uint32_t(uint64_t(int64_t(HoldInRange(v)))));
 }
+inline int32_t RoundWrapNear(double v) {
+    return int32_t(uint32_t(uint64_t(std::llrint(v))));
+}
+#endif
+
 // round(value x 65536): a 16.16 number.
 inline int32_t ToFixed(float v) {
     return RoundWrap(double(v) * 65536.0);

@@ -28,13 +28,9 @@ void BuildRasterTables(PixelPacker pack, void* context) {
     ReciprocalTable[0] = 0;
     for (int i = 1; i < kReciprocalEntries; ++i)
         ReciprocalTable[i] = uint32_t(1048576.0 / double(i));
-    for (int r = 0; r < kPerspectiveRows; ++r) {
-        const float q = float(r) * 0.0078125f;
-        for (int i = 0; i < kPerspectiveColumns; ++i) {
-            const float t = float(i) * 0.001953125f;
-            PerspectiveTable[r][i] = r == 0 ? t : t / ((1.0f - t) * q + t);
-        }
-    }
+    for (int r = 0; r < kPerspectiveRows; ++r)
+        for (int i = 0; i < kPerspectiveColumns; ++i)
+            PerspectiveTable[r][i] = PerspectiveEntry(r, i);
 }
 
 ScanResult ScanConvertPolygon() {

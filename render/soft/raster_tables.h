@@ -30,6 +30,18 @@ inline uint32_t Reciprocal(uint32_t sixteenths) {
 // The host's colour packer: the 16-bit pixel of 8-bit r, g, b in the back surface's format.
 using PixelPacker = uint16_t (*)(void* context, uint8_t r, uint8_t g, uint8_t b);
 
+// Entry (row, column) of the perspective table: the fraction of the way from the far end to the near end,
+// in the texture, at t = column / 512 of the way on the screen, for a far-to-near ratio of reciprocal depths
+// of row / 128 (row 0: equal depths). The handlers compute it rather than read it: the same float operations
+// give the same value, and a division costs less than the cache misses of a 256 KB table read at random.
+inline float PerspectiveEntry(int32_t row, int32_t column) {
+    const float t = float(column) * 0.001953125f;
+    if (row == 0)
+        return t;
+    const float q = float(row) * 0.0078125f;
+    return t / ((1.0f - t) * q + t);
+}
+
 // Builds every table; the colour tables through the packer. The render context calls it with the back
 // surface's PackRGB.
 void BuildRasterTables(PixelPacker pack, void* context);

@@ -138,3 +138,26 @@ TEST(ScanConvertPolygon, EdgesOfManyThousandPixelsAreWalked) {
     EXPECT_EQ(drawn, int64_t(2000) * 1600);
     EXPECT_EQ(frame.PaddingChanges(0), 0);
 }
+
+TEST(RasterTables, ConversionsRoundWrapAndHoldTheirRange) {
+    const struct {
+        double value;
+        int32_t rounded, truncated;
+    } cases[] = {
+        {2.5, 2, 2},       {3.5, 4, 3},   {-2.5, -2, -2}, {-2.7, -3, -2},
+        {4294967301.0, 5, 5}, // beyond 32 bits: the low bits, as the integer arithmetic after them wraps
+        {4294967303.9, 8, 7},
+        {std::nan(""), 0, 0},
+        // Held at +-4e18 first, whatever lies beyond.
+        {4.0e18, -1651507200, -1651507200},
+        {9.0e18, -1651507200, -1651507200},
+        {INFINITY, -1651507200, -1651507200},
+        {-1.0e300, 1651507200, 1651507200},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundWrap(c.value), c.rounded) << c.value;
+        EXPECT_EQ(TruncWrap(c.value), c.truncated) << c.value;
+        if (std::fabs(c.value) < 4.0e18)
+            EXPECT_EQ(RoundWrapNear(c.value), c.rounded) << c.value;
+    }
+}

@@ -7,46 +7,13 @@ SpanState g_SpanState;
 
 namespace {
 
-enum SpanGroup { kGroup16 = 0, kGroup16Keyed = 1, kGroup8 = 2, kGroup8Keyed = 3 };
-
 // One loop of the family. The masks are constants of the instance, so the pixel loop holds no size test.
 template <int Group, int Log2W, int Log2H>
 uint16_t* SpanLoopOf(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du) {
     constexpr uint32_t kUMask = (uint32_t(1) << (Log2W + 16)) - 1;
     constexpr uint32_t kVMask = ((uint32_t(1) << (Log2W + 16)) << Log2H) - (uint32_t(1) << (Log2W + 16));
-    const uint32_t vStep = uint32_t(g_SpanState.vStep);
-    uint16_t* const end = dest + count;
-    if constexpr (Group == kGroup16 || Group == kGroup16Keyed) {
-        const uint16_t* texels = static_cast<const uint16_t*>(g_SpanState.texelBase);
-        for (; dest != end; ++dest) {
-            u &= kUMask;
-            const uint32_t index = ((v & kVMask) | u) >> 16;
-            u += du;
-            v += vStep;
-            const uint16_t texel = texels[index];
-            if constexpr (Group == kGroup16Keyed) {
-                if (texel == 0)
-                    continue;
-            }
-            *dest = texel;
-        }
-    } else {
-        const uint8_t* texels = static_cast<const uint8_t*>(g_SpanState.texelBase);
-        const uint16_t* palette = g_SpanState.paletteRow;
-        for (; dest != end; ++dest) {
-            u &= kUMask;
-            const uint32_t index = ((v & kVMask) | u) >> 16;
-            u += du;
-            v += vStep;
-            const uint8_t texel = texels[index];
-            if constexpr (Group == kGroup8Keyed) {
-                if (texel == 0)
-                    continue;
-            }
-            *dest = palette[texel];
-        }
-    }
-    return end;
+    return SpanPixels<Group>(dest, count, u, v, du, uint32_t(g_SpanState.vStep), kUMask, kVMask,
+                             g_SpanState.texelBase, g_SpanState.paletteRow);
 }
 
 template <int Group, std::size_t... I> constexpr auto MakeSpanTable(std::index_sequence<I...>) {

@@ -26,6 +26,31 @@ using SpanDispatcher = uint16_t* (*)(int32_t sizeIndex, uint16_t* dest, int32_t 
 
 constexpr int kSpanSizes = 64;
 
+// The loop families, by texel kind and transparency: the group of a polygon is (key ? 1 : 0) + (8-bit ? 2 : 0).
+enum SpanGroup { kGroup16 = 0, kGroup16Keyed = 1, kGroup8 = 2, kGroup8Keyed = 3 };
+
+// The pixels of one span: the body every span loop shares. The loops of the tables pass their size's masks
+// as constants; the perspective handlers, which draw a span in pieces, pass the polygon's masks and step.
+template <int Group>
+inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
+                            uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
+    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+    uint16_t* const end = dest + count;
+    for (; dest != end; ++dest) {
+        u &= uMask;
+        const uint32_t index = ((v & vMask) | u) >> 16;
+        u += du;
+        v += vStep;
+        const uint32_t texel = kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
+                                           : static_cast<const uint16_t*>(texelBase)[index];
+        if (kKeyed && texel == 0)
+            continue;
+        *dest = kPalettised ? palette[texel] : uint16_t(texel);
+    }
+    return end;
+}
+
 extern const std::array<SpanLoop, kSpanSizes> SpanTable16;
 extern const std::array<SpanLoop, kSpanSizes> SpanTable16Keyed;
 extern const std::array<SpanLoop, kSpanSizes> SpanTable8;

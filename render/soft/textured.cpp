@@ -1,8 +1,11 @@
 // The textured handlers: affine and perspective-correct, each with the span loops or the MMX span routines.
-// Both forms share the edge walks and the per-span set-up; only the span call differs.
+// Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
+// handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
+// loop built in, so a piece costs no call.
 #include <algorithm>
 #include <utility>
 
+#include "render/soft/mmx_span_loop.h"
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
@@ -103,8 +106,10 @@ void ConvertVertices(const TexturedSetup& ts, TexturedVertex* out, bool withW) {
         out[i].v = WrapShl(ToFixed(v.v), ts.log2Height);
         out[i].w = 0;
         if (withW) {
-            const double w = std::nearbyint(double(v.rhw) * 16777216.0);
-            out[i].w = w >= double(kMaxVertexW) ? kMaxVertexW : w > 0.0 ? int32_t(w) : 0;
+            // Rounded to nearest: anything from kMaxVertexW - 0.5 up rounds to the limit itself, NaN fails
+            // both tests.
+            const double w = double(v.rhw) * 16777216.0;
+            out[i].w = w >= double(kMaxVertexW) ? kMaxVertexW : w > 0.0 ? RoundWrap(w) : 0;
         }
     }
     out[n] = out[0];
@@ -196,92 +201,146 @@ template <bool Mmx> void FillAffine() {
     }
 }
 
-// The fraction of the way from the far end to the near end, measured in the texture, at the table column of
-// t (16.16, 0 at the far end); 1 beyond the table.
-inline float PerspectiveFraction(int32_t row, uint32_t t) {
-    const uint32_t i = t >> 7;
-    return i >= uint32_t(kPerspectiveColumns) ? 1.0f : PerspectiveTable[row][i];
-}
-
 // The depth row of a far-to-near ratio of reciprocal depths: 128ths, with 128 (equal depths) as row 0.
 inline int32_t DepthRow(double ratio) {
     const int32_t r = RoundWrap(ratio * 128.0);
     return r >= kPerspectiveRows || r < 0 ? 0 : r;
 }
 
-template <bool Mmx> void FillPerspective() {
-    TexturedSetup ts;
-    if (!SetupTexturedPolygon<Mmx>(ts))
+// A row of the perspective table: the fraction of the way from the far end to the near end, measured in the
+// texture, at the table column of t (16.16, 0 at the far end); 1 beyond the table. The fraction lies in
+// [0, 1], so a coordinate interpolated with it stays far inside the range RoundWrapNear takes.
+class PerspectiveRow {
+public:
+    explicit PerspectiveRow(int32_t row) : row(row) {}
+    double At(uint32_t t) const {
+        const uint32_t column = t >> 7;
+        return column >= uint32_t(kPerspectiveColumns) ? 1.0 : double(PerspectiveEntry(row, int32_t(column)));
+    }
+
+private:
+    int32_t row;
+};
+
+// The pixels of one piece of a span, cut to the frame buffer like DrawSpan, by the span loop of the
+// polygon's texel kind and transparency.
+template <bool Mmx, int Group>
+inline void DrawPiece(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t count, uint32_t u, uint32_t v,
+                      uint32_t du, uint32_t dv) {
+    if (x < 0) {
+        if (-x >= count)
+            return;
+        u += uint32_t(-x) * du;
+        v += uint32_t(-x) * dv;
+        count += x;
+        x = 0;
+    }
+    const int32_t width = g_RasterState.width;
+    if (x + count > width)
+        count = width - x;
+    if (count <= 0)
         return;
+    if constexpr (Mmx) {
+        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(u, v, du, dv, row + x, count);
+    } else {
+        const SpanState& s = g_SpanState;
+        // Most pieces are whole: eight pixels, in a loop the compiler lays out straight.
+        if (count == 8)
+            SpanPixels<Group>(row + x, 8, u, v << ts.log2Width, du, dv << ts.log2Width, s.uWrapMask, s.vRowMask,
+                              s.texelBase, s.paletteRow);
+        else
+            SpanPixels<Group>(row + x, count, u, v << ts.log2Width, du, dv << ts.log2Width, s.uWrapMask,
+                              s.vRowMask, s.texelBase, s.paletteRow);
+    }
+}
+
+// (a << 32) / b for a divisor of at least 2: 2^32 - 1 has the same quotient unless b divides 2^32.
+inline uint32_t TwoToThe32Over(uint32_t b) {
+    return 0xFFFFFFFFu / b + ((b & (b - 1)) == 0 ? 1u : 0u);
+}
+
+// The records of one edge for the scanlines [scan, end): x, u, v and w, with u and v through the perspective
+// table at the edge's depth row.
+void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
+                           int32_t xb, int side) {
+    int32_t depthRow = 0;
+    if (a.w != b.w) {
+        const bool aFar = a.w < b.w;
+        depthRow = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
+    }
+    const PerspectiveRow fraction(depthRow);
+    const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
+    const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
+    const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
+    const int32_t wStep = int32_t(uint32_t(uint64_t((int64_t(WrapSub(b.w, a.w)) * int64_t(recip)) >> 10)));
+    uint32_t x = uint32_t(WrapAdd(xa, MulShift16(xStep, d)));
+    uint32_t w = uint32_t(WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d)));
+    // t runs from the far end: 0 there, 1.0 at the near end.
+    uint32_t t = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
+    uint32_t tStep = recip;
+    const TexturedVertex* base = &a;
+    const TexturedVertex* nearEnd = &b;
+    if (a.w > b.w) {
+        t = 0x10000u - t;
+        tStep = 0u - tStep;
+        base = &b;
+        nearEnd = &a;
+    }
+    const double baseU = double(base->u), baseV = double(base->v);
+    const double deltaU = double(WrapSub(nearEnd->u, base->u));
+    const double deltaV = double(WrapSub(nearEnd->v, base->v));
+    const int32_t row0 = ya >> 16;
+    int32_t scan = row0;
+    int32_t end = yb >> 16;
+    ClampScanlines(scan, end);
+    const uint32_t skip = uint32_t(scan - row0);
+    x += skip * uint32_t(xStep);
+    w += skip * uint32_t(wStep);
+    t += skip * tStep;
+    int32_t* record = g_RasterState.scanlineTable + scan * kRecordStride + side * 4;
+    for (; scan < end; ++scan, record += kRecordStride) {
+        const double s = fraction.At(t);
+        record[0] = int32_t(x);
+        record[1] = RoundWrapNear(baseU + s * deltaU);
+        record[2] = RoundWrapNear(baseV + s * deltaV);
+        record[3] = int32_t(w);
+        x += uint32_t(xStep);
+        w += uint32_t(wStep);
+        t += tStep;
+    }
+}
+
+template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, true);
-    int32_t* table = rs.scanlineTable;
     int32_t top;
     int32_t bottom;
-    WalkEdges(verts, rs.vertexCount, top, bottom,
-              [&](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
-                  int32_t xb, int side) {
-                  int32_t row = 0;
-                  if (a.w != b.w) {
-                      const bool aFar = a.w < b.w;
-                      row = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
-                  }
-                  const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
-                  const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
-                  const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
-                  const int32_t wStep =
-                      int32_t(uint32_t(uint64_t((int64_t(WrapSub(b.w, a.w)) * int64_t(recip)) >> 10)));
-                  int32_t x = WrapAdd(xa, MulShift16(xStep, d));
-                  int32_t w = WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d));
-                  // t runs from the far end: 0 there, 1.0 at the near end.
-                  int32_t t = int32_t(uint32_t((uint64_t(recip) * uint64_t(d)) >> 16));
-                  int32_t tStep = int32_t(recip);
-                  const TexturedVertex* base = &a;
-                  const TexturedVertex* nearEnd = &b;
-                  if (a.w > b.w) {
-                      t = WrapSub(0x10000, t);
-                      tStep = WrapSub(0, tStep);
-                      base = &b;
-                      nearEnd = &a;
-                  }
-                  const double deltaU = double(WrapSub(nearEnd->u, base->u));
-                  const double deltaV = double(WrapSub(nearEnd->v, base->v));
-                  const int32_t row0 = ya >> 16;
-                  int32_t scan = row0;
-                  int32_t end = yb >> 16;
-                  ClampScanlines(scan, end);
-                  const int32_t skip = scan - row0;
-                  x = WrapAdd(x, WrapMul(skip, xStep));
-                  w = WrapAdd(w, WrapMul(skip, wStep));
-                  t = WrapAdd(t, WrapMul(skip, tStep));
-                  for (; scan < end; ++scan) {
-                      const double s = PerspectiveFraction(row, uint32_t(t));
-                      int32_t* record = table + scan * kRecordStride + side * 4;
-                      record[0] = x;
-                      record[1] = RoundWrap(double(base->u) + s * deltaU);
-                      record[2] = RoundWrap(double(base->v) + s * deltaV);
-                      record[3] = w;
-                      x = WrapAdd(x, xStep);
-                      w = WrapAdd(w, wStep);
-                      t = WrapAdd(t, tStep);
-                  }
-              });
+    WalkEdges(verts, rs.vertexCount, top, bottom, RecordPerspectiveEdge);
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
-    for (; y < yEnd; ++y) {
-        const int32_t* r = table + y * kRecordStride;
-        const int32_t xl = r[0], ul = r[1], vl = r[2], wl = r[3];
-        const int32_t xr = r[4], ur = r[5], vr = r[6], wr = r[7];
+    const int32_t frameWidth = rs.width;
+    for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd; ++y, r += kRecordStride) {
+        const int32_t xl = r[0], ul = r[1], vl = r[2];
+        const int32_t xr = r[4], ur = r[5], vr = r[6];
+        const int32_t first = WrapAdd(xl, 0xFFFF) >> 16;
+        const int32_t count = (WrapAdd(xr, 0xFFFF) >> 16) - first;
+        if (count <= 0 || first >= frameWidth || first + count <= 0)
+            continue;
+        uint16_t* row = RowAt(y);
+        // A span of eight pixels or fewer is one piece from the left end, its steps over its own length: no
+        // depth at all.
+        if (count <= 8) {
+            const uint32_t q = ReciprocalTable[count * 16];
+            DrawPiece<Mmx, Group>(ts, row, first, count, uint32_t(ul), uint32_t(vl),
+                                  uint32_t(MulShift16(WrapSub(ur, ul), q)), uint32_t(MulShift16(WrapSub(vr, vl), q)));
+            continue;
+        }
+        const int32_t wl = r[3], wr = r[7];
         const int32_t width = WrapSub(xr, xl);
         // The right end's distance to the next whole pixel sets the first t.
         const int32_t d = (0x10000 - (xr & 0xFFFF)) & 0xFFFF;
-        const int32_t first = WrapAdd(xl, 0xFFFF) >> 16;
-        const int32_t count = (WrapAdd(xr, 0xFFFF) >> 16) - first;
-        if (count <= 0)
-            continue;
-        uint16_t* row = RowAt(y);
         // The far end is the right one when the left is nearer, else the left one.
         const bool leftNear = wl > wr;
         double ratio = 1.0;
@@ -291,72 +350,76 @@ template <bool Mmx> void FillPerspective() {
             ratio = wNear > 0.0 ? wFar / wNear : 1.0;
         }
         // SetupPerspectiveSpan: the fraction of the span per pixel, the first t and the table row.
-        const uint32_t spanWidth = uint32_t(std::max(width, 0x1000));
-        const uint32_t tStep = uint32_t(0x100000000ull / spanWidth);
+        const uint32_t tStep = TwoToThe32Over(uint32_t(std::max(width, 0x1000)));
         const uint32_t tFirst = uint32_t((uint64_t(tStep) * uint64_t(d)) >> 16);
-        int32_t depthRow = RoundWrap(ratio * 128.0);
+        const PerspectiveRow fraction(DepthRow(ratio));
 
         const int32_t full = (count - 1) >> 3;
         const int32_t last = ((count - 1) & 7) + 1;
 
-        // Ends of the full sub-spans: end k (1..full) lies 8 k pixels from the first, t running from the far
+        // Ends of the full pieces: end k (1..full) lies 8 k pixels from the first, t running from the far
         // end and held at 0 once it falls below.
         int64_t t0 = int64_t(tFirst) + 8 * int64_t(tStep);
         int64_t tDelta = 8 * int64_t(tStep);
-        int32_t baseU = ul, baseV = vl;
+        double baseU = double(ul), baseV = double(vl);
         double deltaU = double(WrapSub(ur, ul)), deltaV = double(WrapSub(vr, vl));
-        if (full > 0) {
-            if (depthRow >= kPerspectiveRows || depthRow < 0)
-                depthRow = 0;
-            if (leftNear) {
-                t0 = std::max<int64_t>(0x10000 - t0, 0);
-                tDelta = -tDelta;
-                baseU = ur;
-                baseV = vr;
-                deltaU = double(WrapSub(ul, ur));
-                deltaV = double(WrapSub(vl, vr));
-            }
+        if (leftNear) {
+            t0 = std::max<int64_t>(0x10000 - t0, 0);
+            tDelta = -tDelta;
+            baseU = double(ur);
+            baseV = double(vr);
+            deltaU = double(WrapSub(ul, ur));
+            deltaV = double(WrapSub(vl, vr));
         }
-        auto subSpanEnd = [&](int32_t k, int32_t& u, int32_t& v) {
+        auto pieceEnd = [&](int32_t k, int32_t& u, int32_t& v) {
             if (k == 0) {
                 u = ul;
                 v = vl;
                 return;
             }
-            const int64_t t = std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0);
-            const double s = PerspectiveFraction(depthRow, uint32_t(t));
-            u = RoundWrap(double(baseU) + s * deltaU);
-            v = RoundWrap(double(baseV) + s * deltaV);
+            const double s = fraction.At(uint32_t(std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0)));
+            u = RoundWrapNear(baseU + s * deltaU);
+            v = RoundWrapNear(baseV + s * deltaV);
         };
 
-        // Only the sub-spans that reach into the frame buffer are computed and drawn.
-        int32_t kBegin = 1;
-        if (first < 0)
-            kBegin = int32_t(std::min<int64_t>(1 + (-int64_t(first)) / 8, int64_t(full) + 1));
-        int32_t kEnd = full;
-        const int64_t room = int64_t(rs.width) - first;
-        kEnd = int32_t(std::min<int64_t>(full, room <= 0 ? 0 : (room + 7) / 8));
-        int32_t u = 0, v = 0;
-        subSpanEnd(kBegin - 1, u, v);
+        // Only the pieces that reach into the frame buffer are computed and drawn.
+        const int32_t kBegin = first < 0 ? std::min(1 + (-first) / 8, full + 1) : 1;
+        const int32_t kEnd = std::min(full, (frameWidth - first + 7) / 8);
+        int32_t u, v;
+        pieceEnd(kBegin - 1, u, v);
         for (int32_t k = kBegin; k <= kEnd; ++k) {
             int32_t uk, vk;
-            subSpanEnd(k, uk, vk);
-            const int32_t du = WrapSub(uk, u) >> 3;
-            const int32_t dv = WrapSub(vk, v) >> 3;
-            DrawSpan<Mmx>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v), uint32_t(du),
-                          uint32_t(dv));
+            pieceEnd(k, uk, vk);
+            DrawPiece<Mmx, Group>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v),
+                                  uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
             u = uk;
             v = vk;
         }
-        const int64_t lastX = int64_t(first) + 8 * int64_t(full);
-        if (lastX >= rs.width || lastX + last <= 0)
+        // The last piece runs from the end of the full ones to the right end, its steps over its own length.
+        const int32_t lastX = first + 8 * full;
+        if (lastX >= frameWidth || lastX + last <= 0)
             continue;
         if (kEnd != full || kBegin > full)
-            subSpanEnd(full, u, v);
-        const uint32_t q = Reciprocal(uint32_t(last) * 16);
-        const int32_t du = MulShift16(WrapSub(ur, u), q);
-        const int32_t dv = MulShift16(WrapSub(vr, v), q);
-        DrawSpan<Mmx>(ts, row, int32_t(lastX), last, uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv));
+            pieceEnd(full, u, v);
+        const uint32_t q = ReciprocalTable[last * 16];
+        DrawPiece<Mmx, Group>(ts, row, lastX, last, uint32_t(u), uint32_t(v), uint32_t(MulShift16(WrapSub(ur, u), q)),
+                              uint32_t(MulShift16(WrapSub(vr, v), q)));
+    }
+}
+
+template <bool Mmx> void FillPerspectiveOfGroup() {
+    TexturedSetup ts;
+    if (!SetupTexturedPolygon<Mmx>(ts))
+        return;
+    switch (ts.group) {
+    case kGroup16:
+        return FillPerspective<Mmx, kGroup16>(ts);
+    case kGroup16Keyed:
+        return FillPerspective<Mmx, kGroup16Keyed>(ts);
+    case kGroup8:
+        return FillPerspective<Mmx, kGroup8>(ts);
+    default:
+        return FillPerspective<Mmx, kGroup8Keyed>(ts);
     }
 }
 
@@ -366,11 +429,11 @@ void FillAffineTextured() {
     FillAffine<false>();
 }
 void FillPerspectiveTextured() {
-    FillPerspective<false>();
+    FillPerspectiveOfGroup<false>();
 }
 void FillAffineTexturedMmx() {
     FillAffine<true>();
 }
 void FillPerspectiveTexturedMmx() {
-    FillPerspective<true>();
+    FillPerspectiveOfGroup<true>();
 }

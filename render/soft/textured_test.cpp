@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <random>
 
 #include "render/soft/raster_tables.h"
@@ -189,32 +192,35 @@ TEST(TexturedRenderers, SidesWithoutSpanLoopsDrawNothing) {
     }
 }
 
-namespace {
-std::vector<int32_t> s_subSpans;
-uint16_t* ProbeSpan(int32_t, uint16_t* dest, int32_t count, uint32_t, uint32_t, uint32_t) {
-    s_subSpans.push_back(count);
-    return dest + count;
-}
-} // namespace
-
-TEST(TexturedRenderers, PerspectiveSpansSplitIntoSubSpansOfEight) {
-    MemoryFrame frame(64, 8);
-    TestTexture tex = RandomTexture(2, 2, 2, 88);
+TEST(TexturedRenderers, PerspectiveSpansStepEvenlyInPiecesOfEight) {
+    // A wall receding to the left, 64 pixels of one scanline over a 256-texel row whose texels name their
+    // column: inside each piece of eight pixels (counted from the span's first pixel) the column steps evenly,
+    // and the steps shrink from the far end to the near one.
+    MemoryFrame frame(80, 4);
+    TestTexture tex = RandomTexture(8, 1, 2, 99);
+    for (int column = 0; column < 256; ++column)
+        for (int row = 0; row < 2; ++row) {
+            const uint16_t texel = uint16_t(0x100 | column);
+            std::memcpy(tex.texels.data() + 2 * (row * 256 + column), &texel, 2);
+        }
     tex.Bind(kMaterialTextured);
-    const SpanDispatcher saved = DispatcherTable[0];
-    DispatcherTable[0] = ProbeSpan;
-    const struct {
-        float width;
-        std::vector<int32_t> calls;
-    } cases[] = {{9, {8, 1}}, {8, {8}}, {17, {8, 8, 1}}, {1, {1}}, {16, {8, 8}}};
-    for (const auto& c : cases) {
-        s_subSpans.clear();
-        // One scanline, depth changing along it.
-        DrawPolygon(FillPerspectiveTextured, {{2, 3, 0xFFFFFFFF, 0, 0, 0.5f},
-                                              {2, 4, 0xFFFFFFFF, 0, 1, 0.5f},
-                                              {2 + c.width, 4, 0xFFFFFFFF, 1, 1, 1.0f},
-                                              {2 + c.width, 3, 0xFFFFFFFF, 1, 0, 1.0f}});
-        EXPECT_EQ(s_subSpans, c.calls) << c.width;
-    }
-    DispatcherTable[0] = saved;
+    for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx})
+        for (int left : {0, 3}) {
+            frame.Fill(0);
+            DrawPolygon(handler, {{float(left), 1, 0xFFFFFFFF, 0, 0, 0.0625f},
+                                  {float(left), 2, 0xFFFFFFFF, 0, 0, 0.0625f},
+                                  {float(left + 64), 2, 0xFFFFFFFF, 4, 0, 1.0f},
+                                  {float(left + 64), 1, 0xFFFFFFFF, 4, 0, 1.0f}});
+            std::vector<int> steps; // texels from one pixel to the next, the texture's wrap undone
+            for (int x = left; x < left + 63; ++x)
+                steps.push_back((frame.At(x + 1, 1) - frame.At(x, 1)) & 0xFF);
+            double previous = 1e9;
+            for (int piece = 0; piece < 8; ++piece) {
+                const auto begin = steps.begin() + 8 * piece, end = begin + 7; // the steps inside the piece
+                EXPECT_LE(*std::max_element(begin, end) - *std::min_element(begin, end), 1) << left << " " << piece;
+                const double mean = double(std::accumulate(begin, end, 0)) / 7.0;
+                EXPECT_LT(mean, previous) << left << " " << piece;
+                previous = mean;
+            }
+        }
 }

@@ -14,6 +14,7 @@ const std::vector<Generator>& generators() {
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
         {"overhead match art", generate_rink2d_art},
+        {"sounds", generate_sounds},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},

@@ -57,7 +57,10 @@ void Machine::reset() {
     for (auto& c : counts)
         c = 0;
     frames = 0;
+    shownSurface = nullptr;
+    shownPixels.clear();
     shown.clear();
+    shownConverted = false;
     shownWidth = shownHeight = 0;
 }
 
@@ -679,7 +682,7 @@ const uint32_t* presented_pixels(int* width, int* height) {
         *width = m.shownWidth;
     if (height)
         *height = m.shownHeight;
-    return m.shown.empty() ? nullptr : m.shown.data();
+    return presented_colours();
 }
 
 } // namespace shim::ddraw

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "com_object.h"
 #include "internal.h"
 #include "shim/ddraw.h"
 #include "shim/machine/ddraw.h"
@@ -89,32 +90,6 @@ public:
     DeviceContext dc;
 };
 
-// The interface query and reference count of an object that answers one interface besides IUnknown.
-template <class Derived, class Interface, const GUID& kInterfaceId>
-class SimpleComObject : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (riid == kInterfaceId || riid == IID_IUnknown) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return DD_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0)
-            delete static_cast<Derived*>(this);
-        return left;
-    }
-
-    std::atomic<ULONG> references{1};
-};
-
 class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {
 public:
     Palette(DWORD caps, const PALETTEENTRY* entries);
@@ -146,12 +121,18 @@ HRESULT fault(ddraw::Call call);
 
 // Presents the visible part of a primary surface in its window (and writes it to SHIM_CAPTURE).
 void present(Surface* primary);
+// The colours (0x00RRGGBB) of what was presented last, row by row; null before the first frame.
+const uint32_t* presented_colours();
+// A surface about to go: when it is the one last presented, its pixels are kept for presented_colours.
+void keep_presented(Surface* surface);
 // The window a DirectDraw object works with, for presentation and full screen.
 void window_changed(HWND window, bool fullScreen);
 
 // 0x00RRGGBB of one pixel of a surface in its own format (palettised through its palette, or the
 // primary's palette when it has none).
 uint32_t pixel_to_rgb(const Surface* surface, uint32_t pixel);
+// 0x00RRGGBB of a pixel of an RGB format.
+uint32_t rgb_pixel_to_rgb(const PixelFormat& format, uint32_t pixel);
 // The surface value closest to a 0x00RRGGBB colour.
 uint32_t rgb_to_pixel(const Surface* surface, uint32_t rgb);
 uint32_t read_pixel(const Surface* surface, int x, int y);

@@ -40,9 +40,17 @@ struct Machine {
     std::vector<Surface*> surfaces; // every live surface
     DirectDraw* exclusiveOwner = nullptr;
 
-    // What was presented last.
+    // What was presented last. A 16-bit primary is read where it is: every change to it presents it again,
+    // so its pixels are what was presented; they are converted to colours (shown) only when a capture or a
+    // test reads them, and kept (shownPixels) when the surface goes first. Any other primary's colours are
+    // made at once.
     int frames = 0;
+    Surface* shownSurface = nullptr;
+    RECT shownRect{};
+    std::vector<uint16_t> shownPixels;
+    PixelFormat shownFormat;
     std::vector<uint32_t> shown;
+    bool shownConverted = false;
     int shownWidth = 0, shownHeight = 0;
 };
 

@@ -1,6 +1,7 @@
 // Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
 // presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,8 +18,20 @@ struct View {
     Uint32 windowId = 0;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    Uint32 format = 0;
     int width = 0, height = 0;
 };
+
+// The texture format that takes a 16-bit surface's pixels as they are, or 0 for masks SDL has no name for.
+Uint32 texture_format_of(const PixelFormat& f) {
+    if (f.bits != 16)
+        return 0;
+    if (f.red == 0xF800 && f.green == 0x07E0 && f.blue == 0x001F)
+        return SDL_PIXELFORMAT_RGB565;
+    if (f.red == 0x7C00 && f.green == 0x03E0 && f.blue == 0x001F)
+        return SDL_PIXELFORMAT_RGB555;
+    return 0;
+}
 
 std::map<Uint32, View>& views() {
     static std::map<Uint32, View> v;
@@ -93,7 +106,8 @@ void write_bmp(const std::string& path, const uint32_t* pixels, int width, int h
     std::fclose(f);
 }
 
-void show(HWND hwnd, SDL_Window* window, const uint32_t* pixels, int width, int height) {
+// Hands the window the frame's pixels, `format` (an SDL pixel format) `pitch` bytes a row, scaled to it.
+void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int pitch, int width, int height) {
     Uint32 id = SDL_GetWindowID(window);
     if (!id)
         return;
@@ -108,21 +122,42 @@ void show(HWND hwnd, SDL_Window* window, const uint32_t* pixels, int width, int 
         v.windowId = id;
         v.renderer = renderer;
     }
-    if (!v.texture || v.width != width || v.height != height) {
+    if (!v.texture || v.format != format || v.width != width || v.height != height) {
         if (v.texture)
             SDL_DestroyTexture(v.texture);
-        v.texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        v.texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        v.format = format;
         v.width = width;
         v.height = height;
         if (!v.texture)
             return;
     }
-    SDL_UpdateTexture(v.texture, nullptr, pixels, width * 4);
+    SDL_UpdateTexture(v.texture, nullptr, pixels, pitch);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, v.texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+// The colours of `count` 16-bit pixels through one table per pixel format: a lookup per pixel.
+void convert16(const uint16_t* pixels, size_t count, const PixelFormat& f, uint32_t* out) {
+    static std::vector<uint32_t> lut;
+    static uint32_t lutMasks[3] = {0, 0, 0};
+    if (lut.empty() || lutMasks[0] != f.red || lutMasks[1] != f.green || lutMasks[2] != f.blue) {
+        lut.resize(65536);
+        for (uint32_t i = 0; i < 65536; ++i)
+            lut[i] = rgb_pixel_to_rgb(f, i);
+        lutMasks[0] = f.red;
+        lutMasks[1] = f.green;
+        lutMasks[2] = f.blue;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = lut[pixels[i]];
+}
+
+// The first pixel of the shown part of a 16-bit surface.
+const uint16_t* shown_origin(Surface* s, const RECT& r) {
+    return reinterpret_cast<const uint16_t*>(s->row(r.top) + static_cast<size_t>(r.left) * 2);
 }
 
 } // namespace
@@ -131,41 +166,35 @@ void present(Surface* primary) {
     Machine& m = machine();
     RECT r = visible_rect(primary);
     int w = r.right - r.left, h = r.bottom - r.top;
-    m.shown.resize(static_cast<size_t>(w) * h);
     m.shownWidth = w;
     m.shownHeight = h;
-    uint32_t* out = m.shown.data();
-    if (primary->format.bits == 8) {
-        uint32_t lut[256];
-        for (uint32_t i = 0; i < 256; ++i)
-            lut[i] = pixel_to_rgb(primary, i);
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = primary->row(r.top + y) + r.left;
-            for (int x = 0; x < w; ++x)
-                *out++ = lut[row[x]];
-        }
-    } else if (primary->format.bits == 16) {
-        // One table per pixel format keeps the conversion at a lookup per pixel.
-        static std::vector<uint32_t> lut;
-        static uint32_t lutMasks[3] = {0, 0, 0};
-        const PixelFormat& f = primary->format;
-        if (lut.empty() || lutMasks[0] != f.red || lutMasks[1] != f.green || lutMasks[2] != f.blue) {
-            lut.resize(65536);
-            for (uint32_t i = 0; i < 65536; ++i)
-                lut[i] = pixel_to_rgb(primary, i);
-            lutMasks[0] = f.red;
-            lutMasks[1] = f.green;
-            lutMasks[2] = f.blue;
-        }
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = primary->row(r.top + y) + static_cast<size_t>(r.left) * 2;
-            for (int x = 0; x < w; ++x)
-                *out++ = lut[static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8))];
-        }
+    m.shownFormat = primary->format;
+    m.shownConverted = false;
+    m.shownPixels.clear();
+    m.shownSurface = nullptr;
+    const Uint32 textureFormat = texture_format_of(primary->format);
+    if (textureFormat) {
+        // The pixels stay where they are; colours only for whoever reads them.
+        m.shownSurface = primary;
+        m.shownRect = r;
     } else {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                *out++ = pixel_to_rgb(primary, read_pixel(primary, r.left + x, r.top + y));
+        m.shown.resize(static_cast<size_t>(w) * h);
+        uint32_t* out = m.shown.data();
+        if (primary->format.bits == 8) {
+            uint32_t lut[256];
+            for (uint32_t i = 0; i < 256; ++i)
+                lut[i] = pixel_to_rgb(primary, i);
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* row = primary->row(r.top + y) + r.left;
+                for (int x = 0; x < w; ++x)
+                    *out++ = lut[row[x]];
+            }
+        } else {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    *out++ = pixel_to_rgb(primary, read_pixel(primary, r.left + x, r.top + y));
+        }
+        m.shownConverted = true;
     }
     ++m.frames;
 
@@ -178,13 +207,45 @@ void present(Surface* primary) {
         }
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05d.bmp", captured++);
-        write_bmp(captureDir + name, m.shown.data(), w, h);
+        write_bmp(captureDir + name, presented_colours(), w, h);
     }
     if (is_headless())
         return;
     HWND hwnd = window_of(primary);
-    if (SDL_Window* window = sdl_window_for(hwnd))
-        show(hwnd, window, m.shown.data(), w, h);
+    if (SDL_Window* window = sdl_window_for(hwnd)) {
+        if (textureFormat)
+            show(hwnd, window, shown_origin(primary, r), textureFormat, primary->pitch, w, h);
+        else
+            show(hwnd, window, m.shown.data(), SDL_PIXELFORMAT_ARGB8888, w * 4, w, h);
+    }
+}
+
+const uint32_t* presented_colours() {
+    Machine& m = machine();
+    if (!m.shownConverted && (m.shownSurface || !m.shownPixels.empty())) {
+        const size_t w = static_cast<size_t>(m.shownWidth);
+        m.shown.resize(w * static_cast<size_t>(m.shownHeight));
+        for (int y = 0; y < m.shownHeight; ++y) {
+            const uint16_t* row = m.shownSurface
+                                      ? shown_origin(m.shownSurface, m.shownRect) + y * (m.shownSurface->pitch / 2)
+                                      : m.shownPixels.data() + y * w;
+            convert16(row, w, m.shownFormat, m.shown.data() + y * w);
+        }
+        m.shownConverted = true;
+    }
+    return m.frames == 0 || m.shown.empty() ? nullptr : m.shown.data();
+}
+
+void keep_presented(Surface* surface) {
+    Machine& m = machine();
+    if (m.shownSurface != surface)
+        return;
+    const size_t w = static_cast<size_t>(m.shownWidth);
+    m.shownPixels.resize(w * static_cast<size_t>(m.shownHeight));
+    for (int y = 0; y < m.shownHeight; ++y)
+        std::memcpy(m.shownPixels.data() + y * w, shown_origin(surface, m.shownRect) + y * (surface->pitch / 2),
+                    w * 2);
+    m.shownSurface = nullptr;
 }
 
 void window_changed(HWND window, bool fullScreen) {

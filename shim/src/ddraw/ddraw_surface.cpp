@@ -102,8 +102,11 @@ uint32_t pixel_to_rgb(const Surface* s, uint32_t pixel) {
         const PALETTEENTRY& e = p->entries[pixel & 0xFF];
         return (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
     }
-    return (channel_to_8(pixel, s->format.red) << 16) | (channel_to_8(pixel, s->format.green) << 8) |
-           channel_to_8(pixel, s->format.blue);
+    return rgb_pixel_to_rgb(s->format, pixel);
+}
+
+uint32_t rgb_pixel_to_rgb(const PixelFormat& f, uint32_t pixel) {
+    return (channel_to_8(pixel, f.red) << 16) | (channel_to_8(pixel, f.green) << 8) | channel_to_8(pixel, f.blue);
 }
 
 uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
@@ -141,6 +144,7 @@ Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat&
 }
 
 Surface::~Surface() {
+    keep_presented(this);
     auto& all = machine().surfaces;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (palette)

@@ -332,6 +332,27 @@ TEST_F(DDrawTest, PrimaryWritesShowWithoutFlipInWindow) {
     clip->Release();
 }
 
+TEST_F(DDrawTest, WhatWasPresentedOutlivesThePrimary) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT),
+              DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+    IDirectDrawSurface* front = primary(false);
+    IDirectDrawSurface* back = offscreen(64, 48);
+    fill(back, nullptr, pack16(0, 255, 0));
+    RECT corner{0, 0, 64, 48};
+    ASSERT_EQ(front->Blt(&corner, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    back->Release();
+    front->Release(); // before anything read what it showed
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(shown[0], 0x00FF00u);
+    EXPECT_EQ(shown[63 + 47 * 640], 0x00FF00u);
+    EXPECT_EQ(shown[64], 0u);
+}
+
 TEST_F(DDrawTest, FlipChainInFullScreen) {
     IDirectDrawSurface* none = nullptr;
     DDSURFACEDESC desc{};
