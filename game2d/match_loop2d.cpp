@@ -21,6 +21,17 @@ uint32_t MatchFrameCounter2D = 0;
 
 namespace {
 
+// Whether the 7 ms match timer counts: the match's frame waits for its calls only then.
+bool s_matchTickOn = false;
+
+void SetMatchTick(bool on) {
+    s_matchTickOn = on;
+    if (on)
+        Timers::EnableMatchTick();
+    else
+        Timers::DisableMatchTick();
+}
+
 uint32_t PlayingPasses() {
     return MatchFrameCounter2D;
 }
@@ -66,13 +77,13 @@ int MatchLoop() {
         env.scene = g_CDisplay;
         env.pauseRequested = [] { return InputPauseRequested(); };
         env.installMatchTimer = [](void (*callback)()) { Timers::StartMatchTimer(callback); };
-        env.enableMatchTick = [](bool on) {
-            if (on)
-                Timers::EnableMatchTick();
-            else
-                Timers::DisableMatchTick();
+        env.enableMatchTick = SetMatchTick;
+        env.waitForMatchTimer = [] {
+            if (!s_matchTickOn)
+                return false;
+            Sleep(1);
+            return true;
         };
-        env.waitForMatchTimer = [] { Sleep(1); };
         const int32_t periodLength = int32_t(setup->PeriodMinutes()) * 60 * 65536;
         g_Match = new (std::nothrow) Match(periodLength, env);
     }
@@ -112,7 +123,7 @@ int MatchLoop() {
                 } else {
                     if (setup)
                         setup->SetState(kStatePaused);
-                    Timers::DisableMatchTick();
+                    SetMatchTick(false);
                     g_PauseMenu.Enter();
                     SoundEvent(kSoundMatchOver, 0, 0, 0);
                     MatchLoopState2D = 2;
@@ -147,7 +158,7 @@ int MatchLoop() {
                 g_PauseMenu.Leave();
                 if (g_Keyboard)
                     g_Keyboard->ClearPauseRequest();
-                Timers::EnableMatchTick();
+                SetMatchTick(true);
                 MatchLoopState2D = 1;
                 break;
             case 2:
