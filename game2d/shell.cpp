@@ -257,6 +257,11 @@ void GameMain() {
     } while (false);
 
     if (ready) {
+        // The front end entered after a match frees the rink view's scene and art.
+        g_UnloadMatchArt = [] {
+            if (g_CDisplay)
+                g_CDisplay->UnloadArt();
+        };
         g_ResourceCache->SetBudget(0);
         GameSetup& setup = g_GameData->setup;
         setup.bytes[99] = s_soundResult == kSoundNoDirectSound ? 0 : 1;

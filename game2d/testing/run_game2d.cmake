@@ -11,5 +11,8 @@ if(CAPTURE)
     execute_process(COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_frames.py "${CAPTURE}" RESULT_VARIABLE checked)
     if(NOT checked EQUAL 0)
         message(SEND_ERROR "the captured frames do not show a match")
+    else()
+        # The menus' frames take a gigabyte; a run that passed keeps none of them.
+        file(REMOVE_RECURSE "${CAPTURE}")
     endif()
 endif()

@@ -601,11 +601,10 @@ struct TeamColours {
     std::array<uint8_t, 3> primary, secondary, trim;
 };
 
-TeamColours TeamAt(int row) {
-    if (row < kLeagueTeams) {
-        const TeamInfo& t = league()[size_t(row)];
-        return {t.code, t.primary, t.secondary, t.trim};
-    }
+TeamColours TeamAt(const std::vector<TeamInfo>& league, int row) {
+    for (const TeamInfo& t : league)
+        if (t.number == row && row < kLeagueTeams)
+            return {kTeamCodeTable[row], t.primary, t.secondary, t.trim};
     struct National {
         std::array<uint8_t, 3> primary, secondary, trim;
     };
@@ -621,7 +620,7 @@ TeamColours TeamAt(int row) {
         {{250, 250, 250}, {200, 20, 40}, {20, 20, 20}},   {{200, 20, 40}, {250, 250, 250}, {20, 20, 20}},
         {{30, 80, 190}, {250, 210, 40}, {250, 250, 250}}, {{40, 170, 200}, {250, 210, 40}, {250, 250, 250}},
     };
-    const National& n = kNational[size_t(row - kLeagueTeams) % 20];
+    const National& n = kNational[size_t(std::max(0, row - kLeagueTeams)) % 20];
     return {kTeamCodeTable[row], n.primary, n.secondary, n.trim};
 }
 
@@ -651,8 +650,8 @@ Bytes TeamPalette(const TeamColours& t, bool home) {
     return b;
 }
 
-void WriteTeam(const Output& out, Faces& faces, int row) {
-    const TeamColours t = TeamAt(row);
+void WriteTeam(const Output& out, Faces& faces, const std::vector<TeamInfo>& league, int row) {
+    const TeamColours t = TeamAt(league, row);
     std::vector<ContainerObject> objects(6);
     objects[0].bytes = TeamPalette(t, false);
     objects[1].bytes = TeamPalette(t, true);
@@ -722,8 +721,9 @@ void generate_rink2d_art(const Output& out) {
                    "WIEDERHOLUNG", "OPTIONEN", "WEITER", "", "", "TOR", "VERLETZUNG", "STRAFE"});
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         write_file(out.cd / "gart" / kArtNames[i], AnimationFile(kArtNames[i]));
+    const std::vector<TeamInfo> league = read_league(out);
     for (int row = 0; row < kTeamCodes; ++row)
-        WriteTeam(out, faces, row);
+        WriteTeam(out, faces, league, row);
 }
 
 } // namespace datagen
