@@ -3,22 +3,9 @@
 // screen, and the wait for queued sounds before a match loads.
 #pragma once
 
-void MusicFillBeforeLoad();
-void MusicHoldRefill();
-void MusicResumeRefill();
-
-// Levels 0-10; the flag is passed on unused.
-void SetMusicVolume(int level, int flag);
-void SetOrganVolume(int level, int flag);
-void SetEffectsVolume(int level, int flag);
-void SetAnnouncerVolume(int level, int flag);
-void SetCrowdVolume(int level, int flag);
-
-void PostFrontEndSoundSet();
-void FrontEndMusicForScreen(int screen);
-void PostFrontEndMusicStop(int how);
-// Advances the game timer wheel, then 1 while sound is still busy.
-int SoundPumpIsBusy();
+#include "sound/music_guards.h"
+#include "sound/sound_posters.h"
+#include "sound/sound_system.h"
 
 // The guards around one file read: fill the music ring and hold its refill while the read runs.
 class MusicLoadGuard {

@@ -203,9 +203,11 @@ MatchPhase Match::Tick() {
 
     int ticks;
     if (Profile().ticksFromMatchTimer) {
+        // A frame stands for at least two calls of the 7 ms timer (one tick or more); a timer that has
+        // stopped counting must not hang the game in this loop.
         if (env.waitForMatchTimer)
-            while (MatchTimerCount.load() < 2)
-                env.waitForMatchTimer();
+            while (MatchTimerCount.load() < 2 && env.waitForMatchTimer()) {
+            }
         ticks = CountTicksFromTimer();
     } else {
         ticks = CountTicks();

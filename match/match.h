@@ -82,9 +82,10 @@ struct MatchEnvironment {
     Rand15Source rand15;                                                  // the C library generator
     std::function<bool()> pauseRequested;                                 // the input's pause request
     std::function<void(void (*)())> installMatchTimer;                    // the 7 ms timer's callback
-    // game2d only: the match switches the 7 ms timer on and off itself and waits for its calls.
+    // game2d only: the match switches the 7 ms timer on and off itself and waits for its calls. The wait
+    // answers false when the timer is not counting, and the frame then goes on with the calls it has.
     std::function<void(bool)> enableMatchTick;
-    std::function<void()> waitForMatchTimer;
+    std::function<bool()> waitForMatchTimer;
 };
 
 // A fighting pair: where the two meet, the way the home fighter faces (the away fighter faces the other

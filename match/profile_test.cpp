@@ -121,6 +121,29 @@ TEST(Profiles, SpriteSpeedsFromTheRatings) {
     }
 }
 
+// game2d's frame waits for two calls of its 7 ms timer, and goes on when the timer has stopped counting.
+TEST(Profiles, TheSpriteFrameWaitsForTheMatchTimerButNotForever) {
+    MatchHarness h(OptionsFor(true));
+    ASSERT_TRUE(h.RunToDrop());
+    int waits = 0;
+    bool counting = true;
+    h.match->env.waitForMatchTimer = [&] {
+        ++waits;
+        if (counting)
+            ++MatchTimerCount;
+        return counting;
+    };
+    MatchTimerCount = 0;
+    EXPECT_EQ(h.match->Tick(), kPhasePlaying);
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(FrameTicks, 1);
+    counting = false;
+    waits = 0;
+    EXPECT_EQ(h.match->Tick(), kPhasePlaying);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(FrameTicks, 1);
+}
+
 // The behaviours that differ, each set up alike under both profiles.
 class ProfileDiff : public ::testing::TestWithParam<bool> {
 protected:
@@ -148,6 +171,19 @@ TEST_P(ProfileDiff, ShownDirection) {
         p->UpdateScene();
         EXPECT_EQ(p->scene->heading, Game2d() ? c.shown2d : c.facing) << c.facing;
     }
+}
+
+TEST_P(ProfileDiff, AFastTurnUsesTheSharpTurnOnlyInGame3d) {
+    PlayMatch::Place(p, 0, 0, 0, 20);
+    p->heading2 = 300;
+    p->facing = 0;
+    p->targetSpeed = ToFixed(20);
+    p->burstSpeed = 0;
+    p->ChooseSkatingAnim();
+    bool sharp = p->anim.Playing(&Seq::TightLeft) || p->anim.Playing(&Seq::TightRight);
+    bool gentle = p->anim.Playing(&Seq::CrossLeft) || p->anim.Playing(&Seq::CrossRight);
+    EXPECT_EQ(sharp, !Game2d());
+    EXPECT_EQ(gentle, Game2d());
 }
 
 TEST_P(ProfileDiff, ADumpFacesTheTargetWithoutTheHandednessOffset) {

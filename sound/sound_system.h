@@ -1,9 +1,6 @@
-// The sound system's start-up, shutdown, busy test and the servicing routines the 16 ms tick runs.
-//
-// This one reports no sound: the sound system proper (DirectSound, the audio-driver library, banks,
-// announcer, music and crowd) replaces it behind the same calls. It keeps the directories it is given,
-// answers every call and never marks anything ready, so the 16 ms tick calls nothing and every sound event
-// answers -1.
+// The sound system's start-up, shutdown and busy tests, as the program shell, the match loop and the front
+// end call them. Everything here runs on the main thread; the 16 ms tick services the sound system through
+// the platform's sound hooks, which SoundInit installs.
 #pragma once
 
 #include <atomic>
@@ -13,7 +10,8 @@
 
 // The directories of the audio-driver libraries, the effect banks, the front-end music, the rink organ music,
 // the general announcer files and the player and team announcer files: each a full path ending in a
-// backslash. A path that does not fit the 256-byte buffer leaves the directory empty.
+// backslash. A path that does not fit the 256-byte buffer leaves the directory empty, and the files are then
+// looked for by bare name.
 void SetAudioDriverDir(const char* dir);
 void SetSoundEffectsDir(const char* dir);
 void SetFrontEndMusicDir(const char* dir);
@@ -37,28 +35,21 @@ const char* SoundDirectory(SoundDir which);
 extern HWND SoundWindow;
 extern std::atomic<uint8_t> SoundVoiceUpdate;
 
-// The ready flags the 16 ms tick tests, in its order: voices, music, announcer, crowd.
-extern std::atomic<uint8_t> SoundVoicesReady;
-extern std::atomic<uint8_t> SoundMusicActive;
-extern std::atomic<uint8_t> SoundAnnouncerReady;
-extern std::atomic<uint8_t> SoundCrowdActive;
-
-// 0 when the audio driver started, 1 when there is no DirectSound (this one's answer), other values for
-// other failures.
+// 0 when the audio driver started (every sound event is accepted from then on); 1 when no DirectSound object
+// could be created; -1 when the cooperative level or a voice driver's start was refused; -2 when the
+// audio-driver library could not be loaded. The game runs silent on any failure.
 constexpr int kSoundNoDirectSound = 1;
 int SoundInit();
 
-// Stops music, announcer and crowd, the audio driver, and clears the ready flags.
+// Stops music, announcer and crowd, deletes the announcer cache file and stops the audio driver.
 void SoundShutdown();
 
-// 1 while music plays, commentary runs, the crowd is busy or a phrase is pending.
+// 1 while a music stream plays, commentary runs or waits to be composed, or the crowd has a sound going.
 int SoundIsBusy();
+// Advances the game wheel to the game tick first, so that waiting on it lets the sound timers run.
+int SoundPumpIsBusy();
+// 1 while commentary runs or waits to be composed (after advancing the game wheel).
+int CommentaryPumpIsBusy();
 
+// Services the voice drivers: the 16 ms tick, and long file reads on the main thread.
 void UpdateSound();
-void MusicService();
-void AnnouncerTick();
-
-class CrowdAmbience {
-public:
-    static void Tick();
-};

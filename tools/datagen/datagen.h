@@ -43,6 +43,7 @@ void generate_fonts(const Output& out);
 void generate_menu_art(const Output& out);
 void generate_cd_layout(const Output& out);
 void generate_replay_panels(const Output& out);
+void generate_sounds(const Output& out);
 void generate_videocheck(const Output& out);
 
 } // namespace datagen

@@ -13,6 +13,7 @@ const std::vector<Generator>& generators() {
         {"menu art", generate_menu_art},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
+        {"sounds", generate_sounds},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},

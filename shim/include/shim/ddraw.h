@@ -5,21 +5,7 @@
 #pragma once
 
 #include "shim/types.h"
-
-// ---------------------------------------------------------------------------------------------------------
-// The base every COM-style interface shares. Other stand-in headers declare it under the same guard.
-#ifndef SHIM_IUNKNOWN_DEFINED
-#define SHIM_IUNKNOWN_DEFINED
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default; // objects go away through Release, never through delete
-};
-using LPUNKNOWN = IUnknown*;
-#endif
+#include "shim/unknown.h"
 
 #ifndef SHIM_PALETTEENTRY_DEFINED
 #define SHIM_PALETTEENTRY_DEFINED
@@ -449,8 +435,6 @@ inline constexpr GUID IID_IDirectDrawPalette = {
     0x6C14DB84, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectDrawClipper = {
     0x6C14DB85, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-inline constexpr GUID IID_IUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 HRESULT DirectDrawCreate(GUID* driver, LPDIRECTDRAW* directDraw, IUnknown* outer);
 HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "com_object.h"
 #include "internal.h"
 #include "shim/ddraw.h"
 #include "shim/machine/ddraw.h"
@@ -87,32 +88,6 @@ public:
     Surface* mipTop = nullptr;      // for a lower level: the chain's top, whose lifetime it shares
     int pageLocks = 0;
     DeviceContext dc;
-};
-
-// The interface query and reference count of an object that answers one interface besides IUnknown.
-template <class Derived, class Interface, const GUID& kInterfaceId>
-class SimpleComObject : public Interface {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (riid == kInterfaceId || riid == IID_IUnknown) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return DD_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0)
-            delete static_cast<Derived*>(this);
-        return left;
-    }
-
-    std::atomic<ULONG> references{1};
 };
 
 class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {

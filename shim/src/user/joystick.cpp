@@ -19,6 +19,9 @@ struct Slot {
 
 std::mutex g_lock;
 Slot g_slots[kJoysticks];
+// The number read last. A game reads its joysticks in rising order once per round: a number not above the
+// last one starts the next round, and only then is every device polled and the plugging brought up to date.
+UINT g_last_read = kJoysticks;
 
 DWORD axis_value(Sint16 v) {
     return static_cast<DWORD>(static_cast<int>(v) + 32768);
@@ -81,6 +84,13 @@ void sync_locked() {
     }
 }
 
+// Before a read of joystick `id`: polls the devices when the read starts a round.
+void sync_for_read_locked(UINT id) {
+    if (id <= g_last_read)
+        sync_locked();
+    g_last_read = id;
+}
+
 void fill_caps(JOYCAPSA& caps, const char* name, WORD vendor, WORD product, UINT buttons, UINT axes,
                bool pov) {
     std::memset(&caps, 0, sizeof caps);
@@ -130,6 +140,7 @@ void reset_joysticks() {
             SDL_JoystickClose(s.joystick);
         s = Slot{};
     }
+    g_last_read = kJoysticks;
 }
 
 } // namespace shim
@@ -151,7 +162,7 @@ MMRESULT joyGetDevCapsA(UINT_PTR id, LPJOYCAPSA caps, UINT size) {
         return JOYERR_NOERROR;
     }
     std::lock_guard<std::mutex> guard(g_lock);
-    sync_locked();
+    sync_for_read_locked(id);
     SDL_Joystick* j = g_slots[id].joystick;
     if (!j)
         return JOYERR_UNPLUGGED;
@@ -172,7 +183,7 @@ MMRESULT joyGetPosEx(UINT id, LPJOYINFOEX info) {
         return JOYERR_NOERROR;
     }
     std::lock_guard<std::mutex> guard(g_lock);
-    sync_locked();
+    sync_for_read_locked(id);
     SDL_Joystick* j = g_slots[id].joystick;
     if (!j)
         return JOYERR_UNPLUGGED;

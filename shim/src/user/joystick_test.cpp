@@ -86,6 +86,36 @@ TEST_F(Joystick, VirtualJoystickAxesAndButtonsReadAsTheSystemReportsThem) {
     SDL_JoystickDetachVirtual(again);
 }
 
+// The devices are polled once per round of reads in rising order: what moves or is plugged in during a round
+// shows in the next one, and never later.
+TEST_F(Joystick, EachRoundOfReadsSeesTheDevicesAsTheyAreAtItsStart) {
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* handle = SDL_JoystickOpen(device);
+    ASSERT_NE(handle, nullptr);
+    MMRESULT result;
+    auto round = [&](DWORD& x, MMRESULT& second) {
+        x = position(0, result, JOY_RETURNX).dwXpos;
+        EXPECT_EQ(result, JOYERR_NOERROR);
+        SDL_JoystickSetVirtualAxis(handle, 0, 32767); // moved during the round
+        position(1, second);
+    };
+    DWORD x = 0;
+    MMRESULT second;
+    SDL_JoystickSetVirtualAxis(handle, 0, -32768);
+    round(x, second);
+    EXPECT_EQ(x, 0u);
+    EXPECT_EQ(second, JOYERR_UNPLUGGED);
+    const int other = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
+    ASSERT_GE(other, 0);
+    round(x, second);
+    EXPECT_EQ(x, 65535u);
+    EXPECT_EQ(second, JOYERR_NOERROR);
+    SDL_JoystickClose(handle);
+    SDL_JoystickDetachVirtual(device);
+    SDL_JoystickDetachVirtual(other);
+}
+
 TEST_F(Joystick, BadArgumentsAreRefused) {
     JOYINFOEX info{};
     info.dwSize = 40;

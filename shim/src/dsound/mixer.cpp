@@ -1,0 +1,519 @@
+// The mixer behind the DirectSound stand-in: every playing buffer, resampled to the output rate with
+// linear interpolation, scaled by its volume and pan and summed into 16-bit stereo. The sum goes to the SDL
+// audio device, or, headless, to a virtual device that consumes frames as the program's clock advances
+// (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum to dir/sound.wav.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "internal.h"
+#include "dsound_internal.h"
+#include "shim/wintime.h"
+#include "shim/mmsystem.h"
+
+namespace shim::ds {
+namespace {
+
+using dsound::kOutputRate;
+
+// A jump of the clock larger than this (a debugger stop, a switch between real and manual time) is not
+// played out: the virtual device starts again from the new time.
+constexpr int64_t kMaxCatchUpMs = 60000;
+// The frames the real device asks for at a time.
+constexpr Uint16 kDeviceFrames = 1024;
+// Headless work is done in pieces of at most this many frames.
+constexpr size_t kChunkFrames = 4096;
+// The capture is written out about once a second.
+constexpr size_t kCaptureFlushSamples = kOutputRate * 2;
+
+struct Fault {
+    HRESULT result = S_OK;
+    int remaining = 0; // < 0: every call
+};
+
+// The WAV file of SHIM_CAPTURE: a header whose sizes are rewritten at every flush, then the frames.
+class CaptureFile {
+public:
+    void open(const std::string& folder) {
+        if (file || folder.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        file = std::fopen((folder + "/sound.wav").c_str(), "wb");
+        if (!file) {
+            std::fprintf(stderr, "shim: cannot write %s/sound.wav\n", folder.c_str());
+            return;
+        }
+        write_header();
+    }
+    bool is_open() const { return file != nullptr; }
+    void append(const int16_t* samples, size_t count) {
+        if (!file)
+            return;
+        pending.insert(pending.end(), samples, samples + count);
+        if (pending.size() >= kCaptureFlushSamples)
+            flush();
+    }
+    void flush() {
+        if (!file)
+            return;
+        for (int16_t s : pending) {
+            const uint8_t b[2] = {static_cast<uint8_t>(s & 0xFF), static_cast<uint8_t>((s >> 8) & 0xFF)};
+            std::fwrite(b, 1, 2, file);
+        }
+        data_bytes += static_cast<uint32_t>(pending.size() * 2);
+        pending.clear();
+        write_header();
+        std::fseek(file, 0, SEEK_END);
+        std::fflush(file);
+    }
+
+private:
+    void write_header() {
+        uint8_t h[44];
+        auto put32 = [&h](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                h[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        auto put16 = [&h](int at, uint16_t v) {
+            h[at] = static_cast<uint8_t>(v);
+            h[at + 1] = static_cast<uint8_t>(v >> 8);
+        };
+        std::memcpy(h, "RIFF", 4);
+        put32(4, 36 + data_bytes);
+        std::memcpy(h + 8, "WAVEfmt ", 8);
+        put32(16, 16);
+        put16(20, WAVE_FORMAT_PCM);
+        put16(22, 2);
+        put32(24, kOutputRate);
+        put32(28, kOutputRate * 4);
+        put16(32, 4);
+        put16(34, 16);
+        std::memcpy(h + 36, "data", 4);
+        put32(40, data_bytes);
+        std::fseek(file, 0, SEEK_SET);
+        std::fwrite(h, 1, sizeof h, file);
+    }
+
+    FILE* file = nullptr;
+    uint32_t data_bytes = 0;
+    std::vector<int16_t> pending;
+};
+
+struct Mixer {
+    std::mutex lock;
+    std::vector<SoundBuffer*> buffers;
+    int objects = 0; // DirectSound objects alive
+
+    bool headless = true;
+    SDL_AudioDeviceID device = 0;
+
+    // The virtual device: milliseconds of clock played out and frames mixed from them.
+    bool clock_started = false;
+    DWORD last_ms = 0;
+    uint64_t played_ms = 0;
+    uint64_t mixed_frames = 0;
+
+    std::array<Fault, static_cast<size_t>(dsound::Call::Count)> faults{};
+    std::array<int, static_cast<size_t>(dsound::Call::Count)> counts{};
+    dsound::DeviceSpec spec;
+
+    bool recording = false;
+    std::vector<int16_t> recorded;
+    CaptureFile capture;
+
+    std::vector<float> sum;      // the mix before it is cut to 16 bits
+    std::vector<int16_t> scratch; // headless output
+};
+
+Mixer& mixer() {
+    // Never destroyed: the audio thread may still call in while the process exits.
+    static Mixer* m = new Mixer;
+    return *m;
+}
+
+bool audio_headless() {
+    return is_headless() || env("SDL_AUDIODRIVER") == "dummy";
+}
+
+void flush_capture_at_exit() {
+    Mixer& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.capture.flush();
+}
+
+// What was mixed goes to whoever listens besides the device.
+void observe(Mixer& m, const int16_t* out, size_t frames) {
+    if (m.recording)
+        m.recorded.insert(m.recorded.end(), out, out + frames * 2);
+    m.capture.append(out, frames * 2);
+}
+
+void SDLCALL device_callback(void*, Uint8* stream, int length) {
+    Mixer& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    const size_t frames = static_cast<size_t>(length) / 4;
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    mix(out, frames);
+    observe(m, out, frames);
+}
+
+// One sample of a frame as a signed 16-bit value.
+template <int Bits>
+inline float sample_at(const uint8_t* frame, int channel) {
+    if constexpr (Bits == 8) {
+        return static_cast<float>((static_cast<int>(frame[channel]) - 128) * 256);
+    } else {
+        const uint8_t* p = frame + 2 * channel;
+        return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))));
+    }
+}
+
+// Adds `frames` output frames of one voice into `sum`. A voice that does not loop stops at its end.
+template <int Bits, int Channels>
+void mix_voice(Voice& v, float* sum, size_t frames) {
+    constexpr int kFrameBytes = Bits / 8 * Channels;
+    const uint8_t* memory = v.memory->data();
+    const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
+    const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
+    const float left = v.gain_left;
+    const float right = v.gain_right;
+    uint64_t position = v.position;
+    for (size_t k = 0; k < frames; ++k) {
+        const uint32_t i = static_cast<uint32_t>(position >> 32);
+        uint32_t j = i + 1;
+        if (j >= v.frames)
+            j = v.looping ? 0 : i;
+        const float f = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
+        const uint8_t* a = memory + static_cast<size_t>(i) * kFrameBytes;
+        const uint8_t* b = memory + static_cast<size_t>(j) * kFrameBytes;
+        const float l0 = sample_at<Bits>(a, 0);
+        const float l = l0 + (sample_at<Bits>(b, 0) - l0) * f;
+        float r = l;
+        if constexpr (Channels == 2) {
+            const float r0 = sample_at<Bits>(a, 1);
+            r = r0 + (sample_at<Bits>(b, 1) - r0) * f;
+        }
+        sum[2 * k] += l * left;
+        sum[2 * k + 1] += r * right;
+        position += step;
+        if (position >= total) {
+            if (!v.looping) {
+                v.playing = false;
+                v.position = 0;
+                return;
+            }
+            position %= total;
+        }
+    }
+    v.position = position;
+}
+
+void mix_voice(Voice& v, float* sum, size_t frames) {
+    if (v.frames == 0 || !v.memory) {
+        // Nothing to play: a looping voice would never get through its data.
+        v.playing = false;
+        v.position = 0;
+        return;
+    }
+    if (v.gain_left == 0.0f && v.gain_right == 0.0f) {
+        // Silent, but the cursor moves on as it would.
+        const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
+        const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
+        const unsigned __int128 moved = static_cast<unsigned __int128>(step) * frames + v.position;
+        if (moved >= total && !v.looping) {
+            v.playing = false;
+            v.position = 0;
+        } else {
+            v.position = static_cast<uint64_t>(moved % total);
+        }
+        return;
+    }
+    const bool wide = v.format.wBitsPerSample == 16;
+    if (v.format.nChannels == 2)
+        wide ? mix_voice<16, 2>(v, sum, frames) : mix_voice<8, 2>(v, sum, frames);
+    else
+        wide ? mix_voice<16, 1>(v, sum, frames) : mix_voice<8, 1>(v, sum, frames);
+}
+
+float decibels_to_gain(LONG hundredths) {
+    if (hundredths <= DSBVOLUME_MIN)
+        return 0.0f;
+    return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+void Voice::update_gains() {
+    const float level = decibels_to_gain(volume);
+    gain_left = level * (pan > 0 ? decibels_to_gain(-pan) : 1.0f);
+    gain_right = level * (pan < 0 ? decibels_to_gain(pan) : 1.0f);
+}
+
+DWORD Voice::play_cursor() const {
+    return static_cast<DWORD>(position >> 32) * format.nBlockAlign;
+}
+
+// A playing buffer's write cursor stands this far ahead of its play cursor (a stopped one's on it).
+constexpr DWORD kWriteLeadMs = 10;
+
+DWORD Voice::write_cursor() const {
+    const DWORD lead = static_cast<DWORD>(frequency) * kWriteLeadMs / 1000 * format.nBlockAlign;
+    if (!playing || lead >= bytes)
+        return play_cursor();
+    return (play_cursor() + lead) % bytes;
+}
+
+std::mutex& lock() {
+    return mixer().lock;
+}
+
+HRESULT enter(dsound::Call call) {
+    Mixer& m = mixer();
+    catch_up_locked();
+    const size_t index = static_cast<size_t>(call);
+    ++m.counts[index];
+    Fault& fault = m.faults[index];
+    if (fault.remaining == 0)
+        return S_OK;
+    if (fault.remaining > 0)
+        --fault.remaining;
+    return fault.result;
+}
+
+void catch_up_locked() {
+    Mixer& m = mixer();
+    if (!m.headless || !m.clock_started)
+        return;
+    const DWORD now = timeGetTime();
+    const int64_t elapsed = static_cast<int32_t>(now - m.last_ms);
+    m.last_ms = now;
+    if (elapsed <= 0 || elapsed > kMaxCatchUpMs)
+        return;
+    m.played_ms += static_cast<uint64_t>(elapsed);
+    const uint64_t target = m.played_ms * kOutputRate / 1000;
+    bool any_playing = false;
+    for (const SoundBuffer* b : m.buffers)
+        any_playing = any_playing || (b->owner && b->voice.playing);
+    if (!any_playing && !m.recording && !m.capture.is_open()) {
+        m.mixed_frames = target;
+        return;
+    }
+    while (m.mixed_frames < target) {
+        const size_t frames = static_cast<size_t>(std::min<uint64_t>(target - m.mixed_frames, kChunkFrames));
+        m.scratch.resize(frames * 2);
+        mix(m.scratch.data(), frames);
+        observe(m, m.scratch.data(), frames);
+        m.mixed_frames += frames;
+    }
+}
+
+void mix(int16_t* out, size_t frames) {
+    Mixer& m = mixer();
+    m.sum.assign(frames * 2, 0.0f);
+    for (SoundBuffer* b : m.buffers) {
+        Voice& v = b->voice;
+        if (b->owner && v.playing && !v.lost)
+            mix_voice(v, m.sum.data(), frames);
+    }
+    for (size_t i = 0; i < frames * 2; ++i) {
+        const float s = std::clamp(m.sum[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<int16_t>(s >= 0.0f ? s + 0.5f : s - 0.5f);
+    }
+}
+
+bool open_output() {
+    Mixer& m = mixer();
+    std::unique_lock<std::mutex> held(m.lock);
+    if (m.objects++ > 0)
+        return true;
+    static const bool registered = [] {
+        std::atexit(flush_capture_at_exit);
+        return true;
+    }();
+    (void)registered;
+    m.capture.open(env("SHIM_CAPTURE"));
+    m.headless = audio_headless();
+    if (m.headless) {
+        if (!m.clock_started) {
+            m.clock_started = true;
+            m.last_ms = timeGetTime();
+        }
+        return true;
+    }
+    held.unlock();
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(kOutputRate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = device_callback;
+    SDL_AudioDeviceID device = 0;
+    if (sdl_init(SDL_INIT_AUDIO)) {
+        SDL_AudioSpec got{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    }
+    held.lock();
+    if (!device) {
+        std::fprintf(stderr, "shim: no sound output: %s\n", SDL_GetError());
+        --m.objects;
+        return false;
+    }
+    m.device = device;
+    held.unlock();
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void close_output() {
+    Mixer& m = mixer();
+    std::unique_lock<std::mutex> held(m.lock);
+    if (--m.objects > 0)
+        return;
+    m.capture.flush();
+    const SDL_AudioDeviceID device = m.device;
+    m.device = 0;
+    held.unlock();
+    // The device's thread takes the lock in its callback: it is closed without it.
+    if (device)
+        SDL_CloseAudioDevice(device);
+}
+
+void add_buffer(SoundBuffer* buffer) {
+    mixer().buffers.push_back(buffer);
+}
+
+void remove_buffer(SoundBuffer* buffer) {
+    auto& list = mixer().buffers;
+    list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
+}
+
+void orphan_buffers(DirectSound* owner) {
+    for (SoundBuffer* b : mixer().buffers)
+        if (b->owner == owner) {
+            b->owner = nullptr;
+            b->voice.playing = false;
+        }
+}
+
+dsound::DeviceSpec device_spec() {
+    return mixer().spec;
+}
+
+bool playable_format(const WAVEFORMATEX& f) {
+    return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
+           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+           f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
+           f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+}
+
+} // namespace shim::ds
+
+// ---------------------------------------------------------------------------------------------------------
+// The machine.
+
+namespace shim::dsound {
+
+using ds::mixer;
+
+void reset_machine() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.faults = {};
+    m.counts = {};
+    m.spec = DeviceSpec{};
+    m.recording = false;
+    m.recorded.clear();
+}
+
+void set_device(const DeviceSpec& spec) {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.spec = spec;
+}
+
+void inject_fault(Call call, HRESULT result, int count) {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.faults[static_cast<size_t>(call)] = {result, count};
+}
+
+void lose_buffers() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+    for (ds::SoundBuffer* b : m.buffers) {
+        b->voice.lost = true;
+        b->voice.playing = false;
+    }
+}
+
+int call_count(Call call) {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.counts[static_cast<size_t>(call)];
+}
+
+int live_buffers() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return static_cast<int>(m.buffers.size());
+}
+
+int playing_buffers() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+    int n = 0;
+    for (const ds::SoundBuffer* b : m.buffers)
+        n += b->owner && b->voice.playing;
+    return n;
+}
+
+void catch_up() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+}
+
+uint64_t mixed_frames() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+    return m.mixed_frames;
+}
+
+void start_recording() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+    m.recording = true;
+    m.recorded.clear();
+}
+
+std::vector<int16_t> stop_recording() {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::catch_up_locked();
+    m.recording = false;
+    std::vector<int16_t> out;
+    out.swap(m.recorded);
+    return out;
+}
+
+void mix_for_benchmark(int16_t* out, size_t frames) {
+    auto& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ds::mix(out, frames);
+}
+
+} // namespace shim::dsound

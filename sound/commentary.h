@@ -1,0 +1,13 @@
+// The commentary scheduler: every 30 game ticks it looks at the oldest commentary request and, when it is due
+// and nothing else is said, composes it into announcer phrases and queues them.
+#pragma once
+
+#include <cstdint>
+
+#include "base/timer_wheel.h"
+
+int CommentaryScheduler(TimerNode* timer);
+int QueueCommentary(TimerNode* timer);
+int CommentaryWait(TimerNode* timer);
+// A phrase's crowd reaction, called by the phrase streamer on the timer thread.
+void CrowdReaction(int32_t kind);

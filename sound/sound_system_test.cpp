@@ -1,0 +1,170 @@
+#include "sound/sound_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
+#include "shim/machine/kernel_faults.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_control.h"
+#include "sound/sound_driver.h"
+#include "match/sound_events.h"
+#include "sound/testing/sound_test_services.h"
+#include "sound_bank_writer.h"
+
+namespace {
+
+namespace dsm = shim::dsound;
+
+// The sound system started on the stand-in DirectSound with the real dsaudio library, and a front-end bank
+// of three constant-valued samples in a folder of its own.
+class SoundSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shim::clock::use_manual(0);
+        dsm::reset_machine();
+        StartSoundTestServices();
+        SoundVoiceUpdate = 1;
+        folder = std::filesystem::temp_directory_path() /
+                 ("sound_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        std::vector<datagen::BankSample> samples(3);
+        for (int i = 0; i < 3; ++i) {
+            samples[i].rate = 44100;
+            for (int k = 0; k < 44100; ++k) {
+                const int16_t v = static_cast<int16_t>(4000 * (i + 1));
+                samples[i].data.push_back(static_cast<uint8_t>(v));
+                samples[i].data.push_back(static_cast<uint8_t>(v >> 8));
+            }
+        }
+        Write("fl98fem.wap", datagen::bank_header(3));
+        Write("fl98fem.wax", datagen::bank_data(samples));
+        SetAudioDriverDir(DSAUDIO_DIR);
+        SetSoundEffectsDir((folder.string() + "/").c_str());
+    }
+    void TearDown() override {
+        SoundShutdown();
+        SetSoundEventSink(nullptr);
+        ResetSoundControl();
+        EXPECT_EQ(dsm::live_buffers(), 0);
+        dsm::reset_machine();
+        std::filesystem::remove_all(folder);
+        shim::clock::use_real();
+    }
+
+    void Write(const char* name, const datagen::Bytes& bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
+    ASSERT_EQ(SoundInit(), 0);
+    EXPECT_EQ(g_SoundReady.load(), 1);
+    ASSERT_NE(g_SoundDriver.firstDriver, nullptr);
+    EXPECT_EQ(g_SoundDriver.firstDriver->voiceCount, 32);
+    EXPECT_EQ(g_SoundDriver.firstDriver->noVoice, 32);
+    ASSERT_NE(GetSoundHooks(), nullptr);
+    EXPECT_TRUE(GetSoundHooks()->VoicesReady());
+
+    SoundEvent(51, 0, 0, 0);
+    EXPECT_EQ(g_AnnouncerAlive.load(), 1);
+    SoundEvent(68, 3, 0, 0);
+    ASSERT_EQ(g_BankLoaded.load(), 1);
+    ASSERT_EQ(g_SoundBank.sampleCount, 3);
+    EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFrontEnd);
+
+    dsm::start_recording();
+    SoundEvent(155, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
+    UpdateSound();
+    shim::clock::advance(10);
+    const std::vector<int16_t> heard = dsm::stop_recording();
+    ASSERT_GE(heard.size(), 400u);
+    EXPECT_NEAR(heard[200], 12000, 2);
+    EXPECT_NEAR(heard[201], 12000, 2);
+}
+
+TEST_F(SoundSystemTest, VolumeAndPanLowerTheHeardLevelsByTheirDecibels) {
+    ASSERT_EQ(SoundInit(), 0);
+    SoundEvent(68, 3, 0, 0);
+    struct Case {
+        uint16_t volume;
+        int8_t pan;
+        double left, right; // decibels below the sample
+    };
+    const Case cases[] = {
+        {65535, 0, 0, 0},
+        {32768, 0, -6.02, -6.02},  // volume table entry 512
+        {16384, 0, -12.04, -12.04},
+        {32768, 64, -10.07, 0},    // pan 1007 lowers the left; the level gains its 6.02 back
+        {65535, -127, 0, -100},    // pan table entry 0: the right side silent
+        {63, 0, -100, -100},       // entry 0: silence
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << int(c.pan));
+        dsm::start_recording();
+        PlaySample(0, c.volume, c.pan);
+        UpdateSound();
+        shim::clock::advance(10);
+        const std::vector<int16_t> heard = dsm::stop_recording();
+        ASSERT_GE(heard.size(), 402u);
+        const double left = 4000 * std::pow(10.0, c.left / 20);
+        const double right = 4000 * std::pow(10.0, c.right / 20);
+        EXPECT_NEAR(heard[400], c.left <= -100 ? 0 : left, 4);
+        EXPECT_NEAR(heard[401], c.right <= -100 ? 0 : right, 4);
+        // Let the voice go before the next case.
+        g_SoundBank.descs[0].buffer->Stop();
+        UpdateSound();
+    }
+}
+
+TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
+    struct Case {
+        const char* what;
+        void (*arm)();
+        int result;
+    };
+    const Case cases[] = {
+        {"no DirectSound", [] { dsm::inject_fault(dsm::Call::DirectSoundCreate, DSERR_NODRIVER, 1); }, 1},
+        {"level refused", [] { dsm::inject_fault(dsm::Call::SetCooperativeLevel, DSERR_INVALIDPARAM, 1); }, -1},
+        {"no library", [] { shim::fail_next(shim::KernelCall::LoadLibrary, 1, ERROR_MOD_NOT_FOUND); }, -2},
+        {"not in the folder", [] { SetAudioDriverDir("/nonexistent/"); }, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arm();
+        EXPECT_EQ(SoundInit(), c.result);
+        EXPECT_EQ(g_SoundReady.load(), 0);
+        EXPECT_EQ(SoundEvent(104, 0, 0, 0), -1);
+        SoundShutdown();
+        EXPECT_EQ(g_SoundDriver.directSound, nullptr);
+        SetAudioDriverDir(DSAUDIO_DIR);
+    }
+}
+
+TEST_F(SoundSystemTest, TheSoundTickCatchesUpOneTickPerCallAfterAnEvent) {
+    ASSERT_EQ(SoundInit(), 0);
+    SoundTickCount = 100;
+    g_SoundEventInProgress = 1;
+    for (int i = 0; i < 3; ++i)
+        SoundTimerTick(nullptr);
+    EXPECT_EQ(SoundTicksMissed(), 3);
+    g_SoundEventInProgress = 0;
+    for (int expected : {2, 1, 0, 0}) {
+        SoundTimerTick(nullptr);
+        ++SoundTickCount;
+        EXPECT_EQ(SoundTicksMissed(), expected);
+    }
+    EXPECT_EQ(g_SoundDriver.soundWheel.now, 104u);
+}
+
+} // namespace
