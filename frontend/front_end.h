@@ -15,11 +15,18 @@ public:
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Leaves the game-setup state byte at 3 for a match or 7 to quit.
+    // Runs the screens from the title (or, after a match, straight to quitting) until a match is set up
+    // (state byte 3) or the user quits (state byte 7).
     void Run(int firstEntry);
 
-    // The passes run so far.
-    static int passes;
+    // The new-game defaults of the game-setup record, and the controller slots' default devices (the six
+    // joysticks, then keyboard players 0 and 1).
+    void NewGameDefaults();
+    void DefaultControllerSlots();
+    // The demonstration match's teams and coaches from the databases, on the way to the controller select.
+    void SetUpMatchTeams();
+    // The match's fresh records, and the wait for the front end's sounds.
+    void StartMatch();
 
     // --- the menu framework -----------------------------------------------------------------------------
 
@@ -81,3 +88,6 @@ public:
 
 // The front end of the current pass, while one exists.
 extern FrontEnd* g_FrontEnd;
+
+// Frees the match's art when the front end is entered after a match; the program installs it.
+extern void (*g_UnloadMatchArt)();

@@ -13,6 +13,7 @@
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
+#include "frontend/packed_container.h"
 
 namespace ElementType {
 constexpr int32_t Empty = 0;
@@ -67,8 +68,9 @@ struct GfxElement {
     std::vector<char> grid;
     std::vector<uint8_t> rowFlags;
     int32_t scrollX = 0, scrollY = 0;
-    // Photo (type 8): its own palette; the bitmap owns its pixels.
+    // Photo (type 8): its own palette; its picture owns its pixels, or lives in the archive kept here.
     uint16_t palette[256] = {};
+    std::unique_ptr<ContainerImage> image;
 
     bool IsText() const { return type == ElementType::Text; }
     // Types 2, 6 and 7 draw on a surface of their own and are not skipped off screen.

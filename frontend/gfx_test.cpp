@@ -8,6 +8,7 @@
 #include "frontend/canvas.h"
 #include "frontend/font.h"
 #include "frontend/gfx_element.h"
+#include "frontend/loading_screen.h"
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
 #include "engine/display_devices.h"
@@ -273,6 +274,54 @@ TEST_F(GfxTest, GridRowsStopAtTheRowsEnd) {
     EXPECT_EQ(grid.rowFlags[1], 1);
     EXPECT_EQ(GridWriteRow(&grid, false, 0, 1, "x"), 1);
     EXPECT_EQ(grid.rowFlags[1], 0);
+}
+
+} // namespace
+
+namespace {
+
+class LoadingScreenTest : public FrontEndFixture {};
+
+TEST_F(LoadingScreenTest, TheBarGrowsStepByStepToItsFullWidth) {
+    UseStandInData();
+    const Rgb8 red{248, 0, 0};
+    for (int fullScreen = 0; fullScreen < 2; ++fullScreen) {
+        FullScreen = fullScreen;
+        // The incoming transition of full screen waits on the clock.
+        if (fullScreen)
+            FrontEndMilliseconds = [] { return clockMs++; };
+        IDirectDrawSurface* shown = fullScreen ? primary : back;
+        SurfaceFillRect(primary, nullptr, 0, 0, 0);
+        LoadingScreen screen;
+        screen.Begin(105);
+        EXPECT_EQ(screen.active, 1);
+        EXPECT_NE(PixelAt(back, 320, 240), (Rgb8{0, 0, 0})) << "the picture";
+        const int polls = frames;
+        int widths = 0;
+        for (int k = 1; k <= 105; ++k) {
+            screen.Progress(0);
+            EXPECT_EQ(screen.lastWidth, k * 440 / 105) << k;
+            widths += screen.lastWidth != (k - 1) * 440 / 105;
+        }
+        EXPECT_EQ(widths, 105) << "440 pixels in 105 steps: every step draws";
+        EXPECT_EQ(screen.lastWidth, 440);
+        EXPECT_EQ(PixelAt(shown, 100, 393), red) << fullScreen;
+        EXPECT_EQ(PixelAt(shown, 539, 418), red) << fullScreen;
+        EXPECT_NE(PixelAt(shown, 540, 405), red) << fullScreen;
+        // Further steps change nothing but still poll.
+        screen.Progress(0);
+        EXPECT_EQ(screen.lastWidth, 440);
+        EXPECT_EQ(frames - polls, 106);
+        screen.End();
+        EXPECT_EQ(screen.active, 0);
+    }
+    FullScreen = 0;
+    // No steps at all: nothing drawn, nothing divided by zero.
+    LoadingScreen none;
+    none.Begin(0);
+    none.Progress(0);
+    EXPECT_EQ(none.lastWidth, 0);
+    EXPECT_TRUE(fatalBoxes.empty());
 }
 
 } // namespace

@@ -671,6 +671,7 @@ void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundEleme
     const char* languageName = table ? table->LanguageFileName(screen) : commonName;
     const TextFile* language = LoadLanguageTextFile(languageName);
     FatalCheck(language != nullptr, "Missing or damaged text file: LAN\\", languageName);
+    DebugPrint("FrontEnd: screen from ", languageName, "\n");
     if (table) {
         table->SetCommonTable(common);
         table->SetLanguageTable(language);

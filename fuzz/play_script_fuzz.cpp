@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/lineup.h"
+#include "match/testing/stand_in_teams.h"
 #include "match/testing/match_harness.h"
 #include "match/play_script.h"
 #include "match/puck.h"

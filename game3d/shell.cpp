@@ -288,6 +288,11 @@ void GameMain() {
         if (!g_World)
             break;
         g_World->Activate(0);
+        // The front end frees the match art through this when it is entered after a match.
+        g_UnloadMatchArt = [] {
+            if (g_World)
+                g_World->UnloadArt();
+        };
         if (!g_Keyboard)
             break;
         g_Keyboard->EnterMenuMode();

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "match/team_database.h"
+
 GameData* g_GameData = nullptr;
 
 void GameSetup::SetMatchDefaults() {
@@ -80,8 +82,10 @@ GameData* AllocGameData() {
     if (g_GameData)
         return g_GameData;
     g_GameData = new (std::nothrow) GameData();
-    if (g_GameData)
+    if (g_GameData) {
         g_GameData->setup.bytes[98] = 1;
+        TeamDatabase::LoadIndex();
+    }
     return g_GameData;
 }
 

@@ -261,6 +261,7 @@ struct GameData {
 extern GameData* g_GameData;
 
 // Allocates the game data, cleared (a cleared season table is the safe content nothing writes), language
-// byte 1. FreeGameData frees it and clears the pointer.
+// byte 1, and reads the databases' player index into it (TeamDatabase::LoadIndex). FreeGameData frees it
+// and clears the pointer.
 GameData* AllocGameData();
 void FreeGameData();

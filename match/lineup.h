@@ -1,6 +1,5 @@
 // The line-up's records as the match reads them: a PlayerRecord parsed into named fields, the bounds of a
-// TeamRecord's counts and unit table, a line-up block read from bytes, and the two stand-in teams (8 and 17)
-// that play until the databases are built.
+// TeamRecord's counts and unit table, a line-up block read from bytes.
 #pragma once
 
 #include "match/game_data.h"
@@ -45,9 +44,3 @@ constexpr size_t kLineupBlockSize = TeamRecord::kSize + 32 * PlayerRecord::kSize
 // (a memory address in the file's own world) are cleared: nothing in the match reads them.
 bool ReadLineupBlock(const uint8_t* bytes, size_t size, LineupSide* out);
 void WriteLineupBlock(const LineupSide& side, uint8_t* out);
-
-// The stand-in teams: 8 (home) and 17 (away), 22 skaters and 2 goalies each, with a complete unit table.
-// Any other team number gets team 8's line-up with its own ids. Returns false for no team at all.
-bool BuildStandInTeam(int teamNumber, LineupSide* out);
-// Fills both sides of the line-up block with the stand-in teams of the setup's team numbers.
-void FillStandInLineup(GameData* data);

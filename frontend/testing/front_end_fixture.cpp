@@ -1,6 +1,7 @@
 #include "frontend/testing/front_end_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 #include "engine/fatal_check.h"
@@ -22,6 +23,7 @@ uint32_t FrontEndFixture::clockMs = 0;
 int FrontEndFixture::frameMs = 20;
 int FrontEndFixture::frames = 0;
 std::map<int, uint32_t> FrontEndFixture::script;
+int FrontEndFixture::scriptDevice = 0;
 FrontEndFixture* FrontEndFixture::current = nullptr;
 
 namespace {
@@ -77,11 +79,11 @@ void ScriptedPoll() {
         if (frame <= FrontEndFixture::frames)
             held = inputs;
     ++FrontEndFixture::frames;
-    Controller& k = g_Keyboard->players[0];
-    for (int i = 0; i < kControllerInputs; ++i) {
+    Controller* k = g_ControllerManager->Device(FrontEndFixture::scriptDevice);
+    for (int i = 0; k && i < kControllerInputs; ++i) {
         const uint8_t now = (held >> i) & 1;
-        k.pressed[i] = now && !k.current[i];
-        k.current[i] = now;
+        k->pressed[i] = now && !k->current[i];
+        k->current[i] = now;
     }
 }
 
@@ -178,7 +180,7 @@ Rgb8 PixelAt(IDirectDrawSurface* surface, int x, int y) {
 FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c")) {
     current = this;
     tree_.folder("c/game/vorta");
-    tree_.folder("c/game/LAN");
+    tree_.folder("c/game/lan");
     cwd_ = std::make_unique<shim::test::ScopedCwd>(tree_.path("c/game"));
     FileAccess::LocateCd();
     InitFileDevice();
@@ -210,6 +212,7 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     frameMs = 20;
     frames = 0;
     script.clear();
+    scriptDevice = 0;
     FrontEndMilliseconds = ManualClock;
     FrontEndPollControllers = ScriptedPoll;
 }
@@ -259,6 +262,24 @@ void FrontEndFixture::PutScreen(int screen, const std::map<int, TextEntry>& comm
     Put(name, Container(objects));
     std::snprintf(name, sizeof name, "vorta\\s%02d.ENG", screen);
     Put(name, Container({}));
+}
+
+void FrontEndFixture::UseStandInData() {
+    for (const char* folder : {"lan", "vorta", "plyrdata"}) {
+        std::filesystem::remove(tree_.path(std::string("c/game/") + folder)); // the empty folders of the fixture
+        std::filesystem::create_directory_symlink(std::filesystem::path(FL_INSTALL_DIR) / folder,
+                                                  tree_.path(std::string("c/game/") + folder));
+    }
+    // The index of the databases is read when the game data are made.
+    FreeGameData();
+    AllocGameData();
+    for (int slot = 0; slot < 8; ++slot)
+        g_GameData->setup.SetControllerDevice(slot, slot == 0 ? 0 : 9);
+}
+
+FrontEndFixture::Bytes FrontEndFixture::Read(const std::string& relative) const {
+    const std::string text = tree_.read("c/game/" + relative);
+    return Bytes(text.begin(), text.end());
 }
 
 void FrontEndFixture::PutCommonArt() {

@@ -49,6 +49,7 @@ Rgb8 PixelAt(IDirectDrawSurface* surface, int x, int y);
 
 class FrontEndFixture : public ::testing::Test {
 public:
+    using Bytes = fetest::Bytes;
     FrontEndFixture();
     ~FrontEndFixture() override;
 
@@ -60,13 +61,19 @@ public:
                    const std::map<std::string, Bytes>& pictures);
     // The swipe art and the fonts FONT00-FONT05 (block fonts of rising size).
     void PutCommonArt();
+    // The stand-in data of the build (texts, screen art, fonts, databases) in the install folder.
+    void UseStandInData();
+    // Reads a file of the install folder; empty when it is missing.
+    Bytes Read(const std::string& relative) const;
 
     // Frames: every poll of the controllers moves the clock by frameMs and applies the input script.
     static uint32_t clockMs;
     static int frameMs;
     static int frames;
-    // Keyboard player 0's held inputs from a frame on: frame -> inputs (bits by state entry).
+    // The held inputs of a device (keyboard player 0 unless scriptDevice says another) from a frame on:
+    // frame -> inputs (bits by state entry).
     static std::map<int, uint32_t> script;
+    static int scriptDevice;
 
     IDirectDraw* dd = nullptr;
     IDirectDrawSurface* back = nullptr;

@@ -45,6 +45,11 @@ execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 message("--- stdout\n${out}--- stderr\n${err}--- exit ${status}")
 
+# The expected texts come joined by "|".
+foreach(list EXPECT_OUT EXPECT_ERR REJECT_ERR)
+    string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+
 if(NOT status STREQUAL "${EXPECT_EXIT}")
     message(SEND_ERROR "exit status ${status}, expected ${EXPECT_EXIT}")
 endif()

@@ -2,7 +2,7 @@
 // data/scripts/plays.asm (or a script of the test's own).
 #pragma once
 
-#include "match/lineup.h"
+#include "match/testing/stand_in_teams.h"
 #include "match/testing/match_harness.h"
 #include "match/play_script.h"
 #include "match/puck.h"

@@ -41,6 +41,7 @@ void generate_scripts(const Output& out);
 void generate_text_tables(const Output& out);
 void generate_fonts(const Output& out);
 void generate_menu_art(const Output& out);
+void generate_databases(const Output& out);
 void generate_cd_layout(const Output& out);
 void generate_replay_panels(const Output& out);
 void generate_sounds(const Output& out);

@@ -127,35 +127,51 @@ ScreenTexts read_screen_texts(const Output& out, int screen) {
     return texts;
 }
 
-const std::array<TeamInfo, kLeagueTeams>& league() {
-    static const std::array<TeamInfo, kLeagueTeams> teams = {{
-        {"Alder Bay", "Anchors", "ALB", {16, 48, 96}, {230, 190, 60}, {255, 255, 255}},
-        {"Brennock", "Bisons", "BRE", {110, 40, 30}, {220, 200, 160}, {30, 30, 30}},
-        {"Corran Ridge", "Cougars", "COR", {90, 30, 110}, {240, 200, 40}, {255, 255, 255}},
-        {"Dunhollow", "Drakes", "DUN", {20, 110, 60}, {250, 250, 250}, {20, 20, 20}},
-        {"Easterly", "Ermines", "EAS", {235, 235, 240}, {30, 60, 140}, {200, 30, 40}},
-        {"Farrowmere", "Foxes", "FAR", {220, 100, 20}, {40, 40, 40}, {250, 250, 250}},
-        {"Glenarden", "Grizzlies", "GLE", {100, 70, 40}, {200, 160, 60}, {20, 20, 20}},
-        {"Harrowgate", "Hornets", "HAR", {250, 200, 20}, {20, 20, 20}, {255, 255, 255}},
-        {"Iron Lake", "Icebreakers", "ILK", {20, 60, 170}, {245, 245, 250}, {170, 180, 200}},
-        {"Juniper Falls", "Jaguars", "JUN", {0, 120, 130}, {230, 130, 40}, {20, 20, 20}},
-        {"Kilbride", "Kodiaks", "KIL", {130, 20, 30}, {190, 190, 200}, {20, 20, 20}},
-        {"Lochmere", "Lynx", "LOC", {60, 160, 200}, {250, 250, 250}, {20, 40, 80}},
-        {"Marrow Bay", "Mariners", "MAR", {10, 40, 80}, {80, 200, 220}, {250, 250, 250}},
-        {"Northvale", "Narwhals", "NOR", {60, 90, 140}, {200, 220, 240}, {250, 250, 250}},
-        {"Oakhurst", "Otters", "OAK", {100, 60, 30}, {60, 150, 60}, {250, 250, 240}},
-        {"Pellston", "Pikes", "PEL", {40, 100, 40}, {240, 220, 60}, {20, 20, 20}},
-        {"Quarry Hill", "Quakes", "QUA", {80, 80, 90}, {240, 90, 20}, {250, 250, 250}},
-        {"Redmarsh", "Ravens", "RED", {25, 25, 30}, {200, 20, 30}, {250, 250, 250}},
-        {"Stoneford", "Stallions", "STO", {120, 90, 50}, {20, 20, 20}, {230, 200, 120}},
-        {"Thornbury", "Titans", "THO", {60, 60, 70}, {220, 180, 40}, {250, 250, 250}},
-        {"Ulverton", "Union", "ULV", {30, 50, 120}, {200, 30, 40}, {250, 250, 250}},
-        {"Vantage Valley", "Vipers", "VAN", {40, 140, 40}, {20, 20, 20}, {220, 220, 60}},
-        {"Westmarch", "Wolverines", "WES", {90, 50, 20}, {230, 170, 30}, {250, 250, 250}},
-        {"Yarrow", "Yetis", "YAR", {210, 230, 250}, {40, 110, 200}, {20, 30, 60}},
-        {"Zephyr Point", "Zeniths", "ZEP", {130, 40, 120}, {150, 220, 230}, {250, 250, 250}},
-        {"Frostburg", "Phantoms", "FRB", {50, 50, 60}, {140, 200, 250}, {250, 250, 250}},
-    }};
+std::vector<TeamInfo> read_league(const Output& out) {
+    const std::string source = read_source(out, "teams/league.txt");
+    std::istringstream lines(source);
+    std::string line;
+    std::vector<TeamInfo> teams;
+    auto quoted = [](std::istringstream& in) {
+        std::string word, text;
+        in >> std::ws;
+        if (in.peek() != '"')
+            throw std::runtime_error("league.txt: a name without its quotes");
+        in.get();
+        std::getline(in, text, '"');
+        return text;
+    };
+    auto colour = [](const std::string& hex) {
+        const unsigned long v = std::stoul(hex, nullptr, 16);
+        return std::array<uint8_t, 3>{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    };
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        TeamInfo t;
+        std::string primary, secondary, trim;
+        in >> t.number >> t.code;
+        t.city = to_cp1252(quoted(in));
+        t.name = to_cp1252(quoted(in));
+        in >> primary >> secondary >> trim;
+        t.coach = to_cp1252(quoted(in));
+        for (uint8_t& v : t.tactics) {
+            int n = -1;
+            in >> n;
+            if (n < 0 || n > 2)
+                throw std::runtime_error("league.txt: team " + std::to_string(t.number) + ": a tactic outside 0-2");
+            v = static_cast<uint8_t>(n);
+        }
+        t.primary = colour(primary);
+        t.secondary = colour(secondary);
+        t.trim = colour(trim);
+        if (t.number != int(teams.size()) || t.code.size() != 3)
+            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " out of order or without code");
+        teams.push_back(t);
+    }
+    if (teams.size() != kLeagueTeams)
+        throw std::runtime_error("league.txt: the league needs 26 teams");
     return teams;
 }
 

@@ -46,14 +46,15 @@ struct ScreenTexts {
 // Reads data/lan/sNN.txt.
 ScreenTexts read_screen_texts(const Output& out, int screen);
 
-// The stand-in league: 26 teams, 0-25.
+// The stand-in league (data/teams/league.txt): 26 teams, 0-25.
 struct TeamInfo {
-    const char* city;
-    const char* name;
-    const char* code;           // three letters
-    std::array<uint8_t, 3> primary, secondary, trim; // RGB
+    int number = 0;
+    std::string code; // three letters
+    std::string city, name, coach;
+    std::array<uint8_t, 3> primary{}, secondary{}, trim{}; // RGB
+    std::array<uint8_t, 6> tactics{};                      // the coach's settings, 0-2
 };
 constexpr int kLeagueTeams = 26;
-const std::array<TeamInfo, kLeagueTeams>& league();
+std::vector<TeamInfo> read_league(const Output& out);
 
 } // namespace datagen

@@ -11,6 +11,7 @@ const std::vector<Generator>& generators() {
         {"text tables", generate_text_tables},
         {"fonts", generate_fonts},
         {"menu art", generate_menu_art},
+        {"databases", generate_databases},
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
         {"sounds", generate_sounds},

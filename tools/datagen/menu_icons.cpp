@@ -36,9 +36,9 @@ std::vector<Vec2> shield(float x0, float y0, float x1, float y1) {
 
 } // namespace
 
-Image team_emblem(ArtFaces& faces, int team) {
+Image team_emblem(ArtFaces& faces, const TeamInfo* team) {
     Image img(96, 80);
-    if (team < 0) {
+    if (!team) {
         // The league: a silver shield with the game's monogram.
         img.polygon(shield(14, 2, 82, 78), solid(rgb(20, 24, 40)));
         img.polygon(shield(18, 6, 78, 74), vertical(6, rgb(235, 240, 250), 74, rgb(120, 135, 160)));
@@ -46,7 +46,7 @@ Image team_emblem(ArtFaces& faces, int team) {
         centred_text(img, faces, 48, 50, 26, 0.15, "FL", chrome(28, 52), 2, 1);
         return img;
     }
-    const TeamInfo& t = league()[size_t(team)];
+    const TeamInfo& t = *team;
     const Rgba primary = colour(t.primary), secondary = colour(t.secondary), trim = colour(t.trim);
     img.polygon(shield(6, 2, 90, 78), solid(shade(trim, 0.35f)));
     img.polygon(shield(9, 5, 87, 75), solid(trim));
@@ -54,7 +54,7 @@ Image team_emblem(ArtFaces& faces, int team) {
     // A band across the shield in the second colour.
     img.polygon({{13, 30}, {83, 22}, {83, 34}, {13, 42}}, solid(secondary));
     // One to three stars along the top.
-    const int stars = (team * 7) % 3 + 1;
+    const int stars = (t.number * 7) % 3 + 1;
     for (int s = 0; s < stars; ++s) {
         const float cx = 48 + (s - (stars - 1) / 2.f) * 12, cy = 16;
         std::vector<Vec2> star;
@@ -64,7 +64,9 @@ Image team_emblem(ArtFaces& faces, int team) {
         }
         img.polygon(star, solid(secondary));
     }
-    centred_text(img, faces, 48, 60, 21, 0.12, t.code, solid(secondary), 2.0f, 0);
+    // The code in the second colour, or the trim when the second colour is too dark to read on black.
+    const float light = 0.3f * secondary.r + 0.59f * secondary.g + 0.11f * secondary.b;
+    centred_text(img, faces, 48, 60, 21, 0.12, t.code, solid(light < 0.3f ? trim : secondary), 2.0f, 0);
     return img;
 }
 

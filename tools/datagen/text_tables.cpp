@@ -63,7 +63,7 @@ void generate_text_tables(const Output& out) {
         for (const LanguageCode& l : text_languages()) {
             char name[32];
             std::snprintf(name, sizeof name, "s%02d%sW.LAN", screen, l.file);
-            write_data(out, std::filesystem::path("LAN") / name, TextTableFile(texts, l.source));
+            write_data(out, std::filesystem::path("lan") / name, TextTableFile(texts, l.source));
         }
     }
 }

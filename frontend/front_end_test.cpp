@@ -1,0 +1,244 @@
+// The front end on the stand-in data: the flow from the title into a match or out of the game, the settings
+// file, the controller select's rules and the controller configuration, driven by scripted keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frontend/front_end.h"
+#include "frontend/screens.h"
+#include "frontend/settings_file.h"
+#include "frontend/testing/front_end_fixture.h"
+#include "frontend/text_table.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "match/line_builder.h"
+
+namespace {
+
+using fetest::FrontEndFixture;
+
+constexpr uint32_t kUp = 1u << 0, kDown = 1u << 1, kLeft = 1u << 2, kRight = 1u << 3, kSelect = 1u << 6;
+// The title takes 3 s: 150 frames of 20 ms, and the main menu's first frames.
+constexpr int kMenuFrame = 170;
+
+class FlowTest : public FrontEndFixture {
+protected:
+    void SetUp() override {
+        UseStandInData();
+        g_GameData->setup.SetByte(99, 1); // sound present
+        g_GameData->setup.SetState(kStateMatch);
+        // The six joysticks are absent: their slots stay on no side and hidden.
+        for (Joystick* j : controllers->joysticks)
+            j->enabled = 0;
+    }
+    // Presses at `frame`, each press held for two frames and the next four frames later.
+    static void Presses(int frame, std::initializer_list<uint32_t> keys) {
+        for (uint32_t k : keys) {
+            script[frame] = k;
+            script[frame + 2] = 0;
+            frame += 6;
+        }
+    }
+    void RunFrontEnd() {
+        FrontEnd fe;
+        FrontEnd::AllocBuffers();
+        fe.Run(1);
+        FrontEnd::FreeBuffers();
+    }
+};
+
+TEST_F(FlowTest, AFirstStartHasTheDefaultsAndQuittingSavesThem) {
+    Presses(kMenuFrame, {kUp, kSelect}); // up from the first item wraps to "QUIT"
+    RunFrontEnd();
+    const GameSetup& s = g_GameData->setup;
+    EXPECT_EQ(s.State(), kStateQuit);
+    struct Byte {
+        int at, value;
+    };
+    for (Byte b : {Byte{69, 0}, Byte{79, 5}, Byte{81, 1}, Byte{84, 1}, Byte{85, 0}, Byte{87, 0}, Byte{88, 1},
+                   Byte{90, 1}, Byte{91, 0}, Byte{92, 0}, Byte{93, 10}, Byte{97, 10}, Byte{70, 0}, Byte{72, 1},
+                   Byte{78, 1}, Byte{98, 1}, Byte{31, 8}})
+        EXPECT_EQ(s.Byte(size_t(b.at)), b.value) << "byte " << b.at;
+    const uint32_t devices[8] = {3, 4, 5, 6, 7, 8, 0, 1};
+    for (int slot = 0; slot < 8; ++slot) {
+        EXPECT_EQ(s.ControllerDevice(slot), devices[slot]) << slot;
+        EXPECT_EQ(s.ControllerTeam(slot), 255) << slot;
+    }
+    EXPECT_NE(s.Byte(6), s.Byte(7)) << "two different random teams";
+    EXPECT_LT(s.Byte(6), 26);
+    EXPECT_STREQ(g_GameData->saveName, "noname.t");
+    // The settings file: 23 bytes, then a record for each of the six joystick slots.
+    size_t records = 0;
+    for (Joystick* j : controllers->joysticks)
+        records += 1 + size_t(j->buttonCount);
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+    ASSERT_EQ(saved.size(), 23u + records);
+    EXPECT_EQ(saved[0], 1);
+    EXPECT_EQ(saved, Settings::Encode());
+    EXPECT_TRUE(fatalBoxes.empty());
+}
+
+TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
+    Presses(kMenuFrame, {kDown, kDown, kSelect}); // "PLAY NOW"
+    Presses(kMenuFrame + 80, {kSelect});         // the controller select's choice
+    RunFrontEnd();
+    const GameSetup& s = g_GameData->setup;
+    EXPECT_EQ(s.State(), kStateMatch);
+    EXPECT_EQ(s.ModeWord(), kModeNormalMatch);
+    EXPECT_EQ(s.HomeTeam(), 8);
+    EXPECT_EQ(s.AwayTeam(), 17);
+    EXPECT_EQ(s.Byte(217), 5);
+    EXPECT_EQ(s.Byte(80), 1);
+    for (int side = 0; side < 2; ++side) {
+        const LineupSide& l = g_GameData->lineup[side];
+        EXPECT_EQ(l.record.SkaterCount(), 22) << side;
+        EXPECT_EQ(l.record.GoalieCount(), 2) << side;
+        for (int slot = 6; slot < 42; ++slot)
+            EXPECT_LT(l.record.UnitByte(size_t(slot)), 22) << side << " slot " << slot;
+        EXPECT_EQ(l.record.UnitByte(LineSlot::Goalies), 29) << side;
+    }
+    // Iron Lake's first line and its captain, as the roster places them.
+    EXPECT_EQ(g_GameData->lineup[0].players[0].Number(), 19);
+    EXPECT_EQ(g_GameData->lineup[0].record.UnitByte(LineSlot::Lines), 0);
+    EXPECT_EQ(g_GameData->lineup[1].players[0].Number(), 9);
+    EXPECT_EQ(s.CoachSetting(0, 2), 2) << "Iron Lake's coach shoots from the point";
+    EXPECT_TRUE(fatalBoxes.empty());
+}
+
+TEST_F(FlowTest, TheLanguageListTurnsTheScreensAndTheSettingsFrench) {
+    Presses(kMenuFrame, {kUp, kUp, kSelect}); // "LANGUAGE"
+    Presses(kMenuFrame + 40, {kDown, kSelect}); // French, then the main menu again in French
+    Presses(kMenuFrame + 90, {kUp, kSelect});   // quit
+    RunFrontEnd();
+    EXPECT_EQ(table->Language(), kLanguageFrench);
+    EXPECT_EQ(g_GameData->setup.Language(), kLanguageFrench);
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+    ASSERT_GE(saved.size(), 4u);
+    EXPECT_EQ(saved[0], kLanguageFrench);
+}
+
+TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
+    GameSetup& s = g_GameData->setup;
+    s.SetMatchDefaults(); // a display mode of 640 x 480 x 16 among them
+    for (int slot = 0; slot < 8; ++slot)
+        s.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
+    for (Joystick* other : controllers->joysticks)
+        other->buttonCount = 0;
+    Joystick* j = controllers->joysticks[1]; // slot 1
+    j->buttonCount = 4;
+    const uint8_t map[4] = {9, 8, 7, 6};
+    table->SetLanguage(kLanguageGerman);
+    s.SetByte(70, 3);
+    s.SetByte(75, 0);
+    s.SetByte(95, 4);
+    std::memcpy(j->ButtonMap(), map, 4);
+    ASSERT_EQ(Settings::Save(), 1);
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+    EXPECT_EQ(saved.size(), 23u + 5u + 1u + 4u) << "five joysticks without buttons, one with four";
+
+    // Back from the file into a changed record.
+    table->SetLanguage(kLanguageEnglish);
+    s.SetByte(70, 0);
+    s.SetByte(75, 1);
+    s.SetByte(95, 10);
+    std::memset(j->ButtonMap(), 6, 4);
+    ASSERT_EQ(Settings::Load(), 1);
+    EXPECT_EQ(table->Language(), kLanguageGerman);
+    EXPECT_EQ(s.Byte(70), 3);
+    EXPECT_EQ(s.Byte(75), 0);
+    EXPECT_EQ(s.Byte(95), 4);
+    EXPECT_EQ(std::memcmp(j->ButtonMap(), map, 4), 0);
+
+    // Damaged copies: cut short, a volume of 11, a language the game has no texts for. Nothing changes.
+    s.SetByte(95, 7);
+    for (Bytes bad : {Bytes(saved.begin(), saved.begin() + 20), saved, saved}) {
+        static int n = 0;
+        if (n == 1)
+            bad[20] = 11;
+        if (n == 2)
+            bad[0] = 9;
+        ++n;
+        EXPECT_FALSE(Settings::Apply(bad)) << n;
+        EXPECT_EQ(s.Byte(95), 7) << n;
+        EXPECT_EQ(table->Language(), kLanguageGerman) << n;
+    }
+    // Map records saved for other devices (a seventh joystick record): the fields apply, no map does.
+    Bytes shifted = saved;
+    shifted.push_back(2);
+    shifted.push_back(6);
+    shifted.push_back(7);
+    std::memset(j->ButtonMap(), 6, 4);
+    EXPECT_TRUE(Settings::Apply(shifted));
+    EXPECT_EQ(s.Byte(95), 4);
+    EXPECT_EQ(j->ButtonMap()[0], 6) << "the default map stays";
+    // A record whose length is not the joystick's button count is read past; a map entry outside the
+    // buttons' state entries is no map.
+    Bytes badEntry = saved;
+    badEntry[saved.size() - 1] = 40;
+    EXPECT_TRUE(Settings::Apply(badEntry));
+    EXPECT_EQ(j->ButtonMap()[0], 6);
+    EXPECT_TRUE(fatalBoxes.empty());
+}
+
+TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
+    GameSetup& s = g_GameData->setup;
+    s.SetModeWord(kModeNormalMatch);
+    s.SetByte(6, 8);
+    s.SetByte(7, 17);
+    for (int slot = 0; slot < 8; ++slot) {
+        s.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
+        s.SetControllerTeam(slot, slot < 6 ? 1 : 255);
+    }
+    for (int i = 0; i < 5; ++i)
+        controllers->joysticks[i]->enabled = 1; // the sixth is absent
+    FrontEnd::AllocBuffers();
+    Presses(20, {kLeft, kLeft, kRight, kRight, kRight, kSelect}); // keyboard player 0, slot 6
+    EXPECT_EQ(ControllerSelect::Run(s.bytes + 15), 1);
+    EXPECT_EQ(s.ControllerTeam(5), 255) << "the absent joystick takes no side";
+    // Left: away had room after the absent one left (5), so the keypad joined it; then right twice to
+    // the middle and home, and a third right changes nothing.
+    EXPECT_EQ(s.ControllerTeam(6), 0);
+    EXPECT_EQ(ControllerSelect::awayCount, 5);
+    EXPECT_EQ(ControllerSelect::homeCount, 1);
+    FrontEnd::FreeBuffers();
+
+    // With six away, the seventh press left is refused.
+    for (int slot = 0; slot < 6; ++slot)
+        s.SetControllerTeam(slot, 1);
+    controllers->joysticks[5]->enabled = 1;
+    s.SetControllerTeam(6, 255);
+    FrontEnd::AllocBuffers();
+    script.clear();
+    Presses(frames + 20, {kLeft, kSelect});
+    EXPECT_EQ(ControllerSelect::Run(s.bytes + 15), 1);
+    EXPECT_EQ(s.ControllerTeam(6), 255);
+    EXPECT_EQ(ControllerSelect::awayCount, 6);
+    FrontEnd::FreeBuffers();
+}
+
+TEST_F(FlowTest, AButtonTakesTheActionUnderTheCursor) {
+    GameSetup& s = g_GameData->setup;
+    s.SetControllerDevice(0, 3);
+    Joystick* j = controllers->joysticks[0];
+    j->enabled = 1;
+    j->buttonCount = 8;
+    const uint8_t defaults[8] = {7, 8, 6, 10, 9, 11, 13, 12};
+    std::memcpy(j->ButtonMap(), defaults, 8);
+    g_Menu.activeSlot = 0;
+    FrontEnd::AllocBuffers();
+    scriptDevice = 3;
+    // Right to the second tab (the cursor on the first action, "shoot", state entry 6), then the joystick's
+    // button 0 (which drives entry 7 through its map), right to the last tab and any button.
+    Presses(20, {kRight, 1u << 7, kRight, 1u << 8});
+    EXPECT_EQ(ControllerConfig::Run(s.bytes + 32, 8), 1);
+    const uint8_t swapped[8] = {6, 8, 7, 10, 9, 11, 13, 12};
+    EXPECT_EQ(std::memcmp(j->ButtonMap(), swapped, 8), 0)
+        << "button 0 shoots now; button 2, which did, takes button 0's former entry";
+    FrontEnd::FreeBuffers();
+    // A keyboard slot has nothing to configure.
+    g_Menu.activeSlot = 6;
+    s.SetControllerDevice(6, 0);
+    EXPECT_EQ(ControllerConfig::Run(s.bytes + 32, 8), 1);
+}
+
+} // namespace

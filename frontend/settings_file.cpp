@@ -1,0 +1,185 @@
+#include "frontend/settings_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/file_access.h"
+#include "frontend/sound_calls.h"
+#include "frontend/text_table.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "shim/winbase.h"
+
+namespace {
+
+constexpr int kControllerSlots = 8;
+constexpr int kMaxVolume = 10;
+constexpr int kCameraPresets = 8;
+
+// The joystick of a controller slot, or null.
+Controller* SlotJoystick(int slot) {
+    if (!g_GameData || !g_ControllerManager)
+        return nullptr;
+    const uint32_t device = g_GameData->setup.ControllerDevice(slot);
+    Controller* c = device <= 8 ? g_ControllerManager->Device(static_cast<int>(device)) : nullptr;
+    return ControllerIsJoystick(c) ? c : nullptr;
+}
+
+bool Offered(int language) {
+    return language == kLanguageEnglish || language == kLanguageFrench || language == kLanguageGerman;
+}
+
+// The volumes go to the sound system in the order it takes them.
+void ApplyVolumes(const GameSetup& s) {
+    SetMusicVolume(s.Byte(95), 0);
+    SetOrganVolume(s.Byte(96), 0);
+    SetEffectsVolume(s.Byte(93), 0);
+    SetAnnouncerVolume(s.Byte(97), 0);
+    SetCrowdVolume(s.Byte(94), 0);
+}
+
+// The file's full Windows path in the install directory ("C:\game\SAVES\frstlin.CFG").
+std::string InstallPath(const char* name) {
+    return std::string(1, FileAccess::installDrive) + ":" + FileAccess::installPath + name;
+}
+
+} // namespace
+
+int ControllerIsJoystick(Controller* controller) {
+    return controller && controller->IsJoystick() ? 1 : 0;
+}
+
+uint8_t* ControllerButtonMap(Controller* controller) {
+    return controller ? controller->ButtonMap() : nullptr;
+}
+
+int ControllerButtonCount(Controller* controller) {
+    return controller ? controller->buttonCount : 0;
+}
+
+namespace Settings {
+
+std::vector<uint8_t> Encode() {
+    std::vector<uint8_t> f;
+    if (!g_GameData)
+        return f;
+    const GameSetup& s = g_GameData->setup;
+    const uint32_t language = static_cast<uint32_t>(g_TextTable ? g_TextTable->Language() : s.Language());
+    for (int k = 0; k < 4; ++k)
+        f.push_back(static_cast<uint8_t>(language >> (8 * k)));
+    f.push_back(s.Byte(70));
+    for (int b = 72; b <= 78; ++b)
+        f.push_back(s.Byte(b));
+    for (int b = 0; b < 6; ++b)
+        f.push_back(s.Byte(b));
+    for (int b = 93; b <= 97; ++b)
+        f.push_back(s.Byte(b));
+    for (int slot = 0; slot < kControllerSlots; ++slot)
+        if (Controller* j = SlotJoystick(slot)) {
+            const int n = ControllerButtonCount(j);
+            f.push_back(static_cast<uint8_t>(n));
+            const uint8_t* map = ControllerButtonMap(j);
+            f.insert(f.end(), map, map + n);
+        }
+    return f;
+}
+
+bool Apply(const std::vector<uint8_t>& f) {
+    if (!g_GameData || f.size() < kSettingsFixedSize)
+        return false;
+    GameSetup& s = g_GameData->setup;
+    // Every value must be one the game has: a damaged file changes nothing.
+    const int32_t language = static_cast<int32_t>(bytes::U32(f.data()));
+    const uint16_t width = bytes::U16(&f[12]), height = bytes::U16(&f[14]), depth = bytes::U16(&f[16]);
+    bool sound = true;
+    for (size_t k = 18; k < 23; ++k)
+        sound = sound && f[k] <= kMaxVolume;
+    bool drawing = f[4] < kCameraPresets;
+    for (size_t k = 5; k < 12; ++k)
+        drawing = drawing && f[k] <= 1;
+    const bool mode = depth == 16 && width >= 320 && width <= 4096 && height >= 200 && height <= 4096;
+    if (!Offered(language) || !sound || !drawing || !mode)
+        return false;
+
+    if (g_TextTable)
+        g_TextTable->SetLanguage(language);
+    else
+        s.SetByte(98, static_cast<uint8_t>(language));
+    s.SetByte(70, f[4]);
+    for (int b = 72; b <= 78; ++b)
+        s.SetByte(size_t(b), f[size_t(b - 72 + 5)]);
+    for (int b = 0; b < 6; ++b)
+        s.SetByte(size_t(b), f[size_t(12 + b)]);
+    for (int b = 93; b <= 97; ++b)
+        s.SetByte(size_t(b), f[size_t(18 + b - 93)]);
+    ApplyVolumes(s);
+
+    // The map records follow the joysticks of the slots in order; they apply only when the records fit the
+    // file exactly as the slots have joysticks now, and each only when its length is the joystick's button
+    // count and every entry is a button's state entry.
+    struct Record {
+        Controller* joystick;
+        size_t at, length;
+    };
+    std::vector<Record> records;
+    size_t at = kSettingsFixedSize;
+    for (int slot = 0; slot < kControllerSlots; ++slot)
+        if (Controller* j = SlotJoystick(slot)) {
+            if (at >= f.size())
+                return true;
+            const size_t n = f[at++];
+            if (n > f.size() - at)
+                return true;
+            records.push_back(Record{j, at, n});
+            at += n;
+        }
+    if (at != f.size())
+        return true;
+    for (const Record& r : records) {
+        if (int(r.length) != ControllerButtonCount(r.joystick))
+            continue;
+        bool valid = true;
+        for (size_t k = 0; k < r.length; ++k)
+            valid = valid && f[r.at + k] >= InputButton0 && f[r.at + k] < kControllerInputs;
+        if (valid)
+            std::memcpy(ControllerButtonMap(r.joystick), &f[r.at], r.length);
+    }
+    return true;
+}
+
+int Load() {
+    FILE* file = FileAccess::Open(kSettingsFile, "rb");
+    if (!file)
+        return 0;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[512];
+    size_t got;
+    // A settings file is small; anything far larger is not one.
+    while ((got = FileAccess::Read(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < 4096)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    FileAccess::Close(file);
+    Apply(bytes);
+    return 1;
+}
+
+int Save() {
+    const std::vector<uint8_t> bytes = Encode();
+    if (bytes.empty())
+        return 0;
+    // The folder may be missing in a fresh install; the settings go there all the same.
+    CreateDirectoryA(InstallPath("SAVES").c_str(), nullptr);
+    const std::string temporary = std::string(kSettingsFile) + ".tmp";
+    FILE* file = FileAccess::Open(temporary.c_str(), "wb");
+    if (!file)
+        return 0;
+    const bool written = FileAccess::Write(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = FileAccess::Close(file) == 0;
+    const std::string from = InstallPath(temporary.c_str()), to = InstallPath(kSettingsFile);
+    // The new contents replace the old in one step, or not at all.
+    const bool replaced = written && closed && CopyFileA(from.c_str(), to.c_str(), FALSE);
+    DeleteFileA(from.c_str());
+    return replaced ? 1 : 0;
+}
+
+} // namespace Settings

@@ -1,0 +1,36 @@
+// The settings file "SAVES\frstlin.CFG": the choices that outlive a run (language, camera preset, drawing
+// options, screen mode, the five volume levels and each joystick's button map). Little-endian, no header:
+// the language (i32), byte 70, bytes 72-78, the width, height and depth (u16 each), bytes 93-97, then for
+// each controller slot 0-7 whose device is a joystick its button count n and n map bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Controller;
+
+constexpr const char* kSettingsFile = "SAVES\\frstlin.CFG";
+// Language, byte 70, bytes 72-78, three words, bytes 93-97.
+constexpr size_t kSettingsFixedSize = 4 + 1 + 7 + 6 + 5;
+
+namespace Settings {
+
+// Reads the file into the game-setup record, the text table's language, the sound volumes and the
+// joysticks' button maps: 1 when it was read, 0 when it could not be opened. A file whose fields are cut
+// short or out of their ranges changes nothing; joystick maps apply only when every record fits the
+// joysticks there are now (so maps saved for other devices never land on the wrong one).
+int Load();
+// Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
+// file stays as it was).
+int Save();
+
+// The file's bytes for the current settings, and applying a file's bytes (for Load, and for tests).
+std::vector<uint8_t> Encode();
+bool Apply(const std::vector<uint8_t>& file);
+
+} // namespace Settings
+
+int ControllerIsJoystick(Controller* controller);
+uint8_t* ControllerButtonMap(Controller* controller);
+int ControllerButtonCount(Controller* controller);

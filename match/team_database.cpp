@@ -1,0 +1,309 @@
+#include "match/team_database.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/file_access.h"
+#include "match/line_builder.h"
+#include "match/rink.h"
+#include "shim/windows.h"
+
+namespace {
+
+constexpr const char* kIndexFile = "plyrdata\\PLAYER.IDX";
+constexpr const char* kPlayerFile = "plyrdata\\PLAYER.PDB";
+constexpr const char* kTeamExtraFile = "plyrdata\\TEAM.ODB";
+constexpr const char* kTeamFile = "plyrdata\\TEAM.TDB";
+constexpr const char* kCoachTacticsFile = "plyrdata\\COACH.ODB";
+constexpr const char* kCoachFile = "plyrdata\\COACH.TDB";
+constexpr size_t kOdbTailSize = 48;
+
+std::vector<uint8_t> s_players, s_teamExtras, s_teams, s_coachTactics, s_coaches;
+const char* s_missingFile = nullptr;
+uint8_t s_odbTail[kOdbTailSize] = {};
+
+// The whole file; empty when it is missing or cannot be read.
+std::vector<uint8_t> ReadWhole(const char* name) {
+    const long size = FileAccess::FileSize(name);
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (FileAccess::ReadSpan(name, bytes.data(), 0, bytes.size()) != 0)
+        return {};
+    return bytes;
+}
+
+// The record of team t in a file of records of `size` bytes, or empty when the file has no such record.
+std::span<const uint8_t> Record(const std::vector<uint8_t>& file, int t, size_t size) {
+    if (t < 0 || (size_t(t) + 1) * size > file.size())
+        return {};
+    return std::span<const uint8_t>(file).subspan(size_t(t) * size, size);
+}
+
+// Notes a missing or short file for the debugger; the caller decides what the game does without it.
+bool Missing(const char* name) {
+    std::string text = std::string("TeamDatabase: missing or damaged ") + name + "\n";
+    OutputDebugStringA(text.c_str());
+    s_missingFile = name;
+    return false;
+}
+
+// A zero-terminated text of at most `size` bytes, which may fill its field without a terminator.
+std::string FieldText(const uint8_t* field, size_t size) {
+    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), size));
+}
+
+void CopyText(uint8_t* to, size_t size, const std::string& text) {
+    std::memset(to, 0, size);
+    std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+}
+
+} // namespace
+
+uint8_t ConvertStrength(uint8_t c39) {
+    if (c39 <= 155)
+        return 19;
+    if (c39 >= 236)
+        return 99;
+    return static_cast<uint8_t>(c39 - 136);
+}
+
+namespace TeamDatabase {
+
+bool LoadIndex() {
+    const std::vector<uint8_t> extras = ReadWhole(kTeamExtraFile);
+    std::memset(s_odbTail, 0, sizeof s_odbTail);
+    if (extras.size() >= kTeamOdbTail + kOdbTailSize)
+        std::memcpy(s_odbTail, extras.data() + kTeamOdbTail, kOdbTailSize);
+    return ApplyIndex(ReadWhole(kIndexFile));
+}
+
+bool ApplyIndex(const std::vector<uint8_t>& index) {
+    if (!g_GameData)
+        return false;
+    std::memset(g_GameData->customPlayers, 0, sizeof g_GameData->customPlayers);
+    const bool whole = index.size() >= sizeof g_GameData->playerIndex;
+    for (int row = 0; row < kIndexTeams; ++row)
+        for (int slot = 0; slot < 32; ++slot) {
+            const size_t at = 2 * (size_t(row) * 32 + size_t(slot));
+            g_GameData->playerIndex[row][slot] = at + 2 <= index.size() ? bytes::U16(index.data() + at) : kNoPlayer;
+        }
+    return whole;
+}
+
+const uint8_t* OdbTail() {
+    return s_odbTail;
+}
+
+const char* MissingFile() {
+    return s_missingFile;
+}
+
+bool Load() {
+    s_players = ReadWhole(kPlayerFile);
+    s_teamExtras = ReadWhole(kTeamExtraFile);
+    s_teams = ReadWhole(kTeamFile);
+    if (s_players.size() < PlayerRecord::kSize)
+        return Missing(kPlayerFile);
+    if (s_teamExtras.size() < kTeamExtraSize)
+        return Missing(kTeamExtraFile);
+    if (s_teams.size() < TeamRecord::kSize)
+        return Missing(kTeamFile);
+    return true;
+}
+
+void Free() {
+    s_players.clear();
+    s_teamExtras.clear();
+    s_teams.clear();
+}
+
+bool LoadCoaches() {
+    s_coachTactics = ReadWhole(kCoachTacticsFile);
+    s_coaches = ReadWhole(kCoachFile);
+    if (s_coachTactics.size() < kCoachTacticsSize)
+        return Missing(kCoachTacticsFile);
+    if (s_coaches.size() < kCoachRecordSize)
+        return Missing(kCoachFile);
+    return true;
+}
+
+void FreeCoaches() {
+    s_coachTactics.clear();
+    s_coaches.clear();
+}
+
+void UseImages(std::vector<uint8_t> players, std::vector<uint8_t> teamExtras, std::vector<uint8_t> teams) {
+    s_players = std::move(players);
+    s_teamExtras = std::move(teamExtras);
+    s_teams = std::move(teams);
+}
+
+void UseCoachImages(std::vector<uint8_t> tactics, std::vector<uint8_t> coaches) {
+    s_coachTactics = std::move(tactics);
+    s_coaches = std::move(coaches);
+}
+
+void MakeCustomPlayer(int n, PlayerRecord* out) {
+    std::memset(out->bytes, 0, sizeof out->bytes);
+    if (!g_GameData || n < 0 || n >= kCustomPlayers)
+        return;
+    const uint8_t* c = g_GameData->customPlayers[n];
+    uint8_t* r = out->bytes;
+    bytes::SetU16(r + PlayerField::Id, static_cast<uint16_t>(kFirstCustomId + n));
+    bytes::SetU16(r + PlayerField::MediaId, static_cast<uint16_t>(kFirstCustomId + n));
+    const uint16_t position = bytes::U16(c + 4) & 15;
+    bytes::SetU16(r + PlayerField::Position, position);
+    const std::string first = FieldText(c + 6, 7), last = FieldText(c + 13, 16);
+    CopyText(r + PlayerField::FullName, 25, first + " " + last);
+    r[PlayerField::TeamByte] = 255;
+    std::memcpy(r + PlayerField::FirstName, c + 6, 7);
+    std::memcpy(r + PlayerField::LastName, c + 13, 16);
+    r[PlayerField::Number] = c[29];
+    // The ratings the custom record leaves open are drawn from its own seed, by the C library's rule, in a
+    // generator of their own: the game's shared one keeps its sequence.
+    CRand15 random(bytes::U32(c));
+    auto draw = [&](int m) { return random.Next() % m; };
+    if (IsSkaterPosition(position)) {
+        r[64] = c[36];
+        r[65] = c[35];
+        r[66] = static_cast<uint8_t>(draw(50) + 50);
+        r[67] = c[30];
+        r[68] = static_cast<uint8_t>(std::clamp(c[30] + draw(21) - 10, 40, 99));
+        r[69] = ConvertStrength(c[39]);
+        r[70] = static_cast<uint8_t>(draw(50) + 50);
+        r[72] = c[31];
+        r[73] = c[32];
+        r[74] = c[34];
+        r[75] = c[33];
+        r[76] = static_cast<uint8_t>(draw(50) + 50);
+        r[77] = static_cast<uint8_t>(((r[72] + r[74] + r[75] + r[67]) * 15 + (r[68] + r[73]) * 16 + r[65] * 8) / 100);
+        r[78] = static_cast<uint8_t>(c[39] >= 215 && r[65] >= 80 ? draw(30) + 70 : draw(40) + 30);
+        r[79] = static_cast<uint8_t>(draw(35) + 65);
+    } else {
+        r[65] = static_cast<uint8_t>(draw(60) + 40);
+        r[66] = static_cast<uint8_t>(draw(60) + 40);
+        r[67] = c[30];
+        r[68] = ConvertStrength(c[39]);
+        r[69] = c[32];
+        r[70] = c[33];
+        r[71] = c[31];
+        r[72] = c[34];
+        r[73] = static_cast<uint8_t>(draw(60) + 40);
+        r[74] = static_cast<uint8_t>((r[71] + r[70] + r[65] + r[67] + r[69]) / 5);
+    }
+    std::memcpy(r + PlayerField::CardBytes, c + 37, 6);
+    CopyText(r + PlayerField::Text7, 7, FieldText(c + 43, 7));
+    // The custom text (up to 33 characters) is cut to its field rather than run into the next one.
+    CopyText(r + PlayerField::Text17, 17, FieldText(c + 50, 34));
+}
+
+namespace {
+
+// A custom player that was never made (all its bytes 0) has no record: its slot stays empty.
+bool CustomPlayerExists(int n) {
+    const uint8_t* c = g_GameData->customPlayers[n];
+    return std::any_of(c, c + kCustomPlayerSize, [](uint8_t b) { return b != 0; });
+}
+
+void SetupSide(int side) {
+    GameSetup& setup = g_GameData->setup;
+    const int team = setup.TeamNumber(side);
+    if (team == 255)
+        return;
+    LineupSide& lineup = g_GameData->lineup[side];
+    const std::span<const uint8_t> extra = Record(s_teamExtras, team, kTeamExtraSize);
+    const std::span<const uint8_t> record = Record(s_teams, team, TeamRecord::kSize);
+    if (team >= kIndexTeams || extra.empty() || record.empty()) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", team);
+        OutputDebugStringA((std::string("TeamDatabase: no team ") + number + " in the databases\n").c_str());
+        std::memset(&lineup, 0, sizeof lineup);
+        return;
+    }
+    std::memcpy(g_GameData->teamBuffer + side * kTeamExtraSize, extra.data(), kTeamExtraSize);
+    std::memcpy(lineup.record.bytes, record.data(), TeamRecord::kSize);
+    std::memset(lineup.record.bytes, 0, 4); // the roster sits beside the record
+    const bool sameTeam =
+        side == 1 && (setup.ModeWord() & kModeNormalMatch) && setup.AwayTeam() == setup.HomeTeam();
+    const int row = sameTeam ? kSameTeamRow : team;
+    std::memset(lineup.players, 0, sizeof lineup.players);
+    int skaters = 0, goalies = 0;
+    const size_t recordsInFile = s_players.size() / PlayerRecord::kSize;
+    for (int slot = 0; slot < kRosterSlots; ++slot) {
+        const uint16_t id = g_GameData->playerIndex[row][slot];
+        PlayerRecord& p = lineup.players[slot];
+        if (id == kNoPlayer)
+            continue;
+        if (id >= kFirstCustomId && id < kFirstCustomId + kCustomPlayers) {
+            if (!CustomPlayerExists(id - kFirstCustomId))
+                continue;
+            TeamDatabase::MakeCustomPlayer(id - kFirstCustomId, &p);
+        } else if (id < recordsInFile) {
+            std::memcpy(p.bytes, s_players.data() + size_t(id) * PlayerRecord::kSize, PlayerRecord::kSize);
+        } else {
+            continue; // an id the player file does not have
+        }
+        (slot < kFirstGoalieSlot ? skaters : goalies)++;
+    }
+    lineup.record.bytes[53] = static_cast<uint8_t>(skaters);
+    lineup.record.bytes[54] = static_cast<uint8_t>(goalies);
+    LineBuilder builder(lineup.record, lineup.players);
+    builder.Build();
+    builder.NoLineChangeSwap(setup.LineChangeRule() != 0);
+    builder.MarkLines();
+}
+
+} // namespace
+
+void SetupTeams(int which) {
+    if (!g_GameData)
+        return;
+    if (which == 0 || which == 2)
+        SetupSide(0);
+    if (which == 1 || which == 2)
+        SetupSide(1);
+    ApplySlotFlags();
+}
+
+void SetupCoaches(int which) {
+    if (!g_GameData)
+        return;
+    for (int side = 0; side < 2; ++side) {
+        if (!((side == 0 && (which == 0 || which == 2)) || (side == 1 && (which == 1 || which == 2))))
+            continue;
+        const int team = g_GameData->setup.TeamNumber(side);
+        if (team == 255)
+            continue;
+        const std::span<const uint8_t> tactics = Record(s_coachTactics, team, kCoachTacticsSize);
+        const std::span<const uint8_t> coach = Record(s_coaches, team, kCoachRecordSize);
+        if (tactics.empty() || coach.empty())
+            continue;
+        for (int n = 0; n < 6; ++n)
+            g_GameData->setup.SetCoachSetting(side, n, tactics[size_t(n)]);
+        std::memcpy(g_GameData->coachRecords + side * kCoachRecordSize, coach.data(), kCoachRecordSize);
+    }
+}
+
+void ApplySlotFlags() {
+    if (!g_GameData)
+        return;
+    const GameSetup& setup = g_GameData->setup;
+    if (setup.ModeWord() & 0x2000)
+        return;
+    for (int side = 0; side < 2; ++side) {
+        // In a normal match the row is the side; otherwise the team's own row, which teams without one
+        // (TeamTableRow answers -1) do not have.
+        const int row = (setup.ModeWord() & kModeNormalMatch) ? side : TeamTableRow(setup.TeamNumber(side));
+        if (row < 0 || row >= InjuryTable::kRows)
+            continue;
+        LineupSide& lineup = g_GameData->lineup[side];
+        const int skaters = std::min<int>(lineup.record.bytes[53], kFirstGoalieSlot);
+        for (int k = 0; k < skaters; ++k)
+            lineup.players[k].SetInjured(g_GameData->injuries.rows[row][k] != 0);
+    }
+}
+
+} // namespace TeamDatabase
