@@ -14,7 +14,7 @@ configure: deps
 
 # What the game needs to run: the programs, their drivers and the stand-in data.
 game: configure
-	cmake --build $(BUILD) -j $(JOBS) --target game3d
+	cmake --build $(BUILD) -j $(JOBS) --target game3d game2d
 
 play: game
 	scripts/play

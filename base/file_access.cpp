@@ -3,6 +3,7 @@
 #include "shim/crt.h"
 #include "shim/winbase.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,7 +39,7 @@ bool IsWritingMode(const char* mode) {
 
 } // namespace
 
-int LocateCd() {
+int LocateCd(int anyDrive) {
     installDrive = 0;
     std::strcpy(installPath, "\\");
     char current[256];
@@ -66,6 +67,11 @@ int LocateCd() {
         int n = std::snprintf(marker, sizeof marker, "%c:\\%s", root[0], kCdMarker);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof marker)
             continue;
+        if (!anyDrive) {
+            const char drive[4] = {root[0], ':', '\\', '\0'};
+            if (GetDriveTypeA(drive) != DRIVE_CDROM)
+                continue;
+        }
         if (FILE* f = shim_fopen(marker, "r")) {
             std::fclose(f);
             cdDrive = root[0];
@@ -167,3 +173,29 @@ int ReadSpan(const char* name, void* buffer, long offset, size_t length) {
 }
 
 } // namespace FileAccess
+
+int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath) {
+    int written;
+    if (cdDrive == installDrive)
+        written = std::snprintf(out, size, "notepad.exe \"%c:%sfeatures.txt\"", installDrive, installPath);
+    else
+        written = std::snprintf(out, size, "notepad.exe \"%c:\\features.txt\"", cdDrive);
+    if (written < 0 || size_t(written) >= size) {
+        if (size)
+            out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
+int DirectoryOf(const char* path, char* out, size_t size) {
+    const char* slash = std::strrchr(path, '\\');
+    if (const char* other = std::strrchr(path, '/'); other && (!slash || other > slash))
+        slash = other;
+    if (!slash || size_t(slash - path) + 1 >= size)
+        return 0;
+    const size_t length = size_t(slash - path) + 1;
+    std::memcpy(out, path, length);
+    out[length] = '\0';
+    return 1;
+}

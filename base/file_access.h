@@ -16,8 +16,8 @@ extern char cdDrive;          // the drive with "CD_ROM.TAG" at its root; instal
 // Full paths are built into buffers of this size; a path that does not fit is refused.
 constexpr size_t kPathSize = 260;
 
-// Finds the install directory and the CD. Always 1.
-int LocateCd();
+// Finds the install directory and the CD. With `anyDrive` 0 only CD-ROM drives count as the CD. Always 1.
+int LocateCd(int anyDrive = 1);
 
 // Opens `name` in the install directory, else on the CD. Writing modes ("w", "a", "+") open only in the
 // install directory. Null when it opens in neither place.
@@ -47,3 +47,12 @@ long FileSize(const char* name);
 int ReadSpan(const char* name, void* buffer, long offset, size_t length);
 
 } // namespace FileAccess
+
+// The Notepad command line that shows "features.txt": the CD's root when a CD was found, else the install
+// folder. The file's path is quoted so that blanks in the install folder stay part of it. 0 when it does not
+// fit `size`.
+int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath);
+
+// The directory part of a resolved file path, with its trailing backslash: 0 when there is none or it does
+// not fit `size`.
+int DirectoryOf(const char* path, char* out, size_t size);

@@ -19,3 +19,17 @@ void UpdateSoundIfReady() {
     if (hooks && hooks->UpdateSound && hooks->VoicesReady && hooks->VoicesReady())
         hooks->UpdateSound();
 }
+
+void ServiceSoundTick() {
+    const SoundHooks* hooks = GetSoundHooks();
+    if (!hooks)
+        return;
+    if (hooks->UpdateSound && hooks->VoicesReady && hooks->VoicesReady())
+        hooks->UpdateSound();
+    if (hooks->MusicService && hooks->MusicActive && hooks->MusicActive())
+        hooks->MusicService();
+    if (hooks->AnnouncerTick && hooks->AnnouncerReady && hooks->AnnouncerReady())
+        hooks->AnnouncerTick();
+    if (hooks->CrowdTick && hooks->CrowdActive && hooks->CrowdActive())
+        hooks->CrowdTick();
+}

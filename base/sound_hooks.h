@@ -26,3 +26,7 @@ const SoundHooks* GetSoundHooks();
 
 // UpdateSound when the voices are ready; what long loads call between their steps.
 void UpdateSoundIfReady();
+
+// The sound system's servicing on the 16 ms tick: the voices, the music stream, the announcer and the crowd
+// fades, each behind its own ready flag.
+void ServiceSoundTick();

@@ -394,7 +394,19 @@ int DisplayRelease(int all) {
     return 1;
 }
 
+namespace {
+void (*s_presenter)() = nullptr;
+}
+
+void SetDisplayPresenter(void (*presenter)()) {
+    s_presenter = presenter;
+}
+
 void DisplayPresent() {
+    if (s_presenter) {
+        s_presenter();
+        return;
+    }
     tDDraw* display = tPort::display;
     if (!display)
         return;

@@ -85,6 +85,9 @@ int DisplayRelease(int all);
 // The 2D globals give up their surfaces: a display cannot make its surfaces anew while they are held.
 void DisplayForgetSurfaces();
 void DisplayPresent();
+// A program that drives the display without the render port (game2d) presents its own way: DisplayPresent
+// calls `presenter` instead while one is set (null: the port's presenting).
+void SetDisplayPresenter(void (*presenter)());
 void GetCurrentDisplayMode(int32_t* width, int32_t* height, int32_t* bits);
 int ListCurrentDisplayModes(char* text, size_t size, int onlyFitting);
 int32_t ParseCurrentDisplayMode(const char* line);

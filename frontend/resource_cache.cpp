@@ -60,6 +60,19 @@ std::unique_ptr<ContainerImage> ResourceCache::Load(const char* name, int priori
     return copy;
 }
 
+std::unique_ptr<ContainerImage> ResourceCache::Get(const char* name) {
+    if (!name)
+        return nullptr;
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const auto& e) { return _stricmp(e->name, name) == 0; });
+    if (found != entries.end())
+        return Load(name, (*found)->priority);
+    ResourceEntry scratch;
+    if (!ReadEntry(&scratch, name, kReadLimit))
+        return nullptr;
+    return ContainerImage::FromFile(std::move(scratch.data));
+}
+
 std::span<const uint8_t> ResourceCache::FindEntry(const ContainerImage* image, std::string_view name) {
     return image ? image->Find(name) : std::span<const uint8_t>();
 }

@@ -42,6 +42,10 @@ public:
     // not be read whole or is not a container.
     std::unique_ptr<ContainerImage> Load(const char* name, int priority);
 
+    // game2d's match art: the cached entry's copy when the file is cached (the entry moves to the front),
+    // else the file read whole into a copy that is not entered in the cache. Null as for Load.
+    std::unique_ptr<ContainerImage> Get(const char* name);
+
     // The object of that name in an image's directory; empty when there is none.
     static std::span<const uint8_t> FindEntry(const ContainerImage* image, std::string_view name);
 

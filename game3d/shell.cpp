@@ -89,32 +89,6 @@ int CommandLineAsksForConfig(const char* commandLine) {
     return keep ? 0 : 1;
 }
 
-int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath) {
-    int written;
-    if (cdDrive == installDrive)
-        written = std::snprintf(out, size, "notepad.exe \"%c:%sfeatures.txt\"", installDrive, installPath);
-    else
-        written = std::snprintf(out, size, "notepad.exe \"%c:\\features.txt\"", cdDrive);
-    if (written < 0 || size_t(written) >= size) {
-        if (size)
-            out[0] = '\0';
-        return 0;
-    }
-    return 1;
-}
-
-int DirectoryOf(const char* path, char* out, size_t size) {
-    const char* slash = std::strrchr(path, '\\');
-    if (const char* other = std::strrchr(path, '/'); other && (!slash || other > slash))
-        slash = other;
-    if (!slash || size_t(slash - path) + 1 >= size)
-        return 0;
-    const size_t length = size_t(slash - path) + 1;
-    std::memcpy(out, path, length);
-    out[length] = '\0';
-    return 1;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Start-up
 
@@ -407,15 +381,5 @@ void GameTimerTick() {
 }
 
 void SoundTick() {
-    const SoundHooks* hooks = GetSoundHooks();
-    if (!hooks)
-        return;
-    if (hooks->UpdateSound && hooks->VoicesReady && hooks->VoicesReady())
-        hooks->UpdateSound();
-    if (hooks->MusicService && hooks->MusicActive && hooks->MusicActive())
-        hooks->MusicService();
-    if (hooks->AnnouncerTick && hooks->AnnouncerReady && hooks->AnnouncerReady())
-        hooks->AnnouncerTick();
-    if (hooks->CrowdTick && hooks->CrowdActive && hooks->CrowdActive())
-        hooks->CrowdTick();
+    ServiceSoundTick();
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/file_access.h"
 #include "shim/windows.h"
 
 class FileSystem;
@@ -38,17 +39,8 @@ void SoundTick();
 // is "-r0" in any mix of capitals. No token: no dialog.
 int CommandLineAsksForConfig(const char* commandLine);
 
-// The Notepad command line that shows "features.txt": the CD's root when a CD was found, else the install
-// folder. The file's path is quoted so that blanks in the install folder stay part of it. 0 when it does not
-// fit `size`.
-int NotepadCommand(char* out, size_t size, char cdDrive, char installDrive, const char* installPath);
-
 // A key of the match's debug keys (while the match loop runs).
 void DebugKey(WPARAM virtualKey);
-
-// The directory part of a resolved file path, with its trailing backslash: 0 when there is none or it does
-// not fit `size`.
-int DirectoryOf(const char* path, char* out, size_t size);
 
 // The start-up's message boxes.
 constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";

@@ -234,6 +234,9 @@ void ReplayPanelBasePosition(int controlMode, int* x, int* y) {
 namespace {
 constexpr int kRowPitch = 20;
 constexpr int kBarRight = 39; // the bars end here, counted from the column's x
+// The pieces of the line-change art: a row's frame and the energy ramp.
+constexpr int kRowFrameTop = 60, kRowFrameWidth = 54;
+constexpr int kBarTop = 90, kBarHeight = 8;
 constexpr int kSecondColumn = 70;
 constexpr int kSecondColumnRise = 70;
 } // namespace
@@ -247,10 +250,13 @@ void LayoutLineChangePanel(int side, int rowCount, const int16_t energy[8], int 
     auto row = [&](int column, int r, int value) {
         const int colX = x + column * kSecondColumn;
         const int rowY = y - kRowPitch * r + (column ? kSecondColumnRise : 0);
-        out.Add(kArtLineChange, 0, 56, 54, 74, colX, rowY - 2, anchor, mirrored);
+        out.Add(kArtLineChange, 0, kRowFrameTop, kRowFrameWidth, kRowFrameTop + kRowPitch, colX, rowY, anchor,
+                mirrored);
+        // The bar is cut from the ramp's red end, so a tired unit shows red and a fresh one the whole ramp.
         const int width = value < 0 ? 0 : value > 31 ? 31 : value;
         if (width > 0)
-            out.Add(kArtLineChange, 56, 58, 56 + width, 72, colX + kBarRight - width, rowY, anchor, mirrored);
+            out.Add(kArtLineChange, 0, kBarTop, width, kBarTop + kBarHeight, colX + kBarRight - width,
+                    rowY + (kRowPitch - kBarHeight) / 2, anchor, mirrored);
     };
     out.Add(kArtLineChange, 0, 1, 67, 11, x, y + 18, anchor, mirrored);
     for (int r = 0; r < firstColumnRows; ++r)

@@ -152,8 +152,9 @@ TEST(HudLineChange, BarsAreAsWideAsTheEnergyAndEndTogether) {
         for (size_t i = 0; i < list.count; ++i) {
             const HudBlit& b = list.blits[i];
             EXPECT_EQ(b.anchor, kAnchorBottomRight);
-            if (b.top != 58)
+            if (b.top != 90)
                 continue;
+            EXPECT_EQ(b.left, 0); // cut from the ramp's red end
             ++bars;
             // Right-aligned: every bar of a column ends at the same place.
             EXPECT_EQ((b.x + (b.right - b.left)) % 70, 39);

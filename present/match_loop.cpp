@@ -80,43 +80,8 @@ void Note(const char* text, int value) {
     OutputDebugStringA(line);
 }
 
-// The keys of the manual line change: the change key and the unit keys 1-7 of each side.
-bool LineChangeKeyOfKeyboard(int side, int key) {
-    if (!g_Keyboard || key < 0 || key > 7)
-        return false;
-    if (side == 0)
-        return g_Keyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
-    if (key != 0)
-        return g_Keyboard->IsKeyDown(VK_F1 + key - 1) != 0;
-    for (int code : {VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT})
-        if (g_Keyboard->IsKeyDown(code))
-            return true;
-    return false;
-}
-
-// A human controller as the match reads it. The setup's device word is the controller manager's device
-// number (0-2 the keyboard players, 3-8 the joysticks); anything else is no device.
-bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
-    Controller* c = g_ControllerManager && device < uint32_t(ControllerManager::kDevices)
-                        ? g_ControllerManager->Device(int(device))
-                        : nullptr;
-    if (!c || !out)
-        return false;
-    *out = ControllerReading{};
-    for (int n = 0; n < kControllerInputs; ++n) {
-        out->held |= uint32_t(c->current[n] != 0) << n;
-        out->pressed |= uint32_t(c->pressed[n] != 0) << n;
-    }
-    out->actions = c->buttonCount >= 8 ? 8 : c->buttonCount >= 4 ? 4 : 2;
-    return true;
-}
-
 uint32_t PlayingPasses() {
     return MatchFrameCounter;
-}
-
-int InputAttract() {
-    return AttractMode() ? 1 : 0;
 }
 
 void PollControllers() {
@@ -193,11 +158,7 @@ int WaitForEndOfSpeech() {
 }
 
 int MatchLoop() {
-    InputPlayingPasses = PlayingPasses;
-    InputAttractMode = InputAttract;
-    LineChangeKeyDown = LineChangeKeyOfKeyboard;
-    ReadControllerInputs = ReadControllerOfManager;
-
+    InstallMatchInputs(PlayingPasses);
     MatchFrameCounter = 0;
     if (g_ResourceCache)
         g_ResourceCache->Trim();

@@ -15,6 +15,10 @@ extern uint32_t MatchFrameCounter;
 // The attract mode's "  DEMO  " caption, made when such a match starts (null otherwise).
 extern Surface2D* g_DemoCaption;
 
+// Connects the match and the pause test to the input: the keyboard's line-change keys, the controllers
+// through the controller manager, the attract-mode bit, and the loop's count of playing passes.
+void InstallMatchInputs(uint32_t (*playingPasses)());
+
 // Runs one match and returns 1, leaving the game-setup state byte at 7.
 int MatchLoop();
 

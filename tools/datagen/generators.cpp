@@ -15,6 +15,7 @@ const std::vector<Generator>& generators() {
         {"replay panels", generate_replay_panels},
         {"jersey art", generate_jersey_art},
         {"3d art", generate_art3d},
+        {"overhead match art", generate_rink2d_art},
         {"sounds", generate_sounds},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game2d/cdisplay.h"
+#include "match/game_data.h"
+
+namespace {
+
+// A digit strip of `glyphs` glyphs 8 wide, glyph g's columns all g + 1.
+std::unique_ptr<Bitmap> Strip(int glyphs) {
+    std::unique_ptr<Bitmap> b = Bitmap::Alloc(0, 0, 0, glyphs * 8, 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < glyphs * 8; ++c)
+            b->Row(r)[c] = uint8_t(c / 8 + 1);
+    return b;
+}
+
+std::unique_ptr<Bitmap> Filled(int x, int y, int w, int h, uint8_t v) {
+    std::unique_ptr<Bitmap> b = Bitmap::Alloc(0, x, y, w, h);
+    for (int r = 0; r < h; ++r)
+        std::memset(b->Row(r), v, size_t(w));
+    return b;
+}
+
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = Strip(13);
+        digits = Strip(10);
+        panel = Filled(0, 0, 60, 32, 99);
+        display.clockDigits = clock.get();
+        display.scoreDigits = digits.get();
+        display.panelClean = panel.get();
+        display.panelWork = Filled(0, 0, 60, 32, 99);
+        display.scoreClock = Filled(52, 22, 64, 2, 0);
+        display.penaltyClock = Filled(278, 14, 64, 2, 0);
+    }
+    CDisplay display;
+    std::unique_ptr<Bitmap> clock, digits, panel;
+};
+
+} // namespace
+
+TEST_F(HudTest, ClockShowsSecondsAndTenthsInTheLastMinute) {
+    display.DrawClock(0, 9, 5);
+    EXPECT_EQ(display.scoreClockOffset, 24);
+    const Bitmap& c = *display.scoreClock;
+    // Blank minutes tens, then 0, the seconds 0 and 9, and the tenths 5, each glyph + 1 in the strip.
+    EXPECT_EQ(c.Row(0)[0], 13);
+    EXPECT_EQ(c.Row(0)[8], 1);
+    EXPECT_EQ(c.Row(0)[24], 1);
+    EXPECT_EQ(c.Row(0)[32], 10);
+    EXPECT_EQ(c.Row(0)[48], 6);
+    display.DrawClock(12, 30, 0);
+    EXPECT_EQ(display.scoreClockOffset, 0);
+    EXPECT_EQ(c.Row(1)[0], 2);
+    EXPECT_EQ(c.Row(1)[8], 3);
+}
+
+TEST_F(HudTest, ScoresAndPenaltyClock) {
+    display.DrawScores(12, 7);
+    const Bitmap& w = *display.panelWork;
+    EXPECT_EQ(w.Row(22)[33], 2); // "1"
+    EXPECT_EQ(w.Row(22)[41], 3); // "2"
+    EXPECT_EQ(w.Row(9)[33], 99); // no tens: the cell is left as it was
+    EXPECT_EQ(w.Row(9)[41], 8);  // "7"
+    display.DrawPenaltyClock(1, 5);
+    const Bitmap& p = *display.penaltyClock;
+    EXPECT_EQ(p.Row(0)[0], 2);  // 1
+    EXPECT_EQ(p.Row(0)[16], 1); // 0
+    EXPECT_EQ(p.Row(0)[24], 6); // 5
+}
+
+TEST_F(HudTest, PanelTakesOneMessageAtATime) {
+    auto* banner = static_cast<SpriteObject*>(display.AddSceneObject(19));
+    auto* message = static_cast<SpriteObject*>(display.AddSceneObject(16));
+    auto* clear = static_cast<SpriteObject*>(display.AddSceneObject(22));
+    display.DrawHudItem(banner);
+    EXPECT_EQ(display.panelMode, 19);
+    display.DrawHudItem(message);
+    EXPECT_EQ(display.panelMode, 19);
+    display.DrawHudItem(clear);
+    EXPECT_EQ(display.panelMode, 22);
+    display.DrawHudItem(message);
+    EXPECT_EQ(display.panelMode, 16);
+    for (SpriteObject* o : {banner, message, clear})
+        display.RemoveSceneObject(o);
+}
+
+TEST_F(HudTest, GoalWithoutAssistWritesItsLineAndUnknownCharactersStayBlank) {
+    std::unique_ptr<Bitmap> font = Filled(0, 0, 46 * 6, 10, 77);
+    display.font = font.get();
+    display.messageBackground[0] = Filled(100, 14, 120, 30, 5);
+    display.messageBitmap = Filled(100, 14, 120, 30, 0);
+    std::strcpy(display.penaltyNoSecond, "UN");
+    auto* goal = static_cast<SpriteObject*>(display.AddSceneObject(16));
+    goal->payload[0] = 0;
+    goal->payload[1] = 40; // no such roster slot: an empty name
+    goal->payload[2] = 255;
+    display.DrawHudItem(goal);
+    const Bitmap& m = *display.messageBitmap;
+    EXPECT_EQ(m.Row(15)[33], 77);
+    EXPECT_EQ(m.Row(15)[44], 77);
+    EXPECT_EQ(m.Row(15)[46], 5);
+    // A character the font lacks is left out rather than read from beyond the font.
+    display.DrawText(display.messageBitmap.get(), "\x81", 60, 0, 0);
+    EXPECT_EQ(m.Row(0)[60], 5);
+    display.RemoveSceneObject(goal);
+}
+
+TEST(HudLabelsTest, LabelsByNumberOrName) {
+    ASSERT_TRUE(AllocGameData());
+    GameData& data = *g_GameData;
+    data.Record(0).bytes[53] = 2;
+    data.Record(1).bytes[53] = 1;
+    PlayerRecord& named = data.Players(0)[1];
+    std::memcpy(named.bytes + 40, "JOHNNYX", 7); // a first name that fills its field
+    std::memcpy(named.bytes + 47, "LEE", 4);
+    named.bytes[63] = 17;
+    CDisplay display;
+    data.setup.bytes[88] = 0;
+    display.BuildPlayerLabels();
+    EXPECT_EQ(display.labelWidth[1 * 2 + 0], 12); // "17"
+    EXPECT_EQ(display.labelWidth[1 * 2 + 1], 0);  // the away side dresses one skater
+    EXPECT_EQ(display.labelWidth[29 * 2 + 1], 6); // a goalie's "0"
+    data.setup.bytes[88] = 1;
+    display.BuildPlayerLabels();
+    EXPECT_EQ(display.labelWidth[1 * 2 + 0], 18); // "LEE": no first-name bit
+    named.bytes[12] |= 0x80;
+    display.BuildPlayerLabels();
+    EXPECT_EQ(display.labelWidth[1 * 2 + 0], 60); // "JOHNNYXLEE"
+    FreeGameData();
+}

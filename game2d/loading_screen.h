@@ -1,0 +1,8 @@
+// game2d's loading screen as the rink view's set-up drives it: begun with a number of steps, stepped, ended.
+#pragma once
+
+void LoadingScreenBegin(int steps);
+void LoadingScreenStep();
+void LoadingScreenEnd();
+// 1 between Begin and End.
+int LoadingScreenActive();

@@ -1,0 +1,202 @@
+#include "game2d/match_loop2d.h"
+
+#include <cstdio>
+#include <new>
+
+#include "base/timer_wheel.h"
+#include "base/timers.h"
+#include "frontend/resource_cache.h"
+#include "game2d/cdisplay.h"
+#include "game2d/pause_menu2d.h"
+#include "input/controller_manager.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/sound_events.h"
+#include "present/match_loop.h"
+#include "shim/windows.h"
+#include "sound/sound_system.h"
+
+uint32_t MatchLoopState2D = 0;
+uint32_t MatchFrameCounter2D = 0;
+
+namespace {
+
+// Whether the 7 ms match timer counts: the match's frame waits for its calls only then.
+bool s_matchTickOn = false;
+
+void SetMatchTick(bool on) {
+    s_matchTickOn = on;
+    if (on)
+        Timers::EnableMatchTick();
+    else
+        Timers::DisableMatchTick();
+}
+
+uint32_t PlayingPasses() {
+    return MatchFrameCounter2D;
+}
+
+bool AttractMode() {
+    return g_GameData && (g_GameData->setup.bytes[66] & 1);
+}
+
+// After a period, the loop waits for a button on any device or for the commentary to fall silent.
+void WaitForEndOfSpeech() {
+    for (;;) {
+        if (g_ControllerManager)
+            for (int n = 0; n < ControllerManager::kDevices && n < 9; ++n)
+                if (Controller* device = g_ControllerManager->Device(n);
+                    device && Controller::AnyButtonDown(device))
+                    return;
+        if (!CommentaryPumpIsBusy())
+            return;
+        if (g_ControllerManager)
+            g_ControllerManager->Poll();
+    }
+}
+
+} // namespace
+
+int MatchLoop() {
+    InstallMatchInputs(PlayingPasses);
+    MatchFrameCounter2D = 0;
+    if (g_ResourceCache)
+        g_ResourceCache->Trim();
+    if (g_Keyboard) {
+        g_Keyboard->EnterMatchMode();
+        g_Keyboard->buffering = 1;
+    }
+    if (g_CDisplay)
+        g_CDisplay->SetMode(2);
+
+    GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
+    if (setup && setup->State() == kStateMatch) {
+        delete g_Match;
+        g_Match = nullptr;
+        MatchEnvironment env;
+        env.scene = g_CDisplay;
+        env.pauseRequested = [] { return InputPauseRequested(); };
+        env.installMatchTimer = [](void (*callback)()) { Timers::StartMatchTimer(callback); };
+        env.enableMatchTick = SetMatchTick;
+        env.waitForMatchTimer = [] {
+            if (!s_matchTickOn)
+                return false;
+            Sleep(1);
+            return true;
+        };
+        const int32_t periodLength = int32_t(setup->PeriodMinutes()) * 60 * 65536;
+        g_Match = new (std::nothrow) Match(periodLength, env);
+    }
+    if (g_Keyboard) {
+        g_Keyboard->ClearPauseRequest();
+        g_Keyboard->FlushKeys();
+    }
+    // Without a match there is nothing to play: the loop ends at once, as if abandoned.
+    MatchLoopState2D = g_Match ? 1 : 0;
+    if (!g_Match && setup)
+        setup->SetState(kStateAbandoned);
+
+    int endPhase = -1;
+    while (MatchLoopState2D) {
+        if (g_ControllerManager)
+            g_ControllerManager->Poll();
+        GameWheel.AdvanceTo(GameTickCount.load());
+        switch (MatchLoopState2D) {
+        case 1: {
+            const MatchPhase phase = g_Match->Tick();
+            switch (phase) {
+            case kPhaseGameOver:
+                endPhase = phase;
+                if (setup)
+                    setup->SetState(kStateEnded);
+                MatchLoopState2D = 0;
+                break;
+            case kPhasePaused:
+                if (AttractMode()) {
+                    if (setup)
+                        setup->SetState(kStateAbandoned);
+                    SoundEvent(kSoundCommentaryStop, 0, 0, 0);
+                    SoundEvent(kSoundMatchOver, 2, 1, 0);
+                    while (SoundPumpIsBusy()) {
+                    }
+                    MatchLoopState2D = 0;
+                } else {
+                    if (setup)
+                        setup->SetState(kStatePaused);
+                    SetMatchTick(false);
+                    g_PauseMenu.Enter();
+                    SoundEvent(kSoundMatchOver, 0, 0, 0);
+                    MatchLoopState2D = 2;
+                }
+                break;
+            case kPhasePlaying:
+                ++MatchFrameCounter2D;
+                break;
+            case kPhasePeriodOver:
+                endPhase = phase;
+                if (setup)
+                    setup->SetState(kStateEnded);
+                WaitForEndOfSpeech();
+                SoundEvent(kSoundCommentaryStop, 0, 0, 0);
+                MatchLoopState2D = 0;
+                break;
+            case kPhaseAbandoned:
+                endPhase = phase;
+                if (setup)
+                    setup->SetState(kStateAbandoned);
+                SoundEvent(kSoundPeriodEnd, 1, 0, 0);
+                MatchLoopState2D = 0;
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case 2:
+            switch (g_PauseMenu.Run()) {
+            case 1:
+                g_PauseMenu.Leave();
+                if (g_Keyboard)
+                    g_Keyboard->ClearPauseRequest();
+                SetMatchTick(true);
+                MatchLoopState2D = 1;
+                break;
+            case 2:
+                g_PauseMenu.Leave();
+                g_SpriteReplay.Start();
+                MatchLoopState2D = 3;
+                break;
+            default:
+                break;
+            }
+            break;
+        case 3:
+            if (g_SpriteReplay.Step()) {
+                g_SpriteReplay.Stop();
+                SoundEvent(kSoundMenu, 4, 0, 0);
+                g_PauseMenu.Enter();
+                MatchLoopState2D = 2;
+            }
+            break;
+        default:
+            MatchLoopState2D = 0;
+            break;
+        }
+    }
+
+    char line[96];
+    std::snprintf(line, sizeof line, "MatchLoop: match ended in phase %d after %u playing frames\n", endPhase,
+                  unsigned(MatchFrameCounter2D));
+    OutputDebugStringA(line);
+    if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned) && g_Match) {
+        delete g_Match;
+        g_Match = nullptr;
+    }
+    if (g_ControllerManager)
+        g_ControllerManager->Poll();
+    if (g_CDisplay)
+        g_CDisplay->SetMode(0);
+    if (g_Keyboard)
+        g_Keyboard->EnterMenuMode();
+    return 1;
+}

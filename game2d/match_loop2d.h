@@ -1,0 +1,12 @@
+// game2d's match loop: runs one match in the rink view between two passes of the front end.
+#pragma once
+
+#include <cstdint>
+
+// 1 playing, 2 pause menu, 3 instant replay, 0 leave.
+extern uint32_t MatchLoopState2D;
+// Passes whose match tick answered "playing"; a pause request counts only from the fourth.
+extern uint32_t MatchFrameCounter2D;
+
+// Runs the match and returns 1; the game-setup state byte tells how it ended (6 over, 8 abandoned).
+int MatchLoop();

@@ -1,0 +1,347 @@
+#include "game2d/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/app_state.h"
+#include "base/block_heap.h"
+#include "base/block_reader.h"
+#include "base/file_access.h"
+#include "base/file_system.h"
+#include "base/sound_hooks.h"
+#include "base/timer_wheel.h"
+#include "base/timers.h"
+#include "engine/display_devices.h"
+#include "frontend/front_end.h"
+#include "frontend/resource_cache.h"
+#include "frontend/text_table.h"
+#include "game2d/cdisplay.h"
+#include "game2d/display2d.h"
+#include "game2d/match_loop2d.h"
+#include "input/controller_manager.h"
+#include "input/message_pump.h"
+#include "match/game_data.h"
+#include "match/match_profile.h"
+#include "match/sound_events.h"
+#include "sound/sound_system.h"
+
+FileSystem* g_FileSystem = nullptr;
+
+namespace {
+
+bool s_timersStarted = false;
+bool s_shutDown = false;
+int s_soundResult = 0;
+
+constexpr int kNoFrontEndExit = -1;
+constexpr int kTimerPoolSize = 40;
+constexpr int kServicesVersion = 31;
+
+// The wait for speech to end at shutdown is bounded: the timers are already stopped, so a sound system that
+// stays busy would otherwise hold the program for ever.
+constexpr int kSoundWaitSteps = 200;
+constexpr DWORD kSoundWaitStepMs = 10;
+
+void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
+    char resolved[FileAccess::kPathSize];
+    char dir[256];
+    bool found = false;
+    if (std::strcmp(reference, "system\\dsaudio.dll") == 0) {
+        // The audio driver is a shared object: in the installed game's SYSTEM folder, or beside the program
+        // in a build tree.
+        found = FileAccess::ResolvePath("system\\dsaudio.so", resolved) ||
+                FileAccess::ResolvePath("dsaudio.so", resolved);
+    } else {
+        found = FileAccess::ResolvePath(reference, resolved);
+    }
+    if (found && DirectoryOf(resolved, dir, sizeof dir))
+        set(dir);
+}
+
+void HideCursor() {
+    while (ShowCursor(FALSE) >= 0) {
+    }
+}
+
+void ShowCursorAgain() {
+    while (ShowCursor(TRUE) < 1) {
+    }
+}
+
+void WindowToBottomHidden() {
+    if (MainWindow)
+        SetWindowPos(MainWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) {
+        MessageBoxA(nullptr, kWin95Text, kWin95Caption, MB_OK);
+        return 0;
+    }
+    if (previous)
+        return 0;
+    SetCommandLineCopy(commandLine);
+    FileAccess::LocateCd(CommandLineHas("99"));
+
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassA(&windowClass))
+        return 0;
+    MainWindow = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, kWindowClass, WS_POPUP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+    if (!MainWindow)
+        return 0;
+    ShowWindow(MainWindow, showCommand);
+    UpdateWindow(MainWindow);
+    SetFocus(MainWindow);
+
+    if (!Display2D::ProbeDisplay() || !Display2D::CreateDisplay())
+        return 0;
+    if (!Display2D::DisplaySetMode(640, 480, 16))
+        return 0;
+    if (!Display2D::g_Display.fullScreen && !Display2D::CreateSurfaces())
+        return 0;
+    // The front end presents through this layer.
+    SetDisplayPresenter(Display2D::DisplayPresent);
+    ShellReady = 1;
+    GameInit2();
+
+    MSG message{};
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageA(&message, nullptr, 0, 0))
+                break;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else if (RunFlag) {
+            GameMain();
+        } else {
+            break;
+        }
+    }
+    Display2D::ReleaseDisplay(1);
+    return static_cast<int>(message.wParam);
+}
+
+int GameInit2() {
+    HideCursor();
+    Timers::Init();
+    Timers::StartGameTimer(GameTimerTick);
+    g_ControllerManager = new (std::nothrow) ControllerManager;
+    return 1;
+}
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        // The game may be running under this message's dispatch: the teardown ends the process rather than
+        // return into a game whose objects it has freed.
+        RunFlag = 0;
+        ShowCursorAgain();
+        ExitGame();
+    case WM_SIZE:
+        if (Display2D::g_Display.fullScreen) {
+            Display2D::g_Display.output =
+                RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        } else {
+            RECT client{};
+            GetClientRect(window, &client);
+            POINT corner{0, 0};
+            ClientToScreen(window, &corner);
+            Display2D::g_Display.output =
+                RECT{corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
+        }
+        return 0;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP: {
+        const bool active = wParam && GetForegroundWindow() == window && !IsIconic(window);
+        if (active) {
+            RunFlag = 1;
+            SetForegroundWindow(window);
+            DisplaySuspended = 0;
+            InactiveRedraw = 0;
+        } else {
+            RunFlag = 0;
+            InactiveRedraw = 1;
+            DisplaySuspended = 1;
+            SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (g_Keyboard)
+            g_Keyboard->KeyDown(wParam, lParam);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (g_Keyboard)
+            g_Keyboard->KeyUp(wParam, lParam);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
+            return 1;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The game
+
+void GameMain() {
+    // The shared simulation plays with game2d's speeds, limits and frame timing.
+    SetMatchProfile(&kGame2dProfile);
+    new CDisplay;
+    g_FileSystem = new (std::nothrow) FileSystem;
+    if (!g_FileSystem) {
+        std::printf("Unable to initialize file system!\n");
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    InitSystemServices(kServicesVersion, "Version 31 Final");
+    CreateTimerPool(kTimerPoolSize);
+    GameWheel.Init();
+    SoundWheel.Init();
+    InitFileDevice();
+    SoundVoiceUpdate = 1;
+    SoundWindow = MainWindow;
+    ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
+    ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);
+    ResolveSoundDir("sound\\music\\frontend\\hell.wav", SetFrontEndMusicDir);
+    ResolveSoundDir("sound\\music\\rink\\organ01.wav", SetRinkMusicDir);
+    ResolveSoundDir("sound\\announce\\general\\generaln.anc", SetGeneralAnnouncerDir);
+    ResolveSoundDir("sound\\announce\\players\\ktxbstn.anc", SetPlayerAnnouncerDir);
+    s_soundResult = SoundInit();
+    SoundEvent(kSoundStartUp, 0, 0, 0);
+    Timers::EnableGameTick();
+    s_timersStarted = true;
+
+    bool ready = false;
+    do {
+        g_MenuInput = new (std::nothrow) MenuInput;
+        if (!g_MenuInput)
+            break;
+        g_CDisplay->SetMode(0);
+        if (!g_Keyboard)
+            break;
+        g_Keyboard->EnterMenuMode();
+        g_Keyboard->buffering = 0;
+        if (!g_ControllerManager)
+            break;
+        g_ResourceCache = new (std::nothrow) ResourceCache(g_FileSystem);
+        if (!g_ResourceCache || !AllocGameData())
+            break;
+        new (std::nothrow) TextTable;
+        if (!g_TextTable)
+            break;
+        ready = true;
+    } while (false);
+
+    if (ready) {
+        // The front end entered after a match frees the rink view's scene and art.
+        g_UnloadMatchArt = [] {
+            if (g_CDisplay)
+                g_CDisplay->UnloadArt();
+        };
+        g_ResourceCache->SetBudget(0);
+        GameSetup& setup = g_GameData->setup;
+        setup.bytes[99] = s_soundResult == kSoundNoDirectSound ? 0 : 1;
+        setup.SetState(kStateMatch);
+        do {
+            g_FrontEnd = new (std::nothrow) FrontEnd;
+            if (!g_FrontEnd)
+                std::exit(kNoFrontEndExit);
+            g_FrontEnd->AllocBuffers();
+            g_FrontEnd->Run(1);
+            g_FrontEnd->FreeBuffers();
+            delete g_FrontEnd;
+            g_FrontEnd = nullptr;
+            if (setup.State() != kStateQuit)
+                MatchLoop();
+        } while (setup.State() != kStateQuit);
+        delete g_TextTable;
+        FreeGameData();
+    }
+    RunFlag = 0;
+    ExitGame();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Teardown
+
+void ExitGame() {
+    if (!s_shutDown) {
+        s_shutDown = true;
+        GameShutdown();
+        WindowToBottomHidden();
+        Display2D::ReleaseDisplay(1);
+    }
+    std::fflush(stdout);
+    ExitProcess(0);
+}
+
+void GameShutdown() {
+    if (g_FrontEnd) {
+        g_FrontEnd->FreeBuffers();
+        delete g_FrontEnd;
+        g_FrontEnd = nullptr;
+    }
+    if (g_TextTable) {
+        delete g_TextTable;
+        FreeGameData();
+    }
+    delete g_ResourceCache;
+    g_ResourceCache = nullptr;
+    delete g_ControllerManager;
+    g_ControllerManager = nullptr;
+    delete g_MenuInput;
+    g_MenuInput = nullptr;
+    if (s_timersStarted) {
+        Timers::Shutdown();
+        s_timersStarted = false;
+    }
+    Timers::DisableGameTick();
+    SoundEvent(kSoundShutdown, 0, 0, 0);
+    for (int step = 0; SoundIsBusy() && step < kSoundWaitSteps; ++step) {
+        GameWheel.AdvanceTo(GameTickCount.load());
+        Sleep(kSoundWaitStepMs);
+    }
+    SoundShutdown();
+    delete g_FileSystem;
+    g_FileSystem = nullptr;
+    delete g_CDisplay;
+
+    char command[FileAccess::kPathSize + 32];
+    if (NotepadCommand(command, sizeof command, FileAccess::cdDrive, FileAccess::installDrive,
+                       FileAccess::installPath))
+        WinExec(command, SW_SHOWDEFAULT);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Small routines
+
+void GameTimerTick() {
+    SoundWheel.AdvanceTo(SoundTickCount.load());
+    ++SoundTickCount;
+    ++GameTickCount;
+    ServiceSoundTick();
+}

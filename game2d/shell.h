@@ -1,0 +1,25 @@
+// game2d's process shell: the entry function, the window and its procedure, the idle-driven entry into the
+// game, and the one teardown every way out of the program ends in.
+#pragma once
+
+#include "shim/windows.h"
+
+class FileSystem;
+
+extern FileSystem* g_FileSystem;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Hides the cursor, starts the timers and makes the controller manager; 1.
+int GameInit2();
+// The game: front end and match loop until the game-setup state byte is 7; ends the program.
+[[noreturn]] void GameMain();
+// Releases what GameMain built and starts Notepad on "features.txt".
+void GameShutdown();
+// The teardown; ends the process with exit code 0.
+[[noreturn]] void ExitGame();
+// The 16 ms callback, on the timer thread.
+void GameTimerTick();
+constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";
+constexpr const char* kWin95Caption = "Error: Windows 95 Required";
+constexpr const char* kWindowClass = "KTX FL98_2D";
