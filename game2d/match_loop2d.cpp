@@ -40,21 +40,6 @@ bool AttractMode() {
     return g_GameData && (g_GameData->setup.bytes[66] & 1);
 }
 
-// After a period, the loop waits for a button on any device or for the commentary to fall silent.
-void WaitForEndOfSpeech() {
-    for (;;) {
-        if (g_ControllerManager)
-            for (int n = 0; n < ControllerManager::kDevices && n < 9; ++n)
-                if (Controller* device = g_ControllerManager->Device(n);
-                    device && Controller::AnyButtonDown(device))
-                    return;
-        if (!CommentaryPumpIsBusy())
-            return;
-        if (g_ControllerManager)
-            g_ControllerManager->Poll();
-    }
-}
-
 } // namespace
 
 int MatchLoop() {

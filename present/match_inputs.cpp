@@ -4,6 +4,7 @@
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "match/team.h"
+#include "sound/sound_system.h"
 #include "shim/windows.h"
 
 namespace {
@@ -50,4 +51,18 @@ void InstallMatchInputs(uint32_t (*playingPasses)()) {
     InputAttractMode = AttractMode;
     LineChangeKeyDown = LineChangeKeyOfKeyboard;
     ReadControllerInputs = ReadControllerOfManager;
+}
+
+int WaitForEndOfSpeech() {
+    for (;;) {
+        for (int d = 0; d < ControllerManager::kDevices; ++d) {
+            Controller* c = g_ControllerManager ? g_ControllerManager->Device(d) : nullptr;
+            if (c && Controller::AnyButtonDown(c))
+                return 1;
+        }
+        if (!CommentaryPumpIsBusy())
+            return 0;
+        if (g_ControllerManager)
+            g_ControllerManager->Poll();
+    }
 }

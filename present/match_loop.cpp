@@ -144,19 +144,6 @@ void ReleaseHold(CameraDirector* director) {
 
 } // namespace
 
-int WaitForEndOfSpeech() {
-    for (;;) {
-        for (int d = 0; d < ControllerManager::kDevices; ++d) {
-            Controller* c = g_ControllerManager ? g_ControllerManager->Device(d) : nullptr;
-            if (c && Controller::AnyButtonDown(c))
-                return 1;
-        }
-        if (!CommentaryPumpIsBusy())
-            return 0;
-        PollControllers();
-    }
-}
-
 int MatchLoop() {
     InstallMatchInputs(PlayingPasses);
     MatchFrameCounter = 0;
