@@ -160,13 +160,18 @@ TEST_F(SoundSystemTest, DriverType12MixesInSoftwareBesideTheHardwareVoices) {
         dsm::start_recording();
         SoundEvent(155, 2, 0, 0);
         UpdateSound();
-        shim::clock::advance(1300);
+        shim::clock::advance(1200);
+        for (int tick = 0; tick < 20; ++tick) {
+            UpdateSound();
+            shim::clock::advance(16);
+        }
         const std::vector<int16_t> heard = dsm::stop_recording();
         size_t loud = 0;
         for (int16_t s : heard)
             loud += std::abs(s - 11998) <= 2; // 12000 at gain 32767
         EXPECT_GT(loud, 1000u);
         SoundShutdown();
+        ResetSoundControl();
     }
 }
 

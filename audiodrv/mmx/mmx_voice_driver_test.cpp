@@ -142,9 +142,10 @@ TEST_F(MmxVoiceTest, VoiceGoesThroughItsStates) {
     EXPECT_EQ(driver->VoiceStatus(voice, 0), 1 | 4);
     EXPECT_TRUE(Mixer().Playing());
     shim::clock::advance(1200);
-    // 2000 samples at 512 frames a block: the fourth block holds the end.
+    // 2000 samples at 512 frames a block: the fourth block holds the end. The game's 16 ms tick writes a
+    // block of 23 ms each time, so the queue stays ahead of the play cursor.
     for (int i = 0; i < 6; ++i) {
-        shim::clock::advance(24);
+        shim::clock::advance(16);
         driver->Update();
     }
     EXPECT_EQ(driver->Voice(voice)->state, MixVoice::kIdle);
