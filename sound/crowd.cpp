@@ -263,6 +263,16 @@ void StepChannel(CrowdFadeChannel& c, CrowdSlot*& layer) {
     }
 }
 
+// A reaction at `level` of the crowd volume, unless the last one of its kind was less than 21 ticks ago.
+void OneShot(uint8_t group, uint8_t level, uint32_t& last) {
+    const uint32_t now = Now();
+    if (now - last <= kCheerGap && last != 0)
+        return;
+    last = now;
+    if (s_groups)
+        StartGroupLocked(group, static_cast<uint16_t>(level * s_crowdVolume / 128), s_groups[group].pitch);
+}
+
 } // namespace
 
 void FillCrowdGroups(CrowdGroup* table) {
@@ -313,23 +323,12 @@ void CrowdAmbience::Swell(uint8_t level, int16_t rise, int16_t hold, int16_t dec
 
 void CrowdAmbience::Reaction(uint8_t level) {
     Hold hold(s_lock);
-    const uint32_t now = Now();
-    if (now - s_lastReaction <= kCheerGap && s_lastReaction != 0)
-        return;
-    s_lastReaction = now;
-    if (s_groups)
-        StartGroupLocked(kReactionGroup, static_cast<uint16_t>(level * s_crowdVolume / 128), s_groups[kReactionGroup].pitch);
+    OneShot(kReactionGroup, level, s_lastReaction);
 }
 
 void CrowdAmbience::AltReaction(uint8_t level) {
     Hold hold(s_lock);
-    const uint32_t now = Now();
-    if (now - s_lastAltReaction <= kCheerGap && s_lastAltReaction != 0)
-        return;
-    s_lastAltReaction = now;
-    if (s_groups)
-        StartGroupLocked(kAltReactionGroup, static_cast<uint16_t>(level * s_crowdVolume / 128),
-                         s_groups[kAltReactionGroup].pitch);
+    OneShot(kAltReactionGroup, level, s_lastAltReaction);
 }
 
 void CrowdAmbience::GoalReaction(int32_t side) {
