@@ -537,3 +537,8 @@ void DsPlimDrv::EnvelopeStep(DsVoice& v, const SampleDesc& s) {
     }
     SweepKeepAlive();
 }
+
+IDirectSound* DsDirectSound() {
+    Hold hold(Lib().busy);
+    return Lib().directSound;
+}

@@ -78,3 +78,7 @@ private:
 
 // The keep-alive buffer's frequency, which the envelope steps sweep (for tests).
 int32_t DsKeepAliveFrequency();
+
+// The DirectSound object the library was given by CPlimDrv::Init (null before): the clips and streams of
+// the library make their buffers on it.
+IDirectSound* DsDirectSound();
