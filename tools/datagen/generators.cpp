@@ -17,6 +17,8 @@ const std::vector<Generator>& generators() {
         {"3d art", generate_art3d},
         {"overhead match art", generate_rink2d_art},
         {"sounds", generate_sounds},
+        // After the databases: it speaks the names of their players.
+        {"announcer", generate_announcer},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},
