@@ -95,7 +95,7 @@ public:
             s_nodes[i].next = i + 1 < count_ ? &s_nodes[i + 1] : nullptr;
         g_SoundControl.commentaryRunning = 1;
         g_SoundControl.queueTimer = GameWheel.Add(QueueCommentary, delay);
-        AnnouncerSetVolume(static_cast<uint16_t>(g_SoundControl.announcerVolume * loudness / 65536));
+        AnnouncerSetVolume(static_cast<uint16_t>(uint32_t{g_SoundControl.announcerVolume} * loudness / 65536));
     }
 
 private:
