@@ -89,6 +89,11 @@ void CreateKeepAlive() {
 
 } // namespace
 
+IDirectSound* DsDirectSound() {
+    Hold hold(Lib().busy);
+    return Lib().directSound;
+}
+
 int32_t DsKeepAliveFrequency() {
     Hold hold(Lib().busy);
     return Lib().keepAliveFrequency;
@@ -515,9 +520,4 @@ void DsPlimDrv::EnvelopeStep(DsVoice& v, const SampleDesc& s) {
         break;
     }
     SweepKeepAlive();
-}
-
-IDirectSound* DsDirectSound() {
-    Hold hold(Lib().busy);
-    return Lib().directSound;
 }

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "audiodrv/ds/ds_clip_driver.h"
+#include "audiodrv/ds/ds_stream.h"
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/export.h"
 
@@ -25,6 +26,28 @@ extern "C" int DestroyCPlimDrv(CPlimDrv** driver) {
 
 SHIM_EXPORT(kCreateCPlimDrv, CreateCPlimDrv)
 SHIM_EXPORT(kDestroyCPlimDrv, DestroyCPlimDrv)
+
+// Destroys the stream already in the pointer (a new sound set makes a new stream), then makes a new one.
+extern "C" int CreateCCDDriver(CCDDriver** driver) {
+    if (!driver)
+        return 0;
+    if (*driver)
+        (*driver)->Destroy();
+    *driver = new (std::nothrow) DsStreamDriver;
+    return 0;
+}
+
+extern "C" int DestroyCCDDriver(CCDDriver** driver) {
+    if (!driver)
+        return 0;
+    if (*driver)
+        (*driver)->Destroy();
+    *driver = nullptr;
+    return 0;
+}
+
+SHIM_EXPORT(kCreateCCDDriver, CreateCCDDriver)
+SHIM_EXPORT(kDestroyCCDDriver, DestroyCCDDriver)
 
 // The announcer's clip driver: the object holds nothing, so an earlier one is simply freed.
 extern "C" int CreateCAnnDriver(CAnnDriver** driver) {

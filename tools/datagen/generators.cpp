@@ -17,6 +17,7 @@ const std::vector<Generator>& generators() {
         {"3d art", generate_art3d},
         {"overhead match art", generate_rink2d_art},
         {"sounds", generate_sounds},
+        {"music", generate_music},
         // After the databases: it speaks the names of their players.
         {"announcer", generate_announcer},
         {"videocheck", generate_videocheck},
