@@ -104,7 +104,7 @@ TEST(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     SetEffectsVolume(0, 0);
     SetMusicVolume(0, 0);
     SetOrganVolume(0, 0);
-    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 1);
+    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0); // the music stream is made; with the music and organ off it is silent
     AnnouncerTeamSheets();
     EXPECT_TRUE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
     ASSERT_NE(AnnouncerIndexList(), nullptr);
