@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "base/timer_wheel.h"
+#include "sound/announcer.h"
 
 int CommentaryScheduler(TimerNode* timer);
 int QueueCommentary(TimerNode* timer);
 int CommentaryWait(TimerNode* timer);
+// The phrases of the last composed call, linked (their reactions with them).
+const PhraseNode* CommentaryPhrases();
 // A phrase's crowd reaction, called by the phrase streamer on the timer thread.
 void CrowdReaction(int32_t kind);

@@ -1,6 +1,7 @@
 // dsaudio's factories, found by their decorated names through the library's export table.
 #include <new>
 
+#include "audiodrv/ds/ds_clip_driver.h"
 #include "audiodrv/ds/ds_stream.h"
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/export.h"
@@ -47,3 +48,23 @@ extern "C" int DestroyCCDDriver(CCDDriver** driver) {
 
 SHIM_EXPORT(kCreateCCDDriver, CreateCCDDriver)
 SHIM_EXPORT(kDestroyCCDDriver, DestroyCCDDriver)
+
+// The announcer's clip driver: the object holds nothing, so an earlier one is simply freed.
+extern "C" int CreateCAnnDriver(CAnnDriver** driver) {
+    if (!driver)
+        return 0;
+    delete static_cast<DsAnnDriver*>(*driver);
+    *driver = new (std::nothrow) DsAnnDriver;
+    return 0;
+}
+
+extern "C" int DestroyCAnnDriver(CAnnDriver** driver) {
+    if (!driver)
+        return 0;
+    delete static_cast<DsAnnDriver*>(*driver);
+    *driver = nullptr;
+    return 0;
+}
+
+SHIM_EXPORT(kCreateCAnnDriver, CreateCAnnDriver)
+SHIM_EXPORT(kDestroyCAnnDriver, DestroyCAnnDriver)

@@ -18,6 +18,8 @@ const std::vector<Generator>& generators() {
         {"overhead match art", generate_rink2d_art},
         {"sounds", generate_sounds},
         {"music", generate_music},
+        // After the databases: it speaks the names of their players.
+        {"announcer", generate_announcer},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},

@@ -1,0 +1,188 @@
+// A headless match between the stand-in teams with the announcer's stand-in files behind it: after the first
+// goal the commentary calls it, naming the scorer, and the call is heard in the mix on the virtual device;
+// the match's phrase cache is written at the team sheets and removed at shutdown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/timer_wheel.h"
+#include "match/testing/teams_fixture.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
+#include "shim/windows.h"
+#include "sound/announcer.h"
+#include "sound/commentary.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_control.h"
+#include "sound/sound_dispatcher.h"
+#include "sound/sound_posters.h"
+#include "sound/sound_system.h"
+#include "base/sound_hooks.h"
+#include "sound/testing/sound_test_services.h"
+
+namespace {
+
+namespace dsm = shim::dsound;
+namespace fs = std::filesystem;
+
+class GoalSink final : public SoundEventSink {
+public:
+    int OnSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) override {
+        if (code == 100 && goalFrame < 0 && a) {
+            goalFrame = frame;
+            const auto* record = reinterpret_cast<const int32_t*>(a);
+            std::copy(record, record + 10, goal);
+        }
+        return DispatchSoundEvent(code, a, b, c);
+    }
+    void OnPeriodEndSound() override { DispatchSoundEvent(73, 0, 0, 0); }
+    int frame = 0, goalFrame = -1;
+    int32_t goal[10] = {};
+};
+
+// The players of the stand-in teams take the ids of the players of the stand-in databases, whose names the
+// announcer's files hold.
+void UseDatabaseIds(GameData* data) {
+    std::ifstream in(INSTALL_DIR "/plyrdata/PLAYER.IDX", std::ios::binary);
+    const std::vector<uint8_t> index((std::istreambuf_iterator<char>(in)), {});
+    for (int side = 0; side < 2; ++side) {
+        const int team = data->setup.TeamNumber(side);
+        for (int slot = 0; slot < 32; ++slot) {
+            const size_t at = (static_cast<size_t>(team) * 32 + slot) * 2;
+            if (at + 2 <= index.size() && (index[at] != 0xFF || index[at + 1] != 0xFF)) {
+                data->lineup[side].players[slot].bytes[4] = index[at];
+                data->lineup[side].players[slot].bytes[5] = index[at + 1];
+            }
+        }
+    }
+}
+
+// The root-mean-square level of the left channel over a stretch of the mix.
+double Level(const std::vector<int16_t>& mix, double fromSeconds, double seconds) {
+    const size_t start = static_cast<size_t>(fromSeconds * dsm::kOutputRate);
+    const size_t n = static_cast<size_t>(seconds * dsm::kOutputRate);
+    double sum = 0;
+    for (size_t i = start; i < start + n && 2 * i < mix.size(); ++i)
+        sum += static_cast<double>(mix[2 * i]) * mix[2 * i];
+    return std::sqrt(sum / static_cast<double>(n ? n : 1));
+}
+
+TEST(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
+    const fs::path dir = fs::temp_directory_path() / "announcer_match_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "soundtmp");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+
+    shim::clock::use_manual(0);
+    dsm::reset_machine();
+    StartSoundTestServices();
+    SoundVoiceUpdate = 1;
+    SetAudioDriverDir(INSTALL_DIR "/");
+    SetSoundEffectsDir(INSTALL_DIR "/sound/data/");
+    SetGeneralAnnouncerDir(INSTALL_DIR "/sound/announce/general/");
+    SetPlayerAnnouncerDir(INSTALL_DIR "/sound/announce/players/");
+
+    MatchOptions options;
+    options.periodMinutes = 5;
+    options.seed = 2; // a period whose first goal is scored at home
+    TeamsMatch m(1, options);
+    UseDatabaseIds(m.h.data);
+    GameData* before = g_GameData;
+    g_GameData = m.h.data;
+    ASSERT_EQ(SoundInit(), 0);
+    SoundEvent(51, 0, 0, 0);
+    GoalSink sink;
+    SetSoundEventSink(&sink);
+    // The announcer alone.
+    SetCrowdVolume(0, 0);
+    SetEffectsVolume(0, 0);
+    SetMusicVolume(0, 0);
+    SetOrganVolume(0, 0);
+    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0); // the music stream is made; with the music and organ off it is silent
+    AnnouncerTeamSheets();
+    EXPECT_TRUE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
+    ASSERT_NE(AnnouncerIndexList(), nullptr);
+    EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
+
+    dsm::start_recording();
+    // One frame a game tick: the game wheel moves with the match, and the 16 ms tick services the voices and
+    // the announcer.
+    auto step = [&sink](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ServiceSoundTick();
+            const DWORD before = static_cast<DWORD>(sink.frame * 1000 / 60);
+            ++sink.frame;
+            ++GameTickCount;
+            GameWheel.AdvanceTo(GameTickCount.load());
+            shim::clock::advance(static_cast<DWORD>(sink.frame * 1000 / 60) - before);
+            // The device mixes when it is called; with the effects silent nothing else would call it.
+            dsm::catch_up();
+        }
+    };
+    while (sink.goalFrame < 0 && sink.frame < 60 * 60 * 6) {
+        if (m.h.Frame() != kPhasePlaying && sink.frame > 60 * 60)
+            break;
+        step(1);
+    }
+    ASSERT_GE(sink.goalFrame, 0) << "no goal in the period";
+    // The call is due 700 ticks after the goal; the scheduler sees it within 30 ticks and hands it over 30
+    // ticks later.
+    int composedAt = -1, handedOverAt = -1;
+    std::vector<PhraseNode> call; // the goal call as handed over (the goal's time is called after it)
+    while (sink.frame < sink.goalFrame + 700 + 60 * 12) {
+        step(1);
+        if (composedAt < 0 && g_SoundControl.commentaryRunning)
+            composedAt = sink.frame;
+        if (composedAt >= 0 && handedOverAt < 0 && g_SoundControl.waitTimer) {
+            handedOverAt = sink.frame;
+            for (const PhraseNode* p = CommentaryPhrases(); p; p = p->next)
+                call.push_back(*p);
+        }
+    }
+    const std::vector<int16_t> mix = dsm::stop_recording();
+    SetSoundEventSink(nullptr);
+    ASSERT_GE(composedAt, sink.goalFrame + 700);
+    EXPECT_LE(composedAt, sink.goalFrame + 700 + 31);
+
+    // The call names the scorer, whose phrase was found in the match's cache.
+    const bool away = sink.goal[0] != 0;
+    const auto scorer = static_cast<uint16_t>(sink.goal[1] + (away ? 0 : 5000));
+    ASSERT_GE(call.size(), 4u);
+    EXPECT_EQ(call[3].phraseId, scorer);
+    // Every phrase of the call was found (the ones of this match's players in its cache) and was spoken.
+    int32_t spoken = 0;
+    for (const PhraseNode& p : call) {
+        EXPECT_GT(p.size, 0) << p.phraseId;
+        spoken += p.size;
+    }
+    ASSERT_NE(call[3].index, nullptr);
+    EXPECT_EQ(std::string(call[3].index->path), ".\\soundtmp\\ancache0.anc");
+
+    // Silence until the call, then the voice for the length of its phrases (8-bit at 22050 Hz).
+    const double handedOver = handedOverAt / 60.0;
+    EXPECT_LT(Level(mix, handedOver - 2.0, 1.8), 30);
+    const double length = spoken / 22050.0;
+    EXPECT_GT(length, 1.5);
+    int voiced = 0, stretches = 0;
+    for (double t = handedOver + 0.1; t < handedOver + length - 0.2; t += 0.25, ++stretches)
+        voiced += Level(mix, t, 0.25) > 300;
+    EXPECT_GT(voiced, stretches * 6 / 10);
+    EXPECT_EQ(AnnouncerIsActive(), 0);
+
+    SoundShutdown();
+    EXPECT_FALSE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
+    ResetSoundControl();
+    g_GameData = before;
+    EXPECT_EQ(dsm::live_buffers(), 0);
+    shim::clock::use_real();
+    SetCurrentDirectoryA(previous);
+    fs::remove_all(dir);
+}
+
+} // namespace

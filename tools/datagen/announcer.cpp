@@ -1,0 +1,344 @@
+// The announcer's six files: the general calls of the away voice ("generalx.anc", 3000-3499) and of the home
+// voice ("generaln.anc", 4000-4499), both indexed directly by phrase id; the team phrases ("teamsx.anc",
+// "teamsn.anc") and the players' names of the two demonstration teams ("ktxbstx.anc" by player id,
+// "ktxbstn.anc" by player id + 5000), searched. Every phrase is spoken by espeak-ng, trimmed, given a touch
+// of the arena's hall and stored as 8-bit mono at 22050 Hz, the rate the mixing driver plays clips at.
+//
+// espeak-ng's raw output is kept in a folder beside the install tree, named by what was said and how, so a
+// rebuild only speaks the phrases that changed; the phrases are spoken a dozen at a time.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "announcer_file.h"
+#include "frontend_data.h"
+#include "synth.h"
+
+extern char** environ;
+
+namespace datagen {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace synth;
+
+constexpr double kRate = 22050;
+constexpr int kSpeakers = 12; // espeak-ng runs at once; each mostly waits
+constexpr int kDemoTeams[] = {8, 17};
+constexpr int kHomeNameOffset = 5000;
+constexpr size_t kPlayerSize = 140;
+constexpr int kRosterSlots = 32;
+
+// How a voice speaks: the away side's announcer is level, the home side's livelier and higher.
+struct Voice {
+    const char* name;
+    int speed, pitch;
+    float peak;
+};
+constexpr Voice kAwayVoice = {"en-us", 165, 42, 0.80f};
+constexpr Voice kHomeVoice = {"en-us", 180, 62, 0.95f};
+
+struct Phrase {
+    uint16_t id;
+    std::string text;
+    const Voice* voice;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// What is said
+
+std::string Fill(std::string text, const std::vector<TeamInfo>& league) {
+    for (size_t at; (at = text.find('{')) != std::string::npos;) {
+        const size_t end = text.find('}', at);
+        if (end == std::string::npos)
+            throw std::runtime_error("announcer.txt: unclosed { in " + text);
+        std::istringstream in(text.substr(at + 1, end - at - 1));
+        std::string field;
+        int team = -1;
+        in >> field >> team;
+        if (team < 0 || team >= static_cast<int>(league.size()) || (field != "city" && field != "name"))
+            throw std::runtime_error("announcer.txt: unknown " + text.substr(at, end - at + 1));
+        text.replace(at, end - at + 1, field == "city" ? league[team].city : league[team].name);
+    }
+    return text;
+}
+
+std::map<int, std::string> AuthoredPhrases(const Output& out) {
+    const std::vector<TeamInfo> league = read_league(out);
+    std::istringstream lines(read_source(out, "sound/announcer.txt"));
+    std::map<int, std::string> phrases;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        int id = 0;
+        in >> id;
+        std::string text;
+        std::getline(in >> std::ws, text);
+        if (id <= 0 || id > 65535 || text.empty())
+            throw std::runtime_error("announcer.txt: bad line: " + line);
+        phrases[id] = Fill(text, league);
+    }
+    return phrases;
+}
+
+// The numbers and times the calls are put together from.
+std::map<int, std::string> MadePhrases() {
+    std::map<int, std::string> made;
+    for (int n = 1; n <= 99; ++n)
+        made[2999 + n] = made[3999 + n] = std::to_string(n); // jersey numbers, and seconds from 10 on
+    for (int m = 1; m <= 19; ++m)
+        made[3139 + m] = std::to_string(m) + (m == 1 ? " minute" : " minutes");
+    for (int s = 0; s <= 59; ++s)
+        made[3159 + s] = std::to_string(s) + (s == 1 ? " second" : " seconds");
+    for (int s = 1; s <= 9; ++s)
+        made[3218 + s] = "oh " + std::to_string(s); // the seconds of 2:07
+    for (int m = 2; m <= 20; ++m)
+        made[3226 + m] = std::to_string(m); // the minutes of 2:07
+    return made;
+}
+
+uint16_t U16(const Bytes& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+Bytes ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The players of the demonstration teams, from the databases already written: their ids and names.
+std::map<uint16_t, std::string> DemoPlayers(const Output& out) {
+    const Bytes index = ReadWhole(out.install / "plyrdata" / "PLAYER.IDX");
+    const Bytes players = ReadWhole(out.install / "plyrdata" / "PLAYER.PDB");
+    std::map<uint16_t, std::string> names;
+    for (int team : kDemoTeams) {
+        for (int slot = 0; slot < kRosterSlots; ++slot) {
+            const size_t at = (static_cast<size_t>(team) * kRosterSlots + slot) * 2;
+            if (at + 2 > index.size())
+                continue;
+            const uint16_t id = U16(index, at);
+            const size_t record = static_cast<size_t>(id) * kPlayerSize;
+            if (id == 0xFFFF || record + kPlayerSize > players.size())
+                continue;
+            const uint16_t media = U16(players, record + 4);
+            const char* name = reinterpret_cast<const char*>(&players[record + 14]);
+            names[media] = std::string(name, strnlen(name, 24));
+        }
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Speaking
+
+uint64_t Fnv(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string Key(const Phrase& p) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s-%d-%d|", p.voice->name, p.voice->speed, p.voice->pitch);
+    return buffer + p.text;
+}
+
+fs::path CachedSpeech(const fs::path& cache, const Phrase& p) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(Fnv(Key(p))));
+    return cache / name;
+}
+
+// Starts espeak-ng on one phrase, with the text as one argument (never through a shell), its output to
+// /dev/null. The child's id, or -1.
+pid_t Speak(const Phrase& p, const fs::path& to) {
+    const std::string speed = std::to_string(p.voice->speed), pitch = std::to_string(p.voice->pitch);
+    // A text that began with '-' would be taken for an option.
+    const std::string text = p.text[0] == '-' ? " " + p.text : p.text;
+    const std::string file = to.string();
+    const char* argv[] = {"espeak-ng", "-v", p.voice->name, "-s", speed.c_str(), "-p", pitch.c_str(),
+                          "-w", file.c_str(), text.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int failed = posix_spawnp(&child, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : child;
+}
+
+// Speaks every phrase whose speech is not in the cache yet, a dozen at a time; each lands under a temporary
+// name and is renamed when whole, so an interrupted build leaves no half phrase in the cache.
+void SpeakMissing(const std::vector<Phrase>& phrases, const fs::path& cache) {
+    fs::create_directories(cache);
+    std::map<pid_t, std::pair<fs::path, fs::path>> running;
+    auto reap = [&] {
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        const auto it = running.find(done);
+        if (it == running.end())
+            return;
+        const auto [temporary, final] = it->second;
+        running.erase(it);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(temporary))
+            throw std::runtime_error("espeak-ng failed on " + final.string());
+        fs::rename(temporary, final);
+    };
+    std::map<fs::path, bool> asked;
+    for (const Phrase& p : phrases) {
+        const fs::path final = CachedSpeech(cache, p);
+        if (fs::exists(final) || asked[final])
+            continue;
+        asked[final] = true;
+        while (running.size() >= kSpeakers)
+            reap();
+        fs::path temporary = final;
+        temporary += ".part";
+        const pid_t child = Speak(p, temporary);
+        if (child < 0)
+            throw std::runtime_error("espeak-ng cannot be started: scripts/install-deps installs it");
+        running[child] = {temporary, final};
+    }
+    while (!running.empty())
+        reap();
+}
+
+// espeak-ng's 16-bit mono output as a signal.
+Signal ReadSpeech(const fs::path& path) {
+    const Bytes wave = ReadWhole(path);
+    Signal s;
+    for (size_t at = 12; at + 8 <= wave.size();) {
+        const uint32_t size = wave[at + 4] | (wave[at + 5] << 8) | (wave[at + 6] << 16) | (uint32_t(wave[at + 7]) << 24);
+        if (std::memcmp(&wave[at], "data", 4) == 0) {
+            // espeak-ng leaves the sizes unset when it writes to a pipe; the file's end bounds the data.
+            const size_t end = std::min(wave.size(), at + 8 + static_cast<size_t>(size));
+            for (size_t i = at + 8; i + 1 < end; i += 2)
+                s.push_back(static_cast<int16_t>(U16(wave, i)) / 32768.0f);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (s.empty())
+        throw std::runtime_error("no speech in " + path.string());
+    return s;
+}
+
+// The stretch of a signal louder than `floor`, widened by `before` and `after` samples where there is room.
+Signal Audible(const Signal& s, float floor, size_t before, size_t after) {
+    size_t first = 0, last = s.size();
+    while (first < s.size() && std::abs(s[first]) < floor)
+        ++first;
+    while (last > first && std::abs(s[last - 1]) < floor)
+        --last;
+    first = first > before ? first - before : 0;
+    last = std::min(s.size(), last + after);
+    return Signal(s.begin() + static_cast<long>(first), s.begin() + static_cast<long>(last));
+}
+
+// Trimmed to the speech, in the arena's hall, at the voice's level; the calls run together as a commentator
+// speaks them, so the hall's tail is short and what falls below 8-bit silence is cut.
+Bytes Clip(Signal s, const Voice& voice) {
+    Biquad::high_pass(kRate, 120).apply(s);
+    s = Audible(s, 0.01f, static_cast<size_t>(0.015 * kRate), static_cast<size_t>(0.02 * kRate));
+    hall(s, kRate, 0.15, 0.08f);
+    normalize(s, voice.peak);
+    s = Audible(s, 1.0f / 256, 0, 0);
+    fade_edges(s, kRate, 0.006);
+    return wave_file(pcm8(s), static_cast<uint32_t>(kRate), 1, 8);
+}
+
+} // namespace
+
+Bytes announcer_file(const std::vector<AnnouncerClip>& clips, bool direct) {
+    uint32_t minId = clips.empty() ? 0 : 65535, maxId = 0;
+    for (const AnnouncerClip& c : clips) {
+        minId = std::min<uint32_t>(minId, c.id);
+        maxId = std::max<uint32_t>(maxId, c.id);
+    }
+    const uint32_t count = direct && !clips.empty() ? maxId - minId + 1 : static_cast<uint32_t>(clips.size());
+    Bytes out;
+    const char title[16] = "Announcer File";
+    out.insert(out.end(), title, title + 16);
+    out.insert(out.end(), {1, 'M', static_cast<uint8_t>(direct ? 1 : 0), 0});
+    for (uint32_t v : {minId, maxId, count, 36u})
+        put_u32(out, v);
+    Bytes clipBytes;
+    std::vector<Bytes> table(count, Bytes(12, 0));
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const AnnouncerClip& c = clips[i];
+        Bytes& entry = table[direct ? c.id - minId : i];
+        entry.clear();
+        put_u32(entry, static_cast<uint32_t>(36 + 12 * static_cast<size_t>(count) + clipBytes.size()));
+        put_u32(entry, static_cast<uint32_t>(c.wave.size()));
+        put_u16(entry, static_cast<uint16_t>(c.gap));
+        put_u16(entry, c.id);
+        clipBytes.insert(clipBytes.end(), c.wave.begin(), c.wave.end());
+    }
+    for (const Bytes& entry : table)
+        out.insert(out.end(), entry.begin(), entry.end());
+    out.insert(out.end(), clipBytes.begin(), clipBytes.end());
+    return out;
+}
+
+void generate_announcer(const Output& out) {
+    std::map<int, std::string> general = MadePhrases();
+    for (const auto& [id, text] : AuthoredPhrases(out))
+        general[id] = text;
+
+    // Which file each phrase goes to, in the voice of its side.
+    struct File {
+        const char* folder;
+        const char* name;
+        bool direct;
+        std::vector<Phrase> phrases;
+    };
+    File files[] = {{"general", "generalx.anc", true, {}}, {"general", "generaln.anc", true, {}},
+                    {"players", "teamsx.anc", false, {}},  {"players", "teamsn.anc", false, {}},
+                    {"players", "ktxbstx.anc", false, {}}, {"players", "ktxbstn.anc", false, {}}};
+    for (const auto& [id, text] : general) {
+        const bool home = id >= 4000;
+        const bool team = id % 1000 >= 500;
+        files[(team ? 2 : 0) + (home ? 1 : 0)].phrases.push_back(
+            {static_cast<uint16_t>(id), text, home ? &kHomeVoice : &kAwayVoice});
+    }
+    for (const auto& [id, name] : DemoPlayers(out)) {
+        files[4].phrases.push_back({id, name, &kAwayVoice});
+        files[5].phrases.push_back({static_cast<uint16_t>(id + kHomeNameOffset), name + "!", &kHomeVoice});
+    }
+
+    const fs::path cache = out.install.parent_path() / "voice-cache";
+    std::vector<Phrase> all;
+    for (const File& f : files)
+        all.insert(all.end(), f.phrases.begin(), f.phrases.end());
+    SpeakMissing(all, cache);
+
+    for (const File& f : files) {
+        std::vector<AnnouncerClip> clips;
+        for (const Phrase& p : f.phrases)
+            clips.push_back({p.id, 0, Clip(ReadSpeech(CachedSpeech(cache, p)), *p.voice)});
+        const Bytes bytes = announcer_file(clips, f.direct);
+        for (const auto& root : {out.cd, out.install})
+            write_file(root / "sound" / "announce" / f.folder / f.name, bytes);
+    }
+    // The folder the game writes each match's announcer cache into, as setup makes it.
+    fs::create_directories(out.install / "SOUNDTMP");
+}
+
+} // namespace datagen
