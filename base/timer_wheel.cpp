@@ -1,5 +1,7 @@
 #include "base/timer_wheel.h"
 
+#include "base/sound_hooks.h"
+
 NodePool* TimerPool = nullptr;
 TimerWheel GameWheel;
 TimerWheel SoundWheel;
@@ -132,4 +134,11 @@ TimerNode* TimerWheel::FirstTimer() {
 
 TimerNode* TimerWheel::NextTimer(TimerNode* node) {
     return node ? node->next : nullptr;
+}
+
+void GameTimerTick() {
+    SoundWheel.AdvanceTo(SoundTickCount.load());
+    ++SoundTickCount;
+    ++GameTickCount;
+    ServiceSoundTick();
 }

@@ -113,6 +113,10 @@ extern TimerWheel SoundWheel;
 extern std::atomic<uint32_t> GameTickCount;
 extern std::atomic<uint32_t> SoundTickCount;
 
+// The 16 ms multimedia-timer callback, on the timer thread: advances the sound wheel to the sound tick,
+// counts both ticks, then services the sound system (base/sound_hooks.h).
+void GameTimerTick();
+
 // Sets both tick counts to 1 and makes the root heap; the version arguments are not used. 0, or -1 when the
 // root heap could not be made.
 int InitSystemServices(int version, const char* version_text);

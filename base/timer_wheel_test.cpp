@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "base/sound_hooks.h"
 
 namespace {
 
@@ -234,3 +237,36 @@ TEST_F(TimerWheelTest, TwoThreadsShareThePoolAndTheRootHeap) {
 }
 
 } // namespace
+
+namespace {
+std::vector<int> s_serviced;
+bool s_ready[4];
+} // namespace
+
+TEST(GameTimerTick, CountsAndServicesTheSoundBehindEachFlagInOrder) {
+    static const SoundHooks hooks = {[] { s_serviced.push_back(0); }, [] { s_serviced.push_back(1); },
+                                     [] { s_serviced.push_back(2); }, [] { s_serviced.push_back(3); },
+                                     [] { return s_ready[0]; },       [] { return s_ready[1]; },
+                                     [] { return s_ready[2]; },       [] { return s_ready[3]; }};
+    SetSoundHooks(&hooks);
+    const uint32_t game = GameTickCount.load(), sound = SoundTickCount.load();
+    const struct {
+        bool ready[4];
+        std::vector<int> serviced;
+    } cases[] = {{{true, true, true, true}, {0, 1, 2, 3}},
+                 {{false, true, false, true}, {1, 3}},
+                 {{false, false, false, false}, {}}};
+    uint32_t ticks = 0;
+    for (const auto& c : cases) {
+        std::copy(std::begin(c.ready), std::end(c.ready), s_ready);
+        s_serviced.clear();
+        GameTimerTick();
+        ++ticks;
+        EXPECT_EQ(s_serviced, c.serviced);
+        EXPECT_EQ(GameTickCount.load(), game + ticks);
+        EXPECT_EQ(SoundTickCount.load(), sound + ticks);
+    }
+    SetSoundHooks(nullptr);
+    GameTimerTick(); // nothing installed: counts only
+    EXPECT_EQ(GameTickCount.load(), game + ticks + 1);
+}

@@ -1,64 +1,31 @@
 #include "game2d/shell.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "base/app_state.h"
-#include "base/block_heap.h"
-#include "base/block_reader.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
-#include "base/sound_hooks.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
 #include "engine/display_devices.h"
 #include "frontend/front_end.h"
+#include "frontend/game_services.h"
 #include "frontend/resource_cache.h"
-#include "frontend/text_table.h"
 #include "game2d/cdisplay.h"
 #include "game2d/display2d.h"
 #include "game2d/match_loop2d.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
-#include "match/game_data.h"
 #include "match/match_profile.h"
-#include "match/sound_events.h"
-#include "sound/sound_system.h"
-
-FileSystem* g_FileSystem = nullptr;
 
 namespace {
 
-bool s_timersStarted = false;
 bool s_shutDown = false;
 int s_soundResult = 0;
 
-constexpr int kNoFrontEndExit = -1;
-constexpr int kTimerPoolSize = 40;
-constexpr int kServicesVersion = 31;
-
-// The wait for speech to end at shutdown is bounded: the timers are already stopped, so a sound system that
-// stays busy would otherwise hold the program for ever.
-constexpr int kSoundWaitSteps = 200;
-constexpr DWORD kSoundWaitStepMs = 10;
-
-void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
-    char resolved[FileAccess::kPathSize];
-    char dir[256];
-    bool found = false;
-    if (std::strcmp(reference, "system\\dsaudio.dll") == 0) {
-        // The audio driver is a shared object: in the installed game's SYSTEM folder, or beside the program
-        // in a build tree.
-        found = FileAccess::ResolvePath("system\\dsaudio.so", resolved) ||
-                FileAccess::ResolvePath("dsaudio.so", resolved);
-    } else {
-        found = FileAccess::ResolvePath(reference, resolved);
-    }
-    if (found && DirectoryOf(resolved, dir, sizeof dir))
-        set(dir);
-}
+// The exit code of a run that could not make its file system.
+constexpr int kNoFileSystemExit = 0;
 
 void HideCursor() {
     while (ShowCursor(FALSE) >= 0) {
@@ -211,75 +178,21 @@ void GameMain() {
     // The shared simulation plays with game2d's speeds, limits and frame timing.
     SetMatchProfile(&kGame2dProfile);
     new CDisplay;
-    g_FileSystem = new (std::nothrow) FileSystem;
-    if (!g_FileSystem) {
-        std::printf("Unable to initialize file system!\n");
-        std::fflush(stdout);
-        std::exit(0);
-    }
-    InitSystemServices(kServicesVersion, "Version 31 Final");
-    CreateTimerPool(kTimerPoolSize);
-    GameWheel.Init();
-    SoundWheel.Init();
-    InitFileDevice();
-    SoundVoiceUpdate = 1;
-    SoundWindow = MainWindow;
-    ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
-    ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);
-    ResolveSoundDir("sound\\music\\frontend\\hell.wav", SetFrontEndMusicDir);
-    ResolveSoundDir("sound\\music\\rink\\organ01.wav", SetRinkMusicDir);
-    ResolveSoundDir("sound\\announce\\general\\generaln.anc", SetGeneralAnnouncerDir);
-    ResolveSoundDir("sound\\announce\\players\\ktxbstn.anc", SetPlayerAnnouncerDir);
-    s_soundResult = SoundInit();
-    SoundEvent(kSoundStartUp, 0, 0, 0);
-    Timers::EnableGameTick();
-    s_timersStarted = true;
+    s_soundResult = StartGameServices(kNoFileSystemExit);
 
-    bool ready = false;
-    do {
-        g_MenuInput = new (std::nothrow) MenuInput;
-        if (!g_MenuInput)
-            break;
+    g_MenuInput = new (std::nothrow) MenuInput;
+    if (g_MenuInput) {
         g_CDisplay->SetMode(0);
-        if (!g_Keyboard)
-            break;
-        g_Keyboard->EnterMenuMode();
-        g_Keyboard->buffering = 0;
-        if (!g_ControllerManager)
-            break;
-        g_ResourceCache = new (std::nothrow) ResourceCache(g_FileSystem);
-        if (!g_ResourceCache || !AllocGameData())
-            break;
-        new (std::nothrow) TextTable;
-        if (!g_TextTable)
-            break;
-        ready = true;
-    } while (false);
-
-    if (ready) {
-        // The front end entered after a match frees the rink view's scene and art.
-        g_UnloadMatchArt = [] {
-            if (g_CDisplay)
-                g_CDisplay->UnloadArt();
-        };
-        g_ResourceCache->SetBudget(0);
-        GameSetup& setup = g_GameData->setup;
-        setup.bytes[99] = s_soundResult == kSoundNoDirectSound ? 0 : 1;
-        setup.SetState(kStateMatch);
-        do {
-            g_FrontEnd = new (std::nothrow) FrontEnd;
-            if (!g_FrontEnd)
-                std::exit(kNoFrontEndExit);
-            g_FrontEnd->AllocBuffers();
-            g_FrontEnd->Run(1);
-            g_FrontEnd->FreeBuffers();
-            delete g_FrontEnd;
-            g_FrontEnd = nullptr;
-            if (setup.State() != kStateQuit)
-                MatchLoop();
-        } while (setup.State() != kStateQuit);
-        delete g_TextTable;
-        FreeGameData();
+        if (CreateFrontEndServices([]() -> ResourceCache* {
+                return new (std::nothrow) ResourceCache(g_FileSystem);
+            })) {
+            // The front end entered after a match frees the rink view's scene and art.
+            g_UnloadMatchArt = [] {
+                if (g_CDisplay)
+                    g_CDisplay->UnloadArt();
+            };
+            RunFrontEndAndMatches(s_soundResult, [] { MatchLoop(); });
+        }
     }
     RunFlag = 0;
     ExitGame();
@@ -300,48 +213,12 @@ void ExitGame() {
 }
 
 void GameShutdown() {
-    if (g_FrontEnd) {
-        g_FrontEnd->FreeBuffers();
-        delete g_FrontEnd;
-        g_FrontEnd = nullptr;
-    }
-    if (g_TextTable) {
-        delete g_TextTable;
-        FreeGameData();
-    }
-    delete g_ResourceCache;
-    g_ResourceCache = nullptr;
-    delete g_ControllerManager;
-    g_ControllerManager = nullptr;
-    delete g_MenuInput;
-    g_MenuInput = nullptr;
-    if (s_timersStarted) {
-        Timers::Shutdown();
-        s_timersStarted = false;
-    }
+    FreeFrontEndServices();
+    StopGameTimersIfStarted();
     Timers::DisableGameTick();
-    SoundEvent(kSoundShutdown, 0, 0, 0);
-    for (int step = 0; SoundIsBusy() && step < kSoundWaitSteps; ++step) {
-        GameWheel.AdvanceTo(GameTickCount.load());
-        Sleep(kSoundWaitStepMs);
-    }
-    SoundShutdown();
+    StopSoundSystem();
     delete g_FileSystem;
     g_FileSystem = nullptr;
     delete g_CDisplay;
-
-    char command[FileAccess::kPathSize + 32];
-    if (NotepadCommand(command, sizeof command, FileAccess::cdDrive, FileAccess::installDrive,
-                       FileAccess::installPath))
-        WinExec(command, SW_SHOWDEFAULT);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Small routines
-
-void GameTimerTick() {
-    SoundWheel.AdvanceTo(SoundTickCount.load());
-    ++SoundTickCount;
-    ++GameTickCount;
-    ServiceSoundTick();
+    OpenFeaturesFile();
 }

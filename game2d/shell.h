@@ -4,10 +4,6 @@
 
 #include "shim/windows.h"
 
-class FileSystem;
-
-extern FileSystem* g_FileSystem;
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Hides the cursor, starts the timers and makes the controller manager; 1.
@@ -18,8 +14,6 @@ int GameInit2();
 void GameShutdown();
 // The teardown; ends the process with exit code 0.
 [[noreturn]] void ExitGame();
-// The 16 ms callback, on the timer thread.
-void GameTimerTick();
 constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";
 constexpr const char* kWin95Caption = "Error: Windows 95 Required";
 constexpr const char* kWindowClass = "KTX FL98_2D";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/driver_library.h"
 #include "base/file_access.h"
 #include "engine/render_port.h" // tPortSettings
 #include "shim/types.h"
@@ -28,14 +29,6 @@ bool ChoosePort(uint32_t word, PortChoice* choice);
 // The settings record as GameInit starts it: the window, 640 x 480 x 16, user flag 0, the mode and hardware
 // flag of the choice, an empty driver path.
 tPortSettings MakePortSettings(HWND window, const PortChoice& choice);
-
-// The file a driver library of the data root is on this platform ("system\softraster.dll" is
-// "softraster.so"), null for a library the game does not know.
-const char* DriverLibraryFile(const char* library);
-
-// Finds a driver library's file: in the data root's SYSTEM folder, where the installer puts it, else beside
-// the program. Returns 1 with the full path in `out`, 0 with `out` empty.
-int ResolveDriverLibrary(const char* library, char (&out)[FileAccess::kPathSize]);
 
 // Copies a resolved library file path without its extension into the settings' driver path. A path that
 // does not fit (an install folder deep in the tree) leaves the field empty, so that the port reports the

@@ -1,14 +1,11 @@
 #include "game3d/shell.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/app_state.h"
 #include "base/block_heap.h"
-#include "base/block_reader.h"
 #include "base/config_flags.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
@@ -20,22 +17,18 @@
 #include "engine/render_port.h"
 #include "frontend/config_dialog.h"
 #include "frontend/front_end.h"
+#include "frontend/game_services.h"
 #include "frontend/resource_cache.h"
-#include "frontend/text_table.h"
 #include "game3d/port_choice.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
-#include "match/game_data.h"
 #include "match/match.h"
+#include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
-#include "match/sound_events.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
-#include "match/motion_index_tables.h"
 #include "present/world.h"
-#include "sound/sound_system.h"
 
-FileSystem* g_FileSystem = nullptr;
 uint16_t IdWords[5];
 
 void InitIdWords() {
@@ -46,28 +39,9 @@ void InitIdWords() {
 namespace {
 
 HANDLE s_process = nullptr;
-bool s_timersStarted = false;
 
 // The exit code of a run that could not make its file system (not 0: that would read as success).
 constexpr int kNoFileSystemExit = -1;
-constexpr int kNoFrontEndExit = -1;
-
-// The wait for the sound system to go quiet at shutdown is bounded: the 16 ms callback no longer runs, so a
-// sound system that stays busy would otherwise hold the program forever.
-constexpr int kSoundWaitSteps = 200;
-constexpr DWORD kSoundWaitStepMs = 10;
-
-constexpr int kTimerPoolSize = 40;
-constexpr int kServicesVersion = 31;
-
-void ResolveSoundDir(const char* reference, void (*set)(const char*)) {
-    char resolved[FileAccess::kPathSize];
-    char dir[256];
-    if ((ResolveDriverLibrary(reference, resolved) || FileAccess::ResolvePath(reference, resolved)) &&
-        DirectoryOf(resolved, dir, sizeof dir))
-        set(dir);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -229,81 +203,20 @@ int GameInit2() {
 void GameMain() {
     MemoryStatus::Refresh();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOALIGNMENTFAULTEXCEPT);
-    g_FileSystem = new (std::nothrow) FileSystem;
-    if (!g_FileSystem) {
-        std::printf("Unable to initialize file system!\n");
-        std::fflush(stdout);
-        std::exit(kNoFileSystemExit);
-    }
-    InitSystemServices(kServicesVersion, "Version 31 Final");
-    CreateTimerPool(kTimerPoolSize);
-    GameWheel.Init();
-    SoundWheel.Init();
-    InitFileDevice();
+    const int soundResult = StartGameServices(kNoFileSystemExit);
 
-    SoundVoiceUpdate = 1;
-    SoundWindow = MainWindow;
-    ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
-    ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);
-    ResolveSoundDir("sound\\music\\frontend\\hell.wav", SetFrontEndMusicDir);
-    ResolveSoundDir("sound\\music\\rink\\organ01.wav", SetRinkMusicDir);
-    ResolveSoundDir("sound\\announce\\general\\generaln.anc", SetGeneralAnnouncerDir);
-    ResolveSoundDir("sound\\announce\\players\\ktxbstn.anc", SetPlayerAnnouncerDir);
-    const int soundResult = SoundInit();
-    SoundEvent(kSoundStartUp, 0, 0, 0);
-    Timers::EnableGameTick();
-    s_timersStarted = true;
-
-    bool ready = false;
-    do {
-        g_MenuInput = new (std::nothrow) MenuInput;
-        if (!g_MenuInput)
-            break;
+    g_MenuInput = new (std::nothrow) MenuInput;
+    if (g_MenuInput)
         g_World = new (std::nothrow) World;
-        if (!g_World)
-            break;
+    if (g_World) {
         g_World->Activate(0);
         // The front end frees the match art through this when it is entered after a match.
         g_UnloadMatchArt = [] {
             if (g_World)
                 g_World->UnloadArt();
         };
-        if (!g_Keyboard)
-            break;
-        g_Keyboard->EnterMenuMode();
-        g_Keyboard->buffering = 0;
-        if (!g_ControllerManager)
-            break;
-        g_ResourceCache = new (std::nothrow) ResourceCache;
-        if (!g_ResourceCache)
-            break;
-        if (!AllocGameData())
-            break;
-        new (std::nothrow) TextTable;
-        if (!g_TextTable)
-            break;
-        ready = true;
-    } while (false);
-
-    if (ready) {
-        g_ResourceCache->SetBudget(0);
-        GameSetup& setup = g_GameData->setup;
-        setup.bytes[99] = soundResult == kSoundNoDirectSound ? 0 : 1;
-        setup.SetState(kStateMatch);
-        do {
-            g_FrontEnd = new (std::nothrow) FrontEnd;
-            if (!g_FrontEnd)
-                std::exit(kNoFrontEndExit);
-            g_FrontEnd->AllocBuffers();
-            g_FrontEnd->Run(1);
-            g_FrontEnd->FreeBuffers();
-            delete g_FrontEnd;
-            g_FrontEnd = nullptr;
-            if (setup.State() != kStateQuit)
-                MatchLoop();
-        } while (setup.State() != kStateQuit);
-        delete g_TextTable;
-        FreeGameData();
+        if (CreateFrontEndServices([]() -> ResourceCache* { return new (std::nothrow) ResourceCache; }))
+            RunFrontEndAndMatches(soundResult, [] { MatchLoop(); });
     }
     AppActive = 0;
     ExitGame();
@@ -331,54 +244,21 @@ void ExitGame() {
 }
 
 void GameShutdown() {
-    if (g_FrontEnd) {
-        g_FrontEnd->FreeBuffers();
-        delete g_FrontEnd;
-        g_FrontEnd = nullptr;
-    }
-    if (g_TextTable) {
-        delete g_TextTable;
-        FreeGameData();
-    }
-    delete g_ResourceCache;
-    g_ResourceCache = nullptr;
-    delete g_ControllerManager;
-    g_ControllerManager = nullptr;
+    FreeFrontEndServices();
     delete g_World;
     g_World = nullptr;
-    delete g_MenuInput;
-    g_MenuInput = nullptr;
 
     Timers::DisableGameTick();
-    SoundEvent(kSoundShutdown, 0, 0, 0);
-    for (int step = 0; SoundIsBusy() && step < kSoundWaitSteps; ++step) {
-        GameWheel.AdvanceTo(GameTickCount.load());
-        Sleep(kSoundWaitStepMs);
-    }
-    SoundShutdown();
-    if (s_timersStarted) {
-        Timers::Shutdown();
-        s_timersStarted = false;
-    }
+    StopSoundSystem();
+    StopGameTimersIfStarted();
     delete g_FileSystem;
     g_FileSystem = nullptr;
     MemoryStatus::Refresh();
-
-    char command[FileAccess::kPathSize + 32];
-    if (NotepadCommand(command, sizeof command, FileAccess::cdDrive, FileAccess::installDrive,
-                       FileAccess::installPath))
-        WinExec(command, SW_SHOWDEFAULT);
+    OpenFeaturesFile();
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The 16 ms tick
-
-void GameTimerTick() {
-    SoundWheel.AdvanceTo(SoundTickCount.load());
-    ++SoundTickCount;
-    ++GameTickCount;
-    SoundTick();
-}
+// The sound system's part of the 16 ms tick
 
 void SoundTick() {
     ServiceSoundTick();

@@ -8,11 +8,6 @@
 #include "base/file_access.h"
 #include "shim/windows.h"
 
-class FileSystem;
-
-// The file system of the run, made by GameMain.
-extern FileSystem* g_FileSystem;
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 // 1 ready, 0 failed (a box was shown, or a window call failed).
 int GameInit(HINSTANCE instance, int showCommand);
@@ -25,8 +20,6 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void GameShutdown();
 // The teardown sequence; ends the process.
 [[noreturn]] void ExitGame();
-// The 16 ms callback, on the timer thread.
-void GameTimerTick();
 // Five 16-bit identifier words, set to 1-5 with the animation tables at start-up.
 extern uint16_t IdWords[5];
 void InitIdWords();

@@ -6,14 +6,12 @@
 #include "engine/display_devices.h"
 #include "input/message_pump.h"
 #include "base/app_state.h"
-#include "base/sound_hooks.h"
 #include "base/timer_wheel.h"
 #include "present/match_loop.h"
 #include "present/world.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,37 +44,6 @@ TEST(Shell, SoundDirectoryKeepsItsTrailingBackslash) {
     EXPECT_STREQ(dir, "C:\\ktx\\sound\\data\\");
     EXPECT_EQ(DirectoryOf("fl98fem.wax", dir, sizeof dir), 0);
     EXPECT_EQ(DirectoryOf(("C:\\" + std::string(40, 'a') + "\\x.wav").c_str(), dir, sizeof dir), 0);
-}
-
-std::vector<int> s_serviced;
-bool s_ready[4];
-
-TEST(Shell, TimerTickCountsAndServicesTheSoundBehindEachFlagInOrder) {
-    static const SoundHooks hooks = {[] { s_serviced.push_back(0); }, [] { s_serviced.push_back(1); },
-                                     [] { s_serviced.push_back(2); }, [] { s_serviced.push_back(3); },
-                                     [] { return s_ready[0]; },       [] { return s_ready[1]; },
-                                     [] { return s_ready[2]; },       [] { return s_ready[3]; }};
-    SetSoundHooks(&hooks);
-    const uint32_t game = GameTickCount.load(), sound = SoundTickCount.load();
-    const struct {
-        bool ready[4];
-        std::vector<int> serviced;
-    } cases[] = {{{true, true, true, true}, {0, 1, 2, 3}},
-                 {{false, true, false, true}, {1, 3}},
-                 {{false, false, false, false}, {}}};
-    uint32_t ticks = 0;
-    for (const auto& c : cases) {
-        std::copy(std::begin(c.ready), std::end(c.ready), s_ready);
-        s_serviced.clear();
-        GameTimerTick();
-        ++ticks;
-        EXPECT_EQ(s_serviced, c.serviced);
-        EXPECT_EQ(GameTickCount.load(), game + ticks);
-        EXPECT_EQ(SoundTickCount.load(), sound + ticks);
-    }
-    SetSoundHooks(nullptr);
-    GameTimerTick(); // nothing installed: counts only
-    EXPECT_EQ(GameTickCount.load(), game + ticks + 1);
 }
 
 // The window procedure with game data and a keyboard, before the display is up (ShellReady 0).

@@ -75,8 +75,8 @@ TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
     Run("");
     const fs::path dir = Installed();
     for (const char* file : {"LAUNCH.exe", "README.TXT", "game2d.exe", "game3d.exe", "features.txt", "CD_rom.tag",
-                             "uninstal.exe", "SYSTEM/softraster.so", "GART3/JTR/KRV/HOME/ART/back.bmp",
-                             "GART3/JTR/alphabet.bmp", "SCRIPTS/SCRIPTS.bin"})
+                             "uninstal.exe", "SYSTEM/softraster.so", "UTIL/videocheck.exe", "UTIL/softraster.so",
+                             "GART3/JTR/KRV/HOME/ART/back.bmp", "GART3/JTR/alphabet.bmp", "SCRIPTS/SCRIPTS.bin"})
         EXPECT_TRUE(fs::exists(dir / file)) << file;
     EXPECT_TRUE(fs::is_directory(dir / "SAVES"));
     EXPECT_TRUE(fs::is_directory(dir / "SOUNDTMP"));

@@ -376,6 +376,9 @@ void close(Dialog& d) {
                 c->widget = nullptr;
     gtk_widget_destroy(static_cast<GtkWidget*>(d.front));
     d.front = nullptr;
+    // The unmap reaches the display only when GTK runs; the program that closed the dialog may not pump GTK
+    // again, and the dialog would stay drawn over its window.
+    pump();
 }
 
 bool pump() {
