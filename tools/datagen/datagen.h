@@ -47,6 +47,7 @@ void generate_replay_panels(const Output& out);
 void generate_art3d(const Output& out);
 void generate_rink2d_art(const Output& out);
 void generate_sounds(const Output& out);
+void generate_music(const Output& out);
 void generate_videocheck(const Output& out);
 
 } // namespace datagen
