@@ -102,7 +102,7 @@ void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     MatchEnvironment env;
     env.scene = g_World;
     env.makeCamera = [] {
-        return std::unique_ptr<CameraDirectorInterface>(new CameraDirector(&g_LastFrameSeconds, PlaceWorldCamera));
+        return std::unique_ptr<CameraDirectorInterface>(new CameraDirector(&g_LastFrameElapsedSeconds, PlaceWorldCamera));
     };
     env.clock = clock;
     env.pauseRequested = [] { return InputPauseRequested(); };
