@@ -89,12 +89,6 @@ void PollControllers() {
         g_ControllerManager->Poll();
 }
 
-void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
-                      int32_t fov) {
-    if (g_World)
-        g_World->SetCamera(eyeX, eyeY, eyeZ, pitch, heading, roll, fov);
-}
-
 void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     delete g_Match;
     g_Match = nullptr;
@@ -143,6 +137,12 @@ void ReleaseHold(CameraDirector* director) {
 }
 
 } // namespace
+
+void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
+                      int32_t fov) {
+    if (g_World)
+        g_World->SetCamera(eyeX, eyeY, eyeZ, pitch, heading, roll, fov);
+}
 
 int MatchLoop() {
     InstallMatchInputs(PlayingPasses);
