@@ -32,8 +32,8 @@ using PixelPacker = uint16_t (*)(void* context, uint8_t r, uint8_t g, uint8_t b)
 
 // Entry (row, column) of the perspective table: the fraction of the way from the far end to the near end,
 // in the texture, at t = column / 512 of the way on the screen, for a far-to-near ratio of reciprocal depths
-// of row / 128 (row 0: equal depths). The handlers compute it rather than read it: the same float operations
-// give the same value, and a division costs less than the cache misses of a 256 KB table read at random.
+// of row / 128 (row 0: equal depths). BuildRasterTables fills PerspectiveTable with it; the handlers read the
+// table, whose 256 KB stay in the second-level cache and cost less than a division per piece.
 inline float PerspectiveEntry(int32_t row, int32_t column) {
     const float t = float(column) * 0.001953125f;
     if (row == 0)

@@ -215,7 +215,7 @@ public:
     explicit PerspectiveRow(int32_t row) : row(row) {}
     double At(uint32_t t) const {
         const uint32_t column = t >> 7;
-        return column >= uint32_t(kPerspectiveColumns) ? 1.0 : double(PerspectiveEntry(row, int32_t(column)));
+        return column >= uint32_t(kPerspectiveColumns) ? 1.0 : double(PerspectiveTable[row][column]);
     }
 
 private:

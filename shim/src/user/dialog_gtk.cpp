@@ -1,10 +1,9 @@
 // The dialogs' GTK front: a window of fixed-place widgets a dialog, each showing one control's state, and
 // the user's clicks and typing turned back into the control messages of the dialog manager.
-#include <gtk/gtk.h>
-
 #include <mutex>
 
 #include "user/dialog_internal.h"
+#include "user/gtk_api.h"
 #include "shim/paths.h"
 
 namespace shim::dlg::front {
@@ -283,7 +282,7 @@ bool available() {
     std::call_once(once, [] {
         if (is_headless())
             return;
-        ready = gtk_init_check(nullptr, nullptr);
+        ready = gtk::load() && gtk_init_check(nullptr, nullptr);
         if (!ready)
             return;
         GtkCssProvider* css = gtk_css_provider_new();

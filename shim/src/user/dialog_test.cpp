@@ -10,6 +10,9 @@
 #include "shim/shlobj.h"
 #include "user/user_internal.h"
 
+#define SHIM_GTK_NO_CALL_MACROS
+#include "user/gtk_api.h"
+
 namespace {
 
 // A 4 x 2 picture of 24 bits: red, green, blue, white above; black, grey 128, grey 192, grey 223 below.
@@ -365,6 +368,17 @@ TEST_F(Dialogs, TheFolderBrowserAnswersFromTheScript) {
     allocator->Free(item);
     EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
     EXPECT_EQ(SHBrowseForFolderA(&info), nullptr) << "no answer left: cancelled";
+}
+
+// Headless dialogs, sheets, folder browsers and message boxes never reach the toolkit; once asked for, it
+// loads with every function the dialogs call.
+TEST_F(Dialogs, TheToolkitLoadsOnlyWhenADisplayedDialogNeedsIt) {
+    Answers("messagebox | * | OK\n");
+    EXPECT_EQ(MessageBoxA(nullptr, "Text", "Caption", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(SHBrowseForFolderA(nullptr), nullptr);
+    EXPECT_FALSE(shim::gtk::loaded());
+    ASSERT_TRUE(shim::gtk::load());
+    EXPECT_TRUE(shim::gtk::loaded());
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // MessageBoxA: a GTK dialog when there is a display; headless, a line on standard error and a scripted
 // answer.
-#include <gtk/gtk.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "user/gtk_api.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -71,7 +70,7 @@ std::string to_utf8(const char* text) {
 bool gtk_ready() {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] { ready = gtk_init_check(nullptr, nullptr); });
+    std::call_once(once, [] { ready = gtk::load() && gtk_init_check(nullptr, nullptr); });
     return ready;
 }
 
