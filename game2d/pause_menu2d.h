@@ -1,5 +1,7 @@
-// game2d's pause menu and sprite replay as the match loop drives them.
+// game2d's pause menu as the match loop drives it.
 #pragma once
+
+#include "game2d/replay.h"
 
 class CPauseMenu {
 public:
@@ -9,16 +11,4 @@ public:
     void Leave();
 };
 
-class CSpriteReplay {
-public:
-    void Start();
-    // Nonzero when the viewer left it.
-    int Step();
-    void Stop();
-    int Playing() const { return playing; }
-
-    int playing = 0;
-};
-
 extern CPauseMenu g_PauseMenu;
-extern CSpriteReplay g_SpriteReplay;
