@@ -12,6 +12,7 @@
 
 #include "frontend/bitmap.h"
 #include "game2d/art_names.h"
+#include "game2d/pause_menu2d.h"
 #include "game2d/sprite_art.h"
 #include "match/scene_interface.h"
 
@@ -237,6 +238,8 @@ public:
     char notices[12][30] = {};
     char assistLines[12][30] = {};
     char shortHandedTag[30] = {}, advantageTag[30] = {};
+
+    CPauseMenu pauseMenu;
 
 private:
     SpriteObject* NewSprite(uint32_t flags);

@@ -7,8 +7,8 @@
 #include "base/timers.h"
 #include "frontend/resource_cache.h"
 #include "game2d/cdisplay.h"
-#include "game2d/pause_menu2d.h"
 #include "input/controller_manager.h"
+#include "match/clock_timer.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
@@ -76,9 +76,10 @@ int MatchLoop() {
         g_Keyboard->ClearPauseRequest();
         g_Keyboard->FlushKeys();
     }
-    // Without a match there is nothing to play: the loop ends at once, as if abandoned.
-    MatchLoopState2D = g_Match ? 1 : 0;
-    if (!g_Match && setup)
+    // Without a match, or a view to show it in, there is nothing to play: the loop ends at once, as if
+    // abandoned.
+    MatchLoopState2D = g_Match && g_CDisplay ? 1 : 0;
+    if (!MatchLoopState2D && setup)
         setup->SetState(kStateAbandoned);
 
     int endPhase = -1;
@@ -109,7 +110,7 @@ int MatchLoop() {
                     if (setup)
                         setup->SetState(kStatePaused);
                     SetMatchTick(false);
-                    g_PauseMenu.Enter();
+                    g_CDisplay->pauseMenu.Enter(*g_CDisplay);
                     SoundEvent(kSoundMatchOver, 0, 0, 0);
                     MatchLoopState2D = 2;
                 }
@@ -138,16 +139,16 @@ int MatchLoop() {
             break;
         }
         case 2:
-            switch (g_PauseMenu.Run()) {
+            switch (g_CDisplay->pauseMenu.Run(*g_CDisplay)) {
             case 1:
-                g_PauseMenu.Leave();
+                g_CDisplay->pauseMenu.Leave();
                 if (g_Keyboard)
                     g_Keyboard->ClearPauseRequest();
                 SetMatchTick(true);
                 MatchLoopState2D = 1;
                 break;
             case 2:
-                g_PauseMenu.Leave();
+                g_CDisplay->pauseMenu.Leave();
                 g_SpriteReplay.Start();
                 MatchLoopState2D = 3;
                 break;
@@ -159,7 +160,7 @@ int MatchLoop() {
             if (g_SpriteReplay.Step()) {
                 g_SpriteReplay.Stop();
                 SoundEvent(kSoundMenu, 4, 0, 0);
-                g_PauseMenu.Enter();
+                g_CDisplay->pauseMenu.Enter(*g_CDisplay);
                 MatchLoopState2D = 2;
             }
             break;
@@ -169,9 +170,13 @@ int MatchLoop() {
         }
     }
 
-    char line[96];
-    std::snprintf(line, sizeof line, "MatchLoop: match ended in phase %d after %u playing frames\n", endPhase,
-                  unsigned(MatchFrameCounter2D));
+    // Where the match stood: the period and what its clock showed.
+    const int period = g_Match ? g_Match->period : 0;
+    const int32_t clock = g_Match ? g_Match->gameClock.Value() / kClockSecond : 0;
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "MatchLoop: match ended in phase %d after %u playing frames, period %d at %d:%02d\n", endPhase,
+                  unsigned(MatchFrameCounter2D), period, int(clock / 60), int(clock % 60));
     OutputDebugStringA(line);
     if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned) && g_Match) {
         delete g_Match;

@@ -127,6 +127,54 @@ TEST_F(SoundSystemTest, VolumeAndPanLowerTheHeardLevelsByTheirDecibels) {
     }
 }
 
+// Driver type 12: mmxmixer mixes the first 32 voices in software into the bank's output buffer; dsaudio
+// takes the device's hardware voices after them, when it has any.
+TEST_F(SoundSystemTest, DriverType12MixesInSoftwareBesideTheHardwareVoices) {
+    struct Case {
+        DWORD hardware;
+        int32_t total;
+    } cases[] = {{0, 32}, {16, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hardware);
+        ASSERT_EQ(SoundInit(), 0);
+        dsm::set_device({c.hardware, false});
+        ASSERT_EQ(AudioDriverStart(kMmxPair, DSAUDIO_DIR), 0);
+        const SoundDriverState& d = g_SoundDriver;
+        EXPECT_EQ(d.pairLoaded, 1);
+        EXPECT_EQ(d.totalVoices, c.total);
+        ASSERT_NE(d.secondDriver, nullptr);
+        EXPECT_EQ(d.secondDriver->voiceCount, 32);
+        EXPECT_EQ(d.secondDriver->firstVoice, 0);
+        EXPECT_EQ(d.secondDriver->noVoice, c.total);
+        ASSERT_EQ(d.firstDriver != nullptr, c.hardware > 0);
+        if (d.firstDriver) {
+            EXPECT_EQ(d.firstDriver->voiceCount, 16);
+            EXPECT_EQ(d.firstDriver->firstVoice, 32);
+            EXPECT_EQ(d.firstDriver->noVoice, 48);
+        }
+        SoundEvent(68, 3, 0, 0);
+        ASSERT_EQ(g_BankLoaded.load(), 1);
+        ASSERT_NE(d.secondDriver->mixer, nullptr);
+
+        // The first block waits 1200 ms at the start of the output, then the output plays it.
+        dsm::start_recording();
+        SoundEvent(155, 2, 0, 0);
+        UpdateSound();
+        shim::clock::advance(1200);
+        for (int tick = 0; tick < 20; ++tick) {
+            UpdateSound();
+            shim::clock::advance(16);
+        }
+        const std::vector<int16_t> heard = dsm::stop_recording();
+        size_t loud = 0;
+        for (int16_t s : heard)
+            loud += std::abs(s - 11998) <= 2; // 12000 at gain 32767
+        EXPECT_GT(loud, 1000u);
+        SoundShutdown();
+        ResetSoundControl();
+    }
+}
+
 TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
     struct Case {
         const char* what;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "audiodrv/decibel_tables.h"
+#include "audiodrv/voice_records.h"
 
 namespace {
 
@@ -15,8 +15,6 @@ namespace {
 constexpr int32_t kEnvelopeFloor = -6000;
 constexpr int32_t kMinFrequency = 100;
 constexpr int32_t kMaxFrequency = 100000;
-// The voices one object may have; the game asks for 32, or the device's hardware buffers.
-constexpr int32_t kMaxVoices = 1024;
 
 // The keep-alive buffer: 8 silent bytes of 16-bit mono at 22050 Hz, looping, whose frequency each envelope
 // step moves down by 10 Hz until it would reach 100 Hz, where it starts again at 22050 Hz.
@@ -174,27 +172,8 @@ int32_t DsPlimDrv::Init(IDirectSound* directSound, const int16_t** volumeTable, 
                         const int16_t** panAttenuationTable) {
     Hold hold(Lib().busy);
     Lib().directSound = directSound;
-    const DecibelTables& tables = Decibels();
-    if (volumeTable)
-        *volumeTable = tables.volume;
-    if (panTable)
-        *panTable = tables.pan;
-    if (panAttenuationTable)
-        *panAttenuationTable = tables.panAttenuation;
-    if (voices_) {
-        for (int32_t i = 0; i < count_; ++i)
-            Free(voices_[i]);
-        delete[] voices_;
-        voices_ = nullptr;
-    }
-    count_ = 0;
-    if (voiceCount < 0 || voiceCount > kMaxVoices)
-        return -1;
-    voices_ = new (std::nothrow) DsVoice[voiceCount > 0 ? voiceCount : 1]();
-    if (!voices_)
-        return -1;
-    count_ = voiceCount;
-    return 0;
+    HandOutDecibelTables(volumeTable, panTable, panAttenuationTable);
+    return RenewVoiceRecords(voices_, count_, voiceCount, [this](DsVoice& v) { Free(v); }) ? 0 : -1;
 }
 
 int32_t DsPlimDrv::SetSampleTable(SampleDesc* descs, SampleRange* ranges, int32_t count) {

@@ -12,7 +12,7 @@ if(CAPTURE)
     if(NOT checked EQUAL 0)
         message(SEND_ERROR "the captured frames do not show a match")
     else()
-        # The menus' frames take a gigabyte; a run that passed keeps none of them.
+        # A run that passed keeps none of its frames.
         file(REMOVE_RECURSE "${CAPTURE}")
     endif()
 endif()

@@ -498,8 +498,9 @@ void WriteOverlay(const Output& out, Faces& faces) {
         objects[size_t(w.replay)].bytes =
             Entry(ToOverlay(ReplayPanel2d(faces.bold, kReplayTitles[&w - languages])), 104, 202);
     }
-    objects[16].bytes = Entry(OverlayWord(faces, "QUIT?", 100, 40, 16, rgb(255, 255, 255), 0.7f), 110, 100);
-    objects[35].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 20, 14, rgb(255, 255, 255), 0.7f), 110, 60);
+    // The pause menu's titles: over the main page's panel, and above the quit page's.
+    objects[35].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 18, 14, rgb(255, 255, 255), 0.7f), 110, 53);
+    objects[16].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 18, 14, rgb(255, 255, 255), 0.7f), 110, 63);
     objects[36].bytes = Entry(ToOverlay(ReplayButtons2d()));
     {
         // The score panel: two name plates on the left, the scores beside them, the period and clock on the
@@ -510,33 +511,102 @@ void WriteOverlay(const Output& out, Faces& faces) {
         panel.rect(28, 3, 47, 27, solid(rgb(4, 6, 20, 0.6f)));
         objects[43].bytes = Entry(ToOverlay(panel), 4, 6);
     }
+    // The palette is the whole entry: the blend tables read its 256 colours from the entry's first byte.
+    objects[44].bytes.clear();
     for (const Colour& c : overlay_palette())
         for (uint8_t v : c)
             objects[44].bytes.push_back(v);
     write_file(out.cd / "gart" / "overlay.blb", ContainerFile(BuildContainerImage(objects, false), true));
 }
 
-void WriteLanguage(const Output& out, Faces& faces, const char* file, const std::vector<std::string>& texts) {
+// The texts of a language file: the pause menu's items and question, the period plates, the captions.
+struct LanguageTexts {
+    const char* file;
+    const char *resume, *replay, *third, *awayBack, *awayPull, *quit, *homeBack, *homePull, *yes, *no;
+    const char* question;
+    const char* periods[4]; // first, second, third period and overtime
+    const char* captions[3]; // goal, injury, penalty
+};
+
+// The pause menu's layout on the 320 x 240 rink view: a panel in the middle, the items stacked 15 rows
+// apart inside it; the quit page's panel below its title with the two answers side by side.
+constexpr int kMenuPanelX = 80, kMenuPanelY = 50, kMenuPanelW = 160, kMenuPanelH = 122;
+constexpr int kMenuItemX = 86, kMenuItemY = 77, kMenuItemW = 148, kMenuItemH = 13, kMenuItemStep = 15;
+constexpr int kQuitPanelX = 70, kQuitPanelY = 84, kQuitPanelW = 180, kQuitPanelH = 62;
+constexpr int kAnswerW = 64, kAnswerY = 122;
+
+// A plate with a word on it, the word shrunk until it fits.
+Image Plate(Faces& faces, const std::string& text, int width, int height, Rgba plate, Rgba ink) {
+    Image img(width, height);
+    img.rounded_rect(0, 0, float(width), float(height), 3, solid(plate));
+    int size = height - 3;
+    while (size > 7 && Image::text_width(faces.condensed, size, 0, text) > width - 8)
+        --size;
+    Word(img, faces.condensed, size, width / 2.f, height / 2.f + size * 0.36f, text, ink);
+    return img;
+}
+
+// A menu item: unselected white on navy, selected dark on gold.
+std::pair<Bytes, Bytes> MenuItem(Faces& faces, const std::string& text, int width, int x, int y) {
+    const Image normal = Plate(faces, text, width, kMenuItemH, rgb(20, 32, 78), rgb(255, 255, 255));
+    const Image selected = Plate(faces, text, width, kMenuItemH, rgb(250, 200, 40), rgb(12, 12, 24));
+    return {Entry(ToRink(normal, true), x, y), Entry(ToRink(selected, true), x, y)};
+}
+
+// A scoreboard-like panel: a light rim, a dark face, a red and a blue stripe under the title's place.
+Image MenuPanel(int width, int height) {
+    Image img(width, height);
+    img.rounded_rect(0, 0, float(width), float(height), 5, solid(rgb(210, 216, 228)));
+    img.rounded_rect(2, 2, float(width - 2), float(height - 2), 4, solid(rgb(8, 14, 40)));
+    img.rect(6, 21, float(width - 6), 23, solid(rgb(200, 30, 40)));
+    img.rect(6, 23, float(width - 6), 25, solid(rgb(30, 70, 190)));
+    return img;
+}
+
+void WriteLanguage(const Output& out, Faces& faces, const LanguageTexts& t) {
     std::vector<ContainerObject> objects(29);
-    // The pause menu's items and panels, each item unselected and selected.
-    for (int i = 0; i < 26; ++i) {
-        Image img(96, 14);
-        const bool selected = (i % 2) == 1;
-        img.rounded_rect(0, 0, 96, 14, 3, solid(selected ? rgb(250, 200, 40) : rgb(20, 30, 70)));
-        Word(img, faces.condensed, 10, 48, 11, texts[size_t(i / 2)],
-             selected ? rgb(10, 10, 20) : rgb(255, 255, 255));
-        objects[size_t(i)].bytes = Entry(ToRink(img, true), 112, 80 + 16 * (i / 2 % 6));
+    auto put = [&](int entry, std::pair<Bytes, Bytes> item) {
+        objects[size_t(entry)].bytes = std::move(item.first);
+        objects[size_t(entry + 1)].bytes = std::move(item.second);
+    };
+    // The main page: the panel, and the items at the places the menu stacks them from (the first item's
+    // place is the one it keeps).
+    objects[7].bytes = Entry(ToRink(MenuPanel(kMenuPanelW, kMenuPanelH), true), kMenuPanelX, kMenuPanelY);
+    const int step = kMenuItemStep;
+    put(22, MenuItem(faces, t.resume, kMenuItemW, kMenuItemX, kMenuItemY));
+    put(18, MenuItem(faces, t.replay, kMenuItemW, kMenuItemX, kMenuItemY + step));
+    put(20, MenuItem(faces, t.third, kMenuItemW, kMenuItemX, kMenuItemY + 2 * step));
+    put(8, MenuItem(faces, t.awayBack, kMenuItemW, kMenuItemX, kMenuItemY + 3 * step));
+    put(10, MenuItem(faces, t.awayPull, kMenuItemW, kMenuItemX, kMenuItemY + 3 * step));
+    put(14, MenuItem(faces, t.homeBack, kMenuItemW, kMenuItemX, kMenuItemY + 4 * step));
+    put(16, MenuItem(faces, t.homePull, kMenuItemW, kMenuItemX, kMenuItemY + 4 * step));
+    put(12, MenuItem(faces, t.quit, kMenuItemW, kMenuItemX, kMenuItemY + 5 * step));
+    // The quit page: the question on its panel, "yes" on the left and "no" on the right.
+    {
+        Image panel = MenuPanel(kQuitPanelW, kQuitPanelH);
+        int size = 12;
+        while (size > 7 && Image::text_width(faces.condensed, size, 0, t.question) > kQuitPanelW - 12)
+            --size;
+        Word(panel, faces.condensed, size, kQuitPanelW / 2.f, 18, t.question, rgb(255, 255, 255));
+        objects[2].bytes = Entry(ToRink(panel, true), kQuitPanelX, kQuitPanelY);
     }
+    put(3, MenuItem(faces, t.yes, kAnswerW, 160 - kAnswerW - 8, kAnswerY));
+    put(0, MenuItem(faces, t.no, kAnswerW, 160 + 8, kAnswerY));
+    // The period plates (the second, a later and the first period; and one more) that nothing shows.
+    const int periodEntries[4] = {25, 5, 6, 24};
+    for (int i = 0; i < 4; ++i)
+        objects[size_t(periodEntries[i])].bytes = Entry(
+            ToRink(Plate(faces, t.periods[i], 120, 16, rgb(20, 32, 78), rgb(255, 230, 70)), true), 100, 30);
     // The panel captions: goal, injury, penalty.
     for (int i = 0; i < 3; ++i) {
-        const std::string& text = texts[size_t(13 + i)];
+        const std::string text = t.captions[i];
         const int width = Image::text_width(faces.condensed, 9, 0, text) + 10;
         Image img(width, 10);
         img.rect(0, 0, float(width), 10, solid(rgb(235, 200, 40)));
         Word(img, faces.condensed, 9, width / 2.f, 8.5f, text, rgb(10, 10, 30));
         objects[size_t(26 + i)].bytes = Entry(ToRink(img, true));
     }
-    write_file(out.cd / "gart" / file, ContainerFile(BuildContainerImage(objects, false), true));
+    write_file(out.cd / "gart" / t.file, ContainerFile(BuildContainerImage(objects, false), true));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -704,15 +774,20 @@ void generate_rink2d_art(const Output& out) {
     }
     WriteMisc(out, faces);
     WriteOverlay(out, faces);
-    WriteLanguage(out, faces, "en.blb",
-                  {"NO", "QUIT?", "YES", "PERIOD", "PAUSE", "AWAY GOALIE", "", "HOME GOALIE", "REPLAY",
-                   "OPTIONS", "RESUME", "", "", "GOAL", "INJURY", "PENALTY"});
-    WriteLanguage(out, faces, "fr.blb",
-                  {"NON", "QUITTER?", "OUI", "P\xC9RIODE", "PAUSE", "GARDIEN VIS.", "", "GARDIEN LOC.",
-                   "RALENTI", "OPTIONS", "REPRENDRE", "", "", "BUT", "BLESSURE", "P\xC9NALIT\xC9"});
-    WriteLanguage(out, faces, "ge.blb",
-                  {"NEIN", "BEENDEN?", "JA", "DRITTEL", "PAUSE", "GAST-TORWART", "", "HEIM-TORWART",
-                   "WIEDERHOLUNG", "OPTIONEN", "WEITER", "", "", "TOR", "VERLETZUNG", "STRAFE"});
+    const LanguageTexts languages[3] = {
+        {"en.blb", "RESUME GAME", "INSTANT REPLAY", "DEMO VERSION", "AWAY GOALIE BACK", "PULL AWAY GOALIE",
+         "QUIT GAME", "HOME GOALIE BACK", "PULL HOME GOALIE", "YES", "NO", "QUIT THE GAME?",
+         {"1ST PERIOD", "2ND PERIOD", "3RD PERIOD", "OVERTIME"}, {"GOAL", "INJURY", "PENALTY"}},
+        {"fr.blb", "REPRENDRE LE MATCH", "RALENTI", "VERSION D\xC9MO", "GARDIEN VISITEUR REVIENT",
+         "RETIRER GARDIEN VISITEUR", "QUITTER", "GARDIEN LOCAL REVIENT", "RETIRER GARDIEN LOCAL", "OUI", "NON",
+         "QUITTER LE MATCH ?", {"1re P\xC9RIODE", "2e P\xC9RIODE", "3e P\xC9RIODE", "PROLONGATION"},
+         {"BUT", "BLESSURE", "P\xC9NALIT\xC9"}},
+        {"ge.blb", "WEITERSPIELEN", "ZEITLUPE", "DEMOVERSION", "GASTTORWART ZUR\xDC" "CK", "GASTTORWART HERAUSNEHMEN",
+         "BEENDEN", "HEIMTORWART ZUR\xDC" "CK", "HEIMTORWART HERAUSNEHMEN", "JA", "NEIN", "SPIEL BEENDEN?",
+         {"1. DRITTEL", "2. DRITTEL", "3. DRITTEL", "VERL\xC4NGERUNG"}, {"TOR", "VERLETZUNG", "STRAFE"}},
+    };
+    for (const LanguageTexts& t : languages)
+        WriteLanguage(out, faces, t);
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         write_file(out.cd / "gart" / kArtNames[i], AnimationFile(kArtNames[i]));
     const std::vector<TeamInfo> league = read_league(out);

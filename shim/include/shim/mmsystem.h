@@ -29,8 +29,8 @@ using LPTIMECAPS = TIMECAPS*;
 using LPTIMECALLBACK = void(CALLBACK*)(UINT uTimerID, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1,
                                        DWORD_PTR dw2);
 
-// Milliseconds since an arbitrary start, the same clock as GetTickCount.
-DWORD timeGetTime();
+// Milliseconds since an arbitrary start, the same clock as GetTickCount. The audio drivers read it too.
+SHIM_PROGRAM_API DWORD timeGetTime();
 
 // The device allows periods of 1 ms to 1,000,000 ms. TIMERR_NOCANDO for a null record or a wrong size.
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size);

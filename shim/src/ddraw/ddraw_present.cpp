@@ -1,6 +1,7 @@
 // Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
 // presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -200,14 +201,23 @@ void present(Surface* primary) {
 
     static const std::string captureDir = env("SHIM_CAPTURE");
     if (!captureDir.empty()) {
-        static int captured = 0;
-        if (captured == 0) {
+        // A long run's frames would fill the disk: SHIM_CAPTURE_EVERY=n keeps every n-th, named by its
+        // number among all the frames presented.
+        static const int every = [] {
+            const int n = std::atoi(env("SHIM_CAPTURE_EVERY").c_str());
+            return n > 0 ? n : 1;
+        }();
+        static int presented = 0;
+        if (presented == 0) {
             std::error_code ignored;
             std::filesystem::create_directories(captureDir, ignored);
         }
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame%05d.bmp", captured++);
-        write_bmp(captureDir + name, presented_colours(), w, h);
+        if (presented % every == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame%05d.bmp", presented);
+            write_bmp(captureDir + name, presented_colours(), w, h);
+        }
+        ++presented;
     }
     if (is_headless())
         return;

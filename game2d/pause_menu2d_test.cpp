@@ -1,0 +1,219 @@
+#include "game2d/pause_menu2d.h"
+
+#include <gtest/gtest.h>
+
+#include "game2d/display2d.h"
+#include "game2d/testing/rink_fixture.h"
+#include "match/game_data.h"
+#include "match/match.h"
+#include "match/testing/match_harness.h"
+#include "present/pause_menu.h"
+#include "shim/machine/ddraw.h"
+
+namespace {
+
+constexpr int kLanguageFile = 4, kOverlayFile = 2;
+
+// The menu over a rink view whose art holds solid blocks: language entry e is filled with e + 1 at (100, 50)
+// (the panel 7 larger, behind the items), the overlay titles at the top. The user plays the away team.
+class PauseMenuTest : public game2dtest::RinkTest {
+protected:
+    void SetUp() override {
+        RinkTest::SetUp();
+        // Presented by copying, so that the back buffer keeps the page that was shown.
+        Display2D::g_Display.fullScreen = 0;
+        g_GameData = AllocGameData();
+        ASSERT_NE(g_GameData, nullptr);
+        Game().SetByte(6, 1);
+        Game().SetByte(12, 2);
+        // The files must be there for their entries to be looked up.
+        display->art[kLanguageFile] = game2dtest::Misc();
+        display->art[kOverlayFile] = game2dtest::Misc();
+        for (int e = 0; e <= 24; ++e)
+            Art(kLanguageFile, e, e == 7 || e == 2 ? 120 : 40, e == 7 || e == 2 ? 100 : 10, uint8_t(e + 1));
+        Art(kOverlayFile, 35, 40, 8, 150);
+        Art(kOverlayFile, 16, 40, 8, 151);
+        FillPage(0);
+    }
+    void TearDown() override {
+        menu().Leave();
+        FreeGameData();
+        RinkTest::TearDown();
+    }
+
+    void Art(int file, int entry, int width, int height, uint8_t value) {
+        std::unique_ptr<Bitmap> b = Bitmap::Alloc(0, 100, 50, width, height);
+        std::fill(b->pixels.begin(), b->pixels.end(), value);
+        display->artBitmaps[{file, entry}] = std::move(b);
+    }
+    GameSetup& Game() { return g_GameData->setup; }
+    CPauseMenu& menu() { return display->pauseMenu; }
+
+    // The top row of the first block of `value` in column `x`, or -1.
+    int TopOf(uint8_t value, int x = 101) {
+        for (int y = 0; y < 240; ++y)
+            if (Pixel(x, y) == value)
+                return y;
+        return -1;
+    }
+};
+
+TEST_F(PauseMenuTest, GoalieItemsOfferedByTheUsersSide) {
+    struct Case {
+        uint8_t home, user, mode;
+        int offer;
+    };
+    const Case cases[] = {{1, 2, 0, 1}, {1, 1, 0, 2}, {1, 1, 2, 0}, {1, 2, 2, 0}, {1, 2, 1, 1}};
+    for (const Case& c : cases) {
+        Game().SetByte(6, c.home);
+        Game().SetByte(12, c.user);
+        Game().SetByte(66, c.mode);
+        menu().Enter(*display);
+        EXPECT_EQ(menu().goalieOffer, c.offer) << int(c.home) << " " << int(c.user) << " " << int(c.mode);
+        EXPECT_EQ(menu().selection, 0);
+        EXPECT_EQ(menu().itemCount, 6);
+        EXPECT_EQ(menu().redraw, 1);
+        menu().Leave();
+    }
+}
+
+TEST_F(PauseMenuTest, MovesStepOverTheGoalieItemNotOffered) {
+    struct Case {
+        int offer, from;
+        bool down;
+        int to;
+    };
+    const Case cases[] = {
+        {2, 2, true, 4}, {2, 4, false, 2}, {1, 3, true, 5}, {1, 5, false, 3}, {0, 2, true, 3},
+        {0, 4, false, 3}, {1, 0, false, 5}, {1, 5, true, 0}, {2, 3, false, 2},
+    };
+    for (const Case& c : cases) {
+        menu().goalieOffer = c.offer;
+        menu().selection = c.from;
+        menu().redraw = 0;
+        EXPECT_EQ(menu().HandleInput(c.down ? PauseKey::Down : PauseKey::Up, 0), kPauseStay);
+        EXPECT_EQ(menu().selection, c.to) << c.offer << " " << c.from << " " << c.down;
+        EXPECT_EQ(menu().redraw, 1);
+    }
+    // Up and down in one batch (a key and a button) both apply, up first: 4 -> 3 -> 4.
+    menu().goalieOffer = 0;
+    menu().selection = 4;
+    menu().HandleInput(PauseKey::Up, PauseButton::Down);
+    EXPECT_EQ(menu().selection, 4);
+}
+
+TEST_F(PauseMenuTest, ChoicesOfTheMainPage) {
+    MatchHarness match;
+    menu().Enter(*display);
+    // The third item does nothing and keeps the menu open, without a redraw.
+    menu().selection = CPauseMenu::kItemNoAction;
+    menu().redraw = 0;
+    EXPECT_EQ(menu().HandleInput(PauseKey::Enter, 0), kPauseStay);
+    EXPECT_EQ(menu().redraw, 0);
+    EXPECT_EQ(menu().page, 0);
+
+    // A goalie item alternates its byte between pulled (3) and in net (0); any other value becomes pulled.
+    struct Toggle {
+        int item, byte;
+        uint8_t before, after;
+    };
+    const Toggle toggles[] = {{3, 92, 0, 3}, {3, 92, 3, 0}, {4, 91, 5, 3}, {4, 91, 3, 0}};
+    for (const Toggle& t : toggles) {
+        Game().SetByte(size_t(t.byte), t.before);
+        menu().selection = t.item;
+        menu().redraw = 0;
+        EXPECT_EQ(menu().HandleInput(PauseKey::Space, 0), kPauseStay);
+        EXPECT_EQ(Game().Byte(size_t(t.byte)), t.after) << t.item << " " << int(t.before);
+        EXPECT_EQ(menu().redraw, 1);
+    }
+
+    menu().selection = CPauseMenu::kItemReplay;
+    EXPECT_EQ(menu().HandleInput(PauseKey::Enter, 0), kPauseReplay);
+    menu().selection = CPauseMenu::kItemResume;
+    EXPECT_EQ(menu().HandleInput(PauseKey::Enter, 0), kPauseResume);
+    // A resume key resumes from any item; a button's choice in the same batch wins over it.
+    menu().selection = CPauseMenu::kItemNoAction;
+    EXPECT_EQ(menu().HandleInput(PauseKey::P, 0), kPauseResume);
+    EXPECT_EQ(menu().HandleInput(PauseKey::Escape, PauseButton::Action), kPauseStay);
+    EXPECT_EQ(match.match->phase, kPhaseStartPending);
+}
+
+TEST_F(PauseMenuTest, QuitPageConfirmsOrGoesBack) {
+    MatchHarness match;
+    menu().Enter(*display);
+    menu().selection = CPauseMenu::kItemQuit;
+    EXPECT_EQ(menu().HandleInput(PauseKey::Enter, 0), kPauseStay);
+    EXPECT_EQ(menu().page, 1);
+    EXPECT_EQ(menu().itemCount, 2);
+    EXPECT_EQ(menu().selection, CPauseMenu::kItemNo);
+    // "No" goes back to the main page's first item.
+    EXPECT_EQ(menu().HandleInput(PauseKey::Enter, 0), kPauseStay);
+    EXPECT_EQ(menu().page, 0);
+    EXPECT_EQ(menu().selection, 0);
+    EXPECT_EQ(menu().itemCount, 6);
+    // Escape on the quit page resumes at once and the match goes on.
+    menu().selection = CPauseMenu::kItemQuit;
+    menu().HandleInput(PauseKey::Enter, 0);
+    EXPECT_EQ(menu().HandleInput(PauseKey::Escape, 0), kPauseResume);
+    EXPECT_NE(match.match->phase, kPhaseAbandoned);
+    // "Yes" resumes with the match abandoned, so that its next tick ends it.
+    menu().HandleInput(PauseKey::Up, 0);
+    EXPECT_EQ(menu().selection, CPauseMenu::kItemYes);
+    EXPECT_EQ(menu().HandleInput(0, PauseButton::Action), kPauseResume);
+    EXPECT_EQ(match.match->phase, kPhaseAbandoned);
+}
+
+TEST_F(PauseMenuTest, DrawsItsImagesOnlyAfterAChange) {
+    // The frozen picture: a pattern the menu must put back when it leaves.
+    FillPage(77);
+    menu().Enter(*display);
+    const int before = shim::ddraw::presented_frames();
+    EXPECT_EQ(menu().Run(*display), kPauseStay);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 1);
+    EXPECT_EQ(menu().Run(*display), kPauseStay);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 1);
+
+    // Item 0 selected (entry 23) where its image says, each later item 15 rows below the one before; the
+    // user plays away, so the home goalie item is left out: resume, replay, third, away goalie, quit.
+    const uint8_t shown[] = {24, 19, 21, 11, 13};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TopOf(shown[i]), 50 + 15 * i) << i;
+    EXPECT_EQ(TopOf(17), -1);
+    EXPECT_EQ(Pixel(210, 140), 8); // the panel, beside the items
+    EXPECT_EQ(Pixel(300, 200), 77);
+
+    menu().MoveDown();
+    menu().Run(*display);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 2);
+    EXPECT_EQ(TopOf(23), 50);
+    EXPECT_EQ(TopOf(20), 65);
+
+    // While the window is away nothing is drawn; the page comes back with it.
+    DisplaySuspended = InactiveRedraw = 1;
+    menu().Run(*display);
+    menu().Run(*display);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 2);
+    DisplaySuspended = InactiveRedraw = 0;
+    menu().Run(*display);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 3);
+
+    menu().Leave();
+    EXPECT_EQ(menu().background, nullptr);
+    EXPECT_EQ(Pixel(101, 50), 77);
+    EXPECT_EQ(Pixel(210, 140), 77);
+}
+
+TEST_F(PauseMenuTest, QuitPageShowsItsPanelAndBothAnswers) {
+    FillPage(77);
+    menu().Enter(*display);
+    menu().selection = CPauseMenu::kItemQuit;
+    menu().HandleInput(PauseKey::Enter, 0);
+    menu().Run(*display);
+    // The panel (entry 2) under the answers, "yes" (entry 3) and then the selected "no" (entry 1) at their
+    // stored places, where the later covers the earlier.
+    EXPECT_EQ(Pixel(101, 50), 2);
+    EXPECT_EQ(Pixel(210, 140), 3);
+    EXPECT_EQ(TopOf(24), -1);
+}
+
+} // namespace
