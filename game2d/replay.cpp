@@ -359,7 +359,9 @@ void CSpriteReplay::ShowFrozenFrame() {
     OpenViewer();
     EmptyKeyQueue();
     cursor = Newest(&cursorIndex);
-    PlayFrame(cursor, 0);
+    // Before any frame is recorded the back buffer already holds the only picture there is.
+    if (cursor != kNoFrame)
+        PlayFrame(cursor, 0);
     CloseViewer();
 }
 

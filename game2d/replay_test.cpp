@@ -320,6 +320,9 @@ TEST_F(SpriteReplayView, TheArrowsPanWithinTheirLimitsAndF7FollowsAgain) {
 }
 
 TEST_F(SpriteReplayView, AViewerOverAnEmptyRingShowsNothingAndPauses) {
+    FillPage(9);
+    g_SpriteReplay.ShowFrozenFrame();
+    EXPECT_EQ(Pixel(160, 120), 9);
     g_SpriteReplay.Start();
     for (int key : {0, kF4, kF3, kF6, kF2, kF5, kF1})
         EXPECT_EQ(Step(key), 0);
