@@ -18,6 +18,7 @@
 // Shutdown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "shim/dsound.h"
@@ -261,9 +262,9 @@ public:
     virtual int32_t MsUntilCue(int32_t cue) = 0;
 
     // Written by the game: 1 lets the stream read from disk, 0 holds it (0 after Open); non-zero loop
-    // restarts the file at its end. Read by the timer thread's Service.
-    int32_t refillEnabled = 0;
-    int32_t loop = 0;
+    // restarts the file at its end. Read by the timer thread's Service, hence atomic (of the same width).
+    std::atomic<int32_t> refillEnabled{0};
+    std::atomic<int32_t> loop{0};
 
 protected:
     ~CCDDriver() = default;

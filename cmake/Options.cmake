@@ -14,13 +14,31 @@ option(FL_BENCH "Build the benchmarks" ON)
 option(FL_FUZZ "Build the fuzz targets and instrument every library for them (needs clang)" OFF)
 
 # The compiler cache, shared between clones: paths under the base folder (the folder that holds the clone)
-# are hashed relative to it, so a second clone of the project hits what the first one compiled.
+# are hashed relative to it, so a second clone of the project hits what the first one compiled. Depend mode
+# takes the headers from the compiler's own dependency file, so a miss costs no extra preprocessor run. A
+# compile that uses the precompiled test header is only cached with the header's defines and time macros
+# left out of the check (the header file itself is still hashed); without that every test compiles anew.
+# Every compile starts a process chain, and starting a process is dear on a small machine: the settings go
+# to the compile command's shell as variables rather than through another program, where the path allows.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     get_filename_component(FL_CCACHE_BASE "${CMAKE_SOURCE_DIR}/.." ABSOLUTE)
-    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${FL_CCACHE_BASE} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+    set(ccache_settings CCACHE_BASEDIR=${FL_CCACHE_BASE} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros)
+    if(FL_CCACHE_BASE MATCHES "^[A-Za-z0-9_./+-]+$" AND CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+        set(launcher ${ccache_settings} ${CCACHE_PROGRAM})
+    else()
+        set(launcher ${CMAKE_COMMAND} -E env ${ccache_settings} ${CCACHE_PROGRAM})
+    endif()
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# lld links in a fraction of the time and memory of the default linker, which matters with some hundred
+# executables and libraries per build.
+find_program(FL_LLD ld.lld)
+if(FL_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
 add_compile_options(-Wall -Wextra)

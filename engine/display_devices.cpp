@@ -343,9 +343,11 @@ int DisplaySetMode(int width, int height, int bits) {
     if (!display)
         return 0;
     HWND window = display->GetWindow();
+    // The screen rectangle keeps inclusive corners, and the window grows by one pixel each way over the
+    // adjusted rectangle: the client area comes out exactly width x height.
     RECT r = *display->GetScreenRect();
-    r.right = r.left + width;
-    r.bottom = r.top + height;
+    r.right = r.left + width - 1;
+    r.bottom = r.top + height - 1;
     LONG style = GetWindowLongA(window, GWL_STYLE);
     LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
     if (!AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(exStyle)))

@@ -363,8 +363,9 @@ TEST_F(DeviceTest, WindowModeSwitchResizesThroughThePort) {
     EXPECT_EQ(ViewHeight, 600);
     RECT client{};
     GetClientRect(ddtest::window(), &client);
-    EXPECT_EQ(client.right, 801); // one pixel more each way, as it always was
-    EXPECT_EQ(client.bottom, 601);
+    // The client area is exactly the mode.
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
     int w, h, b;
     ASSERT_EQ(DisplayGetMode(&w, &h, &b), 1);
     EXPECT_EQ(b, 16);

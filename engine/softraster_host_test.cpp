@@ -220,5 +220,7 @@ TEST_F(HostTest, AWindowTakesANewSizeWhileThe2DCallsHoldItsSurfaces) {
     EXPECT_EQ(PrimarySurface2D, tPort::display->GetPrimarySurface()->GetSurface());
     DDSURFACEDESC desc{};
     resized->GetSurfaceDesc(&desc);
-    EXPECT_EQ(desc.dwWidth, 801u); // the window is one pixel larger each way
+    // The back surface is the mode's size: the window's client area is exactly the mode.
+    EXPECT_EQ(desc.dwWidth, 800u);
+    EXPECT_EQ(desc.dwHeight, 600u);
 }

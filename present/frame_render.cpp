@@ -22,6 +22,7 @@
 #include "shim/wintime.h"
 
 float g_LastFrameSeconds = 0.0f;
+float g_LastFrameElapsedSeconds = 0.0f;
 FrameStatistics g_FrameStats;
 ArenaLightShow g_ArenaLights;
 
@@ -312,6 +313,7 @@ void World::RenderFrame() {
     const float workedMs = g_LastFrameSeconds * 1000.0f;
     while (static_cast<float>(frameClock->Milliseconds() - t0) + workedMs < kMinFrameSeconds * 1000.0f)
         frameClock->Idle();
+    g_LastFrameElapsedSeconds = g_LastFrameSeconds + static_cast<float>(frameClock->Milliseconds() - t0) / 1000.0f;
 }
 
 void World::DrawArena() {

@@ -23,8 +23,12 @@ FrameClock& CurrentFrameClock();
 // Every frame takes at least this long.
 constexpr float kMinFrameSeconds = 0.03f;
 
-// The duration of the last frame in seconds, the pacing wait excluded (the camera director smooths by it).
+// The duration of the last frame in seconds, the pacing wait excluded (the pacing holds the frame by it).
 extern float g_LastFrameSeconds;
+// The time the last frame took in seconds, its pacing wait included: the time that passed on the screen, by
+// which the camera director moves the view while no match ticks count for it (pause menu, instant replay).
+// A fast machine's frames are mostly wait; smoothing by the work alone would leave the view standing.
+extern float g_LastFrameElapsedSeconds;
 
 struct FrameStatistics {
     uint32_t frames = 0;

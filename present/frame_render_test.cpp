@@ -54,6 +54,8 @@ TEST_F(FrameTest, AShortFrameIsHeldAndALongOneIsNot) {
         const uint32_t before = clock.ms;
         world.RenderFrame();
         EXPECT_FLOAT_EQ(g_LastFrameSeconds, c.workMs / 1000.0f) << "the wait is left out";
+        // The view moves by the time the frame was on the screen, wait included.
+        EXPECT_FLOAT_EQ(g_LastFrameElapsedSeconds, (c.workMs + c.heldMs) / 1000.0f);
         EXPECT_EQ(clock.ms - before, c.heldMs) << c.workMs;
     }
 }

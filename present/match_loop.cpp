@@ -89,12 +89,6 @@ void PollControllers() {
         g_ControllerManager->Poll();
 }
 
-void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
-                      int32_t fov) {
-    if (g_World)
-        g_World->SetCamera(eyeX, eyeY, eyeZ, pitch, heading, roll, fov);
-}
-
 void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     delete g_Match;
     g_Match = nullptr;
@@ -102,7 +96,7 @@ void CreateMatch(GameSetup& setup, FrameCounterClock* clock) {
     MatchEnvironment env;
     env.scene = g_World;
     env.makeCamera = [] {
-        return std::unique_ptr<CameraDirectorInterface>(new CameraDirector(&g_LastFrameSeconds, PlaceWorldCamera));
+        return std::unique_ptr<CameraDirectorInterface>(new CameraDirector(&g_LastFrameElapsedSeconds, PlaceWorldCamera));
     };
     env.clock = clock;
     env.pauseRequested = [] { return InputPauseRequested(); };
@@ -143,6 +137,12 @@ void ReleaseHold(CameraDirector* director) {
 }
 
 } // namespace
+
+void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
+                      int32_t fov) {
+    if (g_World)
+        g_World->SetCamera(eyeX, eyeY, eyeZ, pitch, heading, roll, fov);
+}
 
 int MatchLoop() {
     InstallMatchInputs(PlayingPasses);

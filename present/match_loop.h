@@ -19,6 +19,10 @@ extern Surface2D* g_DemoCaption;
 // through the controller manager, the attract-mode bit, and the loop's count of playing passes.
 void InstallMatchInputs(uint32_t (*playingPasses)());
 
+// Places the world's camera where the camera director puts it.
+void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
+                      int32_t fov);
+
 // Runs one match and returns 1, leaving the game-setup state byte at 7.
 int MatchLoop();
 

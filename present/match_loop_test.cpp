@@ -1,24 +1,30 @@
 // The match loop: a whole one-minute match of the two stand-in teams, paused and resumed, played to the end
-// of its period on clocks of the test's own; and a loop that finds no match to play.
+// of its period on clocks of the test's own; a match paused for the instant replay, rewound, played forward,
+// resumed and then quit from the menu; and a loop that finds no match to play.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "base/app_state.h"
 #include "base/file_access.h"
 #include "input/controller.h"
 #include "input/controller_manager.h"
+#include "match/actor.h"
 #include "match/game_data.h"
 #include "match/testing/stand_in_teams.h"
 #include "match/lineup.h"
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/motion_tables.h"
+#include "match/sound_events.h"
 #include "match/testing/recording_sound_sink.h"
 #include "present/frame_render.h"
+#include "present/instant_replay.h"
 #include "present/match_loop.h"
 #include "present/scene_files.h"
 #include "present/world.h"
+#include "shim/windows.h"
 
 namespace {
 
@@ -28,8 +34,9 @@ public:
     bool Load(const std::string&, std::vector<uint8_t>*) override { return false; }
 };
 
-// Each look of the frame's pacing is a millisecond; the counter follows the milliseconds. The player asks
-// for a pause during the first frame of play.
+// Each look of the frame's pacing is a millisecond; the counter follows the milliseconds. Without a script
+// the player asks for a pause during the first frame of play and leaves the menu as soon as it is open; a
+// script is the player instead, given its turn once a frame.
 class PlayerClock : public FrameClock {
 public:
     int64_t Counter() override { return int64_t(ms) * 1000; }
@@ -37,13 +44,24 @@ public:
     uint32_t Milliseconds() override { return ms; }
     void Idle() override {
         ++ms;
+        if (script) {
+            if (g_FrameStats.frames != lastFrame) {
+                lastFrame = g_FrameStats.frames;
+                script();
+            }
+            return;
+        }
         if (!pressed && MatchFrameCounter == 1 && g_Keyboard) {
             g_Keyboard->pauseRequest = 1;
             pressed = true;
         }
+        if (MatchLoopState == kLoopPaused && g_Keyboard && !g_Keyboard->KeyPending())
+            g_Keyboard->KeyDown(VK_ESCAPE, 0);
     }
     uint32_t ms = 0;
     bool pressed = false;
+    std::function<void()> script;
+    uint32_t lastFrame = ~0u;
 };
 
 // The sound events with the playing frames counted when each was posted.
@@ -128,6 +146,141 @@ TEST_F(MatchLoopTest, WithoutAMatchToPlayTheLoopEndsAtOnce) {
     EXPECT_EQ(data->setup.State(), kStateQuit);
     ASSERT_EQ(sound.Count(73), 1);
     EXPECT_EQ(sound.WithCode(73)[0].a, 1);
+}
+
+// What the simulation is: every actor's place and motion, the clocks and the play state.
+std::vector<int32_t> SimulationState() {
+    std::vector<int32_t> s;
+    if (!g_Match)
+        return s;
+    for (ActorNode* n = g_Match->actorList; n; n = n->next)
+        if (const Actor* a = n->actor)
+            s.insert(s.end(), {a->x, a->y, a->z, a->speed, a->heading, a->facing, a->verticalSpeed});
+    s.insert(s.end(), {g_Match->gameClock.Value(), g_Match->gameClock.GetState(), int32_t(g_Match->playState),
+                       int32_t(g_Match->tickCounter), int32_t(g_Match->period), int32_t(g_Match->phase)});
+    return s;
+}
+
+void Press(int key, int scan = 0) {
+    g_Keyboard->KeyDown(WPARAM(key), LPARAM(scan) << 16);
+    g_Keyboard->KeyUp(WPARAM(key), LPARAM(scan) << 16);
+}
+
+void Hold(int key, bool down) {
+    g_Keyboard->keyState[key] = down ? 1 : 0;
+}
+
+TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsItWas) {
+    constexpr uint32_t kPauseAt = 150; // more frames than the ring holds
+    enum Step { kPlay, kPaused, kReplay, kBackInMenu, kPlayOn, kQuitting, kDone };
+    Step step = kPlay;
+    int framesInStep = 0;
+    std::vector<uint32_t> shown; // the frame start the replay showed, frame by frame
+    std::vector<int32_t> positions;
+    // The simulation as the menu first showed it and as it was when the menu was left.
+    std::vector<int32_t> atPause, atResume;
+    bool ringWrapped = false;
+    uint32_t lastWrite = 0;
+    uint32_t playingAfterResume = 0;
+    const ReplayRing& ring = g_World->replayRing;
+    auto next = [&](Step s) {
+        step = s;
+        framesInStep = 0;
+    };
+    clock.script = [&] {
+        ++framesInStep;
+        switch (step) {
+        case kPlay:
+            ringWrapped |= ring.write < lastWrite;
+            lastWrite = ring.write;
+            if (MatchFrameCounter == kPauseAt)
+                g_Keyboard->pauseRequest = 1;
+            if (MatchLoopState == kLoopPaused)
+                next(kPaused);
+            break;
+        case kPaused:
+            if (framesInStep == 1)
+                atPause = SimulationState();
+            // Down to the instant replay, then confirm it.
+            if (framesInStep == 3)
+                Press(VK_DOWN);
+            if (framesInStep == 5)
+                Press(VK_RETURN, 28);
+            if (MatchLoopState == kLoopReplay)
+                next(kReplay);
+            break;
+        case kReplay:
+            shown.push_back(ring.play);
+            positions.push_back(g_InstantReplay.position);
+            // Rewind for 30 frames (the arrow keys' player: Delete), rest, forward for 12 (Page Down), out.
+            Hold(VK_DELETE, framesInStep >= 2 && framesInStep < 32);
+            Hold(VK_NEXT, framesInStep >= 40 && framesInStep < 52);
+            if (framesInStep == 60)
+                Press(VK_ESCAPE);
+            if (MatchLoopState == kLoopPaused)
+                next(kBackInMenu);
+            break;
+        case kBackInMenu:
+            if (MatchLoopState == kLoopPaused)
+                atResume = SimulationState();
+            if (framesInStep == 3)
+                Press(VK_ESCAPE);
+            if (MatchLoopState == kLoopPlaying)
+                next(kPlayOn);
+            break;
+        case kPlayOn:
+            ++playingAfterResume;
+            if (framesInStep == 30)
+                g_Keyboard->pauseRequest = 1;
+            if (MatchLoopState == kLoopPaused)
+                next(kQuitting);
+            break;
+        case kQuitting:
+            // Up from the first line wraps to the last: quit; the confirmation page opens on "no": up, yes.
+            if (framesInStep == 3)
+                Press(VK_UP);
+            if (framesInStep == 4)
+                Press(VK_RETURN, 28);
+            if (framesInStep == 5)
+                Press(VK_UP);
+            if (framesInStep == 6)
+                Press(VK_RETURN, 28);
+            break;
+        case kDone: break;
+        }
+        ASSERT_LT(g_FrameStats.frames, 5000u) << "the script lost its way";
+    };
+
+    EXPECT_EQ(MatchLoop(), 1);
+    EXPECT_EQ(data->setup.State(), kStateQuit);
+    EXPECT_TRUE(ringWrapped);
+
+    // The replay opened on the newest frame at rest, went back one recorded frame a displayed frame, stopped
+    // at the oldest, and came forward again.
+    ASSERT_GT(shown.size(), 50u);
+    EXPECT_EQ(positions[0], kAtNewest);
+    const uint32_t newest = shown[0];
+    int back = 0, forward = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] == shown[i - 1])
+            continue;
+        const bool earlier = (shown[i - 1] + ReplayRing::kEntries - shown[i]) % ReplayRing::kEntries <
+                             ReplayRing::kEntries / 2;
+        (earlier ? back : forward)++;
+    }
+    EXPECT_GE(back, 25);
+    EXPECT_GE(forward, 10);
+    EXPECT_NE(shown.back(), newest);
+
+    // Nothing of the simulation moved while the menu and the replay were open; afterwards it played on.
+    ASSERT_FALSE(atPause.empty());
+    EXPECT_EQ(atPause, atResume);
+    EXPECT_GE(playingAfterResume, 30u);
+    // The replay's end reopened the menu with its sound.
+    bool replayLeft = false;
+    for (const auto& e : sound.events)
+        replayLeft |= e.code == kSoundMenu && e.a == 4;
+    EXPECT_TRUE(replayLeft);
 }
 
 } // namespace

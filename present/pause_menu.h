@@ -53,6 +53,8 @@ struct PauseMenu {
     int32_t Run(World& world);
     void Leave(World& world);
     void CaptureBackground(World& world);
+    // One frame of the open menu: its page drawn over the frozen frame, then the keys and buttons.
+    int32_t Update(World& world);
 
     // The last complete frame before the ring's write position: its start and end entries; false (and -1)
     // when the ring holds none.

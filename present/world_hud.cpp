@@ -22,7 +22,8 @@ const PlayerRecord* RosterPlayer(int side, int rosterIndex) {
 }
 
 // A surface blitted over the frame at (x, y) display pixels, stretched by the window's size against the
-// display's when `stretch`.
+// display's when `stretch`. The surfaces are panels filled edge to edge, so they are blitted whole: the
+// black shadows of their texts stay black instead of letting the picture through.
 void BlitSurface(IDirectDrawSurface* surface, const RECT& source, int x, int y, int height, bool stretch) {
     IDirectDrawSurface* back = GetBackBufferSurface();
     if (!surface || !back)
@@ -34,7 +35,7 @@ void BlitSurface(IDirectDrawSurface* surface, const RECT& source, int x, int y, 
     const LONG top = static_cast<LONG>(static_cast<float>(y) * sy);
     const RECT destination{left, top, left + static_cast<LONG>(static_cast<float>(source.right - source.left) * sx),
                            top + static_cast<LONG>(static_cast<float>(height) * sy)};
-    SurfaceBlit(SurfaceBlitRecord{back, destination, surface, source, 1});
+    SurfaceBlit(SurfaceBlitRecord{back, destination, surface, source, 0});
 }
 
 class WorldHudPainter final : public HudPainter {

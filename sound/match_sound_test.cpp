@@ -86,7 +86,7 @@ TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
     SetAnnouncerVolume(0, 0);
     SetMusicVolume(0, 0);
     SetOrganVolume(0, 0);
-    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 1); // no music stream in this run
+    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0); // the music stream is made; with the organ off it stays silent
     ASSERT_EQ(g_BankLoaded.load(), 1);
 
     dsm::start_recording();

@@ -89,6 +89,11 @@ void CreateKeepAlive() {
 
 } // namespace
 
+IDirectSound* DsDirectSound() {
+    Hold hold(Lib().busy);
+    return Lib().directSound;
+}
+
 int32_t DsKeepAliveFrequency() {
     Hold hold(Lib().busy);
     return Lib().keepAliveFrequency;

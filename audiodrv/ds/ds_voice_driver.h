@@ -78,3 +78,7 @@ private:
 
 // The keep-alive buffer's frequency, which the envelope steps sweep (for tests).
 int32_t DsKeepAliveFrequency();
+
+// The DirectSound object that CPlimDrv::Init keeps for the whole library (null before it): the clip and
+// stream drivers make their buffers from it.
+IDirectSound* DsDirectSound();

@@ -1,6 +1,7 @@
 // dsaudio's factories, found by their decorated names through the library's export table.
 #include <new>
 
+#include "audiodrv/ds/ds_stream.h"
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/export.h"
 
@@ -24,3 +25,25 @@ extern "C" int DestroyCPlimDrv(CPlimDrv** driver) {
 
 SHIM_EXPORT(kCreateCPlimDrv, CreateCPlimDrv)
 SHIM_EXPORT(kDestroyCPlimDrv, DestroyCPlimDrv)
+
+// Destroys the stream already in the pointer (a new sound set makes a new stream), then makes a new one.
+extern "C" int CreateCCDDriver(CCDDriver** driver) {
+    if (!driver)
+        return 0;
+    if (*driver)
+        (*driver)->Destroy();
+    *driver = new (std::nothrow) DsStreamDriver;
+    return 0;
+}
+
+extern "C" int DestroyCCDDriver(CCDDriver** driver) {
+    if (!driver)
+        return 0;
+    if (*driver)
+        (*driver)->Destroy();
+    *driver = nullptr;
+    return 0;
+}
+
+SHIM_EXPORT(kCreateCCDDriver, CreateCCDDriver)
+SHIM_EXPORT(kDestroyCCDDriver, DestroyCCDDriver)

@@ -20,6 +20,7 @@
 #include "base/timer_wheel.h"
 #include "present/camera_director.h"
 #include "present/frame_render.h"
+#include "present/match_loop.h"
 #include "present/world.h"
 #include "shim/winuser.h"
 
@@ -165,7 +166,7 @@ bool ReadBmp(const std::string& path, Picture* p) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-MatchView::MatchView(uint32_t seed, int periodMinutes) : crt(seed), clock(new Clock) {
+MatchView::MatchView(uint32_t seed, int periodMinutes, bool directed) : crt(seed), clock(new Clock) {
     SetFatalBox([](const char* text) {
         std::fprintf(stderr, "check: %s\n", text);
         return true;
@@ -208,7 +209,13 @@ MatchView::MatchView(uint32_t seed, int periodMinutes) : crt(seed), clock(new Cl
 
     MatchEnvironment env;
     env.scene = world;
-    env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
+    if (directed)
+        env.makeCamera = [] {
+            return std::unique_ptr<CameraDirectorInterface>(
+                new CameraDirector(&g_LastFrameElapsedSeconds, PlaceWorldCamera));
+        };
+    else
+        env.makeCamera = [] { return std::unique_ptr<CameraDirectorInterface>(new CameraDirector); };
     env.clock = &clock->match;
     env.rand15 = [this] { return crt.Next(); };
     match = std::make_unique<Match>(periodMinutes * 60 * kClockSecond, env);

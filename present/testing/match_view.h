@@ -30,8 +30,9 @@ bool ReadBmp(const std::string& path, Picture* picture);
 
 class MatchView {
 public:
-    // Opens the port and loads the art; `ok` tells whether it worked.
-    explicit MatchView(uint32_t seed = 1, int periodMinutes = 5);
+    // Opens the port and loads the art; `ok` tells whether it worked. `directed`: the camera director places
+    // the world camera every frame, as in the game; otherwise only Look does.
+    explicit MatchView(uint32_t seed = 1, int periodMinutes = 5, bool directed = false);
     ~MatchView();
     MatchView(const MatchView&) = delete;
     MatchView& operator=(const MatchView&) = delete;

@@ -25,6 +25,7 @@ public:
 
     std::vector<Played> played;      // in the order PlayVoice was asked
     std::vector<std::string> calls;  // every call, by name
+    std::vector<Played> volumeSets;  // every volume asked for: the voice's sample, volume and pan
     bool refuseSetup = false;        // SetupVoice answers the no-voice value, as without a buffer
     int32_t updates = 0;
 
@@ -49,6 +50,7 @@ public:
     void SetVoiceVolume(int32_t voice, uint16_t volume, int8_t pan) override {
         calls.push_back("SetVoiceVolume");
         if (State* s = Find(voice)) {
+            volumeSets.push_back({s->sample, volume, pan});
             s->volume = volume;
             s->pan = pan;
         }

@@ -13,6 +13,7 @@ void write_file(const std::filesystem::path& path, const void* bytes, size_t siz
     f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
+    note_written(path);
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {

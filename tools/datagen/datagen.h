@@ -21,6 +21,19 @@ using Bytes = std::vector<uint8_t>;
 void write_file(const std::filesystem::path& path, const void* bytes, size_t size);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 void write_text(const std::filesystem::path& path, std::string_view text);
+// Every file write_file has written in this process, in order.
+const std::vector<std::filesystem::path>& written_files();
+void note_written(const std::filesystem::path& path);
+
+// What a run leaves behind must not outlive it: a file the builder no longer makes (or once made under
+// another name or case) would still be found by the game. The CD image is the builder's alone (the build
+// lays the programs on it afterwards), so it is emptied before a run (when its tag shows it is one). The install folder also holds the
+// built programs, so only the files that the last run listed in the folder's manifest and this run did not
+// write are removed, with the folders they leave empty; then the manifest lists this run's files.
+constexpr const char* kManifestName = ".datagen-files";
+void empty_folder(const std::filesystem::path& root);
+void remove_stale_files(const std::filesystem::path& root, const std::vector<std::filesystem::path>& written);
+
 // Reads an authored source under data/; throws when it is missing.
 std::string read_source(const Output& out, const std::filesystem::path& relative);
 
@@ -47,6 +60,7 @@ void generate_replay_panels(const Output& out);
 void generate_art3d(const Output& out);
 void generate_rink2d_art(const Output& out);
 void generate_sounds(const Output& out);
+void generate_music(const Output& out);
 void generate_videocheck(const Output& out);
 
 } // namespace datagen

@@ -17,6 +17,7 @@ const std::vector<Generator>& generators() {
         {"3d art", generate_art3d},
         {"overhead match art", generate_rink2d_art},
         {"sounds", generate_sounds},
+        {"music", generate_music},
         {"videocheck", generate_videocheck},
         // Last: it fills what the others left empty.
         {"cd layout", generate_cd_layout},

@@ -102,7 +102,7 @@ TEST_F(LibraryTest, ALibraryCutShortIsRefusedBeforeItIsMapped) {
         if (segment.p_type == PT_LOAD)
             loaded = std::max<size_t>(loaded, segment.p_offset + segment.p_filesz);
     }
-    ASSERT_GT(loaded, 4096u);
+    ASSERT_GT(loaded, 200u); // a linker may pack a small library into less than a page
     for (size_t keep : {loaded - 1, loaded / 2, size_t(200), size_t(64), size_t(0)}) {
         SCOPED_TRACE(keep);
         tree.file("cut.so", bytes.substr(0, keep));

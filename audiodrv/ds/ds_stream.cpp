@@ -1,0 +1,70 @@
+#include "audiodrv/ds/ds_stream.h"
+
+#include "audiodrv/ds/ds_voice_driver.h"
+
+bool DsStreamDriver::CreateRing(const DSBUFFERDESC& desc, int32_t* latencyMs) {
+    IDirectSound* directSound = DsDirectSound();
+    if (!directSound)
+        return false;
+    // An emulated device mixes in software far behind the play cursor it reports.
+    DSCAPS caps{};
+    caps.dwSize = sizeof caps;
+    *latencyMs = directSound->GetCaps(&caps) == DS_OK && (caps.dwFlags & DSCAPS_EMULDRIVER) ? kEmulatedLatencyMs
+                                                                                          : kLatencyMs;
+    IDirectSoundBuffer* buffer = nullptr;
+    if (directSound->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK || !buffer)
+        return false;
+    ring_ = buffer;
+    return true;
+}
+
+void DsStreamDriver::ReleaseRing() {
+    if (!ring_)
+        return;
+    ring_->Stop();
+    ring_->Release();
+    ring_ = nullptr;
+}
+
+uint32_t DsStreamDriver::RingPlayPosition() {
+    DWORD play = 0;
+    if (!ring_ || ring_->GetCurrentPosition(&play, nullptr) != DS_OK)
+        return 0;
+    return play;
+}
+
+bool DsStreamDriver::LockRing(uint32_t offset, uint32_t bytes, RingRegion* region) {
+    if (!ring_)
+        return false;
+    void *part1 = nullptr, *part2 = nullptr;
+    DWORD bytes1 = 0, bytes2 = 0;
+    HRESULT result = ring_->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0);
+    if (result == DSERR_BUFFERLOST && ring_->Restore() == DS_OK)
+        result = ring_->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0);
+    if (result != DS_OK || !part1)
+        return false;
+    *region = {static_cast<uint8_t*>(part1), bytes1, static_cast<uint8_t*>(part2), part2 ? bytes2 : 0};
+    return true;
+}
+
+void DsStreamDriver::UnlockRing(const RingRegion& region) {
+    ring_->Unlock(region.part1, region.bytes1, region.part2, region.bytes2);
+}
+
+bool DsStreamDriver::StartRing() {
+    if (!ring_)
+        return false;
+    ring_->SetCurrentPosition(0);
+    ring_->Play(0, 0, DSBPLAY_LOOPING);
+    return true;
+}
+
+void DsStreamDriver::StopRing() {
+    if (ring_)
+        ring_->Stop();
+}
+
+void DsStreamDriver::SetRingVolume(int32_t level) {
+    if (ring_)
+        ring_->SetVolume(level);
+}

@@ -1,0 +1,201 @@
+#include "sound/crowd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "base/timer_wheel.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_control.h"
+#include "sound/sound_driver.h"
+#include "sound/testing/recording_voice_driver.h"
+#include "sound/testing/sound_test_services.h"
+
+namespace {
+
+// The crowd over a match bank whose samples a recording driver plays. Crowd samples are 8-bit mono at
+// 22050 Hz: one second is 22050 bytes, 60 game ticks.
+class CrowdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartSoundTestServices();
+        // Each test at ticks of its own: the crowd remembers when it last cheered and reacted.
+        static uint32_t s_start = 0;
+        s_start += 10000;
+        GameTickCount = s_start;
+        GameWheel.AdvanceTo(s_start - 1); // the wheel's next tick is the game's present one
+        g_SoundDriver.firstDriver = &driver;
+        g_SoundDriver.totalVoices = 32;
+        g_SoundDriver.noVoice = 32;
+        g_SoundBank.descs.assign(52, SampleDesc{});
+        for (SampleDesc& d : g_SoundBank.descs)
+            d.dataSize = 22050;
+        for (int base = 40; base <= 42; ++base) // ten seconds: the base loop keeps out of the other tests
+            g_SoundBank.descs[static_cast<size_t>(base)].dataSize = 220500;
+        g_SoundBank.ranges.assign(52, SampleRange{&driver, nullptr, nullptr});
+        g_SoundBank.sampleCount = 52;
+        g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
+        FillCrowdGroups(groups);
+        CrowdAmbience::Init(groups);
+        CrowdAmbience::SetVolume(40000);
+    }
+    void TearDown() override {
+        CrowdAmbience::Shutdown();
+        g_SoundBank = SoundBank{};
+        g_SoundDriver.firstDriver = nullptr;
+        ResetSoundControl();
+    }
+
+    // Game ticks, with the 16 ms tick stepping the layers once per game tick.
+    void Run(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            GameTickCount = GameTickCount.load() + 1;
+            GameWheel.AdvanceTo(GameTickCount.load());
+            CrowdAmbience::Tick();
+        }
+    }
+
+    std::vector<int32_t> Played() const {
+        std::vector<int32_t> out;
+        for (const auto& p : driver.played)
+            out.push_back(p.sample);
+        return out;
+    }
+
+    // The last volume written to a voice playing `sample`, or -1.
+    int32_t LastVolume(int32_t sample) const {
+        for (auto it = driver.volumeSets.rbegin(); it != driver.volumeSets.rend(); ++it)
+            if (it->sample == sample)
+                return it->volume;
+        return -1;
+    }
+
+    size_t StopsSoFar() const { return static_cast<size_t>(std::count(driver.calls.begin(), driver.calls.end(), "StopVoice")); }
+
+    RecordingVoiceDriver driver;
+    CrowdGroup groups[kCrowdGroups];
+};
+
+TEST_F(CrowdTest, BaseLoopStartsItsNextSampleSixteenTicksBeforeTheEnd) {
+    for (int base = 40; base <= 42; ++base)
+        g_SoundBank.descs[static_cast<size_t>(base)].dataSize = 22050;
+    CrowdAmbience::Cheer(100, 10, 10, 10); // not started: nothing plays
+    CrowdAmbience::Reaction(100);
+    EXPECT_TRUE(driver.played.empty());
+    CrowdAmbience::Start();
+    ASSERT_EQ(driver.played.size(), 1u);
+    EXPECT_TRUE(driver.played[0].sample == 40 || driver.played[0].sample == 41);
+    EXPECT_EQ(driver.played[0].volume, 39999); // 65535 x 40000 / 65536
+    EXPECT_EQ(CrowdAmbience::IsBusy(), 1);
+    Run(43);
+    EXPECT_EQ(driver.played.size(), 1u);
+    Run(1); // 60 ticks long: the next one at 44, over the end of the first
+    EXPECT_EQ(driver.played.size(), 2u);
+    EXPECT_EQ(StopsSoFar(), 0u);
+    Run(16);
+    EXPECT_EQ(StopsSoFar(), 1u);
+    Run(44);
+    EXPECT_EQ(driver.played.size(), 3u);
+
+    CrowdAmbience::SetBaseVariant(1);
+    CrowdAmbience::StopAll();
+    CrowdAmbience::Start();
+    EXPECT_TRUE(driver.played.back().sample == 41 || driver.played.back().sample == 42);
+}
+
+TEST_F(CrowdTest, CheerRisesHoldsAndDecaysAwayOnTheTick) {
+    CrowdAmbience::Start();
+    CrowdAmbience::Cheer(127, 20, 40, 30);
+    ASSERT_EQ(Played().back(), 50);
+    EXPECT_EQ(driver.played.back().volume, 0);
+    Run(21);
+    EXPECT_NEAR(LastVolume(50), 39687, 4 * 39687 / 20); // 127 x 40000 / 128, written every fourth step
+    Run(19);
+    const int32_t held = LastVolume(50);
+    EXPECT_GT(held, 39687 - 39687 / 5);
+    Run(15);
+    EXPECT_LT(LastVolume(50), held); // decaying after the hold
+    const size_t stops = StopsSoFar();
+    Run(20);
+    EXPECT_EQ(StopsSoFar(), stops + 1); // at 0 the layer's voice stops
+    // The next cheer starts a layer of its own.
+    CrowdAmbience::Cheer(127, 20, 40, 30);
+    const std::vector<int32_t> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), 50), 2);
+}
+
+TEST_F(CrowdTest, CheersAreRateLimitedAndSwellsAreNot) {
+    CrowdAmbience::Start();
+    CrowdAmbience::Cheer(127, 20, 1000, 100);
+    Run(10);
+    const int32_t risen = LastVolume(50);
+    EXPECT_EQ(risen, 8 * (39687 / 20)); // written on every fourth step
+    CrowdAmbience::Cheer(10, 1, 1, 1); // within 20 ticks: ignored, the layer keeps rising
+    Run(10);
+    EXPECT_GT(LastVolume(50), risen);
+
+    CrowdAmbience::Swell(100, 4, 1000, 100);
+    Run(6);
+    EXPECT_EQ(LastVolume(51), 4 * (31250 / 4));
+    const size_t stops = StopsSoFar();
+    CrowdAmbience::Swell(20, 1, 0, 8); // quieter than the layer now: no rise, a decay from where it is
+    Run(12);
+    EXPECT_LT(LastVolume(51), 31248 / 2);
+    EXPECT_EQ(StopsSoFar(), stops + 1);
+}
+
+TEST_F(CrowdTest, ReactionsPlayTheirGroups) {
+    CrowdAmbience::Start();
+    driver.played.clear();
+    CrowdAmbience::GoalReaction(1);
+    CrowdAmbience::GoalReaction(0);
+    CrowdAmbience::Reaction(64);
+    CrowdAmbience::Reaction(64); // within 20 ticks
+    CrowdAmbience::AltReaction(127);
+    EXPECT_EQ(Played(), (std::vector<int32_t>{46, 45, 44, 43}));
+    EXPECT_EQ(driver.played[2].volume, 20000);
+    Run(61); // one-shots end with their samples
+    EXPECT_GE(StopsSoFar(), 4u);
+}
+
+TEST_F(CrowdTest, FadeOutAllLowersEverythingThenStops) {
+    CrowdAmbience::Start();
+    CrowdAmbience::Swell(127, 1, 1000, 10);
+    Run(5);
+    CrowdAmbience::FadeOutAll(2500);
+    Run(26);
+    EXPECT_EQ(CrowdAmbience::IsBusy(), 1);
+    Run(1); // 65535 / 2500: 27 ticks
+    EXPECT_EQ(CrowdAmbience::IsBusy(), 0);
+    driver.played.clear();
+    CrowdAmbience::Cheer(127, 1, 1, 1); // stopped: silent until the next start
+    EXPECT_TRUE(driver.played.empty());
+}
+
+// The announcer's reactions and the 16 ms tick on the timer thread, the match's events on the main thread.
+TEST_F(CrowdTest, TimerThreadAndMainThreadMeetSafely) {
+    CrowdAmbience::Start();
+    std::atomic<bool> done{false};
+    std::thread timer([&done] {
+        for (int i = 0; !done.load(); ++i) {
+            CrowdAmbience::Tick();
+            if (i % 50 == 0)
+                CrowdAmbience::Swell(90, 5, 5, 5);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        CrowdAmbience::Cheer(static_cast<uint8_t>(i % 128), 3, 3, 3);
+        Run(1);
+        if (i % 60 == 0)
+            CrowdAmbience::Start();
+        if (i % 97 == 0)
+            CrowdAmbience::FadeOutAll(5000);
+    }
+    done = true;
+    timer.join();
+}
+
+} // namespace

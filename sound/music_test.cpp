@@ -1,0 +1,181 @@
+#include "sound/music.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/timer_wheel.h"
+#include "match/sound_events.h"
+#include "shim/machine/clock.h"
+#include "shim/machine/dsound.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_control.h"
+#include "sound/sound_driver.h"
+#include "sound/sound_system.h"
+#include "sound/testing/sound_test_services.h"
+#include "sound_bank_writer.h"
+#include "synth.h"
+
+namespace {
+
+namespace dsm = shim::dsound;
+namespace fs = std::filesystem;
+
+// The sound system on the stand-in DirectSound with the real dsaudio library, the front-end set loaded (which
+// makes the music stream) and a title tune of a steady 440 Hz tone in a folder of its own.
+class MusicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shim::clock::use_manual(0);
+        dsm::reset_machine();
+        StartSoundTestServices();
+        GameTickCount = 0;
+        SoundVoiceUpdate = 1;
+        folder = fs::temp_directory_path() /
+                 ("music_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(folder);
+        std::vector<datagen::BankSample> samples(1);
+        samples[0].data.assign(400, 0);
+        Write("fl98fem.wap", datagen::bank_header(1));
+        Write("fl98fem.wax", datagen::bank_data(samples));
+        datagen::synth::Signal tone = datagen::synth::sine(seconds, 22050, 440);
+        Write("hell.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)),
+                                                    22050, 2, 16));
+        const std::string dir = folder.string() + "/";
+        SetAudioDriverDir(DSAUDIO_DIR);
+        SetSoundEffectsDir(dir.c_str());
+        SetFrontEndMusicDir(dir.c_str());
+        SetRinkMusicDir(dir.c_str());
+        ASSERT_EQ(SoundInit(), 0);
+        SoundEvent(kSoundStartUp, 0, 0, 0);
+        SoundEvent(kSoundLoadSet, 3, 0, 0);
+        ASSERT_EQ(g_MusicDriverAlive.load(), 1);
+    }
+    void TearDown() override {
+        SoundShutdown();
+        SetSoundEventSink(nullptr);
+        ResetSoundControl();
+        EXPECT_EQ(dsm::live_buffers(), 0);
+        dsm::reset_machine();
+        fs::remove_all(folder);
+        shim::clock::use_real();
+    }
+
+    void Write(const char* name, const datagen::Bytes& bytes) {
+        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // `ticks` sound ticks of 16 ms, each serviced as the timer thread would; the game wheel keeps pace.
+    void Run(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            shim::clock::advance(16);
+            MusicService();
+            GameTickCount = GameTickCount.load() + 1;
+            GameWheel.AdvanceTo(GameTickCount.load());
+        }
+    }
+
+    // The level of each 16 ms of what was heard (left channel, 44100 Hz).
+    static std::vector<double> Levels(const std::vector<int16_t>& heard) {
+        std::vector<double> levels;
+        const size_t window = 2 * 44100 * 16 / 1000;
+        for (size_t at = 0; at + window <= heard.size(); at += window) {
+            double sum = 0;
+            for (size_t i = at; i < at + window; i += 2)
+                sum += static_cast<double>(heard[i]) * heard[i];
+            levels.push_back(std::sqrt(sum / (window / 2)));
+        }
+        return levels;
+    }
+
+    double seconds = 8.0;
+    fs::path folder;
+};
+
+TEST_F(MusicTest, TitleTunePlaysWithoutAGapThroughALoadThatHoldsTheRefill) {
+    dsm::start_recording();
+    SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
+    EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
+    EXPECT_NE(MusicStatus(), 0);
+    Run(60); // about a second of music
+    // A loader: fill the ring, hold the refill while it reads (here, a second and a half of game time),
+    // then let the stream read again.
+    MusicFillBeforeLoad();
+    MusicHoldRefill();
+    Run(90);
+    MusicResumeRefill();
+    Run(60);
+    const std::vector<double> levels = Levels(dsm::stop_recording());
+    ASSERT_GT(levels.size(), 200u);
+    // From the first tick that sounds on, every 16 ms holds the tone at its level: no gap, no drop.
+    size_t first = 0;
+    while (first < levels.size() && levels[first] < 1000)
+        ++first;
+    ASSERT_LT(first, 10u);
+    for (size_t i = first + 1; i < levels.size() - 1; ++i)
+        ASSERT_GT(levels[i], 0.8 * levels[first + 5]) << "at " << i * 16 << " ms";
+}
+
+TEST_F(MusicTest, FadeTakesNineStepsOfTenTicksThenStopsTheTune) {
+    SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
+    Run(30);
+    ASSERT_NE(MusicStatus(), 0);
+    SoundEvent(kSoundFrontEndMusicStop, 0, 0, 0); // fade from the music volume, 65535, by 7281
+    EXPECT_EQ(g_SoundControl.musicState, kMusicFading);
+    dsm::start_recording();
+    Run(89);
+    EXPECT_NE(MusicStatus(), 0);
+    EXPECT_EQ(g_SoundControl.musicState, kMusicFading);
+    Run(2);
+    EXPECT_EQ(MusicStatus(), 0);
+    EXPECT_EQ(g_SoundControl.musicState, kMusicNone);
+    EXPECT_EQ(g_SoundControl.frontEndMusicTimer, nullptr);
+    const std::vector<double> levels = Levels(dsm::stop_recording());
+    // Each step is quieter than the last.
+    for (int step = 1; step < 8; ++step)
+        EXPECT_LT(levels[static_cast<size_t>(step * 10 + 5)], levels[static_cast<size_t>(step * 10 - 5)]) << step;
+}
+
+TEST_F(MusicTest, TitleTuneStartsAgainAfterItEnds) {
+    fs::remove(folder / "hell.wav");
+    datagen::synth::Signal tone = datagen::synth::sine(0.5, 22050, 440);
+    Write("hell.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050,
+                                                2, 16));
+    SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
+    Run(50);
+    EXPECT_EQ(MusicStatus(), 0); // half a second, drained and stopped
+    Run(12);                     // the front-end tick finds it ended and plays it again
+    EXPECT_NE(MusicStatus(), 0);
+}
+
+TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingTune) {
+    datagen::synth::Signal tone = datagen::synth::sine(1.0, 22050, 330);
+    Write("organ01.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)),
+                                                   22050, 2, 16));
+    const char* const names[] = {"organ01.wav"};
+    const char* const missing[] = {"nothere.wav"};
+    const struct {
+        int32_t phase;
+        const char* const* tunes;
+        int32_t state;
+    } cases[] = {{kPhaseInPlay, names, kMusicPlaying}, {kPhasePeriodBreak, names, kMusicNone},
+                 {kPhaseInPlay, missing, kMusicNone}};
+    for (const auto& c : cases) {
+        MusicStop();
+        g_SoundControl.musicState = kMusicNone;
+        g_SoundControl.soundPhase = c.phase;
+        g_SoundControl.tuneSets[1] = {c.tunes, 1};
+        g_SoundControl.currentTuneSet = 1;
+        g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, 1);
+        Run(2);
+        EXPECT_EQ(g_SoundControl.organStartTimer, nullptr);
+        EXPECT_EQ(g_SoundControl.musicState, c.state);
+        EXPECT_EQ(MusicStatus() != 0, c.state == kMusicPlaying);
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "datagen.h"
+
+#include <gtest/gtest.h>
+
+#include "shim/testing/kernel_test_support.h"
+
+namespace datagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OutputFiles, FilesNoLongerMadeGoAndEverythingElseStays) {
+    shim::test::ScratchTree t;
+    const fs::path root = t.root();
+    t.file("game3d", "program");                // built by the build, never listed
+    t.file("lan/ENGLISH/old.txt", "stale");      // listed by the last run, not made now
+    t.file("lan/english/menu.txt", "kept");
+    t.file("outside.txt", "x");
+    t.file(std::string(kManifestName),
+           "lan/ENGLISH/old.txt\nlan/english/menu.txt\n../outside.txt\n" + t.path("outside.txt") + "\n\n");
+
+    remove_stale_files(root, {root / "lan/english/menu.txt", root / "scripts/SCRIPTS.bin", "/elsewhere/x"});
+
+    EXPECT_FALSE(fs::exists(root / "lan/ENGLISH")); // the folder it left empty goes with it
+    EXPECT_EQ(t.read("lan/english/menu.txt"), "kept");
+    EXPECT_EQ(t.read("game3d"), "program");
+    EXPECT_EQ(t.read("outside.txt"), "x");
+    EXPECT_EQ(t.read(kManifestName), "lan/english/menu.txt\nscripts/SCRIPTS.bin\n");
+}
+
+TEST(OutputFiles, OnlyATaggedCdImageIsEmptied) {
+    shim::test::ScratchTree t;
+    t.file("cd/CD_ROM.TAG", "CD_ROM\r\n");
+    t.file("cd/GART3/old.bin", "stale");
+    t.file("other/keep.txt", "mine");
+    empty_folder(t.path("cd"));
+    empty_folder(t.path("other"));
+    empty_folder(t.path("missing"));
+    EXPECT_TRUE(fs::exists(t.path("cd")));
+    EXPECT_TRUE(fs::is_empty(t.path("cd")));
+    EXPECT_EQ(t.read("other/keep.txt"), "mine");
+}
+
+TEST(OutputFiles, WriteFileRecordsWhatItWrote) {
+    shim::test::ScratchTree t;
+    const size_t before = written_files().size();
+    write_text(t.path("a/b.txt"), "x");
+    ASSERT_EQ(written_files().size(), before + 1);
+    EXPECT_EQ(written_files().back(), fs::path(t.path("a/b.txt")));
+}
+
+} // namespace
+} // namespace datagen
