@@ -417,6 +417,22 @@ TEST_F(DeviceTest, FillsAndZeroesStayInsideTheSurface) {
     ReleaseSurface(t);
 }
 
+// A program that never opens the render port makes its surfaces with the 2D DirectDraw object.
+TEST_F(DeviceTest, WithoutAnOpenPortOffscreenSurfacesComeFromThe2dObject) {
+    ASSERT_NE(tPort::display, nullptr);
+    ASSERT_EQ(tPort::display->GetDirectDraw(), nullptr);
+    EXPECT_EQ(CreateOffscreenSurface(8, 8, 0), nullptr);
+    ASSERT_EQ(DirectDrawCreate(nullptr, &DirectDraw2D, nullptr), DD_OK);
+    ASSERT_EQ(DirectDraw2D->SetCooperativeLevel(ddtest::window(), DDSCL_NORMAL), DD_OK);
+    IDirectDrawSurface* s = CreateOffscreenSurface(8, 8, 0);
+    ASSERT_NE(s, nullptr);
+    SurfaceFillRect(s, nullptr, 255, 0, 0);
+    EXPECT_EQ(At(s, 7, 7), RgbToPixel16(255, 0, 0));
+    ReleaseSurface(s);
+    DirectDraw2D->Release();
+    DirectDraw2D = nullptr;
+}
+
 TEST_F(DeviceTest, CopyKeysBlackAndClips) {
     open_window();
     DisplayReadPixelFormat();

@@ -102,7 +102,10 @@ HRESULT ColourFill(IDirectDrawSurface* surface, const RECT& rect, uint32_t pixel
 
 IDirectDrawSurface* CreateOffscreenSurface(int width, int height, int memory) {
     tDDraw* display = tPort::display;
-    IDirectDraw* dd = display ? display->GetDirectDraw() : DirectDraw2D;
+    IDirectDraw* dd = display ? display->GetDirectDraw() : nullptr;
+    // A program that drives the display without opening the render port (game2d) has only the 2D object.
+    if (!dd)
+        dd = DirectDraw2D;
     if (!dd || memory < 0 || memory > 2)
         return nullptr;
     DDSURFACEDESC desc{};

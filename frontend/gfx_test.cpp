@@ -324,4 +324,27 @@ TEST_F(LoadingScreenTest, TheBarGrowsStepByStepToItsFullWidth) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
+int s_presents = 0;
+
+// A screen first shown by its bar presents nothing at Begin, nor at a step too small to move the bar.
+TEST_F(LoadingScreenTest, AScreenShownByItsBarPresentsFirstWhenTheBarMoves) {
+    UseStandInData();
+    FullScreen = 0;
+    SetDisplayPresenter([] { ++s_presents; });
+    for (const bool atBegin : {true, false}) {
+        s_presents = 0;
+        LoadingScreen screen(atBegin);
+        screen.Begin(500);
+        EXPECT_EQ(s_presents, atBegin ? 1 : 0);
+        screen.Progress(0); // 440 / 500: no pixel yet
+        EXPECT_EQ(screen.lastWidth, 0);
+        EXPECT_EQ(s_presents, atBegin ? 1 : 0);
+        screen.Progress(0);
+        EXPECT_EQ(screen.lastWidth, 1);
+        EXPECT_EQ(s_presents, atBegin ? 2 : 1);
+        screen.End();
+    }
+    SetDisplayPresenter(nullptr);
+}
+
 } // namespace

@@ -13,7 +13,7 @@ constexpr const char* kArchive = "vorta\\s96.CMN";
 constexpr int kPaletteBytes = 768;
 } // namespace
 
-LoadingScreen::LoadingScreen() = default;
+LoadingScreen::LoadingScreen(bool presentAtBegin) : presentAtBegin_(presentAtBegin) {}
 
 LoadingScreen::~LoadingScreen() {
     End();
@@ -53,7 +53,8 @@ void LoadingScreen::Begin(int32_t total) {
         if (FullScreen)
             Swipe::Run(1);
     }
-    DisplayPresent();
+    if (presentAtBegin_)
+        DisplayPresent();
 }
 
 void LoadingScreen::Progress(double) {

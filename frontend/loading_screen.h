@@ -15,7 +15,8 @@ class ContainerImage;
 
 class LoadingScreen {
 public:
-    LoadingScreen();
+    // A screen not presented at Begin is first shown by the first step that moves the bar (game2d's).
+    explicit LoadingScreen(bool presentAtBegin = true);
     ~LoadingScreen();
     LoadingScreen(const LoadingScreen&) = delete;
     LoadingScreen& operator=(const LoadingScreen&) = delete;
@@ -36,6 +37,7 @@ public:
     int32_t stepsTotal = 0;
 
 private:
+    bool presentAtBegin_ = true;
     IDirectDrawSurface* bar_ = nullptr;
     std::unique_ptr<ContainerImage> image_;
     std::unique_ptr<Canvas> canvas_;

@@ -10,6 +10,7 @@
 #include "game2d/bitmap_ops.h"
 #include "game2d/display2d.h"
 #include "game2d/loading_screen.h"
+#include "game2d/replay.h"
 #include "input/controller.h"
 #include "match/game_data.h"
 #include "match/sound_events.h"
@@ -133,6 +134,7 @@ void CDisplay::BuildRinkScene() {
         decal->y = 406;
         PaintBackground(decal, homeTable);
     }
+    g_SpriteReplay.Reset();
     LoadingScreenEnd();
 }
 

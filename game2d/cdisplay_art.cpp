@@ -8,6 +8,7 @@
 #include "game2d/bitmap_ops.h"
 #include "game2d/cdisplay.h"
 #include "game2d/loading_screen.h"
+#include "game2d/replay.h"
 #include "match/game_data.h"
 
 namespace {
@@ -174,6 +175,7 @@ void CDisplay::LoadOverlay() {
     std::span<const uint8_t> palette = art[kOverlayFile]->Entry(44);
     overlayPalette = palette.size() >= 768 ? reinterpret_cast<const uint8_t(*)[3]>(palette.data()) : nullptr;
     BuildHighlightTable();
+    g_SpriteReplay.SetupColours(OverlayBitmap(CSpriteReplay::PanelEntry()));
 }
 
 void CDisplay::LoadLanguageArt() {

@@ -6,6 +6,7 @@
 #include "game2d/bitmap_ops.h"
 #include "game2d/cdisplay.h"
 #include "game2d/display2d.h"
+#include "game2d/replay.h"
 #include "match/puck.h"
 #include "match/skater.h"
 
@@ -61,6 +62,7 @@ void CDisplay::BeginSpriteFrame() {
         trophyCompanion->listLink = nullptr;
     panelWord = nullptr;
     penaltyClockFlag = 0;
+    g_SpriteReplay.BeginFrame(originX, originY);
 }
 
 const SpriteFrame* CDisplay::PickFrame(const SpriteObject* object) const {
@@ -148,6 +150,7 @@ void CDisplay::DrawMarker(SpriteObject* player, int kind, int carrierMarker) {
 void CDisplay::DrawSprite(SpriteObject* object, int xPixels, int yPixels) {
     if (!object)
         return;
+    g_SpriteReplay.RecordSprite(object);
     object->mirror = 1;
     int label = 0;
     const uint32_t kind = object->Kind();
@@ -409,9 +412,12 @@ void CDisplay::DrawSpriteList(int present) {
     DrawBackground();
     DrawSprites();
     FlushOverlays();
-    DrawLineChangeOverlay();
-    DrawSprites();
-    DrawLineChangeBars();
+    const bool replaying = g_SpriteReplay.Playing();
+    if (!replaying) {
+        DrawLineChangeOverlay();
+        DrawSprites();
+        DrawLineChangeBars();
+    }
     if (panelWork) {
         const int panelY = panelWork->y;
         panelWork->y = static_cast<int16_t>(
@@ -419,12 +425,17 @@ void CDisplay::DrawSpriteList(int present) {
         BlendBitmap(panelWork.get());
         panelWork->y = static_cast<int16_t>(panelY);
     }
+    if (present && replaying)
+        g_SpriteReplay.DrawPanel();
     QueueHud();
     FlushOverlays();
     if (present)
         Display2D::FlipPages();
-    originX = followX;
-    originY = followY;
+    g_SpriteReplay.EndFrame();
+    if (!replaying) {
+        originX = followX;
+        originY = followY;
+    }
     FollowFocus();
     if (framePuck && framePuck->deleteAfterDrawing)
         FreeSprite(framePuck);

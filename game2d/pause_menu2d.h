@@ -1,10 +1,12 @@
-// game2d's pause menu and sprite replay as the match loop drives them. The menu is built from ready-made
+// game2d's pause menu as the match loop drives it. The menu is built from ready-made
 // images of the language art, drawn straight into the rink view's back buffer over a saved copy of the
 // frozen picture, and drawn only when something changed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "game2d/replay.h"
 
 class Bitmap;
 class CDisplay;
@@ -55,20 +57,3 @@ private:
     void DrawMainPage(CDisplay& display);
     void DrawQuitPage(CDisplay& display);
 };
-
-class CSpriteReplay {
-public:
-    void Start();
-    // Nonzero when the viewer left it.
-    int Step();
-    void Stop();
-    // Redraws the newest recorded frame into the back buffer without showing it.
-    void ShowFrozenFrame();
-    // The type of the last record before the write position.
-    int LastRecordType();
-    int Playing() const { return playing; }
-
-    int playing = 0;
-};
-
-extern CSpriteReplay g_SpriteReplay;

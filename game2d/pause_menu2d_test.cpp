@@ -33,6 +33,8 @@ protected:
             Art(kLanguageFile, e, e == 7 || e == 2 ? 120 : 40, e == 7 || e == 2 ? 100 : 10, uint8_t(e + 1));
         Art(kOverlayFile, 35, 40, 8, 150);
         Art(kOverlayFile, 16, 40, 8, 151);
+        // No recorded frame: the frozen picture is the page as the test leaves it.
+        g_SpriteReplay.Reset();
         FillPage(0);
     }
     void TearDown() override {

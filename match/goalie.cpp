@@ -660,6 +660,18 @@ int Skater::GoalieStoppage(Skater* s) {
     case kSubstateGoalieIcing: {
         bool pending = m && (m->zoneFlags & kZoneIcing);
         if (!pending) {
+            // game2d's goalie who holds the puck (frame K) plays the sequence out, and its end returns him to
+            // the stance; just before or at the hold he hurries past it; earlier he leaves it at once.
+            const int k = Profile().goalieIcingFrame;
+            const int frame = s->anim.Playing(&Seq::GoalieIcing) ? s->anim.frameIndex : -1;
+            if (Profile().goalieHurriesPastHold && frame >= k - 1) {
+                if (frame <= k) {
+                    s->anim.SetAt(&Seq::GoalieIcing, k + 1);
+                    s->anim.framesPerTick = 64;
+                }
+                Stop(s);
+                return 1;
+            }
             s->flags &= ~kSkaterPlayIcedPuck;
             s->substate = 0;
             s->anim.Set(&Seq::GoalieStance);

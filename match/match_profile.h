@@ -43,7 +43,8 @@ struct MatchProfile {
     // Puck::Physics and the net frame
     int32_t netTestHeight;     // whole units: the frame is tested below it (the net roof)
     int32_t passOverHeight;    // whole units: a puck crossing the mouth above it passes over the net
-    int32_t carrierKnockSpeed; // a carrier moving faster than this into the frame loses the puck
+    int32_t carrierKnockSpeed; // faster than this into the frame, a carried puck is knocked loose
+    bool netKnockByPuckSpeed;  // the test reads the puck's own speed this frame (game2d), not its carrier's
     int32_t knockedLooseSpeed;
     int32_t reboundCapLimit; // a rebound from above this speed leaves at the cap
     int32_t reboundCap;
@@ -76,6 +77,7 @@ struct MatchProfile {
     int32_t burstDecay;
     int32_t burstStep;
     int32_t returnBurst;        // added to the top speed of a player skating to its faceoff place
+    int32_t returnBurstNear;    // the burst once he trots, within 1200 of it (game2d halves it)
     int32_t dropPassSpeed;
     int32_t leadPointFriction;  // the puck's slow-down per tick in the lead-point prediction
     int32_t receiveHeadingSpeed;
@@ -105,7 +107,8 @@ struct MatchProfile {
     int32_t goalieReboundAdd;
     int32_t goalieTurnStep;        // 10-bit angle per tick
     int32_t goalieSaveSpeed1, goalieSaveSpeed2, goalieSaveSpeed3;
-    int32_t goalieIcingFrame;
+    int32_t goalieIcingFrame; // the frame of the iced-puck sequence at which the goalie holds the puck
+    bool goalieHurriesPastHold; // game2d: a goalie at the hold when the icing is waved off plays on past it
 
     // Behaviours that differ.
     bool shotFacesWithOffset; // a shooter faces the net plus the handedness offset (game3d) or the net
@@ -157,6 +160,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .netTestHeight = 550,
     .passOverHeight = 500,
     .carrierKnockSpeed = Fx(10.1),
+    .netKnockByPuckSpeed = false,
     .knockedLooseSpeed = Fx(21.0),
     .reboundCapLimit = Fx(215.0),
     .reboundCap = Fx(91.0),
@@ -185,6 +189,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .burstDecay = 0x8A3D,
     .burstStep = 0x8A3D7,
     .returnBurst = 0xC6B85,
+    .returnBurstNear = 0xC6B85,
     .dropPassSpeed = 0x9B851,
     .leadPointFriction = 68564,
     .receiveHeadingSpeed = Fx(54.0),
@@ -221,6 +226,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .goalieSaveSpeed2 = Fx(183.0),
     .goalieSaveSpeed3 = Fx(194.0),
     .goalieIcingFrame = 7,
+    .goalieHurriesPastHold = false,
     .shotFacesWithOffset = true,
     .puckCallbackPerTick = true,
     .bannerCodes2d = false,
@@ -261,7 +267,8 @@ inline constexpr MatchProfile kGame2dProfile{
     .bounceTumbleLoss = Fx(20.0),
     .netTestHeight = 450,
     .passOverHeight = 400,
-    .carrierKnockSpeed = Fx(11.03),
+    .carrierKnockSpeed = Fx(177.0),
+    .netKnockByPuckSpeed = true,
     .knockedLooseSpeed = Fx(23.0),
     .reboundCapLimit = Fx(236.0) - 1,
     .reboundCap = Fx(100.0),
@@ -290,6 +297,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .burstDecay = 0x970A,
     .burstStep = 0x970A3,
     .returnBurst = 0xD91EB,
+    .returnBurstNear = 0x6C8F5,
     .dropPassSpeed = 0xA9EB8,
     .leadPointFriction = 74912,
     .receiveHeadingSpeed = Fx(59.0),
@@ -326,6 +334,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .goalieSaveSpeed2 = Fx(200.0),
     .goalieSaveSpeed3 = Fx(212.0),
     .goalieIcingFrame = 2,
+    .goalieHurriesPastHold = true,
     .shotFacesWithOffset = false,
     .puckCallbackPerTick = false,
     .bannerCodes2d = true,

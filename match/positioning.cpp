@@ -643,8 +643,10 @@ int Skater::ReturnToPlay(Skater* s) {
     }
     s->burstSpeed = p.returnBurst;
     s->targetSpeed = s->currentTopSpeed + p.returnBurst;
-    if (to.Whole() <= 1200)
+    if (to.Whole() <= 1200) {
+        s->burstSpeed = p.returnBurstNear;
         s->targetSpeed = std::min(s->targetSpeed, s->currentTopSpeed / 2);
+    }
     s->heading3 = s->heading2;
     s->backwards = false;
     s->ChooseSkatingAnim();

@@ -374,6 +374,79 @@ TEST_P(ProfileDiff, TheFaceoffDrawAndTheFightsWinner) {
     EXPECT_EQ((a->flags & kSkaterFighting) != 0, !Game2d());
 }
 
+TEST_P(ProfileDiff, SkatingBackToTheFaceoffTheSpriteGamesBurstHalvesOnceHeTrots) {
+    p->faceoffX = 0;
+    p->faceoffY = 0;
+    struct Case {
+        int32_t distance; // whole units from the faceoff place
+        int32_t burst3d, burst2d;
+    };
+    const Case cases[] = {{3000, 0xC6B85, 0xD91EB}, {1000, 0xC6B85, 0x6C8F5}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, c.distance, 0, 0, 10);
+        p->flags = kSkaterToFaceoff;
+        Skater::ReturnToPlay(p);
+        EXPECT_EQ(p->burstSpeed, Game2d() ? c.burst2d : c.burst3d) << c.distance;
+        const int32_t full = p->currentTopSpeed + (Game2d() ? 0xD91EB : 0xC6B85);
+        EXPECT_EQ(p->targetSpeed, c.distance > 1200 ? full : std::min(full, p->currentTopSpeed / 2));
+    }
+}
+
+// game3d knocks the puck off a carrier who skates fast into the net's frame; game2d knocks it loose when the
+// puck itself moved fast this frame, as it does when the sprite's stick swings round.
+TEST_P(ProfileDiff, TheNetFrameKnocksACarriedPuckLooseByItsOwnTest) {
+    struct Case {
+        int32_t carrierSpeed; // whole units per tick
+        int32_t fromX;        // the puck's start, beside the -y net; it ends at x -450 inside the side
+        bool loose3d, loose2d;
+    };
+    const Case cases[] = {{5, -700, false, true}, {15, -600, true, false}};
+    const uint16_t ticks = FrameTicks;
+    FrameTicks = 1;
+    for (const Case& c : cases) {
+        Skater* carrier = PlayMatch::Home(2);
+        PlayMatch::Place(carrier, -900, -8000, 256, c.carrierSpeed);
+        g_Puck->SetCarrier(carrier, g_HomeTeam);
+        g_Puck->SetPosition(ToFixed(c.fromX), ToFixed(-8880), 0);
+        g_Puck->x = ToFixed(-450);
+        g_Puck->Physics();
+        EXPECT_EQ(g_Puck->carrier == nullptr, Game2d() ? c.loose2d : c.loose3d) << c.fromX;
+        g_Puck->SetCarrier(nullptr, nullptr);
+    }
+    FrameTicks = ticks;
+}
+
+// The goalie playing an iced puck holds it at frame K of his sequence; when the icing is waved off game2d's
+// leaves before the hold, hurries past it at the hold, or lets the sequence end after it; game3d's leaves.
+TEST_P(ProfileDiff, TheGoalieLeavesTheIcedPuckByTheFrameOfHisHold) {
+    Skater* g = g_HomeTeam->Goalie();
+    ASSERT_NE(g, nullptr);
+    const int k = Game2d() ? 2 : 7;
+    m->h.match->zoneFlags &= static_cast<uint16_t>(~kZoneIcing);
+    struct Case {
+        int frame;
+        bool leaves; // the flag cleared and the stance set
+        int frameAfter;
+        int rateAfter; // -1: unchanged
+    };
+    const Case cases[] = {
+        {k - 2, true, 0, -1}, {k - 1, false, k + 1, 64}, {k, false, k + 1, 64}, {k + 1, false, k + 1, -1}};
+    for (const Case& c : cases) {
+        g->flags = kSkaterPlayIcedPuck;
+        g->substate = kSubstateGoalieIcing;
+        g->anim.SetAt(&Seq::GoalieIcing, c.frame);
+        g->anim.framesPerTick = 40;
+        Skater::GoalieStoppage(g);
+        const bool leaves = c.leaves || !Game2d();
+        EXPECT_EQ((g->flags & kSkaterPlayIcedPuck) == 0, leaves) << c.frame;
+        EXPECT_EQ(g->anim.Playing(&Seq::GoalieStance), leaves) << c.frame;
+        if (!leaves) {
+            EXPECT_EQ(g->anim.frameIndex, c.frameAfter) << c.frame;
+            EXPECT_EQ(g->anim.framesPerTick, c.rateAfter < 0 ? 40 : c.rateAfter) << c.frame;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGames, ProfileDiff, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "game2d" : "game3d"; });
 

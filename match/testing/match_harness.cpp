@@ -46,7 +46,7 @@ MatchHarness::MatchHarness(const MatchOptions& options) : crt(options.seed) {
     game2d = options.game2d;
     SetMatchProfile(game2d ? &kGame2dProfile : &kGame3dProfile);
     MatchEnvironment env;
-    env.scene = &scene;
+    env.scene = options.scene ? options.scene : &scene;
     if (!game2d && options.makeCamera) {
         env.makeCamera = options.makeCamera;
     } else if (!game2d) {

@@ -29,6 +29,8 @@ struct MatchOptions {
     bool game2d = false;
     // game3d's camera director, when a test wants the real one; a recording camera otherwise.
     std::function<std::unique_ptr<CameraDirectorInterface>()> makeCamera;
+    // A program's own view in place of the recording scene.
+    SceneInterface* scene = nullptr;
 };
 
 class MatchHarness {

@@ -12,6 +12,7 @@
 #include "ft_text.h"
 #include "game2d/art_names.h"
 #include "paint.h"
+#include "replay2d_art.h"
 #include "rink2d_art.h"
 #include "rink2d_sprites.h"
 
@@ -493,21 +494,14 @@ void WriteOverlay(const Output& out, Faces& faces) {
         }
         const Picture word = SmallWord(w.texts[9], 8);
         objects[size_t(w.advantage)].bytes = Entry(word, 312 - word.width, 7);
+        static constexpr const char* kReplayTitles[3] = {"REPLAY", "REPRISE", "WIEDERHOLUNG"};
         objects[size_t(w.replay)].bytes =
-            Entry(OverlayWord(faces, "REPLAY", 80, 16, 11, rgb(255, 255, 255), 0.6f), 120, 210);
+            Entry(ToOverlay(ReplayPanel2d(faces.bold, kReplayTitles[&w - languages])), 104, 202);
     }
     // The pause menu's titles: over the main page's panel, and above the quit page's.
     objects[35].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 18, 14, rgb(255, 255, 255), 0.7f), 110, 53);
     objects[16].bytes = Entry(OverlayWord(faces, "PAUSE", 100, 18, 14, rgb(255, 255, 255), 0.7f), 110, 63);
-    {
-        Image buttons(7 * 16, 18);
-        for (int b = 0; b < 7; ++b)
-            for (int pressed = 0; pressed < 2; ++pressed)
-                buttons.rounded_rect(float(b * 16 + 1), float(pressed * 9), float(b * 16 + 15),
-                                     float(pressed * 9 + 8), 2,
-                                     solid(pressed ? rgb(250, 200, 40) : rgb(180, 190, 210)));
-        objects[36].bytes = Entry(ToOverlay(buttons), 100, 220);
-    }
+    objects[36].bytes = Entry(ToOverlay(ReplayButtons2d()));
     {
         // The score panel: two name plates on the left, the scores beside them, the period and clock on the
         // right; translucent with a light rim.
