@@ -136,7 +136,7 @@ Run Game3dToMatch() {
     std::vector<std::string> env = Game3dEnvironment(work);
     env.push_back("SHIM_INPUT=" TO_MATCH_INPUT);
     Run run = Start(GAME3D, {}, env, work.c_str(),
-                    {"FrontEnd: screen from", "MatchLoop: loading", "MatchLoop: frame 1"});
+                    {"FrontEnd: screen from", "MatchLoop: loading", "World: the match's first frame is shown"});
     if (run.marks.size() == 3 && run.marks[2] > 0) {
         run.wall = run.marks[0] + (run.marks[2] - run.marks[1]);
     } else {
