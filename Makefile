@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play setup test deps configure build game build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
+.PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
         test-fuzz bench clean
 
 deps:
@@ -32,21 +32,25 @@ test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	$(MAKE) test-asan test-tsan test-fuzz
 
-build-asan: deps
+# The checked builds run the normal build's data builders (CMakePresets.json).
+host-tools: configure
+	cmake --build $(BUILD) -j $(JOBS) --target datagen rescomp
+
+build-asan: host-tools
 	cmake --preset asan >/dev/null
 	cmake --build build-asan -j $(JOBS) --target unit_tests
 
 test-asan: build-asan
 	ctest --test-dir build-asan -L unit -j $(JOBS) --output-on-failure
 
-build-tsan: deps
+build-tsan: host-tools
 	cmake --preset tsan >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target tsan_tests
 
 test-tsan: build-tsan
 	ctest --test-dir build-tsan -L tsan -j $(JOBS) --output-on-failure --no-tests=ignore
 
-build-fuzz: deps
+build-fuzz: host-tools
 	cmake --preset fuzz >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 

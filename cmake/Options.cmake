@@ -12,6 +12,7 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(FL_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
 option(FL_BENCH "Build the benchmarks" ON)
 option(FL_FUZZ "Build the fuzz targets and instrument every library for them (needs clang)" OFF)
+set(FL_HOST_TOOLS "" CACHE PATH "A normal build folder whose data builders this build runs (empty: its own)")
 
 # The compiler cache, shared between clones: paths under the base folder (the folder that holds the clone)
 # are hashed relative to it, so a second clone of the project hits what the first one compiled. Depend mode

@@ -21,11 +21,16 @@ add_custom_target(unit_tests)
 add_custom_target(tsan_tests)
 add_custom_target(fuzz_targets)
 
+# A test needs neither the game's optimisation nor its full debug information: line tables serve a failure's
+# stack trace, and a test compiles in half the time.
+set(FL_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1> -g1)
+
 # One precompiled GoogleTest header, shared by every test that compiles with the common flags.
 set(FL_TEST_PCH_SOURCE ${CMAKE_BINARY_DIR}/fl_test_pch.cpp)
 file(WRITE ${FL_TEST_PCH_SOURCE} "")
 add_library(fl_test_pch OBJECT ${FL_TEST_PCH_SOURCE})
 target_link_libraries(fl_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_compile_options(fl_test_pch PRIVATE ${FL_TEST_COMPILE_OPTIONS})
 target_precompile_headers(fl_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>
                           <cstdint> <cstring>)
 # A header is only used with the flags it was made with: the tests build as the header does, without the
@@ -39,6 +44,7 @@ function(fl_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_compile_options(${name} PRIVATE ${FL_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM fl_test_pch)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
