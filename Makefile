@@ -12,9 +12,9 @@ deps:
 configure: deps
 	cmake --preset default >/dev/null
 
-# What the game needs to run: the programs, their drivers and the stand-in data.
+# What the game needs to run: the programs, their render and sound drivers and the stand-in data.
 game: configure
-	cmake --build $(BUILD) -j $(JOBS) --target game3d game2d
+	cmake --build $(BUILD) -j $(JOBS) --target game3d game2d dsaudio mmxmixer
 
 play: game
 	scripts/play
