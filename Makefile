@@ -3,8 +3,8 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz test-unit test-asan test-tsan \
-        test-fuzz bench clean
+.PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz test-unit \
+        test-asan test-tsan test-fuzz bench clean
 
 deps:
 	@scripts/install-deps
@@ -24,7 +24,7 @@ setup: configure
 	cmake --build $(BUILD) -j $(JOBS) --target cd_programs
 	scripts/setup-from-cd
 
-# Everything of the normal build: programs, tests, benchmarks.
+# The normal build's programs, drivers, data and tests; the benchmarks only for `make bench`.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -58,6 +58,7 @@ test-fuzz: build-fuzz
 	ctest --test-dir build-fuzz -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/bench
 
 clean:

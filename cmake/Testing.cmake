@@ -1,8 +1,9 @@
 # How a folder declares its tests, headless program runs, benchmarks, fuzz targets and deliverables.
 #
-# Each build configuration builds only what it runs: the normal build everything, the ASan+UBSan build the
-# unit tests (target unit_tests), the ThreadSanitizer build the tests labelled tsan (target tsan_tests), the
-# fuzz build the fuzz targets (target fuzz_targets).
+# Each build configuration builds only what it runs: the normal build the programs and tests (the
+# benchmarks only when asked, target benchmarks), the ASan+UBSan build the unit tests (target unit_tests),
+# the ThreadSanitizer build the tests labelled tsan (target tsan_tests), the fuzz build the fuzz targets
+# (target fuzz_targets).
 
 # The environment every test and headless run gets: no display, no sound card, and a registry, a
 # configuration folder and drives of its own inside the build tree, so nothing on the machine is touched.
@@ -82,12 +83,15 @@ function(fl_program_test name)
         TIMEOUT 300)
 endfunction()
 
-# fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ and run by
-# `make bench`. Name it bench_<area>; its sources live in bench/, its call in the area's CMakeLists.txt.
+# fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ by the target
+# benchmarks and run by `make bench` (the tests' build leaves them out). Name it bench_<area>; its sources
+# live in bench/, its call in the area's CMakeLists.txt.
+add_custom_target(benchmarks)
 function(fl_bench name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     if(FL_BENCH AND NOT FL_SANITIZE AND NOT FL_FUZZ)
-        add_executable(${name} ${T_SOURCES})
+        add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+        add_dependencies(benchmarks ${name})
         target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark Threads::Threads)
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     endif()
