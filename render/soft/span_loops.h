@@ -58,8 +58,7 @@ inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t 
 // A piece of at most eight pixels, for the perspective handlers: all eight texels are sampled and written
 // at once, with the pixels past count (and, keyed, the transparent ones) written back as they were, so a
 // piece of any length costs no branch. The eight pixels from dest on must lie inside the frame buffer's row.
-// Whole: count is 8.
-template <int Group, bool Whole>
+template <int Group>
 inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
                       uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
@@ -80,19 +79,14 @@ inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uin
     };
     const __m128i texels = lanes([&](int i) { return texel[i]; });
     const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;
-    __m128i draw = Whole ? _mm_set1_epi16(-1)
-                         : _mm_cmpgt_epi16(_mm_set1_epi16(short(count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     if (kKeyed)
         draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
     __m128i* const out = reinterpret_cast<__m128i*>(dest);
-    if (Whole && !kKeyed) {
-        _mm_storeu_si128(out, pixels);
-    } else {
-        const __m128i old = _mm_loadu_si128(out);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(draw, pixels), _mm_andnot_si128(draw, old)));
-    }
+    const __m128i old = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(draw, pixels), _mm_andnot_si128(draw, old)));
 #else
-    SpanPixels<Group>(dest, Whole ? 8 : count, u, v, du, vStep, uMask, vMask, texelBase, palette);
+    SpanPixels<Group>(dest, count, u, v, du, vStep, uMask, vMask, texelBase, palette);
 #endif
 }
 

@@ -1,7 +1,7 @@
 // The textured handlers: affine and perspective-correct, each with the span loops or the MMX span routines.
 // Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
-// loop built in, so a piece costs no call.
+// loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 #include <algorithm>
 #include <utility>
 
@@ -353,7 +353,7 @@ public:
           palette(g_SpanState.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
     void Batch(const Piece* piece, const Piece* end) const {
         for (; piece != end; ++piece)
-            SpanEight<Group, false>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
+            SpanEight<Group>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
                                     piece->dv << log2Width, uMask, vMask, texels, palette);
     }
     void Any(const Piece& p) const {
