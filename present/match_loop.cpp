@@ -145,6 +145,7 @@ void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, i
 }
 
 int MatchLoop() {
+    Note("loading", 0);
     InstallMatchInputs(PlayingPasses);
     MatchFrameCounter = 0;
     if (g_ResourceCache)

@@ -138,7 +138,7 @@ uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
 Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat& format_, DWORD caps_)
     : owner(owner_), width(width_), height(height_), format(format_), caps(caps_) {
     pitch = row_bytes_aligned(width, format.bits, machine().pitchPadding);
-    memory.assign(static_cast<size_t>(pitch) * height, 0);
+    memory = PixelMemory(static_cast<size_t>(pitch) * height);
     owner->AddRef();
     machine().surfaces.push_back(this);
 }
@@ -231,7 +231,7 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
     std::vector<uint8_t> copy;
     const uint8_t* base = src->memory.data();
     if (src == dst) {
-        copy = src->memory;
+        copy.assign(src->memory.data(), src->memory.data() + src->memory.size());
         base = copy.data();
     }
     for (int y = 0; y < dh; ++y) {
