@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/timer_wheel.h"
 #include "match/testing/teams_fixture.h"
 #include "shim/machine/clock.h"
@@ -78,7 +80,8 @@ double Level(const std::vector<int16_t>& mix, double fromSeconds, double seconds
 class AnnouncerMatch : public ::testing::TestWithParam<uint8_t> {};
 
 TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
-    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()));
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
+                                                             std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "soundtmp");
     char previous[MAX_PATH] = {};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audiodrv/mmx/mmx_voice_driver.h"
@@ -20,8 +21,10 @@ class MmxOutputFixture : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
         DirectSoundFixture::SetUp();
+        // Named by the process too: other checkouts on the machine may run the same tests at the same time.
         dir = std::filesystem::temp_directory_path() /
-              ("mmx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("mmx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         voices.voiceCount = 4;
         voices.noVoice = 4;
