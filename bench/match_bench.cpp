@@ -1,11 +1,11 @@
 // A headless match tick with every actor on the ice (twelve players, the puck, both nets, the referee and
 // the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
 // least a frame can do with the same objects.
+#include "match/puck.h"
+#include "match/scene_interface.h"
+#include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "match/testing/teams_fixture.h"
-#include "match/puck.h"
-#include "match/team.h"
-#include "match/scene_interface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +74,8 @@ void BM_MatchTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["ticks_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["rebuilt_per_1000_ticks"] = 1000.0 * rebuilds / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["rebuilt_per_1000_ticks"] =
+        1000.0 * rebuilds / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_MatchTick);
 

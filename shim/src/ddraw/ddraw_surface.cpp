@@ -255,9 +255,16 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
 }
 
 void fill_rect(Surface* dst, const RECT& d, uint32_t value) {
-    for (int y = d.top; y < d.bottom; ++y)
-        for (int x = d.left; x < d.right; ++x)
-            write_pixel(dst, x, y, value);
+    if (d.right <= d.left || d.bottom <= d.top)
+        return;
+    // The first row pixel by pixel, every other row copied from it.
+    for (int x = d.left; x < d.right; ++x)
+        write_pixel(dst, x, d.top, value);
+    const size_t offset = static_cast<size_t>(d.left) * dst->bytes_per_pixel();
+    const size_t bytes = static_cast<size_t>(d.right - d.left) * dst->bytes_per_pixel();
+    const uint8_t* first = dst->row(d.top) + offset;
+    for (int y = d.top + 1; y < d.bottom; ++y)
+        std::memcpy(dst->row(y) + offset, first, bytes);
 }
 
 uint32_t value_mask(const Surface* s) {
