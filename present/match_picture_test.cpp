@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "present/testing/match_view.h"
 
@@ -34,3 +35,32 @@ TEST(MatchPicture, TheOpeningFaceoffLooksAsStored) {
 }
 
 } // namespace
+
+// The overhead shots look down on centre ice from above the stands: the faceoff-ready shot and the tactical
+// view. Nothing of the arena (the hanging scoreclock, the roof) may stand between them and the ice: the
+// picture round the centre spot is ice, bright and pale, apart from the few players on it.
+TEST(MatchPicture, TheOverheadShotsSeeTheIceAtCentre) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    for (int frame = 0; frame < 440; ++frame)
+        view.Frame(2);
+    const struct {
+        const char* name;
+        int eyeY, height;
+    } shots[] = {{"faceoff ready", -4000, 8000}, {"tactical", -1280, 12800}};
+    for (const auto& shot : shots) {
+        view.Look(0, shot.eyeY, shot.height, 0, 0);
+        view.Frame(1);
+        const Picture frame = view.Capture();
+        if (const char* out = std::getenv("MATCH_PICTURE_OUT"))
+            WriteBmp(frame, std::string(out) + "." + shot.name + ".bmp");
+        // The middle of the picture, above and below the centre spot, below the scoreboard.
+        int ice = 0, all = 0;
+        for (int y = frame.height / 8; y < frame.height * 7 / 8; ++y)
+            for (int x = frame.width / 4; x < frame.width * 3 / 4; ++x, ++all) {
+                const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+                ice += p[0] > 150 && p[1] > 150 && p[2] > 150;
+            }
+        EXPECT_GT(double(ice) / all, 0.8) << shot.name;
+    }
+}
