@@ -8,8 +8,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/inventory.h"
+#include "engine/material.h"
+#include "present/scene_art_names.h"
 #include "present/testing/match_view.h"
+#include "present/world.h"
 
 namespace {
 
@@ -62,5 +68,23 @@ TEST(MatchPicture, TheOverheadShotsSeeTheIceAtCentre) {
                 ice += p[0] > 150 && p[1] > 150 && p[2] > 150;
             }
         EXPECT_GT(double(ice) / all, 0.8) << shot.name;
+    }
+}
+
+// The sprites that lie on the ice (the players' shadows, the lamps' glare, the control rings, the nets'
+// strings) are pictures with an empty surround: their materials mark them keyed, so that the hardware
+// driver leaves the surround out rather than drawing it as a black square round each sprite.
+TEST(MatchPicture, TheSpritesOnTheIceAreKeyed) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    const SceneMaterials& m = view.world->materials;
+    std::vector<std::pair<std::string, const tMaterial*>> keyed = {{"control ring", m.controlRing}};
+    for (const char* name : {ArtNames::kLightMaterial, ArtNames::kNetMaterial})
+        keyed.emplace_back(name, static_cast<const tMaterial*>(Inventory().Find(tInventory::INVMAT, name)));
+    for (int n = 0; n < ArtNames::kShadowMaterials; ++n)
+        keyed.emplace_back("shadow " + std::to_string(n), m.shadow[n]);
+    for (const auto& [name, material] : keyed) {
+        ASSERT_NE(material, nullptr) << name;
+        EXPECT_TRUE(material->GetFlags() & tMaterial::kAlphaSet) << name;
     }
 }

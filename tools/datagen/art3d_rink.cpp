@@ -705,7 +705,7 @@ void WriteSmallPieces(const Output& out) {
         m.FaceLast({0, 1, 0});
         Save(out, Statics(std::string(an::kLight.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
                  WriteTexture(w, "texglare", Quantise(GlarePicture(), true));
-                 WriteMaterial(w, Textured(an::kLightMaterial, "texglare"));
+                 WriteMaterial(w, Textured(an::kLightMaterial, "texglare", true));
              }));
         Save(out, Statics(std::string(an::kLight.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
