@@ -73,8 +73,9 @@ TEST(MatchPicture, TheOverheadShotsSeeTheIceAtCentre) {
 
 // The sprites that lie on the ice (the players' shadows, the lamps' glare, the control rings, the nets'
 // strings) are pictures with an empty surround: their materials mark them keyed, so that the hardware
-// driver leaves the surround out rather than drawing it as a black square round each sprite.
-TEST(MatchPicture, TheSpritesOnTheIceAreKeyed) {
+// driver leaves the surround out rather than drawing it as a black square round each sprite. The glass
+// round the boards is see-through there too: its colour lets most of what lies behind it show.
+TEST(MatchPicture, TheSpritesOnTheIceAreKeyedAndTheGlassIsClear) {
     MatchView view(7);
     ASSERT_TRUE(view.ok);
     const SceneMaterials& m = view.world->materials;
@@ -87,4 +88,9 @@ TEST(MatchPicture, TheSpritesOnTheIceAreKeyed) {
         ASSERT_NE(material, nullptr) << name;
         EXPECT_TRUE(material->GetFlags() & tMaterial::kAlphaSet) << name;
     }
+    ASSERT_NE(m.glass, nullptr);
+    gfxiMatDesc* glass = nullptr;
+    m.glass->GetDriverMaterial()->GetDesc(&glass);
+    ASSERT_NE(glass, nullptr);
+    EXPECT_LT(glass->colour >> 24, 128u);
 }

@@ -473,7 +473,12 @@ void WriteGlass(const Output& out) {
              line[i].first * 4, line[i].second * 4);
     }
     Save(out, Statics(std::string(an::kGlass.file) + ".BIN"),
-         ArtFile([](ChunkWriter& w) { WriteMaterial(w, Flat(an::kGlassMaterial, Rgb{200, 225, 240})); }));
+         ArtFile([](ChunkWriter& w) {
+             // Clear glass with a pale tint: the crowd behind it shows through.
+             MaterialDef glass = Flat(an::kGlassMaterial, Rgb{200, 225, 240});
+             glass.see = 0.7f;
+             WriteMaterial(w, glass);
+         }));
     Save(out, Statics(std::string(an::kGlass.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
 }
 
