@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/timer_wheel.h"
 #include "match/testing/teams_fixture.h"
@@ -19,6 +22,7 @@
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_dispatcher.h"
+#include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
 #include "base/sound_hooks.h"
@@ -71,8 +75,13 @@ double Level(const std::vector<int16_t>& mix, double fromSeconds, double seconds
     return std::sqrt(sum / static_cast<double>(n ? n : 1));
 }
 
-TEST(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
-    const fs::path dir = fs::temp_directory_path() / "announcer_match_test";
+// Through dsaudio, where each clip plays through a buffer of its own, and through driver type 12, where
+// mmxmixer mixes the clips (and the silent music stream) into the one output buffer.
+class AnnouncerMatch : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
+                                                             std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "soundtmp");
     char previous[MAX_PATH] = {};
@@ -96,6 +105,8 @@ TEST(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     GameData* before = g_GameData;
     g_GameData = m.h.data;
     ASSERT_EQ(SoundInit(), 0);
+    if (GetParam() != kDsAudio)
+        ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
     SoundEvent(51, 0, 0, 0);
     GoalSink sink;
     SetSoundEventSink(&sink);
@@ -184,5 +195,10 @@ TEST(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     SetCurrentDirectoryA(previous);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AnnouncerMatch, ::testing::Values(kDsAudio, kMmxPair),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) {
+                             return info.param == kMmxPair ? std::string("mmxmixer") : std::string("dsaudio");
+                         });
 
 } // namespace
