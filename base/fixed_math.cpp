@@ -1,5 +1,8 @@
 #include "base/fixed_math.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -43,6 +46,20 @@ uint32_t Magnitude(int32_t v) {
     return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
 }
 
+// How far FixedDiv shifts the divisor down, by the dividend's leading zero bits: 16 less the dividend's shift
+// up, which goes in steps of two bits while the dividend stays below 0x20000000, at most 16 bits.
+constexpr std::array<uint8_t, 33> kPreShift = [] {
+    std::array<uint8_t, 33> t{};
+    for (int zeros = 0; zeros <= 32; ++zeros)
+        t[zeros] = static_cast<uint8_t>(16 - 2 * std::min(8, std::max(zeros - 1, 0) / 2));
+    return t;
+}();
+
+int PreShift(uint32_t dividend) {
+    // Without the low bit 0 would count 32 zeros; with it 31, which shifts the same.
+    return kPreShift[std::countl_zero(dividend | 1u)];
+}
+
 int32_t SaturateToInt32(uint64_t v) {
     return v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
                ? std::numeric_limits<int32_t>::max()
@@ -59,22 +76,18 @@ const FixedMathTables& GetFixedMathTables() {
 }
 
 int32_t FixedDiv(int32_t a, int32_t b) {
-    bool negative = (a < 0) != (b < 0);
+    const bool negative = (a < 0) != (b < 0);
     // Magnitudes as unsigned values: |INT_MIN| is 0x80000000 and divides like any other number.
-    uint32_t ua = Magnitude(a);
-    uint32_t ub = Magnitude(b);
-    int k = 16;
-    while (ua < 0x20000000u && k > 0) {
-        ua <<= 2;
-        k -= 2;
-    }
-    uint32_t d = ub >> k;
+    const uint32_t ua = Magnitude(a);
+    const uint32_t ub = Magnitude(b);
+    const int k = PreShift(ua);
+    const uint32_t d = ub >> k;
     if (d == 0) {
         if (ua == 0)
             return 0;
         return negative ? static_cast<int32_t>(0x80000001u) : 0x7FFFFFFF;
     }
-    uint32_t q = ua / d;
+    const uint32_t q = (ua << (16 - k)) / d;
     // The quotient wraps into 32 bits exactly as the shifted division always did.
     return static_cast<int32_t>(negative ? 0u - q : q);
 }
@@ -101,29 +114,27 @@ int32_t FixedMagnitude(int32_t x, int32_t y) {
 }
 
 int32_t FixedLength(int32_t x, int32_t y) {
-    uint32_t ux = Magnitude(x);
-    uint32_t uy = Magnitude(y);
-    int n = 0;
-    while (static_cast<uint64_t>(ux) + uy > 0xFFFF) {
-        ux >>= 1;
-        uy >>= 1;
-        ++n;
-    }
-    uint64_t r = static_cast<uint64_t>(IntSqrt(ux * ux + uy * uy)) << n;
+    const uint32_t ux = Magnitude(x);
+    const uint32_t uy = Magnitude(y);
+    // The fewest halvings that bring |x| + |y| within 16 bits: the larger value's bit length less 16, or one
+    // more when the two halves still carry past 0xFFFF.
+    int n = std::max(0, static_cast<int>(std::bit_width(ux | uy)) - 16);
+    n += static_cast<int>((ux >> n) + (uy >> n) > 0xFFFFu);
+    const uint32_t sx = ux >> n;
+    const uint32_t sy = uy >> n;
+    const uint64_t r = static_cast<uint64_t>(IntSqrt(sx * sx + sy * sy)) << n;
     return SaturateToInt32(r);
 }
 
 uint32_t IntSqrt(uint32_t v) {
+    // All 16 steps, each taking its bit by a mask rather than a branch: half of them go either way, and a
+    // fixed count leaves the loop nothing to mispredict.
     uint32_t root = 0;
-    uint32_t bit = 1u << 30;
-    for (int step = 0; step < 16; ++step) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
+    for (uint32_t bit = 1u << 30; bit != 0; bit >>= 2) {
+        const uint32_t trial = root + bit;
+        const uint32_t take = 0u - static_cast<uint32_t>(v >= trial);
+        v -= trial & take;
+        root = (root >> 1) + (bit & take);
     }
     return root;
 }
@@ -182,17 +193,16 @@ int32_t FixedAtan(int32_t t) {
 }
 
 int32_t FixedAtan2(int32_t x, int32_t y) {
-    // FixedDiv of the magnitudes: INT_MIN arguments stay well defined.
     uint32_t ux = Magnitude(x);
     uint32_t uy = Magnitude(y);
-    int32_t r;
-    if (ux > 0x7FFFFFFFu || uy > 0x7FFFFFFFu) {
-        // One component is INT_MIN: halve both, which keeps the ratio.
-        r = FixedDiv(static_cast<int32_t>(uy >> 1), static_cast<int32_t>(ux >> 1));
-    } else {
-        r = FixedDiv(static_cast<int32_t>(uy), static_cast<int32_t>(ux));
-    }
-    int32_t a = FixedAtan(r);
+    // A component of INT_MIN halves both, which keeps the ratio and brings both within 31 bits.
+    const unsigned half = (ux | uy) >> 31;
+    ux >>= half;
+    uy >>= half;
+    // FixedDiv(uy, ux) without its signs; a vanishing divisor is the steepest angle, or 0 for (0, 0).
+    const int k = PreShift(uy);
+    const uint32_t d = ux >> k;
+    const int32_t a = d != 0 ? FixedAtan(static_cast<int32_t>((uy << (16 - k)) / d)) : (uy != 0 ? 0x4000 : 0);
     if (x >= 0)
         return y >= 0 ? a : -a;
     return y >= 0 ? 0x8000 - a : a - 0x8000;

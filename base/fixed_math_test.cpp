@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
+#include <vector>
+
+#include "base/testing/fixed_math_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,38 @@ TEST(FloatVectors, LengthCrossNormalize) {
     Vec3Normalize(out, w);
     EXPECT_FLOAT_EQ(out[1], 0.6f);
     EXPECT_FLOAT_EQ(out[2], 0.8f);
+}
+
+// The quick forms (bit counts instead of shift loops) answer exactly what the rules' step-by-step forms do,
+// over edge values (zero, powers of two and their neighbours, the extremes) in every pairing and signs, and
+// over random vectors of every size.
+TEST(FixedQuickForms, AgreeWithTheStepByStepRules) {
+    std::vector<int32_t> values = {0, 1, -1, 2, 3, INT_MAX, INT_MIN, INT_MIN + 1, 0xFFFF, 0x10000, 0x1FFFF,
+                                   0x20000000, 0x1FFFFFFF, 0xFFFF >> 1, 0x7FFF};
+    for (int bit = 0; bit < 31; ++bit)
+        for (int32_t v : {1 << bit, (1 << bit) - 1, (1 << bit) + 1})
+            for (int32_t s : {v, -v})
+                values.push_back(s);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t a : values)
+        for (int32_t b : values)
+            pairs.emplace_back(a, b);
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 200000; ++i) {
+        // A random size for each component, so that small, large and mixed vectors all come up.
+        const auto draw = [&] {
+            const int32_t v = static_cast<int32_t>(random());
+            return v >> (random() % 32);
+        };
+        pairs.emplace_back(draw(), draw());
+    }
+    for (const auto& [a, b] : pairs) {
+        ASSERT_EQ(FixedDiv(a, b), fixed_reference::Div(a, b)) << a << " / " << b;
+        ASSERT_EQ(FixedLength(a, b), fixed_reference::Length(a, b)) << a << ", " << b;
+        ASSERT_EQ(FixedAtan2(a, b), fixed_reference::Atan2(a, b)) << a << ", " << b;
+        const uint32_t u = static_cast<uint32_t>(a) ^ (static_cast<uint32_t>(b) << 7);
+        ASSERT_EQ(IntSqrt(u), fixed_reference::Sqrt(u)) << u;
+    }
 }
 
 } // namespace

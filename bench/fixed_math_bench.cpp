@@ -1,6 +1,8 @@
 // Per-call cost of the fixed-point routines the simulation and the cameras use every tick, each against a
-// plain loop of the same length and the same argument pattern measured in the same run.
+// plain loop of the same length and the same argument pattern measured in the same run; the division, length
+// and arctangent also beside their rules' step-by-step forms (shift loops), which answer the same.
 #include "base/fixed_math.h"
+#include "base/testing/fixed_math_reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +49,36 @@ void BM_FixedLength(benchmark::State& state) {
     RunCalls<int32_t>(state, [](int32_t v) { return FixedLength(v, v >> 3); });
 }
 BENCHMARK(BM_FixedLength);
+
+void BM_FixedLength_StepByStep(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return fixed_reference::Length(v, v >> 3); });
+}
+BENCHMARK(BM_FixedLength_StepByStep);
+
+// Vectors of every size and direction: the second component a shifted, bit-mixed copy of the first.
+int32_t Other(int32_t v) {
+    return (v ^ 0x5A5A5A5A) >> (v & 15);
+}
+
+void BM_FixedAtan2(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return FixedAtan2(v >> (v & 7), Other(v)); });
+}
+BENCHMARK(BM_FixedAtan2);
+
+void BM_FixedAtan2_StepByStep(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return fixed_reference::Atan2(v >> (v & 7), Other(v)); });
+}
+BENCHMARK(BM_FixedAtan2_StepByStep);
+
+void BM_FixedDiv(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return FixedDiv(Other(v), v >> (v & 7)); });
+}
+BENCHMARK(BM_FixedDiv);
+
+void BM_FixedDiv_StepByStep(benchmark::State& state) {
+    RunCalls<int32_t>(state, [](int32_t v) { return fixed_reference::Div(Other(v), v >> (v & 7)); });
+}
+BENCHMARK(BM_FixedDiv_StepByStep);
 
 } // namespace
 

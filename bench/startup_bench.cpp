@@ -1,7 +1,10 @@
-// game3d's start-up: from the start of the process to the front end's first screen, headless, against the
-// start of a bare program on the same stand-in (the loader, the stand-in's set-up and the exit) in the same
-// run. Each figure is the child's wall time and its processor time (user and system, from wait4); the
-// x_bare counters are the ratios to the bare program's.
+// game3d's start-up, headless, against the start of a bare program on the same stand-in (the loader, the
+// stand-in's set-up and the exit) in the same run: from the start of the process to the front end's first
+// screen, and from the start to the match's first frame drawn, going straight into a match through the menus.
+// The second leaves out the time the front end holds its screens for the player (the title's seconds, the
+// menus' transitions, the music's end): it is the time to the first screen plus the time from the match
+// loop's start to the match's first frame. Each figure is the child's wall time (and, to the first screen, its
+// processor time from wait4); the x_bare counters are the ratios to the bare program's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,16 +31,17 @@ namespace fs = std::filesystem;
 struct Run {
     double wall = 0; // seconds
     double cpu = 0;
+    std::vector<double> marks; // seconds from the start to the first line holding each marker
 };
 
 double Seconds(const timeval& t) {
     return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
 }
 
-// Starts the program with the environment and arguments given; when marker is set, the run ends (the child
-// is killed) at the first line of standard error that holds it, else at the child's exit.
+// Starts the program with the environment and arguments given; with markers, the run ends (the child is
+// killed) once standard error has shown a line holding each of them, else at the child's exit.
 Run Start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-          const char* workDir, const char* marker) {
+          const char* workDir, const std::vector<const char*>& markers) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
@@ -62,6 +66,7 @@ Run Start(const std::string& program, const std::vector<std::string>& args, cons
     envp.push_back(nullptr);
 
     const auto begin = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
     pid_t child = -1;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -70,30 +75,35 @@ Run Start(const std::string& program, const std::vector<std::string>& args, cons
         close(pipeEnds[0]);
         return {};
     }
+    Run run;
+    run.marks.assign(markers.size(), -1.0);
+    size_t found = 0;
     std::string seen;
     char buffer[4096];
-    bool found = false;
     ssize_t n;
-    while (!found && (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((markers.empty() || found < markers.size()) && (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
         seen.append(buffer, size_t(n));
-        found = marker && seen.find(marker) != std::string::npos;
+        for (size_t i = 0; i < markers.size(); ++i)
+            if (run.marks[i] < 0 && seen.find(markers[i]) != std::string::npos) {
+                run.marks[i] = since();
+                ++found;
+            }
     }
-    Run run;
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (found)
+    run.wall = since();
+    if (!markers.empty() && found == markers.size())
         kill(child, SIGKILL);
     close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
     run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    if (marker && !found)
-        std::fprintf(stderr, "%s never reached \"%s\":\n%s\n", program.c_str(), marker, seen.c_str());
+    if (found < markers.size())
+        std::fprintf(stderr, "%s never reached every marker:\n%s\n", program.c_str(), seen.c_str());
     return run;
 }
 
 Run BareStart() {
-    return Start(SHIM_TEST_CHILD, {"return", "0"}, {}, nullptr, nullptr);
+    return Start(SHIM_TEST_CHILD, {"return", "0"}, {}, nullptr, {});
 }
 
 // A work folder of the game's own (C:) with the render driver in it; the stand-in CD is D:.
@@ -109,21 +119,39 @@ const std::string& WorkFolder() {
     return folder;
 }
 
-Run Game3dToFrontEnd() {
-    const std::string& work = WorkFolder();
-    return Start(GAME3D, {},
-                 {"SHIM_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SHIM_DEBUG=1",
-                  "SHIM_DRIVES=C=" + work + ";D=" CD_DIR ":cdrom", "SHIM_REGISTRY=" + work + "/registry.txt"},
-                 work.c_str(), "FrontEnd: screen from");
+std::vector<std::string> Game3dEnvironment(const std::string& work) {
+    return {"SHIM_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SHIM_DEBUG=1",
+            "SHIM_DRIVES=C=" + work + ";D=" CD_DIR ":cdrom", "SHIM_REGISTRY=" + work + "/registry.txt"};
 }
 
-template <Run (*Body)()> void Measure(benchmark::State& state) {
+Run Game3dToFrontEnd() {
+    const std::string& work = WorkFolder();
+    return Start(GAME3D, {}, Game3dEnvironment(work), work.c_str(), {"FrontEnd: screen from"});
+}
+
+// The front end's first screen, the match loop's start (the front end has let its music and sounds finish),
+// the match's first frame.
+Run Game3dToMatch() {
+    const std::string& work = WorkFolder();
+    std::vector<std::string> env = Game3dEnvironment(work);
+    env.push_back("SHIM_INPUT=" TO_MATCH_INPUT);
+    Run run = Start(GAME3D, {}, env, work.c_str(),
+                    {"FrontEnd: screen from", "MatchLoop: loading", "MatchLoop: frame 1"});
+    if (run.marks.size() == 3 && run.marks[2] > 0) {
+        run.wall = run.marks[0] + (run.marks[2] - run.marks[1]);
+    } else {
+        run.wall = 0;
+    }
+    return run;
+}
+
+// The reported time is the figure of each run (manual time), not the benchmark loop's.
+template <Run (*Body)(), bool kCpu = true> void Measure(benchmark::State& state) {
     Run total, bare;
     for (auto _ : state) {
-        state.PauseTiming();
         const Run b = BareStart();
-        state.ResumeTiming();
         const Run r = Body();
+        state.SetIterationTime(r.wall);
         total.wall += r.wall;
         total.cpu += r.cpu;
         bare.wall += b.wall;
@@ -131,20 +159,29 @@ template <Run (*Body)()> void Measure(benchmark::State& state) {
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["wall_ms"] = total.wall / n * 1e3;
-    state.counters["cpu_ms"] = total.cpu / n * 1e3;
     state.counters["wall_x_bare"] = bare.wall > 0 ? total.wall / bare.wall : 0;
-    state.counters["cpu_x_bare"] = bare.cpu > 0 ? total.cpu / bare.cpu : 0;
+    if (kCpu) {
+        state.counters["cpu_ms"] = total.cpu / n * 1e3;
+        state.counters["cpu_x_bare"] = bare.cpu > 0 ? total.cpu / bare.cpu : 0;
+    }
 }
 
 void BM_BareProgram(benchmark::State& state) {
     Measure<BareStart>(state);
 }
-BENCHMARK(BM_BareProgram)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareProgram)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_Game3dToFrontEnd(benchmark::State& state) {
     Measure<Game3dToFrontEnd>(state);
 }
-BENCHMARK(BM_Game3dToFrontEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Game3dToFrontEnd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Each run also holds the front end's seconds on the way, which its figure leaves out (and with them its
+// processor time, which would count the front end's frames): a few runs only.
+void BM_Game3dToMatchFirstFrame(benchmark::State& state) {
+    Measure<Game3dToMatch, false>(state);
+}
+BENCHMARK(BM_Game3dToMatchFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -315,6 +315,20 @@ int DisplayReadPixelFormat() {
     return 1;
 }
 
+int DisplaySizeWindow(HWND window, int width, int height) {
+    // Inclusive corners, and the window one pixel larger each way than the adjusted rectangle: the client
+    // area comes out exactly width x height.
+    RECT r{0, 0, width - 1, height - 1};
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    if (!AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(exStyle)))
+        return 0;
+    return SetWindowPos(window, nullptr, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 1
+               : 0;
+}
+
 int DisplaySetMode(int width, int height, int bits) {
     ScreenWidth = ViewWidth = DisplayWidth = SurfaceWidth = width;
     ScreenHeight = ViewHeight = DisplayHeight = SurfaceHeight = height;
@@ -343,17 +357,7 @@ int DisplaySetMode(int width, int height, int bits) {
     if (!display)
         return 0;
     HWND window = display->GetWindow();
-    // The screen rectangle keeps inclusive corners, and the window grows by one pixel each way over the
-    // adjusted rectangle: the client area comes out exactly width x height.
-    RECT r = *display->GetScreenRect();
-    r.right = r.left + width - 1;
-    r.bottom = r.top + height - 1;
-    LONG style = GetWindowLongA(window, GWL_STYLE);
-    LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
-    if (!AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(exStyle)))
-        return 0;
-    if (!SetWindowPos(window, nullptr, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
-                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    if (!DisplaySizeWindow(window, width, height))
         return 0;
     if (!SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return 0;

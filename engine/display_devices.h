@@ -80,6 +80,9 @@ void SelectDisplayDevice(int index);
 int DisplayCheckDesktop();
 int DisplayReadPixelFormat();
 int DisplaySetMode(int width, int height, int bits);
+// Sizes a window, in place, so that its client area is width x height: a window display gets its size before
+// its surfaces are made, which then fit it at once.
+int DisplaySizeWindow(HWND window, int width, int height);
 int DisplayGetMode(int* width, int* height, int* bits);
 int DisplayRelease(int all);
 // The 2D globals give up their surfaces: a display cannot make its surfaces anew while they are held.

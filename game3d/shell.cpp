@@ -168,6 +168,10 @@ int GameInit(HINSTANCE instance, int showCommand) {
         SetDriverPath(&settings, resolved);
 
     InitInventorySections();
+    // A window display makes its surfaces at the window's client size: with the client already the size
+    // the mode set below asks for, they are made once and fit.
+    if (window && !DisplaySizeWindow(MainWindow, 640, 480))
+        return 0;
     tPort::Open(&settings);
     if (HasMmx && tPort::renderContext)
         tPort::renderContext->DriverOption(GFXI_OPTION_SET_SOFT, 1);

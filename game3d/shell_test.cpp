@@ -10,8 +10,15 @@
 #include "present/match_loop.h"
 #include "present/world.h"
 
-#include <gtest/gtest.h>
+#include "base/file_access.h"
+#include "engine/fatal_check.h"
+#include "engine/render_port.h"
+#include "shim/machine/ddraw.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +177,63 @@ TEST_F(ShellWindowTest, DisplayIsActiveAgainAfterEveryReactivation) {
     EXPECT_EQ(AppActive, 1); // the window is the foreground window and not minimized
     FullScreen = 0;
     ShellReady = 0;
+    MainWindow = nullptr;
+}
+
+// GameInit in a fresh install folder (no settings file: a window with the software driver). The window has
+// its client size before the port opens, so each display surface is made once, at 640 x 480, and a frame
+// drawn into the back surface is shown whole, corner to corner.
+TEST(ShellStart, AWindowMakesEachSurfaceOnceAtItsFinalSize) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("shell_start_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::create_symlink(SOFTRASTER_FILE, folder / "softraster.so");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    FileAccess::LocateCd();
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* s_boxes = &boxes;
+    SetFatalBox([](const char* text) {
+        s_boxes->push_back(text);
+        return false;
+    });
+    shim::ddraw::reset_machine();
+    tPort::ResetForTests();
+    ShowConfigAtStart = 0;
+
+    const int ready = GameInit(nullptr, SW_SHOWNORMAL);
+    const int surfacesMade = shim::ddraw::call_count(shim::ddraw::Call::CreateSurface);
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    ASSERT_EQ(ready, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(FullScreen, 0);
+    EXPECT_EQ(surfacesMade, 2); // the primary surface and the back surface
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    EXPECT_EQ(client.right - client.left, 640);
+    EXPECT_EQ(client.bottom - client.top, 480);
+    tDDSurface* back = tPort::GetBackSurface();
+    ASSERT_NE(back, nullptr);
+    DDSURFACEDESC desc{};
+    back->GetSurfaceDesc(&desc);
+    EXPECT_EQ(desc.dwWidth, 640u);
+    EXPECT_EQ(desc.dwHeight, 480u);
+
+    back->FillRGB(0, 0x80, 0xFF);
+    tPort::EndFrame();
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const uint32_t fill = shown[0];
+    EXPECT_NE(fill, 0u);
+    EXPECT_EQ(shown[w - 1], fill);
+    EXPECT_EQ(shown[(h - 1) * w], fill);
+    EXPECT_EQ(shown[h * w - 1], fill);
+
+    tPort::ResetForTests();
+    SetFatalBox(nullptr);
     MainWindow = nullptr;
 }
 

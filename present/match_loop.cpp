@@ -145,6 +145,7 @@ void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, i
 }
 
 int MatchLoop() {
+    Note("loading", 0);
     InstallMatchInputs(PlayingPasses);
     MatchFrameCounter = 0;
     if (g_ResourceCache)
@@ -226,7 +227,9 @@ int MatchLoop() {
                 }
                 break;
             case kPhasePlaying:
-                ++MatchFrameCounter;
+                // The first frame on the screen marks the end of the match's start (a debugger's milestone).
+                if (++MatchFrameCounter == 1)
+                    Note("frame", 1);
                 break;
             case kPhasePeriodOver:
                 if (director)

@@ -28,6 +28,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // The current date and time in UTC.
 void GetSystemTime(LPSYSTEMTIME time);
 
-// Sleep(0) gives the rest of the time slice to another thread. Waits always take real time, also while the
+// Sleep(0) gives the rest of the time slice away: the thread sleeps for the shortest time the system
+// allows (some tens of microseconds), so that a loop of it waiting on the clock leaves the core free. Waits always take real time, also while the
 // manual clock is on: manual time moves only by shim::clock::advance.
 void Sleep(DWORD milliseconds);

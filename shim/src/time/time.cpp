@@ -238,8 +238,12 @@ void GetSystemTime(LPSYSTEMTIME time) {
 }
 
 void Sleep(DWORD milliseconds) {
+    // Programs wait for the millisecond clock to move in loops of Sleep(0). A bare yield returns at once
+    // when nothing else is ready, so such a loop would keep a core busy in the kernel for the whole wait;
+    // the shortest real sleep gives the processor away as the call means to, and costs a waiter far less
+    // than the clock's millisecond.
     if (milliseconds == 0)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(1));
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -161,6 +163,19 @@ TEST_F(TimeTest, KillWaitsForARunningCallback) {
     EXPECT_TRUE(finished_when_kill_returned);
     EXPECT_EQ(shim::clock::timer_count(), 0u);
     g_gate = nullptr;
+}
+
+TEST_F(TimeTest, ZeroSleepGivesTheProcessorAway) {
+    // A wait loop of Sleep(0) must block the thread each time rather than spin: every call is a voluntary
+    // switch away from the processor.
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    constexpr int kCalls = 50;
+    for (int i = 0; i < kCalls; ++i)
+        Sleep(0);
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    EXPECT_GE(after.ru_nvcsw - before.ru_nvcsw, kCalls);
 }
 
 TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {

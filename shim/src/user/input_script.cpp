@@ -11,7 +11,9 @@
 //     2000  joy 0 x=0 y=32768 buttons=0x5 pov=9000
 //     9000  joy 0 unplug
 //
-// Times count from the program's first look at input (its first message retrieval or joystick call). Key
+// Times count from the program's first look at input (its first message retrieval or joystick call), on the
+// clock while the program keeps looking; a longer gap between two looks (a load, a frame on a busy machine)
+// counts as kLongestGapMs only, so the script waits for the program instead of running ahead of it. Key
 // names are those of the stand-in's key table (Escape, Return, Space, A-Z, 0-9, F1-F12, Up, Left, Home, ...,
 // KP0-KP9, KPEnter, LShift, RCtrl, ...), case ignored; a key event waits while there is no window to take it.
 // A joystick line changes only the fields it names: axes x, y, z, r, u, v (0-65535), buttons (bit n: button
@@ -29,6 +31,8 @@ namespace shim {
 namespace {
 
 constexpr int kJoysticks = 16;
+// Longer than a frame of the slowest screen, shorter than the spacing of a script's key down and up.
+constexpr uint32_t kLongestGapMs = 100;
 
 std::optional<uint64_t> number(std::string_view text) {
     int base = 10;
@@ -139,7 +143,8 @@ struct Player {
     bool loaded = false;
     std::vector<InputEvent> events;
     size_t next = 0;
-    uint32_t start = 0;
+    uint32_t elapsed = 0;   // script time
+    uint32_t last_look = 0; // clock at the last look at input
     std::optional<ScriptJoystick> joysticks[kJoysticks];
 };
 Player g_player;
@@ -161,7 +166,8 @@ void load_locked(const char* text) {
     g_player.events = parse_input_script(script, errors);
     for (const std::string& e : errors)
         std::fprintf(stderr, "SHIM_INPUT %s, skipped\n", e.c_str());
-    g_player.start = ui_clock_ms();
+    g_player.elapsed = 0;
+    g_player.last_look = ui_clock_ms();
 }
 
 void apply_joystick(const InputEvent& e) {
@@ -223,10 +229,12 @@ void play_due_input() {
         load_locked(nullptr);
     if (g_player.next >= g_player.events.size())
         return;
-    const uint32_t elapsed = ui_clock_ms() - g_player.start;
+    const uint32_t now = ui_clock_ms();
+    g_player.elapsed += std::min(now - g_player.last_look, kLongestGapMs);
+    g_player.last_look = now;
     while (g_player.next < g_player.events.size()) {
         const InputEvent& e = g_player.events[g_player.next];
-        if (e.time > elapsed)
+        if (e.time > g_player.elapsed)
             break;
         if (e.kind == InputEvent::Key) {
             if (!inject_key(e.vk, e.scan, e.down))

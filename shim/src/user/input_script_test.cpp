@@ -104,6 +104,31 @@ TEST_F(InputScript, KeysArePlayedWhenDueIntoTheFocusWindow) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
 }
 
+TEST_F(InputScript, AStallOfTheProgramDelaysTheScript) {
+    // A long gap between two looks at input (a load, a slow frame on a busy machine) counts as 100 ms, so
+    // the keys after it come when the program has looked again, not all at once on its return.
+    manual_now() = 0;
+    reset_input_script("0 key A down\n"
+                       "150 key B down\n"
+                       "300 key C down\n");
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    MSG msg;
+    auto keys_due = [&](uint32_t at) {
+        manual_now() = at;
+        std::string typed;
+        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            typed += static_cast<char>(msg.wParam);
+        return typed;
+    };
+    EXPECT_EQ(keys_due(0), "A");
+    EXPECT_EQ(keys_due(10000), ""); // 100 ms of the script
+    EXPECT_EQ(keys_due(10049), ""); // 149: the program keeps looking, the clock counts whole
+    EXPECT_EQ(keys_due(10050), "B");
+    EXPECT_EQ(keys_due(10150), "");
+    EXPECT_EQ(keys_due(10200), "C");
+}
+
 TEST_F(InputScript, JoystickLinesChangeOnlyTheFieldsTheyName) {
     manual_now() = 0;
     reset_input_script("0 joy 1 x=0 buttons=1\n"

@@ -143,6 +143,12 @@ TEST_F(Joystick, ScriptedJoysticksComeAndGoOnTime) {
     EXPECT_EQ(info.dwYpos, 65535u);
     EXPECT_EQ(info.dwButtons, 3u);
     EXPECT_EQ(info.dwButtonNumber, 2u);
+    // The program keeps polling (a script's clock counts whole only between looks at input).
+    for (uint32_t at = 100; at < 500; at += 100) {
+        manual_now() = at;
+        position(2, result);
+        EXPECT_EQ(result, JOYERR_NOERROR) << at;
+    }
     manual_now() = 500;
     position(2, result);
     EXPECT_EQ(result, JOYERR_UNPLUGGED);
