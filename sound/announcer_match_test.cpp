@@ -123,6 +123,7 @@ protected:
         SoundShutdown();
         EXPECT_FALSE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
         ResetSoundControl();
+        m.reset(); // frees the game data it made
         g_GameData = before;
         EXPECT_EQ(dsm::live_buffers(), 0);
         shim::clock::use_real();
@@ -189,7 +190,8 @@ protected:
         SetSoundEventSink(nullptr);
     }
 
-    const fs::path dir = fs::temp_directory_path() / "announcer_match_test";
+    // Of this process alone: other runs of the test may share the machine.
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetCurrentProcessId()));
     char previous[MAX_PATH] = {};
     GameData* before = nullptr;
     std::unique_ptr<TeamsMatch> m;
