@@ -172,8 +172,9 @@ TEST(FloatVectors, LengthCrossNormalize) {
 // over edge values (zero, powers of two and their neighbours, the extremes) in every pairing and signs, and
 // over random vectors of every size.
 TEST(FixedQuickForms, AgreeWithTheStepByStepRules) {
-    std::vector<int32_t> values = {0, 1, -1, 2, 3, INT_MAX, INT_MIN, INT_MIN + 1, 0xFFFF, 0x10000, 0x1FFFF,
-                                   0x20000000, 0x1FFFFFFF, 0xFFFF >> 1, 0x7FFF};
+    std::vector<int32_t> values = {0,       1,          -1,          2,           3,
+                                   INT_MAX, INT_MIN,    INT_MIN + 1, 0xFFFF,      0x10000,
+                                   0x1FFFF, 0x20000000, 0x1FFFFFFF,  0xFFFF >> 1, 0x7FFF};
     for (int bit = 0; bit < 31; ++bit)
         for (int32_t v : {1 << bit, (1 << bit) - 1, (1 << bit) + 1})
             for (int32_t s : {v, -v})

@@ -1,11 +1,11 @@
 // A headless match tick with every actor on the ice (twelve players, the puck, both nets, the referee and
 // the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
 // least a frame can do with the same objects.
+#include "match/puck.h"
+#include "match/scene_interface.h"
+#include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "match/testing/teams_fixture.h"
-#include "match/puck.h"
-#include "match/team.h"
-#include "match/scene_interface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,29 +39,43 @@ void BM_Baseline_CopyActorsToScene(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CopyActorsToScene);
 
+// Sets the play going again in place: the puck loose in the neutral zone, skaters crossing the ice.
+void KeepPlayGoing() {
+    for (int s = 0; s < 5; ++s) {
+        g_HomeTeam->slots[s]->speed = ToFixed(20);
+        g_AwayTeam->slots[s]->speed = ToFixed(20);
+    }
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->speed = ToFixed(40);
+    g_Puck->SetHeading(100);
+}
+
 void BM_MatchTick(benchmark::State& state) {
     auto h = PlayingMatch();
+    KeepPlayGoing();
     int frames = 0;
+    int rebuilds = 0;
     for (auto _ : state) {
-        // Keep the play going: the puck loose in the neutral zone, skaters crossing the ice.
-        if ((frames++ & 255) == 0) {
-            state.PauseTiming();
-            h.reset();
-            h = PlayingMatch();
-            for (int s = 0; s < 5; ++s) {
-                g_HomeTeam->slots[s]->speed = ToFixed(20);
-                g_AwayTeam->slots[s]->speed = ToFixed(20);
+        // The play is set going again in place every 256 frames; only a match that has left play (a whistle,
+        // the end of the period) is made anew, outside the timing: making one runs hundreds of ticks to the
+        // drop, which would otherwise be most of the benchmark's time.
+        if ((++frames & 255) == 0) {
+            if (h->match->playState != kPlayInPlay) {
+                state.PauseTiming();
+                h.reset();
+                h = PlayingMatch();
+                ++rebuilds;
+                state.ResumeTiming();
             }
-            g_Puck->SetCarrier(nullptr, nullptr);
-            g_Puck->speed = ToFixed(40);
-            g_Puck->SetHeading(100);
-            state.ResumeTiming();
+            KeepPlayGoing();
         }
         benchmark::DoNotOptimize(h->Frame());
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["ticks_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rebuilt_per_1000_ticks"] =
+        1000.0 * rebuilds / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_MatchTick);
 

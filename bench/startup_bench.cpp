@@ -3,8 +3,8 @@
 // screen, and from the start to the match's first frame drawn, going straight into a match through the menus.
 // The second leaves out the time the front end holds its screens for the player (the title's seconds, the
 // menus' transitions, the music's end): it is the time to the first screen plus the time from the match
-// loop's start to the match's first frame. Each figure is the child's wall time (and, to the first screen, its
-// processor time from wait4); the x_bare counters are the ratios to the bare program's.
+// loop's start to the match's first frame. Each figure is the child's wall time (and, to the first screen,
+// its processor time from wait4); the x_bare counters are the ratios to the bare program's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -40,8 +40,8 @@ double Seconds(const timeval& t) {
 
 // Starts the program with the environment and arguments given; with markers, the run ends (the child is
 // killed) once standard error has shown a line holding each of them, else at the child's exit.
-Run Start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-          const char* workDir, const std::vector<const char*>& markers) {
+Run Start(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const char* workDir, const std::vector<const char*>& markers) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
@@ -66,7 +66,9 @@ Run Start(const std::string& program, const std::vector<std::string>& args, cons
     envp.push_back(nullptr);
 
     const auto begin = std::chrono::steady_clock::now();
-    const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+    const auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
     pid_t child = -1;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -81,7 +83,8 @@ Run Start(const std::string& program, const std::vector<std::string>& args, cons
     std::string seen;
     char buffer[4096];
     ssize_t n;
-    while ((markers.empty() || found < markers.size()) && (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((markers.empty() || found < markers.size()) &&
+           (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
         seen.append(buffer, size_t(n));
         for (size_t i = 0; i < markers.size(); ++i)
             if (run.marks[i] < 0 && seen.find(markers[i]) != std::string::npos) {
@@ -113,15 +116,21 @@ const std::string& WorkFolder() {
         fs::create_directories(dir);
         std::error_code ignored;
         fs::create_symlink(fs::path(INSTALL_DIR) / "softraster.so", dir / "softraster.so", ignored);
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("startup_bench_" + std::to_string(getpid()))); });
+        std::atexit([] {
+            fs::remove_all(fs::temp_directory_path() / ("startup_bench_" + std::to_string(getpid())));
+        });
         return dir.string();
     }();
     return folder;
 }
 
 std::vector<std::string> Game3dEnvironment(const std::string& work) {
-    return {"SHIM_HEADLESS=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SHIM_DEBUG=1",
-            "SHIM_DRIVES=C=" + work + ";D=" CD_DIR ":cdrom", "SHIM_REGISTRY=" + work + "/registry.txt"};
+    return {"SHIM_HEADLESS=1",
+            "SDL_VIDEODRIVER=dummy",
+            "SDL_AUDIODRIVER=dummy",
+            "SHIM_DEBUG=1",
+            "SHIM_DRIVES=C=" + work + ";D=" CD_DIR ":cdrom",
+            "SHIM_REGISTRY=" + work + "/registry.txt"};
 }
 
 Run Game3dToFrontEnd() {
@@ -135,8 +144,9 @@ Run Game3dToMatch() {
     const std::string& work = WorkFolder();
     std::vector<std::string> env = Game3dEnvironment(work);
     env.push_back("SHIM_INPUT=" TO_MATCH_INPUT);
-    Run run = Start(GAME3D, {}, env, work.c_str(),
-                    {"FrontEnd: screen from", "MatchLoop: loading", "MatchLoop: frame 1"});
+    Run run =
+        Start(GAME3D, {}, env, work.c_str(),
+              {"FrontEnd: screen from", "MatchLoop: loading", "World: the match's first frame is shown"});
     if (run.marks.size() == 3 && run.marks[2] > 0) {
         run.wall = run.marks[0] + (run.marks[2] - run.marks[1]);
     } else {

@@ -301,6 +301,9 @@ void World::RenderFrame() {
         pauseMenu.CaptureBackground(*this);
     DrawHud();
     tPort::EndFrame();
+    // The first frame on the screen ends the match's start: a debugger's milestone.
+    if (matchFramesShown++ == 0)
+        OutputDebugStringA("World: the match's first frame is shown\n");
     if (recording)
         replayRing.EndFrame();
 

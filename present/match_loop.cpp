@@ -227,9 +227,7 @@ int MatchLoop() {
                 }
                 break;
             case kPhasePlaying:
-                // The first frame on the screen marks the end of the match's start (a debugger's milestone).
-                if (++MatchFrameCounter == 1)
-                    Note("frame", 1);
+                ++MatchFrameCounter;
                 break;
             case kPhasePeriodOver:
                 if (director)

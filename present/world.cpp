@@ -117,6 +117,7 @@ int World::Activate(int mode) {
         return mode;
 
     g_TextureLevelMask = 0;
+    matchFramesShown = 0;
     int32_t width = 640, height = 480, bits = 16;
     GetCurrentDisplayMode(&width, &height, &bits);
     const MatchDisplay d = ChooseMatchDisplay(FullScreen != 0, width, UseHardware != 0, DeviceSurfaceCaps != 0);

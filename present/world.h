@@ -197,6 +197,7 @@ public:
     float stickPoint[3] = {};
     int32_t penaltyCount[2] = {};
     int32_t artLoaded = 0;
+    uint32_t matchFramesShown = 0; // frames presented since the match was activated
     uint8_t replayByte = 0;
 
     SceneMaterials materials;

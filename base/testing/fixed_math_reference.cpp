@@ -58,8 +58,9 @@ int32_t Length(int32_t x, int32_t y) {
         ++n;
     }
     const uint64_t r = static_cast<uint64_t>(Sqrt(ux * ux + uy * uy)) << n;
-    return r > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                          : static_cast<int32_t>(r);
+    return r > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(r);
 }
 
 int32_t Atan2(int32_t x, int32_t y) {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "com_object.h"
@@ -26,6 +29,29 @@ PixelFormat palette8_format();
 class DirectDraw;
 class Palette;
 class Clipper;
+
+// A surface's pixels, zero from the start without being written: large blocks come from the system as fresh
+// zero pages, so what is never drawn (the desktop around a window, on a desktop-sized primary surface) is
+// never touched.
+class PixelMemory {
+public:
+    PixelMemory() = default;
+    explicit PixelMemory(size_t size)
+        : block(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1))), bytes(size) {
+        if (!block)
+            throw std::bad_alloc();
+    }
+    uint8_t* data() { return block.get(); }
+    const uint8_t* data() const { return block.get(); }
+    size_t size() const { return bytes; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> block;
+    size_t bytes = 0;
+};
 
 class Surface final : public IDirectDrawSurface2 {
 public:
@@ -70,7 +96,7 @@ public:
     int width, height, pitch;
     PixelFormat format;
     DWORD caps;
-    std::vector<uint8_t> memory;
+    PixelMemory memory;
     size_t videoBytes = 0; // taken from the driver's video memory
 
     std::atomic<ULONG> references{1};

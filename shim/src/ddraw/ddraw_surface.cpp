@@ -138,7 +138,7 @@ uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
 Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat& format_, DWORD caps_)
     : owner(owner_), width(width_), height(height_), format(format_), caps(caps_) {
     pitch = row_bytes_aligned(width, format.bits, machine().pitchPadding);
-    memory.assign(static_cast<size_t>(pitch) * height, 0);
+    memory = PixelMemory(static_cast<size_t>(pitch) * height);
     owner->AddRef();
     machine().surfaces.push_back(this);
 }
@@ -231,7 +231,7 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
     std::vector<uint8_t> copy;
     const uint8_t* base = src->memory.data();
     if (src == dst) {
-        copy = src->memory;
+        copy.assign(src->memory.data(), src->memory.data() + src->memory.size());
         base = copy.data();
     }
     for (int y = 0; y < dh; ++y) {
@@ -255,9 +255,16 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
 }
 
 void fill_rect(Surface* dst, const RECT& d, uint32_t value) {
-    for (int y = d.top; y < d.bottom; ++y)
-        for (int x = d.left; x < d.right; ++x)
-            write_pixel(dst, x, y, value);
+    if (d.right <= d.left || d.bottom <= d.top)
+        return;
+    // The first row pixel by pixel, every other row copied from it.
+    for (int x = d.left; x < d.right; ++x)
+        write_pixel(dst, x, d.top, value);
+    const size_t offset = static_cast<size_t>(d.left) * dst->bytes_per_pixel();
+    const size_t bytes = static_cast<size_t>(d.right - d.left) * dst->bytes_per_pixel();
+    const uint8_t* first = dst->row(d.top) + offset;
+    for (int y = d.top + 1; y < d.bottom; ++y)
+        std::memcpy(dst->row(y) + offset, first, bytes);
 }
 
 uint32_t value_mask(const Surface* s) {
