@@ -19,6 +19,14 @@ uint32_t Ahead(uint32_t from, uint32_t to, uint32_t ring) {
 
 } // namespace
 
+int32_t StreamLatencyMs(IDirectSound* directSound) {
+    DSCAPS caps{};
+    caps.dwSize = sizeof caps;
+    return directSound && directSound->GetCaps(&caps) == DS_OK && (caps.dwFlags & DSCAPS_EMULDRIVER)
+               ? StreamDriver::kEmulatedLatencyMs
+               : StreamDriver::kLatencyMs;
+}
+
 uint32_t StreamChunkBytes(uint32_t samplesPerSecond) {
     return std::max<uint32_t>(samplesPerSecond / kChunkRate, 1) * kChunkUnit;
 }
@@ -163,6 +171,10 @@ void StreamDriver::CloseFile() {
 
 void StreamDriver::SetVolume(uint16_t volume) {
     Lock lock(busy_);
+    if (ringMade_ && SetRingGain(volume)) {
+        currentVolume_ = 0;
+        return;
+    }
     const int32_t level = Decibels().volume[VolumeIndex(volume)];
     if (level != currentVolume_ && ringMade_) {
         SetRingVolume(level);

@@ -80,6 +80,12 @@ protected:
     virtual void StopRing() = 0;
     // Hundredths of a decibel, -10000 .. 0.
     virtual void SetRingVolume(int32_t level) = 0;
+    // A build that scales the ring by a linear gain takes the caller's volume here and answers true; its
+    // fades then run from level 0 (that gain) down.
+    virtual bool SetRingGain(uint16_t volume) {
+        (void)volume;
+        return false;
+    }
 
 private:
     using Lock = std::unique_lock<std::recursive_mutex>;
@@ -123,6 +129,10 @@ private:
     bool draining_ = false;
     int32_t drainTicks_ = 0;
 };
+
+// How far behind the play cursor the device is heard, in ms: an emulated device mixes in software far
+// behind the cursor it reports.
+int32_t StreamLatencyMs(IDirectSound* directSound);
 
 // Bytes of one refill at a rate: 1024 per whole 11025 Hz, and never less than 1024 so that a slow file
 // still moves.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/timer_wheel.h"
@@ -21,6 +22,7 @@
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_dispatcher.h"
+#include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
 #include "base/sound_hooks.h"
@@ -104,7 +106,9 @@ double SpeechLevel(const std::vector<int16_t>& mix, double fromSeconds, double s
     return std::sqrt(sum / static_cast<double>(n ? n : 1));
 }
 
-class AnnouncerMatch : public testing::Test {
+// Through dsaudio, where each clip plays through a buffer of its own, and through driver type 12, where
+// mmxmixer mixes the clips (and the music stream) into the one output buffer.
+class AnnouncerMatch : public testing::TestWithParam<uint8_t> {
 protected:
     void SetUp() override {
         fs::remove_all(dir);
@@ -141,6 +145,8 @@ protected:
         UseDatabaseIds(m->h.data);
         g_GameData = m->h.data;
         ASSERT_EQ(SoundInit(), 0);
+        if (GetParam() != kDsAudio)
+            ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
         SoundEvent(51, 0, 0, 0);
         SetSoundEventSink(&sink);
         SetCrowdVolume(crowd, 0);
@@ -191,7 +197,8 @@ protected:
     }
 
     // Of this process alone: other runs of the test may share the machine.
-    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetCurrentProcessId()));
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
+                                                      std::to_string(GetCurrentProcessId()));
     char previous[MAX_PATH] = {};
     GameData* before = nullptr;
     std::unique_ptr<TeamsMatch> m;
@@ -203,7 +210,7 @@ protected:
     std::vector<int16_t> mix;
 };
 
-TEST_F(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
+TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     // The announcer alone; with the music and organ off the music stream is silent.
     ASSERT_NO_FATAL_FAILURE(PlayToTheGoalCall(0, 0, 0, 0, 10));
     ASSERT_GE(composedAt, sink.goalFrame + 700);
@@ -235,7 +242,7 @@ TEST_F(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     EXPECT_EQ(AnnouncerIsActive(), 0);
 }
 
-TEST_F(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
+TEST_P(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
     ASSERT_NO_FATAL_FAILURE(PlayToTheGoalCall(10, 10, 10, 10, 10));
     ASSERT_GE(handedOverAt, 0);
     ASSERT_FALSE(mix.empty());
@@ -252,5 +259,10 @@ TEST_F(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
     EXPECT_GT(crowd, 30) << "the crowd is silent";
     EXPECT_GT(20 * std::log10(calling / crowd), 6.0) << "crowd " << crowd << ", call " << calling << " from " << handedOver << " s";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AnnouncerMatch, ::testing::Values(kDsAudio, kMmxPair),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) {
+                             return info.param == kMmxPair ? std::string("mmxmixer") : std::string("dsaudio");
+                         });
 
 } // namespace

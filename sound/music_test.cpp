@@ -50,6 +50,8 @@ protected:
         SetFrontEndMusicDir(dir.c_str());
         SetRinkMusicDir(dir.c_str());
         ASSERT_EQ(SoundInit(), 0);
+        if (DriverType() != kDsAudio)
+            ASSERT_EQ(AudioDriverStart(DriverType(), DSAUDIO_DIR), 0);
         SoundEvent(kSoundStartUp, 0, 0, 0);
         SoundEvent(kSoundLoadSet, 3, 0, 0);
         ASSERT_EQ(g_MusicDriverAlive.load(), 1);
@@ -69,10 +71,14 @@ protected:
                                                               static_cast<std::streamsize>(bytes.size()));
     }
 
-    // `ticks` sound ticks of 16 ms, each serviced as the timer thread would; the game wheel keeps pace.
+    virtual uint8_t DriverType() const { return kDsAudio; }
+
+    // `ticks` sound ticks of 16 ms, each serviced as the timer thread would (the voices' update, which mixes
+    // in mmxmixer, then the music); the game wheel keeps pace.
     void Run(int ticks) {
         for (int i = 0; i < ticks; ++i) {
             shim::clock::advance(16);
+            UpdateSound();
             MusicService();
             GameTickCount = GameTickCount.load() + 1;
             GameWheel.AdvanceTo(GameTickCount.load());
@@ -96,11 +102,20 @@ protected:
     fs::path folder;
 };
 
-TEST_F(MusicTest, TitleTunePlaysWithoutAGapThroughALoadThatHoldsTheRefill) {
+// Through dsaudio, whose ring plays itself, and through driver type 12, whose ring mmxmixer mixes as a voice
+// of its play list; its first block waits 1200 ms at the start of the output before the output plays.
+class MusicDriverTest : public MusicTest, public ::testing::WithParamInterface<uint8_t> {
+protected:
+    uint8_t DriverType() const override { return GetParam(); }
+};
+
+TEST_P(MusicDriverTest, TitleTunePlaysWithoutAGapThroughALoadThatHoldsTheRefill) {
     dsm::start_recording();
     SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
     EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
     EXPECT_NE(MusicStatus(), 0);
+    if (GetParam() == kMmxPair)
+        Run(75); // the output starts
     Run(60); // about a second of music
     // A loader: fill the ring, hold the refill while it reads (here, a second and a half of game time),
     // then let the stream read again.
@@ -115,10 +130,15 @@ TEST_F(MusicTest, TitleTunePlaysWithoutAGapThroughALoadThatHoldsTheRefill) {
     size_t first = 0;
     while (first < levels.size() && levels[first] < 1000)
         ++first;
-    ASSERT_LT(first, 10u);
+    ASSERT_LT(first, GetParam() == kMmxPair ? 85u : 10u);
     for (size_t i = first + 1; i < levels.size() - 1; ++i)
         ASSERT_GT(levels[i], 0.8 * levels[first + 5]) << "at " << i * 16 << " ms";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MusicDriverTest, ::testing::Values(kDsAudio, kMmxPair),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) {
+                             return info.param == kMmxPair ? std::string("mmxmixer") : std::string("dsaudio");
+                         });
 
 TEST_F(MusicTest, FadeTakesNineStepsOfTenTicksThenStopsTheTune) {
     SoundEvent(kSoundFrontEndMusic, 0, 0, 0);

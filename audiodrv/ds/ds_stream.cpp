@@ -6,11 +6,7 @@ bool DsStreamDriver::CreateRing(const DSBUFFERDESC& desc, int32_t* latencyMs) {
     IDirectSound* directSound = DsDirectSound();
     if (!directSound)
         return false;
-    // An emulated device mixes in software far behind the play cursor it reports.
-    DSCAPS caps{};
-    caps.dwSize = sizeof caps;
-    *latencyMs = directSound->GetCaps(&caps) == DS_OK && (caps.dwFlags & DSCAPS_EMULDRIVER) ? kEmulatedLatencyMs
-                                                                                          : kLatencyMs;
+    *latencyMs = StreamLatencyMs(directSound);
     IDirectSoundBuffer* buffer = nullptr;
     if (directSound->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK || !buffer)
         return false;

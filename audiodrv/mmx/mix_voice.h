@@ -28,4 +28,31 @@ public:
     uint8_t state = kFree;
     uint8_t lock = 0;
     IDirectSoundBuffer* buffer = nullptr; // the bound sample's buffer; null while none is bound
+
+    // Binds `bytes` of sound in `format` at `memory`: read from the start at step 1.0 (the output's rate,
+    // whatever the sound's own), full gain, no loop, idle.
+    void Bind(const uint8_t* memory, uint32_t bytes, const WAVEFORMATEX& format, IDirectSoundBuffer* owner) {
+        dataStart = memory;
+        dataEnd = memory + bytes;
+        readCursor = memory;
+        length = int32_t(bytes > uint32_t(INT32_MAX) ? INT32_MAX : bytes);
+        SetVolume(65535);
+        frequency = float(format.nSamplesPerSec);
+        step = 1.0f;
+        resamplePosition = 0.0f;
+        channels = uint8_t(format.nChannels);
+        bits = uint8_t(format.wBitsPerSample);
+        loop = 0;
+        state = kIdle;
+        lock = 0;
+        buffer = owner;
+    }
+
+    // The interface's volume 0..65535 as a linear gain 0..32767, for every lane.
+    void SetVolume(uint16_t volume) { SetGain(uint16_t(volume >> 1)); }
+    void SetGain(uint16_t g) {
+        gain = g;
+        for (uint16_t& lane : laneGains)
+            lane = g;
+    }
 };

@@ -52,6 +52,14 @@ MmxOutputMixer* MmxLibraryMixer() {
     return Lib().mixer;
 }
 
+IDirectSound* MmxDirectSound() {
+    return Lib().directSound;
+}
+
+std::recursive_mutex& MmxPlayListBusy() {
+    return Lib().busy;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The output mixer
 
@@ -398,21 +406,9 @@ int32_t MmxPlimDrv::SetupVoice(int32_t voice, int32_t sample) {
     if (!range.dataStart || range.dataEnd < range.dataStart)
         return noVoice;
     v->sample = sample;
-    v->dataStart = range.dataStart;
-    v->dataEnd = range.dataEnd;
-    v->readCursor = range.dataStart;
-    v->length = int32_t(std::min<intptr_t>(range.dataEnd - range.dataStart, INT32_MAX));
-    v->gain = 32767;
-    std::fill(std::begin(v->laneGains), std::end(v->laneGains), uint16_t(32767));
-    v->frequency = float(desc.format.nSamplesPerSec);
-    v->step = 1.0f;
-    v->resamplePosition = 0.0f;
-    v->channels = uint8_t(desc.format.nChannels);
-    v->bits = uint8_t(desc.format.wBitsPerSample);
+    v->Bind(range.dataStart, uint32_t(std::min<intptr_t>(range.dataEnd - range.dataStart, INT32_MAX)), desc.format,
+            desc.buffer);
     v->priority = desc.priority;
-    v->state = MixVoice::kIdle;
-    v->lock = 0;
-    v->buffer = desc.buffer;
     return voice;
 }
 
@@ -482,9 +478,7 @@ void MmxPlimDrv::SetVoiceVolume(int32_t voice, uint16_t volume, int8_t) {
     MixVoice* v = Find(voice);
     if (!v)
         return;
-    const uint16_t gain = uint16_t(volume >> 1);
-    v->gain = gain;
-    std::fill(std::begin(v->laneGains), std::end(v->laneGains), gain);
+    v->SetVolume(volume);
 }
 
 void MmxPlimDrv::SetVoicePan(int32_t, int16_t) {}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "audiodrv/audio_driver.h"
 #include "audiodrv/mmx/mix_kernels.h"
@@ -111,3 +112,8 @@ private:
 // The library's output mixer, for the library's clip and stream voices; null before the first
 // CPlimDrv::AttachOutput and after CPlimDrv::Shutdown.
 MmxOutputMixer* MmxLibraryMixer();
+// The DirectSound object of the last CPlimDrv::Init, which the clips and streams make their buffers with.
+IDirectSound* MmxDirectSound();
+// The play list's busy flag. Whoever changes a voice that may be in the list, or the memory it plays,
+// holds it; the mixer only tries it.
+std::recursive_mutex& MmxPlayListBusy();
