@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
@@ -155,23 +160,80 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are
-// several.
-bool find_entry(const std::string& folder, const std::string& name, std::string& found) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
+// Folder listings kept while their folder is unchanged: the game names its data in other cases than the disc
+// holds them, and loading a match would otherwise list the same few folders hundreds of times. A folder
+// counts as unchanged while its identity and its modification and change times are. A listing is kept only
+// when the folder's entries last changed a few seconds before: a change within the same tick of the file
+// system's clock as the listing would leave those times as they were, while any later change moves the
+// modification time to its own tick.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;
+};
+
+std::mutex listing_lock;
+std::map<std::string, Listing> listings;
+
+constexpr time_t kStillSeconds = 3;
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool unchanged(const Listing& listing, const struct stat& st) {
+    return listing.device == st.st_dev && listing.inode == st.st_ino && same_time(listing.modified, st.st_mtim) &&
+           same_time(listing.changed, st.st_ctim);
+}
+
+// The name among `names` that equals `name` ignoring case; the smallest such name when there are several.
+bool pick_entry(const std::vector<std::string>& names, const std::string& name, std::string& found) {
     bool any = false;
-    while (dirent* e = readdir(dir)) {
-        std::string candidate = e->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
+    for (const std::string& candidate : names) {
         if (same_name(candidate, name) && (!any || candidate < found)) {
             found = candidate;
             any = true;
         }
     }
+    return any;
+}
+
+// The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are
+// several.
+bool find_entry(const std::string& folder, const std::string& name, std::string& found) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(listing_lock);
+        auto it = listings.find(folder);
+        if (it != listings.end() && unchanged(it->second, st))
+            return pick_entry(it->second.names, name, found);
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    Listing listing;
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    listing.changed = st.st_ctim;
+    while (dirent* e = readdir(dir)) {
+        std::string candidate = e->d_name;
+        if (candidate != "." && candidate != "..")
+            listing.names.push_back(std::move(candidate));
+    }
     closedir(dir);
+    const bool any = pick_entry(listing.names, name, found);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::lock_guard<std::mutex> guard(listing_lock);
+    if (now.tv_sec - st.st_mtim.tv_sec >= kStillSeconds)
+        listings[folder] = std::move(listing);
+    else
+        listings.erase(folder);
     return any;
 }
 

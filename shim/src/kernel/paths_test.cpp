@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "kernel/kernel_internal.h"
-#include "shim/testing/kernel_test_support.h"
 #include "shim/paths.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {
@@ -69,6 +71,30 @@ TEST_F(PathsTest, MapsWindowsPathsCaseInsensitively) {
     }
     // A host path keeps its meaning and still finds names case-insensitively.
     EXPECT_EQ(shim::host_path((tree_.root() + "/C/DATA/sub").c_str()), tree_.path("c/Data/Sub"));
+}
+
+// A folder whose entries last changed long ago keeps its listing; entries added or removed later are still
+// found, or no longer found, in any case.
+TEST_F(PathsTest, ListingsOfStillFoldersFollowLaterChanges) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tree_.path("c/Still");
+    tree_.file("c/Still/Old.TXT", "old");
+    const auto settle = [&] {
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const auto exists = [](const char* name) { return shim::kernel::resolve(name).exists; };
+    settle();
+    EXPECT_TRUE(exists("C:\\STILL\\old.txt"));
+    EXPECT_TRUE(exists("C:\\still\\OLD.txt")); // from the kept listing
+    tree_.file("c/Still/New.TXT", "new");
+    EXPECT_TRUE(exists("C:\\STILL\\NEW.txt"));
+    settle();
+    EXPECT_TRUE(exists("C:\\STILL\\new.txt"));
+    fs::remove(folder / "Old.TXT");
+    EXPECT_FALSE(exists("C:\\STILL\\OLD.txt"));
+    settle();
+    EXPECT_FALSE(exists("C:\\still\\old.TXT"));
+    EXPECT_TRUE(exists("C:\\still\\new.TXT"));
 }
 
 TEST_F(PathsTest, GivesWindowsFormsOfHostPaths) {
