@@ -124,6 +124,32 @@ int SurfaceBits(IDirectDrawSurface* surface) {
     return static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount);
 }
 
+// A windowed display under the exclusive level shows the primary surface over the whole screen: before the
+// window takes another size (the menus' 640 x 480 to the rink's 320 x 240), the area it showed is cleared to
+// black, so that nothing of the larger picture stays standing round the smaller one.
+void ClearOutput() {
+    const RECT area = g_Display.output;
+    if (!PrimarySurface2D || area.right <= area.left || area.bottom <= area.top)
+        return;
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = SurfaceColourMatch(PrimarySurface2D, RGB(0, 0, 0));
+    RECT target = area;
+    WithRetries(PrimarySurface2D, [&] {
+        return PrimarySurface2D->Blt(&target, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    });
+}
+
+// The window's outer size for a client area of the given size in the window's style (twice the size on a
+// bank-switched board).
+SIZE WindowSizeFor(int width, int height) {
+    const int scale = g_Display.bankSwitched ? 2 : 1;
+    RECT r{0, 0, width * scale, height * scale};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(MainWindow, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(MainWindow, GWL_EXSTYLE)));
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 // The windowed rink view: the window's surfaces keep the desktop's 16 bits, so the rink view draws into an
 // 8-bit back buffer of its own that carries the palette, and presenting converts it into the window.
 IDirectDrawSurface* CreateIndexedSurface(int width, int height) {
@@ -239,12 +265,8 @@ int CreateDisplay() {
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     const DWORD windowStyle = (static_cast<DWORD>(style) & 0x7FFFFFFFu) | 0x00CF0000u;
     SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(windowStyle));
-    const int clientWidth = s.bankSwitched ? 1280 : 640;
-    const int clientHeight = s.bankSwitched ? 960 : 480;
-    RECT r{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&r, windowStyle, FALSE, static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE outer = WindowSizeFor(640, 480);
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The work area is the screen: keep the window's left and top edges on it.
     RECT placed{};
@@ -368,6 +390,7 @@ int DisplaySetMode(int width, int height, int bits) {
         ScreenRect = s.output;
         return 1;
     }
+    ClearOutput();
     SetOutputRect();
     // The windowed rink view's own 8-bit back buffer, and the desktop-format one back for the menus.
     if (PrimarySurface2D && SurfaceBits(BackSurface2D) != (bits == 8 ? 8 : SurfaceBits(PrimarySurface2D))) {
@@ -379,7 +402,9 @@ int DisplaySetMode(int width, int height, int bits) {
             ReadPixelFormat();
         }
     }
-    const BOOL placed = SetWindowPos(MainWindow, nullptr, s.windowPos.x, s.windowPos.y, width, height,
+    // The mode's pixels are the window's client area, as the window was first made.
+    const SIZE outer = WindowSizeFor(width, height);
+    const BOOL placed = SetWindowPos(MainWindow, nullptr, s.windowPos.x, s.windowPos.y, outer.cx, outer.cy,
                                      SWP_NOZORDER | SWP_SHOWWINDOW);
     return placed ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "display/testing/ddraw_test_window.h"
 #include "engine/display_devices.h"
 #include "input/message_pump.h"
@@ -85,6 +87,24 @@ TEST_F(DisplayLayerTest, RinkModeHasA320ByteRowAndItsPalette) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(DisplayLayerTest, AWindowedRinkViewLeavesNothingOfTheMenusAroundIt) {
+    ASSERT_TRUE(Open("win"));
+    SurfaceFillRect(BackSurface2D, nullptr, 255, 255, 255);
+    Display2D::DisplayPresent();
+    ASSERT_EQ(Presented(100 + 600, 100 + 400) & 0xF8F8F8u, 0xF8F8F8u);
+    EnterRinkMode();
+    Display2D::DisplayPresent();
+    // Right of, below and beside the corner of the rink's 320 x 240: black, as inside it.
+    for (const auto& [x, y] : {std::pair{100 + 600, 100 + 100}, {100 + 100, 100 + 400}, {100 + 600, 100 + 400},
+                               {100 + 639, 100 + 479}, {100 + 10, 100 + 10}})
+        EXPECT_EQ(Presented(x, y) & 0xF8F8F8u, 0u) << x << "," << y;
+    // Back to the menus' size: the whole area is the menus' again.
+    Display2D::DisplaySetMode(640, 480, 16);
+    SurfaceFillRect(BackSurface2D, nullptr, 255, 255, 255);
+    Display2D::DisplayPresent();
+    EXPECT_EQ(Presented(100 + 600, 100 + 400) & 0xF8F8F8u, 0xF8F8F8u);
 }
 
 TEST_F(DisplayLayerTest, SuspendedPageRoutinesLockButWriteNothing) {

@@ -90,16 +90,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     MSG message{};
     for (;;) {
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!GetMessageA(&message, nullptr, 0, 0))
-                break;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        } else if (RunFlag) {
-            GameMain();
-        } else {
+        const int pumped = DispatchPendingMessage(nullptr, &message);
+        if (pumped < 0)
             break;
-        }
+        if (pumped > 0)
+            continue;
+        if (!RunFlag)
+            break;
+        GameMain();
     }
     Display2D::ReleaseDisplay(1);
     return static_cast<int>(message.wParam);
@@ -151,23 +149,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (g_Keyboard)
-            g_Keyboard->KeyDown(wParam, lParam);
-        break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        if (g_Keyboard)
-            g_Keyboard->KeyUp(wParam, lParam);
-        break;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
-            return 1;
-        break;
     default:
         break;
     }
+    LRESULT result = 0;
+    if (RouteInputMessage(message, wParam, lParam, &result))
+        return result;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -183,9 +170,8 @@ void GameMain() {
     g_MenuInput = new (std::nothrow) MenuInput;
     if (g_MenuInput) {
         g_CDisplay->SetMode(0);
-        if (CreateFrontEndServices([]() -> ResourceCache* {
-                return new (std::nothrow) ResourceCache(g_FileSystem);
-            })) {
+        if (CreateFrontEndServices(
+                []() -> ResourceCache* { return new (std::nothrow) ResourceCache(g_FileSystem); })) {
             // The front end entered after a match frees the rink view's scene and art.
             g_UnloadMatchArt = [] {
                 if (g_CDisplay)

@@ -85,16 +85,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         }
     MSG message;
     for (;;) {
-        if (PeekMessageA(&message, MainWindow, 0, 0, PM_NOREMOVE)) {
-            if (!GetMessageA(&message, MainWindow, 0, 0))
-                break;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        } else if (AppActive) {
+        const int pumped = DispatchPendingMessage(MainWindow, &message);
+        if (pumped < 0)
+            break;
+        if (pumped > 0)
+            continue;
+        if (AppActive)
             GameMain();
-        } else {
+        else
             ExitGame();
-        }
     }
     ExitGame();
 }

@@ -1,12 +1,12 @@
 #include "game3d/shell.h"
 
-#include "match/game_data.h"
-#include "input/controller.h"
-#include "input/controller_manager.h"
-#include "engine/display_devices.h"
-#include "input/message_pump.h"
 #include "base/app_state.h"
 #include "base/timer_wheel.h"
+#include "engine/display_devices.h"
+#include "input/controller.h"
+#include "input/controller_manager.h"
+#include "input/message_pump.h"
+#include "match/game_data.h"
 #include "present/match_loop.h"
 #include "present/world.h"
 
@@ -130,11 +130,6 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
     EXPECT_EQ(FixedFrustumDebug, 0);
     EXPECT_FLOAT_EQ(camera.HalfWidth(), 0.6f);
     EXPECT_FLOAT_EQ(camera.HalfHeight(), 0.5227723f);
-}
-
-TEST_F(ShellWindowTest, ScreenSaverAndMonitorPowerAreRefused) {
-    EXPECT_EQ(WndProc(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 1);
-    EXPECT_EQ(WndProc(window, WM_SYSCOMMAND, SC_MONITORPOWER, 0), 1);
 }
 
 TEST_F(ShellWindowTest, MinimizingStopsTheDisplay) {

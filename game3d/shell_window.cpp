@@ -1,11 +1,10 @@
 // The window procedure of the game window and the debug keys of a match.
-#include "engine/render_port.h"
-#include "match/game_data.h"
-#include "input/controller.h"
-#include "engine/display_devices.h"
-#include "input/message_pump.h"
-#include "game3d/shell.h"
 #include "base/app_state.h"
+#include "engine/display_devices.h"
+#include "engine/render_port.h"
+#include "game3d/shell.h"
+#include "input/message_pump.h"
+#include "match/game_data.h"
 #include "present/match_loop.h"
 #include "present/world.h"
 
@@ -138,20 +137,12 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SYSKEYDOWN:
         if (MatchLoopState)
             DebugKey(wParam);
-        if (g_Keyboard)
-            g_Keyboard->KeyDown(wParam, lParam);
-        break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        if (g_Keyboard)
-            g_Keyboard->KeyUp(wParam, lParam);
-        break;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
-            return 1;
         break;
     default:
         break;
     }
+    LRESULT result = 0;
+    if (RouteInputMessage(message, wParam, lParam, &result))
+        return result;
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -312,3 +312,47 @@ TEST_F(KeyboardTest, ControlSchemeSizesTheActionSetByButtons) {
 }
 
 } // namespace
+
+TEST_F(KeyboardTest, WindowMessagesReachTheKeyboardAndTheScreenSaverIsRefused) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        int answered;
+        LRESULT result;
+        int keyDownAfter; // IsKeyDown('A') after the message
+    } cases[] = {
+        {WM_KEYDOWN, 'A', 0, 0, 1},
+        {WM_KEYUP, 'A', 0, 0, 0},
+        {WM_SYSKEYDOWN, 'A', 0, 0, 1},
+        {WM_SYSKEYUP, 'A', 0, 0, 0},
+        {WM_SYSCOMMAND, SC_SCREENSAVE, 1, 1, 0},
+        {WM_SYSCOMMAND, SC_MONITORPOWER | 2, 1, 1, 0},
+        {WM_SYSCOMMAND, SC_CLOSE, 0, 0, 0},
+        {WM_PAINT, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LRESULT result = 0;
+        EXPECT_EQ(RouteInputMessage(c.message, c.wParam, Key(30), &result), c.answered) << c.message;
+        EXPECT_EQ(result, c.result) << c.message;
+        EXPECT_EQ(keyboard->IsKeyDown('A'), c.keyDownAfter) << c.message;
+    }
+    // Without a keyboard the key messages are let through.
+    g_Keyboard = nullptr;
+    LRESULT result = 0;
+    EXPECT_EQ(RouteInputMessage(WM_KEYDOWN, 'A', Key(30), &result), 0);
+    g_Keyboard = keyboard;
+}
+
+TEST_F(KeyboardTest, DispatchTakesOnePendingMessageAndReportsTheQuit) {
+    MSG message{};
+    EXPECT_EQ(DispatchPendingMessage(MainWindow, &message), 0);
+    PostMessageA(MainWindow, WM_USER, 0, 0);
+    PostMessageA(MainWindow, WM_USER + 1, 0, 0);
+    EXPECT_EQ(DispatchPendingMessage(MainWindow, &message), 1);
+    EXPECT_EQ(message.message, UINT(WM_USER));
+    EXPECT_EQ(DispatchPendingMessage(MainWindow, &message), 1);
+    EXPECT_EQ(DispatchPendingMessage(MainWindow, &message), 0);
+    PostQuitMessage(3);
+    EXPECT_EQ(DispatchPendingMessage(nullptr, &message), -1);
+    EXPECT_EQ(message.wParam, WPARAM(3));
+}

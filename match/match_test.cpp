@@ -1,35 +1,15 @@
 #include "match/game_data.h"
-#include "match/testing/match_harness.h"
 #include "match/match_profile.h"
 #include "match/puck.h"
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
+#include "match/testing/match_harness.h"
 #include "shim/crt.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets the puck loose at a point, moving along a heading.
-void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed) {
-    g_Puck->SetCarrier(nullptr, nullptr);
-    g_Puck->SetPosition(ToFixed(x), ToFixed(y), 0);
-    g_Puck->SetHeading(heading);
-    g_Puck->speed = ToFixed(speed);
-    g_Puck->verticalSpeed = 0;
-}
-
-// Moves every player of a team to a spot out of the way (their own half, near the boards) and keeps
-// them there: whatever they decide, they do not move.
-void ParkTeam(Team* team, int32_t y) {
-    for (int s = 0; s < 6; ++s)
-        if (Skater* p = team->slots[s]) {
-            p->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(y), 0);
-            p->speed = 0;
-            p->locomotion = nullptr;
-        }
-}
 
 TEST(MatchTick, ConstructionStartAndPause) {
     MatchHarness h;
@@ -164,13 +144,7 @@ TEST(MatchRules, PuckShotIntoTheNetIsAGoal) {
     ASSERT_TRUE(h.RunToDrop());
     Skater* shooter = g_HomeTeam->slots[0];
     ASSERT_NE(shooter, nullptr);
-    // The home centre carries the puck to the slot and lets it go at the +y net.
-    shooter->SetPosition(ToFixed(0), ToFixed(7000), 0);
-    g_Puck->SetCarrier(shooter, g_HomeTeam);
-    g_Puck->SetCarrier(nullptr, nullptr);
-    ParkTeam(g_AwayTeam, -6000);
-    LoosePuck(0, 8000, 256, 40);
-    g_Puck->shotCountdown = kShotCountdown;
+    ShootAtAwayNet();
     ASSERT_TRUE(h.RunUntil([&] { return h.match->playState == kPlayGoal; }, 60));
     EXPECT_EQ(g_HomeTeam->score, 1);
     EXPECT_EQ(h.Setup().Score(0), 1);

@@ -43,7 +43,7 @@ TEST(CameraInMatch, FliesInThenFollowsThePlay) {
     MatchHarness h(WithDirector());
     ASSERT_NE(g_CameraDirector, nullptr);
     Passage p;
-    for (int i = 0; i < 3000 && !(h.match->playState == kPlayInPlay && h.match->gameClock.GetState() == 1); ++i) {
+    for (int i = 0; i < 3000 && !PuckDropped(*h.match); ++i) {
         h.Frame();
         p.Note();
     }
@@ -60,20 +60,7 @@ TEST(CameraInMatch, FliesInThenFollowsThePlay) {
 TEST(CameraInMatch, AGoalGivesTheAfterGoalShotThenTheFaceoff) {
     MatchHarness h(WithDirector());
     ASSERT_TRUE(h.RunToDrop());
-    Skater* shooter = g_HomeTeam->slots[0];
-    shooter->SetPosition(ToFixed(0), ToFixed(7000), 0);
-    g_Puck->SetCarrier(shooter, g_HomeTeam);
-    g_Puck->SetCarrier(nullptr, nullptr);
-    for (int s = 0; s < 6; ++s)
-        if (Skater* a = g_AwayTeam->slots[s]) {
-            a->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(-6000), 0);
-            a->speed = 0;
-        }
-    g_Puck->SetPosition(0, ToFixed(8000), 0);
-    g_Puck->SetHeading(256);
-    g_Puck->speed = ToFixed(40);
-    g_Puck->verticalSpeed = 0;
-    g_Puck->shotCountdown = kShotCountdown;
+    ShootAtAwayNet();
     ASSERT_TRUE(h.RunUntil([&] { return h.match->playState == kPlayGoal; }, 60));
     Passage p;
     int afterGoalAt = -1;
@@ -86,7 +73,8 @@ TEST(CameraInMatch, AGoalGivesTheAfterGoalShotThenTheFaceoff) {
     // Two seconds after the goal, the seven-second shot of the scorer's end; then the play again, the
     // faceoff and the play after the drop.
     EXPECT_NEAR(afterGoalAt, 120, 10);
-    EXPECT_TRUE(p.InOrder({kSituationAfterGoal, kSituationFollowPlay, kSituationFaceoffReady, kSituationFollowPlay}))
+    EXPECT_TRUE(
+        p.InOrder({kSituationAfterGoal, kSituationFollowPlay, kSituationFaceoffReady, kSituationFollowPlay}))
         << ::testing::PrintToString(p.situations);
 }
 

@@ -13,6 +13,7 @@
 #include "match/scoreclock.h"
 #include "match/skater.h"
 #include "match/team.h"
+#include "match/testing/match_harness.h"
 #include "present/camera_director.h"
 #include "present/testing/match_view.h"
 #include "present/world.h"
@@ -24,23 +25,8 @@ void Keep(const Picture& picture, const char* name) {
         WriteBmp(picture, std::string(prefix) + name);
 }
 
-template <typename Done> bool RunUntil(MatchView& view, int maxFrames, Done done) {
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        view.Frame(2);
-        if (done())
-            return true;
-    }
-    return false;
-}
-
 void Play(MatchView& view, int frames) {
-    RunUntil(view, frames, [] { return false; });
-}
-
-bool RunToDrop(MatchView& view) {
-    return RunUntil(view, 3000, [&] {
-        return view.match->playState == kPlayInPlay && view.match->gameClock.GetState() == 1;
-    });
+    view.RunUntil([] { return false; }, frames);
 }
 
 // A rectangle of HUD units (the head-up display's 640 x 480 layout) in the frame's pixels; `fromRight`
@@ -51,7 +37,8 @@ struct Box {
 Box HudBox(const Picture& p, int x, int y, int width, int height, bool fromRight = false) {
     const float s = g_OverlayScaleY;
     Box b{static_cast<int>(static_cast<float>(x) * s), static_cast<int>(static_cast<float>(y) * s),
-          static_cast<int>(static_cast<float>(x + width) * s), static_cast<int>(static_cast<float>(y + height) * s)};
+          static_cast<int>(static_cast<float>(x + width) * s),
+          static_cast<int>(static_cast<float>(y + height) * s)};
     if (fromRight)
         b = Box{p.width - b.right, b.top, p.width - b.left, b.bottom};
     return b;
@@ -87,7 +74,7 @@ void PlayAt(int32_t* x, int32_t* y) {
 TEST(MatchCapture, TheViewFollowsThePuckAndTheClockCountsDown) {
     MatchView view(3, 5, true);
     ASSERT_TRUE(view.ok);
-    ASSERT_TRUE(RunToDrop(view));
+    ASSERT_TRUE(view.RunToDrop());
     view.Frame(2);
     const Picture drop = view.Capture();
     Keep(drop, "drop.bmp");
@@ -127,7 +114,7 @@ TEST(MatchCapture, TheViewFollowsThePuckAndTheClockCountsDown) {
 TEST(MatchCapture, AnIcingAnOffsideAndAGoalShowTheirStripsAndBox) {
     MatchView view(3, 5, true);
     ASSERT_TRUE(view.ok);
-    ASSERT_TRUE(RunToDrop(view));
+    ASSERT_TRUE(view.RunToDrop());
     Play(view, 2);
     // The strips lie under the scoreboard; a strip replaces the picture there.
     const Box strip = HudBox(view.Capture(), 13, 40, 103, 10);
@@ -136,16 +123,18 @@ TEST(MatchCapture, AnIcingAnOffsideAndAGoalShowTheirStripsAndBox) {
         void (Match::*call)();
         uint8_t kind;
     };
+    // Play on with no message on the scoreclock.
+    const auto inPlayQuiet = [&] {
+        return view.match->playState == kPlayInPlay && !g_Scoreclock->MessageShowing();
+    };
     for (const Call& c : {Call{"icing.bmp", &Match::CallIcing, kMessageIcing},
                           Call{"offside.bmp", &Match::CallOffside, kMessageOffside}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(RunUntil(view, 3000, [&] {
-            return view.match->playState == kPlayInPlay && !g_Scoreclock->MessageShowing();
-        }));
+        ASSERT_TRUE(view.RunUntil(inPlayQuiet, 3000));
         const Picture before = view.Capture();
         (view.match.get()->*c.call)();
         // A short blank, then the strip.
-        ASSERT_TRUE(RunUntil(view, 300, [&] { return Showing(c.kind); }));
+        ASSERT_TRUE(view.RunUntil([&] { return Showing(c.kind); }, 300));
         Play(view, 2);
         const Picture shown = view.Capture();
         Keep(shown, c.name);
@@ -153,26 +142,11 @@ TEST(MatchCapture, AnIcingAnOffsideAndAGoalShowTheirStripsAndBox) {
     }
 
     // A shot into the away net: the goal's box in the top-right corner and the new score.
-    ASSERT_TRUE(RunUntil(view, 3000, [&] {
-        return view.match->playState == kPlayInPlay && !g_Scoreclock->MessageShowing();
-    }));
+    ASSERT_TRUE(view.RunUntil(inPlayQuiet, 3000));
     const Picture before = view.Capture();
-    Skater* shooter = g_HomeTeam->slots[0];
-    shooter->SetPosition(ToFixed(0), ToFixed(7000), 0);
-    g_Puck->SetCarrier(shooter, g_HomeTeam);
-    g_Puck->SetCarrier(nullptr, nullptr);
-    for (int s = 0; s < 6; ++s)
-        if (Skater* a = g_AwayTeam->slots[s]) {
-            a->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(-6000), 0);
-            a->speed = 0;
-        }
-    g_Puck->SetPosition(0, ToFixed(8000), 0);
-    g_Puck->SetHeading(256);
-    g_Puck->speed = ToFixed(40);
-    g_Puck->verticalSpeed = 0;
-    g_Puck->shotCountdown = kShotCountdown;
-    ASSERT_TRUE(RunUntil(view, 60, [&] { return view.match->playState == kPlayGoal; }));
-    ASSERT_TRUE(RunUntil(view, 600, [&] { return Showing(kMessageGoal); }));
+    ShootAtAwayNet();
+    ASSERT_TRUE(view.RunUntil([&] { return view.match->playState == kPlayGoal; }, 60));
+    ASSERT_TRUE(view.RunUntil([&] { return Showing(kMessageGoal); }, 600));
     Play(view, 2);
     const Picture goal = view.Capture();
     Keep(goal, "goal.bmp");

@@ -7,8 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/inventory.h"
+#include "engine/material.h"
+#include "present/scene_art_names.h"
 #include "present/testing/match_view.h"
+#include "present/world.h"
 
 namespace {
 
@@ -34,3 +41,56 @@ TEST(MatchPicture, TheOpeningFaceoffLooksAsStored) {
 }
 
 } // namespace
+
+// The overhead shots look down on centre ice from above the stands: the faceoff-ready shot and the tactical
+// view. Nothing of the arena (the hanging scoreclock, the roof) may stand between them and the ice: the
+// picture round the centre spot is ice, bright and pale, apart from the few players on it.
+TEST(MatchPicture, TheOverheadShotsSeeTheIceAtCentre) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    for (int frame = 0; frame < 440; ++frame)
+        view.Frame(2);
+    const struct {
+        const char* name;
+        int eyeY, height;
+    } shots[] = {{"faceoff ready", -4000, 8000}, {"tactical", -1280, 12800}};
+    for (const auto& shot : shots) {
+        view.Look(0, shot.eyeY, shot.height, 0, 0);
+        view.Frame(1);
+        const Picture frame = view.Capture();
+        if (const char* out = std::getenv("MATCH_PICTURE_OUT"))
+            WriteBmp(frame, std::string(out) + "." + shot.name + ".bmp");
+        // The middle of the picture, above and below the centre spot, below the scoreboard.
+        int ice = 0, all = 0;
+        for (int y = frame.height / 8; y < frame.height * 7 / 8; ++y)
+            for (int x = frame.width / 4; x < frame.width * 3 / 4; ++x, ++all) {
+                const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+                ice += p[0] > 150 && p[1] > 150 && p[2] > 150;
+            }
+        EXPECT_GT(double(ice) / all, 0.8) << shot.name;
+    }
+}
+
+// The sprites that lie on the ice (the players' shadows, the lamps' glare, the control rings, the nets'
+// strings) are pictures with an empty surround: their materials mark them keyed, so that the hardware
+// driver leaves the surround out rather than drawing it as a black square round each sprite. The glass
+// round the boards is see-through there too: its colour lets most of what lies behind it show.
+TEST(MatchPicture, TheSpritesOnTheIceAreKeyedAndTheGlassIsClear) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    const SceneMaterials& m = view.world->materials;
+    std::vector<std::pair<std::string, const tMaterial*>> keyed = {{"control ring", m.controlRing}};
+    for (const char* name : {ArtNames::kLightMaterial, ArtNames::kNetMaterial})
+        keyed.emplace_back(name, static_cast<const tMaterial*>(Inventory().Find(tInventory::INVMAT, name)));
+    for (int n = 0; n < ArtNames::kShadowMaterials; ++n)
+        keyed.emplace_back("shadow " + std::to_string(n), m.shadow[n]);
+    for (const auto& [name, material] : keyed) {
+        ASSERT_NE(material, nullptr) << name;
+        EXPECT_TRUE(material->GetFlags() & tMaterial::kAlphaSet) << name;
+    }
+    ASSERT_NE(m.glass, nullptr);
+    gfxiMatDesc* glass = nullptr;
+    m.glass->GetDriverMaterial()->GetDesc(&glass);
+    ASSERT_NE(glass, nullptr);
+    EXPECT_LT(glass->colour >> 24, 128u);
+}

@@ -2,6 +2,7 @@
 
 #include "match/match_profile.h"
 #include "match/puck.h"
+#include "match/skater.h"
 #include "match/team.h"
 
 void FillSyntheticTeams(GameData* data) {
@@ -89,6 +90,39 @@ bool MatchHarness::RunUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 bool MatchHarness::RunToDrop(int maxFrames) {
-    return RunUntil([this] { return match->playState == kPlayInPlay && match->gameClock.GetState() == 1; },
-                    maxFrames);
+    return RunUntil([this] { return PuckDropped(*match); }, maxFrames);
+}
+
+bool PuckDropped(const Match& match) {
+    return match.playState == kPlayInPlay && match.gameClock.GetState() == 1;
+}
+
+void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed) {
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(ToFixed(x), ToFixed(y), 0);
+    g_Puck->SetHeading(heading);
+    g_Puck->speed = ToFixed(speed);
+    g_Puck->verticalSpeed = 0;
+}
+
+void ParkTeam(Team* team, int32_t y, bool hold) {
+    for (int s = 0; s < 6; ++s)
+        if (Skater* p = team->slots[s]) {
+            p->SetPosition(ToFixed(-4000 + 600 * s), ToFixed(y), 0);
+            p->speed = 0;
+            if (hold)
+                p->locomotion = nullptr;
+        }
+}
+
+void ShootAtAwayNet() {
+    // The shooter takes the puck and lets it go, so that the shot is his.
+    Skater* shooter = g_HomeTeam->slots[0];
+    shooter->SetPosition(ToFixed(0), ToFixed(7000), 0);
+    g_Puck->SetCarrier(shooter, g_HomeTeam);
+    g_Puck->SetCarrier(nullptr, nullptr);
+    // The away side stands still in its other end but may skate again: the play goes on after the goal.
+    ParkTeam(g_AwayTeam, -6000, false);
+    LoosePuck(0, 8000, 256, 40);
+    g_Puck->shotCountdown = kShotCountdown;
 }

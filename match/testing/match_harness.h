@@ -59,5 +59,16 @@ public:
     int matchTickEnables = 0, matchTickDisables = 0;
 };
 
+// Whether the puck has been dropped and the game clock runs: play is on.
+bool PuckDropped(const Match& match);
+// Sets the puck loose at a point (whole rink units), moving along a heading.
+void LoosePuck(int32_t x, int32_t y, int32_t heading, int32_t speed);
+// Moves every player of a team to a spot out of the way (across the rink at `y`, near the boards), standing;
+// `hold` keeps them there: whatever they decide, they do not move.
+void ParkTeam(Team* team, int32_t y, bool hold = true);
+// A goal for the home side in play: its first skater carries the puck into the slot and lets it go at the
+// away net, with the away side standing still in its other end. The puck crosses the line within a second.
+void ShootAtAwayNet();
+
 // Two teams of 20 skaters (roster 0-19) and two goalies (29, 30) with a complete unit table.
 void FillSyntheticTeams(GameData* data);

@@ -5,19 +5,20 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/block_reader.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/inventory.h"
 #include "engine/render_port.h"
 #include "match/game_data.h"
-#include "match/testing/stand_in_teams.h"
 #include "match/lineup.h"
 #include "match/match_profile.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
-#include "base/block_reader.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
-#include "base/timer_wheel.h"
+#include "match/testing/match_harness.h"
+#include "match/testing/stand_in_teams.h"
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/match_loop.h"
@@ -34,8 +35,8 @@ HWND ViewWindow() {
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "match view";
         RegisterClassA(&wc);
-        return CreateWindowExA(0, wc.lpszClassName, "match view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                               nullptr, nullptr, nullptr);
+        return CreateWindowExA(0, wc.lpszClassName, "match view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                               nullptr, nullptr, nullptr, nullptr);
     }();
     return window;
 }
@@ -155,7 +156,8 @@ bool ReadBmp(const std::string& path, Picture* p) {
     p->rgb.assign(static_cast<size_t>(width) * height * 3, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const uint8_t* s = &b[offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3];
+            const uint8_t* s =
+                &b[offset + static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3];
             uint8_t* d = &p->rgb[(static_cast<size_t>(y) * width + x) * 3];
             d[0] = s[2];
             d[1] = s[1];
@@ -244,11 +246,26 @@ MatchPhase MatchView::Frame(int ticks) {
     return match->Tick();
 }
 
+bool MatchView::RunUntil(const std::function<bool()>& done, int maxFrames, int ticks) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        Frame(ticks);
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool MatchView::RunToDrop(int maxFrames) {
+    return RunUntil([this] { return PuckDropped(*match); }, maxFrames);
+}
+
 void MatchView::Look(int eyeX, int eyeY, int height, int targetX, int targetY, int fov) {
     const double dx = (targetX - eyeX) / 10.0, dz = (targetY - eyeY) / 10.0, dy = -height / 10.0;
     const double heading = std::atan2(dx, dz);
     const double pitch = std::atan2(-dy, std::sqrt(dx * dx + dz * dz));
-    const auto toAngle = [](double radians) { return static_cast<int32_t>(std::lround(radians * 32768.0 / kPi)); };
+    const auto toAngle = [](double radians) {
+        return static_cast<int32_t>(std::lround(radians * 32768.0 / kPi));
+    };
     world->SetCamera(eyeX, eyeY, height, -toAngle(pitch), toAngle(heading) & 0xFFFF, 0, fov);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
 
     // One frame of the match that took `ticks` simulation ticks (and drew the picture).
     MatchPhase Frame(int ticks = 2);
+    // Frames of `ticks` until the predicate holds (checked after each frame) or the frame limit; whether it
+    // held.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames, int ticks = 2);
+    // Runs the period start and the opening faceoff until the puck is dropped and play is on.
+    bool RunToDrop(int maxFrames = 3000);
     // The camera of a broadcast: from the side stands, its eye at (eyeX, eyeY, height) in rink units,
     // looking at the rink point (targetX, targetY).
     void Look(int eyeX, int eyeY, int height, int targetX, int targetY, int fov = 0x10000);

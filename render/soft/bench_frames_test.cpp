@@ -1,5 +1,6 @@
 // The benchmark's frames, drawn by every handler it times, hashed: a change that makes the rasterizer
-// faster must leave every pixel of them as it was. A failure names the frame; set RASTER_FRAMES_DUMP to a
+// faster must leave every pixel of them as it was. Larger triangles that reach past every side of the frame
+// hold the long spans and the cut ones to the same. A failure names the frame; set RASTER_FRAMES_DUMP to a
 // folder to get each frame there as a raw 640 x 480 RGB565 file.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ void Dump(const char* name, const std::vector<uint16_t>& pixels) {
     }
 }
 
+enum Scene { kFull, kScattered, kReachingOut };
+
 constexpr uint32_t kTex = kMaterialTextured;
 constexpr uint32_t kKeyed = kMaterialTextured | kMaterialKey;
 
@@ -43,30 +46,36 @@ struct FrameCase {
     RasterHandler handler;
     uint32_t flags;
     int texelBytes;
-    bool scattered; // the scene of 5,000 triangles, else the full frame
+    Scene scene;
     uint64_t hash;
 };
 
 const FrameCase kFrames[] = {
-    {"flat", FillFlat, 0, 2, false, 0x49C871FCB2DA2325ull},
-    {"gouraud", FillGouraud, 0, 2, false, 0xD196415F5F336E4Dull},
-    {"translucent", FillTranslucent, 0, 2, false, 0xC36F1177C13AA325ull},
-    {"screen_door", FillScreenDoor, 0, 2, false, 0x497119BEFC69E325ull},
-    {"affine16", FillAffineTextured, kTex, 2, false, 0x777B2040DF6474BEull},
-    {"affine16_mmx", FillAffineTexturedMmx, kTex, 2, false, 0x777B2040DF6474BEull},
-    {"affine8", FillAffineTextured, kTex, 1, false, 0x1EF68C67E621F37Eull},
-    {"affine8_mmx", FillAffineTexturedMmx, kTex, 1, false, 0x1EF68C67E621F37Eull},
-    {"perspective16", FillPerspectiveTextured, kTex, 2, false, 0xB4B810A458D7885ull},
-    {"perspective16_mmx", FillPerspectiveTexturedMmx, kTex, 2, false, 0xB4B810A458D7885ull},
-    {"keyed16", FillAffineTextured, kKeyed, 2, false, 0x29201D1E1A312CDCull},
-    {"keyed16_mmx", FillAffineTexturedMmx, kKeyed, 2, false, 0x29201D1E1A312CDCull},
-    {"keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, false, 0x3005D048C33BC192ull},
-    {"keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, false, 0x3005D048C33BC192ull},
-    {"scene_perspective", FillPerspectiveTextured, kTex, 2, true, 0xCB7CA2F368C5C9D9ull},
-    {"scene_perspective_mmx", FillPerspectiveTexturedMmx, kTex, 2, true, 0xCB7CA2F368C5C9D9ull},
-    {"scene_affine", FillAffineTextured, kTex, 2, true, 0x5393B08B69161BA6ull},
-    {"scene_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, true, 0x731C71CBA267813Dull},
-    {"scene_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, true, 0x731C71CBA267813Dull},
+    {"flat", FillFlat, 0, 2, kFull, 0x49C871FCB2DA2325ull},
+    {"gouraud", FillGouraud, 0, 2, kFull, 0xD196415F5F336E4Dull},
+    {"translucent", FillTranslucent, 0, 2, kFull, 0xC36F1177C13AA325ull},
+    {"screen_door", FillScreenDoor, 0, 2, kFull, 0x497119BEFC69E325ull},
+    {"affine16", FillAffineTextured, kTex, 2, kFull, 0x777B2040DF6474BEull},
+    {"affine16_mmx", FillAffineTexturedMmx, kTex, 2, kFull, 0x777B2040DF6474BEull},
+    {"affine8", FillAffineTextured, kTex, 1, kFull, 0x1EF68C67E621F37Eull},
+    {"affine8_mmx", FillAffineTexturedMmx, kTex, 1, kFull, 0x1EF68C67E621F37Eull},
+    {"perspective16", FillPerspectiveTextured, kTex, 2, kFull, 0xB4B810A458D7885ull},
+    {"perspective16_mmx", FillPerspectiveTexturedMmx, kTex, 2, kFull, 0xB4B810A458D7885ull},
+    {"keyed16", FillAffineTextured, kKeyed, 2, kFull, 0x29201D1E1A312CDCull},
+    {"keyed16_mmx", FillAffineTexturedMmx, kKeyed, 2, kFull, 0x29201D1E1A312CDCull},
+    {"keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kFull, 0x3005D048C33BC192ull},
+    {"keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kFull, 0x3005D048C33BC192ull},
+    {"scene_perspective", FillPerspectiveTextured, kTex, 2, kScattered, 0xCB7CA2F368C5C9D9ull},
+    {"scene_perspective_mmx", FillPerspectiveTexturedMmx, kTex, 2, kScattered, 0xCB7CA2F368C5C9D9ull},
+    {"scene_affine", FillAffineTextured, kTex, 2, kScattered, 0x5393B08B69161BA6ull},
+    {"scene_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
+    {"scene_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
+    {"large_perspective", FillPerspectiveTextured, kTex, 2, kReachingOut, 0x5998B9E346643F28ull},
+    {"large_perspective_mmx", FillPerspectiveTexturedMmx, kTex, 2, kReachingOut, 0x5998B9E346643F28ull},
+    {"large_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
+    {"large_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
+    {"large_keyed16_perspective", FillPerspectiveTextured, kKeyed, 2, kReachingOut, 0x7C436C8D9B6819DAull},
+    {"large_affine8", FillAffineTextured, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
 };
 
 } // namespace
@@ -76,12 +85,13 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
     const TestTexture t16 = RandomTexture(6, 6, 2, 1);
     const TestTexture t8 = RandomTexture(6, 6, 1, 2);
     const Polygons full = FullFrame(kWidth, kHeight);
-    const Polygons scene = ScatteredTriangles(5000, kWidth, kHeight);
+    const Polygons scattered = ScatteredTriangles(5000, kWidth, kHeight);
+    const Polygons reachingOut = ScatteredTriangles(400, kWidth, kHeight, 60.0f, true);
     for (const FrameCase& c : kFrames) {
         frame.Bind();
         (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
         frame.Fill(0x4208); // a grey the key leaves showing
-        for (const auto& polygon : c.scattered ? scene : full)
+        for (const auto& polygon : c.scene == kFull ? full : c.scene == kScattered ? scattered : reachingOut)
             DrawPolygon(c.handler, polygon);
         const std::vector<uint16_t> pixels = frame.Pixels();
         Dump(c.name, pixels);

@@ -108,6 +108,11 @@ inline int32_t TruncWrap(double v) {
 inline int32_t RoundWrapNear(double v) {
     return int32_t(uint32_t(uint64_t(_mm_cvtsd_si64(_mm_set_sd(v)))));
 }
+// RoundWrapNear of both lanes, each kept in the low 32 bits of its 64-bit half. Adding 1.5 x 2^52 to a value
+// inside +-2^51 rounds it to nearest (ties to even) into the mantissa's low bits, as the conversion would.
+inline __m128i RoundWrapNearPair(__m128d v) {
+    return _mm_castpd_si128(_mm_add_pd(v, _mm_set1_pd(6755399441055744.0)));
+}
 #else
 inline double HoldInRange(double v) {
     if (!(v == v))

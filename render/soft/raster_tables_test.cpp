@@ -157,7 +157,16 @@ TEST(RasterTables, ConversionsRoundWrapAndHoldTheirRange) {
     for (const auto& c : cases) {
         EXPECT_EQ(RoundWrap(c.value), c.rounded) << c.value;
         EXPECT_EQ(TruncWrap(c.value), c.truncated) << c.value;
-        if (std::fabs(c.value) < 4.0e18)
+        if (std::fabs(c.value) < 4.0e18) {
             EXPECT_EQ(RoundWrapNear(c.value), c.rounded) << c.value;
+        }
+#if defined(__SSE2__)
+        // The pair form holds for the values the perspective walks give it, within +-2^51.
+        if (std::fabs(c.value) < 2251799813685248.0) {
+            const __m128i pair = RoundWrapNearPair(_mm_setr_pd(c.value, -c.value));
+            EXPECT_EQ(_mm_cvtsi128_si32(pair), c.rounded) << c.value;
+            EXPECT_EQ(_mm_cvtsi128_si32(_mm_unpackhi_epi64(pair, pair)), RoundWrapNear(-c.value)) << c.value;
+        }
+#endif
     }
 }

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct SpanState {
     int32_t vStep;              // row step per pixel, shifted left by log2 w
     uint32_t uWrapMask;         // (w << 16) - 1
@@ -49,6 +53,41 @@ inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t 
         *dest = kPalettised ? palette[texel] : uint16_t(texel);
     }
     return end;
+}
+
+// A piece of at most eight pixels, for the perspective handlers: all eight texels are sampled and written
+// at once, with the pixels past count (and, keyed, the transparent ones) written back as they were, so a
+// piece of any length costs no branch. The eight pixels from dest on must lie inside the frame buffer's row.
+template <int Group>
+inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
+                      uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
+    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+#if defined(__SSE2__)
+    // Masking u afresh for every pixel equals masking it before each step: the mask keeps low bits only.
+    uint32_t texel[8];
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t index = ((v & vMask) | (u & uMask)) >> 16;
+        u += du;
+        v += vStep;
+        texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
+                               : static_cast<const uint16_t*>(texelBase)[index];
+    }
+    const auto lanes = [&](auto at) {
+        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)), short(at(5)),
+                              short(at(6)), short(at(7)));
+    };
+    const __m128i texels = lanes([&](int i) { return texel[i]; });
+    const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;
+    __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    if (kKeyed)
+        draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+    __m128i* const out = reinterpret_cast<__m128i*>(dest);
+    const __m128i old = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(draw, pixels), _mm_andnot_si128(draw, old)));
+#else
+    SpanPixels<Group>(dest, count, u, v, du, vStep, uMask, vMask, texelBase, palette);
+#endif
 }
 
 extern const std::array<SpanLoop, kSpanSizes> SpanTable16;

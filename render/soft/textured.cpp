@@ -1,7 +1,7 @@
 // The textured handlers: affine and perspective-correct, each with the span loops or the MMX span routines.
 // Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
-// loop built in, so a piece costs no call.
+// loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 #include <algorithm>
 #include <utility>
 
@@ -259,6 +259,34 @@ inline uint32_t TwoToThe32Over(uint32_t b) {
     return 0xFFFFFFFFu / b + ((b & (b - 1)) == 0 ? 1u : 0u);
 }
 
+// u and v a fraction s of the way from a base point: base + s x delta, rounded to nearest, both at once.
+class TextureLerp {
+public:
+    TextureLerp(int32_t baseU, int32_t baseV, int32_t deltaU, int32_t deltaV)
+#if defined(__SSE2__)
+        : base(_mm_setr_pd(baseU, baseV)), delta(_mm_setr_pd(deltaU, deltaV)) {
+    }
+    void At(double s, int32_t& u, int32_t& v) const {
+        const __m128i r = RoundWrapNearPair(_mm_add_pd(base, _mm_mul_pd(_mm_set1_pd(s), delta)));
+        u = _mm_cvtsi128_si32(r);
+        v = _mm_cvtsi128_si32(_mm_unpackhi_epi64(r, r));
+    }
+
+private:
+    __m128d base, delta;
+#else
+        : baseU(baseU), baseV(baseV), deltaU(deltaU), deltaV(deltaV) {
+    }
+    void At(double s, int32_t& u, int32_t& v) const {
+        u = RoundWrapNear(baseU + s * deltaU);
+        v = RoundWrapNear(baseV + s * deltaV);
+    }
+
+private:
+    double baseU, baseV, deltaU, deltaV;
+#endif
+};
+
 // The records of one edge for the scanlines [scan, end): x, u, v and w, with u and v through the perspective
 // table at the edge's depth row.
 void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
@@ -286,9 +314,7 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
         base = &b;
         nearEnd = &a;
     }
-    const double baseU = double(base->u), baseV = double(base->v);
-    const double deltaU = double(WrapSub(nearEnd->u, base->u));
-    const double deltaV = double(WrapSub(nearEnd->v, base->v));
+    const TextureLerp lerp(base->u, base->v, WrapSub(nearEnd->u, base->u), WrapSub(nearEnd->v, base->v));
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
     int32_t end = yb >> 16;
@@ -299,15 +325,149 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     t += skip * tStep;
     int32_t* record = g_RasterState.scanlineTable + scan * kRecordStride + side * 4;
     for (; scan < end; ++scan, record += kRecordStride) {
-        const double s = fraction.At(t);
         record[0] = int32_t(x);
-        record[1] = RoundWrapNear(baseU + s * deltaU);
-        record[2] = RoundWrapNear(baseV + s * deltaV);
+        lerp.At(fraction.At(t), record[1], record[2]);
         record[3] = int32_t(w);
         x += uint32_t(xStep);
         w += uint32_t(wStep);
         t += tStep;
     }
+}
+
+// A piece of a span: at most eight pixels from dest, with u and v in 16.16 texels (v not scaled by the
+// width) and their steps per pixel.
+struct Piece {
+    uint16_t* dest;
+    int32_t count;
+    uint32_t u, v, du, dv;
+};
+
+// How the perspective handlers draw their pieces: Batch for pieces whose eight pixels from the destination
+// lie inside the row, Any for the others.
+template <bool Mmx, int Group> class PieceDrawer;
+
+template <int Group> class PieceDrawer<false, Group> {
+public:
+    explicit PieceDrawer(const TexturedSetup& ts)
+        : uMask(g_SpanState.uWrapMask), vMask(g_SpanState.vRowMask), texels(g_SpanState.texelBase),
+          palette(g_SpanState.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
+    void Batch(const Piece* piece, const Piece* end) const {
+        for (; piece != end; ++piece)
+            SpanEight<Group>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
+                                    piece->dv << log2Width, uMask, vMask, texels, palette);
+    }
+    void Any(const Piece& p) const {
+        SpanPixels<Group>(p.dest, p.count, p.u, p.v << log2Width, p.du, p.dv << log2Width, uMask, vMask, texels,
+                          palette);
+    }
+
+private:
+    uint32_t uMask, vMask;
+    const void* texels;
+    const uint16_t* palette;
+    uint32_t log2Width;
+};
+
+template <int Group> class PieceDrawer<true, Group> {
+public:
+    explicit PieceDrawer(const TexturedSetup&) {}
+    void Batch(const Piece* piece, const Piece* end) const {
+        for (; piece != end; ++piece)
+            Any(*piece);
+    }
+    void Any(const Piece& p) const {
+        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(p.u, p.v, p.du, p.dv, p.dest, p.count);
+    }
+};
+
+// The piece ends of one span: the perspective set-up of its t and table row, and u and v at the end of each
+// full piece of eight pixels, k = 1..full.
+class SpanPieceEnds {
+public:
+    SpanPieceEnds(int32_t xl, int32_t ul, int32_t vl, int32_t wl, int32_t xr, int32_t ur, int32_t vr, int32_t wr)
+        : SpanPieceEnds(wl > wr, xl, ul, vl, wl, xr, ur, vr, wr) {}
+    void At(int32_t k, int32_t& u, int32_t& v) const {
+        lerp.At(fraction.At(uint32_t(std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0))), u, v);
+    }
+
+private:
+    // The far end is the right one when the left is nearer, else the left one.
+    SpanPieceEnds(bool leftNear, int32_t xl, int32_t ul, int32_t vl, int32_t wl, int32_t xr, int32_t ur, int32_t vr,
+                  int32_t wr)
+        : fraction(DepthRow(SpanRatio(leftNear, wl, wr))),
+          lerp(leftNear ? ur : ul, leftNear ? vr : vl, leftNear ? WrapSub(ul, ur) : WrapSub(ur, ul),
+               leftNear ? WrapSub(vl, vr) : WrapSub(vr, vl)) {
+        // The fraction of the span per pixel; the right end's distance to the next whole pixel sets the first t.
+        const uint32_t tStep = TwoToThe32Over(uint32_t(std::max(WrapSub(xr, xl), 0x1000)));
+        const int32_t d = (0x10000 - (xr & 0xFFFF)) & 0xFFFF;
+        const uint32_t tFirst = uint32_t((uint64_t(tStep) * uint64_t(d)) >> 16);
+        // End k lies 8 k pixels from the first, t running from the far end and held at 0 once it falls below.
+        t0 = int64_t(tFirst) + 8 * int64_t(tStep);
+        tDelta = 8 * int64_t(tStep);
+        if (leftNear) {
+            t0 = std::max<int64_t>(0x10000 - t0, 0);
+            tDelta = -tDelta;
+        }
+    }
+    static double SpanRatio(bool leftNear, int32_t wl, int32_t wr) {
+        if (wl == wr)
+            return 1.0;
+        const double wFar = leftNear ? wr : wl;
+        const double wNear = leftNear ? wl : wr;
+        return wNear > 0.0 ? wFar / wNear : 1.0;
+    }
+
+    PerspectiveRow fraction;
+    TextureLerp lerp;
+    int64_t t0, tDelta;
+};
+
+// A scanline that reaches past the frame buffer's left or right side: only the pieces inside are computed
+// and drawn, each cut to the frame buffer.
+template <bool Mmx, int Group>
+void DrawClippedPerspectiveSpan(const TexturedSetup& ts, uint16_t* row, int32_t first, int32_t count,
+                                const int32_t* r) {
+    const int32_t xl = r[0], ul = r[1], vl = r[2], wl = r[3];
+    const int32_t xr = r[4], ur = r[5], vr = r[6], wr = r[7];
+    if (count <= 8) {
+        const uint32_t q = ReciprocalTable[count * 16];
+        DrawPiece<Mmx, Group>(ts, row, first, count, uint32_t(ul), uint32_t(vl),
+                              uint32_t(MulShift16(WrapSub(ur, ul), q)), uint32_t(MulShift16(WrapSub(vr, vl), q)));
+        return;
+    }
+    const int32_t frameWidth = g_RasterState.width;
+    const SpanPieceEnds ends(xl, ul, vl, wl, xr, ur, vr, wr);
+    const int32_t full = (count - 1) >> 3;
+    const int32_t last = ((count - 1) & 7) + 1;
+    const auto pieceEnd = [&](int32_t k, int32_t& u, int32_t& v) {
+        if (k == 0) {
+            u = ul;
+            v = vl;
+        } else {
+            ends.At(k, u, v);
+        }
+    };
+    const int32_t kBegin = first < 0 ? std::min(1 + (-first) / 8, full + 1) : 1;
+    const int32_t kEnd = std::min(full, (frameWidth - first + 7) / 8);
+    int32_t u, v;
+    pieceEnd(kBegin - 1, u, v);
+    for (int32_t k = kBegin; k <= kEnd; ++k) {
+        int32_t uk, vk;
+        pieceEnd(k, uk, vk);
+        DrawPiece<Mmx, Group>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v),
+                              uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
+        u = uk;
+        v = vk;
+    }
+    // The last piece runs from the end of the full ones to the right end, its steps over its own length.
+    const int32_t lastX = first + 8 * full;
+    if (lastX >= frameWidth || lastX + last <= 0)
+        return;
+    if (kEnd != full || kBegin > full)
+        pieceEnd(full, u, v);
+    const uint32_t q = ReciprocalTable[last * 16];
+    DrawPiece<Mmx, Group>(ts, row, lastX, last, uint32_t(u), uint32_t(v), uint32_t(MulShift16(WrapSub(ur, u), q)),
+                          uint32_t(MulShift16(WrapSub(vr, v), q)));
 }
 
 template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
@@ -321,6 +481,19 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
     const int32_t frameWidth = rs.width;
+    const PieceDrawer<Mmx, Group> draw(ts);
+    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
+    // overlap in the processor instead of each waiting for its divisions and table reads.
+    constexpr int kBatch = 128;
+    Piece batch[kBatch];
+    Piece* next = batch;
+    const auto add = [&](uint16_t* dest, int32_t count, int32_t u, int32_t v, uint32_t du, uint32_t dv) {
+        if (next == batch + kBatch) {
+            draw.Batch(batch, next);
+            next = batch;
+        }
+        *next++ = Piece{dest, count, uint32_t(u), uint32_t(v), du, dv};
+    };
     for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd; ++y, r += kRecordStride) {
         const int32_t xl = r[0], ul = r[1], vl = r[2];
         const int32_t xr = r[4], ur = r[5], vr = r[6];
@@ -328,83 +501,37 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
         const int32_t count = (WrapAdd(xr, 0xFFFF) >> 16) - first;
         if (count <= 0 || first >= frameWidth || first + count <= 0)
             continue;
-        uint16_t* row = RowAt(y);
+        if (first < 0 || count > frameWidth - first) {
+            DrawClippedPerspectiveSpan<Mmx, Group>(ts, RowAt(y), first, count, r);
+            continue;
+        }
+        uint16_t* dest = RowAt(y) + first;
+        int32_t u = ul, v = vl;
+        int32_t last = count;
         // A span of eight pixels or fewer is one piece from the left end, its steps over its own length: no
         // depth at all.
-        if (count <= 8) {
-            const uint32_t q = ReciprocalTable[count * 16];
-            DrawPiece<Mmx, Group>(ts, row, first, count, uint32_t(ul), uint32_t(vl),
-                                  uint32_t(MulShift16(WrapSub(ur, ul), q)), uint32_t(MulShift16(WrapSub(vr, vl), q)));
-            continue;
-        }
-        const int32_t wl = r[3], wr = r[7];
-        const int32_t width = WrapSub(xr, xl);
-        // The right end's distance to the next whole pixel sets the first t.
-        const int32_t d = (0x10000 - (xr & 0xFFFF)) & 0xFFFF;
-        // The far end is the right one when the left is nearer, else the left one.
-        const bool leftNear = wl > wr;
-        double ratio = 1.0;
-        if (wl != wr) {
-            const double wFar = leftNear ? wr : wl;
-            const double wNear = leftNear ? wl : wr;
-            ratio = wNear > 0.0 ? wFar / wNear : 1.0;
-        }
-        // SetupPerspectiveSpan: the fraction of the span per pixel, the first t and the table row.
-        const uint32_t tStep = TwoToThe32Over(uint32_t(std::max(width, 0x1000)));
-        const uint32_t tFirst = uint32_t((uint64_t(tStep) * uint64_t(d)) >> 16);
-        const PerspectiveRow fraction(DepthRow(ratio));
-
-        const int32_t full = (count - 1) >> 3;
-        const int32_t last = ((count - 1) & 7) + 1;
-
-        // Ends of the full pieces: end k (1..full) lies 8 k pixels from the first, t running from the far
-        // end and held at 0 once it falls below.
-        int64_t t0 = int64_t(tFirst) + 8 * int64_t(tStep);
-        int64_t tDelta = 8 * int64_t(tStep);
-        double baseU = double(ul), baseV = double(vl);
-        double deltaU = double(WrapSub(ur, ul)), deltaV = double(WrapSub(vr, vl));
-        if (leftNear) {
-            t0 = std::max<int64_t>(0x10000 - t0, 0);
-            tDelta = -tDelta;
-            baseU = double(ur);
-            baseV = double(vr);
-            deltaU = double(WrapSub(ul, ur));
-            deltaV = double(WrapSub(vl, vr));
-        }
-        auto pieceEnd = [&](int32_t k, int32_t& u, int32_t& v) {
-            if (k == 0) {
-                u = ul;
-                v = vl;
-                return;
+        if (count > 8) {
+            const SpanPieceEnds ends(xl, ul, vl, r[3], xr, ur, vr, r[7]);
+            const int32_t full = (count - 1) >> 3;
+            last = ((count - 1) & 7) + 1;
+            for (int32_t k = 1; k <= full; ++k, dest += 8) {
+                int32_t uk, vk;
+                ends.At(k, uk, vk);
+                add(dest, 8, u, v, uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
+                u = uk;
+                v = vk;
             }
-            const double s = fraction.At(uint32_t(std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0)));
-            u = RoundWrapNear(baseU + s * deltaU);
-            v = RoundWrapNear(baseV + s * deltaV);
-        };
-
-        // Only the pieces that reach into the frame buffer are computed and drawn.
-        const int32_t kBegin = first < 0 ? std::min(1 + (-first) / 8, full + 1) : 1;
-        const int32_t kEnd = std::min(full, (frameWidth - first + 7) / 8);
-        int32_t u, v;
-        pieceEnd(kBegin - 1, u, v);
-        for (int32_t k = kBegin; k <= kEnd; ++k) {
-            int32_t uk, vk;
-            pieceEnd(k, uk, vk);
-            DrawPiece<Mmx, Group>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v),
-                                  uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
-            u = uk;
-            v = vk;
         }
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
-        const int32_t lastX = first + 8 * full;
-        if (lastX >= frameWidth || lastX + last <= 0)
-            continue;
-        if (kEnd != full || kBegin > full)
-            pieceEnd(full, u, v);
         const uint32_t q = ReciprocalTable[last * 16];
-        DrawPiece<Mmx, Group>(ts, row, lastX, last, uint32_t(u), uint32_t(v), uint32_t(MulShift16(WrapSub(ur, u), q)),
-                              uint32_t(MulShift16(WrapSub(vr, v), q)));
+        const uint32_t du = uint32_t(MulShift16(WrapSub(ur, u), q));
+        const uint32_t dv = uint32_t(MulShift16(WrapSub(vr, v), q));
+        if (first + count + 8 - last <= frameWidth)
+            add(dest, last, u, v, du, dv);
+        else
+            draw.Any(Piece{dest, last, uint32_t(u), uint32_t(v), du, dv});
     }
+    draw.Batch(batch, next);
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {

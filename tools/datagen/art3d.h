@@ -74,6 +74,7 @@ struct MaterialDef {
     std::string texture; // empty: none
     uint32_t flags = 0;
     bool keyed = false; // black texels are left out (an alpha of 0)
+    float see = 0;      // a see-through colour: the share of what lies behind that shows (written as the alpha)
 };
 
 // A mesh being built: corners, texture coordinates, per-vertex colours and polygons (3 or 4 corners,

@@ -447,9 +447,9 @@ void WriteMaterial(ChunkWriter& w, const MaterialDef& m) {
         w.String(m.texture);
         w.End();
     }
-    if (m.keyed) {
+    if (m.keyed || m.see > 0) {
         w.Begin(0x3023);
-        w.Float(0.0f);
+        w.Float(m.see);
         w.End();
     }
     w.End();

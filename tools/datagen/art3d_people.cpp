@@ -966,6 +966,8 @@ void WriteShadowArt(const Output& out) {
                        MaterialDef mat;
                        mat.name = an::kShadowName + std::to_string(n);
                        mat.texture = mat.name;
+                       // Round the shadow the frame is empty: the hardware driver leaves those texels out.
+                       mat.keyed = true;
                        WriteMaterial(w, mat);
                    }
                }));

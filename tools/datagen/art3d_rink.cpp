@@ -20,6 +20,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfWidth = 490.4f;
 constexpr float kHalfLength = 1000.0f;
+// The height of the stands' top row.
+constexpr float kStandsTop = 400.0f;
 constexpr float kCornerX = 260.4f;
 constexpr float kCornerZ = 770.0f;
 constexpr float kCornerRadius = 230.0f;
@@ -471,7 +473,12 @@ void WriteGlass(const Output& out) {
              line[i].first * 4, line[i].second * 4);
     }
     Save(out, Statics(std::string(an::kGlass.file) + ".BIN"),
-         ArtFile([](ChunkWriter& w) { WriteMaterial(w, Flat(an::kGlassMaterial, Rgb{200, 225, 240})); }));
+         ArtFile([](ChunkWriter& w) {
+             // Clear glass with a pale tint: the crowd behind it shows through.
+             MaterialDef glass = Flat(an::kGlassMaterial, Rgb{200, 225, 240});
+             glass.see = 0.7f;
+             WriteMaterial(w, glass);
+         }));
     Save(out, Statics(std::string(an::kGlass.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
 }
 
@@ -527,7 +534,7 @@ void WriteCrowd(const Output& out) {
         for (int t = 0; t < tiers; ++t) {
             const float f0 = static_cast<float>(t) / tiers, f1 = static_cast<float>(t + 1) / tiers;
             auto at = [&](size_t k, float f) {
-                return Vec3{foot[k].first + (top[k].first - foot[k].first) * f, 40 + 360 * f,
+                return Vec3{foot[k].first + (top[k].first - foot[k].first) * f, 40 + (kStandsTop - 40) * f,
                             foot[k].second + (top[k].second - foot[k].second) * f};
             };
             const Vec3 a = at(i, f0), b = at(i, f1), c = at(j, f1), d = at(j, f0);
@@ -556,18 +563,28 @@ void WriteCrowd(const Output& out) {
 
 void WriteRoof(const Output& out) {
     Mesh m(an::kRoof.geometry);
-    const float y = 720;
-    // The dark ceiling with its girders.
-    const int a = m.Vertex({-1300, y, -1400}, Rgb{30, 30, 38}), b = m.Vertex({1300, y, -1400}, Rgb{30, 30, 38}),
-              c = m.Vertex({1300, y, 1400}, Rgb{30, 30, 38}), d = m.Vertex({-1300, y, 1400}, Rgb{30, 30, 38});
+    // The roof and the scoreclock hang above the highest camera (the tactical view, 1280 up): a clock any
+    // lower stands between that camera or the overhead faceoff shot and the ice at centre.
+    const float y = 1500;
+    // The dark ceiling with its girders, over the stands as far as their top rows reach.
+    const float roofX = 1300, roofZ = 1800;
+    const int a = m.Vertex({-roofX, y, -roofZ}, Rgb{30, 30, 38}), b = m.Vertex({roofX, y, -roofZ}, Rgb{30, 30, 38}),
+              c = m.Vertex({roofX, y, roofZ}, Rgb{30, 30, 38}), d = m.Vertex({-roofX, y, roofZ}, Rgb{30, 30, 38});
     const int t = m.Uv(0.5f, 0.5f);
     m.Polygon("matroof", {{a, t}, {b, t}, {c, t}, {d, t}});
     m.FaceLast({0, -1, 0});
-    for (int k = -3; k <= 3; ++k)
-        Block(m, "matgirder", {-1200, y - 30, static_cast<float>(k) * 350 - 6},
-              {1200, y - 20, static_cast<float>(k) * 350 + 6}, Rgb{90, 90, 100});
+    for (int k = -4; k <= 4; ++k)
+        Block(m, "matgirder", {-1200, y - 30, static_cast<float>(k) * 400 - 6},
+              {1200, y - 20, static_cast<float>(k) * 400 + 6}, Rgb{90, 90, 100});
+    // The dark back wall of the arena, from the stands' top row up to the roof, so that no sky shows
+    // above the crowd.
+    const std::vector<std::pair<float, float>> rim = FullOutline(-700, 4);
+    for (size_t i = 0; i < rim.size(); ++i) {
+        const size_t j = (i + 1) % rim.size();
+        Wall(m, "matbackwall", rim[j].first, rim[j].second, rim[i].first, rim[i].second, kStandsTop - 2, y, 0, 1, 0, 0);
+    }
     // The scoreclock over centre ice: four faces of scores and clock, a frame round them.
-    const float cy0 = 470, cy1 = 560, half = 70;
+    const float cy0 = y - 180, cy1 = y - 90, half = 70;
     auto face = [&](Vec3 p0, Vec3 p1) {
         const int v0 = m.Vertex({p0.x, cy0, p0.z}), v1 = m.Vertex({p0.x, cy1, p0.z}), v2 = m.Vertex({p1.x, cy1, p1.z}),
                   v3 = m.Vertex({p1.x, cy0, p1.z});
@@ -586,6 +603,7 @@ void WriteRoof(const Output& out) {
              WriteTexture(w, "texclock", Quantise(ScoreclockPicture(), false));
              WriteMaterial(w, Textured("matclock", "texclock"));
              WriteMaterial(w, Gouraud("matroof", Rgb{30, 30, 38}));
+             WriteMaterial(w, Flat("matbackwall", Rgb{26, 26, 34}));
              WriteMaterial(w, Gouraud("matgirder", Rgb{90, 90, 100}));
          }));
     Save(out, Statics(std::string(an::kRoof.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
@@ -692,7 +710,7 @@ void WriteSmallPieces(const Output& out) {
         m.FaceLast({0, 1, 0});
         Save(out, Statics(std::string(an::kLight.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
                  WriteTexture(w, "texglare", Quantise(GlarePicture(), true));
-                 WriteMaterial(w, Textured(an::kLightMaterial, "texglare"));
+                 WriteMaterial(w, Textured(an::kLightMaterial, "texglare", true));
              }));
         Save(out, Statics(std::string(an::kLight.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }

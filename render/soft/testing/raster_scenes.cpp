@@ -20,8 +20,7 @@ Polygons FullFrame(int width, int height) {
     return {{a, b, c}, {a, c, d}};
 }
 
-Polygons ScatteredTriangles(int count, int width, int height) {
-    constexpr float kRadius = 12.0f;
+Polygons ScatteredTriangles(int count, int width, int height, float radius, bool reachOut) {
     constexpr float kSin120 = 0.8660254f;
     std::mt19937 rng(5000);
     Polygons tris;
@@ -36,8 +35,11 @@ Polygons ScatteredTriangles(int count, int width, int height) {
         float cx = dx / length, cy = dy / length;
         std::vector<TestVertex> tri;
         for (int k = 0; k < 3; ++k) {
-            const float px = std::clamp(x + kRadius * cx, 0.0f, float(width));
-            const float py = std::clamp(y + kRadius * cy, 0.0f, float(height));
+            float px = x + radius * cx, py = y + radius * cy;
+            if (!reachOut) {
+                px = std::clamp(px, 0.0f, float(width));
+                py = std::clamp(py, 0.0f, float(height));
+            }
             tri.push_back({px, py, 0xFFFFFFFF, Uniform(rng, 0.0f, 2.0f), Uniform(rng, 0.0f, 2.0f),
                            Uniform(rng, 0.2f, 1.0f)});
             // A third of a turn clockwise on the screen: the winding that draws.

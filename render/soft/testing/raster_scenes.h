@@ -13,6 +13,7 @@ using Polygons = std::vector<std::vector<TestVertex>>;
 // top (far) to the bottom (near).
 Polygons FullFrame(int width, int height);
 
-// `count` textured triangles of radius 12 scattered over the frame (clamped to it), each with its own
-// texture coordinates in [0, 2) and depths in [0.2, 1): for 5,000 on 640 x 480 an overdraw near 3.
-Polygons ScatteredTriangles(int count, int width, int height);
+// `count` textured triangles of radius `radius` scattered over the frame (clamped to it unless `reachOut`),
+// each with its own texture coordinates in [0, 2) and depths in [0.2, 1): for 5,000 of radius 12 on
+// 640 x 480 an overdraw near 3.
+Polygons ScatteredTriangles(int count, int width, int height, float radius = 12.0f, bool reachOut = false);
