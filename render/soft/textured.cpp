@@ -354,7 +354,7 @@ public:
     void Batch(const Piece* piece, const Piece* end) const {
         for (; piece != end; ++piece)
             SpanEight<Group>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
-                                    piece->dv << log2Width, uMask, vMask, texels, palette);
+                             piece->dv << log2Width, uMask, vMask, texels, palette);
     }
     void Any(const Piece& p) const {
         SpanPixels<Group>(p.dest, p.count, p.u, p.v << log2Width, p.du, p.dv << log2Width, uMask, vMask, texels,
