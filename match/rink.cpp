@@ -3,6 +3,8 @@
 #include "base/fixed_math.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 RinkZones* g_RinkZones = nullptr;
@@ -162,15 +164,26 @@ int32_t CosineOf(int32_t angle) {
     return SineOf(angle + 256);
 }
 
+namespace {
+// By the bit count of the larger component: the whole bytes to drop to bring it under 2^22.
+constexpr auto kByteShifts = [] {
+    std::array<uint8_t, 33> shifts{};
+    for (int bits = 0; bits <= 32; ++bits)
+        shifts[bits] = static_cast<uint8_t>(bits <= 22 ? 0 : (bits - 22 + 7) / 8 * 8);
+    return shifts;
+}();
+} // namespace
+
 int32_t Atan2Fixed(int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0)
         return 0;
     uint32_t ax = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
     uint32_t ay = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
-    while (std::max(ax, ay) > 0x3FFFFFu) {
-        ax >>= 8;
-        ay >>= 8;
-    }
+    // Bring the larger component under 2^22 (so small * 512 fits) in whole bytes, as many as its bit count
+    // asks for: 0, 8 or 16.
+    const int shift = kByteShifts[std::bit_width(std::max(ax, ay))];
+    ax >>= shift;
+    ay >>= shift;
     uint32_t big = std::max(ax, ay);
     uint32_t small = std::min(ax, ay);
     int32_t a = big == 0 ? 0 : Tables().atan[small * 512 / big];

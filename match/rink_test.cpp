@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 RinkZones StandardRink() {
@@ -102,6 +104,25 @@ TEST(AngleMath, TablesAndWorkedCases) {
                           {INT32_MIN, 0, 512}};
     for (const Atan& a : atans)
         EXPECT_EQ(Atan2Fixed(a.dx, a.dy), a.angle) << a.dx << "," << a.dy;
+    // Long vectors lose whole bytes until they fit the table's division: the same angles as dropping them
+    // one byte at a time.
+    auto byteLoop = [](int32_t dx, int32_t dy) {
+        int64_t x = dx, y = dy;
+        while (std::max(std::llabs(x), std::llabs(y)) > 0x3FFFFF) {
+            x = x < 0 ? -(-x >> 8) : x >> 8;
+            y = y < 0 ? -(-y >> 8) : y >> 8;
+        }
+        return Atan2Fixed(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    };
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int32_t dx = static_cast<int32_t>(random()) >> (random() % 31);
+        const int32_t dy = static_cast<int32_t>(random()) >> (random() % 31);
+        ASSERT_EQ(Atan2Fixed(dx, dy), byteLoop(dx, dy)) << dx << "," << dy;
+    }
+    for (int32_t edge : {0x3FFFFF, 0x400000, 0x3FFFFFFF, 0x40000000, INT32_MAX, INT32_MIN + 1})
+        for (int32_t other : {0, 1, -1, 255, 256, edge / 3, -edge})
+            EXPECT_EQ(Atan2Fixed(edge, other), byteLoop(edge, other)) << edge << "," << other;
 
     EXPECT_EQ(AngleDiff(1000, 10), 34);
     EXPECT_EQ(AngleDiff(10, 1000), -34);

@@ -28,6 +28,9 @@ constexpr double kTicksPerSecond = 1000.0 / 17.0;
 constexpr int32_t kLongestClipTicks = 1 << 22;
 constexpr int32_t kStartBlocksAhead = 10;
 constexpr int32_t kPlainBlocksAhead = 1;
+// A clip whose start is refused this many ticks in a row is passed over, so a driver that never starts
+// clips cannot hold the queue.
+constexpr int kStartTries = 8;
 // Bytes copied at a time into the cache file.
 constexpr uint32_t kCopyChunk = 64 * 1024;
 
@@ -41,6 +44,7 @@ struct Streamer {
     int current = 0;
     PhraseNode* node = nullptr;  // the phrase whose clip waits in the current slot, or the next to load
     bool waiting = false;         // the current slot's clip is loaded and not yet started
+    int refusedStarts = 0;        // ticks on which the due clip's start was refused
     int32_t tick = -1;            // -1 while idle
     int32_t startTick = 0;
     int32_t size = 0, gap = 0;    // of the clip that is due or playing
@@ -258,6 +262,7 @@ void ResetStreamer(Streamer& s) {
     s.gap = 0;
     s.playingRate = 0;
     s.waiting = false;
+    s.refusedStarts = 0;
     s.reaction = nullptr;
     s.reactionArgument = -1;
     s.countdown = 0;
@@ -316,7 +321,15 @@ void Tick(Streamer& s) {
     if (s.waiting && s.tick == s.startTick) {
         ClipHandle* clip = s.slots[s.current];
         s.driver->SetClipVolume(clip, static_cast<uint16_t>(s.volume / 2));
-        s.driver->PlayClip(clip);
+        if (s.driver->PlayClip(clip) != 0 && ++s.refusedStarts < kStartTries) {
+            // The software mixer refuses a start while the game thread holds its play list: a phrase (the
+            // scorer's name, perhaps) comes a tick late rather than not at all, and the run shifts with it.
+            ++s.startTick;
+            ++s.tick;
+            g_BlocksAhead = kStartBlocksAhead;
+            return;
+        }
+        s.refusedStarts = 0;
         s.playingRate = clip->byteRate;
         s.waiting = false;
         const int following = (s.current + 1) % kSlots;

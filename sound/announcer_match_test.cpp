@@ -1,16 +1,16 @@
 // A headless match between the stand-in teams with the announcer's stand-in files behind it: after the first
 // goal the commentary calls it, naming the scorer, and the call is heard in the mix on the virtual device;
-// the match's phrase cache is written at the team sheets and removed at shutdown.
+// the match's phrase cache is written at the team sheets and removed at shutdown. With every level up, as
+// a new player's settings have them, the mix never clips and the call stands out over the cheering crowd.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/timer_wheel.h"
 #include "match/testing/teams_fixture.h"
@@ -75,89 +75,144 @@ double Level(const std::vector<int16_t>& mix, double fromSeconds, double seconds
     return std::sqrt(sum / static_cast<double>(n ? n : 1));
 }
 
-// Through dsaudio, where each clip plays through a buffer of its own, and through driver type 12, where
-// mmxmixer mixes the clips (and the silent music stream) into the one output buffer.
-class AnnouncerMatch : public ::testing::TestWithParam<uint8_t> {};
-
-TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
-    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
-                                                             std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "soundtmp");
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
-
-    shim::clock::use_manual(0);
-    dsm::reset_machine();
-    StartSoundTestServices();
-    SoundVoiceUpdate = 1;
-    SetAudioDriverDir(INSTALL_DIR "/");
-    SetSoundEffectsDir(INSTALL_DIR "/sound/data/");
-    SetGeneralAnnouncerDir(INSTALL_DIR "/sound/announce/general/");
-    SetPlayerAnnouncerDir(INSTALL_DIR "/sound/announce/players/");
-
-    MatchOptions options;
-    options.periodMinutes = 5;
-    options.seed = 2; // a period whose first goal is scored at home
-    TeamsMatch m(1, options);
-    UseDatabaseIds(m.h.data);
-    GameData* before = g_GameData;
-    g_GameData = m.h.data;
-    ASSERT_EQ(SoundInit(), 0);
-    if (GetParam() != kDsAudio)
-        ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
-    SoundEvent(51, 0, 0, 0);
-    GoalSink sink;
-    SetSoundEventSink(&sink);
-    // The announcer alone.
-    SetCrowdVolume(0, 0);
-    SetEffectsVolume(0, 0);
-    SetMusicVolume(0, 0);
-    SetOrganVolume(0, 0);
-    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0); // the music stream is made; with the music and organ off it is silent
-    AnnouncerTeamSheets();
-    EXPECT_TRUE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
-    ASSERT_NE(AnnouncerIndexList(), nullptr);
-    EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
-
-    dsm::start_recording();
-    // One frame a game tick: the game wheel moves with the match, and the 16 ms tick services the voices and
-    // the announcer.
-    auto step = [&sink](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            ServiceSoundTick();
-            const DWORD before = static_cast<DWORD>(sink.frame * 1000 / 60);
-            ++sink.frame;
-            ++GameTickCount;
-            GameWheel.AdvanceTo(GameTickCount.load());
-            shim::clock::advance(static_cast<DWORD>(sink.frame * 1000 / 60) - before);
-            // The device mixes when it is called; with the effects silent nothing else would call it.
-            dsm::catch_up();
+// The same in the band of speech (300 to 3,400 Hz): what a listener follows a voice by.
+double SpeechLevel(const std::vector<int16_t>& mix, double fromSeconds, double seconds) {
+    const size_t start = static_cast<size_t>(fromSeconds * dsm::kOutputRate);
+    const size_t n = static_cast<size_t>(seconds * dsm::kOutputRate);
+    // Second-order high and low passes (bilinear, Q 0.707), run from a quarter second before the stretch.
+    struct Biquad {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        Biquad(double hz, bool high) {
+            const double k = std::tan(M_PI * hz / dsm::kOutputRate), q = M_SQRT1_2, d = 1 + k / q + k * k;
+            b0 = high ? 1 / d : k * k / d;
+            b1 = high ? -2 / d : 2 * k * k / d;
+            b2 = b0;
+            a1 = 2 * (k * k - 1) / d;
+            a2 = (1 - k / q + k * k) / d;
         }
-    };
-    while (sink.goalFrame < 0 && sink.frame < 60 * 60 * 6) {
-        if (m.h.Frame() != kPhasePlaying && sink.frame > 60 * 60)
-            break;
-        step(1);
+        double operator()(double x) {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    } high(300, true), low(3400, false);
+    const size_t lead = std::min<size_t>(start, dsm::kOutputRate / 4);
+    double sum = 0;
+    for (size_t i = start - lead; i < start + n && 2 * i < mix.size(); ++i) {
+        const double y = low(high(mix[2 * i]));
+        if (i >= start)
+            sum += y * y;
     }
-    ASSERT_GE(sink.goalFrame, 0) << "no goal in the period";
+    return std::sqrt(sum / static_cast<double>(n ? n : 1));
+}
+
+// Through dsaudio, where each clip plays through a buffer of its own, and through driver type 12, where
+// mmxmixer mixes the clips (and the music stream) into the one output buffer.
+class AnnouncerMatch : public testing::TestWithParam<uint8_t> {
+protected:
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "soundtmp");
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+
+        StartInstalledSoundServices(INSTALL_DIR "/");
+        SetRinkMusicDir(INSTALL_DIR "/sound/music/rink/");
+        SetGeneralAnnouncerDir(INSTALL_DIR "/sound/announce/general/");
+        SetPlayerAnnouncerDir(INSTALL_DIR "/sound/announce/players/");
+        before = g_GameData;
+    }
+    void TearDown() override {
+        SetSoundEventSink(nullptr);
+        SoundShutdown();
+        EXPECT_FALSE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
+        ResetSoundControl();
+        m.reset(); // frees the game data it made
+        g_GameData = before;
+        EXPECT_EQ(dsm::live_buffers(), 0);
+        shim::clock::use_real();
+        SetCurrentDirectoryA(previous);
+        fs::remove_all(dir);
+    }
+
+    // Plays a period whose first goal is scored at home, with the levels given (0..10: crowd, effects,
+    // music, organ, announcer), to 12 s past the goal's call; the mix is recorded from the team sheets on.
+    void PlayToTheGoalCall(int crowd, int effects, int music, int organ, int announcer) {
+        MatchOptions options;
+        options.periodMinutes = 5;
+        options.seed = 2;
+        m = std::make_unique<TeamsMatch>(1, options);
+        UseDatabaseIds(m->h.data);
+        g_GameData = m->h.data;
+        ASSERT_EQ(SoundInit(), 0);
+        if (GetParam() != kDsAudio)
+            ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
+        SoundEvent(51, 0, 0, 0);
+        SetSoundEventSink(&sink);
+        SetCrowdVolume(crowd, 0);
+        SetEffectsVolume(effects, 0);
+        SetMusicVolume(music, 0);
+        SetOrganVolume(organ, 0);
+        SetAnnouncerVolume(announcer, 0);
+        ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0);
+        AnnouncerTeamSheets();
+        EXPECT_TRUE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
+        ASSERT_NE(AnnouncerIndexList(), nullptr);
+        EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
+
+        dsm::start_recording();
+        SoundEvent(72, 1, 0, 0); // the period starts, as the world posts it: the crowd comes up
+        // One frame a game tick: the game wheel moves with the match, and the 16 ms tick services the voices
+        // and the announcer.
+        auto step = [this](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                ServiceSoundTick();
+                const DWORD before = static_cast<DWORD>(sink.frame * 1000 / 60);
+                ++sink.frame;
+                ++GameTickCount;
+                GameWheel.AdvanceTo(GameTickCount.load());
+                shim::clock::advance(static_cast<DWORD>(sink.frame * 1000 / 60) - before);
+                // The device mixes when it is called; with the effects silent nothing else would call it.
+                dsm::catch_up();
+            }
+        };
+        while (sink.goalFrame < 0 && sink.frame < 60 * 60 * 6) {
+            if (m->h.Frame() != kPhasePlaying && sink.frame > 60 * 60)
+                break;
+            step(1);
+        }
+        ASSERT_GE(sink.goalFrame, 0) << "no goal in the period";
+        while (sink.frame < sink.goalFrame + 700 + 60 * 12) {
+            step(1);
+            if (composedAt < 0 && g_SoundControl.commentaryRunning)
+                composedAt = sink.frame;
+            if (composedAt >= 0 && handedOverAt < 0 && g_SoundControl.waitTimer) {
+                handedOverAt = sink.frame;
+                for (const PhraseNode* p = CommentaryPhrases(); p; p = p->next)
+                    call.push_back(*p);
+            }
+        }
+        mix = dsm::stop_recording();
+        SetSoundEventSink(nullptr);
+    }
+
+    // Of this process alone: other runs of the test may share the machine.
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
+                                                      std::to_string(GetCurrentProcessId()));
+    char previous[MAX_PATH] = {};
+    GameData* before = nullptr;
+    std::unique_ptr<TeamsMatch> m;
+    GoalSink sink;
     // The call is due 700 ticks after the goal; the scheduler sees it within 30 ticks and hands it over 30
     // ticks later.
     int composedAt = -1, handedOverAt = -1;
     std::vector<PhraseNode> call; // the goal call as handed over (the goal's time is called after it)
-    while (sink.frame < sink.goalFrame + 700 + 60 * 12) {
-        step(1);
-        if (composedAt < 0 && g_SoundControl.commentaryRunning)
-            composedAt = sink.frame;
-        if (composedAt >= 0 && handedOverAt < 0 && g_SoundControl.waitTimer) {
-            handedOverAt = sink.frame;
-            for (const PhraseNode* p = CommentaryPhrases(); p; p = p->next)
-                call.push_back(*p);
-        }
-    }
-    const std::vector<int16_t> mix = dsm::stop_recording();
-    SetSoundEventSink(nullptr);
+    std::vector<int16_t> mix;
+};
+
+TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
+    // The announcer alone; with the music and organ off the music stream is silent.
+    ASSERT_NO_FATAL_FAILURE(PlayToTheGoalCall(0, 0, 0, 0, 10));
     ASSERT_GE(composedAt, sink.goalFrame + 700);
     EXPECT_LE(composedAt, sink.goalFrame + 700 + 31);
 
@@ -185,15 +240,24 @@ TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
         voiced += Level(mix, t, 0.25) > 300;
     EXPECT_GT(voiced, stretches * 6 / 10);
     EXPECT_EQ(AnnouncerIsActive(), 0);
+}
 
-    SoundShutdown();
-    EXPECT_FALSE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
-    ResetSoundControl();
-    g_GameData = before;
-    EXPECT_EQ(dsm::live_buffers(), 0);
-    shim::clock::use_real();
-    SetCurrentDirectoryA(previous);
-    fs::remove_all(dir);
+TEST_P(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
+    ASSERT_NO_FATAL_FAILURE(PlayToTheGoalCall(10, 10, 10, 10, 10));
+    ASSERT_GE(handedOverAt, 0);
+    ASSERT_FALSE(mix.empty());
+    size_t clipped = 0;
+    for (int16_t s : mix)
+        clipped += s == 32767 || s == -32768;
+    EXPECT_EQ(clipped, 0u) << "the goal at " << sink.goalFrame / 60.0 << " s";
+
+    // The crowd still cheers the goal when the call comes: in the band of speech the call stretch is well
+    // above the crowd before it.
+    const double handedOver = handedOverAt / 60.0;
+    const double crowd = SpeechLevel(mix, handedOver - 1.5, 1.4);
+    const double calling = SpeechLevel(mix, handedOver + 0.2, 1.5);
+    EXPECT_GT(crowd, 30) << "the crowd is silent";
+    EXPECT_GT(20 * std::log10(calling / crowd), 6.0) << "crowd " << crowd << ", call " << calling << " from " << handedOver << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AnnouncerMatch, ::testing::Values(kDsAudio, kMmxPair),

@@ -34,6 +34,7 @@ std::vector<ClipLog> g_clips;
 std::map<uint32_t, uint32_t> g_rates; // byte rate by clip offset; 11025 otherwise
 std::vector<uint32_t> g_broken;       // clip offsets that cannot be loaded
 std::atomic<int> g_liveClips{0};
+int g_refusedStarts = 0; // how many PlayClip calls to refuse (a busy mixer play list) before one succeeds
 
 struct FakeClip : ClipHandle {
     size_t log = 0;
@@ -56,6 +57,10 @@ public:
         return clip;
     }
     int32_t PlayClip(ClipHandle* clip) override {
+        if (g_refusedStarts > 0) {
+            --g_refusedStarts;
+            return -1;
+        }
         g_clips[static_cast<FakeClip*>(clip)->log].started = g_tick;
         return 0;
     }
@@ -122,6 +127,7 @@ protected:
         g_clips.clear();
         g_rates.clear();
         g_broken.clear();
+        g_refusedStarts = 0;
         dir = fs::temp_directory_path() /
               ("announcer_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
@@ -209,6 +215,28 @@ TEST_F(AnnouncerTest, PhrasesStartOneAfterAnotherByTheirLengthAndGaps) {
     EXPECT_EQ(g_clips[0].freed, g_clips[2].started);
     EXPECT_EQ(g_clips[1].freed, g_clips[3].started);
     // Once the last clip has ended, everything is let go.
+    EXPECT_EQ(AnnouncerIsActive(), 0);
+    EXPECT_EQ(g_liveClips.load(), 0);
+}
+
+TEST_F(AnnouncerTest, ARefusedStartIsTriedAgainOnTheNextTicks) {
+    constexpr uint32_t kTwoSeconds = 22050 - 44;
+    Init({Write("a.anc", AnnouncerFile({{3000, kTwoSeconds}, {3001, kTwoSeconds}, {3002, kTwoSeconds}}))});
+    ASSERT_EQ(QueueAnnouncerPhrases(List({3000, 3001, 3002})), 0);
+    // The first clip, due on tick 2, is refused twice: it starts on tick 4 and the run shifts with it. The
+    // second, due 117 ticks later, is refused eight times and passed over; the third follows it on time.
+    g_refusedStarts = 2;
+    Ticks(3);
+    EXPECT_EQ(g_clips[0].started, -1);
+    EXPECT_EQ(g_BlocksAhead.load(), 10); // a start is due again on the next tick
+    Ticks(1);
+    EXPECT_EQ(g_clips[0].started, 4);
+    g_refusedStarts = 8;
+    Ticks(400);
+    ASSERT_EQ(g_clips.size(), 3u);
+    EXPECT_EQ(g_clips[1].started, -1);
+    EXPECT_EQ(g_clips[2].started, 4 + 117 + 7 + 117);
+    Ticks(200);
     EXPECT_EQ(AnnouncerIsActive(), 0);
     EXPECT_EQ(g_liveClips.load(), 0);
 }

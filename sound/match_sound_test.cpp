@@ -67,12 +67,7 @@ double BandShare(const std::vector<int16_t>& mix, double fromSeconds, double sec
 }
 
 TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
-    shim::clock::use_manual(0);
-    dsm::reset_machine();
-    StartSoundTestServices();
-    SoundVoiceUpdate = 1;
-    SetAudioDriverDir(INSTALL_DIR "/");
-    SetSoundEffectsDir(INSTALL_DIR "/sound/data/");
+    StartInstalledSoundServices(INSTALL_DIR "/");
 
     MatchOptions options;
     options.periodMinutes = 2;

@@ -123,7 +123,7 @@ TEST_F(SoundBankTest, ANewBankStopsTheOldSamplesBeforeTheirBuffersGo) {
     PlaySample(0, 65535, 0);
     UpdateSound();
     shim::clock::advance(20);
-    EXPECT_EQ(dsm::stop_recording()[20], -500);
+    EXPECT_EQ(dsm::stop_recording()[2 * 400], -500);
 }
 
 TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {

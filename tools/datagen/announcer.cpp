@@ -252,11 +252,27 @@ Signal Audible(const Signal& s, float floor, size_t before, size_t after) {
     return Signal(s.begin() + static_cast<long>(first), s.begin() + static_cast<long>(last));
 }
 
-// Trimmed to the speech, in the arena's hall, at the voice's level; the calls run together as a commentator
-// speaks them, so the hall's tail is short and what falls below 8-bit silence is cut.
+// A broadcast voice's level riding: what rises above `threshold` (of the peak) is held down by `ratio`, so
+// the quiet syllables carry over the crowd once the clip is brought back up to its peak.
+void Compress(Signal& s, float threshold, float ratio) {
+    normalize(s, 1.0f);
+    const float attack = 1.0f - std::exp(-1.0f / static_cast<float>(0.003 * kRate));
+    const float release = 1.0f - std::exp(-1.0f / static_cast<float>(0.08 * kRate));
+    float envelope = 0;
+    for (float& x : s) {
+        const float level = std::fabs(x);
+        envelope += (level - envelope) * (level > envelope ? attack : release);
+        if (envelope > threshold)
+            x *= std::pow(envelope / threshold, 1.0f / ratio - 1.0f);
+    }
+}
+
+// Trimmed to the speech, level-ridden, in the arena's hall, at the voice's level; the calls run together as
+// a commentator speaks them, so the hall's tail is short and what falls below 8-bit silence is cut.
 Bytes Clip(Signal s, const Voice& voice) {
     Biquad::high_pass(kRate, 120).apply(s);
     s = Audible(s, 0.01f, static_cast<size_t>(0.015 * kRate), static_cast<size_t>(0.02 * kRate));
+    Compress(s, 0.1f, 4.0f);
     hall(s, kRate, 0.15, 0.08f);
     normalize(s, voice.peak);
     s = Audible(s, 1.0f / 256, 0, 0);

@@ -192,7 +192,13 @@ struct Tune {
     std::vector<uint32_t> bars; // byte offsets of each bar's start in the data
 };
 
-Tune Finish(Stereo& music, double beatSeconds, int bars, double start, double reverb, bool loop) {
+// The music's peaks. The title tune plays alone in the front end, under its menu sounds; the rink's tunes
+// play in the match over the crowd and the effects, and under the announcer, like the arena's organ heard
+// through the broadcast.
+constexpr float kTitlePeak = 0.55f;
+constexpr float kRinkPeak = 0.25f;
+
+Tune Finish(Stereo& music, double beatSeconds, int bars, double start, double reverb, bool loop, float top) {
     const double seconds = start + bars * 4 * beatSeconds;
     for (Signal* side : {&music.left, &music.right}) {
         hall(*side, kRate, reverb, 0.28f);
@@ -214,7 +220,7 @@ Tune Finish(Stereo& music, double beatSeconds, int bars, double start, double re
             peak = std::max(peak, std::fabs(v));
     for (Signal* side : {&music.left, &music.right})
         for (float& v : *side)
-            v = peak > 0 ? v * 0.85f / peak : 0.0f;
+            v = peak > 0 ? v * top / peak : 0.0f;
     Tune tune;
     tune.wave = wave_file(pcm16(interleave(music.left, music.right)), static_cast<uint32_t>(kRate), 2, 16);
     for (int bar = 0; bar < bars; ++bar)
@@ -233,11 +239,12 @@ Tune OrganTune(double bpm, const std::string& melody, const std::string& chords,
     }
     for (const Note& n : Score(chords))
         Organ(music, n, beat, 0.35, 0.05, random);
-    return Finish(music, beat, bars, 0.05, 1.6, false);
+    return Finish(music, beat, bars, 0.05, 1.6, false, kRinkPeak);
 }
 
 // The rock tunes: drums, a bass on the roots, power chords and a lead.
-Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead, int bars, bool loop, uint32_t seed) {
+Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead, int bars, bool loop, uint32_t seed,
+              float peak) {
     Random random(seed);
     const double beat = 60.0 / bpm;
     Stereo music;
@@ -259,7 +266,7 @@ Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead
     }
     for (const Note& n : Score(lead))
         Organ(music, n, beat, 0.8, 0, random);
-    return Finish(music, beat, bars, 0, 0.9, loop);
+    return Finish(music, beat, bars, 0, 0.9, loop, peak);
 }
 
 Bytes CueFile(const std::vector<uint32_t>& positions) {
@@ -294,11 +301,11 @@ void generate_music(const Output& out) {
                        "C5/1.5 D5/0.5 E5/1 G5/1 A5/2 G5/1 F#5/1 "
                        "E5/1.5 B4/0.5 E5/1 G5/1 B5/2 A5/1 G5/1 "
                        "A5/1 G5/1 F#5/1 D5/1 E5/4",
-                       8, true, 5));
+                       8, true, 5, kTitlePeak));
     WriteTune(out, "rink", "rock05",
               RockTune(132, {64, 64, 67, 69}, "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 E5/0.5 E5/0.5 G5/0.5 Bb5/0.5 A5/2 r/2 "
                                               "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 G5/0.5 E5/3",
-                       4, false, 6));
+                       4, false, 6, kRinkPeak));
     struct OrganSpec {
         const char* name;
         double bpm;

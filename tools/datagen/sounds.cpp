@@ -413,19 +413,38 @@ Signal goal_away(Random& random) {
 // ---------------------------------------------------------------------------------------------------------
 // The banks
 
-BankSample effect(const Signal& s, uint8_t priority) {
+// The match is mixed like a broadcast. The game plays the match bank at the player's levels (all up on a
+// new install) with the announcer at about half volume, so the levels are set here: the announcer on top,
+// the effects crisp below him, the crowd's bed well under both and its cheers between. Each maker shapes
+// its sound to its own peak; these scale the peaks into the mix, so that a goal's roar with the horn, the
+// organ and the effects over it stays clear of full scale.
+constexpr float kEffectsLevel = 0.4f;  // every effect
+constexpr float kWhistleLevel = 0.3f;  // a pure tone carries: under the other effects
+constexpr float kBedLevel = 0.13f;     // the murmur that always runs
+constexpr float kLayerLevel = 0.11f;   // the cheer and swell layers the game raises and holds
+constexpr float kRoarLevel = 0.34f;    // the goal reactions
+constexpr float kReactionLevel = 0.3f; // "ooh" and boos
+constexpr float kMenuLevel = 0.5f;     // the front end's sounds over its music
+
+Signal scaled(Signal s, float level) {
+    for (float& x : s)
+        x *= level;
+    return s;
+}
+
+BankSample effect(const Signal& s, uint8_t priority, float level = kEffectsLevel) {
     BankSample b;
     b.priority = priority;
-    b.data = pcm16(s);
+    b.data = pcm16(scaled(s, level));
     return b;
 }
 
-BankSample crowd_sample(const Signal& s, uint8_t priority, bool loop) {
+BankSample crowd_sample(const Signal& s, uint8_t priority, bool loop, float level) {
     BankSample b;
     b.bits = 8;
     b.priority = priority;
     b.loop = loop ? 1 : 0;
-    b.data = pcm8(s);
+    b.data = pcm8(scaled(s, level));
     return b;
 }
 
@@ -435,7 +454,7 @@ constexpr uint8_t kTop = 200, kEffect = 120, kMinor = 90, kMenu = 150, kCrowdLay
 std::vector<BankSample> match_bank() {
     Random r(1998);
     std::map<int, BankSample> s;
-    s[0] = effect(whistle(r), kTop);
+    s[0] = effect(whistle(r), kTop, kWhistleLevel);
     s[1] = effect(stick_tok(950, 1.0, r), kMinor);   // wrist shot, pass
     s[2] = effect(stick_tok(1100, 0.9, r), kMinor);  // pass
     s[3] = effect(cushion(480, r), kMinor);         // pass taken
@@ -469,16 +488,17 @@ std::vector<BankSample> match_bank() {
     s[37] = effect(blip(1800, 0.05), kMenu);
     s[38] = effect(two_tone(1200, 1800), kMenu);
     s[39] = effect(blip(900, 0.06), kMenu);
-    s[40] = crowd_sample(murmur(4.0, 0.5, r), kCrowdLayer, false);
-    s[41] = crowd_sample(murmur(4.0, 1.0, r), kCrowdLayer, false);
-    s[42] = crowd_sample(murmur(4.0, 1.5, r), kCrowdLayer, false);
-    s[43] = crowd_sample(boo(1.6, r), kCrowdBurst, false); // the other reaction: boos
-    s[44] = crowd_sample(reaction(1.4, {50, 130, 280, {kOo, kOh}, 0, 1.2}, r, 0.75f), kCrowdBurst, false); // "ooh"
-    s[45] = crowd_sample(goal_home(r), kCrowdBurst, false);
-    s[46] = crowd_sample(goal_away(r), kCrowdBurst, false);
-    s[48] = crowd_sample(cheer(2.0, r, false), kCrowdBurst, false);
-    s[50] = crowd_sample(cheer(5.0, r, true), kCrowdLayer, true);
-    s[51] = crowd_sample(swell(5.0, r), kCrowdLayer, true);
+    s[40] = crowd_sample(murmur(4.0, 0.5, r), kCrowdLayer, false, kBedLevel);
+    s[41] = crowd_sample(murmur(4.0, 1.0, r), kCrowdLayer, false, kBedLevel);
+    s[42] = crowd_sample(murmur(4.0, 1.5, r), kCrowdLayer, false, kBedLevel);
+    s[43] = crowd_sample(boo(1.6, r), kCrowdBurst, false, kReactionLevel); // the other reaction: boos
+    s[44] = crowd_sample(reaction(1.4, {50, 130, 280, {kOo, kOh}, 0, 1.2}, r, 0.75f), kCrowdBurst, false,
+                         kReactionLevel); // "ooh"
+    s[45] = crowd_sample(goal_home(r), kCrowdBurst, false, kRoarLevel);
+    s[46] = crowd_sample(goal_away(r), kCrowdBurst, false, kRoarLevel);
+    s[48] = crowd_sample(cheer(2.0, r, false), kCrowdBurst, false, kLayerLevel);
+    s[50] = crowd_sample(cheer(5.0, r, true), kCrowdLayer, true, kLayerLevel);
+    s[51] = crowd_sample(swell(5.0, r), kCrowdLayer, true, kLayerLevel);
 
     std::vector<BankSample> bank(52);
     for (auto& [index, sample] : s)
@@ -501,7 +521,7 @@ std::vector<BankSample> front_end_bank() {
             s = two_tone(scale[i - 12], scale[i - 9]);
         else
             s = blip(scale[i % 8], 0.04 + 0.01 * (i / 8));
-        bank[static_cast<size_t>(i)] = effect(s, kMenu);
+        bank[static_cast<size_t>(i)] = effect(s, kMenu, kMenuLevel);
     }
     return bank;
 }

@@ -72,8 +72,9 @@ protected:
     IDirectSoundBuffer* output = nullptr;
 };
 
-// Output frames (interleaved stereo) from the first to the last that is not silent, and how often the left
-// side changes sign in them.
+// Output frames (interleaved stereo) from the first to the last that is heard, and how often the left side
+// changes sign in them. The device's resampler rings for a few frames around a sound's hard edges; below
+// 1/16 of full scale a frame counts as silent.
 struct Heard {
     long frames = 0;
     int crossings = 0;
@@ -84,7 +85,7 @@ inline Heard Listen(const std::vector<int16_t>& stereo) {
     int16_t previous = 0;
     for (size_t i = 0; i < stereo.size(); i += 2) {
         const int16_t left = stereo[i];
-        if (left == 0)
+        if (left > -2048 && left < 2048)
             continue;
         first = first < 0 ? long(i / 2) : first;
         last = long(i / 2);

@@ -57,8 +57,8 @@ TEST(DirectSoundCapture, TheMixIsWrittenAsAWaveFile) {
         return static_cast<int16_t>(bytes[44 + 4 * frame] | (bytes[45 + 4 * frame] << 8));
     };
     EXPECT_EQ(left(22049), 0);
-    EXPECT_EQ(left(22050 + 10), -16384);
-    EXPECT_EQ(left(22050 + 60), 16384);
+    EXPECT_EQ(left(22050 + 25), -16384); // mid-step: the edges ring, as a band-limited square does
+    EXPECT_EQ(left(22050 + 75), 16384);
     EXPECT_EQ(left(22050 + 44100 + 10), 0); // the one-shot ended after a second
     shim::clock::use_real();
 }

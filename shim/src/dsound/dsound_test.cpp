@@ -143,16 +143,74 @@ TEST_F(DirectSoundTest, BuffersAddUpAndTheSumSaturates) {
     IDirectSoundBuffer* a = Constant(20000, 4410);
     IDirectSoundBuffer* b = Constant(20000, 4410);
     IDirectSoundBuffer* c = Constant(-5000, 4410);
+    IDirectSoundBuffer* d = Constant(-30000, 4410);
     a->Play(0, 0, DSBPLAY_LOOPING);
     c->Play(0, 0, DSBPLAY_LOOPING);
     dsm::start_recording();
     shim::clock::advance(10);
     b->Play(0, 0, DSBPLAY_LOOPING);
     shim::clock::advance(10);
+    // Far past the negative end: a sum that wrapped would come out positive.
+    a->Stop();
+    b->Stop();
+    d->Play(0, 0, DSBPLAY_LOOPING);
+    ASSERT_EQ(d->SetFrequency(22050), DS_OK);
+    shim::clock::advance(10);
     const std::vector<int16_t> heard = dsm::stop_recording();
-    ASSERT_EQ(heard.size(), 2u * 882);
+    ASSERT_EQ(heard.size(), 2u * 1323);
     EXPECT_EQ(heard[0], 15000);
     EXPECT_EQ(heard[2 * 441 + 2], 32767);
+    EXPECT_EQ(heard[2 * 882 + 200], -32768);
+    EXPECT_EQ(heard[2 * 882 + 201], -32768);
+}
+
+// The power of one frequency in the left channel of a stretch of the mix, under a Hann window.
+double Power(const std::vector<int16_t>& mix, size_t from, size_t n, double frequency) {
+    const double w = 2 * M_PI * frequency / dsm::kOutputRate, coefficient = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+        const double s0 = hann * mix[2 * (from + i)] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+}
+
+// A 22,050 Hz buffer played into the 44,100 Hz output: its tone comes through at its level, and the mirror
+// image that the doubled rate puts at 22,050 Hz minus the tone stays far below hearing next to it.
+TEST_F(DirectSoundTest, ResamplingLeavesNoImagesAboveTheSourceBand) {
+    const double tones[] = {1000, 3000, 5000, 7000};
+    constexpr DWORD kRate = 22050;
+    constexpr double kAmplitude = 16000;
+    for (double tone : tones) {
+        SCOPED_TRACE(testing::Message() << tone << " Hz");
+        WAVEFORMATEX f = pcm_format(kRate, 1, 16);
+        DSBUFFERDESC d{sizeof(DSBUFFERDESC), DSBCAPS_CTRLDEFAULT, kRate * 2, 0, &f}; // one second
+        IDirectSoundBuffer* b = nullptr;
+        ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+        made.push_back(b);
+        void* p = nullptr;
+        DWORD n = 0;
+        ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+        for (DWORD i = 0; i < n / 2; ++i)
+            static_cast<int16_t*>(p)[i] =
+                static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * M_PI * tone * i / kRate)));
+        ASSERT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+        ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+        dsm::start_recording();
+        shim::clock::advance(500);
+        const std::vector<int16_t> heard = dsm::stop_recording();
+        b->Stop();
+        const size_t window = dsm::kOutputRate / 4;
+        ASSERT_GE(heard.size(), 2 * (dsm::kOutputRate / 10 + window));
+        const double signal = Power(heard, dsm::kOutputRate / 10, window, tone);
+        const double image = Power(heard, dsm::kOutputRate / 10, window, kRate - tone);
+        // A pure tone of amplitude A under the Hann window shows (A n / 4)^2.
+        const double expected = std::pow(kAmplitude * static_cast<double>(window) / 4, 2);
+        EXPECT_NEAR(10 * std::log10(signal / expected), 0.0, 0.5);
+        EXPECT_LT(10 * std::log10(image / signal), -60.0);
+    }
 }
 
 TEST_F(DirectSoundTest, ControlsMustBeAskedFor) {
@@ -233,7 +291,7 @@ TEST_F(DirectSoundTest, DuplicatesShareMemoryButNotTheirPlayState) {
     dsm::start_recording();
     shim::clock::advance(20);
     const std::vector<int16_t> heard = dsm::stop_recording();
-    EXPECT_EQ(heard[10], 12000);
+    EXPECT_EQ(heard[2 * 200], 12000);
     EXPECT_EQ(Status(original), 0u);
     EXPECT_GT(PlayCursor(copy), 0u);
 

@@ -1,7 +1,8 @@
-// The mixer behind the DirectSound stand-in: every playing buffer, resampled to the output rate with
-// linear interpolation, scaled by its volume and pan and summed into 16-bit stereo. The sum goes to the SDL
-// audio device, or, headless, to a virtual device that consumes frames as the program's clock advances
-// (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum to dir/sound.wav.
+// The mixer behind the DirectSound stand-in: every playing buffer, resampled to the output rate through a
+// windowed-sinc filter, scaled by its volume and pan and summed into 16-bit stereo, saturated (never wrapped).
+// The sum goes to the SDL audio device, or, headless, to a virtual device that consumes frames as the
+// program's clock advances (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum
+// to dir/sound.wav.
 #include <SDL.h>
 
 #include <algorithm>
@@ -176,34 +177,124 @@ inline float sample_at(const uint8_t* frame, int channel) {
     }
 }
 
-// Adds `frames` output frames of one voice into `sum`. A voice that does not loop stops at its end.
+// The interpolating filter: a Kaiser-windowed sinc of kTaps source frames, tabulated at kPhases fractional
+// positions. Played at twice its rate, a 22,050 Hz buffer would otherwise leave a mirror image of everything
+// it holds above 11 kHz (a 3 kHz whistle at 19 kHz); the cutoff below the source's half rate and the window
+// keep those images some 70 dB down while passing the band below 7 kHz untouched.
+constexpr int kTaps = 16;
+constexpr int kHalfTaps = kTaps / 2;
+constexpr int kPhaseBits = 8;
+constexpr int kPhases = 1 << kPhaseBits;
+constexpr double kCutoff = 0.45; // cycles per source frame
+constexpr double kKaiserBeta = 6.8;
+
+// Row p holds the weights of source frames i - 7 .. i + 8 for the position i + p / kPhases; row kPhases
+// (the position i + 1) spares the rounding of the phase a carry into i.
+struct Kernel {
+    alignas(64) float weights[kPhases + 1][kTaps];
+
+    Kernel() {
+        auto bessel_i0 = [](double x) {
+            double term = 1, sum = 1;
+            for (int k = 1; k < 40; ++k) {
+                term *= (x / (2 * k)) * (x / (2 * k));
+                sum += term;
+            }
+            return sum;
+        };
+        const double scale = 1.0 / bessel_i0(kKaiserBeta);
+        for (int p = 0; p <= kPhases; ++p) {
+            const double fraction = static_cast<double>(p) / kPhases;
+            double weight[kTaps];
+            double total = 0;
+            for (int t = 0; t < kTaps; ++t) {
+                const double x = (t - (kHalfTaps - 1)) - fraction; // distance from the position, in frames
+                const double arg = M_PI * 2 * kCutoff * x;
+                const double sinc = x == 0 ? 1.0 : std::sin(arg) / arg;
+                const double r = x / kHalfTaps;
+                const double window = r * r < 1 ? bessel_i0(kKaiserBeta * std::sqrt(1 - r * r)) * scale : 0.0;
+                weight[t] = sinc * window;
+                total += weight[t];
+            }
+            // Each row passes a constant unchanged, so no phase adds a ripple of its own.
+            for (int t = 0; t < kTaps; ++t)
+                weights[p][t] = static_cast<float>(weight[t] / total);
+        }
+    }
+};
+
+const Kernel& kernel() {
+    static const Kernel k;
+    return k;
+}
+
+// The output frames a voice is mixed in at a time: its source frames for them are converted once, into
+// a scratch of floats the filter then runs over without a test for the buffer's ends.
+constexpr size_t kBlockFrames = 256;
+
+// The weighted sum of kTaps source values.
+inline float convolve(const float* w, const float* x) {
+    // Four running sums the compiler keeps in one vector register.
+    float acc[4] = {0, 0, 0, 0};
+    for (int t = 0; t < kTaps; t += 4)
+        for (int j = 0; j < 4; ++j)
+            acc[j] += w[t + j] * x[t + j];
+    return (acc[0] + acc[2]) + (acc[1] + acc[3]);
+}
+
+// Adds `frames` output frames of one voice into `sum`. A voice that does not loop stops at its end; before
+// its start and after its end it is silent, and a looping voice's window wraps around.
 template <int Bits, int Channels>
 void mix_voice(Voice& v, float* sum, size_t frames) {
     constexpr int kFrameBytes = Bits / 8 * Channels;
+    thread_local std::vector<float> scratch[Channels];
+    const Kernel& k = kernel();
     const uint8_t* memory = v.memory->data();
+    const int64_t count = v.frames;
     const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
     const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
     const float left = v.gain_left;
     const float right = v.gain_right;
     uint64_t position = v.position;
-    for (size_t k = 0; k < frames; ++k) {
-        const uint32_t i = static_cast<uint32_t>(position >> 32);
-        uint32_t j = i + 1;
-        if (j >= v.frames)
-            j = v.looping ? 0 : i;
-        const float f = static_cast<float>(static_cast<uint32_t>(position)) * (1.0f / 4294967296.0f);
-        const uint8_t* a = memory + static_cast<size_t>(i) * kFrameBytes;
-        const uint8_t* b = memory + static_cast<size_t>(j) * kFrameBytes;
-        const float l0 = sample_at<Bits>(a, 0);
-        const float l = l0 + (sample_at<Bits>(b, 0) - l0) * f;
-        float r = l;
-        if constexpr (Channels == 2) {
-            const float r0 = sample_at<Bits>(a, 1);
-            r = r0 + (sample_at<Bits>(b, 1) - r0) * f;
+    for (size_t done = 0; done < frames;) {
+        size_t block = std::min(frames - done, kBlockFrames);
+        if (!v.looping)
+            block = static_cast<size_t>(std::min<uint64_t>(block, (total - position + step - 1) / step));
+        // Source frames first .. first + needed - 1 cover every window of the block.
+        const int64_t first = static_cast<int64_t>(position >> 32) - (kHalfTaps - 1);
+        const size_t needed = static_cast<size_t>(((position + step * (block - 1)) >> 32) - (position >> 32)) + kTaps;
+        for (int c = 0; c < Channels; ++c)
+            scratch[c].resize(needed);
+        for (size_t n = 0; n < needed; ++n) {
+            int64_t i = first + static_cast<int64_t>(n);
+            if (i < 0 || i >= count) {
+                if (!v.looping) {
+                    for (int c = 0; c < Channels; ++c)
+                        scratch[c][n] = 0;
+                    continue;
+                }
+                i = (i % count + count) % count;
+            }
+            const uint8_t* a = memory + static_cast<size_t>(i) * kFrameBytes;
+            for (int c = 0; c < Channels; ++c)
+                scratch[c][n] = sample_at<Bits>(a, c);
         }
-        sum[2 * k] += l * left;
-        sum[2 * k + 1] += r * right;
-        position += step;
+        const uint64_t start = position >> 32;
+        float* out = sum + 2 * done;
+        for (size_t n = 0; n < block; ++n) {
+            // The nearest of the tabulated phases; at its last the window is the next frame's first.
+            const uint32_t phase = static_cast<uint32_t>(
+                (static_cast<uint64_t>(static_cast<uint32_t>(position)) + (uint64_t{1} << (31 - kPhaseBits))) >>
+                (32 - kPhaseBits));
+            const float* w = k.weights[phase];
+            const size_t at = static_cast<size_t>((position >> 32) - start);
+            const float l = convolve(w, scratch[0].data() + at);
+            const float r = Channels == 2 ? convolve(w, scratch[Channels - 1].data() + at) : l;
+            out[2 * n] += l * left;
+            out[2 * n + 1] += r * right;
+            position += step;
+        }
+        done += block;
         if (position >= total) {
             if (!v.looping) {
                 v.playing = false;
