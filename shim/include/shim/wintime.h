@@ -1,7 +1,7 @@
 // Clocks and waiting: the tick counts, the performance counter, the system date and Sleep.
 //
-// Every clock here reads the manual test clock while it is on (shim/machine/clock.h), except GetSystemTime, which
-// is the calendar date and always real.
+// Every clock here reads the manual test clock while it is on (shim/machine/clock.h), except GetSystemTime,
+// which is the calendar date and always real.
 #pragma once
 
 #include "shim/types.h"
@@ -29,6 +29,6 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 void GetSystemTime(LPSYSTEMTIME time);
 
 // Sleep(0) gives the rest of the time slice away: the thread sleeps for the shortest time the system
-// allows (some tens of microseconds), so that a loop of it waiting on the clock leaves the core free. Waits always take real time, also while the
-// manual clock is on: manual time moves only by shim::clock::advance.
+// allows (some tens of microseconds), so that a loop of it waiting on the clock leaves the core free. Waits
+// always take real time, also while the manual clock is on: manual time moves only by shim::clock::advance.
 void Sleep(DWORD milliseconds);
