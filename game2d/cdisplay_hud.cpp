@@ -241,7 +241,9 @@ void CDisplay::TakeMessage(SpriteObject* object) {
     } else if (kind == 17) {
         std::snprintf(line, sizeof line, "%d %s %s", number, first.c_str(), last.c_str());
         DrawText(m, line, 15, 10, 1);
-        DrawText(m, notices[b[2] & 15 % 12 < 12 ? (b[2] & 15) % 12 : 0], 30, 20, 1);
+        // The code's low nibble reaches 15; the table has twelve texts.
+        const int notice = b[2] & 15;
+        DrawText(m, notices[notice < 12 ? notice : 0], 30, 20, 1);
         caption = LanguageBitmap(28);
     } else {
         std::snprintf(line, sizeof line, "%2d %s %s", number, first.c_str(), last.c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "game2d/cdisplay.h"
 #include "match/game_data.h"
@@ -131,4 +132,33 @@ TEST(HudLabelsTest, LabelsByNumberOrName) {
     display.BuildPlayerLabels();
     EXPECT_EQ(display.labelWidth[1 * 2 + 0], 60); // "JOHNNYXLEE"
     FreeGameData();
+}
+
+TEST_F(HudTest, NoticeShowsTheTextOfItsCodeAndTheFirstForCodesPastTheTable) {
+    std::unique_ptr<Bitmap> font = Filled(0, 0, 46 * 6, 10, 77);
+    display.font = font.get();
+    display.messageBackground[0] = Filled(100, 14, 120, 30, 5);
+    display.messageBitmap = Filled(100, 14, 120, 30, 0);
+    // Notice i is i + 1 letters long, so the text's width tells which was drawn.
+    for (int i = 0; i < 12; ++i)
+        std::strcpy(display.notices[i], std::string(size_t(i + 1), 'A').c_str());
+    struct Case {
+        uint8_t code;
+        int notice;
+    } cases[] = {{0, 0}, {2, 2}, {0x13, 3}, {11, 11}, {12, 0}, {13, 0}, {0xF4, 4}};
+    auto* clear = static_cast<SpriteObject*>(display.AddSceneObject(22));
+    for (const Case& c : cases) {
+        display.DrawHudItem(clear); // the panel takes the next message
+        auto* notice = static_cast<SpriteObject*>(display.AddSceneObject(17));
+        notice->payload[0] = 0;
+        notice->payload[1] = 40;
+        notice->payload[2] = c.code;
+        display.DrawHudItem(notice);
+        const Bitmap& m = *display.messageBitmap;
+        const int end = 30 + 6 * (c.notice + 1);
+        EXPECT_EQ(m.Row(20)[end - 1], 77) << int(c.code);
+        EXPECT_NE(m.Row(20)[end], 77) << int(c.code);
+        display.RemoveSceneObject(notice);
+    }
+    display.RemoveSceneObject(clear);
 }
