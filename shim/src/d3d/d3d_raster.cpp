@@ -123,6 +123,9 @@ bool Reasonable(const D3DTLVERTEX& v) {
 
 int Wrap(double t, int size) {
     double f = t - std::floor(t);
+    // A coordinate run off to infinity along a long edge leaves no fraction: take the texture's first texel.
+    if (!(f >= 0.0))
+        return 0;
     int i = static_cast<int>(f * size);
     return std::clamp(i, 0, size - 1);
 }
