@@ -36,9 +36,12 @@ test: build
 host-tools: configure
 	cmake --build $(BUILD) -j $(JOBS) --target datagen rescomp
 
+# One checked build (ASan+UBSan, instrumented for the fuzzer) serves the unit tests and the fuzz targets. Its
+# stand-in CD holds its own setup and the normal build's other programs.
 build-asan: host-tools
+	cmake --build $(BUILD) -j $(JOBS) --target cd_programs
 	cmake --preset asan >/dev/null
-	cmake --build build-asan -j $(JOBS) --target unit_tests
+	cmake --build build-asan -j $(JOBS) --target unit_tests fuzz_targets
 
 test-asan: build-asan
 	ctest --test-dir build-asan -L unit -j $(JOBS) --output-on-failure
@@ -50,12 +53,10 @@ build-tsan: host-tools
 test-tsan: build-tsan
 	ctest --test-dir build-tsan -L tsan -j $(JOBS) --output-on-failure --no-tests=ignore
 
-build-fuzz: host-tools
-	cmake --preset fuzz >/dev/null
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+build-fuzz: build-asan
 
 test-fuzz: build-fuzz
-	ctest --test-dir build-fuzz -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
+	ctest --test-dir build-asan -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

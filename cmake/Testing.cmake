@@ -1,9 +1,9 @@
 # How a folder declares its tests, headless program runs, benchmarks, fuzz targets and deliverables.
 #
 # Each build configuration builds only what it runs: the normal build the programs and tests (the
-# benchmarks only when asked, target benchmarks), the ASan+UBSan build the unit tests (target unit_tests),
-# the ThreadSanitizer build the tests labelled tsan (target tsan_tests), the fuzz build the fuzz targets
-# (target fuzz_targets).
+# benchmarks only when asked, target benchmarks), the checked build (ASan+UBSan, instrumented for the fuzzer)
+# the unit tests and the fuzz targets (targets unit_tests and fuzz_targets), the ThreadSanitizer build the
+# tests labelled tsan (target tsan_tests).
 
 # The environment every test and headless run gets: no display, no sound card, and a registry, a
 # configuration folder and drives of its own inside the build tree, so nothing on the machine is touched.
@@ -23,8 +23,10 @@ add_custom_target(tsan_tests)
 add_custom_target(fuzz_targets)
 
 # A test needs neither the game's optimisation nor its full debug information: line tables serve a failure's
-# stack trace, and a test compiles in half the time.
-set(FL_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1> -g1)
+# stack trace, and a test compiles in half the time (unoptimised in the checked build, whose libraries keep
+# their optimisation for the fuzzer's sake). Every test is threaded (the windowing libraries' flags ask for
+# it), and clang takes a precompiled header only with the same thread setting.
+set(FL_TEST_COMPILE_OPTIONS $<IF:$<CONFIG:Debug>,-O0,-O1> -g1 -pthread)
 
 # One precompiled GoogleTest header, shared by every test that compiles with the common flags.
 set(FL_TEST_PCH_SOURCE ${CMAKE_BINARY_DIR}/fl_test_pch.cpp)
@@ -97,9 +99,9 @@ function(fl_bench name)
     endif()
 endfunction()
 
-# fl_fuzz(name SOURCES ... LIBS ...): a libFuzzer target over the (instrumented) libraries it links, run for a
-# short time by `make test` from its seed corpus in fuzz/corpus/<name without fuzz_>/. Its sources live in
-# fuzz/, its call in the area's CMakeLists.txt.
+# fl_fuzz(name SOURCES ... LIBS ...): a libFuzzer target over the (instrumented) libraries it links, run by
+# `make test` from its seed corpus in fuzz/corpus/<name without fuzz_>/. Its sources live in fuzz/, its call in
+# the area's CMakeLists.txt.
 function(fl_fuzz name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT FL_FUZZ)
@@ -109,14 +111,33 @@ function(fl_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     add_dependencies(fuzz_targets ${name})
-    string(REGEX REPLACE "^fuzz_" "" corpus_name ${name})
-    set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name})
-    set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${corpus_name})
-    # New finds go to a working corpus in the build tree; the seeds in the source tree stay as they are.
-    add_test(NAME ${name}
-        COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=20 -rss_limit_mb=2048 -timeout=10 '${work}' '${seeds}'")
-    set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT 120)
+    set_property(GLOBAL APPEND PROPERTY FL_FUZZ_TARGETS ${name})
 endfunction()
+
+# `make test` fuzzes for a fixed time in all, shared out among the targets (each gets at least a few seconds),
+# so the test run does not grow with every new reader; a longer hunt is one target run by hand.
+set(FL_FUZZ_SECONDS 300 CACHE STRING "Seconds of fuzzing the tests spend on all fuzz targets together")
+function(fl_add_fuzz_tests)
+    get_property(targets GLOBAL PROPERTY FL_FUZZ_TARGETS)
+    list(LENGTH targets count)
+    if(count EQUAL 0)
+        return()
+    endif()
+    math(EXPR seconds "${FL_FUZZ_SECONDS} / ${count}")
+    if(seconds LESS 5)
+        set(seconds 5)
+    endif()
+    foreach(name ${targets})
+        string(REGEX REPLACE "^fuzz_" "" corpus_name ${name})
+        set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name})
+        set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${corpus_name})
+        # New finds go to a working corpus in the build tree; the seeds in the source tree stay as they are.
+        add_test(NAME ${name}
+            COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 '${work}' '${seeds}'")
+        set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT 120)
+    endforeach()
+endfunction()
+cmake_language(DEFER CALL fl_add_fuzz_tests)
 
 # fl_deliverable(target): programs and libraries of the game land in the install folder, where they run
 # from and find one another (a render driver is loaded by path beside game3d).
