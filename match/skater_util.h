@@ -2,6 +2,9 @@
 // (from the on-ice pair table where both actors are in it), the attack direction and the match's state.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/onice_slots.h"
@@ -9,9 +12,6 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace skaterutil {
 

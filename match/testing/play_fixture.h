@@ -3,11 +3,11 @@
 // and scripted controller pads.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "match/match_profile.h"
 #include "match/skater_util.h"
 #include "match/testing/teams_fixture.h"
-
-#include <gtest/gtest.h>
 
 // The controller pads of a test, by controller number 1-8: what is held, and what was pressed this frame.
 struct ScriptedPad {
