@@ -11,10 +11,10 @@
 #include "match/puck.h"
 #include "match/scene_interface.h"
 #include "match/scoreclock.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 #include "match/team.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

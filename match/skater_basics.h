@@ -13,7 +13,7 @@
 #include "match/skater.h"
 #include "match/team.h"
 
-namespace skaterutil {
+namespace SkaterBasics {
 
 inline uint32_t Rand() {
     return g_GameRandom.Next();
@@ -111,4 +111,4 @@ inline int32_t Sign(int32_t v) {
     return v < 0 ? -1 : 1;
 }
 
-} // namespace skaterutil
+} // namespace SkaterBasics
