@@ -25,6 +25,8 @@ struct TexturedSetup {
     int32_t sizeIndex;
     SpanDispatcher dispatcher;
     MmxSpanRoutine mmx;
+    const void* texels;
+    const uint16_t* paletteRow; // 8-bit texels only
 };
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
@@ -43,6 +45,8 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     ts.log2Height = tex.log2Height;
     ts.group = ((rs.materialFlags & kMaterialKey) != 0 ? 1 : 0) + (palettised ? 2 : 0);
     ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
+    ts.texels = tex.texels;
+    ts.paletteRow = palettised ? tex.paletteRow : nullptr;
     if constexpr (Mmx) {
         SetMmxSpanTexture(tex.texels, palettised ? tex.paletteRow : nullptr, tex.log2Width, tex.log2Height);
         ts.mmx = MmxSpanTable[ts.group];
@@ -343,14 +347,13 @@ struct Piece {
 };
 
 // How the perspective handlers draw their pieces: Batch for pieces whose eight pixels from the destination
-// lie inside the row, Any for the others.
-template <bool Mmx, int Group> class PieceDrawer;
-
-template <int Group> class PieceDrawer<false, Group> {
+// lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
+// from the same coordinates, but a piece of eight is cheaper in one branchless store than in pairs.
+template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
-        : uMask(g_SpanState.uWrapMask), vMask(g_SpanState.vRowMask), texels(g_SpanState.texelBase),
-          palette(g_SpanState.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
+        : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)), texels(ts.texels),
+          palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
     void Batch(const Piece* piece, const Piece* end) const {
         for (; piece != end; ++piece)
             SpanEight<Group>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
@@ -366,18 +369,6 @@ private:
     const void* texels;
     const uint16_t* palette;
     uint32_t log2Width;
-};
-
-template <int Group> class PieceDrawer<true, Group> {
-public:
-    explicit PieceDrawer(const TexturedSetup&) {}
-    void Batch(const Piece* piece, const Piece* end) const {
-        for (; piece != end; ++piece)
-            Any(*piece);
-    }
-    void Any(const Piece& p) const {
-        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(p.u, p.v, p.du, p.dv, p.dest, p.count);
-    }
 };
 
 // The piece ends of one span: the perspective set-up of its t and table row, and u and v at the end of each
@@ -481,7 +472,7 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
     const int32_t frameWidth = rs.width;
-    const PieceDrawer<Mmx, Group> draw(ts);
+    const PieceDrawer<Group> draw(ts);
     // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
     // overlap in the processor instead of each waiting for its divisions and table reads.
     constexpr int kBatch = 128;
