@@ -26,6 +26,8 @@ struct TexturedSetup {
     int32_t sizeIndex;
     SpanDispatcher dispatcher;
     MmxSpanRoutine mmx;
+    const void* texels;
+    const uint16_t* paletteRow; // 8-bit texels only
 };
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
@@ -44,6 +46,8 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     ts.log2Height = tex.log2Height;
     ts.group = ((rs.materialFlags & kMaterialKey) != 0 ? 1 : 0) + (palettised ? 2 : 0);
     ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
+    ts.texels = tex.texels;
+    ts.paletteRow = palettised ? tex.paletteRow : nullptr;
     if constexpr (Mmx) {
         SetMmxSpanTexture(tex.texels, palettised ? tex.paletteRow : nullptr, tex.log2Width, tex.log2Height);
         ts.mmx = MmxSpanTable[ts.group];
@@ -326,14 +330,13 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
 
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
 // scaled by the width) and their steps per pixel: Eight for a piece whose eight pixels from the destination
-// lie inside the row, Any for the others.
-template <bool Mmx, int Group> class PieceDrawer;
-
-template <int Group> class PieceDrawer<false, Group> {
+// lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
+// from the same coordinates, but a piece of eight is cheaper in one branchless store than in pairs.
+template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
-        : uMask(g_SpanState.uWrapMask), vMask(g_SpanState.vRowMask), texels(g_SpanState.texelBase),
-          palette(g_SpanState.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
+        : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)), texels(ts.texels),
+          palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
     void Eight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanEight<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
@@ -346,17 +349,6 @@ private:
     const void* texels;
     const uint16_t* palette;
     uint32_t log2Width;
-};
-
-template <int Group> class PieceDrawer<true, Group> {
-public:
-    explicit PieceDrawer(const TexturedSetup&) {}
-    void Eight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
-        Any(dest, count, u, v, du, dv);
-    }
-    void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
-        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(u, v, du, dv, dest, count);
-    }
 };
 
 // 65536 / n for a last piece of n = 1..8 pixels: the reciprocal table's entry for n whole pixels, without
@@ -494,9 +486,9 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
         return;
     const int32_t frameWidth = rs.width;
     const intptr_t pitch = rs.pitch;
-    const PieceDrawer<Mmx, Group> draw(ts);
+    const PieceDrawer<Group> draw(ts);
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
-    PieceBatch<PieceDrawer<Mmx, Group>> batch(draw);
+    PieceBatch<PieceDrawer<Group>> batch(draw);
     for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
          ++y, r += kRecordStride, rowBytes += pitch) {
         const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
