@@ -66,7 +66,7 @@ Host::Host(const char* driverPath) {
     tPort::ResetForTests();
     tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes->push_back(text); });
     tPortSettings settings{};
-    settings.window = ddtest::window();
+    settings.window = ddtest::Window();
     settings.mode = 0;
     settings.width = 640;
     settings.height = 480;
