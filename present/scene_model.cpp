@@ -9,7 +9,7 @@
 #include "engine/matrix.h"
 #include "present/scene_files.h"
 
-KeyedList AnimationSets[kAnimationSetLists];
+KeyedList g_AnimationSets[kAnimationSetLists];
 
 namespace {
 
@@ -25,7 +25,7 @@ struct SceneHandlerSet {
     tTextureHandler texture;
     tChunkHandler* const list[5] = {&material, &geometry, &texture, &g_CompressedAnimationHandler, nullptr};
 };
-SceneHandlerSet sceneHandlers;
+SceneHandlerSet s_sceneHandlers;
 
 // A geometry the art set lacks ends the program: a model without it cannot be drawn, and the debug output
 // names what is missing.
@@ -38,7 +38,7 @@ SceneHandlerSet sceneHandlers;
 } // namespace
 
 tChunkHandler* const* SceneHandlers() {
-    return sceneHandlers.list;
+    return s_sceneHandlers.list;
 }
 
 bool LoadSceneChunks(const std::vector<uint8_t>& bytes, const std::string& name) {
@@ -175,7 +175,7 @@ bool AnimatedSceneModel::SetAnimation(uint16_t word) {
     default:
         return false;
     }
-    KeyedList::Node* node = AnimationSets[family].Find(family == kFamilyCup ? 0 : word >> 8);
+    KeyedList::Node* node = g_AnimationSets[family].Find(family == kFamilyCup ? 0 : word >> 8);
     if (!node || !node->geometry || !node->animation)
         return false;
     tGeometryInstance* pose = InstanceOf(node->geometry, poseInstance);

@@ -47,14 +47,14 @@ std::unique_ptr<ArtFile> Misc() {
 }
 
 void RinkTest::SetUp() {
-    ddtest::reset_desk();
-    MainWindow = ddtest::window();
+    ddtest::ResetDesk();
+    MainWindow = ddtest::Window();
     SetCommandLineCopy("");
     Display2D::g_Display = Display2D::State{};
     ASSERT_TRUE(Display2D::ProbeDisplay());
     ASSERT_TRUE(Display2D::CreateDisplay());
     ASSERT_TRUE(Display2D::DisplaySetMode(320, 240, 8));
-    DisplaySuspended = 0;
+    g_DisplaySuspended = 0;
     display = std::make_unique<CDisplay>();
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         display->art[size_t(i)] = Animation(8, 2);
@@ -68,7 +68,7 @@ void RinkTest::TearDown() {
     display.reset();
     Display2D::ReleaseDisplay(1);
     MainWindow = nullptr;
-    ddtest::reset_desk();
+    ddtest::ResetDesk();
 }
 
 uint8_t RinkTest::Pixel(int x, int y) {

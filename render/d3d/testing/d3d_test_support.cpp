@@ -92,7 +92,7 @@ Driver::Driver(const std::vector<shim::d3d::DeviceSpec>& devices, bool hardware,
     display->SetDirect3DAware(1);
     display->SetUseHardware(hardware ? 1 : 0);
     display->SetVideoMemory(hardware ? 1 : 0);
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     if (hardware)
         display->SetVideoMode(640, 480, 16);
     else
@@ -101,7 +101,7 @@ Driver::Driver(const std::vector<shim::d3d::DeviceSpec>& devices, bool hardware,
 }
 
 Driver::~Driver() {
-    if (tD3DRenderContext* rc = g_d3d.cachedContext) {
+    if (tD3DRenderContext* rc = g_D3D.cachedContext) {
         // Whatever references the test left, the context goes with the display.
         while (rc->Release() > 0) {
         }
