@@ -1,10 +1,10 @@
 #include "base/config_flags.h"
 
-#include "base/replace_file.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "base/replace_file.h"
 
 uint32_t ConfigFlags = 0;
 

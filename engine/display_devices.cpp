@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "display/system_probe.h"
+#include "engine/render_port.h"
 #include "shim/windows.h"
 
 DisplayDevice DisplayDevices[2] = {DisplayDevice(0), DisplayDevice(1)};

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "display/system_probe.h"
 #include "display/testing/ddraw_test_window.h"
 #include "engine/render_port.h"
-#include "display/system_probe.h"
 #include "shim/gditext.h"
-#include "shim/machine/ddraw.h"
 #include "shim/machine/d3d.h"
+#include "shim/machine/ddraw.h"
 
 int s_pumps = 0;
 int PumpMessages() {

@@ -11,9 +11,9 @@
 #include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
+#include "shim/machine/ddraw.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
-#include "shim/machine/ddraw.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "engine/display_devices.h"
+#include "engine/render_port.h"
 #include "shim/gditext.h"
 #include "shim/windows.h"
 

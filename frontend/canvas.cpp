@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/bitmap.h"
 #include "engine/display_devices.h"
+#include "frontend/bitmap.h"
 
 ClipRect TextClipRect = kScreenClip;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/file_access.h"
+#include "engine/display_devices.h"
 #include "frontend/config_dialog.h"
 #include "frontend/config_sheet.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
 #include "shim/machine/answers.h"
 
 namespace {

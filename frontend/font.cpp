@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/sound_calls.h"
 #include "base/bytes.h"
 #include "base/file_access.h"
+#include "frontend/sound_calls.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/app_state.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "frontend/front_end.h"
 #include "frontend/screen_art.h"
-#include "engine/display_devices.h"
-#include "base/app_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "container_writer.h"
 #include "base/block_reader.h"
 #include "base/file_access.h"
 #include "base/timer_wheel.h"
+#include "container_writer.h"
 #include "shim/testing/kernel_test_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
@@ -11,9 +12,8 @@
 #include "frontend/resource_cache.h"
 #include "frontend/sound_calls.h"
 #include "frontend/text_table.h"
-#include "engine/display_devices.h"
-#include "shim/mmsystem.h"
 #include "match/sound_events.h"
+#include "shim/mmsystem.h"
 
 ScreenArtState g_ScreenArt;
 uint32_t FrontEndRealClock() {

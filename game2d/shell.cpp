@@ -10,7 +10,7 @@
 #include "base/timers.h"
 #include "engine/display_devices.h"
 #include "frontend/front_end.h"
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 #include "frontend/resource_cache.h"
 #include "game2d/cdisplay.h"
 #include "game2d/display2d.h"

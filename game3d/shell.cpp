@@ -17,7 +17,7 @@
 #include "engine/render_port.h"
 #include "frontend/config_dialog.h"
 #include "frontend/front_end.h"
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 #include "frontend/resource_cache.h"
 #include "game3d/port_choice.h"
 #include "input/controller_manager.h"

@@ -1,26 +1,25 @@
 #include "game3d/shell.h"
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "base/app_state.h"
+#include "base/file_access.h"
 #include "base/timer_wheel.h"
 #include "engine/display_devices.h"
+#include "engine/fatal_check.h"
+#include "engine/render_port.h"
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "match/game_data.h"
 #include "present/match_loop.h"
 #include "present/world.h"
-
-#include "base/file_access.h"
-#include "engine/fatal_check.h"
-#include "engine/render_port.h"
 #include "shim/machine/ddraw.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "input/controller_manager.h"
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "input/controller_manager.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 // How a team tires and rests its players and changes its lines, how it takes its places for a faceoff or
 // a penalty shot and wins the draw, and how it lines up at the start of a period.
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -7,11 +10,8 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include "match/team.h"
 
 namespace {
 

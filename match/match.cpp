@@ -1,5 +1,11 @@
 #include "match/match.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/fixed_math.h"
 #include "match/actor.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
@@ -8,17 +14,11 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/referee.h"
-#include "match/scoreclock.h"
-#include "match/team.h"
-#include "base/fixed_math.h"
 #include "match/scene_interface.h"
-#include "shim/crt.h"
+#include "match/scoreclock.h"
 #include "match/sound_events.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include "match/team.h"
+#include "shim/crt.h"
 
 Match* g_Match = nullptr;
 uint16_t MatchEndRequested = 0;

@@ -2,13 +2,13 @@
 // the rules and the focus of the cameras.
 #pragma once
 
-#include "match/clock_timer.h"
-#include "match/rink.h"
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "match/clock_timer.h"
+#include "match/rink.h"
 
 class Actor;
 class Team;

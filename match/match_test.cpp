@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "match/game_data.h"
 #include "match/match_profile.h"
 #include "match/puck.h"
@@ -6,8 +8,6 @@
 #include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "shim/crt.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

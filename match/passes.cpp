@@ -6,9 +6,9 @@
 #include "match/game_data.h"
 #include "match/play_script.h"
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 int32_t LastLeadPointX = 0, LastLeadPointY = 0;
 

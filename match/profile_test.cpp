@@ -1,12 +1,12 @@
 // The two games' builds of one simulation: the same seeded match under game3d's and game2d's profiles,
 // with each difference where the sprite game has it and the rest alike.
-#include "match/testing/play_fixture.h"
+#include <cstdlib>
+#include <vector>
+
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/skater_anims.h"
-
-#include <cstdlib>
-#include <vector>
+#include "match/testing/play_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 // the locomotion turns them into motion.
 #pragma once
 
-#include "match/actor.h"
-
 #include <cstdint>
+
+#include "match/actor.h"
 
 class Team;
 class Skater;

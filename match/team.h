@@ -7,14 +7,14 @@
 // a roster index (255 and indices without a roster entry are "empty").
 #pragma once
 
+#include <cstdint>
+
 #include "match/actor.h"
 #include "match/clock_timer.h"
 #include "match/lineup.h"
 #include "match/onice_slots.h"
 #include "match/penalty_box.h"
 #include "match/skater.h"
-
-#include <cstdint>
 
 class Team;
 class Skater;

@@ -1,14 +1,13 @@
 // Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
 // places, and the skaters' speeds and dispatch.
-#include "match/testing/teams_fixture.h"
+#include <set>
+
+#include <gtest/gtest.h>
 
 #include "match/event_hooks.h"
 #include "match/match_profile.h"
 #include "match/referee.h"
-
-#include <gtest/gtest.h>
-
-#include <set>
+#include "match/testing/teams_fixture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/display_devices.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
@@ -12,7 +13,6 @@
 #include "engine/render_port.h"
 #include "engine/texture.h"
 #include "match/game_data.h"
-#include "engine/display_devices.h"
 #include "present/hud.h"
 #include "present/instant_replay.h"
 #include "present/shadow_sprites.h"

@@ -1,15 +1,14 @@
-#include "present/hud_layout.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/app_state.h"
 #include "match/game_data.h"
 #include "present/hud.h"
+#include "present/hud_layout.h"
 #include "present/line_change_overlay.h"
 
 namespace {

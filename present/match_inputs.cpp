@@ -4,8 +4,8 @@
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "match/team.h"
-#include "sound/sound_system.h"
 #include "shim/windows.h"
+#include "sound/sound_system.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "present/instant_replay.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
-#include "sound/sound_posters.h"
-#include "sound/sound_system.h"
 #include "present/surface2d.h"
 #include "present/world.h"
 #include "shim/windows.h"
+#include "sound/sound_posters.h"
+#include "sound/sound_system.h"
 
 uint32_t MatchLoopState = kLoopLeave;
 uint32_t MatchFrameCounter = 0;

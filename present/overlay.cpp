@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/bitmap_reader.h"
-#include "frontend/font.h"
-#include "frontend/gfx_element.h"
-#include "present/surface2d.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
-#include "engine/display_devices.h"
+#include "frontend/font.h"
+#include "frontend/gfx_element.h"
 #include "present/scene_files.h"
+#include "present/surface2d.h"
 
 namespace {
 

@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
-#include "engine/display_devices.h"
 #include "frontend/gfx_element.h"
 #include "match/game_data.h"
 #include "match/motion_tables.h"
 #include "present/scene_art_names.h"
 #include "present/scene_files.h"
 #include "present/shadow_sprites.h"
+#include "present/world.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
-#include "present/world.h"
 
 NameTextureList g_HomeNameTextures;
 NameTextureList g_AwayNameTextures;

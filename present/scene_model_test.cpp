@@ -12,8 +12,8 @@
 #include "engine/render_port.h"
 #include "engine/testing/test_driver.h"
 #include "present/overlay.h"
-#include "present/testing/scene_meshes.h"
 #include "present/scene_model.h"
+#include "present/testing/scene_meshes.h"
 
 namespace {
 

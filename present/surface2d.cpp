@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "engine/display_devices.h"
+#include "engine/render_port.h"
 
 void Surface2D::Create(int w, int h, int memory) {
     Release();

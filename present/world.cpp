@@ -2,17 +2,17 @@
 
 #include <cstring>
 
+#include "base/app_state.h"
 #include "engine/camera.h"
+#include "engine/display_devices.h"
 #include "engine/inventory.h"
 #include "engine/matrix.h"
 #include "engine/render_port.h"
-#include "match/game_data.h"
-#include "engine/display_devices.h"
 #include "input/message_pump.h"
-#include "base/app_state.h"
+#include "match/game_data.h"
+#include "match/sound_events.h"
 #include "present/hud.h"
 #include "present/match_texts.h"
-#include "match/sound_events.h"
 
 World* g_World = nullptr;
 float g_OverlayScaleX = 1.0f;

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "frontend/loading_screen.h"
+#include "match/scene_interface.h"
 #include "present/draw_queue.h"
 #include "present/hud_layout.h"
 #include "present/line_change_overlay.h"
 #include "present/overlay.h"
 #include "present/pause_menu.h"
 #include "present/replay_ring.h"
-#include "match/scene_interface.h"
 #include "present/scene_model.h"
 #include "present/view_rig.h"
 

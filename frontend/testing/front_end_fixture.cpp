@@ -1,21 +1,21 @@
 #include "frontend/testing/front_end_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
+#include "base/block_reader.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
+#include "engine/render_port.h"
 #include "frontend/menu.h"
 #include "frontend/resource_cache.h"
 #include "frontend/screen_art.h"
 #include "frontend/text_table.h"
-#include "match/game_data.h"
-#include "base/block_reader.h"
 #include "input/controller_manager.h"
-#include "engine/render_port.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
-#include "base/timer_wheel.h"
+#include "match/game_data.h"
 
 namespace fetest {
 

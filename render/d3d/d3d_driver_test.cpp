@@ -6,8 +6,8 @@
 #include <string>
 
 #include "render/d3d/d3d_errors.h"
-#include "render/d3d/testing/d3d_test_support.h"
 #include "render/d3d/execute_buffer.h"
+#include "render/d3d/testing/d3d_test_support.h"
 #include "shim/crt.h"
 #include "shim/winbase.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 
 #include <cstdio>
 #include <cstdlib>
