@@ -53,7 +53,7 @@ protected:
         cwd_ = std::make_unique<shim::test::ScopedCwd>(fs.path("c/game"));
         FileAccess::LocateCd();
         InitFileDevice();
-        if (!TimerPool)
+        if (!g_TimerPool)
             CreateTimerPool(40);
         SoundTickCount = 1; // no sound servicing unless a test asks for it
     }

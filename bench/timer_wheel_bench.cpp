@@ -22,7 +22,7 @@ uint32_t PeriodOf(int i) {
 }
 
 void BM_TimerWheelAdvance(benchmark::State& state) {
-    if (!TimerPool)
+    if (!g_TimerPool)
         CreateTimerPool(40);
     TimerWheel wheel;
     for (int i = 0; i < kTimers; ++i) {

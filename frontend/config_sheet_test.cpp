@@ -69,7 +69,7 @@ protected:
     }
     void Modes(std::initializer_list<std::pair<int, int>> modes) {
         CurrentDevice = 0;
-        DisplayDevice& device = DisplayDevices[0];
+        DisplayDevice& device = g_DisplayDevices[0];
         device.modes.Clear();
         for (auto [w, h] : modes)
             device.modes.Add(w, h, 16);

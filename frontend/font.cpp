@@ -168,5 +168,5 @@ void CanvasPrint(Canvas& canvas, const FontColours& colours, int x, int y, bool 
     va_start(args, format);
     FormatText(text, format, args);
     va_end(args);
-    PrintText(canvas, colours, x, y, clip ? TextClipRect : kScreenClip, text);
+    PrintText(canvas, colours, x, y, clip ? g_TextClipRect : kScreenClip, text);
 }

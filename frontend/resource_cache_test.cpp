@@ -25,7 +25,7 @@ protected:
         cwd_ = std::make_unique<shim::test::ScopedCwd>(tree_.path("c/game"));
         FileAccess::LocateCd();
         InitFileDevice();
-        if (!TimerPool)
+        if (!g_TimerPool)
             CreateTimerPool(40);
     }
 

@@ -130,10 +130,10 @@ TEST(Profiles, TheSpriteFrameWaitsForTheMatchTimerButNotForever) {
     h.match->env.waitForMatchTimer = [&] {
         ++waits;
         if (counting)
-            ++MatchTimerCount;
+            ++g_MatchTimerCount;
         return counting;
     };
-    MatchTimerCount = 0;
+    g_MatchTimerCount = 0;
     EXPECT_EQ(h.match->Tick(), kPhasePlaying);
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(FrameTicks, 1);

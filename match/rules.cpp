@@ -550,7 +550,7 @@ int Match::UpdateRules() {
                 g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
                 ResetFocus();
             }
-            NearPuckDistance = 3000;
+            g_NearPuckDistance = 3000;
         } else if (stoppageTimer->Value() >= kFaceoffQuietTime) {
             ChooseFocusActor();
         } else {
@@ -586,7 +586,7 @@ int Match::UpdateRules() {
         faceoffSpot = 0;
         faceoffX = faceoffY = 0;
         gameClock.Stop();
-        NearPuckDistance = 6000;
+        g_NearPuckDistance = 6000;
         g_HomeTeam->PauseClocks();
         g_AwayTeam->PauseClocks();
         CallPendingPenalties();

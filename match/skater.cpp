@@ -277,7 +277,7 @@ void Skater::MarkNearPuck() {
     if (CarriesPuck()) {
         nearPuck = 1;
     } else if (g_Puck && g_OnIceSlots && team && team->nearPuckCount < 2 &&
-               g_OnIceSlots->Distance(tableSlot, g_Puck->slot) < NearPuckDistance) {
+               g_OnIceSlots->Distance(tableSlot, g_Puck->slot) < g_NearPuckDistance) {
         nearPuck = 1;
     }
     if (nearPuck && team)

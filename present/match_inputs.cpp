@@ -49,8 +49,8 @@ int AttractMode() {
 void InstallMatchInputs(uint32_t (*playingPasses)()) {
     InputPlayingPasses = playingPasses;
     InputAttractMode = AttractMode;
-    LineChangeKeyDown = LineChangeKeyOfKeyboard;
-    ReadControllerInputs = ReadControllerOfManager;
+    g_LineChangeKeyDown = LineChangeKeyOfKeyboard;
+    g_ReadControllerInputs = ReadControllerOfManager;
 }
 
 int WaitForEndOfSpeech() {

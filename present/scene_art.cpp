@@ -176,7 +176,7 @@ void World::LoadArt() {
     if (artLoaded)
         return;
     loadingScreen.Begin(kLoadSteps);
-    if (WorldRinkPieces)
+    if (g_WorldRinkPieces)
         LoadRink();
     loadingScreen.Progress(0.1);
     AnnouncerTeamSheets();
@@ -186,7 +186,7 @@ void World::LoadArt() {
     loadingScreen.Progress(0.7);
     LoadJerseys();
     loadingScreen.Progress(0.8);
-    if (WorldArenaStatics)
+    if (g_WorldArenaStatics)
         LoadArenaStatics();
     loadingScreen.Progress(0.99);
     artLoaded = 1;
@@ -267,7 +267,7 @@ void World::LoadAnimationSets() {
                       AnimTables::kCupRows;
     int loaded = 0, reported = 0;
     for (int f = 0; f < 4; ++f) {
-        KeyedList& list = AnimationSets[f];
+        KeyedList& list = g_AnimationSets[f];
         for (int row = 0; row < families[f].count; ++row) {
             const MotionRow& motion = families[f].rows[row];
             list.Add(row);

@@ -22,9 +22,9 @@ struct ScriptedPads {
     ScriptedPads() {
         for (Pad& p : pads)
             p = Pad{};
-        ReadControllerInputs = Read;
+        g_ReadControllerInputs = Read;
     }
-    ~ScriptedPads() { ReadControllerInputs = nullptr; }
+    ~ScriptedPads() { g_ReadControllerInputs = nullptr; }
 
     static bool Read(int number, uint32_t, ControllerReading* out) {
         if (number < 1 || number > 8)

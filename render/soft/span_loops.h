@@ -63,14 +63,9 @@ template <int Group>
 inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, const uint16_t* palette) {
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
-    // Four 16-bit values gathered in a 64-bit register and moved over at once: far fewer transfers to the
-    // vector unit than one insertion per pixel.
     const auto lanes = [&](auto at) {
-        const auto quad = [&](int i) {
-            return uint64_t(at(i)) | uint64_t(at(i + 1)) << 16 | uint64_t(at(i + 2)) << 32 |
-                   uint64_t(at(i + 3)) << 48;
-        };
-        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(quad(0))), _mm_cvtsi64_si128(int64_t(quad(4))));
+        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)), short(at(5)),
+                              short(at(6)), short(at(7)));
     };
     const __m128i texels = lanes([&](int i) { return texel[i]; });
     const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;
