@@ -25,7 +25,7 @@ struct SceneHandlerSet {
     tTextureHandler texture;
     tChunkHandler* const list[5] = {&material, &geometry, &texture, &g_CompressedAnimationHandler, nullptr};
 };
-SceneHandlerSet sceneHandlers;
+SceneHandlerSet s_sceneHandlers;
 
 // A geometry the art set lacks ends the program: a model without it cannot be drawn, and the debug output
 // names what is missing.
@@ -38,7 +38,7 @@ SceneHandlerSet sceneHandlers;
 } // namespace
 
 tChunkHandler* const* SceneHandlers() {
-    return sceneHandlers.list;
+    return s_sceneHandlers.list;
 }
 
 bool LoadSceneChunks(const std::vector<uint8_t>& bytes, const std::string& name) {
