@@ -41,7 +41,7 @@ tChunkHandler* const* SceneHandlers() {
     return s_sceneHandlers.list;
 }
 
-bool LoadSceneChunks(const std::vector<uint8_t>& bytes, const std::string& name) {
+bool LoadSceneChunks(std::span<const uint8_t> bytes, const std::string& name) {
     if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0)
         return true;
     FatalCheck(false, "Error loading ", name.c_str());
@@ -61,10 +61,10 @@ namespace {
 
 bool LoadWithExtension(const std::string& path, const char* extension) {
     const std::string file = path + extension;
-    std::vector<uint8_t> bytes;
+    SceneBytes bytes;
     if (!CurrentSceneFiles().Load(file, &bytes))
         return false;
-    return LoadSceneChunks(bytes, file);
+    return LoadSceneChunks(bytes.span(), file);
 }
 
 } // namespace
