@@ -5,9 +5,9 @@ int DisplayActive = 1;
 int ShellReady = 0;
 int ShowConfigAtStart = 0;
 int FixedFrustumDebug = 0;
-int HudNameTags = 1;
-int HudShown = 1;
-int HudReplayPanel = 1;
+int g_HudNameTags = 1;
+int g_HudShown = 1;
+int g_HudReplayPanel = 1;
 
 MEMORYSTATUS MemoryStatus::current{};
 MEMORYSTATUS MemoryStatus::previous{};

@@ -13,9 +13,9 @@ extern int ShowConfigAtStart; // the configuration dialog runs at this start
 extern int FixedFrustumDebug; // the world camera's fixed-aspect frustum (debug key F)
 // The head-up display's three debug switches (keys N, S and U): name tags, the display itself, the replay
 // panel. Each 1 at start.
-extern int HudNameTags;
-extern int HudShown;
-extern int HudReplayPanel;
+extern int g_HudNameTags;
+extern int g_HudShown;
+extern int g_HudReplayPanel;
 
 // The current and the previous memory status. Refreshed at the start of the game, of each match and at
 // shutdown; nothing decides on its figures.

@@ -1,10 +1,11 @@
 #include "base/block_heap.h"
-#include "base/node_pool.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/node_pool.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "base/block_reader.h"
 
-#include "base/block_heap.h"
-#include "base/timer_wheel.h"
-
 #include <cstring>
 #include <new>
+
+#include "base/block_heap.h"
+#include "base/timer_wheel.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
 #include "base/config_flags.h"
 
-#include "base/replace_file.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/replace_file.h"
+
 uint32_t ConfigFlags = 0;
 
-int OptionCrowd = 1;
-int OptionBoards = 1;
-int OptionBenches = 1;
-int OptionGlass = 1;
-int OptionIceTextures = 1;
-int OptionShadows = 1;
-int OptionPerspective = 1;
-int OptionSoundEffects = 1;
-int OptionCrowdSound = 1;
-int OptionMusic = 1;
-int OptionOrgan = 1;
-int OptionAnnouncer = 1;
-int OptionSoundLevel = 3;
+int g_OptionCrowd = 1;
+int g_OptionBoards = 1;
+int g_OptionBenches = 1;
+int g_OptionGlass = 1;
+int g_OptionIceTextures = 1;
+int g_OptionShadows = 1;
+int g_OptionPerspective = 1;
+int g_OptionSoundEffects = 1;
+int g_OptionCrowdSound = 1;
+int g_OptionMusic = 1;
+int g_OptionOrgan = 1;
+int g_OptionAnnouncer = 1;
+int g_OptionSoundLevel = 3;
 
 namespace {
 int Bit(uint32_t word, uint32_t bit) {
@@ -29,24 +29,24 @@ int Bit(uint32_t word, uint32_t bit) {
 } // namespace
 
 void SetOptionGlobals(uint32_t word) {
-    OptionCrowd = Bit(word, ConfigBit::Crowd);
-    OptionBoards = Bit(word, ConfigBit::Boards);
-    OptionBenches = Bit(word, ConfigBit::Benches);
-    OptionGlass = Bit(word, ConfigBit::Glass);
-    OptionIceTextures = Bit(word, ConfigBit::IceTextures);
-    OptionShadows = Bit(word, ConfigBit::Shadows);
-    OptionPerspective = Bit(word, ConfigBit::Perspective);
-    OptionSoundEffects = Bit(word, ConfigBit::SoundEffects);
-    OptionCrowdSound = Bit(word, ConfigBit::CrowdSound);
-    OptionMusic = Bit(word, ConfigBit::Music);
-    OptionOrgan = Bit(word, ConfigBit::Organ);
-    OptionAnnouncer = Bit(word, ConfigBit::Announcer);
+    g_OptionCrowd = Bit(word, ConfigBit::Crowd);
+    g_OptionBoards = Bit(word, ConfigBit::Boards);
+    g_OptionBenches = Bit(word, ConfigBit::Benches);
+    g_OptionGlass = Bit(word, ConfigBit::Glass);
+    g_OptionIceTextures = Bit(word, ConfigBit::IceTextures);
+    g_OptionShadows = Bit(word, ConfigBit::Shadows);
+    g_OptionPerspective = Bit(word, ConfigBit::Perspective);
+    g_OptionSoundEffects = Bit(word, ConfigBit::SoundEffects);
+    g_OptionCrowdSound = Bit(word, ConfigBit::CrowdSound);
+    g_OptionMusic = Bit(word, ConfigBit::Music);
+    g_OptionOrgan = Bit(word, ConfigBit::Organ);
+    g_OptionAnnouncer = Bit(word, ConfigBit::Announcer);
     if (word & ConfigBit::LevelLimited)
-        OptionSoundLevel = 1;
+        g_OptionSoundLevel = 1;
     if (word & ConfigBit::LevelNormal)
-        OptionSoundLevel = 2;
+        g_OptionSoundLevel = 2;
     if (word & ConfigBit::LevelEnhanced)
-        OptionSoundLevel = 3;
+        g_OptionSoundLevel = 3;
 }
 
 uint32_t ReadConfigWord(const char* path) {
@@ -78,19 +78,19 @@ int WriteConfigWord(uint32_t word, const char* path) {
 }
 
 void CopyOptionsToGameSetup(uint8_t* setup) {
-    setup[72] = uint8_t(OptionCrowd);
-    setup[73] = uint8_t(OptionBoards);
-    setup[74] = uint8_t(OptionBenches);
-    setup[75] = uint8_t(OptionGlass);
-    setup[76] = uint8_t(OptionIceTextures);
-    setup[77] = uint8_t(OptionShadows);
-    setup[78] = uint8_t(OptionPerspective);
+    setup[72] = uint8_t(g_OptionCrowd);
+    setup[73] = uint8_t(g_OptionBoards);
+    setup[74] = uint8_t(g_OptionBenches);
+    setup[75] = uint8_t(g_OptionGlass);
+    setup[76] = uint8_t(g_OptionIceTextures);
+    setup[77] = uint8_t(g_OptionShadows);
+    setup[78] = uint8_t(g_OptionPerspective);
     if (setup[99] == 1) {
-        setup[93] = OptionSoundEffects ? 10 : 0;
-        setup[94] = OptionCrowdSound ? 10 : 0;
-        setup[95] = OptionMusic ? 10 : 0;
-        setup[96] = OptionOrgan ? 10 : 0;
-        setup[97] = OptionAnnouncer ? 10 : 0;
+        setup[93] = g_OptionSoundEffects ? 10 : 0;
+        setup[94] = g_OptionCrowdSound ? 10 : 0;
+        setup[95] = g_OptionMusic ? 10 : 0;
+        setup[96] = g_OptionOrgan ? 10 : 0;
+        setup[97] = g_OptionAnnouncer ? 10 : 0;
     }
-    setup[71] = uint8_t(OptionSoundLevel - 1);
+    setup[71] = uint8_t(g_OptionSoundLevel - 1);
 }

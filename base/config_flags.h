@@ -54,19 +54,19 @@ constexpr const char* kConfigFileName = "data.hcf";
 
 // The option globals: 0 or 1, the sound level 1-3. They keep their initial values (all on, level 3) unless
 // the configuration dialog ran at this start; the front end copies them into the game-setup record then.
-extern int OptionCrowd;
-extern int OptionBoards;
-extern int OptionBenches;
-extern int OptionGlass;
-extern int OptionIceTextures;
-extern int OptionShadows;
-extern int OptionPerspective;
-extern int OptionSoundEffects;
-extern int OptionCrowdSound;
-extern int OptionMusic;
-extern int OptionOrgan;
-extern int OptionAnnouncer;
-extern int OptionSoundLevel;
+extern int g_OptionCrowd;
+extern int g_OptionBoards;
+extern int g_OptionBenches;
+extern int g_OptionGlass;
+extern int g_OptionIceTextures;
+extern int g_OptionShadows;
+extern int g_OptionPerspective;
+extern int g_OptionSoundEffects;
+extern int g_OptionCrowdSound;
+extern int g_OptionMusic;
+extern int g_OptionOrgan;
+extern int g_OptionAnnouncer;
+extern int g_OptionSoundLevel;
 
 // Sets the option globals from a word the dialog returned. The sound level takes the last of the three level
 // bits that is set (Limited, Normal, Enhanced); with none set it stays as it was.

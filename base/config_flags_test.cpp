@@ -62,27 +62,27 @@ TEST_F(ConfigFileTest, CancelledDialogKeepsThePreviousWord) {
 TEST(ConfigFlags, OptionGlobalsFollowTheDialogWord) {
     SetOptionGlobals(ConfigBit::Crowd | ConfigBit::Glass | ConfigBit::Perspective | ConfigBit::Music |
                      ConfigBit::Announcer | ConfigBit::LevelNormal);
-    EXPECT_EQ(OptionCrowd, 1);
-    EXPECT_EQ(OptionBoards, 0);
-    EXPECT_EQ(OptionBenches, 0);
-    EXPECT_EQ(OptionGlass, 1);
-    EXPECT_EQ(OptionIceTextures, 0);
-    EXPECT_EQ(OptionShadows, 0);
-    EXPECT_EQ(OptionPerspective, 1);
-    EXPECT_EQ(OptionSoundEffects, 0);
-    EXPECT_EQ(OptionCrowdSound, 0);
-    EXPECT_EQ(OptionMusic, 1);
-    EXPECT_EQ(OptionOrgan, 0);
-    EXPECT_EQ(OptionAnnouncer, 1);
-    EXPECT_EQ(OptionSoundLevel, 2);
+    EXPECT_EQ(g_OptionCrowd, 1);
+    EXPECT_EQ(g_OptionBoards, 0);
+    EXPECT_EQ(g_OptionBenches, 0);
+    EXPECT_EQ(g_OptionGlass, 1);
+    EXPECT_EQ(g_OptionIceTextures, 0);
+    EXPECT_EQ(g_OptionShadows, 0);
+    EXPECT_EQ(g_OptionPerspective, 1);
+    EXPECT_EQ(g_OptionSoundEffects, 0);
+    EXPECT_EQ(g_OptionCrowdSound, 0);
+    EXPECT_EQ(g_OptionMusic, 1);
+    EXPECT_EQ(g_OptionOrgan, 0);
+    EXPECT_EQ(g_OptionAnnouncer, 1);
+    EXPECT_EQ(g_OptionSoundLevel, 2);
 
     // The last level bit that is set wins; none leaves the level alone.
     SetOptionGlobals(ConfigBit::LevelLimited | ConfigBit::LevelEnhanced);
-    EXPECT_EQ(OptionSoundLevel, 3);
+    EXPECT_EQ(g_OptionSoundLevel, 3);
     SetOptionGlobals(ConfigBit::LevelLimited);
-    EXPECT_EQ(OptionSoundLevel, 1);
+    EXPECT_EQ(g_OptionSoundLevel, 1);
     SetOptionGlobals(0x60000);
-    EXPECT_EQ(OptionSoundLevel, 1);
+    EXPECT_EQ(g_OptionSoundLevel, 1);
 }
 
 TEST(ConfigFlags, FrontEndCopiesOptionsIntoTheGameSetup) {

@@ -1,11 +1,11 @@
 #include "base/file_access.h"
 
-#include "shim/crt.h"
-#include "shim/winbase.h"
-
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+
+#include "shim/crt.h"
+#include "shim/winbase.h"
 
 namespace FileAccess {
 

@@ -1,13 +1,13 @@
 #include "base/file_access.h"
 
-#include "shim/testing/kernel_test_support.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "base/file_system.h"
 
+#include <cstring>
+
 #include "base/file_access.h"
 #include "base/sound_hooks.h"
 #include "base/timer_wheel.h"
 #include "shim/wintime.h"
-
-#include <cstring>
 
 FileSystem::FileSystem() = default;
 

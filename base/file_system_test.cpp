@@ -1,3 +1,11 @@
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "base/block_reader.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
@@ -5,14 +13,6 @@
 #include "base/timer_wheel.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/testing/kernel_test_support.h"
-
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
         cwd_ = std::make_unique<shim::test::ScopedCwd>(fs.path("c/game"));
         FileAccess::LocateCd();
         InitFileDevice();
-        if (!TimerPool)
+        if (!g_TimerPool)
             CreateTimerPool(40);
         SoundTickCount = 1; // no sound servicing unless a test asks for it
     }

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "base/testing/fixed_math_reference.h"
-
 #include <gtest/gtest.h>
+
+#include "base/testing/fixed_math_reference.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "base/node_pool.h"
 
-#include "base/block_heap.h"
-
 #include <new>
+
+#include "base/block_heap.h"
 
 // Every block starts with this header; the pool's own fields sit in front of the first block's.
 struct NodePool::Block {

@@ -2,7 +2,7 @@
 
 #include "base/sound_hooks.h"
 
-NodePool* TimerPool = nullptr;
+NodePool* g_TimerPool = nullptr;
 TimerWheel GameWheel;
 TimerWheel SoundWheel;
 std::atomic<uint32_t> GameTickCount{0};
@@ -13,10 +13,10 @@ constexpr uint32_t kTimerPoolGrowth = 20;
 }
 
 NodePool* CreateTimerPool(uint32_t count) {
-    TimerPool = NodePool::Create(sizeof(TimerNode), count);
-    if (TimerPool)
-        TimerPool->SetGrowCount(kTimerPoolGrowth);
-    return TimerPool;
+    g_TimerPool = NodePool::Create(sizeof(TimerNode), count);
+    if (g_TimerPool)
+        g_TimerPool->SetGrowCount(kTimerPoolGrowth);
+    return g_TimerPool;
 }
 
 int InitSystemServices(int, const char*) {
@@ -48,9 +48,9 @@ void TimerWheel::Schedule(TimerNode* node) {
 }
 
 TimerNode* TimerWheel::Add(TimerCallback callback, int32_t delay) {
-    if (!TimerPool)
+    if (!g_TimerPool)
         return nullptr;
-    TimerNode* node = static_cast<TimerNode*>(TimerPool->Alloc());
+    TimerNode* node = static_cast<TimerNode*>(g_TimerPool->Alloc());
     if (!node)
         return nullptr;
     node->next = nullptr;
@@ -76,7 +76,7 @@ void TimerWheel::RunList(List& list) {
         if (result >= 0)
             Schedule(node);
         else
-            TimerPool->Free(node);
+            g_TimerPool->Free(node);
         node = next;
     }
 }

@@ -99,7 +99,7 @@ private:
 };
 
 // The pool every wheel takes its timers from; made by CreateTimerPool.
-extern NodePool* TimerPool;
+extern NodePool* g_TimerPool;
 
 // Makes the timer pool: a first block of `count` timers, growing by 20. Null when out of memory.
 NodePool* CreateTimerPool(uint32_t count);

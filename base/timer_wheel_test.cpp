@@ -29,7 +29,7 @@ int Record(TimerNode* node) {
 class TimerWheelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TimerPool) {
+        if (!g_TimerPool) {
             ASSERT_NE(CreateTimerPool(40), nullptr);
         }
         wheel.Init();

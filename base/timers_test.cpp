@@ -1,13 +1,13 @@
 #include "base/timers.h"
 
-#include "shim/machine/clock.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "shim/machine/clock.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Per-call cost of the fixed-point routines the simulation and the cameras use every tick, each against a
 // plain loop of the same length and the same argument pattern measured in the same run; the division, length
 // and arctangent also beside their rules' step-by-step forms (shift loops), which answer the same.
+#include <benchmark/benchmark.h>
+
 #include "base/fixed_math.h"
 #include "base/testing/fixed_math_reference.h"
-
-#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // A headless match tick with every actor on the ice (twelve players, the puck, both nets, the referee and
 // the scoreclock), against a plain loop that only copies each actor's position into its scene object: the
 // least a frame can do with the same objects.
+#include <chrono>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
 #include "match/puck.h"
 #include "match/scene_interface.h"
 #include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "match/testing/teams_fixture.h"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <memory>
 
 namespace {
 

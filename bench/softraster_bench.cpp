@@ -116,6 +116,7 @@ void SceneFrame(benchmark::State& state, RasterHandler handler) {
 BENCHMARK_CAPTURE(SceneFrame, perspective, FillPerspectiveTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, perspective_mmx, FillPerspectiveTexturedMmx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine, FillAffineTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame, affine_mmx, FillAffineTexturedMmx)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

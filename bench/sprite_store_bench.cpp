@@ -1,13 +1,13 @@
 // Decoding the machine check's player sprites: one 32 x 32 frame of the stand-in sprite store decoded into
 // a 16-bit texture by table lookup, against a plain copy of the same pixels measured in the same run.
-#include "videocheck/sprite_store.h"
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "videocheck/sprite_store.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Advancing a timer wheel with 1,000 live timers, against a plain loop that makes the same callback calls
 // over an array, in the same run.
-#include "base/timer_wheel.h"
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
+#include "base/timer_wheel.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ uint32_t PeriodOf(int i) {
 }
 
 void BM_TimerWheelAdvance(benchmark::State& state) {
-    if (!TimerPool)
+    if (!g_TimerPool)
         CreateTimerPool(40);
     TimerWheel wheel;
     for (int i = 0; i < kTimers; ++i) {

@@ -6,8 +6,11 @@
 # (target fuzz_targets).
 
 # The environment every test and headless run gets: no display, no sound card, and a registry, a
-# configuration folder and drives of its own inside the build tree, so nothing on the machine is touched.
+# configuration folder, drives and a temporary folder of its own inside the build tree, so nothing on the
+# machine is touched and two checkouts testing at once never share a scratch file.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testhome/tmp)
 set(FL_TEST_ENV
+    TMPDIR=${CMAKE_BINARY_DIR}/testhome/tmp
     SDL_VIDEODRIVER=dummy
     SDL_AUDIODRIVER=dummy
     SHIM_HEADLESS=1

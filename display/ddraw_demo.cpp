@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "display/ddraw_display.h"
-#include "shim/windows.h"
 #include "shim/machine/ddraw.h"
+#include "shim/windows.h"
 
 namespace {
 

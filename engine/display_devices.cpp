@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "display/system_probe.h"
+#include "engine/render_port.h"
 #include "shim/windows.h"
 
-DisplayDevice DisplayDevices[2] = {DisplayDevice(0), DisplayDevice(1)};
+DisplayDevice g_DisplayDevices[2] = {DisplayDevice(0), DisplayDevice(1)};
 
 int FullScreen = 0;
 int DesktopDepth = 16;
@@ -19,11 +19,11 @@ int ViewWidth = 640, ViewHeight = 480;
 int DisplayWidth = 640, DisplayHeight = 480;
 int SurfaceWidth = 640, SurfaceHeight = 480;
 RECT ScreenRect{0, 0, 640, 480};
-IDirectDraw* DirectDraw2D = nullptr;
-IDirectDrawSurface* PrimarySurface2D = nullptr;
-IDirectDrawSurface* BackSurface2D = nullptr;
-int RedShift = 11, GreenShift = 5, BlueShift = 0;
-int RedLoss = 3, GreenLoss = 2, BlueLoss = 3;
+IDirectDraw* g_DirectDraw2D = nullptr;
+IDirectDrawSurface* g_PrimarySurface2D = nullptr;
+IDirectDrawSurface* g_BackSurface2D = nullptr;
+int g_RedShift = 11, g_GreenShift = 5, g_BlueShift = 0;
+int g_RedLoss = 3, g_GreenLoss = 2, g_BlueLoss = 3;
 int UseHardware = 0;
 int CurrentDevice = 0;
 int DriverCount = 0;
@@ -31,7 +31,7 @@ int Direct3DMode = 0;
 int HasMmx = 0;
 uint32_t DeviceSurfaceCaps = 0;
 uint32_t Device3D = 0;
-uint32_t StartingConfigFlags = 0;
+uint32_t g_StartingConfigFlags = 0;
 
 namespace {
 
@@ -55,7 +55,7 @@ template <typename T> void Keep(T*& slot, T* object) {
 }
 
 void SetDeviceGlobals(int index) {
-    const DisplayDevice& d = DisplayDevices[index];
+    const DisplayDevice& d = g_DisplayDevices[index];
     CurrentDevice = index;
     Device3D = d.hardware3D;
     DeviceSurfaceCaps = d.surfaceCaps;
@@ -169,7 +169,7 @@ int DisplayDevicesEnumerate() {
         if (!info.primary && info.name[0] == '\0')
             continue;
         int index = i == 0 ? 0 : 1;
-        DisplayDevice& d = DisplayDevices[index];
+        DisplayDevice& d = g_DisplayDevices[index];
         d.id = kDisplayDeviceIdBase + index;
         d.videoMemory = d.videoMemoryCopy = info.videoMemory;
         d.driverGuid = info.guid;
@@ -203,12 +203,12 @@ int DisplayDevicesEnumerate() {
         SetDeviceGlobals(index);
         lastFilled = index;
     }
-    StartingConfigFlags = 0;
-    bool last3D = lastFilled >= 0 && DisplayDevices[lastFilled].hardware3D;
+    g_StartingConfigFlags = 0;
+    bool last3D = lastFilled >= 0 && g_DisplayDevices[lastFilled].hardware3D;
     if (DriverCount > 1 || (!lowMemory && last3D))
-        StartingConfigFlags |= kConfigHardware3D;
+        g_StartingConfigFlags |= kConfigHardware3D;
     if (HasMmx)
-        StartingConfigFlags |= kConfigMmx;
+        g_StartingConfigFlags |= kConfigMmx;
     delete probe;
     return 1;
 }
@@ -217,23 +217,23 @@ void SelectDisplayDevice(int index) {
     if (index < 0 || index > 1)
         return;
     SetDeviceGlobals(index);
-    DisplayDevices[index].videoMemoryCopy = DisplayDevices[index].videoMemory;
+    g_DisplayDevices[index].videoMemoryCopy = g_DisplayDevices[index].videoMemory;
 }
 
 void GetCurrentDisplayMode(int32_t* width, int32_t* height, int32_t* bits) {
-    const DisplayDevice& d = DisplayDevices[CurrentDevice];
+    const DisplayDevice& d = g_DisplayDevices[CurrentDevice];
     *width = d.chosenWidth;
     *height = d.chosenHeight;
     *bits = d.chosenBits;
 }
 
 int ListCurrentDisplayModes(char* text, size_t size, int onlyFitting) {
-    DisplayDevice& d = DisplayDevices[CurrentDevice];
+    DisplayDevice& d = g_DisplayDevices[CurrentDevice];
     return d.modes.Format(text, size, onlyFitting, d.recommendedWidth, d.recommendedHeight);
 }
 
 int32_t ParseCurrentDisplayMode(const char* line) {
-    return DisplayDevices[CurrentDevice].Parse(line);
+    return g_DisplayDevices[CurrentDevice].Parse(line);
 }
 
 // --- desktop and modes -----------------------------------------------------------------------------------
@@ -242,7 +242,7 @@ int DisplayCheckDesktop() {
     tDDraw* display = tPort::display;
     if (!display)
         return 0;
-    Keep(DirectDraw2D, display->GetDirectDraw());
+    Keep(g_DirectDraw2D, display->GetDirectDraw());
     FullScreen = display->IsFullScreen();
     int hardware = display->GetUseHardware();
     if (hardware == 1)
@@ -286,8 +286,8 @@ uint16_t RgbToPixel16(int r, int g, int b) {
     auto part = [](int c, int loss, int shift) {
         return ((static_cast<uint32_t>(c) & 0xFF) >> loss) << shift;
     };
-    return static_cast<uint16_t>(part(r, RedLoss, RedShift) + part(g, GreenLoss, GreenShift) +
-                                 part(b, BlueLoss, BlueShift));
+    return static_cast<uint16_t>(part(r, g_RedLoss, g_RedShift) + part(g, g_GreenLoss, g_GreenShift) +
+                                 part(b, g_BlueLoss, g_BlueShift));
 }
 
 int DisplayReadPixelFormat() {
@@ -296,21 +296,21 @@ int DisplayReadPixelFormat() {
         return 1;
     tPrimarySurface* primary = display->GetPrimarySurface();
     tBackSurface* back = display->GetBackSurface();
-    Keep(PrimarySurface2D, primary ? primary->GetSurface() : nullptr);
-    Keep(BackSurface2D, back ? back->GetSurface() : nullptr);
+    Keep(g_PrimarySurface2D, primary ? primary->GetSurface() : nullptr);
+    Keep(g_BackSurface2D, back ? back->GetSurface() : nullptr);
     if (!display->IsFullScreen()) {
         ScreenRect = *display->GetScreenRect();
     } else {
         ScreenRect = RECT{0, 0, SurfaceWidth, SurfaceHeight};
     }
-    if (!BackSurface2D)
+    if (!g_BackSurface2D)
         return 1;
     DDPIXELFORMAT format{};
     format.dwSize = sizeof format;
-    if (BackSurface2D->GetPixelFormat(&format) == DD_OK && format.dwRGBBitCount == 16) {
-        MaskShift(format.dwRBitMask, &RedLoss, &RedShift);
-        MaskShift(format.dwGBitMask, &GreenLoss, &GreenShift);
-        MaskShift(format.dwBBitMask, &BlueLoss, &BlueShift);
+    if (g_BackSurface2D->GetPixelFormat(&format) == DD_OK && format.dwRGBBitCount == 16) {
+        MaskShift(format.dwRBitMask, &g_RedLoss, &g_RedShift);
+        MaskShift(format.dwGBitMask, &g_GreenLoss, &g_GreenShift);
+        MaskShift(format.dwBBitMask, &g_BlueLoss, &g_BlueShift);
     }
     return 1;
 }
@@ -387,16 +387,16 @@ int DisplayGetMode(int* width, int* height, int* bits) {
 }
 
 void DisplayForgetSurfaces() {
-    Keep(BackSurface2D, static_cast<IDirectDrawSurface*>(nullptr));
-    Keep(PrimarySurface2D, static_cast<IDirectDrawSurface*>(nullptr));
+    Keep(g_BackSurface2D, static_cast<IDirectDrawSurface*>(nullptr));
+    Keep(g_PrimarySurface2D, static_cast<IDirectDrawSurface*>(nullptr));
 }
 
 int DisplayRelease(int all) {
-    if (!DirectDraw2D)
+    if (!g_DirectDraw2D)
         return 0;
     DisplayForgetSurfaces();
     if (all == 1)
-        Keep(DirectDraw2D, static_cast<IDirectDraw*>(nullptr));
+        Keep(g_DirectDraw2D, static_cast<IDirectDraw*>(nullptr));
     return 1;
 }
 

@@ -51,7 +51,7 @@ struct DisplayDevice {
     uint32_t present = 0;
 };
 
-extern DisplayDevice DisplayDevices[2];
+extern DisplayDevice g_DisplayDevices[2];
 
 // The display state.
 extern int FullScreen;
@@ -61,11 +61,11 @@ extern int ViewWidth, ViewHeight;
 extern int DisplayWidth, DisplayHeight;
 extern int SurfaceWidth, SurfaceHeight;
 extern RECT ScreenRect;
-extern IDirectDraw* DirectDraw2D; // the 2D interfaces, each holding a reference
-extern IDirectDrawSurface* PrimarySurface2D;
-extern IDirectDrawSurface* BackSurface2D;
-extern int RedShift, GreenShift, BlueShift; // of the 16-bit back surface's pixel format
-extern int RedLoss, GreenLoss, BlueLoss;
+extern IDirectDraw* g_DirectDraw2D; // the 2D interfaces, each holding a reference
+extern IDirectDrawSurface* g_PrimarySurface2D;
+extern IDirectDrawSurface* g_BackSurface2D;
+extern int g_RedShift, g_GreenShift, g_BlueShift; // of the 16-bit back surface's pixel format
+extern int g_RedLoss, g_GreenLoss, g_BlueLoss;
 extern int UseHardware;
 extern int CurrentDevice;
 extern int DriverCount;
@@ -73,7 +73,7 @@ extern int Direct3DMode;
 extern int HasMmx;
 extern uint32_t DeviceSurfaceCaps;
 extern uint32_t Device3D;
-extern uint32_t StartingConfigFlags; // the configuration dialog's starting word
+extern uint32_t g_StartingConfigFlags; // the configuration dialog's starting word
 
 int DisplayDevicesEnumerate();
 void SelectDisplayDevice(int index);

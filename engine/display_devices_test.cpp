@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "display/system_probe.h"
 #include "display/testing/ddraw_test_window.h"
 #include "engine/render_port.h"
-#include "display/system_probe.h"
 #include "shim/gditext.h"
-#include "shim/machine/ddraw.h"
 #include "shim/machine/d3d.h"
+#include "shim/machine/ddraw.h"
 
 int s_pumps = 0;
 int PumpMessages() {
@@ -221,7 +221,7 @@ TEST_F(DeviceTest, ProbeRecordsDirect3DDevices) {
         EXPECT_EQ(shim::d3d::live_interfaces(), 0); // every Direct3D interface was released
 
         ASSERT_EQ(DisplayDevicesEnumerate(), 1);
-        EXPECT_EQ(DisplayDevices[0].hardware3D, c.hardware3D ? 1u : 0u);
+        EXPECT_EQ(g_DisplayDevices[0].hardware3D, c.hardware3D ? 1u : 0u);
     }
 
     // Without Direct3D the driver keeps its 3D flag and has no devices.
@@ -249,12 +249,12 @@ TEST_F(DeviceTest, RecommendedModesAndTheThirdDriver) {
         drivers[1].videoMemory = c.memory;
         shim::ddraw::set_drivers(drivers, 2);
         ASSERT_EQ(DisplayDevicesEnumerate(), 1);
-        EXPECT_EQ(DisplayDevices[1].recommendedWidth, c.width) << c.memory;
-        EXPECT_EQ(DisplayDevices[1].recommendedHeight, c.height) << c.memory;
-        EXPECT_EQ(DisplayDevices[1].id, 991);
+        EXPECT_EQ(g_DisplayDevices[1].recommendedWidth, c.width) << c.memory;
+        EXPECT_EQ(g_DisplayDevices[1].recommendedHeight, c.height) << c.memory;
+        EXPECT_EQ(g_DisplayDevices[1].id, 991);
         EXPECT_EQ(CurrentDevice, 1);
         EXPECT_EQ(DriverCount, 2);
-        EXPECT_TRUE(StartingConfigFlags & 0x2); // two drivers
+        EXPECT_TRUE(g_StartingConfigFlags & 0x2); // two drivers
     }
     // A third driver overwrites the second record.
     shim::ddraw::DriverSpec three[3];
@@ -262,15 +262,15 @@ TEST_F(DeviceTest, RecommendedModesAndTheThirdDriver) {
     three[2].videoMemory = 6000000;
     shim::ddraw::set_drivers(three, 3);
     ASSERT_EQ(DisplayDevicesEnumerate(), 1);
-    EXPECT_EQ(DisplayDevices[1].recommendedWidth, 1024);
+    EXPECT_EQ(g_DisplayDevices[1].recommendedWidth, 1024);
     EXPECT_EQ(DriverCount, 2);
 
     // One driver without a usable 3D device: no hardware bit; MMX follows the processor.
     shim::ddraw::DriverSpec one;
     shim::ddraw::set_drivers(&one, 1);
     ASSERT_EQ(DisplayDevicesEnumerate(), 1);
-    EXPECT_EQ(StartingConfigFlags & 0x2, 0u);
-    EXPECT_EQ((StartingConfigFlags & 0x1) != 0, HasMmx != 0);
+    EXPECT_EQ(g_StartingConfigFlags & 0x2, 0u);
+    EXPECT_EQ((g_StartingConfigFlags & 0x1) != 0, HasMmx != 0);
     EXPECT_EQ(CurrentDevice, 0);
 }
 
@@ -291,7 +291,7 @@ TEST_F(DeviceTest, ModeListTextAndParse) {
     ListCurrentDisplayModes(text, sizeof text, 0);
     EXPECT_STREQ(text, "\n   ( 320x200), 16 bpp\n   ( 640x480), 16 bpp\n   (1024x768), 16 bpp\n"
                        "   ( 800x600), 16 bpp\n");
-    EXPECT_EQ(DisplayDevices[0].modes.count, 4);
+    EXPECT_EQ(g_DisplayDevices[0].modes.count, 4);
     ListCurrentDisplayModes(text, sizeof text, 1);
     EXPECT_STREQ(text, "\n   ( 320x200), 16 bpp\n"); // stops at the first mode too large
     char tiny[30];
@@ -343,11 +343,11 @@ TEST_F(DeviceTest, DesktopChecks) {
 TEST_F(DeviceTest, PixelFormatAndPacking) {
     open_window();
     ASSERT_EQ(DisplayReadPixelFormat(), 1);
-    bool is555 = GreenLoss == 3;
-    EXPECT_EQ(RedShift, is555 ? 10 : 11);
+    bool is555 = g_GreenLoss == 3;
+    EXPECT_EQ(g_RedShift, is555 ? 10 : 11);
     EXPECT_EQ(RgbToPixel16(255, 255, 255), is555 ? 0x7FFF : 0xFFFF);
     EXPECT_EQ(ScreenRect.left, 100);
-    ASSERT_NE(BackSurface2D, nullptr);
+    ASSERT_NE(g_BackSurface2D, nullptr);
     int loss, shift;
     MaskShift(0x07E0, &loss, &shift);
     EXPECT_EQ(loss, 2);
@@ -422,15 +422,15 @@ TEST_F(DeviceTest, WithoutAnOpenPortOffscreenSurfacesComeFromThe2dObject) {
     ASSERT_NE(tPort::display, nullptr);
     ASSERT_EQ(tPort::display->GetDirectDraw(), nullptr);
     EXPECT_EQ(CreateOffscreenSurface(8, 8, 0), nullptr);
-    ASSERT_EQ(DirectDrawCreate(nullptr, &DirectDraw2D, nullptr), DD_OK);
-    ASSERT_EQ(DirectDraw2D->SetCooperativeLevel(ddtest::window(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(DirectDrawCreate(nullptr, &g_DirectDraw2D, nullptr), DD_OK);
+    ASSERT_EQ(g_DirectDraw2D->SetCooperativeLevel(ddtest::window(), DDSCL_NORMAL), DD_OK);
     IDirectDrawSurface* s = CreateOffscreenSurface(8, 8, 0);
     ASSERT_NE(s, nullptr);
     SurfaceFillRect(s, nullptr, 255, 0, 0);
     EXPECT_EQ(At(s, 7, 7), RgbToPixel16(255, 0, 0));
     ReleaseSurface(s);
-    DirectDraw2D->Release();
-    DirectDraw2D = nullptr;
+    g_DirectDraw2D->Release();
+    g_DirectDraw2D = nullptr;
 }
 
 TEST_F(DeviceTest, CopyKeysBlackAndClips) {

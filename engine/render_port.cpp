@@ -19,7 +19,7 @@ tColourRemap::tColourRemap() {
     for (int i = 0; i < 256; ++i)
         red[i] = green[i] = blue[i] = static_cast<uint8_t>(i);
 }
-tColourRemap ColourRemap;
+tColourRemap g_ColourRemap;
 
 // ---------------------------------------------------------------------------------------------------------
 

@@ -31,7 +31,7 @@ struct tColourRemap {
     uint8_t green[256];
     uint8_t blue[256];
 };
-extern tColourRemap ColourRemap;
+extern tColourRemap g_ColourRemap;
 
 // Five driver lights made once and handed out again after every ClearLights.
 class LightPool {

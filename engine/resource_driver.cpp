@@ -12,10 +12,10 @@ gfxiRenderContext* ResourceRenderContext() {
 const uint8_t* ResourceRemap(int channel) {
     switch (channel) {
     case 0:
-        return ColourRemap.red;
+        return g_ColourRemap.red;
     case 1:
-        return ColourRemap.green;
+        return g_ColourRemap.green;
     default:
-        return ColourRemap.blue;
+        return g_ColourRemap.blue;
     }
 }

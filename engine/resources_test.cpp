@@ -80,11 +80,11 @@ TEST_F(Resources, ATextureLosesItsColourKeyOnceAlphaIsSet) {
 
 TEST_F(Resources, ColoursPassThroughTheRemapTables) {
     for (int i = 0; i < 256; ++i)
-        ColourRemap.green[i] = uint8_t(255 - i);
+        g_ColourRemap.green[i] = uint8_t(255 - i);
     tMaterial m;
     m.SetColour(0x800A141E);
     for (int i = 0; i < 256; ++i)
-        ColourRemap.green[i] = uint8_t(i);
+        g_ColourRemap.green[i] = uint8_t(i);
     EXPECT_EQ(device.lastMaterial->desc.colour, 0x800AEB1Eu);
 }
 

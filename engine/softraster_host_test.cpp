@@ -11,9 +11,9 @@
 #include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
+#include "shim/machine/ddraw.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
-#include "shim/machine/ddraw.h"
 
 namespace {
 
@@ -210,14 +210,14 @@ TEST_F(HostTest, AfterAModeChangeTheWholeNewSurfaceIsDrawn) {
 
 TEST_F(HostTest, AWindowTakesANewSizeWhileThe2DCallsHoldItsSurfaces) {
     DisplayReadPixelFormat();
-    ASSERT_NE(BackSurface2D, nullptr);
+    ASSERT_NE(g_BackSurface2D, nullptr);
     EXPECT_EQ(DisplaySetMode(800, 600, 16), 1);
     EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
     tDDSurface* resized = tPort::display->GetBackSurface();
     ASSERT_NE(resized, nullptr);
     EXPECT_EQ(tPort::GetBackSurface(), resized);
-    EXPECT_EQ(BackSurface2D, resized->GetSurface());
-    EXPECT_EQ(PrimarySurface2D, tPort::display->GetPrimarySurface()->GetSurface());
+    EXPECT_EQ(g_BackSurface2D, resized->GetSurface());
+    EXPECT_EQ(g_PrimarySurface2D, tPort::display->GetPrimarySurface()->GetSurface());
     DDSURFACEDESC desc{};
     resized->GetSurfaceDesc(&desc);
     // The back surface is the mode's size: the window's client area is exactly the mode.

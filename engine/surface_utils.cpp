@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "engine/display_devices.h"
+#include "engine/render_port.h"
 #include "shim/gditext.h"
 #include "shim/windows.h"
 
@@ -27,8 +27,8 @@ Retry Judge(HRESULT result, IDirectDrawSurface* surface, bool restorePrimary) {
         return Retry::Again;
     if (result == DDERR_SURFACELOST) {
         if (restorePrimary) {
-            if (PrimarySurface2D)
-                PrimarySurface2D->Restore();
+            if (g_PrimarySurface2D)
+                g_PrimarySurface2D->Restore();
             if (surface)
                 surface->Restore();
             PumpMessages();
@@ -105,7 +105,7 @@ IDirectDrawSurface* CreateOffscreenSurface(int width, int height, int memory) {
     IDirectDraw* dd = display ? display->GetDirectDraw() : nullptr;
     // A program that drives the display without opening the render port (game2d) has only the 2D object.
     if (!dd)
-        dd = DirectDraw2D;
+        dd = g_DirectDraw2D;
     if (!dd || memory < 0 || memory > 2)
         return nullptr;
     DDSURFACEDESC desc{};

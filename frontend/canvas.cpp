@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "frontend/bitmap.h"
 #include "engine/display_devices.h"
+#include "frontend/bitmap.h"
 
-ClipRect TextClipRect = kScreenClip;
+ClipRect g_TextClipRect = kScreenClip;
 
 PixelFormat16 DisplayPixelFormat() {
-    return PixelFormat16{RedLoss, GreenLoss, BlueLoss, RedShift, GreenShift, BlueShift};
+    return PixelFormat16{g_RedLoss, g_GreenLoss, g_BlueLoss, g_RedShift, g_GreenShift, g_BlueShift};
 }
 
 PixelFormat16 SurfacePixelFormat(IDirectDrawSurface* surface) {
@@ -93,7 +93,7 @@ std::unique_ptr<Canvas> Canvas::Create(int32_t kind, int width, int height) {
     IDirectDrawSurface* surface = nullptr;
     bool owns = false;
     if (kind == CanvasKind::Screen) {
-        surface = BackSurface2D;
+        surface = g_BackSurface2D;
     } else {
         surface = CreateOffscreenSurface(width, height, 0);
         owns = true;

@@ -20,7 +20,7 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
 // The rectangle texts and keyed bitmaps are clipped to; the whole screen for every screen.
-extern ClipRect TextClipRect;
+extern ClipRect g_TextClipRect;
 
 // A 16-bit pixel format: for each channel the low bits dropped from an 8-bit value and its shift.
 struct PixelFormat16 {

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "frontend/config_dialog.h"
 #include "base/config_flags.h"
-#include "engine/display_devices.h"
 #include "base/file_access.h"
 #include "display/system_probe.h"
+#include "engine/display_devices.h"
+#include "frontend/config_dialog.h"
 #include "shim/crt.h"
 
 SHIM_DIALOG_RESOURCE(kVideoPageTemplate, kVideoPageResource)

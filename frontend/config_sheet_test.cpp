@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/file_access.h"
+#include "engine/display_devices.h"
 #include "frontend/config_dialog.h"
 #include "frontend/config_sheet.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
 #include "shim/machine/answers.h"
 
 namespace {
@@ -69,7 +69,7 @@ protected:
     }
     void Modes(std::initializer_list<std::pair<int, int>> modes) {
         CurrentDevice = 0;
-        DisplayDevice& device = DisplayDevices[0];
+        DisplayDevice& device = g_DisplayDevices[0];
         device.modes.Clear();
         for (auto [w, h] : modes)
             device.modes.Add(w, h, 16);

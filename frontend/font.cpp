@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/sound_calls.h"
 #include "base/bytes.h"
 #include "base/file_access.h"
+#include "frontend/sound_calls.h"
 
 namespace {
 
@@ -168,5 +168,5 @@ void CanvasPrint(Canvas& canvas, const FontColours& colours, int x, int y, bool 
     va_start(args, format);
     FormatText(text, format, args);
     va_end(args);
-    PrintText(canvas, colours, x, y, clip ? TextClipRect : kScreenClip, text);
+    PrintText(canvas, colours, x, y, clip ? g_TextClipRect : kScreenClip, text);
 }

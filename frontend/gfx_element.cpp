@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/app_state.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "frontend/front_end.h"
 #include "frontend/screen_art.h"
-#include "engine/display_devices.h"
-#include "base/app_state.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
         px = static_cast<int>((int64_t(x) * 640) >> 16) + kScreenWidth / 2;
         py = static_cast<int>((int64_t(y) * 512) >> 16) + kScreenHeight / 2;
     }
-    const ClipRect& clip = (flags & PlacementFlag::Clipped) ? TextClipRect : kScreenClip;
+    const ClipRect& clip = (flags & PlacementFlag::Clipped) ? g_TextClipRect : kScreenClip;
 
     switch (element->type) {
     case ElementType::NamedBitmap:

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/app_state.h"
+#include "engine/display_devices.h"
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
 #include "frontend/font.h"
@@ -11,8 +13,6 @@
 #include "frontend/loading_screen.h"
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
-#include "engine/display_devices.h"
-#include "base/app_state.h"
 
 namespace {
 

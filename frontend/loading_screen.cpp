@@ -66,7 +66,7 @@ void LoadingScreen::Progress(double) {
         return;
     // Only the part of the bar that is new: on the primary surface at once in full screen, through the back
     // surface and a present in a window.
-    IDirectDrawSurface* target = FullScreen ? PrimarySurface2D : BackSurface2D;
+    IDirectDrawSurface* target = FullScreen ? g_PrimarySurface2D : g_BackSurface2D;
     BlitInside(target, kScreenWidth, kScreenHeight, bar_, RECT{0, 0, width - lastWidth, kBarHeight},
                POINT{barX + lastWidth, barY});
     if (!FullScreen)

@@ -4,16 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/fixed_math.h"
+#include "base/timer_wheel.h"
 #include "engine/fatal_check.h"
 #include "frontend/front_end.h"
 #include "frontend/screen_art.h"
 #include "frontend/text_table.h"
-#include "match/game_data.h"
 #include "input/controller_manager.h"
-#include "base/fixed_math.h"
-#include "base/timer_wheel.h"
-#include "shim/winbase.h"
+#include "match/game_data.h"
 #include "match/sound_events.h"
+#include "shim/winbase.h"
 
 MenuModule g_Menu;
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "engine/display_devices.h"
 #include "frontend/front_end.h"
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
-#include "match/game_data.h"
 #include "input/controller.h"
-#include "engine/display_devices.h"
+#include "match/game_data.h"
 #include "match/sound_events.h"
 #include "match/testing/recording_sound_sink.h"
 

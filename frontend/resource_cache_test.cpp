@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "container_writer.h"
 #include "base/block_reader.h"
 #include "base/file_access.h"
 #include "base/timer_wheel.h"
+#include "container_writer.h"
 #include "shim/testing/kernel_test_support.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
         cwd_ = std::make_unique<shim::test::ScopedCwd>(tree_.path("c/game"));
         FileAccess::LocateCd();
         InitFileDevice();
-        if (!TimerPool)
+        if (!g_TimerPool)
             CreateTimerPool(40);
     }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
@@ -11,9 +12,8 @@
 #include "frontend/resource_cache.h"
 #include "frontend/sound_calls.h"
 #include "frontend/text_table.h"
-#include "engine/display_devices.h"
-#include "shim/mmsystem.h"
 #include "match/sound_events.h"
+#include "shim/mmsystem.h"
 
 ScreenArtState g_ScreenArt;
 uint32_t FrontEndRealClock() {
@@ -55,7 +55,7 @@ bool ConvertPalette(std::span<const uint8_t> entry, uint16_t* out) {
 
 // A rectangle of `source` to the primary surface, cut to the screen.
 void CopyToPrimary(IDirectDrawSurface* source, RECT from, POINT to) {
-    BlitInside(PrimarySurface2D, kScreenWidth, kScreenHeight, source, from, to);
+    BlitInside(g_PrimarySurface2D, kScreenWidth, kScreenHeight, source, from, to);
 }
 
 // Waits, busily, until a swipe step's time has gathered on the pulse clock.
@@ -162,7 +162,7 @@ void FrontEnd::BeginScreenTimers(int screen) {
     FrameTimer(1);
     g_ScreenArt.previousPulseVariant = 5;
     g_ScreenArt.pulseVariant = 4;
-    TextClipRect = kScreenClip;
+    g_TextClipRect = kScreenClip;
     g_ScreenArt.pulseAccumulator = 0;
 }
 
@@ -217,12 +217,12 @@ void Swipe::Run(int incoming) {
     const uint8_t kind = g_ScreenArt.transitionKind;
     if (incoming == 0) {
         g_ScreenArt.transitionRunning = true;
-        if (kind == SwipeKind::Band && BackSurface2D) {
+        if (kind == SwipeKind::Band && g_BackSurface2D) {
             RECT all{0, 0, kScreenWidth, kScreenHeight};
             if (DeviceSurfaceCaps)
-                SurfaceFillBlack(BackSurface2D, &all);
+                SurfaceFillBlack(g_BackSurface2D, &all);
             else
-                SurfaceZeroRect(BackSurface2D, &all);
+                SurfaceZeroRect(g_BackSurface2D, &all);
         }
         SoundEvent(155, kSoundCover, 0, 0);
     } else {
@@ -243,7 +243,7 @@ void Swipe::Run(int incoming) {
             return;
         picture->PutBitmap(*art.bitmap, art.palette);
     }
-    IDirectDrawSurface* back = BackSurface2D;
+    IDirectDrawSurface* back = g_BackSurface2D;
     for (int k = 1; k <= 16; ++k) {
         WaitStep();
         if (kind == SwipeKind::Band) {

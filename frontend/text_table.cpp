@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/sound_calls.h"
-#include "match/game_data.h"
 #include "base/bytes.h"
 #include "base/file_access.h"
+#include "frontend/sound_calls.h"
+#include "match/game_data.h"
 
 TextTable* g_TextTable = nullptr;
 

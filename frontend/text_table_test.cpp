@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "match/game_data.h"
 #include "base/file_access.h"
+#include "match/game_data.h"
 #include "shim/testing/kernel_test_support.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/testing/stand_in_teams.h"
-#include "match/testing/match_harness.h"
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/team.h"
+#include "match/testing/match_harness.h"
+#include "match/testing/stand_in_teams.h"
 
 namespace {
 

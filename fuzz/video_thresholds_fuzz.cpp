@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to videocheck as its threshold file, with the measurements of a run taken from the
 // bytes beyond it: whatever the file holds, the recommendation must be a mask with exactly one sound level
 // and no bit beyond the settings word's.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

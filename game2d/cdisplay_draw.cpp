@@ -285,7 +285,7 @@ void CDisplay::DrawSprites() {
                 first += x + width - kViewWidth;
             width = kViewWidth - x;
         }
-        if (page && !DisplaySuspended && o->frame)
+        if (page && !g_DisplaySuspended && o->frame)
             DrawSpriteColumns(page, x, width, o->mirror, first, o->screenY, *o->frame,
                               o->awayColours ? awayTable : homeTable, o->shadeTable);
         if (o != framePuck && o->deleteAfterDrawing) {
@@ -302,7 +302,7 @@ void CDisplay::DrawSprites() {
 
 void CDisplay::DrawBackground() {
     uint8_t* page = Display2D::LockRinkPixels();
-    if (page && !DisplaySuspended) {
+    if (page && !g_DisplaySuspended) {
         const Bitmap* bg = rinkBackground.get();
         const int column = 227 - 160 - originX - (bg ? bg->x : 0);
         for (int i = 0; i < kViewHeight; ++i) {
@@ -326,7 +326,7 @@ void CDisplay::BlendBitmap(const Bitmap* bitmap) {
     if (!bitmap || bitmap->rows.empty())
         return;
     uint8_t* page = Display2D::LockRinkPixels();
-    if (page && !DisplaySuspended) {
+    if (page && !g_DisplaySuspended) {
         for (int r = 0; r < bitmap->height; ++r) {
             const int y = bitmap->y + r;
             if (y < 0 || y >= kViewHeight)
@@ -346,7 +346,7 @@ void CDisplay::BlendBitmap(const Bitmap* bitmap) {
 }
 
 void CDisplay::PaintBackground(const Bitmap* bitmap, const uint8_t* table) {
-    if (DisplaySuspended || !rinkBackground)
+    if (g_DisplaySuspended || !rinkBackground)
         return;
     if (table)
         DrawMapped(rinkBackground.get(), bitmap, table, nullptr);

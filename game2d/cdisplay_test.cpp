@@ -204,14 +204,14 @@ TEST_F(RinkTest, HalfOffTheLeftEdge) {
 
 TEST_F(RinkTest, SuspendedDisplayListsAndFreesButWritesNothing) {
     FillPage(0);
-    DisplaySuspended = 1;
+    g_DisplaySuspended = 1;
     SpriteObject* p = Player(0, 0);
     p->deleteAfterDrawing = 1;
     display->BeginSpriteFrame();
     display->DrawSprite(p, 0, 0);
     EXPECT_EQ(display->sentinel.spriteLink, p);
     display->DrawSprites(); // frees p
-    DisplaySuspended = 0;
+    g_DisplaySuspended = 0;
     for (int y = 110; y < 125; ++y)
         for (int x = 150; x < 170; ++x)
             ASSERT_EQ(Pixel(x, y), 0);

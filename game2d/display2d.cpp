@@ -9,19 +9,19 @@
 #include "input/message_pump.h"
 #include "shim/windows.h"
 
-char CommandLineCopy[kCommandLineCopySize] = {};
-int RunFlag = 1;
-int DisplaySuspended = 0;
-int InactiveRedraw = 0;
+char g_CommandLineCopy[kCommandLineCopySize] = {};
+int g_RunFlag = 1;
+int g_DisplaySuspended = 0;
+int g_InactiveRedraw = 0;
 
 void SetCommandLineCopy(const char* commandLine) {
-    std::memset(CommandLineCopy, 0, sizeof CommandLineCopy);
+    std::memset(g_CommandLineCopy, 0, sizeof g_CommandLineCopy);
     if (commandLine)
-        std::strncpy(CommandLineCopy, commandLine, kCommandLineCopySize - 1);
+        std::strncpy(g_CommandLineCopy, commandLine, kCommandLineCopySize - 1);
 }
 
 int CommandLineHas(const char* word) {
-    return std::strstr(CommandLineCopy, word) ? 1 : 0;
+    return std::strstr(g_CommandLineCopy, word) ? 1 : 0;
 }
 
 namespace Display2D {
@@ -51,9 +51,9 @@ template <typename Call> HRESULT WithRetries(IDirectDrawSurface* surface, Call c
             continue;
         if (result != DDERR_SURFACELOST)
             break;
-        if (PrimarySurface2D)
-            PrimarySurface2D->Restore();
-        if (surface && surface != PrimarySurface2D)
+        if (g_PrimarySurface2D)
+            g_PrimarySurface2D->Restore();
+        if (surface && surface != g_PrimarySurface2D)
             surface->Restore();
         PumpMessages();
     }
@@ -91,19 +91,19 @@ int BitCount(uint32_t mask) {
 }
 
 void ReadPixelFormat() {
-    if (!BackSurface2D)
+    if (!g_BackSurface2D)
         return;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
-    if (BackSurface2D->GetSurfaceDesc(&desc) != DD_OK || desc.ddpfPixelFormat.dwRGBBitCount != 16)
+    if (g_BackSurface2D->GetSurfaceDesc(&desc) != DD_OK || desc.ddpfPixelFormat.dwRGBBitCount != 16)
         return;
     const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
-    RedShift = TrailingZeros(f.dwRBitMask);
-    GreenShift = TrailingZeros(f.dwGBitMask);
-    BlueShift = TrailingZeros(f.dwBBitMask);
-    RedLoss = 8 - BitCount(f.dwRBitMask);
-    GreenLoss = 8 - BitCount(f.dwGBitMask);
-    BlueLoss = 8 - BitCount(f.dwBBitMask);
+    g_RedShift = TrailingZeros(f.dwRBitMask);
+    g_GreenShift = TrailingZeros(f.dwGBitMask);
+    g_BlueShift = TrailingZeros(f.dwBBitMask);
+    g_RedLoss = 8 - BitCount(f.dwRBitMask);
+    g_GreenLoss = 8 - BitCount(f.dwGBitMask);
+    g_BlueLoss = 8 - BitCount(f.dwBBitMask);
 }
 
 void SetOutputRect() {
@@ -129,14 +129,14 @@ int SurfaceBits(IDirectDrawSurface* surface) {
 // black, so that nothing of the larger picture stays standing round the smaller one.
 void ClearOutput() {
     const RECT area = g_Display.output;
-    if (!PrimarySurface2D || area.right <= area.left || area.bottom <= area.top)
+    if (!g_PrimarySurface2D || area.right <= area.left || area.bottom <= area.top)
         return;
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
-    fx.dwFillColor = SurfaceColourMatch(PrimarySurface2D, RGB(0, 0, 0));
+    fx.dwFillColor = SurfaceColourMatch(g_PrimarySurface2D, RGB(0, 0, 0));
     RECT target = area;
-    WithRetries(PrimarySurface2D, [&] {
-        return PrimarySurface2D->Blt(&target, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    WithRetries(g_PrimarySurface2D, [&] {
+        return g_PrimarySurface2D->Blt(&target, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     });
 }
 
@@ -153,7 +153,7 @@ SIZE WindowSizeFor(int width, int height) {
 // The windowed rink view: the window's surfaces keep the desktop's 16 bits, so the rink view draws into an
 // 8-bit back buffer of its own that carries the palette, and presenting converts it into the window.
 IDirectDrawSurface* CreateIndexedSurface(int width, int height) {
-    if (!DirectDraw2D)
+    if (!g_DirectDraw2D)
         return nullptr;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
@@ -165,7 +165,7 @@ IDirectDrawSurface* CreateIndexedSurface(int width, int height) {
     desc.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
     desc.ddpfPixelFormat.dwRGBBitCount = 8;
     IDirectDrawSurface* surface = nullptr;
-    if (DirectDraw2D->CreateSurface(&desc, &surface, nullptr) != DD_OK)
+    if (g_DirectDraw2D->CreateSurface(&desc, &surface, nullptr) != DD_OK)
         return nullptr;
     if (g_Display.palette)
         surface->SetPalette(g_Display.palette);
@@ -174,14 +174,14 @@ IDirectDrawSurface* CreateIndexedSurface(int width, int height) {
 
 void PresentIndexedInWindow() {
     int sourcePitch = 0, destPitch = 0;
-    auto* source = static_cast<const uint8_t*>(SurfaceLock(BackSurface2D, &sourcePitch));
+    auto* source = static_cast<const uint8_t*>(SurfaceLock(g_BackSurface2D, &sourcePitch));
     if (!source)
         return;
-    auto* dest = static_cast<uint8_t*>(SurfaceLock(PrimarySurface2D, &destPitch));
+    auto* dest = static_cast<uint8_t*>(SurfaceLock(g_PrimarySurface2D, &destPitch));
     if (dest) {
         DDSURFACEDESC desc{};
         desc.dwSize = sizeof desc;
-        PrimarySurface2D->GetSurfaceDesc(&desc);
+        g_PrimarySurface2D->GetSurfaceDesc(&desc);
         const RECT& r = g_Display.output;
         const int width = std::min<int>(r.right - r.left, kRinkWidth);
         const int height = std::min<int>(r.bottom - r.top, kRinkHeight);
@@ -203,9 +203,9 @@ void PresentIndexedInWindow() {
                 }
             }
         }
-        SurfaceUnlock(PrimarySurface2D, dest);
+        SurfaceUnlock(g_PrimarySurface2D, dest);
     }
-    SurfaceUnlock(BackSurface2D, const_cast<uint8_t*>(source));
+    SurfaceUnlock(g_BackSurface2D, const_cast<uint8_t*>(source));
 }
 
 } // namespace
@@ -236,16 +236,16 @@ int ProbeDisplay() {
 
 int CreateDisplay() {
     State& s = g_Display;
-    ReleaseInterface(DirectDraw2D);
-    if (DirectDrawCreate(s.emulation ? DDCREATE_EMULATIONONLY : nullptr, &DirectDraw2D, nullptr) != DD_OK ||
-        !DirectDraw2D) {
-        DirectDraw2D = nullptr;
+    ReleaseInterface(g_DirectDraw2D);
+    if (DirectDrawCreate(s.emulation ? DDCREATE_EMULATIONONLY : nullptr, &g_DirectDraw2D, nullptr) != DD_OK ||
+        !g_DirectDraw2D) {
+        g_DirectDraw2D = nullptr;
         return 0;
     }
     HWND window = MainWindow;
     if (s.fullScreen) {
-        if (DirectDraw2D->SetCooperativeLevel(window,
-                                              DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX) != DD_OK)
+        if (g_DirectDraw2D->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE |
+                                                            DDSCL_ALLOWMODEX) != DD_OK)
             return 0;
         const LONG style = GetWindowLongA(window, GWL_STYLE);
         SetWindowLongA(window, GWL_STYLE,
@@ -253,7 +253,7 @@ int CreateDisplay() {
         return 1;
     }
     const DWORD level = CommandLineHas("dbg") ? DDSCL_NORMAL : (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
-    if (DirectDraw2D->SetCooperativeLevel(window, level) != DD_OK)
+    if (g_DirectDraw2D->SetCooperativeLevel(window, level) != DD_OK)
         return 0;
     HDC screen = GetDC(nullptr);
     s.bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
@@ -278,7 +278,7 @@ int CreateDisplay() {
 }
 
 IDirectDrawSurface* CreateWorkSurface(int width, int height, int systemMemory, int colourKey) {
-    if (!DirectDraw2D)
+    if (!g_DirectDraw2D)
         return nullptr;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
@@ -288,10 +288,10 @@ IDirectDrawSurface* CreateWorkSurface(int width, int height, int systemMemory, i
     desc.ddsCaps.dwCaps =
         DDSCAPS_OFFSCREENPLAIN | (systemMemory ? DDSCAPS_SYSTEMMEMORY : DDSCAPS_VIDEOMEMORY);
     IDirectDrawSurface* surface = nullptr;
-    HRESULT result = DirectDraw2D->CreateSurface(&desc, &surface, nullptr);
+    HRESULT result = g_DirectDraw2D->CreateSurface(&desc, &surface, nullptr);
     if (result == DDERR_OUTOFVIDEOMEMORY) {
         desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        result = DirectDraw2D->CreateSurface(&desc, &surface, nullptr);
+        result = g_DirectDraw2D->CreateSurface(&desc, &surface, nullptr);
     }
     if (result != DD_OK) {
         DDErrorText(result);
@@ -306,14 +306,14 @@ IDirectDrawSurface* CreateWorkSurface(int width, int height, int systemMemory, i
 
 int CreateSurfaces() {
     State& s = g_Display;
-    if (!DirectDraw2D)
+    if (!g_DirectDraw2D)
         return 0;
     DDCAPS caps{};
     caps.dwSize = sizeof caps;
-    if (DirectDraw2D->GetCaps(&caps, nullptr) != DD_OK)
+    if (g_DirectDraw2D->GetCaps(&caps, nullptr) != DD_OK)
         return 0;
-    ReleaseInterface(BackSurface2D);
-    ReleaseInterface(PrimarySurface2D);
+    ReleaseInterface(g_BackSurface2D);
+    ReleaseInterface(g_PrimarySurface2D);
     ReleaseInterface(s.clipper);
     ReleaseInterface(s.palette);
     DDSURFACEDESC desc{};
@@ -322,41 +322,41 @@ int CreateSurfaces() {
         desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
         desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_MODEX;
         desc.dwBackBufferCount = 1;
-        if (DirectDraw2D->CreateSurface(&desc, &PrimarySurface2D, nullptr) != DD_OK) {
-            PrimarySurface2D = nullptr;
+        if (g_DirectDraw2D->CreateSurface(&desc, &g_PrimarySurface2D, nullptr) != DD_OK) {
+            g_PrimarySurface2D = nullptr;
             return 0;
         }
         DDSCAPS backCaps{DDSCAPS_BACKBUFFER | DDSCAPS_MODEX};
-        if (PrimarySurface2D->GetAttachedSurface(&backCaps, &BackSurface2D) != DD_OK) {
-            BackSurface2D = nullptr;
+        if (g_PrimarySurface2D->GetAttachedSurface(&backCaps, &g_BackSurface2D) != DD_OK) {
+            g_BackSurface2D = nullptr;
             return 0;
         }
     } else {
         desc.dwFlags = DDSD_CAPS;
         desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        if (HRESULT result = DirectDraw2D->CreateSurface(&desc, &PrimarySurface2D, nullptr);
+        if (HRESULT result = g_DirectDraw2D->CreateSurface(&desc, &g_PrimarySurface2D, nullptr);
             result != DD_OK) {
             DDErrorText(result);
-            PrimarySurface2D = nullptr;
+            g_PrimarySurface2D = nullptr;
             return 0;
         }
-        BackSurface2D = CreateWorkSurface(s.width, s.height, 1, 0);
-        if (!BackSurface2D)
+        g_BackSurface2D = CreateWorkSurface(s.width, s.height, 1, 0);
+        if (!g_BackSurface2D)
             return 0;
-        if (DirectDraw2D->CreateClipper(0, &s.clipper, nullptr) != DD_OK || !s.clipper) {
+        if (g_DirectDraw2D->CreateClipper(0, &s.clipper, nullptr) != DD_OK || !s.clipper) {
             s.clipper = nullptr;
             return 0;
         }
         s.clipper->SetHWnd(0, MainWindow);
-        PrimarySurface2D->SetClipper(s.clipper);
+        g_PrimarySurface2D->SetClipper(s.clipper);
     }
     PALETTEENTRY entries[256];
     ThreeThreeTwo(entries);
-    if (DirectDraw2D->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &s.palette, nullptr) != DD_OK)
+    if (g_DirectDraw2D->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &s.palette, nullptr) != DD_OK)
         s.palette = nullptr;
     if (s.bits == 8 && s.palette) {
-        PrimarySurface2D->SetPalette(s.palette);
-        BackSurface2D->SetPalette(s.palette);
+        g_PrimarySurface2D->SetPalette(s.palette);
+        g_BackSurface2D->SetPalette(s.palette);
     }
     SetOutputRect();
     ReadPixelFormat();
@@ -375,9 +375,9 @@ int DisplaySetMode(int width, int height, int bits) {
     ScreenHeight = DisplayHeight = height;
     if (s.fullScreen) {
         s.bits = bits;
-        if (!DirectDraw2D)
+        if (!g_DirectDraw2D)
             return 0;
-        if (HRESULT result = DirectDraw2D->SetDisplayMode(
+        if (HRESULT result = g_DirectDraw2D->SetDisplayMode(
                 static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(bits));
             result != DD_OK) {
             DDErrorText(result);
@@ -393,12 +393,13 @@ int DisplaySetMode(int width, int height, int bits) {
     ClearOutput();
     SetOutputRect();
     // The windowed rink view's own 8-bit back buffer, and the desktop-format one back for the menus.
-    if (PrimarySurface2D && SurfaceBits(BackSurface2D) != (bits == 8 ? 8 : SurfaceBits(PrimarySurface2D))) {
+    if (g_PrimarySurface2D &&
+        SurfaceBits(g_BackSurface2D) != (bits == 8 ? 8 : SurfaceBits(g_PrimarySurface2D))) {
         IDirectDrawSurface* back =
             bits == 8 ? CreateIndexedSurface(width, height) : CreateWorkSurface(width, height, 1, 0);
         if (back) {
-            ReleaseInterface(BackSurface2D);
-            BackSurface2D = back;
+            ReleaseInterface(g_BackSurface2D);
+            g_BackSurface2D = back;
             ReadPixelFormat();
         }
     }
@@ -414,7 +415,7 @@ int ReadDisplayMode(int* width, int* height, int* bits) {
     if (s.fullScreen) {
         DDSURFACEDESC mode{};
         mode.dwSize = sizeof mode;
-        if (!DirectDraw2D || DirectDraw2D->GetDisplayMode(&mode) != DD_OK)
+        if (!g_DirectDraw2D || g_DirectDraw2D->GetDisplayMode(&mode) != DD_OK)
             return 0;
         *width = static_cast<int>(mode.dwWidth);
         *height = static_cast<int>(mode.dwHeight);
@@ -536,10 +537,10 @@ HRESULT PaletteSet(const uint8_t (*entries)[4]) {
     if (!s.palette)
         return DDERR_GENERIC;
     HRESULT result = s.palette->SetEntries(0, 0, 256, wide);
-    if (result == DDERR_SURFACELOST && PrimarySurface2D) {
+    if (result == DDERR_SURFACELOST && g_PrimarySurface2D) {
         HRESULT restored = DD_OK;
         for (int tries = 0; tries < kMaxTries; ++tries) {
-            restored = PrimarySurface2D->Restore();
+            restored = g_PrimarySurface2D->Restore();
             if (restored != DDERR_SURFACEBUSY && restored != DDERR_WASSTILLDRAWING &&
                 restored != DDERR_SURFACELOST)
                 break;
@@ -561,48 +562,48 @@ HRESULT SetRinkPalette(const uint8_t (*entries)[3]) {
 }
 
 void WaitVBlank(int end) {
-    if (DirectDraw2D)
-        DirectDraw2D->WaitForVerticalBlank(end ? DDWAITVB_BLOCKEND : DDWAITVB_BLOCKBEGIN, nullptr);
+    if (g_DirectDraw2D)
+        g_DirectDraw2D->WaitForVerticalBlank(end ? DDWAITVB_BLOCKEND : DDWAITVB_BLOCKBEGIN, nullptr);
 }
 
 void DisplayPresent() {
     State& s = g_Display;
-    if (!PrimarySurface2D || !BackSurface2D)
+    if (!g_PrimarySurface2D || !g_BackSurface2D)
         return;
-    if (!s.fullScreen && SurfaceBits(BackSurface2D) == 8 && SurfaceBits(PrimarySurface2D) != 8) {
+    if (!s.fullScreen && SurfaceBits(g_BackSurface2D) == 8 && SurfaceBits(g_PrimarySurface2D) != 8) {
         PresentIndexedInWindow();
         return;
     }
     if (s.bankSwitched || !s.fullScreen) {
         RECT output = s.output;
-        WithRetries(PrimarySurface2D, [&] {
-            return PrimarySurface2D->Blt(&output, BackSurface2D, nullptr, DDBLT_WAIT, nullptr);
+        WithRetries(g_PrimarySurface2D, [&] {
+            return g_PrimarySurface2D->Blt(&output, g_BackSurface2D, nullptr, DDBLT_WAIT, nullptr);
         });
         return;
     }
-    WithRetries(PrimarySurface2D, [&] { return PrimarySurface2D->Flip(nullptr, DDFLIP_WAIT); });
+    WithRetries(g_PrimarySurface2D, [&] { return g_PrimarySurface2D->Flip(nullptr, DDFLIP_WAIT); });
 }
 
 void ClearScreen() {
     State& s = g_Display;
     if (MainWindow)
         UpdateWindow(MainWindow);
-    if (!BackSurface2D || !PrimarySurface2D)
+    if (!g_BackSurface2D || !g_PrimarySurface2D)
         return;
-    const uint32_t black = SurfaceColourMatch(BackSurface2D, RGB(0, 0, 0));
+    const uint32_t black = SurfaceColourMatch(g_BackSurface2D, RGB(0, 0, 0));
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = black;
     if (s.fullScreen) {
-        WithRetries(BackSurface2D, [&] {
-            return BackSurface2D->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        WithRetries(g_BackSurface2D, [&] {
+            return g_BackSurface2D->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
         });
         DisplayPresent();
         return;
     }
     RECT output = s.output;
-    WithRetries(PrimarySurface2D, [&] {
-        return PrimarySurface2D->Blt(&output, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    WithRetries(g_PrimarySurface2D, [&] {
+        return g_PrimarySurface2D->Blt(&output, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     });
 }
 
@@ -610,18 +611,18 @@ void ClearScreen() {
 // Page routines
 
 uint8_t* LockRinkPixels() {
-    if (!BackSurface2D)
+    if (!g_BackSurface2D)
         return nullptr;
     int pitch = 0;
-    auto* pixels = static_cast<uint8_t*>(SurfaceLock(BackSurface2D, &pitch));
+    auto* pixels = static_cast<uint8_t*>(SurfaceLock(g_BackSurface2D, &pitch));
     if (!pixels)
         return nullptr;
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
-    BackSurface2D->GetSurfaceDesc(&desc);
+    g_BackSurface2D->GetSurfaceDesc(&desc);
     if (pitch != kRinkPitch || desc.ddpfPixelFormat.dwRGBBitCount != 8 || desc.dwWidth < kRinkWidth ||
         desc.dwHeight < kRinkHeight) {
-        SurfaceUnlock(BackSurface2D, pixels);
+        SurfaceUnlock(g_BackSurface2D, pixels);
         return nullptr;
     }
     return pixels;
@@ -629,7 +630,7 @@ uint8_t* LockRinkPixels() {
 
 void UnlockRinkPixels(uint8_t* pixels) {
     if (pixels)
-        SurfaceUnlock(BackSurface2D, pixels);
+        SurfaceUnlock(g_BackSurface2D, pixels);
 }
 
 namespace {
@@ -655,7 +656,7 @@ inline const uint8_t* BitmapPixel(const Bitmap* bitmap, int x, int y) {
 
 void FillScreen(uint8_t index) {
     uint8_t* pixels = LockRinkPixels();
-    if (pixels && !DisplaySuspended)
+    if (pixels && !g_DisplaySuspended)
         std::memset(pixels, index, static_cast<size_t>(kRinkPitch) * kRinkHeight);
     UnlockRinkPixels(pixels);
 }
@@ -664,7 +665,7 @@ void PageCopyBitmap(Bitmap*, const Bitmap* bitmap) {
     if (!bitmap || bitmap->rows.empty())
         return;
     uint8_t* pixels = LockRinkPixels();
-    if (pixels && !DisplaySuspended) {
+    if (pixels && !g_DisplaySuspended) {
         // Whole-width bands, such as a saved screen: the bitmap's rows one after another from its y on.
         for (int r = 0; r < bitmap->height; ++r) {
             const int y = bitmap->y + r;
@@ -682,7 +683,7 @@ void SaveScreen(Bitmap* bitmap) {
     if (!bitmap || bitmap->rows.empty())
         return;
     uint8_t* pixels = LockRinkPixels();
-    if (pixels && !DisplaySuspended) {
+    if (pixels && !g_DisplaySuspended) {
         const int rows = std::min<int>(bitmap->height, kRinkHeight);
         const int width = std::min<int>(bitmap->width, kRinkPitch);
         for (int r = 0; r < rows; ++r)
@@ -696,7 +697,7 @@ void PageDrawBitmap(Bitmap*, const Bitmap* bitmap, const Bitmap* background) {
     if (!bitmap || bitmap->rows.empty())
         return;
     uint8_t* pixels = LockRinkPixels();
-    if (pixels && !DisplaySuspended) {
+    if (pixels && !g_DisplaySuspended) {
         for (int c = bitmap->width - 1; c >= 0; --c) {
             for (int r = 0; r < bitmap->height; ++r) {
                 const int x = bitmap->x + c, y = bitmap->y + r;
@@ -724,7 +725,7 @@ void PageDrawClipped(Bitmap*, const Bitmap* bitmap, int sourceX, int row, int le
     if (length <= 0 || rows <= 0)
         return;
     uint8_t* pixels = LockRinkPixels();
-    if (pixels && !DisplaySuspended) {
+    if (pixels && !g_DisplaySuspended) {
         for (int r = 0; r < rows; ++r) {
             const uint8_t* in = bitmap->Row(row + r) + sourceX;
             for (int c = 0; c < length; ++c)

@@ -1,7 +1,7 @@
 // game2d's display layer: its own DirectDraw set-up (no render driver), the 640 x 480 x 16 menu display and
 // the 320 x 240 x 8 rink display, presenting, the 8-bit palette, and the page routines through which the
 // rink view copies its 8-bit pixels into the back buffer at 320 bytes a row. The DirectDraw object and the
-// two surfaces are the engine's 2D globals (DirectDraw2D, PrimarySurface2D, BackSurface2D), so that the
+// two surfaces are the engine's 2D globals (g_DirectDraw2D, g_PrimarySurface2D, g_BackSurface2D), so that the
 // front end's drawing finds them.
 #pragma once
 
@@ -13,16 +13,16 @@ class Bitmap;
 
 // The first 29 characters of the command line; the words "win", "dbg" and "99" are looked for in it.
 constexpr int kCommandLineCopySize = 30;
-extern char CommandLineCopy[kCommandLineCopySize];
+extern char g_CommandLineCopy[kCommandLineCopySize];
 void SetCommandLineCopy(const char* commandLine);
 // 1 when `word` appears anywhere in the copy (case-sensitive).
 int CommandLineHas(const char* word);
 
-// The shell's flags: the message loop runs the game while RunFlag is set; while the window is inactive
-// DisplaySuspended is 1 (the page routines lock and unlock but write nothing) and InactiveRedraw is 1.
-extern int RunFlag;
-extern int DisplaySuspended;
-extern int InactiveRedraw;
+// The shell's flags: the message loop runs the game while g_RunFlag is set; while the window is inactive
+// g_DisplaySuspended is 1 (the page routines lock and unlock but write nothing) and g_InactiveRedraw is 1.
+extern int g_RunFlag;
+extern int g_DisplaySuspended;
+extern int g_InactiveRedraw;
 
 namespace Display2D {
 

@@ -47,7 +47,7 @@ protected:
         ddtest::reset_desk();
         MainWindow = ddtest::window();
         g_Display = State{};
-        DisplaySuspended = 0;
+        g_DisplaySuspended = 0;
     }
     void TearDown() override {
         ReleaseDisplay(1);
@@ -91,7 +91,7 @@ TEST_F(DisplayLayerTest, RinkModeHasA320ByteRowAndItsPalette) {
 
 TEST_F(DisplayLayerTest, AWindowedRinkViewLeavesNothingOfTheMenusAroundIt) {
     ASSERT_TRUE(Open("win"));
-    SurfaceFillRect(BackSurface2D, nullptr, 255, 255, 255);
+    SurfaceFillRect(g_BackSurface2D, nullptr, 255, 255, 255);
     Display2D::DisplayPresent();
     ASSERT_EQ(Presented(100 + 600, 100 + 400) & 0xF8F8F8u, 0xF8F8F8u);
     EnterRinkMode();
@@ -102,7 +102,7 @@ TEST_F(DisplayLayerTest, AWindowedRinkViewLeavesNothingOfTheMenusAroundIt) {
         EXPECT_EQ(Presented(x, y) & 0xF8F8F8u, 0u) << x << "," << y;
     // Back to the menus' size: the whole area is the menus' again.
     Display2D::DisplaySetMode(640, 480, 16);
-    SurfaceFillRect(BackSurface2D, nullptr, 255, 255, 255);
+    SurfaceFillRect(g_BackSurface2D, nullptr, 255, 255, 255);
     Display2D::DisplayPresent();
     EXPECT_EQ(Presented(100 + 600, 100 + 400) & 0xF8F8F8u, 0xF8F8F8u);
 }
@@ -110,11 +110,11 @@ TEST_F(DisplayLayerTest, AWindowedRinkViewLeavesNothingOfTheMenusAroundIt) {
 TEST_F(DisplayLayerTest, SuspendedPageRoutinesLockButWriteNothing) {
     ASSERT_TRUE(Open(""));
     EnterRinkMode();
-    DisplaySuspended = 1;
+    g_DisplaySuspended = 1;
     const int locks = shim::ddraw::call_count(shim::ddraw::Call::Lock);
     FillScreen(9);
     EXPECT_GT(shim::ddraw::call_count(shim::ddraw::Call::Lock), locks);
-    DisplaySuspended = 0;
+    g_DisplaySuspended = 0;
     uint8_t* page = LockRinkPixels();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page[0], 0);

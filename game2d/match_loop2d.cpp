@@ -16,8 +16,8 @@
 #include "shim/windows.h"
 #include "sound/sound_system.h"
 
-uint32_t MatchLoopState2D = 0;
-uint32_t MatchFrameCounter2D = 0;
+uint32_t g_MatchLoopState2D = 0;
+uint32_t g_MatchFrameCounter2D = 0;
 
 namespace {
 
@@ -33,7 +33,7 @@ void SetMatchTick(bool on) {
 }
 
 uint32_t PlayingPasses() {
-    return MatchFrameCounter2D;
+    return g_MatchFrameCounter2D;
 }
 
 bool AttractMode() {
@@ -44,7 +44,7 @@ bool AttractMode() {
 
 int MatchLoop() {
     InstallMatchInputs(PlayingPasses);
-    MatchFrameCounter2D = 0;
+    g_MatchFrameCounter2D = 0;
     if (g_ResourceCache)
         g_ResourceCache->Trim();
     if (g_Keyboard) {
@@ -78,16 +78,16 @@ int MatchLoop() {
     }
     // Without a match, or a view to show it in, there is nothing to play: the loop ends at once, as if
     // abandoned.
-    MatchLoopState2D = g_Match && g_CDisplay ? 1 : 0;
-    if (!MatchLoopState2D && setup)
+    g_MatchLoopState2D = g_Match && g_CDisplay ? 1 : 0;
+    if (!g_MatchLoopState2D && setup)
         setup->SetState(kStateAbandoned);
 
     int endPhase = -1;
-    while (MatchLoopState2D) {
+    while (g_MatchLoopState2D) {
         if (g_ControllerManager)
             g_ControllerManager->Poll();
         GameWheel.AdvanceTo(GameTickCount.load());
-        switch (MatchLoopState2D) {
+        switch (g_MatchLoopState2D) {
         case 1: {
             const MatchPhase phase = g_Match->Tick();
             switch (phase) {
@@ -95,7 +95,7 @@ int MatchLoop() {
                 endPhase = phase;
                 if (setup)
                     setup->SetState(kStateEnded);
-                MatchLoopState2D = 0;
+                g_MatchLoopState2D = 0;
                 break;
             case kPhasePaused:
                 if (AttractMode()) {
@@ -105,18 +105,18 @@ int MatchLoop() {
                     SoundEvent(kSoundMatchOver, 2, 1, 0);
                     while (SoundPumpIsBusy()) {
                     }
-                    MatchLoopState2D = 0;
+                    g_MatchLoopState2D = 0;
                 } else {
                     if (setup)
                         setup->SetState(kStatePaused);
                     SetMatchTick(false);
                     g_CDisplay->pauseMenu.Enter(*g_CDisplay);
                     SoundEvent(kSoundMatchOver, 0, 0, 0);
-                    MatchLoopState2D = 2;
+                    g_MatchLoopState2D = 2;
                 }
                 break;
             case kPhasePlaying:
-                ++MatchFrameCounter2D;
+                ++g_MatchFrameCounter2D;
                 break;
             case kPhasePeriodOver:
                 endPhase = phase;
@@ -124,14 +124,14 @@ int MatchLoop() {
                     setup->SetState(kStateEnded);
                 WaitForEndOfSpeech();
                 SoundEvent(kSoundCommentaryStop, 0, 0, 0);
-                MatchLoopState2D = 0;
+                g_MatchLoopState2D = 0;
                 break;
             case kPhaseAbandoned:
                 endPhase = phase;
                 if (setup)
                     setup->SetState(kStateAbandoned);
                 SoundEvent(kSoundPeriodEnd, 1, 0, 0);
-                MatchLoopState2D = 0;
+                g_MatchLoopState2D = 0;
                 break;
             default:
                 break;
@@ -145,12 +145,12 @@ int MatchLoop() {
                 if (g_Keyboard)
                     g_Keyboard->ClearPauseRequest();
                 SetMatchTick(true);
-                MatchLoopState2D = 1;
+                g_MatchLoopState2D = 1;
                 break;
             case 2:
                 g_CDisplay->pauseMenu.Leave();
                 g_SpriteReplay.Start();
-                MatchLoopState2D = 3;
+                g_MatchLoopState2D = 3;
                 break;
             default:
                 break;
@@ -161,11 +161,11 @@ int MatchLoop() {
                 g_SpriteReplay.Stop();
                 SoundEvent(kSoundMenu, 4, 0, 0);
                 g_CDisplay->pauseMenu.Enter(*g_CDisplay);
-                MatchLoopState2D = 2;
+                g_MatchLoopState2D = 2;
             }
             break;
         default:
-            MatchLoopState2D = 0;
+            g_MatchLoopState2D = 0;
             break;
         }
     }
@@ -175,8 +175,8 @@ int MatchLoop() {
     const int32_t clock = g_Match ? g_Match->gameClock.Value() / kClockSecond : 0;
     char line[128];
     std::snprintf(line, sizeof line,
-                  "MatchLoop: match ended in phase %d after %u playing frames, period %d at %d:%02d\n", endPhase,
-                  unsigned(MatchFrameCounter2D), period, int(clock / 60), int(clock % 60));
+                  "MatchLoop: match ended in phase %d after %u playing frames, period %d at %d:%02d\n",
+                  endPhase, unsigned(g_MatchFrameCounter2D), period, int(clock / 60), int(clock % 60));
     OutputDebugStringA(line);
     if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned) && g_Match) {
         delete g_Match;

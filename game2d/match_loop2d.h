@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // 1 playing, 2 pause menu, 3 instant replay, 0 leave.
-extern uint32_t MatchLoopState2D;
+extern uint32_t g_MatchLoopState2D;
 // Passes whose match tick answered "playing"; a pause request counts only from the fourth.
-extern uint32_t MatchFrameCounter2D;
+extern uint32_t g_MatchFrameCounter2D;
 
 // Runs the match and returns 1; the game-setup state byte tells how it ended (6 over, 8 abandoned).
 int MatchLoop();

@@ -102,7 +102,7 @@ int CPauseMenu::Run(CDisplay& display) {
     Remember(s_titleY, title);
     Remember(s_quitTitleY, quitTitle);
     // While the window is away the page routines write nothing: the page is drawn once it is back.
-    if (InactiveRedraw || DisplaySuspended)
+    if (g_InactiveRedraw || g_DisplaySuspended)
         redraw = 1;
     else if (redraw)
         Draw(display);

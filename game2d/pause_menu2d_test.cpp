@@ -191,11 +191,11 @@ TEST_F(PauseMenuTest, DrawsItsImagesOnlyAfterAChange) {
     EXPECT_EQ(TopOf(20), 65);
 
     // While the window is away nothing is drawn; the page comes back with it.
-    DisplaySuspended = InactiveRedraw = 1;
+    g_DisplaySuspended = g_InactiveRedraw = 1;
     menu().Run(*display);
     menu().Run(*display);
     EXPECT_EQ(shim::ddraw::presented_frames(), before + 2);
-    DisplaySuspended = InactiveRedraw = 0;
+    g_DisplaySuspended = g_InactiveRedraw = 0;
     menu().Run(*display);
     EXPECT_EQ(shim::ddraw::presented_frames(), before + 3);
 

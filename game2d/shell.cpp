@@ -10,7 +10,7 @@
 #include "base/timers.h"
 #include "engine/display_devices.h"
 #include "frontend/front_end.h"
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 #include "frontend/resource_cache.h"
 #include "game2d/cdisplay.h"
 #include "game2d/display2d.h"
@@ -95,7 +95,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
             break;
         if (pumped > 0)
             continue;
-        if (!RunFlag)
+        if (!g_RunFlag)
             break;
         GameMain();
     }
@@ -116,7 +116,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
         // The game may be running under this message's dispatch: the teardown ends the process rather than
         // return into a game whose objects it has freed.
-        RunFlag = 0;
+        g_RunFlag = 0;
         ShowCursorAgain();
         ExitGame();
     case WM_SIZE:
@@ -136,14 +136,14 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ACTIVATEAPP: {
         const bool active = wParam && GetForegroundWindow() == window && !IsIconic(window);
         if (active) {
-            RunFlag = 1;
+            g_RunFlag = 1;
             SetForegroundWindow(window);
-            DisplaySuspended = 0;
-            InactiveRedraw = 0;
+            g_DisplaySuspended = 0;
+            g_InactiveRedraw = 0;
         } else {
-            RunFlag = 0;
-            InactiveRedraw = 1;
-            DisplaySuspended = 1;
+            g_RunFlag = 0;
+            g_InactiveRedraw = 1;
+            g_DisplaySuspended = 1;
             SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOCOPYBITS);
         }
@@ -180,7 +180,7 @@ void GameMain() {
             RunFrontEndAndMatches(s_soundResult, [] { MatchLoop(); });
         }
     }
-    RunFlag = 0;
+    g_RunFlag = 0;
     ExitGame();
 }
 

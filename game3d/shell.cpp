@@ -17,7 +17,7 @@
 #include "engine/render_port.h"
 #include "frontend/config_dialog.h"
 #include "frontend/front_end.h"
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 #include "frontend/resource_cache.h"
 #include "game3d/port_choice.h"
 #include "input/controller_manager.h"
@@ -29,11 +29,11 @@
 #include "present/scene_art.h"
 #include "present/world.h"
 
-uint16_t IdWords[5];
+uint16_t g_IdWords[5];
 
 void InitIdWords() {
     for (int i = 0; i < 5; ++i)
-        IdWords[i] = uint16_t(i + 1);
+        g_IdWords[i] = uint16_t(i + 1);
 }
 
 namespace {
@@ -102,7 +102,7 @@ int GameInit(HINSTANCE instance, int showCommand) {
     DisplayDevicesEnumerate();
     uint32_t word;
     if (ShowConfigAtStart) {
-        word = ConfigDialog(instance, nullptr, StartingConfigFlags);
+        word = ConfigDialog(instance, nullptr, g_StartingConfigFlags);
         SetOptionGlobals(word);
         // A cancelled dialog (0) keeps the stored word; a word that could not be stored is this start's only.
         if (!WriteConfigWord(word) && HasKnownDisplayMode(word))
@@ -150,9 +150,9 @@ int GameInit(HINSTANCE instance, int showCommand) {
         return 0;
     }
     tPortSettings settings = MakePortSettings(MainWindow, choice);
-    WorldDetailLevel = 0;
-    WorldRinkPieces = 1;
-    WorldArenaStatics = 1;
+    g_WorldDetailLevel = 0;
+    g_WorldRinkPieces = 1;
+    g_WorldArenaStatics = 1;
     if (choice.primaryDriver) {
         tPort::display->SetDriverGuid(nullptr);
         SelectDisplayDevice(0);
@@ -236,7 +236,7 @@ void ExitGame() {
     }
     if (g_World)
         g_World->UnloadArt();
-    for (KeyedList& list : AnimationSets)
+    for (KeyedList& list : g_AnimationSets)
         list.Clear();
     GameShutdown();
     DisplayRelease(1);

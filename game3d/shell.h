@@ -21,7 +21,7 @@ void GameShutdown();
 // The teardown sequence; ends the process.
 [[noreturn]] void ExitGame();
 // Five 16-bit identifier words, set to 1-5 with the animation tables at start-up.
-extern uint16_t IdWords[5];
+extern uint16_t g_IdWords[5];
 void InitIdWords();
 // The sound system's servicing on the 16 ms tick, each routine behind its own ready flag.
 void SoundTick();

@@ -1,26 +1,25 @@
 #include "game3d/shell.h"
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "base/app_state.h"
+#include "base/file_access.h"
 #include "base/timer_wheel.h"
 #include "engine/display_devices.h"
+#include "engine/fatal_check.h"
+#include "engine/render_port.h"
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "match/game_data.h"
 #include "present/match_loop.h"
 #include "present/world.h"
-
-#include "base/file_access.h"
-#include "engine/fatal_check.h"
-#include "engine/render_port.h"
 #include "shim/machine/ddraw.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -72,7 +71,7 @@ protected:
         g_World = new World;
     }
     void TearDown() override {
-        MatchLoopState = 0;
+        g_MatchLoopState = 0;
         delete g_World;
         g_World = nullptr;
         delete g_ControllerManager;
@@ -92,7 +91,7 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
     EXPECT_EQ(SetupBytes()[73], 1); // no match: no debug key
     EXPECT_EQ(g_Keyboard->IsKeyDown('Y'), 1);
 
-    MatchLoopState = 1;
+    g_MatchLoopState = 1;
     SetupBytes()[74] = 1;
     SetupBytes()[75] = 0;
     Key('Y'); // boards off, and benches and glass with them
@@ -113,13 +112,13 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
         Key(t.key);
         EXPECT_EQ(SetupBytes()[t.byte], before ? 0 : 1) << char(t.key);
     }
-    const int hud[] = {HudNameTags, HudShown, HudReplayPanel};
+    const int hud[] = {g_HudNameTags, g_HudShown, g_HudReplayPanel};
     Key('N');
     Key('S');
     Key('U');
-    EXPECT_EQ(HudNameTags, !hud[0]);
-    EXPECT_EQ(HudShown, !hud[1]);
-    EXPECT_EQ(HudReplayPanel, !hud[2]);
+    EXPECT_EQ(g_HudNameTags, !hud[0]);
+    EXPECT_EQ(g_HudShown, !hud[1]);
+    EXPECT_EQ(g_HudReplayPanel, !hud[2]);
 
     // F in a window: the fixed frustum on, then off with the default frustum back.
     RigCamera& camera = g_World->CurrentRig()->Camera();

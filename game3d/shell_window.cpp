@@ -61,13 +61,13 @@ void DebugKey(WPARAM virtualKey) {
         ToggleSetupByte(76); // ice textures
         break;
     case 'N':
-        Toggle(HudNameTags);
+        Toggle(g_HudNameTags);
         break;
     case 'S':
-        Toggle(HudShown);
+        Toggle(g_HudShown);
         break;
     case 'U':
-        Toggle(HudReplayPanel);
+        Toggle(g_HudReplayPanel);
         break;
     case 'O':
         ToggleSetupByte(77); // shadows
@@ -135,7 +135,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (MatchLoopState)
+        if (g_MatchLoopState)
             DebugKey(wParam);
         break;
     default:

@@ -21,7 +21,7 @@ constexpr int32_t kRepeatMs = 100;
 } // namespace
 
 uint32_t (*ControllerMilliseconds)() = SystemMilliseconds;
-uint32_t ControllerDelayLength = 1;
+uint32_t g_ControllerDelayLength = 1;
 KeyboardDevice* g_Keyboard = nullptr;
 MenuInput* g_MenuInput = nullptr;
 int (*InputAttractMode)() = nullptr;
@@ -33,7 +33,7 @@ uint32_t (*InputPlayingPasses)() = nullptr;
 Controller::Controller() = default;
 
 uint32_t Controller::DelayWord(uint32_t state) {
-    const uint32_t length = ControllerDelayLength ? ControllerDelayLength : 1;
+    const uint32_t length = g_ControllerDelayLength ? g_ControllerDelayLength : 1;
     const uint32_t index = (g_ControllerManager ? g_ControllerManager->delayIndex : 0) % length;
     delayRing[index] = state;
     return delayRing[(index + 1) % length];

@@ -76,7 +76,7 @@ extern uint32_t (*ControllerMilliseconds)();
 
 // The delay of the controllers' rings: every controller reads back the word it has just stored, so input
 // reaches the game in the same frame.
-extern uint32_t ControllerDelayLength;
+extern uint32_t g_ControllerDelayLength;
 
 class KeyboardDevice;
 

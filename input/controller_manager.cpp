@@ -125,7 +125,7 @@ ControllerManager::~ControllerManager() {
 void ControllerManager::Poll() {
     if (MainWindow)
         PostMessageA(MainWindow, WM_PAINT, 0, 0);
-    delayIndex = (delayIndex + 1) % (ControllerDelayLength ? ControllerDelayLength : 1);
+    delayIndex = (delayIndex + 1) % (g_ControllerDelayLength ? g_ControllerDelayLength : 1);
     if (g_Keyboard)
         g_Keyboard->PollPlayers();
     for (uint32_t i = 0; i < joystickCount; ++i)

@@ -1,10 +1,10 @@
-#include "input/controller_manager.h"
-#include "shim/machine/desktop.h"
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "input/controller_manager.h"
+#include "shim/machine/desktop.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "shim/windows.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "match/actor.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "base/fixed_math.h"
 #include "match/event_hooks.h"
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/rink.h"
-#include "match/skater.h"
-#include "base/fixed_math.h"
 #include "match/scene_interface.h"
-
-#include <cmath>
-#include <cstdlib>
+#include "match/skater.h"
 
 namespace {
 

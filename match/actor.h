@@ -3,9 +3,9 @@
 // steps (friction, forward motion, gravity) and the motion sequences the actors animate by.
 #pragma once
 
-#include "match/motion_tables.h"
-
 #include <cstdint>
+
+#include "match/motion_tables.h"
 
 struct SceneObject;
 class Actor;

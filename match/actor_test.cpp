@@ -1,12 +1,13 @@
 #include "match/actor.h"
-#include "match/testing/match_harness.h"
-#include "match/puck.h"
-#include "match/referee.h"
-#include "match/team.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include "match/puck.h"
+#include "match/referee.h"
+#include "match/team.h"
+#include "match/testing/match_harness.h"
 
 namespace {
 

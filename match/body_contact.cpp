@@ -7,9 +7,9 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // checker's stumble, tempers, injuries and the penalty shot awarded for a hit on a breakaway.
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

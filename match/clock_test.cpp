@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "match/clock_timer.h"
-#include "match/testing/match_harness.h"
+#include "match/scene_interface.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-#include "match/scene_interface.h"
-
-#include <gtest/gtest.h>
+#include "match/testing/match_harness.h"
 
 namespace {
 

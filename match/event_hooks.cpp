@@ -1,14 +1,14 @@
 #include "match/event_hooks.h"
 
+#include <algorithm>
+
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/match_profile.h"
-#include "match/scoreclock.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
+#include "match/scoreclock.h"
 #include "match/sound_events.h"
-
-#include <algorithm>
+#include "match/team.h"
 
 namespace {
 

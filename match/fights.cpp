@@ -4,11 +4,11 @@
 #include "match/skater.h"
 
 #include "match/event_hooks.h"
-#include "match/skater_anims.h"
-#include "match/skater_util.h"
 #include "match/scene_interface.h"
+#include "match/skater_anims.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // fighters' penalties, and the onlookers who wait for the first fight to start.
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

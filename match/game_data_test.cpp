@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
-#include "match/testing/match_harness.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
-
-#include <gtest/gtest.h>
+#include "match/testing/match_harness.h"
 
 namespace {
 

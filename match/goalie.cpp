@@ -8,9 +8,9 @@
 #include "match/game_data.h"
 #include "match/goalie_saves.h"
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // net, freezing the puck under pressure, and the save tables.
 #include "match/game_data.h"
 #include "match/goalie_saves.h"
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A human's pad and buttons: pad directions that follow the camera, a pad steering a skater, switching
 // players, the drop pass and the goalie's buttons.
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

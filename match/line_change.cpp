@@ -1,5 +1,8 @@
 // How a team tires and rests its players and changes its lines, how it takes its places for a faceoff or
 // a penalty shot and wins the draw, and how it lines up at the start of a period.
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -7,11 +10,8 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include "match/team.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ void Team::CheckLineChange() {
         PlanLineChange();
 }
 
-LineChangeKeyQuery LineChangeKeyDown = nullptr;
-ControllerReadQuery ReadControllerInputs = nullptr;
+LineChangeKeyQuery g_LineChangeKeyDown = nullptr;
+ControllerReadQuery g_ReadControllerInputs = nullptr;
 
 bool Team::PlanLineChange(bool manual) {
     int m = Manpower();
@@ -207,7 +207,7 @@ void Team::RateUnits() {
 namespace {
 
 bool KeyDown(int side, int key) {
-    return LineChangeKeyDown && LineChangeKeyDown(side, key);
+    return g_LineChangeKeyDown && g_LineChangeKeyDown(side, key);
 }
 
 } // namespace
@@ -249,11 +249,11 @@ void Team::StartManualChange() {
 }
 
 bool Team::ReadInputs(int controller, ControllerReading* out) const {
-    if (!ReadControllerInputs || controller < 0 || controller >= controllerCount)
+    if (!g_ReadControllerInputs || controller < 0 || controller >= controllerCount)
         return false;
     const TeamController& c = controllers[controller];
     *out = ControllerReading{};
-    return ReadControllerInputs(c.number, c.device, out);
+    return g_ReadControllerInputs(c.number, c.device, out);
 }
 
 void Team::PutInChosenUnits() {

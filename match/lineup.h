@@ -2,10 +2,10 @@
 // TeamRecord's counts and unit table, a line-up block read from bytes.
 #pragma once
 
-#include "match/game_data.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "match/game_data.h"
 
 // A player's record, field by field (ratings 0-99 by byte position 63-82).
 struct PlayerInfo {

@@ -1,9 +1,9 @@
 // How skaters move: braking into a reversal, turning the body, steering to a target, staying out of the
 // nets, dekes and the skating animation.
-#include "match/testing/play_fixture.h"
-#include "match/skater_anims.h"
-
 #include <cstdlib>
+
+#include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

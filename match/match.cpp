@@ -1,5 +1,11 @@
 #include "match/match.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/fixed_math.h"
 #include "match/actor.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
@@ -8,28 +14,22 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/referee.h"
-#include "match/scoreclock.h"
-#include "match/team.h"
-#include "base/fixed_math.h"
 #include "match/scene_interface.h"
-#include "shim/crt.h"
+#include "match/scoreclock.h"
 #include "match/sound_events.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include "match/team.h"
+#include "shim/crt.h"
 
 Match* g_Match = nullptr;
 uint16_t MatchEndRequested = 0;
 uint16_t PeriodEndStage = 0;
-int32_t NearPuckDistance = 0;
+int32_t g_NearPuckDistance = 0;
 int32_t ChangeThreshold = 4095;
 ClockTimer* RealClock = nullptr;
-std::atomic<uint16_t> MatchTimerCount{0};
+std::atomic<uint16_t> g_MatchTimerCount{0};
 
 void MatchTimerTick() {
-    MatchTimerCount.fetch_add(1, std::memory_order_relaxed);
+    g_MatchTimerCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 int64_t SteadyClockSource::Counter() {
@@ -83,7 +83,7 @@ Match::Match(int32_t length, MatchEnvironment environment)
     playScripts = new PlayScript();
     g_Scoreclock = new Scoreclock(this, &gameClock);
     ChangeThreshold = periodLength <= 5 * 60 * kClockSecond ? 2730 : 4095;
-    NearPuckDistance = 0;
+    g_NearPuckDistance = 0;
     if (env.makeCamera)
         camera = env.makeCamera();
     lastCounter = env.clock->Counter();
@@ -136,7 +136,7 @@ Match::~Match() {
 // The tick
 
 int Match::CountTicksFromTimer() const {
-    float seconds = static_cast<float>(MatchTimerCount.load()) * 0.0068587102f;
+    float seconds = static_cast<float>(g_MatchTimerCount.load()) * 0.0068587102f;
     int ticks = static_cast<int>((seconds + 0.0083) * 60.24096479634275);
     float remainder = seconds - static_cast<float>(ticks) * 0.0166f;
     if (std::fabs(remainder) > 0.006308f && (tickCounter & 1)) {
@@ -206,7 +206,7 @@ MatchPhase Match::Tick() {
         // A frame stands for at least two calls of the 7 ms timer (one tick or more); a timer that has
         // stopped counting must not hang the game in this loop.
         if (env.waitForMatchTimer)
-            while (MatchTimerCount.load() < 2 && env.waitForMatchTimer()) {
+            while (g_MatchTimerCount.load() < 2 && env.waitForMatchTimer()) {
             }
         ticks = CountTicksFromTimer();
     } else {
@@ -215,7 +215,7 @@ MatchPhase Match::Tick() {
     FrameTicks = static_cast<uint16_t>(ticks & 15);
     if (FrameTicks == 0)
         FrameTicks = 1;
-    MatchTimerCount = 0;
+    g_MatchTimerCount = 0;
     FrameDecay = static_cast<int16_t>(-34 * FrameTicks);
     ++tickCounter;
 
@@ -340,7 +340,7 @@ void Match::StartGame() {
         camera->SetSituation(kCameraPeriodStart);
     RecordPeriodStart();
     ChooseFocusActor();
-    MatchTimerCount = 0;
+    g_MatchTimerCount = 0;
     fightsAllowed = g_GameData && g_GameData->setup.FightsRule() != 0;
     for (FightRecord& f : fights)
         f.meetX = f.meetY = 0;
@@ -379,7 +379,7 @@ void Match::StartNextPeriod() {
         camera->SetSituation(kCameraPeriodStart);
     RecordPeriodStart();
     ResetFocus();
-    MatchTimerCount = 0;
+    g_MatchTimerCount = 0;
     MatchEndRequested = 0;
 }
 

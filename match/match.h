@@ -2,13 +2,13 @@
 // the rules and the focus of the cameras.
 #pragma once
 
-#include "match/clock_timer.h"
-#include "match/rink.h"
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "match/clock_timer.h"
+#include "match/rink.h"
 
 class Actor;
 class Team;
@@ -227,10 +227,10 @@ public:
 extern Match* g_Match;
 extern uint16_t MatchEndRequested;
 extern uint16_t PeriodEndStage;
-extern int32_t NearPuckDistance;
+extern int32_t g_NearPuckDistance;
 extern int32_t ChangeThreshold;
 extern ClockTimer* RealClock;
-extern std::atomic<uint16_t> MatchTimerCount;
+extern std::atomic<uint16_t> g_MatchTimerCount;
 void MatchTimerTick();
 
 // The delay (16.16 s) and faceoff of each stoppage play state.

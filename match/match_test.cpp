@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "match/game_data.h"
 #include "match/match_profile.h"
 #include "match/puck.h"
@@ -6,8 +8,6 @@
 #include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "shim/crt.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(MatchFlow, FaceoffSetUpRefereeAndDrop) {
     EXPECT_TRUE(g_Puck->passTarget->role == 3 || g_Puck->passTarget->role == 4);
     EXPECT_NE(std::find(h.camera->situations.begin(), h.camera->situations.end(), 1),
               h.camera->situations.end());
-    EXPECT_EQ(NearPuckDistance, 3000);
+    EXPECT_EQ(g_NearPuckDistance, 3000);
 }
 
 TEST(MatchFlow, ClockRunsDownAtTwiceRealTimeAndThePeriodEnds) {
@@ -462,7 +462,7 @@ TEST(Game2d, SameSimulationWithItsOwnConstantsAndTimer) {
     };
     const Case cases[] = {{2, false, 1}, {3, false, 1}, {5, false, 2}, {5, true, 2}, {38, false, 16}};
     for (const Case& c : cases) {
-        MatchTimerCount = c.calls;
+        g_MatchTimerCount = c.calls;
         h.match->tickCounter = c.odd ? 1 : 0;
         EXPECT_EQ(h.match->CountTicksFromTimer(), c.ticks) << c.calls;
     }

@@ -1,10 +1,10 @@
 #include "match/motion_tables.h"
 
+#include <cstring>
+
 #include "match/actor.h"
 #include "match/match_profile.h"
 #include "match/skater_anims.h"
-
-#include <cstring>
 
 namespace AnimTables {
 

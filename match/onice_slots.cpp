@@ -1,11 +1,11 @@
 #include "match/onice_slots.h"
 
+#include <cstdlib>
+
 #include "match/match.h"
 #include "match/puck.h"
 #include "match/rink.h"
 #include "match/team.h"
-
-#include <cstdlib>
 
 OnIceSlots* g_OnIceSlots = nullptr;
 

@@ -6,11 +6,11 @@
 #include "match/game_data.h"
 #include "match/play_script.h"
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
-int32_t LastLeadPointX = 0, LastLeadPointY = 0;
+int32_t g_LastLeadPointX = 0, g_LastLeadPointY = 0;
 
 namespace {
 
@@ -284,12 +284,12 @@ bool Skater::PassLeadPoint(Skater* receiver, int32_t speed, int32_t* angle, int3
             to = PolarTo(g_Puck->x, g_Puck->y, px, py);
             *angle = to.angle;
             *distance = to.distance;
-            LastLeadPointX = px;
-            LastLeadPointY = py;
+            g_LastLeadPointX = px;
+            g_LastLeadPointY = py;
             return true;
         }
     }
-    LastLeadPointX = LastLeadPointY = 0;
+    g_LastLeadPointX = g_LastLeadPointY = 0;
     return false;
 }
 

@@ -1,8 +1,8 @@
 // Passes and the behaviours that place the skaters: choosing a receiver, leading him, forward passes,
 // the breakaway's path, the faceoff, the pressure on a skater and what the dispatch gives a receiver or a
 // skater whose puck is too fresh to shoot.
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

@@ -2,19 +2,19 @@
 // stoppage (a delayed penalty lets play run until the offending team touches the puck) and served on
 // clocks that run with the game clock; the manpower and the man-advantage clock they give; penalty shots;
 // and the registration, spot and penalties of fights.
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/puck.h"
-#include "match/scoreclock.h"
-#include "match/skater_util.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
+#include "match/scoreclock.h"
+#include "match/skater_basics.h"
+#include "match/team.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // penalties being served on clocks that run with the game clock.
 #pragma once
 
-#include "match/clock_timer.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "match/clock_timer.h"
 
 struct RosterEntry;
 

@@ -1,12 +1,12 @@
 // Whole periods between the stand-in teams 8 and 17 with every rule of play on that the computer teams
 // play to (offside, icing, penalties, injuries, fights, line changes): the goalies save, passes are
 // received, players are hit, every kind of stoppage happens, and the statistics add up.
-#include "match/game_data.h"
-#include "match/testing/teams_fixture.h"
+#include <map>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "match/game_data.h"
+#include "match/testing/teams_fixture.h"
 
 namespace {
 

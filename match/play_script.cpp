@@ -1,5 +1,8 @@
 #include "match/play_script.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/file_access.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
@@ -8,9 +11,6 @@
 #include "match/rink.h"
 #include "match/skater.h"
 #include "match/team.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 PassReceiverRecord PassReceivers;
 

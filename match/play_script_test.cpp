@@ -1,8 +1,8 @@
 // The play-script interpreter on small purpose-built scripts, and the assembler that writes them.
+#include <gtest/gtest.h>
+
 #include "match/rink.h"
 #include "match/testing/teams_fixture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The two games' builds of one simulation: the same seeded match under game3d's and game2d's profiles,
 // with each difference where the sprite game has it and the rest alike.
-#include "match/testing/play_fixture.h"
+#include <cstdlib>
+#include <vector>
+
 #include "match/referee.h"
 #include "match/scoreclock.h"
 #include "match/skater_anims.h"
-
-#include <cstdlib>
-#include <vector>
+#include "match/testing/play_fixture.h"
 
 namespace {
 
@@ -130,10 +130,10 @@ TEST(Profiles, TheSpriteFrameWaitsForTheMatchTimerButNotForever) {
     h.match->env.waitForMatchTimer = [&] {
         ++waits;
         if (counting)
-            ++MatchTimerCount;
+            ++g_MatchTimerCount;
         return counting;
     };
-    MatchTimerCount = 0;
+    g_MatchTimerCount = 0;
     EXPECT_EQ(h.match->Tick(), kPhasePlaying);
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(FrameTicks, 1);

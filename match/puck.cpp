@@ -1,15 +1,15 @@
 #include "match/puck.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/fixed_math.h"
 #include "match/event_hooks.h"
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/rink.h"
-#include "match/team.h"
-#include "base/fixed_math.h"
 #include "match/scene_interface.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include "match/team.h"
 
 Puck* g_Puck = nullptr;
 

@@ -1,14 +1,14 @@
 #include "match/referee.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/rink.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
 #include "match/sound_events.h"
-
-#include <algorithm>
-#include <cstdlib>
+#include "match/team.h"
 
 GoalNetPair* g_GoalNets = nullptr;
 

@@ -1,11 +1,11 @@
 #include "match/rink.h"
 
-#include "base/fixed_math.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+
+#include "base/fixed_math.h"
 
 RinkZones* g_RinkZones = nullptr;
 GameRandom g_GameRandom;

@@ -1,16 +1,16 @@
 // The rules engine: puck zones, goals, offside, icing, the two-line pass, stoppages with their real-time
 // delays, faceoff set-up and the drop, and the end of the period.
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/puck.h"
 #include "match/referee.h"
-#include "match/scoreclock.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
+#include "match/scoreclock.h"
 #include "match/sound_events.h"
-
-#include <cstdlib>
+#include "match/team.h"
 
 namespace {
 
@@ -550,7 +550,7 @@ int Match::UpdateRules() {
                 g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
                 ResetFocus();
             }
-            NearPuckDistance = 3000;
+            g_NearPuckDistance = 3000;
         } else if (stoppageTimer->Value() >= kFaceoffQuietTime) {
             ChooseFocusActor();
         } else {
@@ -586,7 +586,7 @@ int Match::UpdateRules() {
         faceoffSpot = 0;
         faceoffX = faceoffY = 0;
         gameClock.Stop();
-        NearPuckDistance = 6000;
+        g_NearPuckDistance = 6000;
         g_HomeTeam->PauseClocks();
         g_AwayTeam->PauseClocks();
         CallPendingPenalties();

@@ -1,13 +1,13 @@
 #include "match/scoreclock.h"
 
+#include <cstdlib>
+
 #include "match/clock_timer.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/match_profile.h"
-#include "match/team.h"
 #include "match/scene_interface.h"
-
-#include <cstdlib>
+#include "match/team.h"
 
 Scoreclock* g_Scoreclock = nullptr;
 

@@ -8,9 +8,9 @@
 #include "match/game_data.h"
 #include "match/play_script.h"
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 
@@ -434,7 +434,7 @@ void Skater::SetUpOneTimer(bool scripted) {
     int32_t puckSpeed = WholeUnits(g_Puck->speed);
     int32_t arrives = puckSpeed > 0 ? toPuck.Whole() / puckSpeed : INT32_MAX;
     if (!scripted && (arrives > 18 || toNet > 1700)) {
-        int32_t f = PolarTo(x, y, LastLeadPointX, LastLeadPointY).angle;
+        int32_t f = PolarTo(x, y, g_LastLeadPointX, g_LastLeadPointY).angle;
         int32_t wx = WholeUnits(x), px = WholeUnits(g_Puck->x);
         if (Abs(wx) >= 500 && (wx < 0) == (px < 0))
             f = Wrap(f + AngleDiff(f, toPuck.angle) / 2);

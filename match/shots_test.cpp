@@ -1,7 +1,7 @@
 // Shots, pokes, the burst and taking a loose puck.
 #include "match/event_hooks.h"
-#include "match/testing/play_fixture.h"
 #include "match/skater_anims.h"
+#include "match/testing/play_fixture.h"
 
 namespace {
 

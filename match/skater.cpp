@@ -2,6 +2,9 @@
 // response, the rush classification and the two-stage AI dispatch.
 #include "match/skater.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -9,12 +12,9 @@
 #include "match/play_script.h"
 #include "match/puck.h"
 #include "match/rink.h"
+#include "match/scene_interface.h"
 #include "match/skater_anims.h"
 #include "match/team.h"
-#include "match/scene_interface.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -277,7 +277,7 @@ void Skater::MarkNearPuck() {
     if (CarriesPuck()) {
         nearPuck = 1;
     } else if (g_Puck && g_OnIceSlots && team && team->nearPuckCount < 2 &&
-               g_OnIceSlots->Distance(tableSlot, g_Puck->slot) < NearPuckDistance) {
+               g_OnIceSlots->Distance(tableSlot, g_Puck->slot) < g_NearPuckDistance) {
         nearPuck = 1;
     }
     if (nearPuck && team)

@@ -9,9 +9,9 @@
 // the locomotion turns them into motion.
 #pragma once
 
-#include "match/actor.h"
-
 #include <cstdint>
+
+#include "match/actor.h"
 
 class Team;
 class Skater;
@@ -482,7 +482,7 @@ struct NearestTwo {
 void ReleasePass(Skater* receiver, int32_t angle, int32_t speed);
 
 // The lead point of the last pass computed (16.16), read by Skater::SetUpOneTimer.
-extern int32_t LastLeadPointX, LastLeadPointY;
+extern int32_t g_LastLeadPointX, g_LastLeadPointY;
 
 // The pad directions follow the camera: the camera's heading in eighths of a turn.
 extern uint8_t PadOctant;

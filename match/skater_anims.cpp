@@ -1,9 +1,9 @@
 #include "match/skater_anims.h"
 
+#include <cstring>
+
 #include "match/actor.h"
 #include "match/skater.h"
-
-#include <cstring>
 
 namespace Seq {
 MotionSequence Stand, Ready, Stride, Sprint, Glide;

@@ -5,9 +5,9 @@
 #include "match/skater.h"
 
 #include "match/skater_anims.h"
-#include "match/skater_util.h"
+#include "match/skater_basics.h"
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 namespace {
 

@@ -2,6 +2,9 @@
 // assists, the goalie.
 #include "match/team.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -10,9 +13,6 @@
 #include "match/rink.h"
 #include "match/scene_interface.h"
 #include "match/skater_anims.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 Team* g_HomeTeam = nullptr;
 Team* g_AwayTeam = nullptr;

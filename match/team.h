@@ -7,14 +7,14 @@
 // a roster index (255 and indices without a roster entry are "empty").
 #pragma once
 
+#include <cstdint>
+
 #include "match/actor.h"
 #include "match/clock_timer.h"
 #include "match/lineup.h"
 #include "match/onice_slots.h"
 #include "match/penalty_box.h"
 #include "match/skater.h"
-
-#include <cstdint>
 
 class Team;
 class Skater;
@@ -261,7 +261,7 @@ private:
 // team; Insert, Delete, Home, End, Page Up or Page Down for the away team), keys 1-7 the unit keys (1-7 for
 // the home team, F1-F7 for the away team). The game sets it to its keyboard; none means no keyboard.
 using LineChangeKeyQuery = bool (*)(int side, int key);
-extern LineChangeKeyQuery LineChangeKeyDown;
+extern LineChangeKeyQuery g_LineChangeKeyDown;
 
 // A human controller's inputs this frame as the match reads them: bit n of held and pressed (newly pressed
 // this frame) is input n (0 up, 1 down, 2 left, 3 right, 6 + k button k); actions is the device's action
@@ -276,7 +276,7 @@ constexpr int kInputChangeLines = 12; // button 6
 // The controllers, asked by the setup's controller number (1-8) and device. The game sets it to its
 // controller manager; none means the match reads no controller.
 using ControllerReadQuery = bool (*)(int number, uint32_t device, ControllerReading* out);
-extern ControllerReadQuery ReadControllerInputs;
+extern ControllerReadQuery g_ReadControllerInputs;
 
 // A place on the celebration hexagon (radius 600, times the scale), corner 0-5 (taken modulo 6).
 void CelebrationPlace(int corner, int scale, int32_t* dx, int32_t* dy);

@@ -1,11 +1,11 @@
 // A whole period between the stand-in teams 8 and 17, played by the play scripts of the stand-in data.
-#include "match/testing/teams_fixture.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/testing/teams_fixture.h"
 
 namespace {
 

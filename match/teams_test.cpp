@@ -1,14 +1,13 @@
 // Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
 // places, and the skaters' speeds and dispatch.
-#include "match/testing/teams_fixture.h"
+#include <set>
+
+#include <gtest/gtest.h>
 
 #include "match/event_hooks.h"
 #include "match/match_profile.h"
 #include "match/referee.h"
-
-#include <gtest/gtest.h>
-
-#include <set>
+#include "match/testing/teams_fixture.h"
 
 namespace {
 
@@ -499,7 +498,7 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     Team* t = g_HomeTeam;
     t->AddController(0, 1, 0x80);
     std::memset(s_keys, 0, sizeof s_keys);
-    LineChangeKeyDown = [](int side, int key) { return s_keys[side][key]; };
+    g_LineChangeKeyDown = [](int side, int key) { return s_keys[side][key]; };
     int shown = m.h.scene.lineChangeCalls;
     // Hold the space bar: the choice starts and the overlay shows.
     s_keys[0][0] = true;
@@ -533,7 +532,7 @@ TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
     EXPECT_EQ(t->manualStage, 0);
     // The away team's keys are its own: nothing happened there.
     EXPECT_EQ(g_AwayTeam->manualStage, 0);
-    LineChangeKeyDown = nullptr;
+    g_LineChangeKeyDown = nullptr;
 }
 
 // A pad per controller number: what is held, and what was pressed this frame.
@@ -555,14 +554,14 @@ struct ScriptedPadsForTeams {
     static inline uint32_t pressed = 0;
     ScriptedPadsForTeams() {
         pressed = 0;
-        ReadControllerInputs = [](int number, uint32_t, ControllerReading* out) {
+        g_ReadControllerInputs = [](int number, uint32_t, ControllerReading* out) {
             if (number != 1)
                 return false;
             out->pressed = pressed;
             return true;
         };
     }
-    ~ScriptedPadsForTeams() { ReadControllerInputs = nullptr; }
+    ~ScriptedPadsForTeams() { g_ReadControllerInputs = nullptr; }
 };
 
 // A press seen for one frame, as a controller reports it.
@@ -576,9 +575,9 @@ struct PadsInstalled {
     PadsInstalled() {
         for (Pad& p : s_pads)
             p = Pad{};
-        ReadControllerInputs = ReadPad;
+        g_ReadControllerInputs = ReadPad;
     }
-    ~PadsInstalled() { ReadControllerInputs = nullptr; }
+    ~PadsInstalled() { g_ReadControllerInputs = nullptr; }
 };
 
 TEST(LineChanges, AControllersButtonChoosesALine) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/fixed_math.h"
 #include "match/game_data.h"
 #include "match/puck.h"
-#include "base/fixed_math.h"
 #include "present/camera_director.h"
 
 namespace {

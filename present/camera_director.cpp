@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "base/fixed_math.h"
+#include "frontend/text_table.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/puck.h"
 #include "match/skater.h"
 #include "match/team.h"
-#include "base/fixed_math.h"
-#include "frontend/text_table.h"
 
 CameraDirector* g_CameraDirector = nullptr;
 

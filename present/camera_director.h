@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "match/scene_interface.h"
 #include "present/camera.h"
 #include "present/camera_classes.h"
-#include "match/scene_interface.h"
 
 // One node of a fly-in script.
 struct CameraKeyframe {

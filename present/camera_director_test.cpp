@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "match/testing/match_harness.h"
-#include "match/puck.h"
 #include "base/fixed_math.h"
 #include "frontend/text_table.h"
+#include "match/puck.h"
+#include "match/testing/match_harness.h"
 
 namespace {
 

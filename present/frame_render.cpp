@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/display_devices.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
@@ -12,7 +13,6 @@
 #include "engine/render_port.h"
 #include "engine/texture.h"
 #include "match/game_data.h"
-#include "engine/display_devices.h"
 #include "present/hud.h"
 #include "present/instant_replay.h"
 #include "present/shadow_sprites.h"
@@ -198,7 +198,7 @@ int ChooseDetail(float x, float y, float z, float* cameraPoint) {
     const float point[3] = {x, y, z};
     tPort::TransformPoint(point, cameraPoint);
     const float depth = cameraPoint[2];
-    switch (WorldDetailLevel) {
+    switch (g_WorldDetailLevel) {
     case 3:
         if (depth < 0.0f || depth > 900.0f)
             return 0;
@@ -320,7 +320,7 @@ void World::RenderFrame() {
 }
 
 void World::DrawArena() {
-    const bool shown = WorldRinkPieces != 0;
+    const bool shown = g_WorldRinkPieces != 0;
     tPort::SetRenderState(kStateDepthSort, 0);
     tPort::SetRenderState(kStateFilter, 0);
     if (SetupByte(kSetupIce) && shown && models.ice[0]) {
@@ -440,10 +440,10 @@ void World::DrawSceneObjects() {
             const uint32_t code = (o->flags >> kScenePositionShift) & 7;
             const bool goalie = code == kScenePositionGoalie;
             float cameraPoint[3];
-            const int detail = WorldDetailLevel == 0
+            const int detail = g_WorldDetailLevel == 0
                                    ? 2
                                    : ChooseDetail(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f, cameraPoint);
-            if (const int level = JerseyLevel(WorldDetailLevel, g_TextureLevelMask, detail); level > 0) {
+            if (const int level = JerseyLevel(g_WorldDetailLevel, g_TextureLevelMask, detail); level > 0) {
                 tMaterial* const* jersey = goalie ? materials.goalieJersey : materials.skaterJersey;
                 for (int set = 0; set < 2; ++set)
                     if (jersey[set])

@@ -61,7 +61,7 @@ TEST_F(FrameTest, AShortFrameIsHeldAndALongOneIsNot) {
 }
 
 TEST(Detail, ThePlayersJerseyLevelFollowsHisDepth) {
-    const int saved = WorldDetailLevel;
+    const int saved = g_WorldDetailLevel;
     float identity[12];
     MatrixIdentity(identity);
     tPort::LoadMatrix(identity);
@@ -69,19 +69,19 @@ TEST(Detail, ThePlayersJerseyLevelFollowsHisDepth) {
         float depth;
         int detail;
     } cases[] = {{-1, 0}, {0, -1}, {0.5f, 2}, {600, 2}, {600.1f, 1}, {900, 1}, {900.1f, 0}};
-    WorldDetailLevel = 3;
+    g_WorldDetailLevel = 3;
     for (const Case& c : cases) {
         float camera[3];
         EXPECT_EQ(ChooseDetail(0, 0, c.depth, camera), c.detail) << c.depth;
         EXPECT_FLOAT_EQ(camera[2], c.depth);
     }
     float camera[3];
-    WorldDetailLevel = 1;
+    g_WorldDetailLevel = 1;
     EXPECT_EQ(ChooseDetail(0, 0, 5000, camera), 2);
-    WorldDetailLevel = 2;
+    g_WorldDetailLevel = 2;
     EXPECT_EQ(ChooseDetail(0, 0, 5000, camera), 1);
     EXPECT_EQ(ChooseDetail(0, 0, 50, camera), 2);
-    WorldDetailLevel = saved;
+    g_WorldDetailLevel = saved;
 
     struct Level {
         int mode, mask, detail, level;

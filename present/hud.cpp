@@ -287,7 +287,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const HudItem* item = queue.Pop();
         if (!item)
             break;
-        if (!HudShown)
+        if (!g_HudShown)
             continue;
         if (frame.demo && !captionDrawn) {
             painter.DemoCaption();
@@ -297,7 +297,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         const uint32_t kind = item->flags & 0x3F;
         switch (kind) {
         case kScenePlayer: {
-            if (!HudNameTags || frame.pauseOpen)
+            if (!g_HudNameTags || frame.pauseOpen)
                 break;
             char text[40];
             TagText(frame, (item->flags & kAwayBit) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7, text,
@@ -318,7 +318,7 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         case 20:
         case 21: DrawMessage(kind, *item, frame, painter); break;
         case 53: {
-            if (!HudReplayPanel || !frame.replayPanelLoaded)
+            if (!g_HudReplayPanel || !frame.replayPanelLoaded)
                 break;
             HudBlit blit;
             if (ReplayPanelPiece(o.tag, frame.replayControlMode, o.x, o.y, &blit))

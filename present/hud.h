@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "present/hud_layout.h"
 #include "match/scene_interface.h"
+#include "present/hud_layout.h"
 
 struct LineChangeOverlay;
 struct PlayerRecord;

@@ -1,15 +1,14 @@
-#include "present/hud_layout.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/app_state.h"
 #include "match/game_data.h"
 #include "present/hud.h"
+#include "present/hud_layout.h"
 #include "present/line_change_overlay.h"
 
 namespace {
@@ -125,7 +124,7 @@ TEST(HudMessages, StripsAndBoxesByKind) {
     EXPECT_EQ(panel.y, 11);
 }
 
-TEST(HudReplayPanel, PiecesByControlMode) {
+TEST(g_HudReplayPanel, PiecesByControlMode) {
     HudBlit b;
     ASSERT_TRUE(ReplayPanelPiece(1, 4, 5, 5, &b));
     EXPECT_EQ(b.top, 107);
@@ -370,11 +369,11 @@ TEST(Hud, DrainsTheQueueByKind) {
     DrawHud(queue, f, paused);
     EXPECT_TRUE(paused.tags.empty());
     EXPECT_TRUE(paused.blits.empty());
-    HudShown = 0;
+    g_HudShown = 0;
     queue.Push(board);
     RecordingPainter off;
     DrawHud(queue, f, off);
-    HudShown = 1;
+    g_HudShown = 1;
     EXPECT_TRUE(off.blits.empty());
     EXPECT_EQ(queue.Count(), 0u);
     // More items than the queue holds are dropped, never written past it.

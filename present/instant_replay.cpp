@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "match/scene_interface.h"
 #include "present/camera.h"
 #include "present/camera_director.h"
 #include "present/hud_layout.h"
 #include "present/replay_ring.h"
-#include "match/scene_interface.h"
 
 InstantReplay g_InstantReplay;
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "match/testing/recording_scene.h"
 #include "present/camera.h"
 #include "present/camera_director.h"
-#include "match/testing/recording_scene.h"
 #include "present/replay_ring.h"
 
 namespace {

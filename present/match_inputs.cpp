@@ -4,8 +4,8 @@
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "match/team.h"
-#include "sound/sound_system.h"
 #include "shim/windows.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ int AttractMode() {
 void InstallMatchInputs(uint32_t (*playingPasses)()) {
     InputPlayingPasses = playingPasses;
     InputAttractMode = AttractMode;
-    LineChangeKeyDown = LineChangeKeyOfKeyboard;
-    ReadControllerInputs = ReadControllerOfManager;
+    g_LineChangeKeyDown = LineChangeKeyOfKeyboard;
+    g_ReadControllerInputs = ReadControllerOfManager;
 }
 
 int WaitForEndOfSpeech() {

@@ -21,14 +21,14 @@
 #include "present/instant_replay.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
-#include "sound/sound_posters.h"
-#include "sound/sound_system.h"
 #include "present/surface2d.h"
 #include "present/world.h"
 #include "shim/windows.h"
+#include "sound/sound_posters.h"
+#include "sound/sound_system.h"
 
-uint32_t MatchLoopState = kLoopLeave;
-uint32_t MatchFrameCounter = 0;
+uint32_t g_MatchLoopState = kLoopLeave;
+uint32_t g_MatchFrameCounter = 0;
 Surface2D* g_DemoCaption = nullptr;
 
 namespace {
@@ -81,7 +81,7 @@ void Note(const char* text, int value) {
 }
 
 uint32_t PlayingPasses() {
-    return MatchFrameCounter;
+    return g_MatchFrameCounter;
 }
 
 void PollControllers() {
@@ -147,7 +147,7 @@ void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, i
 int MatchLoop() {
     Note("loading", 0);
     InstallMatchInputs(PlayingPasses);
-    MatchFrameCounter = 0;
+    g_MatchFrameCounter = 0;
     if (g_ResourceCache)
         g_ResourceCache->Trim();
     if (g_Keyboard) {
@@ -194,7 +194,7 @@ int MatchLoop() {
         if (!DisplayActive)
             continue;
         GameWheel.AdvanceTo(GameTickCount.load());
-        MatchLoopState = state;
+        g_MatchLoopState = state;
         const uint32_t before = state;
         World* world = g_World;
         CameraDirector* director = Director();
@@ -227,7 +227,7 @@ int MatchLoop() {
                 }
                 break;
             case kPhasePlaying:
-                ++MatchFrameCounter;
+                ++g_MatchFrameCounter;
                 break;
             case kPhasePeriodOver:
                 if (director)
@@ -294,7 +294,7 @@ int MatchLoop() {
             Note("state", int(state));
     }
 
-    MatchLoopState = kLoopLeave;
+    g_MatchLoopState = kLoopLeave;
     Timers::DisableMatchTick();
     if (setup && (setup->State() == kStateEnded || setup->State() == kStateAbandoned)) {
         delete g_Match;

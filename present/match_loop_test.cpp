@@ -12,13 +12,13 @@
 #include "input/controller_manager.h"
 #include "match/actor.h"
 #include "match/game_data.h"
-#include "match/testing/stand_in_teams.h"
 #include "match/lineup.h"
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/motion_tables.h"
 #include "match/sound_events.h"
 #include "match/testing/recording_sound_sink.h"
+#include "match/testing/stand_in_teams.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
 #include "present/match_loop.h"
@@ -51,11 +51,11 @@ public:
             }
             return;
         }
-        if (!pressed && MatchFrameCounter == 1 && g_Keyboard) {
+        if (!pressed && g_MatchFrameCounter == 1 && g_Keyboard) {
             g_Keyboard->pauseRequest = 1;
             pressed = true;
         }
-        if (MatchLoopState == kLoopPaused && g_Keyboard && !g_Keyboard->KeyPending())
+        if (g_MatchLoopState == kLoopPaused && g_Keyboard && !g_Keyboard->KeyPending())
             g_Keyboard->KeyDown(VK_ESCAPE, 0);
     }
     uint32_t ms = 0;
@@ -68,7 +68,7 @@ public:
 class CountingSink : public RecordingSoundSink {
 public:
     int OnSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) override {
-        frames.push_back(MatchFrameCounter);
+        frames.push_back(g_MatchFrameCounter);
         return RecordingSoundSink::OnSoundEvent(code, a, b, c);
     }
     std::vector<uint32_t> frames;
@@ -119,10 +119,10 @@ protected:
 TEST_F(MatchLoopTest, AMatchIsPausedResumedAndPlayedToTheEndOfItsPeriod) {
     EXPECT_EQ(MatchLoop(), 1);
     EXPECT_EQ(data->setup.State(), kStateQuit);
-    EXPECT_EQ(MatchLoopState, kLoopLeave);
+    EXPECT_EQ(g_MatchLoopState, kLoopLeave);
     EXPECT_EQ(g_Match, nullptr);
     // One minute of game clock is half a minute of play: about a thousand frames of 30 ms.
-    EXPECT_GT(MatchFrameCounter, 800u);
+    EXPECT_GT(g_MatchFrameCounter, 800u);
     const std::vector<int> codes = Codes();
     // The pause asked for in the first frame of play waits until three frames were played; then the match
     // plays on.
@@ -193,9 +193,9 @@ TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsI
         case kPlay:
             ringWrapped |= ring.write < lastWrite;
             lastWrite = ring.write;
-            if (MatchFrameCounter == kPauseAt)
+            if (g_MatchFrameCounter == kPauseAt)
                 g_Keyboard->pauseRequest = 1;
-            if (MatchLoopState == kLoopPaused)
+            if (g_MatchLoopState == kLoopPaused)
                 next(kPaused);
             break;
         case kPaused:
@@ -206,7 +206,7 @@ TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsI
                 Press(VK_DOWN);
             if (framesInStep == 5)
                 Press(VK_RETURN, 28);
-            if (MatchLoopState == kLoopReplay)
+            if (g_MatchLoopState == kLoopReplay)
                 next(kReplay);
             break;
         case kReplay:
@@ -217,22 +217,22 @@ TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsI
             Hold(VK_NEXT, framesInStep >= 40 && framesInStep < 52);
             if (framesInStep == 60)
                 Press(VK_ESCAPE);
-            if (MatchLoopState == kLoopPaused)
+            if (g_MatchLoopState == kLoopPaused)
                 next(kBackInMenu);
             break;
         case kBackInMenu:
-            if (MatchLoopState == kLoopPaused)
+            if (g_MatchLoopState == kLoopPaused)
                 atResume = SimulationState();
             if (framesInStep == 3)
                 Press(VK_ESCAPE);
-            if (MatchLoopState == kLoopPlaying)
+            if (g_MatchLoopState == kLoopPlaying)
                 next(kPlayOn);
             break;
         case kPlayOn:
             ++playingAfterResume;
             if (framesInStep == 30)
                 g_Keyboard->pauseRequest = 1;
-            if (MatchLoopState == kLoopPaused)
+            if (g_MatchLoopState == kLoopPaused)
                 next(kQuitting);
             break;
         case kQuitting:

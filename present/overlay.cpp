@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/bitmap_reader.h"
-#include "frontend/font.h"
-#include "frontend/gfx_element.h"
-#include "present/surface2d.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
-#include "engine/display_devices.h"
+#include "frontend/font.h"
+#include "frontend/gfx_element.h"
 #include "present/scene_files.h"
+#include "present/surface2d.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ constexpr int kBlitTries = 1000;
 constexpr int kTextMargin = 3;
 
 IDirectDraw* DirectDraw() {
-    return tPort::display ? tPort::display->GetDirectDraw() : DirectDraw2D;
+    return tPort::display ? tPort::display->GetDirectDraw() : g_DirectDraw2D;
 }
 
 IDirectDrawSurface* BackSurface() {
     tDDSurface* back = tPort::GetBackSurface();
-    return back ? back->GetSurface() : BackSurface2D;
+    return back ? back->GetSurface() : g_BackSurface2D;
 }
 
 // An off-screen surface in system memory; null when none could be made.
@@ -170,9 +170,9 @@ bool Overlay::LoadBmp(BmpReader& reader) {
                 }
                 if (bytes != 2 && bytes != 4)
                     continue; // other depths stay blank
-                const uint8_t r = ColourRemap.red[colours[3 * index]];
-                const uint8_t g = ColourRemap.green[colours[3 * index + 1]];
-                const uint8_t b = ColourRemap.blue[colours[3 * index + 2]];
+                const uint8_t r = g_ColourRemap.red[colours[3 * index]];
+                const uint8_t g = g_ColourRemap.green[colours[3 * index + 1]];
+                const uint8_t b = g_ColourRemap.blue[colours[3 * index + 2]];
                 const uint32_t pixel = PackChannel(r, format.dwRBitMask) | PackChannel(g, format.dwGBitMask) |
                                        PackChannel(b, format.dwBBitMask);
                 for (int k = 0; k < bytes; ++k)

@@ -2,10 +2,10 @@
 
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/scene_interface.h"
 #include "match/sound_events.h"
 #include "present/camera_director.h"
 #include "present/replay_ring.h"
-#include "match/scene_interface.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "match/testing/match_harness.h"
-#include "present/camera_director.h"
 #include "match/testing/recording_scene.h"
+#include "present/camera_director.h"
 #include "present/replay_ring.h"
 
 namespace {

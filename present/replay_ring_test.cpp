@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "present/line_change_overlay.h"
 #include "match/testing/recording_scene.h"
+#include "present/line_change_overlay.h"
 
 namespace {
 

@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
-#include "engine/display_devices.h"
 #include "frontend/gfx_element.h"
 #include "match/game_data.h"
 #include "match/motion_tables.h"
 #include "present/scene_art_names.h"
 #include "present/scene_files.h"
 #include "present/shadow_sprites.h"
+#include "present/world.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
-#include "present/world.h"
 
 NameTextureList g_HomeNameTextures;
 NameTextureList g_AwayNameTextures;
@@ -176,7 +176,7 @@ void World::LoadArt() {
     if (artLoaded)
         return;
     loadingScreen.Begin(kLoadSteps);
-    if (WorldRinkPieces)
+    if (g_WorldRinkPieces)
         LoadRink();
     loadingScreen.Progress(0.1);
     AnnouncerTeamSheets();
@@ -186,7 +186,7 @@ void World::LoadArt() {
     loadingScreen.Progress(0.7);
     LoadJerseys();
     loadingScreen.Progress(0.8);
-    if (WorldArenaStatics)
+    if (g_WorldArenaStatics)
         LoadArenaStatics();
     loadingScreen.Progress(0.99);
     artLoaded = 1;
@@ -267,7 +267,7 @@ void World::LoadAnimationSets() {
                       AnimTables::kCupRows;
     int loaded = 0, reported = 0;
     for (int f = 0; f < 4; ++f) {
-        KeyedList& list = AnimationSets[f];
+        KeyedList& list = g_AnimationSets[f];
         for (int row = 0; row < families[f].count; ++row) {
             const MotionRow& motion = families[f].rows[row];
             list.Add(row);

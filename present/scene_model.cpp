@@ -9,7 +9,7 @@
 #include "engine/matrix.h"
 #include "present/scene_files.h"
 
-KeyedList AnimationSets[kAnimationSetLists];
+KeyedList g_AnimationSets[kAnimationSetLists];
 
 namespace {
 
@@ -175,7 +175,7 @@ bool AnimatedSceneModel::SetAnimation(uint16_t word) {
     default:
         return false;
     }
-    KeyedList::Node* node = AnimationSets[family].Find(family == kFamilyCup ? 0 : word >> 8);
+    KeyedList::Node* node = g_AnimationSets[family].Find(family == kFamilyCup ? 0 : word >> 8);
     if (!node || !node->geometry || !node->animation)
         return false;
     tGeometryInstance* pose = InstanceOf(node->geometry, poseInstance);

@@ -82,7 +82,7 @@ private:
 // The six static animation-set lists; the first four hold the skater, goalie, referee and cup sets.
 constexpr int kAnimationSetLists = 6;
 enum AnimationFamily { kFamilySkater = 0, kFamilyGoalie = 1, kFamilyReferee = 2, kFamilyCup = 3 };
-extern KeyedList AnimationSets[kAnimationSetLists];
+extern KeyedList g_AnimationSets[kAnimationSetLists];
 
 // Model ids of the four characters, kept in their index field.
 constexpr uint16_t kModelPlayer = 900;

@@ -12,8 +12,8 @@
 #include "engine/render_port.h"
 #include "engine/testing/test_driver.h"
 #include "present/overlay.h"
-#include "present/testing/scene_meshes.h"
 #include "present/scene_model.h"
+#include "present/testing/scene_meshes.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ protected:
     void SetUp() override {
         tPort::device = &device;
         InitInventorySections();
-        for (KeyedList& list : AnimationSets)
+        for (KeyedList& list : g_AnimationSets)
             list.Clear();
     }
     void TearDown() override {
-        for (KeyedList& list : AnimationSets)
+        for (KeyedList& list : g_AnimationSets)
             list.Clear();
         for (int s : {tInventory::INVANI, tInventory::INVGEO})
             Inventory().Purge(s);
@@ -72,9 +72,9 @@ TEST_F(SceneModelTest, ARotationThenATranslationPlacesTheModel) {
 TEST_F(SceneModelTest, AMirroredGoalieIsDrawnThroughItsMirrorAndRestoredExactly) {
     tGeometry* mesh = Mesh("GOAL00", 173);
     tGeometry* mirror = Mesh("DMYGLY", 173);
-    AnimationSets[kFamilyGoalie].Add(0);
-    AnimationSets[kFamilyGoalie].Add(1);
-    KeyedList::Node* node = AnimationSets[kFamilyGoalie].Find(1);
+    g_AnimationSets[kFamilyGoalie].Add(0);
+    g_AnimationSets[kFamilyGoalie].Add(1);
+    KeyedList::Node* node = g_AnimationSets[kFamilyGoalie].Find(1);
     node->geometry = mesh;
     node->animation = Animation(mesh, 3);
 
@@ -107,9 +107,9 @@ TEST_F(SceneModelTest, AMirroredGoalieIsDrawnThroughItsMirrorAndRestoredExactly)
 
 TEST_F(SceneModelTest, TheCupTakesItsFirstSetAndIsNeverMirrored) {
     tGeometry* mesh = Mesh("CUPPPPAA", 8);
-    AnimationSets[kFamilyCup].Add(0);
-    AnimationSets[kFamilyCup].Last()->geometry = mesh;
-    AnimationSets[kFamilyCup].Last()->animation = Animation(mesh, 2);
+    g_AnimationSets[kFamilyCup].Add(0);
+    g_AnimationSets[kFamilyCup].Last()->geometry = mesh;
+    g_AnimationSets[kFamilyCup].Last()->animation = Animation(mesh, 2);
     AnimatedSceneModel cup(kModelCup);
     cup.mirrorGeometry = mesh;
     cup.mirrored = 1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/config_flags.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
-#include "base/config_flags.h"
 #include "present/scene_files.h"
 
 ShadowSprites g_ShadowSprites;

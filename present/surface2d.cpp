@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "display/ddraw_display.h"
-#include "engine/render_port.h"
 #include "engine/display_devices.h"
+#include "engine/render_port.h"
 
 void Surface2D::Create(int w, int h, int memory) {
     Release();
@@ -83,9 +83,9 @@ void BlendSurfaceWithColour(IDirectDrawSurface* destination, IDirectDrawSurface*
     if (width <= 0 || height <= 0)
         return;
     const Channel channels[3] = {
-        {static_cast<uint16_t>((0xFF >> RedLoss) << RedShift), RedShift},
-        {static_cast<uint16_t>((0xFF >> GreenLoss) << GreenShift), GreenShift},
-        {static_cast<uint16_t>((0xFF >> BlueLoss) << BlueShift), BlueShift},
+        {static_cast<uint16_t>((0xFF >> g_RedLoss) << g_RedShift), g_RedShift},
+        {static_cast<uint16_t>((0xFF >> g_GreenLoss) << g_GreenShift), g_GreenShift},
+        {static_cast<uint16_t>((0xFF >> g_BlueLoss) << g_BlueShift), g_BlueShift},
     };
     const uint16_t colour = RgbToPixel16(r, g, b);
     int sourcePitch = 0, destinationPitch = 0;

@@ -51,12 +51,12 @@ void SetPixel(IDirectDrawSurface* s, int x, int y, uint16_t v) {
 }
 
 void UseFormat(bool is555) {
-    RedShift = is555 ? 10 : 11;
-    GreenShift = 5;
-    BlueShift = 0;
-    RedLoss = 3;
-    GreenLoss = is555 ? 3 : 2;
-    BlueLoss = 3;
+    g_RedShift = is555 ? 10 : 11;
+    g_GreenShift = 5;
+    g_BlueShift = 0;
+    g_RedLoss = 3;
+    g_GreenLoss = is555 ? 3 : 2;
+    g_BlueLoss = 3;
 }
 
 TEST_F(SurfaceTest, BlendsHalfThePictureWithHalfTheColourInBothFormats) {
@@ -76,10 +76,11 @@ TEST_F(SurfaceTest, BlendsHalfThePictureWithHalfTheColourInBothFormats) {
         const uint16_t colour = RgbToPixel16(128, 128, 200);
         auto half = [&](uint16_t p, int shift, int loss) { return ((p >> shift) & (0xFF >> loss)) >> 1; };
         auto mix = [&](uint16_t p) {
-            return static_cast<uint16_t>(((half(p, RedShift, RedLoss) + half(colour, RedShift, RedLoss)) << RedShift) |
-                                         ((half(p, GreenShift, GreenLoss) + half(colour, GreenShift, GreenLoss))
-                                          << GreenShift) |
-                                         (half(p, BlueShift, BlueLoss) + half(colour, BlueShift, BlueLoss)));
+            return static_cast<uint16_t>(
+                ((half(p, g_RedShift, g_RedLoss) + half(colour, g_RedShift, g_RedLoss)) << g_RedShift) |
+                ((half(p, g_GreenShift, g_GreenLoss) + half(colour, g_GreenShift, g_GreenLoss))
+                 << g_GreenShift) |
+                (half(p, g_BlueShift, g_BlueLoss) + half(colour, g_BlueShift, g_BlueLoss)));
         };
         EXPECT_EQ(Pixel(target.DDSurface(), 0, 0), mix(white)) << is555;
         EXPECT_EQ(Pixel(target.DDSurface(), 1, 0), mix(0)) << is555;

@@ -2,25 +2,25 @@
 
 #include <cstring>
 
+#include "base/app_state.h"
 #include "engine/camera.h"
+#include "engine/display_devices.h"
 #include "engine/inventory.h"
 #include "engine/matrix.h"
 #include "engine/render_port.h"
-#include "match/game_data.h"
-#include "engine/display_devices.h"
 #include "input/message_pump.h"
-#include "base/app_state.h"
+#include "match/game_data.h"
+#include "match/sound_events.h"
 #include "present/hud.h"
 #include "present/match_texts.h"
-#include "match/sound_events.h"
 
 World* g_World = nullptr;
 float g_OverlayScaleX = 1.0f;
 float g_OverlayScaleY = 1.0f;
-int32_t WorldDetailLevel = 0;
+int32_t g_WorldDetailLevel = 0;
 int32_t g_TextureLevelMask = 0;
-int32_t WorldRinkPieces = 1;
-int32_t WorldArenaStatics = 1;
+int32_t g_WorldRinkPieces = 1;
+int32_t g_WorldArenaStatics = 1;
 SceneObjectList g_ReplayObjects;
 
 namespace {
@@ -123,7 +123,7 @@ int World::Activate(int mode) {
     const MatchDisplay d = ChooseMatchDisplay(FullScreen != 0, width, UseHardware != 0, DeviceSurfaceCaps != 0);
     g_OverlayScaleX = d.scaleX;
     g_OverlayScaleY = d.scaleY;
-    WorldDetailLevel = d.detail;
+    g_WorldDetailLevel = d.detail;
     g_TextureLevelMask = d.mask;
 
     if (FullScreen) {
@@ -317,7 +317,7 @@ void World::UnloadArt() {
     models.goalie.reset();
     models.referee.reset();
     models.cup.reset();
-    for (KeyedList& list : AnimationSets)
+    for (KeyedList& list : g_AnimationSets)
         list.Clear();
     FreeOverlays();
     g_HomeNameTextures.Clear();

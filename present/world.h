@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "frontend/loading_screen.h"
+#include "match/scene_interface.h"
 #include "present/draw_queue.h"
 #include "present/hud_layout.h"
 #include "present/line_change_overlay.h"
 #include "present/overlay.h"
 #include "present/pause_menu.h"
 #include "present/replay_ring.h"
-#include "match/scene_interface.h"
 #include "present/scene_model.h"
 #include "present/view_rig.h"
 
@@ -215,11 +215,11 @@ extern World* g_World;
 // and the texture-level mask (bit 4 level 1, bit 2 level 2, bit 1 level 3), set by World::Activate(2).
 extern float g_OverlayScaleX;
 extern float g_OverlayScaleY;
-extern int32_t WorldDetailLevel;
+extern int32_t g_WorldDetailLevel;
 extern int32_t g_TextureLevelMask;
 // Whether the rink's pieces and the arena's static models are loaded and drawn (1 in every display mode).
-extern int32_t WorldRinkPieces;
-extern int32_t WorldArenaStatics;
+extern int32_t g_WorldRinkPieces;
+extern int32_t g_WorldArenaStatics;
 
 // Every texture of the scene inventory restores itself in the render driver (after a display switch).
 void RestoreSceneTextures();

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "render/light.h"
-#include "render/testing/recording_rasterizer.h"
 #include "render/sinks.h"
+#include "render/testing/recording_rasterizer.h"
 
 namespace {
 

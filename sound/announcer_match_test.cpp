@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sound_hooks.h"
 #include "base/timer_wheel.h"
 #include "match/testing/teams_fixture.h"
 #include "shim/machine/clock.h"
@@ -25,7 +26,6 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
-#include "base/sound_hooks.h"
 #include "sound/testing/sound_test_services.h"
 
 namespace {

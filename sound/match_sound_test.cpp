@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "match/testing/teams_fixture.h"
 #include "base/timer_wheel.h"
+#include "match/testing/teams_fixture.h"
 #include "shim/machine/clock.h"
 #include "shim/machine/dsound.h"
 #include "sound/sound_bank.h"

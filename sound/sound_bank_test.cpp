@@ -7,9 +7,9 @@
 
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/machine/clock.h"
-#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
+#include "shim/testing/dsound_fixture.h"
 #include "sound/sound_driver.h"
 #include "sound/sound_system.h"
 #include "sound/testing/recording_voice_driver.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/timer_wheel.h"
 #include "match/game_data.h"
 #include "match/testing/recording_sound_sink.h"
-#include "base/timer_wheel.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"

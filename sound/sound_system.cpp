@@ -14,7 +14,7 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_scripts.h"
 
-HWND SoundWindow = nullptr;
+HWND g_SoundWindow = nullptr;
 std::atomic<uint8_t> SoundVoiceUpdate{0};
 SoundDriverState g_SoundDriver;
 
@@ -165,7 +165,7 @@ int32_t LoadAudioDriver(uint8_t type, const char* directory) {
     if (type == kNoAudioDriver)
         return 0;
     const DriverLibrary library = LibraryOf(type);
-    if (d.directSound->SetCooperativeLevel(SoundWindow, library.level) != DS_OK)
+    if (d.directSound->SetCooperativeLevel(g_SoundWindow, library.level) != DS_OK)
         return -1;
     if (type == kMmxPair)
         QueryDirectSoundCaps();

@@ -32,7 +32,7 @@ const char* SoundDirectory(SoundDir which);
 
 // Written by the game before SoundInit: its window (the cooperative window) and the voice-update switch
 // (UpdateSound does nothing while it is 0).
-extern HWND SoundWindow;
+extern HWND g_SoundWindow;
 extern std::atomic<uint8_t> SoundVoiceUpdate;
 
 // 0 when the audio driver started (every sound event is accepted from then on); 1 when no DirectSound object

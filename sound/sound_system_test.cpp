@@ -9,13 +9,13 @@
 
 #include "base/sound_hooks.h"
 #include "base/timer_wheel.h"
+#include "match/sound_events.h"
 #include "shim/machine/clock.h"
 #include "shim/machine/dsound.h"
 #include "shim/machine/kernel_faults.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
-#include "match/sound_events.h"
 #include "sound/testing/sound_test_services.h"
 #include "sound_bank_writer.h"
 

@@ -7,9 +7,9 @@
 
 #include "audiodrv/decibel_tables.h"
 #include "shim/machine/clock.h"
-#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
+#include "shim/testing/dsound_fixture.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 #include "frontend/testing/front_end_fixture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
+#include "base/block_reader.h"
+#include "base/file_access.h"
+#include "base/timer_wheel.h"
+#include "engine/display_devices.h"
 #include "engine/fatal_check.h"
+#include "engine/render_port.h"
 #include "frontend/menu.h"
 #include "frontend/resource_cache.h"
 #include "frontend/screen_art.h"
 #include "frontend/text_table.h"
-#include "match/game_data.h"
-#include "base/block_reader.h"
 #include "input/controller_manager.h"
-#include "engine/render_port.h"
-#include "engine/display_devices.h"
-#include "base/file_access.h"
-#include "base/timer_wheel.h"
+#include "match/game_data.h"
 
 namespace fetest {
 
@@ -184,7 +184,7 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     cwd_ = std::make_unique<shim::test::ScopedCwd>(tree_.path("c/game"));
     FileAccess::LocateCd();
     InitFileDevice();
-    if (!TimerPool)
+    if (!g_TimerPool)
         CreateTimerPool(40);
     SetFatalBox(RecordFatalBox);
     AllocGameData();
@@ -199,14 +199,14 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     savedDisplay_ = tPort::display;
     tPort::display = nullptr;
     DirectDrawCreate(nullptr, &dd, nullptr);
-    DirectDraw2D = dd;
+    g_DirectDraw2D = dd;
     const PixelFormat16 f = kFormat565;
-    RedLoss = f.redLoss, GreenLoss = f.greenLoss, BlueLoss = f.blueLoss;
-    RedShift = f.redShift, GreenShift = f.greenShift, BlueShift = f.blueShift;
+    g_RedLoss = f.redLoss, g_GreenLoss = f.greenLoss, g_BlueLoss = f.blueLoss;
+    g_RedShift = f.redShift, g_GreenShift = f.greenShift, g_BlueShift = f.blueShift;
     back = MakeSurface(dd, 640, 480, f);
     primary = MakeSurface(dd, 640, 480, f);
-    BackSurface2D = back;
-    PrimarySurface2D = primary;
+    g_BackSurface2D = back;
+    g_PrimarySurface2D = primary;
     FullScreen = 0;
     clockMs = 1000;
     frameMs = 20;
@@ -219,12 +219,12 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
 
 FrontEndFixture::~FrontEndFixture() {
     FrontEndMilliseconds = FrontEndRealClock;
-    BackSurface2D = PrimarySurface2D = nullptr;
+    g_BackSurface2D = g_PrimarySurface2D = nullptr;
     if (back)
         back->Release();
     if (primary)
         primary->Release();
-    DirectDraw2D = nullptr;
+    g_DirectDraw2D = nullptr;
     if (dd)
         dd->Release();
     tPort::display = savedDisplay_;

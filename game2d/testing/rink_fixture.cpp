@@ -54,7 +54,7 @@ void RinkTest::SetUp() {
     ASSERT_TRUE(Display2D::ProbeDisplay());
     ASSERT_TRUE(Display2D::CreateDisplay());
     ASSERT_TRUE(Display2D::DisplaySetMode(320, 240, 8));
-    DisplaySuspended = 0;
+    g_DisplaySuspended = 0;
     display = std::make_unique<CDisplay>();
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         display->art[size_t(i)] = Animation(8, 2);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string>
 
-#include "install/common/launcher_common.h"
+#include "install/common/launcher.h"
 #include "install/common/setup_key.h"
 #include "shim/windows.h"
 

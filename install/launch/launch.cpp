@@ -3,11 +3,11 @@
 // and starts the chosen game without waiting for it.
 #include "install/launch/launch.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
-#include "install/common/launcher_common.h"
+#include "install/common/launcher.h"
 #include "install/common/setup_key.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "install/common/launcher_common.h"
+#include "install/common/launcher.h"
 #include "install/common/setup_key.h"
 #include "shim/ddeml.h"
 #include "shim/prsht.h"

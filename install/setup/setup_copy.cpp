@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "install/setup/setup.h"

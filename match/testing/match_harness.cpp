@@ -75,7 +75,7 @@ MatchPhase MatchHarness::Frame(int ticks) {
     clock.now += ticks;
     if (game2d) {
         // About 7 ms per call of the match timer.
-        MatchTimerCount = static_cast<uint16_t>(ticks * 1667 / 686);
+        g_MatchTimerCount = static_cast<uint16_t>(ticks * 1667 / 686);
     }
     return match->Tick();
 }

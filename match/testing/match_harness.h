@@ -2,13 +2,13 @@
 // sound events, scene objects and camera requests, a manual clock and a fixed 15-bit random source.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/testing/recording_scene.h"
 #include "match/testing/recording_sound_sink.h"
-
-#include <functional>
-#include <memory>
 
 // A counter that moves only when told to: one count per simulation tick.
 class ManualClock : public MatchClockSource {

@@ -3,11 +3,11 @@
 // and scripted controller pads.
 #pragma once
 
-#include "match/match_profile.h"
-#include "match/skater_util.h"
-#include "match/testing/teams_fixture.h"
-
 #include <gtest/gtest.h>
+
+#include "match/match_profile.h"
+#include "match/skater_basics.h"
+#include "match/testing/teams_fixture.h"
 
 // The controller pads of a test, by controller number 1-8: what is held, and what was pressed this frame.
 struct ScriptedPad {
@@ -22,9 +22,9 @@ struct ScriptedPads {
     ScriptedPads() {
         for (Pad& p : pads)
             p = Pad{};
-        ReadControllerInputs = Read;
+        g_ReadControllerInputs = Read;
     }
-    ~ScriptedPads() { ReadControllerInputs = nullptr; }
+    ~ScriptedPads() { g_ReadControllerInputs = nullptr; }
 
     static bool Read(int number, uint32_t, ControllerReading* out) {
         if (number < 1 || number > 8)
@@ -38,7 +38,7 @@ struct ScriptedPads {
     static constexpr uint32_t Button(int n) { return 1u << (6 + n); }
 };
 
-using namespace skaterutil;
+using namespace SkaterBasics;
 
 // The value the game's generator gives n draws from now.
 inline uint32_t PeekRandom(int n = 0) {

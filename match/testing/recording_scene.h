@@ -2,10 +2,10 @@
 // camera director that records its requests. Headless tests and tools run a match against them.
 #pragma once
 
-#include "match/scene_interface.h"
-
 #include <memory>
 #include <vector>
+
+#include "match/scene_interface.h"
 
 class RecordingScene : public SceneInterface {
 public:

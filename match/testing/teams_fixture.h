@@ -2,16 +2,16 @@
 // data/scripts/plays.asm (or a script of the test's own).
 #pragma once
 
-#include "match/testing/stand_in_teams.h"
-#include "match/testing/match_harness.h"
-#include "match/play_script.h"
-#include "match/puck.h"
-#include "match/team.h"
-#include "script_asm.h"
-
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "match/play_script.h"
+#include "match/puck.h"
+#include "match/team.h"
+#include "match/testing/match_harness.h"
+#include "match/testing/stand_in_teams.h"
+#include "script_asm.h"
 
 inline std::string ReadPlaysSource() {
     std::ifstream in(std::string(FL_SOURCE_DIR) + "/data/scripts/plays.asm");

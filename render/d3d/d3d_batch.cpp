@@ -40,13 +40,13 @@ void tD3DRenderContext::NextExecuteBuffer() {
     current->PutInstruction(D3DOP_PROCESSVERTICES, sizeof(D3DPROCESSVERTICES), 1);
     current->PutProcessVertices(D3DPROCESSVERTICES_COPY, 0, 0);
     vertexCount = openTriangles = batchTriangles = 0;
-    g_d3d.noInstruction = 1;
+    g_D3D.noInstruction = 1;
     lastTexture = kNoTextureYet;
 }
 
 void tD3DRenderContext::CloseTriangleInstruction() {
-    if (g_d3d.noInstruction) {
-        g_d3d.noInstruction = 0;
+    if (g_D3D.noInstruction) {
+        g_D3D.noInstruction = 0;
         return;
     }
     const uint32_t at = current->InstructionOffset();

@@ -82,13 +82,13 @@ tD3DRenderContext::~tD3DRenderContext() {
 int32_t tD3DRenderContext::Release() {
     if (--m_refCount >= 1)
         return m_refCount;
-    if (g_d3d.cachedContext == this) {
-        g_d3d.cachedContext = nullptr;
-        g_d3d.contextHandedOut = false;
+    if (g_D3D.cachedContext == this) {
+        g_D3D.cachedContext = nullptr;
+        g_D3D.contextHandedOut = false;
     }
     ShutdownD3D();
     ReleaseInterface(directDraw2);
-    ReleaseInterface(g_d3d.direct3d);
+    ReleaseInterface(g_D3D.direct3d);
     delete this;
     return 0;
 }
@@ -106,11 +106,11 @@ int32_t tD3DRenderContext::InitD3D(tDDraw* d) {
         directDraw2 = nullptr;
         return 0;
     }
-    g_d3d.hardwareWanted = d->GetUseHardware();
-    g_d3d.rgbAllowed = 1;
+    g_D3D.hardwareWanted = d->GetUseHardware();
+    g_D3D.rgbAllowed = 1;
     EnumerateD3DDevices(d);
-    const bool chosen = g_d3d.chosen >= 0 && g_d3d.chosen < g_d3d.deviceCount;
-    caps = chosen ? SummariseCaps(g_d3d.devices[g_d3d.chosen]) : D3DCapsSummary{};
+    const bool chosen = g_D3D.chosen >= 0 && g_D3D.chosen < g_D3D.deviceCount;
+    caps = chosen ? SummariseCaps(g_D3D.devices[g_D3D.chosen]) : D3DCapsSummary{};
 
     tRenderContext::SetState(~0u, 0);
     tRenderContext::SetState(caps.hardware ? kHardwareStartState : kSoftwareStartState, 1);
@@ -119,7 +119,7 @@ int32_t tD3DRenderContext::InitD3D(tDDraw* d) {
     bufferSize = kLargestBuffer;
     vertexLimit = kLargestVertexLimit;
     if (chosen) {
-        const D3DDeviceRecord& r = g_d3d.devices[g_d3d.chosen];
+        const D3DDeviceRecord& r = g_D3D.devices[g_D3D.chosen];
         const D3DDEVICEDESC& desc = d->GetUseHardware() ? r.hardware : r.software;
         if (desc.dwMaxBufferSize != 0 && desc.dwMaxBufferSize < kLargestBuffer)
             bufferSize = desc.dwMaxBufferSize;
@@ -155,11 +155,12 @@ int32_t tD3DRenderContext::BuildD3D() {
         return 0;
     // Without a chosen device there is nothing to create: the fatal path, with the reason the enumeration
     // met, or a generic one when it met none.
-    if (g_d3d.chosen < 0 || g_d3d.chosen >= g_d3d.deviceCount) {
-        CheckD3D(g_d3d.lastResult != D3D_OK ? g_d3d.lastResult : DDERR_GENERIC, "Direct3D device creation failed");
+    if (g_D3D.chosen < 0 || g_D3D.chosen >= g_D3D.deviceCount) {
+        CheckD3D(g_D3D.lastResult != D3D_OK ? g_D3D.lastResult : DDERR_GENERIC,
+                 "Direct3D device creation failed");
         return 0;
     }
-    const GUID& guid = g_d3d.devices[g_d3d.chosen].guid;
+    const GUID& guid = g_D3D.devices[g_D3D.chosen].guid;
     HRESULT r = renderTarget->GetSurface()->QueryInterface(guid, reinterpret_cast<void**>(&holder->device));
     if (!CheckD3D(r, "Direct3D device creation failed") || !holder->device) {
         holder->device = nullptr;
@@ -228,9 +229,9 @@ void tD3DRenderContext::MakeViewport() {
         holder->device->DeleteViewport(viewport);
         ReleaseInterface(viewport);
     }
-    if (!g_d3d.direct3d)
+    if (!g_D3D.direct3d)
         return;
-    const HRESULT r = g_d3d.direct3d->CreateViewport(&viewport, nullptr);
+    const HRESULT r = g_D3D.direct3d->CreateViewport(&viewport, nullptr);
     if (!CheckD3D(r, "CreateViewport failed") || !viewport) {
         viewport = nullptr;
         return;
@@ -253,7 +254,7 @@ void tD3DRenderContext::MakeViewport() {
 }
 
 void tD3DRenderContext::MakeBackgroundMaterial() {
-    const HRESULT r = g_d3d.direct3d->CreateMaterial(&background, nullptr);
+    const HRESULT r = g_D3D.direct3d->CreateMaterial(&background, nullptr);
     if (!CheckD3D(r, "Create material failed") || !background) {
         background = nullptr;
         return;

@@ -12,7 +12,7 @@
 #include "render/geometry.h"
 #include "render/light.h"
 
-tD3DLibrary g_d3d;
+tD3DLibrary g_D3D;
 
 namespace {
 
@@ -25,8 +25,8 @@ tD3DRenderContext* MakeContext() {
         delete context;
         return nullptr;
     }
-    g_d3d.cachedContext = context;
-    g_d3d.contextHandedOut = false;
+    g_D3D.cachedContext = context;
+    g_D3D.contextHandedOut = false;
     return context;
 }
 
@@ -43,7 +43,7 @@ public:
     // The library keeps one context. Its first reference goes to the first caller; every later caller takes
     // a reference of its own, so that one holder's Release cannot destroy it under another.
     gfxiRenderContext* NewRenderContext() override {
-        tD3DRenderContext* context = g_d3d.cachedContext;
+        tD3DRenderContext* context = g_D3D.cachedContext;
         if (!context) {
             context = MakeContext();
             if (!context) {
@@ -51,9 +51,9 @@ public:
                 return nullptr;
             }
         }
-        if (g_d3d.contextHandedOut)
+        if (g_D3D.contextHandedOut)
             context->AddRef();
-        g_d3d.contextHandedOut = true;
+        g_D3D.contextHandedOut = true;
         return context;
     }
     gfxiGeometry* NewGeometry() override { return Made(new (std::nothrow) tGeometry(true), m_status); }
@@ -72,7 +72,7 @@ public:
             m_status = GFXI_STATUS_WRONG_VERSION;
             return 0;
         }
-        tD3DRenderContext* context = g_d3d.cachedContext ? g_d3d.cachedContext : MakeContext();
+        tD3DRenderContext* context = g_D3D.cachedContext ? g_D3D.cachedContext : MakeContext();
         if (!context)
             return 0;
         context->SetDisplay(display);
@@ -83,8 +83,8 @@ public:
     }
 
     int32_t GetInfo(gfxiInfo** out) override {
-        gfxiInfo& info = g_d3d.info;
-        tD3DRenderContext* context = g_d3d.cachedContext;
+        gfxiInfo& info = g_D3D.info;
+        tD3DRenderContext* context = g_D3D.cachedContext;
         if (!context) {
             info.majorVersion = GFXI_INTERFACE_VERSION;
             info.minorVersion = 2;
@@ -227,19 +227,20 @@ D3DCapsSummary SummariseCaps(const D3DDeviceRecord& record) {
 }
 
 int32_t EnumerateD3DDevices(tDDraw* display) {
-    g_d3d.display = display;
-    g_d3d.directDraw = display ? display->GetDirectDraw() : nullptr;
-    g_d3d.deviceCount = 0;
-    g_d3d.chosen = -1;
-    if (g_d3d.direct3d) {
-        g_d3d.direct3d->Release();
-        g_d3d.direct3d = nullptr;
+    g_D3D.display = display;
+    g_D3D.directDraw = display ? display->GetDirectDraw() : nullptr;
+    g_D3D.deviceCount = 0;
+    g_D3D.chosen = -1;
+    if (g_D3D.direct3d) {
+        g_D3D.direct3d->Release();
+        g_D3D.direct3d = nullptr;
     }
-    if (!g_d3d.directDraw)
+    if (!g_D3D.directDraw)
         return 0;
-    g_d3d.lastResult = g_d3d.directDraw->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&g_d3d.direct3d));
-    if (g_d3d.lastResult != D3D_OK) {
-        g_d3d.direct3d = nullptr;
+    g_D3D.lastResult =
+        g_D3D.directDraw->QueryInterface(IID_IDirect3D, reinterpret_cast<void**>(&g_D3D.direct3d));
+    if (g_D3D.lastResult != D3D_OK) {
+        g_D3D.direct3d = nullptr;
         return 0;
     }
     D3DChoiceRecord choice{};
@@ -247,25 +248,25 @@ int32_t EnumerateD3DDevices(tDDraw* display) {
     // no device has.
     choice.requestFlag = 1;
     choice.count = 0;
-    choice.table = g_d3d.devices;
-    choice.hardwareWanted = g_d3d.hardwareWanted;
-    choice.rgbAllowed = g_d3d.rgbAllowed;
-    g_d3d.lastResult = g_d3d.direct3d->EnumDevices(RecordDevice, &choice);
-    if (g_d3d.lastResult != D3D_OK)
+    choice.table = g_D3D.devices;
+    choice.hardwareWanted = g_D3D.hardwareWanted;
+    choice.rgbAllowed = g_D3D.rgbAllowed;
+    g_D3D.lastResult = g_D3D.direct3d->EnumDevices(RecordDevice, &choice);
+    if (g_D3D.lastResult != D3D_OK)
         return 0;
-    g_d3d.deviceCount = choice.count;
+    g_D3D.deviceCount = choice.count;
     if (choice.count == 0)
         return 0;
-    g_d3d.chosen = ChooseD3DDevice(choice);
-    if (g_d3d.chosen < 0)
+    g_D3D.chosen = ChooseD3DDevice(choice);
+    if (g_D3D.chosen < 0)
         return 0;
-    g_d3d.fatalHandler = D3DFatalError;
-    g_d3d.chosenHardware = g_d3d.devices[g_d3d.chosen].hardware;
+    g_D3D.fatalHandler = D3DFatalError;
+    g_D3D.chosenHardware = g_D3D.devices[g_D3D.chosen].hardware;
     return 1;
 }
 
 extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() {
-    g_d3d.cachedContext = nullptr;
-    g_d3d.contextHandedOut = false;
+    g_D3D.cachedContext = nullptr;
+    g_D3D.contextHandedOut = false;
     return &gMain;
 }

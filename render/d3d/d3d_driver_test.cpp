@@ -6,8 +6,8 @@
 #include <string>
 
 #include "render/d3d/d3d_errors.h"
-#include "render/d3d/testing/d3d_test_support.h"
 #include "render/d3d/execute_buffer.h"
+#include "render/d3d/testing/d3d_test_support.h"
 #include "shim/crt.h"
 #include "shim/winbase.h"
 
@@ -130,10 +130,10 @@ TEST(D3DDriverTest, TheTwentyFirstDeviceIsNotRecorded) {
     Driver d(many, true);
     tDDraw* display = d.display;
     EXPECT_EQ(EnumerateD3DDevices(display), 0); // nothing it may choose among the twenty
-    EXPECT_EQ(g_d3d.deviceCount, kMaxD3DDevices);
-    EXPECT_EQ(g_d3d.chosen, -1);
-    g_d3d.direct3d->Release();
-    g_d3d.direct3d = nullptr;
+    EXPECT_EQ(g_D3D.deviceCount, kMaxD3DDevices);
+    EXPECT_EQ(g_D3D.chosen, -1);
+    g_D3D.direct3d->Release();
+    g_D3D.direct3d = nullptr;
 }
 
 TEST(D3DDriverTest, CapabilitySummaryAndSizesFromTheDescriptions) {
@@ -208,7 +208,7 @@ TEST(D3DDriverTest, ErrorTexts) {
     FormatD3DResult(text, sizeof text, DDERR_SURFACELOST);
     EXPECT_NE(std::string(text).find("\nCode: 450, facility: 2166, severity: 1"), std::string::npos) << text;
 
-    g_d3d.lastResult = D3D_OK;
+    g_D3D.lastResult = D3D_OK;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReportD3DFailure("nothing to report"), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -59,8 +59,8 @@ const char* D3DErrorText(HRESULT result) {
         if (r.result == result)
             return r.text;
     // Every other result is DirectDraw's, or none: the display object's table knows them.
-    if (g_d3d.display)
-        return g_d3d.display->ErrorText(result);
+    if (g_D3D.display)
+        return g_D3D.display->ErrorText(result);
     return "Unrecognized error value.";
 }
 
@@ -89,21 +89,21 @@ void D3DFatalError(tDDraw* display, const char* message, HRESULT result) {
 }
 
 int ReportD3DFailure(const char* text1, const char* text2, const char* text3, const char* text4) {
-    if (g_d3d.lastResult == 0)
+    if (g_D3D.lastResult == 0)
         return 1;
     char message[kMessageSize];
     message[0] = '\0';
     for (const char* part : {text1, text2, text3, text4})
         if (part)
             std::strncat(message, part, sizeof message - std::strlen(message) - 1);
-    D3DFatalHandler handler = g_d3d.fatalHandler ? g_d3d.fatalHandler : D3DFatalError;
-    handler(g_d3d.display, message, g_d3d.lastResult);
+    D3DFatalHandler handler = g_D3D.fatalHandler ? g_D3D.fatalHandler : D3DFatalError;
+    handler(g_D3D.display, message, g_D3D.lastResult);
     // A handler that came back (a test's) leaves the failure to the caller.
     return 0;
 }
 
 int CheckD3D(HRESULT result, const char* message) {
-    g_d3d.lastResult = result;
+    g_D3D.lastResult = result;
     return ReportD3DFailure(message);
 }
 

@@ -78,7 +78,7 @@ struct tD3DLibrary {
     int32_t noInstruction = 0;
 };
 
-extern tD3DLibrary g_d3d;
+extern tD3DLibrary g_D3D;
 
 // Device enumeration and choice on a display: fills the device table and the chosen index; 1 when a
 // device was chosen.

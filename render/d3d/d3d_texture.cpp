@@ -36,7 +36,7 @@ int MaskBits(const DDPIXELFORMAT& pf) {
 }
 
 tD3DRenderContext* Context() {
-    return g_d3d.cachedContext;
+    return g_D3D.cachedContext;
 }
 
 // A texture surface of the description's size and pixel format in `memory`, with the texture's mip chain.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "render/d3d/testing/d3d_test_support.h"
 #include "render/d3d/d3d_texture.h"
+#include "render/d3d/testing/d3d_test_support.h"
 
 using d3dtest::Driver;
 

@@ -68,6 +68,7 @@ const FrameCase kFrames[] = {
     {"scene_perspective", FillPerspectiveTextured, kTex, 2, kScattered, 0xCB7CA2F368C5C9D9ull},
     {"scene_perspective_mmx", FillPerspectiveTexturedMmx, kTex, 2, kScattered, 0xCB7CA2F368C5C9D9ull},
     {"scene_affine", FillAffineTextured, kTex, 2, kScattered, 0x5393B08B69161BA6ull},
+    {"scene_affine_mmx", FillAffineTexturedMmx, kTex, 2, kScattered, 0x5393B08B69161BA6ull},
     {"scene_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
     {"scene_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
     {"large_perspective", FillPerspectiveTextured, kTex, 2, kReachingOut, 0x5998B9E346643F28ull},
@@ -75,7 +76,9 @@ const FrameCase kFrames[] = {
     {"large_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
     {"large_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
     {"large_keyed16_perspective", FillPerspectiveTextured, kKeyed, 2, kReachingOut, 0x7C436C8D9B6819DAull},
+    {"large_keyed16_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 2, kReachingOut, 0x7C436C8D9B6819DAull},
     {"large_affine8", FillAffineTextured, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
+    {"large_affine8_mmx", FillAffineTexturedMmx, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #endif
 
 #include "render/soft/mmx_spans.h"
+#include "render/soft/span_loops.h"
 
 namespace mmx {
 
@@ -92,35 +93,40 @@ struct LaneWalk {
     }
 };
 
-template <bool Palettised> inline uint16_t TexelAt(uint32_t index, bool& opaque) {
+template <bool Palettised> inline uint32_t TexelOf(uint32_t index) {
     const MmxSpanState& s = g_MmxSpanState;
-    if constexpr (Palettised) {
-        const uint8_t texel = static_cast<const uint8_t*>(s.texelBase)[index];
-        opaque = texel != 0;
-        return s.paletteRow[texel];
-    } else {
-        const uint16_t texel = static_cast<const uint16_t*>(s.texelBase)[index];
-        opaque = texel != 0;
-        return texel;
-    }
+    if constexpr (Palettised)
+        return static_cast<const uint8_t*>(s.texelBase)[index];
+    else
+        return static_cast<const uint16_t*>(s.texelBase)[index];
+}
+
+template <bool Palettised> inline uint16_t TexelAt(uint32_t index, bool& opaque) {
+    const uint32_t texel = TexelOf<Palettised>(index);
+    opaque = texel != 0;
+    return Palettised ? g_MmxSpanState.paletteRow[texel] : uint16_t(texel);
 }
 
 template <bool Palettised, bool Keyed>
 inline uint16_t* MmxSpan(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint16_t* dest, int32_t count) {
     uint16_t* const end = dest + count;
     LaneWalk walk(u, v, du, dv);
-    bool opaque = true;
-    // Pairs are stored as aligned 32-bit words: an unaligned start draws one pixel alone.
-    if ((reinterpret_cast<uintptr_t>(dest) & 3) != 0) {
-        const uint16_t pixel = TexelAt<Palettised>(walk.i0, opaque);
-        if (!Keyed || opaque)
-            *dest = pixel;
-        ++dest;
-        walk.Step();
-        if (--count == 0)
-            return end;
-    }
+    // Pairs are stored wherever they fall: a misaligned 32-bit store costs this processor nothing, while a
+    // test for an unaligned start is a branch that short spans mispredict.
     walk.DoubleSteps();
+#if defined(__SSE2__)
+    // Four pairs at a time go out in one 16-byte store, keyed pixels written back as they were.
+    for (; count >= 8; count -= 8, dest += 8) {
+        uint32_t texel[8];
+        for (int i = 0; i < 8; i += 2, walk.Step()) {
+            texel[i] = TexelOf<Palettised>(walk.i0);
+            texel[i + 1] = TexelOf<Palettised>(walk.i1);
+        }
+        StoreEight<(Keyed ? kGroup16Keyed : kGroup16) + (Palettised ? kGroup8 : 0)>(dest, 8, texel,
+                                                                                  g_MmxSpanState.paletteRow);
+    }
+#endif
+    bool opaque = true;
     for (int32_t pairs = count / 2; pairs > 0; --pairs) {
         bool opaque1 = true;
         const uint16_t p0 = TexelAt<Palettised>(walk.i0, opaque);

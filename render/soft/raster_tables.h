@@ -32,9 +32,9 @@ using PixelPacker = uint16_t (*)(void* context, uint8_t r, uint8_t g, uint8_t b)
 
 // Entry (row, column) of the perspective table: the fraction of the way from the far end to the near end,
 // in the texture, at t = column / 512 of the way on the screen, for a far-to-near ratio of reciprocal depths
-// of row / 128 (row 0: equal depths). BuildRasterTables fills PerspectiveTable with it; the handlers read the
-// table, whose 256 KB stay in the second-level cache and cost less than a division per piece.
-inline float PerspectiveEntry(int32_t row, int32_t column) {
+// of row / 128 (row 0: equal depths). PerspectiveTable holds it, computed by the compiler; the handlers read
+// the table, whose 256 KB stay in the second-level cache and cost less than a division per piece.
+constexpr float PerspectiveEntry(int32_t row, int32_t column) {
     const float t = float(column) * 0.001953125f;
     if (row == 0)
         return t;
@@ -42,8 +42,15 @@ inline float PerspectiveEntry(int32_t row, int32_t column) {
     return t / ((1.0f - t) * q + t);
 }
 
-// Builds every table; the colour tables through the packer. The render context calls it with the back
-// surface's PackRGB.
+// Entry i of the reciprocal table: 2^20 / i rounded down, 0 for 0.
+constexpr uint32_t ReciprocalEntry(int32_t i) {
+    return i == 0 ? 0u : uint32_t(1048576.0 / double(i));
+}
+
+// Builds the tables that depend on the display: the colour tables through the packer, and the span
+// dispatchers. The render context calls it with the back surface's PackRGB. The reciprocal and perspective
+// tables are the same on every display and are constants of the library: they cost no start-up time and
+// their pages are shared and read in only when drawn with.
 void BuildRasterTables(PixelPacker pack, void* context);
 
 // The pixel of a colour: the packer's result, assembled from the colour tables.

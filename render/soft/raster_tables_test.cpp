@@ -30,6 +30,19 @@ TEST(RasterTables, SpotValues) {
     EXPECT_TRUE(IsRgb555());
 }
 
+// The constant tables hold every entry of their rule, computed here at run time.
+TEST(RasterTables, ConstantTablesHoldTheirRules) {
+    volatile int32_t zero = 0; // keeps the rules below from being folded by the compiler
+    int wrong = 0;
+    for (int32_t i = zero; i < kReciprocalEntries; ++i)
+        wrong += ReciprocalTable[i] != (i == 0 ? 0u : uint32_t(1048576u / uint32_t(i)));
+    EXPECT_EQ(wrong, 0);
+    for (int32_t r = zero; r < kPerspectiveRows; ++r)
+        for (int32_t c = zero; c < kPerspectiveColumns; ++c)
+            wrong += PerspectiveTable[r][c] != PerspectiveEntry(r, c);
+    EXPECT_EQ(wrong, 0);
+}
+
 namespace {
 ScanResult Scan(const std::vector<TestVertex>& vertices) {
     ScanResult result{};

@@ -55,24 +55,14 @@ inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t 
     return end;
 }
 
-// A piece of at most eight pixels, for the perspective handlers: all eight texels are sampled and written
-// at once, with the pixels past count (and, keyed, the transparent ones) written back as they were, so a
-// piece of any length costs no branch. The eight pixels from dest on must lie inside the frame buffer's row.
+#if defined(__SSE2__)
+// Eight sampled texels as eight pixels from dest, in one 16-byte store: the pixels past count (and, keyed,
+// the transparent ones) are written back as they were, so no pixel costs a branch. The eight pixels from
+// dest on must lie inside the frame buffer's row.
 template <int Group>
-inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
-                      uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
+inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, const uint16_t* palette) {
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
-#if defined(__SSE2__)
-    // Masking u afresh for every pixel equals masking it before each step: the mask keeps low bits only.
-    uint32_t texel[8];
-    for (int i = 0; i < 8; ++i) {
-        const uint32_t index = ((v & vMask) | (u & uMask)) >> 16;
-        u += du;
-        v += vStep;
-        texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
-                               : static_cast<const uint16_t*>(texelBase)[index];
-    }
     const auto lanes = [&](auto at) {
         return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)), short(at(5)),
                               short(at(6)), short(at(7)));
@@ -85,6 +75,27 @@ inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uin
     __m128i* const out = reinterpret_cast<__m128i*>(dest);
     const __m128i old = _mm_loadu_si128(out);
     _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(draw, pixels), _mm_andnot_si128(draw, old)));
+}
+#endif
+
+// A piece of at most eight pixels, for the perspective handlers: all eight texels are sampled and stored at
+// once (StoreEight), so a piece of any length costs no branch. The eight pixels from dest on must lie inside
+// the frame buffer's row.
+template <int Group>
+inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
+                      uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
+#if defined(__SSE2__)
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+    // Masking u afresh for every pixel equals masking it before each step: the mask keeps low bits only.
+    uint32_t texel[8];
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t index = ((v & vMask) | (u & uMask)) >> 16;
+        u += du;
+        v += vStep;
+        texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
+                               : static_cast<const uint16_t*>(texelBase)[index];
+    }
+    StoreEight<Group>(dest, count, texel, palette);
 #else
     SpanPixels<Group>(dest, count, u, v, du, vStep, uMask, vMask, texelBase, palette);
 #endif

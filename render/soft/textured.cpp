@@ -3,6 +3,7 @@
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "render/soft/mmx_span_loop.h"
@@ -25,6 +26,8 @@ struct TexturedSetup {
     int32_t sizeIndex;
     SpanDispatcher dispatcher;
     MmxSpanRoutine mmx;
+    const void* texels;
+    const uint16_t* paletteRow; // 8-bit texels only
 };
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
@@ -43,6 +46,8 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     ts.log2Height = tex.log2Height;
     ts.group = ((rs.materialFlags & kMaterialKey) != 0 ? 1 : 0) + (palettised ? 2 : 0);
     ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
+    ts.texels = tex.texels;
+    ts.paletteRow = palettised ? tex.paletteRow : nullptr;
     if constexpr (Mmx) {
         SetMmxSpanTexture(tex.texels, palettised ? tex.paletteRow : nullptr, tex.log2Width, tex.log2Height);
         ts.mmx = MmxSpanTable[ts.group];
@@ -201,10 +206,11 @@ template <bool Mmx> void FillAffine() {
     }
 }
 
-// The depth row of a far-to-near ratio of reciprocal depths: 128ths, with 128 (equal depths) as row 0.
+// The depth row of a far-to-near ratio of reciprocal depths: 128ths, with 128 (equal depths) as row 0. The
+// ratios of the handlers' 31-bit depths lie far inside the range a 64-bit conversion takes.
 inline int32_t DepthRow(double ratio) {
-    const int32_t r = RoundWrap(ratio * 128.0);
-    return r >= kPerspectiveRows || r < 0 ? 0 : r;
+    const uint32_t r = uint32_t(RoundWrapNear(ratio * 128.0));
+    return r >= uint32_t(kPerspectiveRows) ? 0 : int32_t(r);
 }
 
 // A row of the perspective table: the fraction of the way from the far end to the near end, measured in the
@@ -212,20 +218,20 @@ inline int32_t DepthRow(double ratio) {
 // [0, 1], so a coordinate interpolated with it stays far inside the range RoundWrapNear takes.
 class PerspectiveRow {
 public:
-    explicit PerspectiveRow(int32_t row) : row(row) {}
+    explicit PerspectiveRow(int32_t row) : entries(PerspectiveTable[row]) {}
     double At(uint32_t t) const {
         const uint32_t column = t >> 7;
-        return column >= uint32_t(kPerspectiveColumns) ? 1.0 : double(PerspectiveTable[row][column]);
+        return double(*(column < uint32_t(kPerspectiveColumns) ? entries + column : &kOne));
     }
 
 private:
-    int32_t row;
+    static constexpr float kOne = 1.0f;
+    const float* entries;
 };
 
-// The pixels of one piece of a span, cut to the frame buffer like DrawSpan, by the span loop of the
-// polygon's texel kind and transparency.
-template <bool Mmx, int Group>
-inline void DrawPiece(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t count, uint32_t u, uint32_t v,
+// The pixels of one piece of a span, cut to the frame buffer, by the polygon's piece drawer.
+template <typename Drawer>
+inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t count, uint32_t u, uint32_t v,
                       uint32_t du, uint32_t dv) {
     if (x < 0) {
         if (-x >= count)
@@ -240,46 +246,34 @@ inline void DrawPiece(const TexturedSetup& ts, uint16_t* row, int32_t x, int32_t
         count = width - x;
     if (count <= 0)
         return;
-    if constexpr (Mmx) {
-        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(u, v, du, dv, row + x, count);
-    } else {
-        const SpanState& s = g_SpanState;
-        // Most pieces are whole: eight pixels, in a loop the compiler lays out straight.
-        if (count == 8)
-            SpanPixels<Group>(row + x, 8, u, v << ts.log2Width, du, dv << ts.log2Width, s.uWrapMask, s.vRowMask,
-                              s.texelBase, s.paletteRow);
-        else
-            SpanPixels<Group>(row + x, count, u, v << ts.log2Width, du, dv << ts.log2Width, s.uWrapMask,
-                              s.vRowMask, s.texelBase, s.paletteRow);
-    }
+    draw.Any(row + x, count, u, v, du, dv);
 }
 
-// (a << 32) / b for a divisor of at least 2: 2^32 - 1 has the same quotient unless b divides 2^32.
-inline uint32_t TwoToThe32Over(uint32_t b) {
-    return 0xFFFFFFFFu / b + ((b & (b - 1)) == 0 ? 1u : 0u);
-}
-
-// u and v a fraction s of the way from a base point: base + s x delta, rounded to nearest, both at once.
+// u and v a fraction s of the way from a far point to a near one: far + s x (near - far), rounded to nearest,
+// both at once. Points are (u, v) pairs of 32-bit numbers, the difference wrapping as the edge walks let it.
 class TextureLerp {
 public:
-    TextureLerp(int32_t baseU, int32_t baseV, int32_t deltaU, int32_t deltaV)
 #if defined(__SSE2__)
-        : base(_mm_setr_pd(baseU, baseV)), delta(_mm_setr_pd(deltaU, deltaV)) {
+    TextureLerp(const int32_t* farUV, const int32_t* nearUV) {
+        const __m128i far = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(farUV));
+        const __m128i near = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nearUV));
+        base = _mm_cvtepi32_pd(far);
+        delta = _mm_cvtepi32_pd(_mm_sub_epi32(near, far));
     }
-    void At(double s, int32_t& u, int32_t& v) const {
+    void At(double s, int32_t* uv) const {
         const __m128i r = RoundWrapNearPair(_mm_add_pd(base, _mm_mul_pd(_mm_set1_pd(s), delta)));
-        u = _mm_cvtsi128_si32(r);
-        v = _mm_cvtsi128_si32(_mm_unpackhi_epi64(r, r));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(uv), _mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 2, 0)));
     }
 
 private:
     __m128d base, delta;
 #else
-        : baseU(baseU), baseV(baseV), deltaU(deltaU), deltaV(deltaV) {
-    }
-    void At(double s, int32_t& u, int32_t& v) const {
-        u = RoundWrapNear(baseU + s * deltaU);
-        v = RoundWrapNear(baseV + s * deltaV);
+    TextureLerp(const int32_t* farUV, const int32_t* nearUV)
+        : baseU(farUV[0]), baseV(farUV[1]), deltaU(WrapSub(nearUV[0], farUV[0])),
+          deltaV(WrapSub(nearUV[1], farUV[1])) {}
+    void At(double s, int32_t* uv) const {
+        uv[0] = RoundWrapNear(baseU + s * deltaU);
+        uv[1] = RoundWrapNear(baseV + s * deltaV);
     }
 
 private:
@@ -289,8 +283,8 @@ private:
 
 // The records of one edge for the scanlines [scan, end): x, u, v and w, with u and v through the perspective
 // table at the edge's depth row.
-void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
-                           int32_t xb, int side) {
+void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb,
+                           int32_t xa, int32_t xb, int side) {
     int32_t depthRow = 0;
     if (a.w != b.w) {
         const bool aFar = a.w < b.w;
@@ -306,15 +300,15 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     // t runs from the far end: 0 there, 1.0 at the near end.
     uint32_t t = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
     uint32_t tStep = recip;
-    const TexturedVertex* base = &a;
+    const TexturedVertex* farEnd = &a;
     const TexturedVertex* nearEnd = &b;
     if (a.w > b.w) {
         t = 0x10000u - t;
         tStep = 0u - tStep;
-        base = &b;
+        farEnd = &b;
         nearEnd = &a;
     }
-    const TextureLerp lerp(base->u, base->v, WrapSub(nearEnd->u, base->u), WrapSub(nearEnd->v, base->v));
+    const TextureLerp lerp(&farEnd->u, &nearEnd->u);
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
     int32_t end = yb >> 16;
@@ -326,7 +320,7 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     int32_t* record = g_RasterState.scanlineTable + scan * kRecordStride + side * 4;
     for (; scan < end; ++scan, record += kRecordStride) {
         record[0] = int32_t(x);
-        lerp.At(fraction.At(t), record[1], record[2]);
+        lerp.At(fraction.At(t), record + 1);
         record[3] = int32_t(w);
         x += uint32_t(xStep);
         w += uint32_t(wStep);
@@ -334,31 +328,20 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     }
 }
 
-// A piece of a span: at most eight pixels from dest, with u and v in 16.16 texels (v not scaled by the
-// width) and their steps per pixel.
-struct Piece {
-    uint16_t* dest;
-    int32_t count;
-    uint32_t u, v, du, dv;
-};
-
-// How the perspective handlers draw their pieces: Batch for pieces whose eight pixels from the destination
-// lie inside the row, Any for the others.
-template <bool Mmx, int Group> class PieceDrawer;
-
-template <int Group> class PieceDrawer<false, Group> {
+// How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
+// scaled by the width) and their steps per pixel: Eight for a piece whose eight pixels from the destination
+// lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
+// from the same coordinates, but a piece of eight is cheaper in one branchless store than in pairs.
+template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
-        : uMask(g_SpanState.uWrapMask), vMask(g_SpanState.vRowMask), texels(g_SpanState.texelBase),
-          palette(g_SpanState.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
-    void Batch(const Piece* piece, const Piece* end) const {
-        for (; piece != end; ++piece)
-            SpanEight<Group>(piece->dest, piece->count, piece->u, piece->v << log2Width, piece->du,
-                             piece->dv << log2Width, uMask, vMask, texels, palette);
+        : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)), texels(ts.texels),
+          palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
+    void Eight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
+        SpanEight<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
-    void Any(const Piece& p) const {
-        SpanPixels<Group>(p.dest, p.count, p.u, p.v << log2Width, p.du, p.dv << log2Width, uMask, vMask, texels,
-                          palette);
+    void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
+        SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
 
 private:
@@ -368,37 +351,34 @@ private:
     uint32_t log2Width;
 };
 
-template <int Group> class PieceDrawer<true, Group> {
-public:
-    explicit PieceDrawer(const TexturedSetup&) {}
-    void Batch(const Piece* piece, const Piece* end) const {
-        for (; piece != end; ++piece)
-            Any(*piece);
-    }
-    void Any(const Piece& p) const {
-        mmx::MmxSpan<Group >= kGroup8, (Group & 1) != 0>(p.u, p.v, p.du, p.dv, p.dest, p.count);
-    }
-};
+// 65536 / n for a last piece of n = 1..8 pixels: the reciprocal table's entry for n whole pixels, without
+// reaching into a table of 64 KB.
+constexpr std::array<uint32_t, 9> kPieceReciprocal = [] {
+    std::array<uint32_t, 9> q{};
+    for (uint32_t n = 1; n < 9; ++n)
+        q[n] = 65536u / n;
+    return q;
+}();
 
 // The piece ends of one span: the perspective set-up of its t and table row, and u and v at the end of each
-// full piece of eight pixels, k = 1..full.
+// full piece of eight pixels, k = 1..full. A span's record holds left x, u, v, w, then right x, u, v, w.
 class SpanPieceEnds {
 public:
-    SpanPieceEnds(int32_t xl, int32_t ul, int32_t vl, int32_t wl, int32_t xr, int32_t ur, int32_t vr, int32_t wr)
-        : SpanPieceEnds(wl > wr, xl, ul, vl, wl, xr, ur, vr, wr) {}
-    void At(int32_t k, int32_t& u, int32_t& v) const {
-        lerp.At(fraction.At(uint32_t(std::max<int64_t>(t0 + int64_t(k - 1) * tDelta, 0))), u, v);
+    explicit SpanPieceEnds(const int32_t* r) : SpanPieceEnds(r, r[3] > r[7]) {}
+    void At(int32_t k, int32_t* uv) const {
+        const int64_t t = t0 + int64_t(k - 1) * tDelta;
+        lerp.At(fraction.At(uint32_t(t > 0 ? t : 0)), uv);
     }
 
 private:
     // The far end is the right one when the left is nearer, else the left one.
-    SpanPieceEnds(bool leftNear, int32_t xl, int32_t ul, int32_t vl, int32_t wl, int32_t xr, int32_t ur, int32_t vr,
-                  int32_t wr)
-        : fraction(DepthRow(SpanRatio(leftNear, wl, wr))),
-          lerp(leftNear ? ur : ul, leftNear ? vr : vl, leftNear ? WrapSub(ul, ur) : WrapSub(ur, ul),
-               leftNear ? WrapSub(vl, vr) : WrapSub(vr, vl)) {
-        // The fraction of the span per pixel; the right end's distance to the next whole pixel sets the first t.
-        const uint32_t tStep = TwoToThe32Over(uint32_t(std::max(WrapSub(xr, xl), 0x1000)));
+    SpanPieceEnds(const int32_t* r, bool leftNear)
+        : fraction(SpanDepthRow(r[3], r[7], leftNear)),
+          lerp(leftNear ? r + 5 : r + 1, leftNear ? r + 1 : r + 5) {
+        const int32_t xl = r[0], xr = r[4];
+        // The fraction of the span per pixel; the right end's distance to the next whole pixel sets the first
+        // t.
+        const uint32_t tStep = uint32_t((uint64_t(1) << 32) / uint32_t(std::max(WrapSub(xr, xl), 0x1000)));
         const int32_t d = (0x10000 - (xr & 0xFFFF)) & 0xFFFF;
         const uint32_t tFirst = uint32_t((uint64_t(tStep) * uint64_t(d)) >> 16);
         // End k lies 8 k pixels from the first, t running from the far end and held at 0 once it falls below.
@@ -409,12 +389,10 @@ private:
             tDelta = -tDelta;
         }
     }
-    static double SpanRatio(bool leftNear, int32_t wl, int32_t wr) {
-        if (wl == wr)
-            return 1.0;
-        const double wFar = leftNear ? wr : wl;
-        const double wNear = leftNear ? wl : wr;
-        return wNear > 0.0 ? wFar / wNear : 1.0;
+    static int32_t SpanDepthRow(int32_t wl, int32_t wr, bool leftNear) {
+        const int32_t wFar = leftNear ? wr : wl;
+        const int32_t wNear = leftNear ? wl : wr;
+        return wl != wr && wNear > 0 ? DepthRow(double(wFar) / double(wNear)) : 0;
     }
 
     PerspectiveRow fraction;
@@ -424,51 +402,75 @@ private:
 
 // A scanline that reaches past the frame buffer's left or right side: only the pieces inside are computed
 // and drawn, each cut to the frame buffer.
-template <bool Mmx, int Group>
-void DrawClippedPerspectiveSpan(const TexturedSetup& ts, uint16_t* row, int32_t first, int32_t count,
+template <typename Drawer>
+void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first, int32_t count,
                                 const int32_t* r) {
-    const int32_t xl = r[0], ul = r[1], vl = r[2], wl = r[3];
-    const int32_t xr = r[4], ur = r[5], vr = r[6], wr = r[7];
+    const int32_t frameWidth = g_RasterState.width;
+    if (first >= frameWidth || first + count <= 0)
+        return;
+    const int32_t ur = r[5], vr = r[6];
+    int32_t uv[2] = {r[1], r[2]};
     if (count <= 8) {
-        const uint32_t q = ReciprocalTable[count * 16];
-        DrawPiece<Mmx, Group>(ts, row, first, count, uint32_t(ul), uint32_t(vl),
-                              uint32_t(MulShift16(WrapSub(ur, ul), q)), uint32_t(MulShift16(WrapSub(vr, vl), q)));
+        const uint32_t q = kPieceReciprocal[count];
+        DrawPiece(draw, row, first, count, uint32_t(uv[0]), uint32_t(uv[1]),
+                  uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
         return;
     }
-    const int32_t frameWidth = g_RasterState.width;
-    const SpanPieceEnds ends(xl, ul, vl, wl, xr, ur, vr, wr);
+    const SpanPieceEnds ends(r);
     const int32_t full = (count - 1) >> 3;
     const int32_t last = ((count - 1) & 7) + 1;
-    const auto pieceEnd = [&](int32_t k, int32_t& u, int32_t& v) {
-        if (k == 0) {
-            u = ul;
-            v = vl;
-        } else {
-            ends.At(k, u, v);
-        }
-    };
     const int32_t kBegin = first < 0 ? std::min(1 + (-first) / 8, full + 1) : 1;
     const int32_t kEnd = std::min(full, (frameWidth - first + 7) / 8);
-    int32_t u, v;
-    pieceEnd(kBegin - 1, u, v);
+    if (kBegin > 1)
+        ends.At(kBegin - 1, uv);
     for (int32_t k = kBegin; k <= kEnd; ++k) {
-        int32_t uk, vk;
-        pieceEnd(k, uk, vk);
-        DrawPiece<Mmx, Group>(ts, row, first + 8 * (k - 1), 8, uint32_t(u), uint32_t(v),
-                              uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
-        u = uk;
-        v = vk;
+        int32_t end[2];
+        ends.At(k, end);
+        DrawPiece(draw, row, first + 8 * (k - 1), 8, uint32_t(uv[0]), uint32_t(uv[1]),
+                  uint32_t(WrapSub(end[0], uv[0]) >> 3), uint32_t(WrapSub(end[1], uv[1]) >> 3));
+        uv[0] = end[0];
+        uv[1] = end[1];
     }
     // The last piece runs from the end of the full ones to the right end, its steps over its own length.
     const int32_t lastX = first + 8 * full;
     if (lastX >= frameWidth || lastX + last <= 0)
         return;
     if (kEnd != full || kBegin > full)
-        pieceEnd(full, u, v);
-    const uint32_t q = ReciprocalTable[last * 16];
-    DrawPiece<Mmx, Group>(ts, row, lastX, last, uint32_t(u), uint32_t(v), uint32_t(MulShift16(WrapSub(ur, u), q)),
-                          uint32_t(MulShift16(WrapSub(vr, v), q)));
+        ends.At(full, uv);
+    const uint32_t q = kPieceReciprocal[last];
+    DrawPiece(draw, row, lastX, last, uint32_t(uv[0]), uint32_t(uv[1]),
+              uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
 }
+
+// The pieces of many scanlines, set up first and drawn after: the set-ups of different scanlines overlap in
+// the processor instead of each waiting for its divisions and table reads. Each piece's eight pixels from its
+// destination lie inside its row.
+template <typename Drawer> class PieceBatch {
+public:
+    explicit PieceBatch(const Drawer& draw) : draw(draw) {}
+    void Add(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+        if (next == pieces + kPieces)
+            Flush();
+        *next++ = Piece{dest, count, u, v, du, dv};
+    }
+    void Flush() {
+        for (const Piece* p = pieces; p != next; ++p)
+            draw.Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
+        next = pieces;
+    }
+
+private:
+    struct Piece {
+        uint16_t* dest;
+        int32_t count;
+        uint32_t u, v, du, dv;
+    };
+    static constexpr int kPieces = 128;
+
+    const Drawer& draw;
+    Piece pieces[kPieces];
+    Piece* next = pieces;
+};
 
 template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
@@ -480,58 +482,52 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
+    if (y >= yEnd)
+        return;
     const int32_t frameWidth = rs.width;
-    const PieceDrawer<Mmx, Group> draw(ts);
-    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
-    // overlap in the processor instead of each waiting for its divisions and table reads.
-    constexpr int kBatch = 128;
-    Piece batch[kBatch];
-    Piece* next = batch;
-    const auto add = [&](uint16_t* dest, int32_t count, int32_t u, int32_t v, uint32_t du, uint32_t dv) {
-        if (next == batch + kBatch) {
-            draw.Batch(batch, next);
-            next = batch;
-        }
-        *next++ = Piece{dest, count, uint32_t(u), uint32_t(v), du, dv};
-    };
-    for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd; ++y, r += kRecordStride) {
-        const int32_t xl = r[0], ul = r[1], vl = r[2];
-        const int32_t xr = r[4], ur = r[5], vr = r[6];
-        const int32_t first = WrapAdd(xl, 0xFFFF) >> 16;
-        const int32_t count = (WrapAdd(xr, 0xFFFF) >> 16) - first;
-        if (count <= 0 || first >= frameWidth || first + count <= 0)
+    const intptr_t pitch = rs.pitch;
+    const PieceDrawer<Group> draw(ts);
+    uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
+    PieceBatch<PieceDrawer<Group>> batch(draw);
+    for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
+         ++y, r += kRecordStride, rowBytes += pitch) {
+        const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
+        const int32_t count = (WrapAdd(r[4], 0xFFFF) >> 16) - first;
+        if (count <= 0)
             continue;
-        if (first < 0 || count > frameWidth - first) {
-            DrawClippedPerspectiveSpan<Mmx, Group>(ts, RowAt(y), first, count, r);
+        uint16_t* const row = reinterpret_cast<uint16_t*>(rowBytes);
+        if (first < 0 || first > frameWidth - count) {
+            DrawClippedPerspectiveSpan(draw, row, first, count, r);
             continue;
         }
-        uint16_t* dest = RowAt(y) + first;
-        int32_t u = ul, v = vl;
+        uint16_t* dest = row + first;
+        int32_t uv[2] = {r[1], r[2]};
         int32_t last = count;
         // A span of eight pixels or fewer is one piece from the left end, its steps over its own length: no
         // depth at all.
         if (count > 8) {
-            const SpanPieceEnds ends(xl, ul, vl, r[3], xr, ur, vr, r[7]);
+            const SpanPieceEnds ends(r);
             const int32_t full = (count - 1) >> 3;
             last = ((count - 1) & 7) + 1;
             for (int32_t k = 1; k <= full; ++k, dest += 8) {
-                int32_t uk, vk;
-                ends.At(k, uk, vk);
-                add(dest, 8, u, v, uint32_t(WrapSub(uk, u) >> 3), uint32_t(WrapSub(vk, v) >> 3));
-                u = uk;
-                v = vk;
+                int32_t end[2];
+                ends.At(k, end);
+                batch.Add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
+                          uint32_t(WrapSub(end[1], uv[1]) >> 3));
+                uv[0] = end[0];
+                uv[1] = end[1];
             }
         }
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
-        const uint32_t q = ReciprocalTable[last * 16];
-        const uint32_t du = uint32_t(MulShift16(WrapSub(ur, u), q));
-        const uint32_t dv = uint32_t(MulShift16(WrapSub(vr, v), q));
-        if (first + count + 8 - last <= frameWidth)
-            add(dest, last, u, v, du, dv);
+        const uint32_t q = kPieceReciprocal[last];
+        const uint32_t du = uint32_t(MulShift16(WrapSub(r[5], uv[0]), q));
+        const uint32_t dv = uint32_t(MulShift16(WrapSub(r[6], uv[1]), q));
+        if (dest + 8 <= row + frameWidth)
+            batch.Add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
         else
-            draw.Any(Piece{dest, last, uint32_t(u), uint32_t(v), du, dv});
+            draw.Any(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
     }
-    draw.Batch(batch, next);
+    batch.Flush();
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {

@@ -12,7 +12,7 @@
 
 inline void StartSoundTestServices() {
     InitSystemServices(31, "");
-    if (!TimerPool)
+    if (!g_TimerPool)
         CreateTimerPool(40);
     GameWheel.Init();
     SoundWheel.Init();

@@ -1,8 +1,8 @@
 // datagen DATA_DIR CD_DIR INSTALL_DIR
-#include "datagen.h"
-
 #include <cstdio>
 #include <exception>
+
+#include "datagen.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,8 +1,8 @@
-#include "datagen.h"
-
 #include <fstream>
 #include <set>
 #include <system_error>
+
+#include "datagen.h"
 
 namespace datagen {
 

@@ -1,7 +1,6 @@
-#include "datagen.h"
-
 #include <gtest/gtest.h>
 
+#include "datagen.h"
 #include "shim/testing/kernel_test_support.h"
 
 namespace datagen {

@@ -2,9 +2,9 @@
 // program's bitmap resources (drawn by install_art) into it, each as the bytes of a BMP file.
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <fstream>
 
 #include "install_art.h"
 

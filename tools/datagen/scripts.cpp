@@ -1,9 +1,9 @@
 // The play scripts: data/scripts/plays.asm assembled into "scripts\SCRIPTS.bin" on the CD and in the install
 // folder.
+#include <stdexcept>
+
 #include "datagen.h"
 #include "script_asm.h"
-
-#include <stdexcept>
 
 namespace datagen {
 

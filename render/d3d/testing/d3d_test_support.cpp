@@ -101,7 +101,7 @@ Driver::Driver(const std::vector<shim::d3d::DeviceSpec>& devices, bool hardware,
 }
 
 Driver::~Driver() {
-    if (tD3DRenderContext* rc = g_d3d.cachedContext) {
+    if (tD3DRenderContext* rc = g_D3D.cachedContext) {
         // Whatever references the test left, the context goes with the display.
         while (rc->Release() > 0) {
         }

@@ -41,7 +41,7 @@ public:
     ~Driver();
 
     int32_t Init(int32_t version = GFXI_INTERFACE_VERSION);
-    tD3DRenderContext* Context() { return g_d3d.cachedContext; }
+    tD3DRenderContext* Context() { return g_D3D.cachedContext; }
 
     tDDraw* display = nullptr;
     gfxiMain* main = nullptr;

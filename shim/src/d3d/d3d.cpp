@@ -3,7 +3,6 @@
 // software emulation devices, or the list SHIM_D3D_DEVICES names), and the interfaces surfaces answer to
 // (a device for a device's GUID, a texture for IID_IDirect3DTexture). Faults and the execute trace for tests.
 #include "shim/d3d.h"
-#include "shim/machine/d3d.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "d3d_internal.h"
+#include "shim/machine/d3d.h"
 
 // Referenced by the link options of every program using the stand-in, so this file (and the QueryInterface
 // hook it installs) is always linked in.

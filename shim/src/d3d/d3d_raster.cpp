@@ -1,10 +1,11 @@
 // The reference rasterizer and the execute-buffer interpreter of the Direct3D stand-in.
 #include "d3d_raster.h"
-#include "shim/machine/d3d.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "shim/machine/d3d.h"
 
 namespace shim::d3d {
 namespace {

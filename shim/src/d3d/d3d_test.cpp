@@ -1,12 +1,13 @@
 #include "shim/d3d.h"
-#include "shim/machine/ddraw.h"
-#include "shim/machine/d3d.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shim/machine/d3d.h"
+#include "shim/machine/ddraw.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
-#include "user/user_internal.h"
 #include "shim/machine/ddraw.h"
+#include "user/user_internal.h"
 
 namespace shim::dd {
 

@@ -1,13 +1,12 @@
 // Run with SHIM_CAPTURE and SHIM_CAPTURE_EVERY=3 set: of the presented frames only every third is written,
 // under its number among all of them.
-#include "shim/ddraw.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "shim/ddraw.h"
 #include "shim/machine/ddraw.h"
 
 namespace {

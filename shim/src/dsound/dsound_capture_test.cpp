@@ -1,13 +1,12 @@
 // Run with SHIM_CAPTURE set: the mix lands in <capture>/sound.wav, a valid WAV at every flush.
-#include "shim/dsound.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "shim/dsound.h"
 #include "shim/machine/clock.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "shim/machine/clock.h"
-#include "shim/testing/dsound_fixture.h"
 #include "shim/machine/dsound.h"
 #include "shim/mmsystem.h"
+#include "shim/testing/dsound_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/crt.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {

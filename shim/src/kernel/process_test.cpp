@@ -6,9 +6,9 @@
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
-#include "shim/testing/kernel_test_support.h"
 #include "shim/crt.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <thread>
 
-#include "shim/testing/kernel_test_support.h"
 #include "shim/cpu.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "user/dialog_internal.h"
 #include "shim/shlobj.h"
+#include "user/dialog_internal.h"
 
 struct ITEMIDLIST {
     char path[260];

@@ -1,8 +1,4 @@
 // Clocks, Sleep and the multimedia timers over the C++ clocks and one timer thread.
-#include "shim/machine/clock.h"
-#include "shim/mmsystem.h"
-#include "shim/wintime.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +7,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "shim/machine/clock.h"
+#include "shim/mmsystem.h"
+#include "shim/wintime.h"
 
 namespace {
 

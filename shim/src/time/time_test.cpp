@@ -1,17 +1,16 @@
-#include "shim/machine/clock.h"
-#include "shim/mmsystem.h"
-#include "shim/wintime.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shim/machine/clock.h"
+#include "shim/mmsystem.h"
+#include "shim/wintime.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "shim/testing/user_test_fixture.h"
-
 #include <cstdlib>
 
+#include "shim/testing/user_test_fixture.h"
 #include "shim/wingdi.h"
 
 namespace shim::test {

@@ -2,9 +2,9 @@
 // the user's clicks and typing turned back into the control messages of the dialog manager.
 #include <mutex>
 
+#include "shim/paths.h"
 #include "user/dialog_internal.h"
 #include "user/gtk_api.h"
-#include "shim/paths.h"
 
 namespace shim::dlg::front {
 namespace {

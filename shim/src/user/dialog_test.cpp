@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "user/dialog_internal.h"
 #include "shim/prsht.h"
 #include "shim/shlobj.h"
+#include "user/dialog_internal.h"
 #include "user/user_internal.h"
 
 #define SHIM_GTK_NO_CALL_MACROS

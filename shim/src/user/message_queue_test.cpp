@@ -1,9 +1,8 @@
-#include "shim/testing/user_test_fixture.h"
-
 #include <atomic>
 #include <thread>
 
 #include "shim/machine/clock.h"
+#include "shim/testing/user_test_fixture.h"
 
 namespace shim::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "user/dialog_internal.h"
 #include "shim/prsht.h"
+#include "user/dialog_internal.h"
 
 namespace shim::dlg {
 namespace {

@@ -7,9 +7,9 @@
 // have run. So a test sees the same calls on the same thread, in the same order, every time.
 #pragma once
 
-#include "shim/types.h"
-
 #include <cstddef>
+
+#include "shim/types.h"
 
 namespace shim::clock {
 

@@ -1,10 +1,10 @@
-#include "art3d.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
 #include <stdexcept>
+
+#include "art3d.h"
 
 namespace datagen::art3d {
 

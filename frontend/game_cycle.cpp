@@ -1,4 +1,4 @@
-#include "frontend/game_services.h"
+#include "frontend/game_cycle.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +60,7 @@ int StartGameServices(int noFileSystemExit) {
     InitFileDevice();
 
     SoundVoiceUpdate = 1;
-    SoundWindow = MainWindow;
+    g_SoundWindow = MainWindow;
     ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
     ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);
     ResolveSoundDir("sound\\music\\frontend\\hell.wav", SetFrontEndMusicDir);

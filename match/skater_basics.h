@@ -2,6 +2,9 @@
 // (from the on-ice pair table where both actors are in it), the attack direction and the match's state.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "match/match.h"
 #include "match/match_profile.h"
 #include "match/onice_slots.h"
@@ -10,10 +13,7 @@
 #include "match/skater.h"
 #include "match/team.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-namespace skaterutil {
+namespace SkaterBasics {
 
 inline uint32_t Rand() {
     return g_GameRandom.Next();
@@ -111,4 +111,4 @@ inline int32_t Sign(int32_t v) {
     return v < 0 ? -1 : 1;
 }
 
-} // namespace skaterutil
+} // namespace SkaterBasics

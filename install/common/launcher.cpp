@@ -1,4 +1,4 @@
-#include "install/common/launcher_common.h"
+#include "install/common/launcher.h"
 
 #include <cerrno>
 
