@@ -19,33 +19,33 @@ struct Request {
     uint32_t c;
 };
 
-Request ring[BlockReader::kSlots];
-int head = 0; // the next free slot
-int tail = 0; // the request being serviced
-int selectedDevice = 0;
-TimerNode* pumpTimer = nullptr;
+Request s_ring[BlockReader::kSlots];
+int s_head = 0; // the next free slot
+int s_tail = 0; // the request being serviced
+int s_selectedDevice = 0;
+TimerNode* s_pumpTimer = nullptr;
 
 // For the read in progress.
-uint32_t bytesDone = 0;
-uint32_t endPosition = 0;
+uint32_t s_bytesDone = 0;
+uint32_t s_endPosition = 0;
 
 // Set when any read came up short since LoadFile cleared it.
-bool readFailed = false;
+bool s_readFailed = false;
 
 bool RingFull() {
-    return (head + 1) % BlockReader::kSlots == tail;
+    return (s_head + 1) % BlockReader::kSlots == s_tail;
 }
 
 } // namespace
 
 int InitFileDevice() {
-    selectedDevice = kWin32Files;
+    s_selectedDevice = kWin32Files;
     return 1;
 }
 
 BlockFile* BlockFile::Open(const char* path) {
     BlockReader::WaitAll();
-    if (selectedDevice != kWin32Files || !path || std::strlen(path) >= sizeof(BlockFile::path))
+    if (s_selectedDevice != kWin32Files || !path || std::strlen(path) >= sizeof(BlockFile::path))
         return nullptr;
     BlockHeap* root = RootHeap();
     void* memory = root ? root->Alloc(sizeof(BlockFile), BlockHeap::FromTop) : nullptr;
@@ -73,8 +73,8 @@ BlockFile* BlockFile::Open(const char* path) {
 namespace BlockReader {
 
 int Pump() {
-    while (tail != head) {
-        Request& r = ring[tail];
+    while (s_tail != s_head) {
+        Request& r = s_ring[s_tail];
         while (r.state != 0) {
             int before = r.state;
             r.state = r.step(before, r.a, r.b, r.c);
@@ -83,7 +83,7 @@ int Pump() {
         }
         if (r.state != 0)
             return 0;
-        tail = (tail + 1) % kSlots;
+        s_tail = (s_tail + 1) % kSlots;
     }
     return 1;
 }
@@ -91,7 +91,7 @@ int Pump() {
 int PumpTimer(TimerNode*) {
     if (Pump() == 0)
         return 1;
-    pumpTimer = nullptr;
+    s_pumpTimer = nullptr;
     return -1;
 }
 
@@ -103,10 +103,10 @@ void WaitAll() {
 void Submit(Step step, void* a, void* b, uint32_t c) {
     if (RingFull())
         WaitAll();
-    ring[head] = Request{step, 1, a, b, c};
-    head = (head + 1) % kSlots;
-    if (Pump() == 0 && !pumpTimer)
-        pumpTimer = GameWheel.Add(PumpTimer, 0); // null when out of timers: WaitAll still finishes the work
+    s_ring[s_head] = Request{step, 1, a, b, c};
+    s_head = (s_head + 1) % kSlots;
+    if (Pump() == 0 && !s_pumpTimer)
+        s_pumpTimer = GameWheel.Add(PumpTimer, 0); // null when out of timers: WaitAll still finishes the work
 }
 
 int ReadStep(int state, void* file_arg, void* destination, uint32_t length) {
@@ -118,8 +118,8 @@ int ReadStep(int state, void* file_arg, void* destination, uint32_t length) {
             std::memset(out, 0, length);
             return 0;
         }
-        bytesDone = 0;
-        endPosition = file->position + length;
+        s_bytesDone = 0;
+        s_endPosition = file->position + length;
         if (SetFilePointer(file->handle, static_cast<LONG>(file->position), nullptr, FILE_BEGIN) ==
             INVALID_SET_FILE_POINTER) {
             std::memset(out, 0, length);
@@ -127,24 +127,24 @@ int ReadStep(int state, void* file_arg, void* destination, uint32_t length) {
             return 0;
         }
     }
-    uint32_t blocks = (endPosition - file->position) / kBlock;
+    uint32_t blocks = (s_endPosition - file->position) / kBlock;
     if (blocks == 0)
         return 0;
     uint32_t amount = (blocks < kBlocksPerStep ? blocks : kBlocksPerStep) * kBlock;
     DWORD got = 0;
-    BOOL ok = ReadFile(file->handle, out + bytesDone, amount, &got, nullptr);
+    BOOL ok = ReadFile(file->handle, out + s_bytesDone, amount, &got, nullptr);
     // The last block of a file is read whole into the bounce block and holds only the file's tail; any
     // fewer bytes than that mean the file changed under the reader.
     uint32_t there = file->size > file->position ? file->size - file->position : 0;
     uint32_t expected = amount < there ? amount : there;
     if (!ok || got < expected) {
         uint32_t valid = ok ? got : 0;
-        std::memset(out + bytesDone + valid, 0, endPosition - file->position - valid);
+        std::memset(out + s_bytesDone + valid, 0, s_endPosition - file->position - valid);
         file->failed = 1;
         return 0;
     }
     file->position += amount;
-    bytesDone += amount;
+    s_bytesDone += amount;
     return 2;
 }
 
@@ -165,7 +165,7 @@ int CloseStep(int, void* file_arg, void*, uint32_t) {
     BlockFile* file = static_cast<BlockFile*>(file_arg);
     CloseHandle(file->handle);
     if (file->failed)
-        readFailed = true;
+        s_readFailed = true;
     if (file->bounce)
         RootHeap()->Free(file->bounce);
     RootHeap()->Free(file);
@@ -206,12 +206,12 @@ void* Read(void* destination, const char* path, uint32_t* size) {
 
 void* LoadFile(const char* path, uint32_t* size) {
     WaitAll();
-    readFailed = false;
+    s_readFailed = false;
     void* block = Read(nullptr, path, size);
     if (!block)
         return nullptr;
     WaitAll();
-    if (readFailed) {
+    if (s_readFailed) {
         RootHeap()->Free(block);
         return nullptr;
     }

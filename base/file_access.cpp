@@ -104,13 +104,23 @@ FILE* Open(const char* name, const char* mode) {
     return shim_fopen(path, mode); // a CD drive may need a second try to spin up
 }
 
+int FullForm(const char* name, int cd, char* out) {
+    if (!out)
+        return 0;
+    char path[kPathSize];
+    if (!(cd ? CdForm(name, path) : InstallForm(name, path)))
+        return 0;
+    std::memcpy(out, path, std::strlen(path) + 1);
+    return 1;
+}
+
 int ResolvePath(const char* name, char* out) {
     if (!out)
         return 0;
     out[0] = '\0';
     char path[kPathSize];
-    for (bool cd : {false, true}) {
-        if (!(cd ? CdForm(name, path) : InstallForm(name, path)))
+    for (int cd : {0, 1}) {
+        if (!FullForm(name, cd, path))
             continue;
         if (FILE* f = shim_fopen(path, "rb")) {
             std::fclose(f);

@@ -27,6 +27,11 @@ FILE* Open(const char* name, const char* mode);
 // 1; 0 with `out` empty when there is none.
 int ResolvePath(const char* name, char* out);
 
+// The full form of `name` in the install directory (`cd` 0) or at the root of the CD (`cd` 1), the two
+// places ResolvePath tries in that order, into `out` (kPathSize characters): 1, or 0 when there is no such
+// place or the path does not fit.
+int FullForm(const char* name, int cd, char* out);
+
 // fopen of a full path, through the drive mapping.
 FILE* OpenPath(const char* path, const char* mode);
 

@@ -67,6 +67,12 @@ TEST_F(FileAccessTest, InstallDirectoryFirstThenTheCd) {
     EXPECT_EQ(Contents(FileAccess::OpenPath(out, "rb")), "scripts");
     EXPECT_EQ(FileAccess::ResolvePath("missing.dat", out), 0);
     EXPECT_STREQ(out, "");
+
+    // The two places in the order they are tried, whether or not the file is there.
+    EXPECT_EQ(FileAccess::FullForm("missing.dat", 0, out), 1);
+    EXPECT_STREQ(out, "C:\\games\\fl\\missing.dat");
+    EXPECT_EQ(FileAccess::FullForm("missing.dat", 1, out), 1);
+    EXPECT_STREQ(out, "D:\\missing.dat");
 }
 
 TEST_F(FileAccessTest, WhichDriveIsTheCd) {
@@ -162,6 +168,8 @@ TEST_F(FileAccessTest, PathsTooLongForTheBufferAreRefused) {
     char out[FileAccess::kPathSize];
     EXPECT_EQ(FileAccess::ResolvePath(long_name.c_str(), out), 1);
     EXPECT_EQ(out[0], 'D');
+    EXPECT_EQ(FileAccess::FullForm(long_name.c_str(), 0, out), 0);
+    EXPECT_EQ(FileAccess::FullForm(long_name.c_str(), 1, out), 1);
     // Fits nowhere.
     const std::string huge(300, 'h');
     EXPECT_EQ(FileAccess::Open(huge.c_str(), "rb"), nullptr);

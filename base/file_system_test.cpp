@@ -37,10 +37,10 @@ long FirstDifference(const std::string& a, const std::string& b) {
     return -1;
 }
 
-std::atomic<int> sound_updates{0};
+std::atomic<int> s_soundUpdates{0};
 const SoundHooks kCountingSound = [] {
     SoundHooks h;
-    h.UpdateSound = [] { ++sound_updates; };
+    h.UpdateSound = [] { ++s_soundUpdates; };
     h.VoicesReady = [] { return true; };
     return h;
 }();
@@ -174,10 +174,10 @@ TEST_F(FilesTest, ReadsServiceTheSoundOnEveryFifthSoundTick) {
     std::string loaded(30000, '\0');
     for (uint32_t tick : {10u, 11u}) {
         SoundTickCount = tick;
-        sound_updates = 0;
+        s_soundUpdates = 0;
         ASSERT_EQ(files.RequestLoad("data.bin", loaded.data(), 0, 0), 1);
         ServiceUntilIdle(files);
-        EXPECT_EQ(sound_updates.load(), tick % 5 == 0 ? 3 : 0) << tick; // one per reading step
+        EXPECT_EQ(s_soundUpdates.load(), tick % 5 == 0 ? 3 : 0) << tick; // one per reading step
     }
     // Not while the voices are not ready.
     static const SoundHooks not_ready = [] {
@@ -187,10 +187,10 @@ TEST_F(FilesTest, ReadsServiceTheSoundOnEveryFifthSoundTick) {
     }();
     SetSoundHooks(&not_ready);
     SoundTickCount = 10;
-    sound_updates = 0;
+    s_soundUpdates = 0;
     ASSERT_EQ(files.RequestLoad("data.bin", loaded.data(), 0, 0), 1);
     ServiceUntilIdle(files);
-    EXPECT_EQ(sound_updates.load(), 0);
+    EXPECT_EQ(s_soundUpdates.load(), 0);
 }
 
 TEST_F(FilesTest, BlockReaderLoadsWholeFilesOfEverySize) {

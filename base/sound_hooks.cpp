@@ -3,19 +3,19 @@
 #include <atomic>
 
 namespace {
-std::atomic<const SoundHooks*> installed{nullptr};
+std::atomic<const SoundHooks*> s_installed{nullptr};
 }
 
 void SetSoundHooks(const SoundHooks* hooks) {
-    installed.store(hooks);
+    s_installed.store(hooks);
 }
 
 const SoundHooks* GetSoundHooks() {
-    return installed.load();
+    return s_installed.load();
 }
 
 void UpdateSoundIfReady() {
-    const SoundHooks* hooks = installed.load();
+    const SoundHooks* hooks = s_installed.load();
     if (hooks && hooks->UpdateSound && hooks->VoicesReady && hooks->VoicesReady())
         hooks->UpdateSound();
 }

@@ -18,11 +18,11 @@ void* FailingAlloc(size_t) {
 }
 
 // What ran: (the timer's tag, the tick it was due at when it ran).
-std::vector<std::pair<uint32_t, uint32_t>> runs;
+std::vector<std::pair<uint32_t, uint32_t>> s_runs;
 
 // Tag in data[0], the re-arm result in data[1].
 int Record(TimerNode* node) {
-    runs.emplace_back(node->data[0].word, node->due);
+    s_runs.emplace_back(node->data[0].word, node->due);
     return node->data[1].value;
 }
 
@@ -33,7 +33,7 @@ protected:
             ASSERT_NE(CreateTimerPool(40), nullptr);
         }
         wheel.Init();
-        runs.clear();
+        s_runs.clear();
     }
     TimerNode* Add(uint32_t tag, int32_t delay, int32_t rearm = -1) {
         TimerNode* node = wheel.Add(Record, delay);
@@ -62,25 +62,25 @@ TEST_F(TimerWheelTest, TimersRunInTickOrderAndReArmFromTheirDueTick) {
     Add(4, 3);                         // the same tick, added later: runs after 3
     Add(5, 40);                        // far: waits on the overflow list
     EXPECT_EQ(wheel.AdvanceTo(1), 2u); // a fresh wheel advanced to 1 processes ticks 0 and 1
-    EXPECT_EQ(runs, (Runs{{1, 0}, {2, 1}}));
-    runs.clear();
+    EXPECT_EQ(s_runs, (Runs{{1, 0}, {2, 1}}));
+    s_runs.clear();
     wheel.AdvanceTo(13);
-    EXPECT_EQ(runs, (Runs{{3, 3}, {4, 3}, {3, 8}, {3, 13}}));
-    runs.clear();
+    EXPECT_EQ(s_runs, (Runs{{3, 3}, {4, 3}, {3, 8}, {3, 13}}));
+    s_runs.clear();
     wheel.AdvanceTo(39);
-    EXPECT_EQ(runs, (Runs{{3, 18}, {3, 23}, {3, 28}, {3, 33}, {3, 38}}));
-    runs.clear();
+    EXPECT_EQ(s_runs, (Runs{{3, 18}, {3, 23}, {3, 28}, {3, 33}, {3, 38}}));
+    s_runs.clear();
     wheel.AdvanceTo(40);
-    EXPECT_EQ(runs, (Runs{{5, 40}}));
+    EXPECT_EQ(s_runs, (Runs{{5, 40}}));
 }
 
 TEST_F(TimerWheelTest, DelayZeroAfterAnAdvanceIsDueAtTheNextTick) {
     wheel.AdvanceTo(5);
     Add(1, 0);
     EXPECT_EQ(wheel.AdvanceTo(5), 6u); // below now: only the due list runs
-    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(s_runs.empty());
     wheel.AdvanceTo(6);
-    EXPECT_EQ(runs, (Runs{{1, 6}}));
+    EXPECT_EQ(s_runs, (Runs{{1, 6}}));
 }
 
 TEST_F(TimerWheelTest, ResultZeroRunsAgainAtTheStartOfEveryAdvance) {
@@ -88,7 +88,7 @@ TEST_F(TimerWheelTest, ResultZeroRunsAgainAtTheStartOfEveryAdvance) {
     wheel.AdvanceTo(0);
     wheel.AdvanceTo(0);
     wheel.AdvanceTo(9);
-    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_EQ(s_runs.size(), 3u);
     EXPECT_EQ(Walk(), (std::vector<uint32_t>{1})); // still pending, on the due list
 }
 
@@ -96,12 +96,12 @@ TEST_F(TimerWheelTest, ALateTimerReArmsFromItsDueTickNotFromNow) {
     wheel.AdvanceTo(10);
     Add(1, -3, 5); // due 8, already passed
     wheel.AdvanceTo(11);
-    EXPECT_EQ(runs, (Runs{{1, 8}}));
-    runs.clear();
+    EXPECT_EQ(s_runs, (Runs{{1, 8}}));
+    s_runs.clear();
     wheel.AdvanceTo(12);
-    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(s_runs.empty());
     wheel.AdvanceTo(13);
-    EXPECT_EQ(runs, (Runs{{1, 13}}));
+    EXPECT_EQ(s_runs, (Runs{{1, 13}}));
 }
 
 TEST_F(TimerWheelTest, CancelledTimersAreFreedWithoutRunning) {
@@ -110,7 +110,7 @@ TEST_F(TimerWheelTest, CancelledTimersAreFreedWithoutRunning) {
     wheel.Cancel(cancelled);
     EXPECT_EQ(Walk().size(), 2u); // it stays on its list until its tick
     wheel.AdvanceTo(10);
-    EXPECT_EQ(runs, (Runs{{2, 5}}));
+    EXPECT_EQ(s_runs, (Runs{{2, 5}}));
     EXPECT_TRUE(Walk().empty());
     // Both nodes are back in the pool, last freed first: the cancelled one was freed first.
     TimerNode* a = wheel.Add(Record, 1);
@@ -126,10 +126,10 @@ TEST_F(TimerWheelTest, PausedWheelDoesNothing) {
     Add(1, 0);
     wheel.paused = 7;
     EXPECT_EQ(wheel.AdvanceTo(100), 7u);
-    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(s_runs.empty());
     wheel.paused = 0;
     wheel.AdvanceTo(100);
-    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(s_runs.size(), 1u);
 }
 
 TEST_F(TimerWheelTest, WalkVisitsDueListBucketsDownwardThenFarTimers) {
@@ -144,7 +144,7 @@ TEST_F(TimerWheelTest, WalkVisitsDueListBucketsDownwardThenFarTimers) {
     // The walk's links do not disturb what follows.
     Add(16, 2); // due 7
     wheel.AdvanceTo(100);
-    EXPECT_EQ(runs, (Runs{{10, 3}, {11, 6}, {15, 6}, {16, 7}, {12, 31}, {13, 35}, {14, 45}}));
+    EXPECT_EQ(s_runs, (Runs{{10, 3}, {11, 6}, {15, 6}, {16, 7}, {12, 31}, {13, 35}, {14, 45}}));
     EXPECT_TRUE(Walk().empty());
 }
 
@@ -176,7 +176,7 @@ TEST_F(TimerWheelTest, AddGivesNullWhenThePoolCannotGrow) {
     ASSERT_LT(added, 1000000u);
     // Everything that was added still runs, once, and is freed.
     wheel.AdvanceTo(3);
-    EXPECT_EQ(runs.size(), added);
+    EXPECT_EQ(s_runs.size(), added);
     EXPECT_TRUE(Walk().empty());
     EXPECT_NE(wheel.Add(Record, 1), nullptr);
     wheel.AdvanceTo(10);

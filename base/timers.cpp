@@ -17,13 +17,13 @@ struct Slot {
     std::mutex ticking;
 };
 
-std::atomic<bool> initialised{false};
-Slot game;
-Slot match;
-std::atomic<uint32_t> match_calls{0};
+std::atomic<bool> s_initialised{false};
+Slot s_game;
+Slot s_match;
+std::atomic<uint32_t> s_matchCalls{0};
 
 // The slot whose callback this thread is inside, so that a callback may switch itself off.
-thread_local const Slot* inside = nullptr;
+thread_local const Slot* s_inside = nullptr;
 
 void Tick(Slot& slot, bool count) {
     std::lock_guard<std::mutex> guard(slot.ticking);
@@ -31,22 +31,22 @@ void Tick(Slot& slot, bool count) {
     if (!callback || !slot.enabled.load())
         return;
     if (count)
-        match_calls.fetch_add(1);
-    const Slot* outer = inside;
-    inside = &slot;
+        s_matchCalls.fetch_add(1);
+    const Slot* outer = s_inside;
+    s_inside = &slot;
     callback();
-    inside = outer;
+    s_inside = outer;
 }
 
 void Disable(Slot& slot) {
     slot.enabled.store(false);
-    if (inside != &slot) {
+    if (s_inside != &slot) {
         std::lock_guard<std::mutex> wait_for_tick(slot.ticking);
     }
 }
 
 int Start(Slot& slot, Callback callback, UINT period, LPTIMECALLBACK proc) {
-    if (!initialised.load())
+    if (!s_initialised.load())
         return NotInitialised;
     if (UINT old = slot.id.load()) {
         if (timeKillEvent(old) == TIMERR_NOCANDO)
@@ -75,7 +75,7 @@ bool Stop(Slot& slot) {
 } // namespace
 
 int Init() {
-    if (initialised.load())
+    if (s_initialised.load())
         return AlreadyInitialised;
     // Marked only once the device has agreed, so that a failed check can be retried and Shutdown never
     // gives back a resolution that was not granted.
@@ -86,57 +86,57 @@ int Init() {
         return PeriodTooCoarse;
     if (timeBeginPeriod(kResolutionMs) == TIMERR_NOCANDO)
         return BeginPeriodFailed;
-    for (Slot* slot : {&game, &match}) {
+    for (Slot* slot : {&s_game, &s_match}) {
         slot->id.store(0);
         slot->callback.store(nullptr);
         slot->enabled.store(false);
     }
-    initialised.store(true);
+    s_initialised.store(true);
     return Done;
 }
 
 int StartGameTimer(Callback callback) {
-    return Start(game, callback, kGamePeriodMs, GameTimerProc);
+    return Start(s_game, callback, kGamePeriodMs, GameTimerProc);
 }
 
 int StartMatchTimer(Callback callback) {
-    return Start(match, callback, kMatchPeriodMs, MatchTimerProc);
+    return Start(s_match, callback, kMatchPeriodMs, MatchTimerProc);
 }
 
 void EnableGameTick() {
-    game.enabled.store(true);
+    s_game.enabled.store(true);
 }
 void DisableGameTick() {
-    Disable(game);
+    Disable(s_game);
 }
 void EnableMatchTick() {
-    match.enabled.store(true);
+    s_match.enabled.store(true);
 }
 void DisableMatchTick() {
-    Disable(match);
+    Disable(s_match);
 }
 
 int Shutdown() {
-    if (!initialised.load())
+    if (!s_initialised.load())
         return NotInitialised;
-    if (!Stop(match) || !Stop(game))
+    if (!Stop(s_match) || !Stop(s_game))
         return KillEventFailed;
     if (timeEndPeriod(kResolutionMs) == TIMERR_NOCANDO)
         return EndPeriodFailed;
-    initialised.store(false);
+    s_initialised.store(false);
     return Done;
 }
 
 void CALLBACK GameTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    Tick(game, false);
+    Tick(s_game, false);
 }
 
 void CALLBACK MatchTimerProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    Tick(match, true);
+    Tick(s_match, true);
 }
 
 uint32_t MatchCallCount() {
-    return match_calls.load();
+    return s_matchCalls.load();
 }
 
 } // namespace Timers

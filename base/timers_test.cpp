@@ -11,13 +11,13 @@
 
 namespace {
 
-std::atomic<int> game_ticks{0};
-std::atomic<int> match_ticks{0};
+std::atomic<int> s_gameTicks{0};
+std::atomic<int> s_matchTicks{0};
 void CountGame() {
-    ++game_ticks;
+    ++s_gameTicks;
 }
 void CountMatch() {
-    ++match_ticks;
+    ++s_matchTicks;
 }
 
 class TimersTest : public ::testing::Test {
@@ -26,8 +26,8 @@ protected:
         shim::clock::fail_calls(0);
         shim::clock::set_min_period(1);
         shim::clock::use_manual(0);
-        game_ticks = 0;
-        match_ticks = 0;
+        s_gameTicks = 0;
+        s_matchTicks = 0;
     }
     void TearDown() override {
         shim::clock::fail_calls(0);
@@ -47,24 +47,24 @@ TEST_F(TimersTest, BothTimersTickAtTheirPeriodsWhileEnabled) {
 
     // Started disabled: the timers run but call nothing.
     shim::clock::advance(112);
-    EXPECT_EQ(game_ticks.load(), 0);
-    EXPECT_EQ(match_ticks.load(), 0);
+    EXPECT_EQ(s_gameTicks.load(), 0);
+    EXPECT_EQ(s_matchTicks.load(), 0);
 
     uint32_t counted = Timers::MatchCallCount();
     Timers::EnableGameTick();
     Timers::EnableMatchTick();
     shim::clock::advance(112);
-    EXPECT_EQ(game_ticks.load(), 7);
-    EXPECT_EQ(match_ticks.load(), 16);
+    EXPECT_EQ(s_gameTicks.load(), 7);
+    EXPECT_EQ(s_matchTicks.load(), 16);
     EXPECT_EQ(Timers::MatchCallCount() - counted, 16u);
 
     // Disabling silences without stopping; enabling resumes the same timer.
     Timers::DisableGameTick();
     shim::clock::advance(32);
-    EXPECT_EQ(game_ticks.load(), 7);
+    EXPECT_EQ(s_gameTicks.load(), 7);
     Timers::EnableGameTick();
     shim::clock::advance(32);
-    EXPECT_EQ(game_ticks.load(), 9);
+    EXPECT_EQ(s_gameTicks.load(), 9);
     EXPECT_EQ(shim::clock::timer_count(), 2u);
 
     EXPECT_EQ(Timers::Shutdown(), Timers::Done);
@@ -78,12 +78,12 @@ TEST_F(TimersTest, RestartReplacesTheTimerAndKeepsItsSwitch) {
     ASSERT_EQ(Timers::StartMatchTimer(CountGame), Timers::Done);
     EXPECT_EQ(shim::clock::timer_count(), 1u);
     shim::clock::advance(14);
-    EXPECT_EQ(game_ticks.load() + match_ticks.load(), 0); // still disabled
+    EXPECT_EQ(s_gameTicks.load() + s_matchTicks.load(), 0); // still disabled
     Timers::EnableMatchTick();
     ASSERT_EQ(Timers::StartMatchTimer(CountMatch), Timers::Done);
     shim::clock::advance(14);
-    EXPECT_EQ(match_ticks.load(), 2); // enabled across the restart
-    EXPECT_EQ(game_ticks.load(), 0);
+    EXPECT_EQ(s_matchTicks.load(), 2); // enabled across the restart
+    EXPECT_EQ(s_gameTicks.load(), 0);
 }
 
 TEST_F(TimersTest, NothingStartsBeforeInit) {
@@ -138,8 +138,8 @@ TEST_F(TimersTest, TimerFailuresReportTheirCodes) {
     EXPECT_EQ(Timers::Shutdown(), Timers::KillEventFailed);
     shim::clock::fail_calls(0);
     shim::clock::advance(16);
-    EXPECT_EQ(game_ticks.load(), 1);
-    EXPECT_EQ(match_ticks.load(), 0);
+    EXPECT_EQ(s_gameTicks.load(), 1);
+    EXPECT_EQ(s_matchTicks.load(), 0);
 
     shim::clock::fail_calls(shim::clock::EndPeriod);
     EXPECT_EQ(Timers::Shutdown(), Timers::EndPeriodFailed);
@@ -149,66 +149,66 @@ TEST_F(TimersTest, TimerFailuresReportTheirCodes) {
 }
 
 // A tick that stays inside its callback until the test lets it go.
-std::mutex gate_lock;
-std::condition_variable gate_changed;
-bool gate_entered = false;
-bool gate_released = false;
-std::atomic<bool> tick_finished{false};
+std::mutex s_gateLock;
+std::condition_variable s_gateChanged;
+bool s_gateEntered = false;
+bool s_gateReleased = false;
+std::atomic<bool> s_tickFinished{false};
 void HoldTick() {
-    std::unique_lock<std::mutex> held(gate_lock);
-    gate_entered = true;
-    gate_changed.notify_all();
-    gate_changed.wait(held, [] { return gate_released; });
+    std::unique_lock<std::mutex> held(s_gateLock);
+    s_gateEntered = true;
+    s_gateChanged.notify_all();
+    s_gateChanged.wait(held, [] { return s_gateReleased; });
     held.unlock();
     std::this_thread::yield();
-    tick_finished = true;
+    s_tickFinished = true;
 }
 
 TEST_F(TimersTest, DisableWaitsForARunningTick) {
-    gate_entered = gate_released = false;
-    tick_finished = false;
+    s_gateEntered = s_gateReleased = false;
+    s_tickFinished = false;
     ASSERT_EQ(Timers::Init(), Timers::Done);
     ASSERT_EQ(Timers::StartGameTimer(HoldTick), Timers::Done);
     Timers::EnableGameTick();
     std::thread stepper([] { shim::clock::advance(16); });
     {
-        std::unique_lock<std::mutex> held(gate_lock);
-        gate_changed.wait(held, [] { return gate_entered; });
+        std::unique_lock<std::mutex> held(s_gateLock);
+        s_gateChanged.wait(held, [] { return s_gateEntered; });
     }
     std::atomic<bool> disabling{false};
     bool finished_when_disabled = false;
     std::thread teardown([&] {
         disabling = true;
         Timers::DisableGameTick();
-        finished_when_disabled = tick_finished.load();
+        finished_when_disabled = s_tickFinished.load();
     });
     while (!disabling)
         std::this_thread::yield();
     // Room for a wrong early return to show; a correct one never depends on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     {
-        std::lock_guard<std::mutex> held(gate_lock);
-        gate_released = true;
-        gate_changed.notify_all();
+        std::lock_guard<std::mutex> held(s_gateLock);
+        s_gateReleased = true;
+        s_gateChanged.notify_all();
     }
     teardown.join();
     stepper.join();
     EXPECT_TRUE(finished_when_disabled);
 }
 
-std::atomic<int> self_disabling_ticks{0};
+std::atomic<int> s_selfDisablingTicks{0};
 void DisableFromInside() {
-    ++self_disabling_ticks;
+    ++s_selfDisablingTicks;
     Timers::DisableMatchTick();
 }
 
 TEST_F(TimersTest, ACallbackCanSwitchItselfOff) {
-    self_disabling_ticks = 0;
+    s_selfDisablingTicks = 0;
     ASSERT_EQ(Timers::Init(), Timers::Done);
     ASSERT_EQ(Timers::StartMatchTimer(DisableFromInside), Timers::Done);
     Timers::EnableMatchTick();
     shim::clock::advance(70);
-    EXPECT_EQ(self_disabling_ticks.load(), 1);
+    EXPECT_EQ(s_selfDisablingTicks.load(), 1);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ DDErrorHandler tDDraw::SetErrorHandler(DDErrorHandler handler) {
 namespace {
 
 // Keeps the first DirectDraw driver whose hardware draws 3D.
-BOOL keep_3d_driver(GUID* guid, LPSTR, LPSTR, LPVOID context) {
+BOOL Keep3dDriver(GUID* guid, LPSTR, LPSTR, LPVOID context) {
     auto* display = static_cast<tDDraw*>(context);
     if (!guid)
         return DDENUMRET_OK;
@@ -78,7 +78,7 @@ void tDDraw::Init(HWND hwnd) {
         return;
     }
     if (useHardware == 1) {
-        lastResult = DirectDrawEnumerateA(keep_3d_driver, this);
+        lastResult = DirectDrawEnumerateA(Keep3dDriver, this);
         CheckResult("DirectDrawEnumerate failed");
         if (directDraw)
             return;

@@ -20,7 +20,7 @@ struct Report {
 };
 std::vector<Report> s_reports;
 
-void record_error(tDDraw*, const char* text, HRESULT result) {
+void RecordError(tDDraw*, const char* text, HRESULT result) {
     s_reports.push_back({text, result});
 }
 
@@ -29,10 +29,10 @@ struct DisplayTest : ::testing::Test {
 
     void SetUp() override {
         shim::ddraw::reset_machine();
-        ddtest::reset_desk();
+        ddtest::ResetDesk();
         s_reports.clear();
         display = new tDDraw();
-        display->SetErrorHandler(record_error);
+        display->SetErrorHandler(RecordError);
     }
     void TearDown() override {
         delete display;
@@ -41,13 +41,13 @@ struct DisplayTest : ::testing::Test {
     void open_window(int hardware = 0) {
         display->SetUseHardware(hardware);
         display->SetVideoMemory(hardware);
-        display->Init(ddtest::window());
+        display->Init(ddtest::Window());
         ASSERT_EQ(display->SetWindowedMode(), 1);
     }
     void open_full(int hardware, int w = 640, int h = 480) {
         display->SetUseHardware(hardware);
         display->SetVideoMemory(hardware);
-        display->Init(ddtest::window());
+        display->Init(ddtest::Window());
         ASSERT_EQ(display->SetVideoMode(w, h, 16), 1);
     }
     static uint16_t pixel(tDDSurface* s, int x, int y) {
@@ -89,7 +89,7 @@ TEST_F(DisplayTest, WindowModeFollowsTheClientArea) {
 
     // Init on a ready object changes nothing.
     IDirectDraw* before = display->GetDirectDraw();
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     EXPECT_EQ(display->GetDirectDraw(), before);
     EXPECT_TRUE(display->IsReady());
 }
@@ -101,7 +101,7 @@ TEST_F(DisplayTest, InitPrefersA3DDriverAndFallsBackToThePrimary) {
     drivers[2].has3d = true;
     shim::ddraw::set_drivers(drivers, 3);
     display->SetUseHardware(1);
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     ASSERT_NE(display->GetDirectDraw(), nullptr);
     DDCAPS caps{};
     caps.dwSize = sizeof caps;
@@ -110,7 +110,7 @@ TEST_F(DisplayTest, InitPrefersA3DDriverAndFallsBackToThePrimary) {
     display->Release();
 
     shim::ddraw::set_drivers(drivers, 2); // no 3D anywhere
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     ASSERT_NE(display->GetDirectDraw(), nullptr);
     display->GetDirectDraw()->GetCaps(&caps, nullptr);
     EXPECT_FALSE(caps.dwCaps & DDCAPS_3D);
@@ -120,14 +120,14 @@ TEST_F(DisplayTest, InitPrefersA3DDriverAndFallsBackToThePrimary) {
 TEST_F(DisplayTest, InitOnAChosenGuidCreatesThereOrReports) {
     GUID nowhere{0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
     display->SetDriverGuid(&nowhere);
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     ASSERT_EQ(s_reports.size(), 1u);
     EXPECT_EQ(s_reports[0].text, "Could not create a DirectDraw device");
     EXPECT_EQ(s_reports[0].result, DDERR_INVALIDDIRECTDRAWGUID);
     EXPECT_EQ(display->GetLastResult(), DDERR_INVALIDDIRECTDRAWGUID);
 
     display->SetDriverGuid(nullptr); // explicit null: the primary display driver
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     EXPECT_NE(display->GetDirectDraw(), nullptr);
     EXPECT_EQ(s_reports.size(), 1u);
 }
@@ -136,7 +136,7 @@ TEST_F(DisplayTest, ResizeRecreatesOnlyOnAChangedSize) {
     open_window();
     display->Resize();
     EXPECT_EQ(display->GetSurfaceGeneration(), 1u);
-    ddtest::set_client_size(800, 600);
+    ddtest::SetClientSize(800, 600);
     display->Resize();
     EXPECT_EQ(display->GetSurfaceGeneration(), 2u);
     EXPECT_EQ(display->GetWidth(), 800);
@@ -149,7 +149,7 @@ TEST_F(DisplayTest, ResizeRecreatesOnlyOnAChangedSize) {
 
 TEST_F(DisplayTest, WindowEventsDoNothingInTheOtherMode) {
     open_full(0);
-    ddtest::set_client_size(320, 200);
+    ddtest::SetClientSize(320, 200);
     EXPECT_EQ(display->Resize(), 1);
     EXPECT_EQ(display->WindowMoved(), 0);
     EXPECT_EQ(display->GetSurfaceGeneration(), 1u);
@@ -157,8 +157,8 @@ TEST_F(DisplayTest, WindowEventsDoNothingInTheOtherMode) {
     EXPECT_EQ(display->GetScreenRect()->right, 639);
 
     tDDraw windowed;
-    windowed.SetErrorHandler(record_error);
-    windowed.Init(ddtest::window());
+    windowed.SetErrorHandler(RecordError);
+    windowed.Init(ddtest::Window());
     // The first object holds the display exclusively; release it before the second takes the window.
     display->Release();
     ASSERT_EQ(windowed.SetWindowedMode(), 1);
@@ -176,7 +176,7 @@ TEST_F(DisplayTest, ActivateRestoresThePrimaryAfterATaskSwitch) {
 }
 
 TEST_F(DisplayTest, VideoModeTracesAndReportsABadMode) {
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     setenv("SHIM_DEBUG", "1", 1);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(display->SetVideoMode(333, 222, 16), 1);
@@ -200,8 +200,8 @@ TEST_F(DisplayTest, FillEdgeProbe) {
         spec.fillRejectsEdge = c.rejectsEdge;
         shim::ddraw::set_drivers(&spec, 1);
         tDDraw d;
-        d.SetErrorHandler(record_error);
-        d.Init(ddtest::window());
+        d.SetErrorHandler(RecordError);
+        d.Init(ddtest::Window());
         ASSERT_EQ(d.SetWindowedMode(), 1);
         EXPECT_EQ(tDDSurface::sFillEdgeRight, c.extension);
         EXPECT_EQ(tDDSurface::sFillEdgeBottom, c.extension);
@@ -243,7 +243,7 @@ TEST_F(DisplayTest, DefaultHandlerShowsTheBoxAndEndsWithOne) {
     EXPECT_EXIT(
         {
             tDDraw d;
-            d.Init(ddtest::window());
+            d.Init(ddtest::Window());
             d.lastResult = DDERR_INVALIDMODE;
             d.ReportError("SetVideoMode() failed", DDERR_INVALIDMODE);
         },
@@ -305,7 +305,7 @@ TEST_F(DisplayTest, ChannelShiftsAndPacking) {
 }
 
 TEST_F(DisplayTest, ChannelInfoIsZeroOutsideSixteenBits) {
-    ddtest::set_desktop(1024, 768, 8);
+    ddtest::SetDesktop(1024, 768, 8);
     open_window();
     int rLost = 9, s_lost = 9, bLost = 9;
     uint8_t rShift = 9, s_shift = 9, bShift = 9;
@@ -329,7 +329,7 @@ TEST_F(DisplayTest, PresentBlitsTheWholeFrameInAWindow) {
     EXPECT_EQ(shown[640 * 480 - 1], 0xFF0000u); // the last row and column reach the window
 
     // Moving the window changes the destination only; the frame follows it.
-    ddtest::move_client(200, 50);
+    ddtest::MoveClient(200, 50);
     display->WindowMoved();
     tSurfaceRects* rects = display->GetPrimarySurface()->GetRects();
     EXPECT_EQ(rects->destination.left, 200);
@@ -352,8 +352,8 @@ TEST_F(DisplayTest, PresentFlipsAHardwareChainAndBlitsWithoutOne) {
     display->Release();
 
     tDDraw soft;
-    soft.SetErrorHandler(record_error);
-    soft.Init(ddtest::window());
+    soft.SetErrorHandler(RecordError);
+    soft.Init(ddtest::Window());
     ASSERT_EQ(soft.SetVideoMode(640, 480, 16), 1);
     EXPECT_EQ(soft.GetBackSurface()->attached, 0u);
     soft.GetBackSurface()->FillRGB(255, 0, 0);
@@ -369,7 +369,7 @@ TEST_F(DisplayTest, PresentFlipsAHardwareChainAndBlitsWithoutOne) {
 TEST_F(DisplayTest, BackSurfaceInSystemMemoryTurnsHardwareOff) {
     display->SetUseHardware(1);
     display->SetVideoMemory(0);
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     ASSERT_EQ(display->SetWindowedMode(), 1);
     EXPECT_EQ(display->GetUseHardware(), 0);
 
@@ -378,10 +378,10 @@ TEST_F(DisplayTest, BackSurfaceInSystemMemoryTurnsHardwareOff) {
     tiny.videoMemory = 1000;
     shim::ddraw::set_drivers(&tiny, 1);
     tDDraw d;
-    d.SetErrorHandler(record_error);
+    d.SetErrorHandler(RecordError);
     d.SetUseHardware(1);
     d.SetVideoMemory(1);
-    d.Init(ddtest::window());
+    d.Init(ddtest::Window());
     EXPECT_EQ(d.SetWindowedMode(), 1);
     ASSERT_FALSE(s_reports.empty());
     EXPECT_EQ(s_reports.back().text, "tBackSurface::Create back surface failed");

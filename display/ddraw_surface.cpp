@@ -13,10 +13,10 @@ namespace {
 // path instead of spinning for ever (a full-screen display that never comes back, say).
 constexpr int kMaxDDTries = 100;
 
-int count_bits(uint32_t mask) {
+int CountBits(uint32_t mask) {
     return __builtin_popcount(mask);
 }
-int lowest_bit(uint32_t mask) {
+int LowestBit(uint32_t mask) {
     return mask ? __builtin_ctz(mask) : 0;
 }
 
@@ -60,7 +60,7 @@ int tDDSurface::ProcessDDResult(IDirectDrawSurface* restore, HRESULT result) {
 // Runs a DirectDraw call until ProcessDDResult stops asking for another try, at most kMaxDDTries times;
 // a call still busy or lost after that is reported like any other failure. Returns the last result.
 template <typename Call>
-static HRESULT retried(tDDSurface* self, IDirectDrawSurface* restore, Call call, int* action = nullptr) {
+static HRESULT Retried(tDDSurface* self, IDirectDrawSurface* restore, Call call, int* action = nullptr) {
     HRESULT result = DD_OK;
     int answer = kDDFailed;
     for (int tries = 0; tries < kMaxDDTries; ++tries) {
@@ -106,7 +106,7 @@ int tDDSurface::SetClipper(tClipper* c) {
 int tDDSurface::BlitFrom(tDDSurface* source, RECT* sourceRect, RECT* destRect) {
     if (!surface || !source || !source->surface)
         return 0;
-    HRESULT r = retried(this, surface, [&] {
+    HRESULT r = Retried(this, surface, [&] {
         return surface->Blt(destRect, source->surface, sourceRect, DDBLT_WAIT, nullptr);
     });
     return r == DD_OK ? 1 : 0;
@@ -118,7 +118,7 @@ int tDDSurface::ColourFill(RECT* rect, uint32_t pixel) {
     DDBLTFX fx{};
     fx.dwSize = sizeof(DDBLTFX);
     fx.dwFillColor = pixel;
-    HRESULT r = retried(this, surface, [&] {
+    HRESULT r = Retried(this, surface, [&] {
         return surface->Blt(rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
     });
     return r == DD_OK ? 1 : 0;
@@ -152,12 +152,12 @@ void tDDSurface::GetChannelInfo(int* redLost, int* greenLost, int* blueLost, uin
     if (GetSurfaceDesc(&fresh) != kDDDone)
         return;
     const DDPIXELFORMAT& pf = fresh.ddpfPixelFormat;
-    *redLost = 8 - count_bits(pf.dwRBitMask);
-    *greenLost = 8 - count_bits(pf.dwGBitMask);
-    *blueLost = 8 - count_bits(pf.dwBBitMask);
-    *redShift = static_cast<uint8_t>(lowest_bit(pf.dwRBitMask));
-    *greenShift = static_cast<uint8_t>(lowest_bit(pf.dwGBitMask));
-    *blueShift = static_cast<uint8_t>(lowest_bit(pf.dwBBitMask));
+    *redLost = 8 - CountBits(pf.dwRBitMask);
+    *greenLost = 8 - CountBits(pf.dwGBitMask);
+    *blueLost = 8 - CountBits(pf.dwBBitMask);
+    *redShift = static_cast<uint8_t>(LowestBit(pf.dwRBitMask));
+    *greenShift = static_cast<uint8_t>(LowestBit(pf.dwGBitMask));
+    *blueShift = static_cast<uint8_t>(LowestBit(pf.dwBBitMask));
 }
 
 void tDDSurface::GetShifts(uint8_t* redRight, uint8_t* greenRight, uint8_t* blueRight, uint8_t* redLeft,
@@ -192,7 +192,7 @@ int tDDSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
     if (!surface)
         return kDDFailed;
     int action = kDDFailed;
-    retried(
+    Retried(
         this, surface, [&] { return surface->GetSurfaceDesc(desc); }, &action);
     return action;
 }
@@ -202,12 +202,12 @@ void tDDSurface::ReadDescription() {
     if (display->GetDepth() != 16)
         return;
     const DDPIXELFORMAT& pf = description.ddpfPixelFormat;
-    redRightShift = static_cast<uint8_t>(8 - count_bits(pf.dwRBitMask));
-    greenRightShift = static_cast<uint8_t>(8 - count_bits(pf.dwGBitMask));
-    blueRightShift = static_cast<uint8_t>(8 - count_bits(pf.dwBBitMask));
-    redLeftShift = static_cast<uint8_t>(lowest_bit(pf.dwRBitMask));
-    greenLeftShift = static_cast<uint8_t>(lowest_bit(pf.dwGBitMask));
-    blueLeftShift = static_cast<uint8_t>(lowest_bit(pf.dwBBitMask));
+    redRightShift = static_cast<uint8_t>(8 - CountBits(pf.dwRBitMask));
+    greenRightShift = static_cast<uint8_t>(8 - CountBits(pf.dwGBitMask));
+    blueRightShift = static_cast<uint8_t>(8 - CountBits(pf.dwBBitMask));
+    redLeftShift = static_cast<uint8_t>(LowestBit(pf.dwRBitMask));
+    greenLeftShift = static_cast<uint8_t>(LowestBit(pf.dwGBitMask));
+    blueLeftShift = static_cast<uint8_t>(LowestBit(pf.dwBBitMask));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -257,13 +257,13 @@ int tPrimarySurface::Present(tDDSurface* back) {
         return 1;
     IDirectDrawSurface* backSurface = back->surface;
     if ((description.ddsCaps.dwCaps & DDSCAPS_FLIP) && !rectsDiffer) {
-        retried(this, backSurface, [&] { return surface->Flip(backSurface, DDFLIP_WAIT); });
+        Retried(this, backSurface, [&] { return surface->Flip(backSurface, DDFLIP_WAIT); });
     } else {
         // The rectangles keep inclusive corners; a blit takes the right and bottom edges as exclusive.
         RECT source{rects.source.left, rects.source.top, rects.source.right + 1, rects.source.bottom + 1};
         RECT dest{rects.destination.left, rects.destination.top, rects.destination.right + 1,
                   rects.destination.bottom + 1};
-        retried(this, backSurface,
+        Retried(this, backSurface,
                 [&] { return surface->Blt(&dest, backSurface, &source, DDBLT_WAIT, nullptr); });
     }
     return 1;

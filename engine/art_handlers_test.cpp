@@ -17,21 +17,21 @@
 
 namespace {
 
-std::vector<std::string> boxes;
-std::string debug;
+std::vector<std::string> s_boxes;
+std::string s_debug;
 bool RecordBox(const char* text) {
-    boxes.emplace_back(text);
+    s_boxes.emplace_back(text);
     return true;
 }
 void RecordDebug(const char* text) {
-    debug += text;
+    s_debug += text;
 }
 
 class ArtHandlers : public ::testing::Test {
 protected:
     void SetUp() override {
-        boxes.clear();
-        debug.clear();
+        s_boxes.clear();
+        s_debug.clear();
         oldBox = SetFatalBox(RecordBox);
         oldDebug = SetDebugOutput(RecordDebug);
         tPort::device = &device;
@@ -127,7 +127,7 @@ TEST_F(ArtHandlers, MaterialFlagsColourAndTexture) {
     auto* boards = Find<tMaterial>(tInventory::INVMAT, "boards");
     ASSERT_NE(boards, nullptr);
     EXPECT_EQ(boards->GetTexture(), nullptr);
-    EXPECT_EQ(debug, "Texture not in the Inventory wood");
+    EXPECT_EQ(s_debug, "Texture not in the Inventory wood");
 }
 
 TEST_F(ArtHandlers, EightBitTextureKeepsItsIndicesAndBuildsAPalette) {
@@ -178,7 +178,7 @@ TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes.clear();
+        s_boxes.clear();
         device.textureBits = c.driverBits;
         EXPECT_EQ(LoadFile([&](auto& w) {
                       if (c.width > 0) {
@@ -192,14 +192,14 @@ TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {
                       }
                   }),
                   0);
-        EXPECT_EQ(boxes, (std::vector<std::string>{c.box}));
+        EXPECT_EQ(s_boxes, (std::vector<std::string>{c.box}));
         EXPECT_EQ(Find<tTexture>(tInventory::INVTEX, "bad"), nullptr);
     }
     device.textureBits = 0;
     device.noObjects = true;
-    boxes.clear();
+    s_boxes.clear();
     LoadFile([](auto& w) { WriteTexture(w, "t", 8, 8); });
-    EXPECT_EQ(boxes, (std::vector<std::string>{"GFXI can't create texture: unknown error."}));
+    EXPECT_EQ(s_boxes, (std::vector<std::string>{"GFXI can't create texture: unknown error."}));
     EXPECT_EQ(Find<tTexture>(tInventory::INVTEX, "t"), nullptr);
 }
 

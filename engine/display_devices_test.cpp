@@ -114,7 +114,7 @@ struct DeviceTest : ::testing::Test {
     void SetUp() override {
         shim::ddraw::reset_machine();
         shim::d3d::reset_devices();
-        ddtest::reset_desk();
+        ddtest::ResetDesk();
         tPort::ResetForTests();
         s_pumps = 0;
     }
@@ -126,7 +126,7 @@ struct DeviceTest : ::testing::Test {
     }
     void open_window() {
         tPort::display->SetErrorHandler([](tDDraw*, const char*, HRESULT) {});
-        tPort::display->Init(ddtest::window());
+        tPort::display->Init(ddtest::Window());
         ASSERT_EQ(tPort::display->SetWindowedMode(), 1);
     }
 };
@@ -324,8 +324,8 @@ TEST_F(DeviceTest, DesktopChecks) {
           Case{1024, 768, 8, 0,
                "MessageBox [Error: Desktop must be in 16 bit mode]: Sorry, KTX Frostline(tm)98  must run in "
                "16 bit  mode."}}) {
-        ddtest::set_desktop(c.width, c.height, c.bits);
-        SetWindowLongA(ddtest::window(), GWL_STYLE, static_cast<LONG>(WS_POPUP));
+        ddtest::SetDesktop(c.width, c.height, c.bits);
+        SetWindowLongA(ddtest::Window(), GWL_STYLE, static_cast<LONG>(WS_POPUP));
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(DisplayCheckDesktop(), c.answer) << c.width;
         std::string said = ::testing::internal::GetCapturedStderr();
@@ -333,7 +333,7 @@ TEST_F(DeviceTest, DesktopChecks) {
             EXPECT_NE(said.find(c.box), std::string::npos) << said;
         } else {
             EXPECT_EQ(said, "");
-            EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(ddtest::window(), GWL_STYLE)) &
+            EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(ddtest::Window(), GWL_STYLE)) &
                           (WS_POPUP | WS_CAPTION | WS_SYSMENU),
                       WS_CAPTION | WS_SYSMENU);
         }
@@ -362,14 +362,14 @@ TEST_F(DeviceTest, WindowModeSwitchResizesThroughThePort) {
     EXPECT_EQ(ScreenWidth, 800);
     EXPECT_EQ(ViewHeight, 600);
     RECT client{};
-    GetClientRect(ddtest::window(), &client);
+    GetClientRect(ddtest::Window(), &client);
     // The client area is exactly the mode.
     EXPECT_EQ(client.right, 800);
     EXPECT_EQ(client.bottom, 600);
     int w, h, b;
     ASSERT_EQ(DisplayGetMode(&w, &h, &b), 1);
     EXPECT_EQ(b, 16);
-    DestroyWindow(ddtest::window()); // the window calls now fail
+    DestroyWindow(ddtest::Window()); // the window calls now fail
     EXPECT_EQ(DisplaySetMode(640, 480, 16), 0);
 }
 
@@ -423,7 +423,7 @@ TEST_F(DeviceTest, WithoutAnOpenPortOffscreenSurfacesComeFromThe2dObject) {
     ASSERT_EQ(tPort::display->GetDirectDraw(), nullptr);
     EXPECT_EQ(CreateOffscreenSurface(8, 8, 0), nullptr);
     ASSERT_EQ(DirectDrawCreate(nullptr, &g_DirectDraw2D, nullptr), DD_OK);
-    ASSERT_EQ(g_DirectDraw2D->SetCooperativeLevel(ddtest::window(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(g_DirectDraw2D->SetCooperativeLevel(ddtest::Window(), DDSCL_NORMAL), DD_OK);
     IDirectDrawSurface* s = CreateOffscreenSurface(8, 8, 0);
     ASSERT_NE(s, nullptr);
     SurfaceFillRect(s, nullptr, 255, 0, 0);

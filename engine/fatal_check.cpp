@@ -20,9 +20,9 @@ void DefaultFatalExit(int code) {
     ExitProcess(static_cast<UINT>(code));
 }
 
-DebugOutputFn debugOutput = DefaultDebugOutput;
-FatalBoxFn fatalBox = DefaultFatalBox;
-FatalExitFn fatalExit = DefaultFatalExit;
+DebugOutputFn s_debugOutput = DefaultDebugOutput;
+FatalBoxFn s_fatalBox = DefaultFatalBox;
+FatalExitFn s_fatalExit = DefaultFatalExit;
 
 void Append(char* text, const char* s) {
     if (!s)
@@ -38,7 +38,7 @@ void DebugPrint(const char* s1, const char* s2, const char* s3, const char* s4, 
                 const char* s6, const char* s7) {
     for (const char* s : {s1, s2, s3, s4, s5, s6, s7})
         if (s)
-            debugOutput(s);
+            s_debugOutput(s);
 }
 
 bool FatalCheck(bool condition, const char* s1, const char* s2, const char* s3, const char* s4,
@@ -48,25 +48,25 @@ bool FatalCheck(bool condition, const char* s1, const char* s2, const char* s3, 
     char text[kFatalCheckTextSize] = {};
     for (const char* s : {s1, s2, s3, s4, s5})
         Append(text, s);
-    if (!fatalBox(text))
-        fatalExit(kFatalCheckExitCode);
+    if (!s_fatalBox(text))
+        s_fatalExit(kFatalCheckExitCode);
     return false;
 }
 
 DebugOutputFn SetDebugOutput(DebugOutputFn fn) {
-    DebugOutputFn old = debugOutput;
-    debugOutput = fn ? fn : DefaultDebugOutput;
+    DebugOutputFn old = s_debugOutput;
+    s_debugOutput = fn ? fn : DefaultDebugOutput;
     return old;
 }
 
 FatalBoxFn SetFatalBox(FatalBoxFn fn) {
-    FatalBoxFn old = fatalBox;
-    fatalBox = fn ? fn : DefaultFatalBox;
+    FatalBoxFn old = s_fatalBox;
+    s_fatalBox = fn ? fn : DefaultFatalBox;
     return old;
 }
 
 FatalExitFn SetFatalExit(FatalExitFn fn) {
-    FatalExitFn old = fatalExit;
-    fatalExit = fn ? fn : DefaultFatalExit;
+    FatalExitFn old = s_fatalExit;
+    s_fatalExit = fn ? fn : DefaultFatalExit;
     return old;
 }

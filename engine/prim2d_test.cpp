@@ -41,15 +41,15 @@ TEST(PrimitivePool, FirstBlockThenSmallBlocksWithTheirWaste) {
     EXPECT_EQ(pool.Capacity(), 4096u);
 }
 
-std::string debug;
+std::string s_debug;
 void RecordDebug(const char* text) {
-    debug += text;
+    s_debug += text;
 }
 
 class Queue : public ::testing::Test {
 protected:
     void SetUp() override {
-        debug.clear();
+        s_debug.clear();
         oldDebug = SetDebugOutput(RecordDebug);
         PrimitivePool().Init(tPrimitivePool::kFirstBlockSize);
         PrimitiveList().Reserve(tPrimitiveList::kListCapacity);
@@ -65,9 +65,9 @@ protected:
 TEST_F(Queue, TheListHoldsAFramesTextsAndWarnsWhenFull) {
     for (int i = 0; i < 256; ++i)
         QueueText(0, i, "x", 0);
-    EXPECT_TRUE(debug.empty());
+    EXPECT_TRUE(s_debug.empty());
     QueueText(0, 999, "dropped", 0);
-    EXPECT_EQ(debug, "Nimbo3D warning:  2D Primitive buffer is full!\n");
+    EXPECT_EQ(s_debug, "Nimbo3D warning:  2D Primitive buffer is full!\n");
     EXPECT_EQ(PrimitiveList().Count(), 256);
     EXPECT_EQ(PrimitiveList().Get(255)->y, 255);
     PrimitiveList().DrawAll(nullptr);

@@ -83,9 +83,9 @@ uint32_t tPort::clearedColour = 0;
 
 namespace {
 
-bool shutDown = false;
+bool s_shutDown = false;
 
-tPort thePort; // built with the other static objects, before the entry function
+tPort s_thePort; // built with the other static objects, before the entry function
 
 // The display modes of the settings' mode index 1-6: width, height, depth.
 constexpr int kFixedModes[6][3] = {{320, 200, 8},  {320, 200, 16}, {640, 400, 8},
@@ -131,7 +131,7 @@ void tPort::ResetForTests() {
     clearedColour = 0;
     currentView = nullptr;
     viewChanged = 0;
-    shutDown = false;
+    s_shutDown = false;
     tPort fresh; // the constructor's work on the class-wide state
 }
 
@@ -557,9 +557,9 @@ tDDSurface* tPort::GetBackSurface() {
 }
 
 void EngineShutdown() {
-    if (shutDown)
+    if (s_shutDown)
         return;
-    shutDown = true;
+    s_shutDown = true;
     if (!tPort::opened)
         return;
     PrimitivePool().FreeAll();

@@ -19,14 +19,14 @@ namespace {
 
 std::vector<std::string> s_boxes;
 std::vector<std::string> s_debug;
-bool record_box(const char* text) {
+bool RecordBox(const char* text) {
     s_boxes.push_back(text);
     return true; // the user chose OK: start-up goes on
 }
-void record_debug(const char* text) {
+void RecordDebug(const char* text) {
     s_debug.push_back(text);
 }
-void no_exit(int) {}
+void NoExit(int) {}
 
 using ResetFn = void (*)(uint32_t, uint32_t, int32_t, int32_t, int32_t);
 using LogFn = const char* (*)();
@@ -38,12 +38,12 @@ struct PortTest : ::testing::Test {
 
     void SetUp() override {
         shim::ddraw::reset_machine();
-        ddtest::reset_desk();
+        ddtest::ResetDesk();
         s_boxes.clear();
         s_debug.clear();
-        SetFatalBox(record_box);
-        SetDebugOutput(record_debug);
-        SetFatalExit(no_exit);
+        SetFatalBox(RecordBox);
+        SetDebugOutput(RecordDebug);
+        SetFatalExit(NoExit);
         tPort::ResetForTests();
         tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes.push_back(text); });
         HMODULE fake = LoadLibraryA(FAKE_DRIVER_PATH);
@@ -52,7 +52,7 @@ struct PortTest : ::testing::Test {
         reset = reinterpret_cast<ResetFn>(GetProcAddress(fake, "fakeDriverReset"));
         ASSERT_NE(log, nullptr);
         reset(GFXI_KIND_SOFTWARE, 0, 1, GFXI_STATUS_OK, 0);
-        settings.window = ddtest::window();
+        settings.window = ddtest::Window();
         settings.mode = 0;
         settings.width = 640;
         settings.height = 480;
@@ -347,7 +347,7 @@ TEST_F(PortTest, StatsCopyTheirWordsOnly) {
 
 TEST_F(PortTest, WindowEventsAndModeSwitch) {
     ASSERT_EQ(tPort::Open(&settings), 1);
-    ddtest::set_client_size(800, 600);
+    ddtest::SetClientSize(800, 600);
     tPort::Resize();
     EXPECT_TRUE(logged("DisplayChange 0"));
     EXPECT_EQ(tPort::GetBackSurface(), tPort::display->GetBackSurface());

@@ -13,16 +13,16 @@
 
 namespace {
 
-std::vector<std::string> boxes;
+std::vector<std::string> s_boxes;
 bool RecordBox(const char* text) {
-    boxes.emplace_back(text);
+    s_boxes.emplace_back(text);
     return true; // OK: the caller goes on
 }
 
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        boxes.clear();
+        s_boxes.clear();
         oldBox = SetFatalBox(RecordBox);
         context = new testdriver::FakeContext(&device.log);
         tPort::device = &device;
@@ -91,7 +91,7 @@ TEST_F(Resources, ColoursPassThroughTheRemapTables) {
 TEST_F(Resources, WithoutADriverObjectNothingIsCalledThroughIt) {
     device.noObjects = true;
     tMaterial m;
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Create gfxiMat failed"}));
+    EXPECT_EQ(s_boxes, (std::vector<std::string>{"Create gfxiMat failed"}));
     EXPECT_EQ(m.GetDriverMaterial(), nullptr);
     m.SetColour(1), m.SetAlpha(0.5f), m.SetState(2, 1), m.SetUVTransform(256, 1, 1);
     tTexture t;
@@ -166,13 +166,13 @@ TEST_F(Resources, FailuresGoThroughFatalCheckAndDrawNothing) {
     tGeometry* g = MakeGeometry(1);
     context->drawResult = 0;
     EXPECT_EQ(g->Render(), 0);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Render geo failed"}));
+    EXPECT_EQ(s_boxes, (std::vector<std::string>{"Render geo failed"}));
     delete g;
 
-    boxes.clear();
+    s_boxes.clear();
     device.failBuild = true;
     g = MakeGeometry(1);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"GFXI internal error:  Could not greate geometry"}));
+    EXPECT_EQ(s_boxes, (std::vector<std::string>{"GFXI internal error:  Could not greate geometry"}));
     EXPECT_EQ(g->GetDriverGeometry(), nullptr);
     context->drawnX.clear();
     EXPECT_EQ(g->Render(), 0);

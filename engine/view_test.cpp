@@ -82,21 +82,21 @@ TEST(View, SettersFillTheRecordAndMarkTheViewChanged) {
     EXPECT_EQ(r->x, 0.25f);
 }
 
-std::vector<std::string> calls;
+std::vector<std::string> s_calls;
 const float* cameraMatrix = nullptr;
 const tViewPortCalls kRecorder = {
-    [](tView*) { calls.push_back("SetView"); },
-    [] { calls.push_back("BeginView"); },
+    [](tView*) { s_calls.push_back("SetView"); },
+    [] { s_calls.push_back("BeginView"); },
     [](const float* m) {
         cameraMatrix = m;
-        calls.push_back("SetCameraMatrix " + std::to_string(int(m[9])));
+        s_calls.push_back("SetCameraMatrix " + std::to_string(int(m[9])));
     },
-    [] { calls.push_back("ClearLights"); },
+    [] { s_calls.push_back("ClearLights"); },
     [](ViewLight* l) {
-        calls.push_back("AddLight " + std::to_string(l->colour));
+        s_calls.push_back("AddLight " + std::to_string(l->colour));
         return 0;
     },
-    [] { calls.push_back("EndView"); },
+    [] { s_calls.push_back("EndView"); },
 };
 
 TEST(View, BeginAndEndBracketThePicture) {
@@ -110,8 +110,8 @@ TEST(View, BeginAndEndBracketThePicture) {
     view.AddLight(&b);
     view.Begin();
     view.End();
-    EXPECT_EQ(calls, (std::vector<std::string>{"SetView", "BeginView", "SetCameraMatrix -4", "ClearLights",
-                                               "AddLight 1", "AddLight 2", "EndView"}))
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"SetView", "BeginView", "SetCameraMatrix -4", "ClearLights",
+                                                 "AddLight 1", "AddLight 2", "EndView"}))
         << "the camera's view matrix is worked out before the port reads it";
     EXPECT_EQ(cameraMatrix, camera.GetViewMatrix());
     SetViewPortCalls(old);

@@ -10,15 +10,15 @@
 #include "engine/resource_driver.h"
 #include "engine/testing/test_driver.h"
 
-testdriver::FakeDevice* device = nullptr;
-testdriver::FakeContext* context = nullptr;
+testdriver::FakeDevice* s_device = nullptr;
+testdriver::FakeContext* s_context = nullptr;
 
 // The driver objects of the resources: a recording device instead of the render port's.
 gfxiDevice* ResourceDevice() {
-    return device;
+    return s_device;
 }
 gfxiRenderContext* ResourceRenderContext() {
-    return context;
+    return s_context;
 }
 const uint8_t* ResourceRemap(int) {
     static const uint8_t* identity = [] {
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetFatalBox(AnswerOk);
         SetDebugOutput(Quiet);
         InitInventorySections();
-        device = new testdriver::FakeDevice;
-        context = new testdriver::FakeContext(&device->log);
+        s_device = new testdriver::FakeDevice;
+        s_context = new testdriver::FakeContext(&s_device->log);
         return true;
     }();
     (void)ready;
-    device->log.calls.clear();
+    s_device->log.calls.clear();
 
     static Walker walker;
     static tMaterialHandler materials;

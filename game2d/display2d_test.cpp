@@ -44,8 +44,8 @@ TEST(VideoModeTest, IdsOfModes) {
 class DisplayLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ddtest::reset_desk();
-        MainWindow = ddtest::window();
+        ddtest::ResetDesk();
+        MainWindow = ddtest::Window();
         g_Display = State{};
         g_DisplaySuspended = 0;
     }
@@ -53,7 +53,7 @@ protected:
         ReleaseDisplay(1);
         MainWindow = nullptr;
         SetCommandLineCopy("");
-        ddtest::reset_desk();
+        ddtest::ResetDesk();
     }
     bool Open(const char* commandLine) {
         SetCommandLineCopy(commandLine);
@@ -136,11 +136,11 @@ TEST_F(DisplayLayerTest, SameModeAgainRebuildsNothing) {
 }
 
 TEST_F(DisplayLayerTest, WindowNeedsASixteenBitDesktop) {
-    ddtest::set_desktop(1024, 768, 8);
+    ddtest::SetDesktop(1024, 768, 8);
     SetCommandLineCopy("win");
     ASSERT_TRUE(ProbeDisplay());
     EXPECT_EQ(g_Display.fullScreen, 0);
     EXPECT_FALSE(CreateDisplay());
-    ddtest::set_desktop(1024, 768, 16);
+    ddtest::SetDesktop(1024, 768, 16);
     EXPECT_TRUE(CreateDisplay());
 }

@@ -45,8 +45,8 @@ const Spec kGoalieSpecs[] = {
 };
 constexpr int kGoalieTables = sizeof kGoalieSpecs / sizeof kGoalieSpecs[0];
 
-uint16_t goalieWords[kGoalieTables][kMaxWords];
-Table goalieTables[kGoalieTables];
+uint16_t s_goalieWords[kGoalieTables][kMaxWords];
+Table s_goalieTables[kGoalieTables];
 
 uint16_t Word(int motion, int frame) {
     return static_cast<uint16_t>(((motion < 0 ? 0 : motion) << 8) | (frame & 0xFF));
@@ -59,7 +59,7 @@ int Referee(const char* name) {
 } // namespace
 
 const Table* GoalieTable(const char* name) {
-    for (const Table& t : goalieTables)
+    for (const Table& t : s_goalieTables)
         if (t.name && std::strcmp(t.name, name) == 0)
             return &t;
     return nullptr;
@@ -70,7 +70,7 @@ int GoalieTableCount() {
 }
 
 const Table& GoalieTableAt(int i) {
-    return goalieTables[i < 0 ? 0 : i >= kGoalieTables ? kGoalieTables - 1 : i];
+    return s_goalieTables[i < 0 ? 0 : i >= kGoalieTables ? kGoalieTables - 1 : i];
 }
 
 } // namespace MotionIndex
@@ -96,7 +96,7 @@ void BuildGoalieAnimTables() {
     for (int t = 0; t < kGoalieTables; ++t) {
         const Spec& s = kGoalieSpecs[t];
         const int motion = AnimTables::Find(AnimTables::kGoalieMotions, s.motion, AnimTables::kGoalieRows);
-        uint16_t* words = goalieWords[t];
+        uint16_t* words = s_goalieWords[t];
         int n = 0;
         for (int i = 0; i < s.lead && n < kMaxWords; ++i)
             words[n++] = Word(motion, s.first);
@@ -108,6 +108,6 @@ void BuildGoalieAnimTables() {
             for (int f = s.first; f <= s.last && n < kMaxWords; ++f)
                 words[n++] = Word(motion, f);
         }
-        goalieTables[t] = Table{s.name, words, n};
+        s_goalieTables[t] = Table{s.name, words, n};
     }
 }

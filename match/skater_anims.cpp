@@ -187,7 +187,7 @@ const Row kRows[] = {
 // clang-format on
 
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
-uint16_t frameStore[kRowCount][kMaxFrames];
+uint16_t s_frameStore[kRowCount][kMaxFrames];
 
 } // namespace
 
@@ -203,11 +203,11 @@ void BuildGame3dSkaters() {
             if (last >= AnimTables::MotionFrameCount(motion))
                 last = AnimTables::MotionFrameCount(motion) - 1;
             for (int f = r.first; f <= last && count < kMaxFrames; ++f)
-                frameStore[i][count++] = static_cast<uint16_t>((motion << 8) | f);
+                s_frameStore[i][count++] = static_cast<uint16_t>((motion << 8) | f);
         }
         if (count == 0)
-            frameStore[i][count++] = 0;
-        *r.seq = MotionSequence{frameStore[i], static_cast<uint16_t>(count), r.rate, r.advance, nullptr};
+            s_frameStore[i][count++] = 0;
+        *r.seq = MotionSequence{s_frameStore[i], static_cast<uint16_t>(count), r.rate, r.advance, nullptr};
     }
 }
 

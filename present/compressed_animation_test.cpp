@@ -75,14 +75,14 @@ public:
     std::vector<size_t> open;
 };
 
-std::vector<std::string> gBoxes;
+std::vector<std::string> s_boxes;
 
 class CompressedAnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gBoxes.clear();
+        s_boxes.clear();
         oldBox = SetFatalBox([](const char* text) {
-            gBoxes.emplace_back(text);
+            s_boxes.emplace_back(text);
             return true;
         });
         tPort::device = &device;
@@ -209,7 +209,7 @@ TEST_F(CompressedAnimationTest, TheHandlerReadsSubChunksInAnyOrderAndSkipsOthers
         EXPECT_FLOAT_EQ(out[3 * 3 + 1], 3.0f);
         Inventory().Purge(tInventory::INVANI);
     }
-    EXPECT_TRUE(gBoxes.empty());
+    EXPECT_TRUE(s_boxes.empty());
 }
 
 TEST_F(CompressedAnimationTest, OtherChunksAreNotTheHandlers) {
@@ -227,8 +227,8 @@ TEST_F(CompressedAnimationTest, OtherChunksAreNotTheHandlers) {
 TEST_F(CompressedAnimationTest, AMissingMeshTakesTheCheckAndAddsNothing) {
     ASSERT_EQ(Load(Chunk("NOSUCH", 4, 2, 2)), 0);
     EXPECT_EQ(Animation(), nullptr);
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(gBoxes[0], kMissingMeshText);
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0], kMissingMeshText);
 }
 
 TEST_F(CompressedAnimationTest, CountsThatDoNotFitTheBytesAreCut) {

@@ -56,9 +56,9 @@ constexpr float kArrowPull = 40.0f;
 // The ring's texture moves to its second half for the puck carrier.
 constexpr float kCarrierRingOffset = 0.5f;
 
-FrameClock systemClock;
-FrameClock* frameClock = &systemClock;
-int64_t frameStartCounter = 0;
+FrameClock s_systemClock;
+FrameClock* s_frameClock = &s_systemClock;
+int64_t s_frameStartCounter = 0;
 
 uint8_t SetupByte(int n) {
     return g_GameData ? g_GameData->setup.bytes[n] : 0;
@@ -130,13 +130,13 @@ void FrameClock::Idle() {
 }
 
 FrameClock* SetFrameClock(FrameClock* clock) {
-    FrameClock* previous = frameClock;
-    frameClock = clock ? clock : &systemClock;
+    FrameClock* previous = s_frameClock;
+    s_frameClock = clock ? clock : &s_systemClock;
     return previous;
 }
 
 FrameClock& CurrentFrameClock() {
-    return *frameClock;
+    return *s_frameClock;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -144,7 +144,7 @@ FrameClock& CurrentFrameClock() {
 
 void FrameStatsTick() {
     FrameStatistics& s = g_FrameStats;
-    const uint32_t now = frameClock->Milliseconds();
+    const uint32_t now = s_frameClock->Milliseconds();
     ++s.frames;
     s.lastFrameMs = now - s.previousStart;
     if (s.frames == 1)
@@ -178,7 +178,7 @@ void StartArenaLights() {
         return;
     g_ArenaLights.cycle = 0;
     g_ArenaLights.running = 1;
-    g_ArenaLights.startMs = frameClock->Milliseconds();
+    g_ArenaLights.startMs = s_frameClock->Milliseconds();
 }
 
 void CycleArenaLights() {
@@ -267,7 +267,7 @@ void FlushSceneTextures() {
 // The frame
 
 void World::BeginFrame() {
-    frameStartCounter = frameClock->Counter();
+    s_frameStartCounter = s_frameClock->Counter();
     FrameStatsTick();
     tPort::BeginFrame();
     ownRig->BeginView(ownRig->View());
@@ -307,16 +307,17 @@ void World::RenderFrame() {
     if (recording)
         replayRing.EndFrame();
 
-    const int64_t frequency = std::max<int64_t>(frameClock->Frequency(), 1);
-    g_LastFrameSeconds =
-        static_cast<float>(static_cast<double>(frameClock->Counter() - frameStartCounter) / double(frequency));
+    const int64_t frequency = std::max<int64_t>(s_frameClock->Frequency(), 1);
+    g_LastFrameSeconds = static_cast<float>(
+        static_cast<double>(s_frameClock->Counter() - s_frameStartCounter) / double(frequency));
     // The frame is held to its minimum duration by the millisecond clock (the measured time leaves the wait
     // out).
-    const uint32_t t0 = frameClock->Milliseconds();
+    const uint32_t t0 = s_frameClock->Milliseconds();
     const float workedMs = g_LastFrameSeconds * 1000.0f;
-    while (static_cast<float>(frameClock->Milliseconds() - t0) + workedMs < kMinFrameSeconds * 1000.0f)
-        frameClock->Idle();
-    g_LastFrameElapsedSeconds = g_LastFrameSeconds + static_cast<float>(frameClock->Milliseconds() - t0) / 1000.0f;
+    while (static_cast<float>(s_frameClock->Milliseconds() - t0) + workedMs < kMinFrameSeconds * 1000.0f)
+        s_frameClock->Idle();
+    g_LastFrameElapsedSeconds =
+        g_LastFrameSeconds + static_cast<float>(s_frameClock->Milliseconds() - t0) / 1000.0f;
 }
 
 void World::DrawArena() {

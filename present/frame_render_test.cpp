@@ -23,7 +23,7 @@ public:
 class NoFiles : public SceneFiles {
 public:
     bool Resolve(const std::string&, std::string*) override { return false; }
-    bool Load(const std::string&, std::vector<uint8_t>*) override { return false; }
+    bool Load(const std::string&, SceneBytes*) override { return false; }
 };
 
 class FrameTest : public ::testing::Test {

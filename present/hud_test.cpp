@@ -215,9 +215,9 @@ PlayerRecord Player(const char* first, const char* last, int number, bool firstN
     return p;
 }
 
-PlayerRecord gPlayers[2][32];
+PlayerRecord s_players[2][32];
 const PlayerRecord* LookUp(int side, int index) {
-    return &gPlayers[side & 1][index];
+    return &s_players[side & 1][index];
 }
 
 const char* FakeText(int id) {
@@ -256,9 +256,9 @@ SceneObject Message(uint32_t kind, std::initializer_list<uint8_t> bytes) {
 
 TEST(Hud, ComposesTheMessageBoxes) {
     g_HudTexts.BuildInGameTexts(FakeText);
-    gPlayers[0][3] = Player("Jo", "Smith", 12);
-    gPlayers[0][4] = Player("Maximil", "Vandersteenhoven", 7);
-    gPlayers[0][5] = Player("Al", "Ek", 4);
+    s_players[0][3] = Player("Jo", "Smith", 12);
+    s_players[0][4] = Player("Maximil", "Vandersteenhoven", 7);
+    s_players[0][5] = Player("Al", "Ek", 4);
     const HudFrame f = Frame();
     uint8_t goal[5] = {0, 3, 4, 5, 1};
     HudLines l = MessageLines(16, goal, f);
@@ -296,7 +296,7 @@ TEST(Hud, ComposesTheMessageBoxes) {
 
 TEST(Hud, TagsShowNumberAndPositionOrTheName) {
     g_HudTexts.BuildPositionTexts(FakeText, false);
-    gPlayers[1][9] = Player("Ann", "Lee", 21, true);
+    s_players[1][9] = Player("Ann", "Lee", 21, true);
     HudFrame f = Frame();
     char text[40];
     TagText(f, 1, 9, 1, text, sizeof text);

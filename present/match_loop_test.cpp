@@ -31,7 +31,7 @@ namespace {
 class NoFiles : public SceneFiles {
 public:
     bool Resolve(const std::string&, std::string*) override { return false; }
-    bool Load(const std::string&, std::vector<uint8_t>*) override { return false; }
+    bool Load(const std::string&, SceneBytes*) override { return false; }
 };
 
 // Each look of the frame's pacing is a millisecond; the counter follows the milliseconds. Without a script

@@ -50,11 +50,8 @@ std::string Field(const uint8_t* bytes, size_t n) {
 }
 
 bool LoadChunkFileNamed(const std::string& name) {
-    std::vector<uint8_t> bytes;
-    std::string path;
-    if (!CurrentSceneFiles().Resolve(name, &path) || !CurrentSceneFiles().Load(path, &bytes))
-        return false;
-    return LoadSceneChunks(bytes, name);
+    SceneBytes bytes;
+    return CurrentSceneFiles().Read(name, &bytes, nullptr) && LoadSceneChunks(bytes.span(), name);
 }
 
 tMaterial* Material(const char* name) {
@@ -77,15 +74,17 @@ void BindTexture(const char* material, const std::string& texture) {
 }
 
 // A static piece of the statics folder: its ".BIN", then its ".GEO", then bound by its geometry name. A
-// piece whose file is not there stays unbound and draws nothing.
+// piece whose file is not there stays unbound and draws nothing. The ".GEO" is read where it is found (which
+// also says where the ".BIN" is) and loaded after the ".BIN", whose materials it uses.
 std::unique_ptr<SceneModel> LoadPiece(const an::Piece& piece) {
     auto model = std::make_unique<SceneModel>();
+    SceneBytes geo;
     std::string path;
-    if (!CurrentSceneFiles().Resolve(std::string(an::kStatics) + piece.file + ".GEO", &path))
+    if (!CurrentSceneFiles().Read(std::string(an::kStatics) + piece.file + ".GEO", &geo, &path))
         return model;
     model->SetPath(path.substr(0, path.size() - 4).c_str());
     model->LoadBin();
-    model->LoadGeo();
+    LoadSceneChunks(geo.span(), path);
     if (piece.geometry) {
         model->SetName(piece.geometry);
         model->Bind();
@@ -357,9 +356,9 @@ void World::LoadJerseys() {
         char userName[sizeof g_GameData->saveName + 1] = {};
         std::strncpy(userName, user, sizeof userName - 1);
         const std::string own = UserNameFile(userName, side, code);
-        std::string path;
-        if (!own.empty() && CurrentSceneFiles().Resolve(own, &path))
-            LoadChunkFileNamed(own);
+        SceneBytes ownBytes;
+        if (!own.empty() && CurrentSceneFiles().Read(own, &ownBytes, nullptr))
+            LoadSceneChunks(ownBytes.span(), own);
         else
             LoadChunkFileNamed(JerseyFile(side, code, nullptr));
         NameTextureList& list = side ? g_AwayNameTextures : g_HomeNameTextures;

@@ -21,7 +21,8 @@
 
 namespace {
 
-// Finds the files listed as present (names as the loader forms them) and records every name asked for.
+// Finds the files listed as present (names as the loader forms them), each an empty chunk file, and records
+// every name asked for.
 class ListedFiles : public SceneFiles {
 public:
     bool Resolve(const std::string& name, std::string* path) override {
@@ -31,7 +32,15 @@ public:
         *path = name;
         return true;
     }
-    bool Load(const std::string&, std::vector<uint8_t>*) override { return false; }
+    bool Load(const std::string& path, SceneBytes* bytes) override {
+        if (!present.count(path))
+            return false;
+        static constexpr uint8_t kEmptyChunkFile[] = {0x00, 0xFF, 6, 0, 0, 0};
+        auto* block = new uint8_t[sizeof kEmptyChunkFile];
+        std::memcpy(block, kEmptyChunkFile, sizeof kEmptyChunkFile);
+        *bytes = SceneBytes(block, sizeof kEmptyChunkFile, [](uint8_t* b) { delete[] b; });
+        return true;
+    }
     bool Asked(const std::string& name) const { return std::count(asked.begin(), asked.end(), name) > 0; }
     std::vector<std::string> asked;
     std::set<std::string> present;

@@ -6,8 +6,12 @@
 
 namespace {
 
+void FreeRootBlock(uint8_t* block) {
+    RootHeap()->Free(block);
+}
+
 // The game's files: resolved by the file access, read whole by the block reader (which keeps the sound
-// serviced while it reads).
+// serviced while it reads). The bytes stay in the block the reader filled.
 class GameSceneFiles : public SceneFiles {
 public:
     bool Resolve(const std::string& name, std::string* path) override {
@@ -18,15 +22,27 @@ public:
         return true;
     }
 
-    bool Load(const std::string& path, std::vector<uint8_t>* bytes) override {
+    bool Load(const std::string& path, SceneBytes* bytes) override {
         uint32_t size = 0;
         void* block = BlockReader::LoadFile(path.c_str(), &size);
         if (!block)
             return false;
-        const auto* data = static_cast<const uint8_t*>(block);
-        bytes->assign(data, data + size);
-        RootHeap()->Free(block);
+        *bytes = SceneBytes(static_cast<uint8_t*>(block), size, FreeRootBlock);
         return true;
+    }
+
+    // The places in the order the file access resolves them, each opened once: the first that can be read
+    // is the file.
+    bool Read(const std::string& name, SceneBytes* bytes, std::string* path) override {
+        char full[FileAccess::kPathSize];
+        for (int cd : {0, 1}) {
+            if (!FileAccess::FullForm(name.c_str(), cd, full) || !Load(full, bytes))
+                continue;
+            if (path)
+                *path = full;
+            return true;
+        }
+        return false;
     }
 };
 
@@ -45,7 +61,6 @@ SceneFiles* SetSceneFiles(SceneFiles* files) {
     return previous;
 }
 
-bool LoadSceneFile(const std::string& name, std::vector<uint8_t>* bytes) {
-    std::string path;
-    return current->Resolve(name, &path) && current->Load(path, bytes);
+bool LoadSceneFile(const std::string& name, SceneBytes* bytes) {
+    return current->Read(name, bytes, nullptr);
 }

@@ -25,7 +25,7 @@ struct SceneHandlerSet {
     tTextureHandler texture;
     tChunkHandler* const list[5] = {&material, &geometry, &texture, &g_CompressedAnimationHandler, nullptr};
 };
-SceneHandlerSet sceneHandlers;
+SceneHandlerSet s_sceneHandlers;
 
 // A geometry the art set lacks ends the program: a model without it cannot be drawn, and the debug output
 // names what is missing.
@@ -38,10 +38,10 @@ SceneHandlerSet sceneHandlers;
 } // namespace
 
 tChunkHandler* const* SceneHandlers() {
-    return sceneHandlers.list;
+    return s_sceneHandlers.list;
 }
 
-bool LoadSceneChunks(const std::vector<uint8_t>& bytes, const std::string& name) {
+bool LoadSceneChunks(std::span<const uint8_t> bytes, const std::string& name) {
     if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0)
         return true;
     FatalCheck(false, "Error loading ", name.c_str());
@@ -61,10 +61,10 @@ namespace {
 
 bool LoadWithExtension(const std::string& path, const char* extension) {
     const std::string file = path + extension;
-    std::vector<uint8_t> bytes;
+    SceneBytes bytes;
     if (!CurrentSceneFiles().Load(file, &bytes))
         return false;
-    return LoadSceneChunks(bytes, file);
+    return LoadSceneChunks(bytes.span(), file);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class tAnimation;
 tChunkHandler* const* SceneHandlers();
 // Loads a chunk file held in memory into the scene inventory; false when the file is damaged, after the
 // check "Error loading" with its name.
-bool LoadSceneChunks(const std::vector<uint8_t>& bytes, const std::string& name);
+bool LoadSceneChunks(std::span<const uint8_t> bytes, const std::string& name);
 
 class SceneModel {
 public:

@@ -18,7 +18,7 @@ constexpr uint32_t kIndexHeader = 12;
 constexpr uint32_t kSetRecord = 16;
 constexpr uint32_t kPaletteEntry = 4;
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+uint32_t U32At(std::span<const uint8_t> b, size_t at) {
     if (at + 4 > b.size())
         return 0;
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -39,7 +39,7 @@ std::string ShadowName(int n) {
 // ---------------------------------------------------------------------------------------------------------
 // The stores
 
-ShadowFamily ShadowFamily::Parse(const std::vector<uint8_t>& index, const std::vector<uint8_t>& rle) {
+ShadowFamily ShadowFamily::Parse(std::span<const uint8_t> index, std::span<const uint8_t> rle) {
     ShadowFamily f;
     if (rle.size() >= kRleHeader) {
         const uint32_t declared = U32At(rle, 4);
@@ -181,9 +181,9 @@ void ShadowSprites::Load(tTexture* const* cacheTextures) {
     if (palette)
         palette->SetSize(kShadowColours);
 
-    std::vector<uint8_t> bytes;
-    if (!LoadSceneFile(kPalette, &bytes))
-        bytes.clear();
+    SceneBytes palFile;
+    LoadSceneFile(kPalette, &palFile);
+    const std::span<const uint8_t> bytes = palFile.span();
     const bool direct3d = (ConfigFlags & ConfigBit::DisplayNibble) == ConfigBit::FullScreenHardware;
     for (int i = 0; i < kShadowColours; ++i) {
         const size_t at = static_cast<size_t>(i) * kPaletteEntry;
@@ -196,17 +196,15 @@ void ShadowSprites::Load(tTexture* const* cacheTextures) {
         colours[i] = probe ? static_cast<uint16_t>(probe->PackColour(r, g, b, 255)) : 0;
     }
 
-    std::vector<uint8_t> index, rle;
-    if (!LoadSceneFile(kPlayerIndex, &index))
-        index.clear();
-    if (!LoadSceneFile(kPlayerRle, &rle))
-        rle.clear();
-    player = ShadowFamily::Parse(index, rle);
-    if (!LoadSceneFile(kGoalieIndex, &index))
-        index.clear();
-    if (!LoadSceneFile(kGoalieRle, &rle))
-        rle.clear();
-    goalie = ShadowFamily::Parse(index, rle);
+    // A file that cannot be read leaves its bytes empty: the store goes without it.
+    const auto parse = [](const char* indexName, const char* rleName) {
+        SceneBytes index, rle;
+        LoadSceneFile(indexName, &index);
+        LoadSceneFile(rleName, &rle);
+        return ShadowFamily::Parse(index.span(), rle.span());
+    };
+    player = parse(kPlayerIndex, kPlayerRle);
+    goalie = parse(kGoalieIndex, kGoalieRle);
 
     if (probe)
         probe->Release();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct ShadowFamily {
     std::vector<Set> sets;
 
     // Parses a store from its two files; what is damaged is left out, never read.
-    static ShadowFamily Parse(const std::vector<uint8_t>& index, const std::vector<uint8_t>& rle);
+    static ShadowFamily Parse(std::span<const uint8_t> index, std::span<const uint8_t> rle);
 };
 
 // Decodes frame `word` (high byte the set, low byte the frame) of a store into a 32 x 32 destination:

@@ -131,11 +131,11 @@ TEST(ShadowStore, DamagedFilesKeepOnlyWhatFits) {
         EXPECT_TRUE(ShadowFamily::Parse(none, none).sets.empty());
 }
 
-std::vector<std::string> gDebug;
+std::vector<std::string> s_debug;
 
 TEST(ShadowCache, TheSixtyFifthFrameTakesTheLeastRecentlyUsedTexture) {
-    gDebug.clear();
-    const DebugOutputFn old = SetDebugOutput([](const char* text) { gDebug.emplace_back(text); });
+    s_debug.clear();
+    const DebugOutputFn old = SetDebugOutput([](const char* text) { s_debug.emplace_back(text); });
     tTexture* textures[kShadowTextures];
     for (int i = 0; i < kShadowTextures; ++i)
         textures[i] = reinterpret_cast<tTexture*>(static_cast<uintptr_t>(0x1000 + i));
@@ -143,8 +143,8 @@ TEST(ShadowCache, TheSixtyFifthFrameTakesTheLeastRecentlyUsedTexture) {
     cache.Cleanup();
     cache.Setup(textures);
     cache.Setup(textures);
-    EXPECT_EQ(gDebug, (std::vector<std::string>{"no Cache to CLEAN\n", "SetupCache\n", "Done SetupCache\n",
-                                                "cacheSetupAlready\n"}));
+    EXPECT_EQ(s_debug, (std::vector<std::string>{"no Cache to CLEAN\n", "SetupCache\n", "Done SetupCache\n",
+                                                 "cacheSetupAlready\n"}));
     for (int k = 0; k < kShadowTextures; ++k)
         EXPECT_EQ(cache.Lookup(k)->texture, textures[k]);
     EXPECT_EQ(cache.Count(), 64);

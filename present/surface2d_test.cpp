@@ -18,10 +18,10 @@ namespace {
 struct SurfaceTest : ::testing::Test {
     void SetUp() override {
         shim::ddraw::reset_machine();
-        ddtest::reset_desk();
+        ddtest::ResetDesk();
         tPort::ResetForTests();
         tPort::display->SetErrorHandler([](tDDraw*, const char*, HRESULT) {});
-        tPort::display->Init(ddtest::window());
+        tPort::display->Init(ddtest::Window());
         ASSERT_EQ(tPort::display->SetWindowedMode(), 1);
         DisplayReadPixelFormat();
     }

@@ -26,7 +26,7 @@ namespace {
 class NoFiles : public SceneFiles {
 public:
     bool Resolve(const std::string&, std::string*) override { return false; }
-    bool Load(const std::string&, std::vector<uint8_t>*) override { return false; }
+    bool Load(const std::string&, SceneBytes*) override { return false; }
 };
 
 class WorldTest : public ::testing::Test {

@@ -29,12 +29,12 @@ struct ClipLog {
     uint16_t volume = 0;
 };
 
-int g_tick = 0; // the streamer ticks the test has run
-std::vector<ClipLog> g_clips;
-std::map<uint32_t, uint32_t> g_rates; // byte rate by clip offset; 11025 otherwise
-std::vector<uint32_t> g_broken;       // clip offsets that cannot be loaded
-std::atomic<int> g_liveClips{0};
-int g_refusedStarts = 0; // how many PlayClip calls to refuse (a busy mixer play list) before one succeeds
+int s_tick = 0; // the streamer ticks the test has run
+std::vector<ClipLog> s_clips;
+std::map<uint32_t, uint32_t> s_rates; // byte rate by clip offset; 11025 otherwise
+std::vector<uint32_t> s_broken;       // clip offsets that cannot be loaded
+std::atomic<int> s_liveClips{0};
+int s_refusedStarts = 0; // how many PlayClip calls to refuse (a busy mixer play list) before one succeeds
 
 struct FakeClip : ClipHandle {
     size_t log = 0;
@@ -45,41 +45,41 @@ public:
     int32_t Reserved0(int32_t, int32_t) override { return 0; }
     void Delete() override { delete this; }
     ClipHandle* LoadClip(const char*, ClipRequest* request) override {
-        for (uint32_t broken : g_broken)
+        for (uint32_t broken : s_broken)
             if (broken == request->dataOffset)
                 return nullptr;
         auto* clip = new FakeClip;
         clip->dataSize = request->dataSize;
-        clip->byteRate = g_rates.count(request->dataOffset) ? g_rates[request->dataOffset] : 11025;
-        clip->log = g_clips.size();
-        g_clips.push_back({request->dataOffset, g_tick});
-        ++g_liveClips;
+        clip->byteRate = s_rates.count(request->dataOffset) ? s_rates[request->dataOffset] : 11025;
+        clip->log = s_clips.size();
+        s_clips.push_back({request->dataOffset, s_tick});
+        ++s_liveClips;
         return clip;
     }
     int32_t PlayClip(ClipHandle* clip) override {
-        if (g_refusedStarts > 0) {
-            --g_refusedStarts;
+        if (s_refusedStarts > 0) {
+            --s_refusedStarts;
             return -1;
         }
-        g_clips[static_cast<FakeClip*>(clip)->log].started = g_tick;
+        s_clips[static_cast<FakeClip*>(clip)->log].started = s_tick;
         return 0;
     }
     int32_t IsClipPlaying(ClipHandle* clip) override {
-        const ClipLog& c = g_clips[static_cast<FakeClip*>(clip)->log];
+        const ClipLog& c = s_clips[static_cast<FakeClip*>(clip)->log];
         const int length = static_cast<int>(static_cast<double>(clip->dataSize) * 1000 / 17 / clip->byteRate);
-        return c.started >= 0 && g_tick < c.started + length;
+        return c.started >= 0 && s_tick < c.started + length;
     }
     void FreeClip(ClipHandle** clip) override {
-        g_clips[static_cast<FakeClip*>(*clip)->log].freed = g_tick;
+        s_clips[static_cast<FakeClip*>(*clip)->log].freed = s_tick;
         DeleteClipHandle(clip);
-        --g_liveClips;
+        --s_liveClips;
     }
     void DeleteClipHandle(ClipHandle** clip) override {
         delete static_cast<FakeClip*>(*clip);
         *clip = nullptr;
     }
     void SetClipVolume(ClipHandle* clip, uint16_t volume) override {
-        g_clips[static_cast<FakeClip*>(clip)->log].volume = volume;
+        s_clips[static_cast<FakeClip*>(clip)->log].volume = volume;
     }
 };
 
@@ -123,11 +123,11 @@ Bytes AnnouncerFile(const std::vector<Phrase>& phrases, bool direct = false, uin
 class AnnouncerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_tick = 0;
-        g_clips.clear();
-        g_rates.clear();
-        g_broken.clear();
-        g_refusedStarts = 0;
+        s_tick = 0;
+        s_clips.clear();
+        s_rates.clear();
+        s_broken.clear();
+        s_refusedStarts = 0;
         dir = fs::temp_directory_path() /
               ("announcer_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
@@ -135,7 +135,7 @@ protected:
     }
     void TearDown() override {
         AnnouncerShutdown();
-        EXPECT_EQ(g_liveClips.load(), 0);
+        EXPECT_EQ(s_liveClips.load(), 0);
         fs::remove_all(dir);
     }
 
@@ -163,13 +163,13 @@ protected:
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
-            ++g_tick;
+            ++s_tick;
             AnnouncerTick();
         }
     }
     // The tick on which the clip at that offset started.
     int StartOf(uint32_t offset) const {
-        for (const ClipLog& c : g_clips)
+        for (const ClipLog& c : s_clips)
             if (c.offset == offset && c.started >= 0)
                 return c.started;
         return -1;
@@ -193,30 +193,30 @@ TEST_F(AnnouncerTest, PhrasesStartOneAfterAnotherByTheirLengthAndGaps) {
     EXPECT_EQ(AnnouncerIsActive(), 1);
 
     Ticks(1);
-    ASSERT_EQ(g_clips.size(), 1u);
-    EXPECT_EQ(g_clips[0].loaded, 1);
-    EXPECT_EQ(g_clips[0].started, -1);
+    ASSERT_EQ(s_clips.size(), 1u);
+    EXPECT_EQ(s_clips[0].loaded, 1);
+    EXPECT_EQ(s_clips[0].started, -1);
     EXPECT_EQ(g_BlocksAhead.load(), 10); // the next tick starts a clip
     Ticks(1);
-    EXPECT_EQ(g_clips[0].started, 2);
-    EXPECT_EQ(g_clips[0].volume, 65365 / 2);
-    ASSERT_EQ(g_clips.size(), 2u); // the next phrase is loaded while this one plays
-    EXPECT_EQ(g_clips[1].loaded, 2);
+    EXPECT_EQ(s_clips[0].started, 2);
+    EXPECT_EQ(s_clips[0].volume, 65365 / 2);
+    ASSERT_EQ(s_clips.size(), 2u); // the next phrase is loaded while this one plays
+    EXPECT_EQ(s_clips[1].loaded, 2);
     EXPECT_EQ(g_BlocksAhead.load(), 1);
 
     Ticks(600);
-    const int s0 = g_clips[0].started;
-    ASSERT_EQ(g_clips.size(), 5u);
-    EXPECT_EQ(g_clips[1].started, s0 + 117);
-    EXPECT_EQ(g_clips[2].started, s0 + 234);
-    EXPECT_EQ(g_clips[3].started, s0 + 351 - 17); // a negative gap overlaps the phrase before
-    EXPECT_EQ(g_clips[4].started, g_clips[3].started + 117 + 5 + 17);
+    const int s0 = s_clips[0].started;
+    ASSERT_EQ(s_clips.size(), 5u);
+    EXPECT_EQ(s_clips[1].started, s0 + 117);
+    EXPECT_EQ(s_clips[2].started, s0 + 234);
+    EXPECT_EQ(s_clips[3].started, s0 + 351 - 17); // a negative gap overlaps the phrase before
+    EXPECT_EQ(s_clips[4].started, s_clips[3].started + 117 + 5 + 17);
     // A clip is freed when the phrase two places after it starts.
-    EXPECT_EQ(g_clips[0].freed, g_clips[2].started);
-    EXPECT_EQ(g_clips[1].freed, g_clips[3].started);
+    EXPECT_EQ(s_clips[0].freed, s_clips[2].started);
+    EXPECT_EQ(s_clips[1].freed, s_clips[3].started);
     // Once the last clip has ended, everything is let go.
     EXPECT_EQ(AnnouncerIsActive(), 0);
-    EXPECT_EQ(g_liveClips.load(), 0);
+    EXPECT_EQ(s_liveClips.load(), 0);
 }
 
 TEST_F(AnnouncerTest, ARefusedStartIsTriedAgainOnTheNextTicks) {
@@ -225,20 +225,20 @@ TEST_F(AnnouncerTest, ARefusedStartIsTriedAgainOnTheNextTicks) {
     ASSERT_EQ(QueueAnnouncerPhrases(List({3000, 3001, 3002})), 0);
     // The first clip, due on tick 2, is refused twice: it starts on tick 4 and the run shifts with it. The
     // second, due 117 ticks later, is refused eight times and passed over; the third follows it on time.
-    g_refusedStarts = 2;
+    s_refusedStarts = 2;
     Ticks(3);
-    EXPECT_EQ(g_clips[0].started, -1);
+    EXPECT_EQ(s_clips[0].started, -1);
     EXPECT_EQ(g_BlocksAhead.load(), 10); // a start is due again on the next tick
     Ticks(1);
-    EXPECT_EQ(g_clips[0].started, 4);
-    g_refusedStarts = 8;
+    EXPECT_EQ(s_clips[0].started, 4);
+    s_refusedStarts = 8;
     Ticks(400);
-    ASSERT_EQ(g_clips.size(), 3u);
-    EXPECT_EQ(g_clips[1].started, -1);
-    EXPECT_EQ(g_clips[2].started, 4 + 117 + 7 + 117);
+    ASSERT_EQ(s_clips.size(), 3u);
+    EXPECT_EQ(s_clips[1].started, -1);
+    EXPECT_EQ(s_clips[2].started, 4 + 117 + 7 + 117);
     Ticks(200);
     EXPECT_EQ(AnnouncerIsActive(), 0);
-    EXPECT_EQ(g_liveClips.load(), 0);
+    EXPECT_EQ(s_liveClips.load(), 0);
 }
 
 TEST_F(AnnouncerTest, PhrasesAreFoundInSearchOrderAndTheRestAreSkipped) {
@@ -280,10 +280,10 @@ TEST_F(AnnouncerTest, PhrasesAreFoundInSearchOrderAndTheRestAreSkipped) {
     EXPECT_EQ(list[0].size, 0);
     EXPECT_EQ(list[1].index, nullptr);
     Ticks(200);
-    ASSERT_EQ(g_clips.size(), 2u);
-    EXPECT_EQ(g_clips[0].offset, list[2].offset);
-    EXPECT_EQ(g_clips[1].offset, list[4].offset);
-    EXPECT_EQ(g_clips[0].started, 2);
+    ASSERT_EQ(s_clips.size(), 2u);
+    EXPECT_EQ(s_clips[0].offset, list[2].offset);
+    EXPECT_EQ(s_clips[1].offset, list[4].offset);
+    EXPECT_EQ(s_clips[0].started, 2);
 }
 
 TEST_F(AnnouncerTest, QueuingWhileARunPlaysAppendsAndStopLetsEverythingGo) {
@@ -294,30 +294,30 @@ TEST_F(AnnouncerTest, QueuingWhileARunPlaysAppendsAndStopLetsEverythingGo) {
     Ticks(10);
     QueueAnnouncerPhrases(List({3002}));
     Ticks(200);
-    ASSERT_EQ(g_clips.size(), 3u);
-    EXPECT_EQ(g_clips[0].started, 2); // not restarted
-    EXPECT_EQ(g_clips[1].started, 2 + 58);
-    EXPECT_EQ(g_clips[2].started, 2 + 116);
+    ASSERT_EQ(s_clips.size(), 3u);
+    EXPECT_EQ(s_clips[0].started, 2); // not restarted
+    EXPECT_EQ(s_clips[1].started, 2 + 58);
+    EXPECT_EQ(s_clips[2].started, 2 + 116);
 
     // Queued while the last clip of a run still plays: it follows that clip.
-    g_clips.clear();
+    s_clips.clear();
     QueueAnnouncerPhrases(List({3000}));
     Ticks(20);
     QueueAnnouncerPhrases(List({3001}));
     Ticks(100);
-    ASSERT_EQ(g_clips.size(), 2u);
-    EXPECT_EQ(g_clips[1].started, g_clips[0].started + 58);
+    ASSERT_EQ(s_clips.size(), 2u);
+    EXPECT_EQ(s_clips[1].started, s_clips[0].started + 58);
 
     // Stop frees every clip at once, playing or loaded, and the streamer is idle.
     QueueAnnouncerPhrases(List({3000, 3001, 3002}));
     Ticks(5);
-    EXPECT_EQ(g_liveClips.load(), 2);
+    EXPECT_EQ(s_liveClips.load(), 2);
     AnnouncerStop();
-    EXPECT_EQ(g_liveClips.load(), 0);
+    EXPECT_EQ(s_liveClips.load(), 0);
     EXPECT_EQ(AnnouncerIsActive(), 0);
-    const size_t loaded = g_clips.size();
+    const size_t loaded = s_clips.size();
     Ticks(50);
-    EXPECT_EQ(g_clips.size(), loaded);
+    EXPECT_EQ(s_clips.size(), loaded);
 }
 
 TEST_F(AnnouncerTest, DamagedClipsArePassedOverAndReactionsFireOnce) {
@@ -325,30 +325,30 @@ TEST_F(AnnouncerTest, DamagedClipsArePassedOverAndReactionsFireOnce) {
     Init({Write("a.anc", AnnouncerFile({{3000, kSecond}, {3001, 40}, {3002, kSecond}, {3003, kSecond}}))});
     static std::vector<std::pair<int32_t, int>> fired;
     fired.clear();
-    auto react = [](int32_t kind) { fired.push_back({kind, g_tick}); };
+    auto react = [](int32_t kind) { fired.push_back({kind, s_tick}); };
     // 3001 is shorter than a tick: the phrase after it still starts, on the next tick.
     PhraseNode* list = List({3001, 3000, 3002, 3003});
     list[1].reaction = react;
     list[1].reactionArgument = 7;
     list[1].countdown = 30;
     QueueAnnouncerPhrases(list);
-    g_broken.push_back(list[2].offset); // cannot be read: the call goes on without it
+    s_broken.push_back(list[2].offset); // cannot be read: the call goes on without it
     Ticks(400);
-    ASSERT_EQ(g_clips.size(), 3u);
-    EXPECT_EQ(g_clips[1].started, g_clips[0].started + 1);
-    EXPECT_EQ(g_clips[2].offset, list[3].offset);
-    EXPECT_EQ(g_clips[2].started, g_clips[1].started + 58);
+    ASSERT_EQ(s_clips.size(), 3u);
+    EXPECT_EQ(s_clips[1].started, s_clips[0].started + 1);
+    EXPECT_EQ(s_clips[2].offset, list[3].offset);
+    EXPECT_EQ(s_clips[2].started, s_clips[1].started + 58);
     // The reaction is taken up when its phrase is loaded and fires 30 ticks later, once, although the phrase
     // after it was loaded before then.
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].first, 7);
-    EXPECT_EQ(fired[0].second, g_clips[0].started + 30);
+    EXPECT_EQ(fired[0].second, s_clips[0].started + 30);
     EXPECT_EQ(AnnouncerIsActive(), 0);
 
     // A current clip that cannot be read is passed over too: a list of nothing but damaged clips ends.
-    g_broken.push_back(list[0].offset);
-    g_broken.push_back(list[3].offset);
-    g_broken.push_back(list[1].offset);
+    s_broken.push_back(list[0].offset);
+    s_broken.push_back(list[3].offset);
+    s_broken.push_back(list[1].offset);
     QueueAnnouncerPhrases(List({3000, 3001, 3002, 3003}));
     Ticks(3);
     EXPECT_EQ(AnnouncerIsActive(), 0);
@@ -445,7 +445,7 @@ TEST_F(AnnouncerTest, WithoutAClipDriverEveryOperationDoesNothing) {
     AnnouncerStop();
     EXPECT_EQ(AnnouncerBuildCache(nullptr, List({3000}), (dir / "soundtmp" / "c.anc").string().c_str()), -1);
     AnnouncerShutdown();
-    EXPECT_TRUE(g_clips.empty());
+    EXPECT_TRUE(s_clips.empty());
 }
 
 // The tick runs on the timer thread while the game queues, stops and sets the volume.

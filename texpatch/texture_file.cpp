@@ -24,7 +24,7 @@ constexpr uint32_t kHeaderSize = tStreamChunkReader::kHeaderSize;
 // The engine's chunk widths: sizes are 16-bit in a texture chunk.
 constexpr int kMaxSide = 0xFFFF;
 
-StreamHandle g_output;
+StreamHandle s_output;
 
 // A file stream that remembers whether any write or seek failed, so that a data file with a hole in it is
 // never put in the old one's place.
@@ -89,7 +89,7 @@ int CopyChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* outp
 } // namespace
 
 StreamHandle& TextureOutputHandle() {
-    return g_output;
+    return s_output;
 }
 
 bool IsBmpFile(const char* name) {
@@ -230,7 +230,7 @@ void addRemoveTexture(const char* dataFile, const char* removeName, const char* 
     if (!replacement.Begin(dataFile))
         return;
     auto* stream = new CheckedFileStream(replacement.Path().c_str());
-    StreamHandle& output = g_output;
+    StreamHandle& output = s_output;
     output.Attach(stream, 1);
     if (!output.IsOpen()) {
         output.Close();

@@ -14,7 +14,7 @@ namespace {
 HWND s_window = nullptr;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-void place(int x, int y, int width, int height) {
+void Place(int x, int y, int width, int height) {
     RECT r{x, y, x + width, y + height};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(s_window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(s_window, GWL_EXSTYLE)));
@@ -22,7 +22,7 @@ void place(int x, int y, int width, int height) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-POINT client_origin() {
+POINT ClientOrigin() {
     POINT p{0, 0};
     ClientToScreen(s_window, &p);
     return p;
@@ -30,7 +30,7 @@ POINT client_origin() {
 
 } // namespace
 
-HWND window() {
+HWND Window() {
     if (s_window && IsWindow(s_window))
         return s_window;
     static const ATOM registered = [] {
@@ -43,11 +43,11 @@ HWND window() {
     (void)registered;
     s_window = CreateWindowExA(0, "DisplayTestWindow", "display test", kStyle, 0, 0, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
-    place(100, 50, 640, 480);
+    Place(100, 50, 640, 480);
     return s_window;
 }
 
-void reset_desk() {
+void ResetDesk() {
     if (s_window && IsWindow(s_window))
         DestroyWindow(s_window);
     s_window = nullptr;
@@ -56,18 +56,18 @@ void reset_desk() {
     shim::ddraw::reset_machine();
 }
 
-void set_client_size(int width, int height) {
-    POINT p = client_origin();
-    place(p.x, p.y, width, height);
+void SetClientSize(int width, int height) {
+    POINT p = ClientOrigin();
+    Place(p.x, p.y, width, height);
 }
 
-void move_client(int x, int y) {
+void MoveClient(int x, int y) {
     RECT client{};
     GetClientRect(s_window, &client);
-    place(x, y, client.right, client.bottom);
+    Place(x, y, client.right, client.bottom);
 }
 
-void set_desktop(int width, int height, int bits) {
+void SetDesktop(int width, int height, int bits) {
     char text[48];
     std::snprintf(text, sizeof text, "%dx%dx%d", width, height, bits);
     setenv("SHIM_DESKTOP", text, 1);

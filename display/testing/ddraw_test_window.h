@@ -7,12 +7,12 @@
 namespace ddtest {
 
 // The test window, made at the first call after a reset.
-HWND window();
+HWND Window();
 // No window, the default desktop, a plain DirectDraw machine.
-void reset_desk();
-void set_client_size(int width, int height);
-void move_client(int x, int y);
+void ResetDesk();
+void SetClientSize(int width, int height);
+void MoveClient(int x, int y);
 // The virtual desktop both the window module and DirectDraw report.
-void set_desktop(int width, int height, int bits);
+void SetDesktop(int width, int height, int bits);
 
 } // namespace ddtest

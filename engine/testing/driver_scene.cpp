@@ -15,7 +15,7 @@
 namespace drivertest {
 namespace {
 
-std::vector<std::string>* gBoxes = nullptr;
+std::vector<std::string>* s_boxes = nullptr;
 
 gfxiMat* Material(Host& h, uint32_t flags, gfxiTexture* texture = nullptr, uint8_t alpha = 255) {
     gfxiMat* m = h.Keep(h.device->NewMaterial());
@@ -56,17 +56,17 @@ struct Scene::Mesh {
 Host::Host(const char* driverPath) {
     shim::ddraw::reset_machine();
     shim::d3d::reset_devices();
-    gBoxes = &boxes;
+    s_boxes = &boxes;
     SetFatalBox([](const char* text) {
-        gBoxes->push_back(text);
+        s_boxes->push_back(text);
         return true;
     });
     SetDebugOutput([](const char*) {});
     SetFatalExit([](int) {});
     tPort::ResetForTests();
-    tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { gBoxes->push_back(text); });
+    tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes->push_back(text); });
     tPortSettings settings{};
-    settings.window = ddtest::window();
+    settings.window = ddtest::Window();
     settings.mode = 0;
     settings.width = 640;
     settings.height = 480;
@@ -84,7 +84,7 @@ Host::~Host() {
     SetFatalBox(nullptr);
     SetDebugOutput(nullptr);
     SetFatalExit(nullptr);
-    gBoxes = nullptr;
+    s_boxes = nullptr;
 }
 
 Picture Host::Read() {

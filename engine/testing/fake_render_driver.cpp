@@ -16,7 +16,7 @@ namespace {
 char s_log[1 << 16];
 size_t s_logUsed = 0;
 
-void note(const char* format, ...) {
+void Note(const char* format, ...) {
     if (s_logUsed + 1 >= sizeof s_log)
         return;
     va_list args;
@@ -47,17 +47,17 @@ gfxiStats s_stats{};
 class FakeLight final : public gfxiLight {
 public:
     explicit FakeLight(int n) : number(n) {}
-    ~FakeLight() override { note("Light%d.Release", number); }
+    ~FakeLight() override { Note("Light%d.Release", number); }
     int32_t SetType(int32_t type) override {
-        note("Light%d.SetType %d", number, type);
+        Note("Light%d.SetType %d", number, type);
         return 1;
     }
     void SetDirection(const float* d) override {
-        note("Light%d.SetDirection %g %g %g", number, d[0], d[1], d[2]);
+        Note("Light%d.SetDirection %g %g %g", number, d[0], d[1], d[2]);
     }
     void SetPosition(const float*) override {}
     void SetColour(const uint8_t* bgr) override {
-        note("Light%d.SetColour %d %d %d", number, bgr[2], bgr[1], bgr[0]);
+        Note("Light%d.SetColour %d %d %d", number, bgr[2], bgr[1], bgr[0]);
     }
     void SetUserData(uintptr_t) override {}
     int number;
@@ -65,41 +65,41 @@ public:
 
 class FakeContext final : public testdriver::NullContext {
 public:
-    ~FakeContext() override { note("Context.Release"); }
-    void BeginFrame() override { note("BeginFrame"); }
-    void EndFrame() override { note("EndFrame"); }
-    void BeginView() override { note("BeginView"); }
-    void EndView() override { note("EndView"); }
+    ~FakeContext() override { Note("Context.Release"); }
+    void BeginFrame() override { Note("BeginFrame"); }
+    void EndFrame() override { Note("EndFrame"); }
+    void BeginView() override { Note("BeginView"); }
+    void EndView() override { Note("EndView"); }
     int32_t TransformVertices(const float*, int32_t count) override { return count; }
-    void BeginBatch(float n, float f) override { note("BeginBatch %g %g", n, f); }
-    void EndBatch() override { note("EndBatch"); }
+    void BeginBatch(float n, float f) override { Note("BeginBatch %g %g", n, f); }
+    void EndBatch() override { Note("EndBatch"); }
     gfxiStateFlags GetState() override { return state; }
     void SetState(gfxiStateFlags bits, int32_t on) override {
-        note("SetState 0x%x %d", bits, on);
+        Note("SetState 0x%x %d", bits, on);
         state = on ? (state | bits) : (state & ~bits);
     }
     void GetStats(gfxiStats** stats) override { *stats = &s_stats; }
-    void DisplayChange(int32_t phase) override { note("DisplayChange %d", phase); }
-    void SetClearColour(uint32_t colour) override { note("SetClearColour 0x%x", colour); }
-    void SetLight(int32_t index, gfxiLight*) override { note("SetLight %d", index); }
-    void RemoveLight(int32_t index) override { note("RemoveLight %d", index); }
+    void DisplayChange(int32_t phase) override { Note("DisplayChange %d", phase); }
+    void SetClearColour(uint32_t colour) override { Note("SetClearColour 0x%x", colour); }
+    void SetLight(int32_t index, gfxiLight*) override { Note("SetLight %d", index); }
+    void RemoveLight(int32_t index) override { Note("RemoveLight %d", index); }
     int32_t AddLight(gfxiLight*) override {
-        note("AddLight %d", nextLight);
+        Note("AddLight %d", nextLight);
         return nextLight++;
     }
-    void SetFog(int32_t mode, float, float, const uint8_t*) override { note("SetFog %d", mode); }
+    void SetFog(int32_t mode, float, float, const uint8_t*) override { Note("SetFog %d", mode); }
     void LoadMatrix(const float* m) override {
-        note("LoadMatrix %g %g %g %g %g %g %g %g %g %g %g %g", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
+        Note("LoadMatrix %g %g %g %g %g %g %g %g %g %g %g %g", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
              m[8], m[9], m[10], m[11]);
     }
     void SetViewport(float x, float y, float w, float h) override {
-        note("SetViewport %g %g %g %g", x, y, w, h);
+        Note("SetViewport %g %g %g %g", x, y, w, h);
     }
-    void SetProjectionScale(float sx, float sy) override { note("SetProjectionScale %g %g", sx, sy); }
-    void SetNear(float z) override { note("SetNear %g", z); }
-    void SetFar(float z) override { note("SetFar %g", z); }
+    void SetProjectionScale(float sx, float sy) override { Note("SetProjectionScale %g %g", sx, sy); }
+    void SetNear(float z) override { Note("SetNear %g", z); }
+    void SetFar(float z) override { Note("SetFar %g", z); }
     intptr_t DriverOption(int32_t id, intptr_t value) override {
-        note("DriverOption %d %ld", id, static_cast<long>(value));
+        Note("DriverOption %d %ld", id, static_cast<long>(value));
         return 0;
     }
 
@@ -109,16 +109,16 @@ public:
 
 class FakeDevice final : public gfxiDevice {
 public:
-    ~FakeDevice() override { note("Device.Release"); }
+    ~FakeDevice() override { Note("Device.Release"); }
     gfxiRenderContext* NewRenderContext() override {
-        note("NewRenderContext");
+        Note("NewRenderContext");
         return s_config.noContext ? nullptr : new FakeContext();
     }
     gfxiGeometry* NewGeometry() override { return nullptr; }
     gfxiTexture* NewTexture() override { return nullptr; }
     gfxiMat* NewMaterial() override { return nullptr; }
     gfxiLight* NewLight() override {
-        note("NewLight");
+        Note("NewLight");
         return new FakeLight(lights++);
     }
     gfxiPalette* NewPalette() override { return nullptr; }
@@ -128,11 +128,11 @@ public:
 class FakeMain final : public gfxiMain {
 public:
     FakeMain() { m_status = s_config.status; }
-    ~FakeMain() override { note("Main.Release"); }
+    ~FakeMain() override { Note("Main.Release"); }
     int32_t Init(int32_t version, tDDraw* display, gfxiDevice** device) override {
         // The display object's slots, called from this side of the boundary.
         tDDSurface* back = display->GetBackSurface();
-        note("Init %d %dx%d user %u back %d", version, display->GetWidth(), display->GetHeight(),
+        Note("Init %d %dx%d user %u back %d", version, display->GetWidth(), display->GetHeight(),
              display->GetUserFlag(), back ? back->GetKind() : -1);
         if (!s_config.initAnswer) {
             *device = nullptr;
@@ -142,7 +142,7 @@ public:
         return 1;
     }
     int32_t GetInfo(gfxiInfo** info) override {
-        note("GetInfo");
+        Note("GetInfo");
         s_info.kind = s_config.kind;
         s_info.caps = s_config.caps;
         *info = &s_info;
@@ -153,7 +153,7 @@ public:
 } // namespace
 
 extern "C" gfxiMain* gfxiCreate() {
-    note("gfxiCreate");
+    Note("gfxiCreate");
     return new FakeMain();
 }
 

@@ -47,8 +47,8 @@ std::unique_ptr<ArtFile> Misc() {
 }
 
 void RinkTest::SetUp() {
-    ddtest::reset_desk();
-    MainWindow = ddtest::window();
+    ddtest::ResetDesk();
+    MainWindow = ddtest::Window();
     SetCommandLineCopy("");
     Display2D::g_Display = Display2D::State{};
     ASSERT_TRUE(Display2D::ProbeDisplay());
@@ -68,7 +68,7 @@ void RinkTest::TearDown() {
     display.reset();
     Display2D::ReleaseDisplay(1);
     MainWindow = nullptr;
-    ddtest::reset_desk();
+    ddtest::ResetDesk();
 }
 
 uint8_t RinkTest::Pixel(int x, int y) {

@@ -31,9 +31,9 @@ constexpr ChooserTexts kFrench{"KTX Frostline(tm) 98 Menu du debut", "Votre Choi
 constexpr ChooserTexts kGerman{"KTX FROSTLINE(TM) 98 START", "IHRE AUSWAHL", "2D-VERSION SPIELEN",
                                "3D-VERSION SPIELEN", "3D-KONFIGURATION \xDC" "BERSPRINGEN", "&OK", "&ABBRUCH"};
 
-const ChooserTexts* g_texts = &kEnglish;
-int g_choice = kChoiceNone;
-int g_animation = 0;
+const ChooserTexts* s_texts = &kEnglish;
+int s_choice = kChoiceNone;
+int s_animation = 0;
 
 // A 3D game is proposed from this speed on (with a Pentium or better).
 constexpr int kFast3DMHz = 130;
@@ -69,13 +69,13 @@ uint32_t ReadSetupBitflag() {
 }
 
 void SetChooserTexts(HWND dialog) {
-    SetWindowTextA(dialog, g_texts->title);
-    SetDlgItemTextA(dialog, kIdGroup, g_texts->group);
-    SetDlgItemTextA(dialog, kId2D, g_texts->play2D);
-    SetDlgItemTextA(dialog, kId3D, g_texts->play3D);
-    SetDlgItemTextA(dialog, kIdSkip, g_texts->skip);
-    SetDlgItemTextA(dialog, kIdOk, g_texts->ok);
-    SetDlgItemTextA(dialog, kIdCancel, g_texts->cancel);
+    SetWindowTextA(dialog, s_texts->title);
+    SetDlgItemTextA(dialog, kIdGroup, s_texts->group);
+    SetDlgItemTextA(dialog, kId2D, s_texts->play2D);
+    SetDlgItemTextA(dialog, kId3D, s_texts->play3D);
+    SetDlgItemTextA(dialog, kIdSkip, s_texts->skip);
+    SetDlgItemTextA(dialog, kIdOk, s_texts->ok);
+    SetDlgItemTextA(dialog, kIdCancel, s_texts->cancel);
 }
 
 int GetCpuType() {
@@ -170,7 +170,7 @@ int DefaultChoice(uint32_t flags, int cpuType, int mhz) {
 }
 
 int CurrentChoice() {
-    return g_choice;
+    return s_choice;
 }
 
 INT_PTR ChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
@@ -186,10 +186,10 @@ INT_PTR ChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         const bool skip = (flags & SetupBitflag::kGame3D) && (flags & SetupBitflag::kConfigured3D);
         EnableWindow(GetDlgItem(dialog, kIdSkip), skip);
         CheckDlgButton(dialog, kIdSkip, skip ? BST_CHECKED : BST_UNCHECKED);
-        g_choice = DefaultChoice(flags, type, mhz);
-        if (g_choice == kChoice2D)
+        s_choice = DefaultChoice(flags, type, mhz);
+        if (s_choice == kChoice2D)
             CheckDlgButton(dialog, kId2D, BST_CHECKED);
-        else if (g_choice == kChoice3D)
+        else if (s_choice == kChoice3D)
             CheckDlgButton(dialog, kId3D, BST_CHECKED);
         SetClassLongA(dialog, GCL_HICON,
                       reinterpret_cast<LONG_PTR>(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconLaunch))));
@@ -197,25 +197,25 @@ INT_PTR ChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         return 1;
     }
     case WM_TIMER: {
-        const int index = g_animation % kPuckPictures;
+        const int index = s_animation % kPuckPictures;
         char name[16];
         std::snprintf(name, sizeof name, "OSTRELPUCK%02d", index + 1);
         SetControlBitmap(dialog, kIdPicture, name, kPuckSize, kPuckSize);
-        g_animation = index + 1;
+        s_animation = index + 1;
         return 1;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case kId2D:
-            g_choice = kChoice2D;
+            s_choice = kChoice2D;
             return 1;
         case kId3D:
-            g_choice = kChoice3D;
+            s_choice = kChoice3D;
             return 1;
         case kIdOk:
-            if (g_choice == kChoice2D)
+            if (s_choice == kChoice2D)
                 Start(".\\game2d.exe", "99");
-            else if (g_choice == kChoice3D)
+            else if (s_choice == kChoice3D)
                 Start(".\\game3d.exe", IsCheckBoxChecked(dialog, kIdSkip) ? "-r0" : "-r1");
             EndDialog(dialog, 1);
             return 1;
@@ -236,13 +236,13 @@ INT_PTR ChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     switch (Launcher::ChooseLanguage(commandLine)) {
     case Language::German:
-        g_texts = &kGerman;
+        s_texts = &kGerman;
         break;
     case Language::French:
-        g_texts = &kFrench;
+        s_texts = &kFrench;
         break;
     case Language::English:
-        g_texts = &kEnglish;
+        s_texts = &kEnglish;
         break;
     }
     LoadIconA(instance, MAKEINTRESOURCEA(kIconLaunch));

@@ -120,8 +120,8 @@ public:
     }
 };
 
-tD3DMain gMain;
-tD3DDevice gDevice;
+tD3DMain s_main;
+tD3DDevice s_device;
 
 HRESULT RecordDevice(LPGUID guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC hardware,
                      LPD3DDEVICEDESC software, LPVOID context) {
@@ -152,7 +152,7 @@ HRESULT RecordDevice(LPGUID guid, LPSTR description, LPSTR name, LPD3DDEVICEDESC
 } // namespace
 
 gfxiDevice* D3DDevice() {
-    return &gDevice;
+    return &s_device;
 }
 
 int32_t ChooseD3DDevice(const D3DChoiceRecord& c) {
@@ -268,5 +268,5 @@ int32_t EnumerateD3DDevices(tDDraw* display) {
 extern "C" __attribute__((visibility("default"))) gfxiMain* gfxiCreate() {
     g_D3D.cachedContext = nullptr;
     g_D3D.contextHandedOut = false;
-    return &gMain;
+    return &s_main;
 }

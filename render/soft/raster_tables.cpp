@@ -12,37 +12,20 @@ uint16_t GreenTable[256];
 uint16_t BlueTable[256];
 SpanDispatcher DispatcherTable[4];
 
-// The constant tables are spelt out entry by entry by these macros, each REPn(M, n) expanding to
-// M(n), M(n + 1), ..., M(n + count - 1): a plain array initialised with constant expressions, which the
-// compiler evaluates and places in the library's data.
-#define REP8(M, n) M(n), M(n + 1), M(n + 2), M(n + 3), M(n + 4), M(n + 5), M(n + 6), M(n + 7)
-#define REP64(M, n)                                                                                          \
-    REP8(M, n), REP8(M, n + 8), REP8(M, n + 16), REP8(M, n + 24), REP8(M, n + 32), REP8(M, n + 40),           \
-        REP8(M, n + 48), REP8(M, n + 56)
-#define REP512(M, n)                                                                                         \
-    REP64(M, n), REP64(M, n + 64), REP64(M, n + 128), REP64(M, n + 192), REP64(M, n + 256),                   \
-        REP64(M, n + 320), REP64(M, n + 384), REP64(M, n + 448)
-#define REP4096(M, n)                                                                                        \
-    REP512(M, n), REP512(M, n + 512), REP512(M, n + 1024), REP512(M, n + 1536), REP512(M, n + 2048),          \
-        REP512(M, n + 2560), REP512(M, n + 3072), REP512(M, n + 3584)
-#define REP16384(M, n) REP4096(M, n), REP4096(M, n + 4096), REP4096(M, n + 8192), REP4096(M, n + 12288)
-#define REP65536(M, n) REP16384(M, n), REP16384(M, n + 16384), REP16384(M, n + 32768), REP16384(M, n + 49152)
+constexpr ReciprocalEntries ReciprocalTable = [] {
+    ReciprocalEntries table{};
+    for (int32_t i = 0; i < kReciprocalEntries; ++i)
+        table.entries[i] = ReciprocalEntry(i);
+    return table;
+}();
 
-#define RECIPROCAL_AT(n) ReciprocalEntry(n)
-#define PERSPECTIVE_AT(n) PerspectiveEntry((n) / kPerspectiveColumns, (n) % kPerspectiveColumns)
-
-static_assert(kReciprocalEntries == 16384 && kPerspectiveRows * kPerspectiveColumns == 65536);
-constinit uint32_t ReciprocalTable[kReciprocalEntries] = {REP16384(RECIPROCAL_AT, 0)};
-constinit float PerspectiveTable[kPerspectiveRows][kPerspectiveColumns] = {REP65536(PERSPECTIVE_AT, 0)};
-
-#undef PERSPECTIVE_AT
-#undef RECIPROCAL_AT
-#undef REP65536
-#undef REP16384
-#undef REP4096
-#undef REP512
-#undef REP64
-#undef REP8
+constexpr PerspectiveRows PerspectiveTable = [] {
+    PerspectiveRows table{};
+    for (int32_t row = 0; row < kPerspectiveRows; ++row)
+        for (int32_t column = 0; column < kPerspectiveColumns; ++column)
+            table.entries[row][column] = PerspectiveEntry(row, column);
+    return table;
+}();
 
 void BuildRasterTables(PixelPacker pack, void* context) {
     for (int i = 0; i < 256; ++i) {

@@ -14,8 +14,19 @@ constexpr int kPerspectiveColumns = 512;
 extern uint16_t RedTable[256];
 extern uint16_t GreenTable[256];
 extern uint16_t BlueTable[256];
-extern uint32_t ReciprocalTable[kReciprocalEntries];
-extern float PerspectiveTable[kPerspectiveRows][kPerspectiveColumns];
+
+// The tables that are the same on every display, computed by the compiler into the library's read-only data:
+// they cost no start-up time and their pages are shared and read in only when drawn with.
+struct ReciprocalEntries {
+    uint32_t entries[kReciprocalEntries];
+    uint32_t operator[](int32_t i) const { return entries[i]; }
+};
+struct PerspectiveRows {
+    float entries[kPerspectiveRows][kPerspectiveColumns];
+    const float* operator[](int32_t row) const { return entries[row]; }
+};
+extern const ReciprocalEntries ReciprocalTable;
+extern const PerspectiveRows PerspectiveTable;
 extern SpanDispatcher DispatcherTable[4];
 
 // 2^20 / length for a length in sixteenths of a pixel: the reciprocal of the length in pixels as 16.16.
@@ -48,9 +59,7 @@ constexpr uint32_t ReciprocalEntry(int32_t i) {
 }
 
 // Builds the tables that depend on the display: the colour tables through the packer, and the span
-// dispatchers. The render context calls it with the back surface's PackRGB. The reciprocal and perspective
-// tables are the same on every display and are constants of the library: they cost no start-up time and
-// their pages are shared and read in only when drawn with.
+// dispatchers. The render context calls it with the back surface's PackRGB.
 void BuildRasterTables(PixelPacker pack, void* context);
 
 // The pixel of a colour: the packer's result, assembled from the colour tables.

@@ -92,7 +92,7 @@ Driver::Driver(const std::vector<shim::d3d::DeviceSpec>& devices, bool hardware,
     display->SetDirect3DAware(1);
     display->SetUseHardware(hardware ? 1 : 0);
     display->SetVideoMemory(hardware ? 1 : 0);
-    display->Init(ddtest::window());
+    display->Init(ddtest::Window());
     if (hardware)
         display->SetVideoMode(640, 480, 16);
     else
