@@ -383,6 +383,9 @@ void OverlayQueue::Add(int mode, Bitmap* bitmap, int sourceX, int sourceY, int x
 void CDisplay::FlushOverlays() {
     for (int i = overlays.count - 1; i >= 0; --i) {
         OverlayQueue::Item& item = overlays.items[size_t(i)];
+        // The placement holds for this draw only: the score clock is drawn into at its own position every
+        // frame, and a clock left where its last-minute window put it would take its digits two cells off.
+        const int16_t homeX = item.bitmap->x, homeY = item.bitmap->y;
         item.bitmap->x = static_cast<int16_t>(item.x - item.sourceX);
         item.bitmap->y = static_cast<int16_t>(item.y - item.sourceY);
         if (item.mode == 1)
@@ -390,6 +393,8 @@ void CDisplay::FlushOverlays() {
         else
             Display2D::PageDrawClipped(Display2D::g_Display.currentPage, item.bitmap, item.sourceX,
                                        item.sourceY, item.width, item.height);
+        item.bitmap->x = homeX;
+        item.bitmap->y = homeY;
     }
     overlays.count = 0;
 }

@@ -59,6 +59,21 @@ TEST_F(HudTest, ClockShowsSecondsAndTenthsInTheLastMinute) {
     EXPECT_EQ(c.Row(1)[8], 3);
 }
 
+TEST_F(HudTest, LastMinuteClockKeepsItsCellsFrameAfterFrame) {
+    // The last-minute clock is shown from its seconds cell on; showing it must not move where the next
+    // frame's digits go.
+    for (int frame = 0; frame < 2; ++frame) {
+        display.DrawClock(0, 58 - frame, 3 + frame);
+        display.QueueHud();
+        display.FlushOverlays();
+    }
+    const Bitmap& c = *display.scoreClock;
+    EXPECT_EQ(c.x, 52);
+    EXPECT_EQ(c.Row(0)[24], 6) << "seconds tens 5";
+    EXPECT_EQ(c.Row(0)[32], 8) << "seconds units 7";
+    EXPECT_EQ(c.Row(0)[48], 5) << "tenths 4";
+}
+
 TEST_F(HudTest, ScoresAndPenaltyClock) {
     display.DrawScores(12, 7);
     const Bitmap& w = *display.panelWork;

@@ -149,6 +149,15 @@ TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {
     EXPECT_NE(Registry().find("InstallDir=sz:C:\\Play\\Here\\fl98%00"), std::string::npos);
 }
 
+// The licence list box is 344 dialog units wide with no horizontal scroll bar: about 80 average characters
+// fit on a line, and whatever runs past its right edge is never seen.
+TEST(SetupPieces, TheCdLicenceFitsItsListBox) {
+    const auto lines = LicenceLines(Read(fs::path(STANDIN_CD) / "license.txt"));
+    ASSERT_GT(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
 TEST(SetupPieces, LicenceLinesRequiredSpaceAndTheProgressBoard) {
     EXPECT_EQ(LicenceLines("one\r\n\ntwo"), (std::vector<std::string>{"one", " ", "two"}));
     std::string longLine(300, 'x');

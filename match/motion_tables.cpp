@@ -53,12 +53,12 @@ struct FrameTable {
     uint16_t codes[kMaxFrames];
 };
 
-FrameTable puckRest, puckTumble[3], puckFaceoff, puckHeld, puckHidden;
-FrameTable refSkate, refGlide, refDrop, refAway;
-FrameTable netStill;
-FrameTable skaterStand, skaterStride, skaterStrideFast, celebration15;
-FrameTable chek01Windup, chek01Hit, chek04Short, fite01Approach, fite01Punch, shot02Late;
-FrameTable wholeMotion[AnimTables::kSkaterRows];
+FrameTable s_puckRest, s_puckTumble[3], s_puckFaceoff, s_puckHeld, s_puckHidden;
+FrameTable s_refSkate, s_refGlide, s_refDrop, s_refAway;
+FrameTable s_netStill;
+FrameTable s_skaterStand, s_skaterStride, s_skaterStrideFast, s_celebration15;
+FrameTable s_chek01Windup, s_chek01Hit, s_chek04Short, s_fite01Approach, s_fite01Punch, s_shot02Late;
+FrameTable s_wholeMotion[AnimTables::kSkaterRows];
 
 // Fills a table with frames first..last of a motion and returns the count.
 uint16_t Fill(FrameTable& t, int motion, int first, int last) {
@@ -76,39 +76,39 @@ int Motion(const char* name) {
 
 namespace Sequences {
 // Rates: frames per tick x 512; 128 plays 15 frames a second at 60 ticks a second.
-MotionSequence PuckRest{puckRest.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence PuckRest{s_puckRest.codes, 1, 0, ActorAnim::Loop, nullptr};
 MotionSequence PuckTumble[3] = {
-    {puckTumble[0].codes, 8, 256, ActorAnim::Loop, nullptr},
-    {puckTumble[1].codes, 8, 256, ActorAnim::Loop, nullptr},
-    {puckTumble[2].codes, 8, 256, ActorAnim::Loop, nullptr},
+    {s_puckTumble[0].codes, 8, 256, ActorAnim::Loop, nullptr},
+    {s_puckTumble[1].codes, 8, 256, ActorAnim::Loop, nullptr},
+    {s_puckTumble[2].codes, 8, 256, ActorAnim::Loop, nullptr},
 };
-MotionSequence PuckFaceoff{puckFaceoff.codes, 6, 128, ActorAnim::Advance, nullptr};
-MotionSequence PuckHeld{puckHeld.codes, 1, 0, ActorAnim::Loop, nullptr};
-MotionSequence PuckHidden{puckHidden.codes, 1, 0, ActorAnim::Loop, nullptr};
-MotionSequence RefereeSkate{refSkate.codes, 12, 128, ActorAnim::Loop, nullptr};
-MotionSequence RefereeGlide{refGlide.codes, 1, 0, ActorAnim::Loop, nullptr};
-MotionSequence RefereeDrop{refDrop.codes, 10, 160, ActorAnim::Advance, nullptr};
-MotionSequence RefereeSkateAway{refAway.codes, 12, 160, ActorAnim::Loop, nullptr};
-MotionSequence NetStill{netStill.codes, 1, 0, ActorAnim::Loop, nullptr};
-MotionSequence SkaterStand{skaterStand.codes, 1, 0, ActorAnim::Loop, nullptr};
-MotionSequence SkaterStride{skaterStride.codes, 12, 128, ActorAnim::StrideLoop, nullptr};
-MotionSequence SkaterStrideFast{skaterStrideFast.codes, 12, 192, ActorAnim::StrideLoop, nullptr};
-MotionSequence Celebration15{celebration15.codes, 15, 128, ActorAnim::Advance, nullptr};
-MotionSequence Chek01Windup{chek01Windup.codes, 4, 192, ActorAnim::Advance, nullptr};
-MotionSequence Chek01Hit{chek01Hit.codes, 5, 192, ActorAnim::Advance, nullptr};
-MotionSequence Chek04Short{chek04Short.codes, 2, 128, ActorAnim::Advance, nullptr};
-MotionSequence Fite01Approach{fite01Approach.codes, 6, 128, ActorAnim::Loop, nullptr};
-MotionSequence Fite01Punch{fite01Punch.codes, 9, 192, ActorAnim::Advance, nullptr};
-MotionSequence Shot02Late{shot02Late.codes, 17, 192, ActorAnim::Advance, nullptr};
+MotionSequence PuckFaceoff{s_puckFaceoff.codes, 6, 128, ActorAnim::Advance, nullptr};
+MotionSequence PuckHeld{s_puckHeld.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence PuckHidden{s_puckHidden.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence RefereeSkate{s_refSkate.codes, 12, 128, ActorAnim::Loop, nullptr};
+MotionSequence RefereeGlide{s_refGlide.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence RefereeDrop{s_refDrop.codes, 10, 160, ActorAnim::Advance, nullptr};
+MotionSequence RefereeSkateAway{s_refAway.codes, 12, 160, ActorAnim::Loop, nullptr};
+MotionSequence NetStill{s_netStill.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence SkaterStand{s_skaterStand.codes, 1, 0, ActorAnim::Loop, nullptr};
+MotionSequence SkaterStride{s_skaterStride.codes, 12, 128, ActorAnim::StrideLoop, nullptr};
+MotionSequence SkaterStrideFast{s_skaterStrideFast.codes, 12, 192, ActorAnim::StrideLoop, nullptr};
+MotionSequence Celebration15{s_celebration15.codes, 15, 128, ActorAnim::Advance, nullptr};
+MotionSequence Chek01Windup{s_chek01Windup.codes, 4, 192, ActorAnim::Advance, nullptr};
+MotionSequence Chek01Hit{s_chek01Hit.codes, 5, 192, ActorAnim::Advance, nullptr};
+MotionSequence Chek04Short{s_chek04Short.codes, 2, 128, ActorAnim::Advance, nullptr};
+MotionSequence Fite01Approach{s_fite01Approach.codes, 6, 128, ActorAnim::Loop, nullptr};
+MotionSequence Fite01Punch{s_fite01Punch.codes, 9, 192, ActorAnim::Advance, nullptr};
+MotionSequence Shot02Late{s_shot02Late.codes, 17, 192, ActorAnim::Advance, nullptr};
 
 namespace {
-MotionSequence wholeMotionSequences[AnimTables::kSkaterRows];
+MotionSequence s_wholeMotionSequences[AnimTables::kSkaterRows];
 }
 
 const MotionSequence* WholeMotion(int motion) {
     if (motion < 0 || motion >= AnimTables::kSkaterRows)
         return nullptr;
-    return &wholeMotionSequences[motion];
+    return &s_wholeMotionSequences[motion];
 }
 } // namespace Sequences
 
@@ -126,33 +126,33 @@ void BuildGame3d() {
     using namespace AnimTables;
     using namespace Sequences;
     // The puck's frame codes are orientation codes: 0 flat, 1-8 the tumble phases.
-    Fill(puckRest, 0, 0, 0);
+    Fill(s_puckRest, 0, 0, 0);
     for (int i = 0; i < 3; ++i)
-        Fill(puckTumble[i], 1 + i, 0, 7);
-    Fill(puckFaceoff, 4, 0, 5);
-    Fill(puckHeld, 5, 0, 0);
-    Fill(puckHidden, 6, 0, 0);
-    Fill(refSkate, 0, 0, 11);
-    Fill(refGlide, 1, 0, 0);
-    Fill(refDrop, 2, 0, 9);
-    Fill(refAway, 0, 0, 11);
-    Fill(netStill, 0, 0, 0);
+        Fill(s_puckTumble[i], 1 + i, 0, 7);
+    Fill(s_puckFaceoff, 4, 0, 5);
+    Fill(s_puckHeld, 5, 0, 0);
+    Fill(s_puckHidden, 6, 0, 0);
+    Fill(s_refSkate, 0, 0, 11);
+    Fill(s_refGlide, 1, 0, 0);
+    Fill(s_refDrop, 2, 0, 9);
+    Fill(s_refAway, 0, 0, 11);
+    Fill(s_netStill, 0, 0, 0);
     int skat01 = Motion("skat01");
     int skat03 = Motion("skat03");
     int misc01 = Motion("misc01");
-    SkaterStand.count = Fill(skaterStand, misc01, 0, 0);
-    SkaterStride.count = Fill(skaterStride, skat01, 0, MotionFrameCount(skat01) - 1);
-    SkaterStrideFast.count = Fill(skaterStrideFast, skat03, 0, MotionFrameCount(skat03) - 1);
-    Chek01Windup.count = Fill(chek01Windup, Motion("chek01"), 4, 7);
-    Chek01Hit.count = Fill(chek01Hit, Motion("chek01"), 8, 12);
-    Chek04Short.count = Fill(chek04Short, Motion("chek04"), 5, 6);
-    Fite01Approach.count = Fill(fite01Approach, Motion("fite01"), 0, 5);
-    Fite01Punch.count = Fill(fite01Punch, Motion("fite01"), 6, 14);
-    Shot02Late.count = Fill(shot02Late, Motion("shot02"), 9, 25);
+    SkaterStand.count = Fill(s_skaterStand, misc01, 0, 0);
+    SkaterStride.count = Fill(s_skaterStride, skat01, 0, MotionFrameCount(skat01) - 1);
+    SkaterStrideFast.count = Fill(s_skaterStrideFast, skat03, 0, MotionFrameCount(skat03) - 1);
+    Chek01Windup.count = Fill(s_chek01Windup, Motion("chek01"), 4, 7);
+    Chek01Hit.count = Fill(s_chek01Hit, Motion("chek01"), 8, 12);
+    Chek04Short.count = Fill(s_chek04Short, Motion("chek04"), 5, 6);
+    Fite01Approach.count = Fill(s_fite01Approach, Motion("fite01"), 0, 5);
+    Fite01Punch.count = Fill(s_fite01Punch, Motion("fite01"), 6, 14);
+    Shot02Late.count = Fill(s_shot02Late, Motion("shot02"), 9, 25);
     for (int m = 0; m < kSkaterRows; ++m) {
-        uint16_t n = Fill(wholeMotion[m], m, 0, MotionFrameCount(m) - 1);
-        Sequences::wholeMotionSequences[m] =
-            MotionSequence{wholeMotion[m].codes, n, 128, ActorAnim::Advance, nullptr};
+        uint16_t n = Fill(s_wholeMotion[m], m, 0, MotionFrameCount(m) - 1);
+        Sequences::s_wholeMotionSequences[m] =
+            MotionSequence{s_wholeMotion[m].codes, n, 128, ActorAnim::Advance, nullptr};
     }
     InitCelebration();
     BuildGame3dSkaters();
@@ -164,7 +164,7 @@ namespace AnimTables {
 
 void InitCelebration() {
     int celb15 = Motion("celb15");
-    Sequences::Celebration15.count = Fill(celebration15, celb15, 0, MotionFrameCount(celb15) - 1);
+    Sequences::Celebration15.count = Fill(s_celebration15, celb15, 0, MotionFrameCount(celb15) - 1);
 }
 
 } // namespace AnimTables

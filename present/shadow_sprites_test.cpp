@@ -49,11 +49,11 @@ std::vector<uint8_t> Frame() {
     return runs;
 }
 
-uint16_t kColours[32];
+uint16_t s_colours[32];
 
 TEST(ShadowDecoder, EachFormatWritesItsPixelsAndLeavesThePaddingAlone) {
     for (int i = 0; i < 32; ++i)
-        kColours[i] = static_cast<uint16_t>(0x1000 + i);
+        s_colours[i] = static_cast<uint16_t>(0x1000 + i);
     const ShadowFamily store = Store({Frame()});
     struct Case {
         uint32_t format;
@@ -62,29 +62,29 @@ TEST(ShadowDecoder, EachFormatWritesItsPixelsAndLeavesThePaddingAlone) {
     for (const Case& c : cases) {
         const int pitch = 32 * c.bytes + 8;
         std::vector<uint8_t> texels(static_cast<size_t>(pitch) * 32, 0xAA);
-        ASSERT_TRUE(DecodeShadowFrame(store, 0x0000, texels.data(), pitch, c.format, kColours));
+        ASSERT_TRUE(DecodeShadowFrame(store, 0x0000, texels.data(), pitch, c.format, s_colours));
         auto pixel = [&](int x, int y) {
             const uint8_t* p = &texels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x * c.bytes)];
             return c.bytes == 2 ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0]);
         };
-        const uint32_t c31 = c.bytes == 2 ? kColours[31] : 31, c3 = c.bytes == 2 ? kColours[3] : 3;
+        const uint32_t c31 = c.bytes == 2 ? s_colours[31] : 31, c3 = c.bytes == 2 ? s_colours[3] : 3;
         EXPECT_EQ(pixel(0, 0), c31);
         EXPECT_EQ(pixel(1, 0), c3);
         EXPECT_EQ(pixel(31, 0), c3); // the last run's 7 pixels end the row exactly
-        EXPECT_EQ(pixel(5, 7), c.bytes == 2 ? kColours[0] : 0u);
+        EXPECT_EQ(pixel(5, 7), c.bytes == 2 ? s_colours[0] : 0u);
         EXPECT_EQ(texels[static_cast<size_t>(32 * c.bytes)], 0xAA) << "row padding";
     }
     std::vector<uint8_t> texels(64 * 32, 0xAA);
-    EXPECT_FALSE(DecodeShadowFrame(store, 0x0000, texels.data(), 64, 5, kColours));
+    EXPECT_FALSE(DecodeShadowFrame(store, 0x0000, texels.data(), 64, 5, s_colours));
     EXPECT_EQ(texels[0], 0xAA);
 }
 
 TEST(ShadowDecoder, FramesAndSetsTheStoreDoesNotHaveLeaveTheTextureAlone) {
     const ShadowFamily store = Store({Frame(), Frame()});
     std::vector<uint8_t> texels(64 * 32, 0xAA);
-    EXPECT_FALSE(DecodeShadowFrame(store, 0x0002, texels.data(), 64, 1, kColours)); // frame 2 of 2
-    EXPECT_FALSE(DecodeShadowFrame(store, 0x0100, texels.data(), 64, 1, kColours)); // set 1 of 1
-    EXPECT_FALSE(DecodeShadowFrame(store, 0x0000, texels.data(), 60, 1, kColours)); // rows too short
+    EXPECT_FALSE(DecodeShadowFrame(store, 0x0002, texels.data(), 64, 1, s_colours)); // frame 2 of 2
+    EXPECT_FALSE(DecodeShadowFrame(store, 0x0100, texels.data(), 64, 1, s_colours)); // set 1 of 1
+    EXPECT_FALSE(DecodeShadowFrame(store, 0x0000, texels.data(), 60, 1, s_colours)); // rows too short
     EXPECT_EQ(texels[0], 0xAA);
 }
 
@@ -99,7 +99,7 @@ TEST(ShadowDecoder, ARunNeverWritesPastItsRow) {
     }
     const ShadowFamily store = Store({runs});
     std::vector<uint8_t> texels(40 * 32, 0xAA);
-    ASSERT_TRUE(DecodeShadowFrame(store, 0, texels.data(), 40, 7, kColours));
+    ASSERT_TRUE(DecodeShadowFrame(store, 0, texels.data(), 40, 7, s_colours));
     EXPECT_EQ(texels[31], 5);
     EXPECT_EQ(texels[32], 0xAA);
     EXPECT_EQ(texels[40], 1); // the next row starts with its own runs
@@ -124,9 +124,9 @@ TEST(ShadowStore, DamagedFilesKeepOnlyWhatFits) {
     ASSERT_EQ(store.sets.size(), 2u);
     EXPECT_EQ(store.sets[0].frameCount, 0u);
     std::vector<uint8_t> texels(32 * 32, 0xAA);
-    EXPECT_TRUE(DecodeShadowFrame(store, 0x0100, texels.data(), 32, 7, kColours)); // short data: transparent
+    EXPECT_TRUE(DecodeShadowFrame(store, 0x0100, texels.data(), 32, 7, s_colours)); // short data: transparent
     EXPECT_EQ(texels[32 * 31], 0);
-    EXPECT_FALSE(DecodeShadowFrame(store, 0x0101, texels.data(), 32, 7, kColours));
+    EXPECT_FALSE(DecodeShadowFrame(store, 0x0101, texels.data(), 32, 7, s_colours));
     for (const std::vector<uint8_t>& none : {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 2, 3}})
         EXPECT_TRUE(ShadowFamily::Parse(none, none).sets.empty());
 }
