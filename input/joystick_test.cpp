@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "input/controller_manager.h"
+#include "shim/machine/desktop.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ uint32_t ZeroMilliseconds() {
 class JoystickTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        shim::use_sdl_headless(true);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         ControllerMilliseconds = ZeroMilliseconds;
     }

@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "shim/machine/desktop.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,6 +96,18 @@ bool is_headless() {
     return headless;
 }
 
+namespace {
+std::atomic<bool> s_sdlHeadless{false};
+} // namespace
+
+void use_sdl_headless(bool on) {
+    s_sdlHeadless = on;
+}
+
+bool uses_sdl() {
+    return !is_headless() || s_sdlHeadless.load();
+}
+
 void unimplemented(const char* what) {
     static std::mutex lock;
     static std::set<std::string> told;
@@ -128,6 +141,8 @@ void take_over_end_signals() {
 } // namespace
 
 void windows_can_close() {
+    static std::once_flag once;
+    std::call_once(once, take_over_end_signals);
     s_windowsCanClose = true;
 }
 
@@ -138,12 +153,11 @@ bool take_end_request() {
 bool sdl_init(uint32_t subsystem) {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
-    static const bool signals = [] {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        take_over_end_signals();
-        return true;
-    }();
-    (void)signals;
+    if (!sdl::load())
+        return false;
+    // The end signals are the stand-in's (windows_can_close), never SDL's.
+    static const bool hinted = SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    (void)hinted;
     if (SDL_WasInit(subsystem) == subsystem)
         return true;
     return SDL_InitSubSystem(subsystem) == 0;

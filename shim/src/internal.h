@@ -1,7 +1,7 @@
 // What the parts of the stand-in share among themselves; never included by game code.
 #pragma once
 
-#include <SDL.h>
+#include "sdl_api.h"
 
 #include <initializer_list>
 #include <optional>
@@ -15,14 +15,16 @@ namespace shim {
 // True when no display is to be used: SDL's dummy video driver or SHIM_HEADLESS=1.
 // Dialogs and message boxes then answer from SHIM_ANSWERS, and nothing is shown.
 bool is_headless();
+// True when SDL serves windows and joysticks: always with a display; headless only when a test asked for
+// SDL's dummy drivers (use_sdl_headless), so that a headless program never loads SDL for them.
+bool uses_sdl();
 
-// Starts an SDL subsystem once per process, from any thread. False when SDL refuses.
-//
-// It also takes over SIGINT and SIGTERM: the first asks the program's windows to close (WM_CLOSE, through
-// the display's event pump), so the program ends through its own teardown; a second, or a first while no
-// window is open, ends the program at once.
+// Loads SDL and starts one of its subsystems, once per process, from any thread. False when SDL cannot be
+// loaded or refuses (sdl::error() says why).
 bool sdl_init(uint32_t subsystem);
-// A window now exists to hear the first SIGINT or SIGTERM.
+// A window now exists to hear the first SIGINT or SIGTERM. From then on the stand-in holds both signals: the
+// first asks the program's windows to close (WM_CLOSE, through the display's event pump), so the program
+// ends through its own teardown; a second ends the program at once.
 void windows_can_close();
 // True once after the first SIGINT or SIGTERM: the pump then posts WM_CLOSE to every window.
 bool take_end_request();

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "shim/machine/desktop.h"
 #include "user/user_internal.h"
 
 namespace shim::test {
@@ -58,6 +59,7 @@ protected:
         reset_key_state();
         set_ui_clock(nullptr);
         message_log().clear();
+        use_sdl_headless(false);
     }
 
     // Takes and dispatches whatever waits in this thread's queue.
@@ -98,6 +100,15 @@ protected:
             if (m.message == message)
                 return &m;
         return nullptr;
+    }
+};
+
+// The same with SDL behind the headless windows, for tests that push SDL's events at them.
+class SdlWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        use_sdl_headless(true);
+        WindowTest::SetUp();
     }
 };
 

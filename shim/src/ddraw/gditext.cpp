@@ -1,8 +1,7 @@
 // GDI text and pixels on surface device contexts, drawn with FreeType into the surface's memory.
 #include "shim/gditext.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "freetype_api.h"
 
 #include <mutex>
 #include <string>
@@ -31,7 +30,7 @@ Font* font() {
     static Font f;
     static bool ok = false;
     std::call_once(once, [] {
-        if (FT_Init_FreeType(&f.library) != 0)
+        if (!shim::freetype::load() || FT_Init_FreeType(&f.library) != 0)
             return;
         std::string path = shim::env("SHIM_FONT");
         if (path.empty())

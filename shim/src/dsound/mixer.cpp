@@ -3,8 +3,6 @@
 // The sum goes to the SDL audio device, or, headless, to a virtual device that consumes frames as the
 // program's clock advances (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum
 // to dir/sound.wav.
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -455,7 +453,7 @@ bool open_output() {
     }
     held.lock();
     if (!device) {
-        std::fprintf(stderr, "shim: no sound output: %s\n", SDL_GetError());
+        std::fprintf(stderr, "shim: no sound output: %s\n", sdl::error());
         --m.objects;
         return false;
     }

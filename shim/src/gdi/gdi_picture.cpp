@@ -160,7 +160,7 @@ std::optional<COLORREF> brush_colour(HBRUSH brush) {
 
 HBITMAP load_bitmap(LPCSTR name, UINT flags) {
     const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Bitmap, name);
-    if (!e || e->size > 0x7FFFFFFF)
+    if (!e || e->size > 0x7FFFFFFF || !sdl::load())
         return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(e->data, static_cast<int>(e->size));
     SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;

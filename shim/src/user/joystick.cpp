@@ -55,7 +55,7 @@ DWORD pov_of_hat(Uint8 hat) {
 void sync_locked() {
     static bool started = false;
     if (!started) {
-        if (!sdl_init(SDL_INIT_JOYSTICK))
+        if (!uses_sdl() || !sdl_init(SDL_INIT_JOYSTICK))
             return;
         // Read on demand; nothing reads SDL's joystick events.
         SDL_JoystickEventState(SDL_IGNORE);

@@ -3,10 +3,10 @@
 namespace shim::test {
 namespace {
 
-class Joystick : public WindowTest {
+class Joystick : public SdlWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        SdlWindowTest::SetUp();
         ASSERT_TRUE(sdl_init(SDL_INIT_JOYSTICK));
     }
     void TearDown() override {

@@ -3,7 +3,7 @@
 namespace shim::test {
 namespace {
 
-using Keys = WindowTest;
+using Keys = SdlWindowTest;
 
 // Types a key as the display reports it and returns the message the window's queue then holds.
 MSG type_key(SDL_Scancode code, Uint16 mod, bool down) {

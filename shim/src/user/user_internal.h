@@ -1,7 +1,7 @@
 // What the window, message, key, desktop, script and joystick files of the stand-in share among themselves.
 #pragma once
 
-#include <SDL.h>
+#include "sdl_api.h"
 
 #include <cstdint>
 #include <optional>

@@ -115,10 +115,17 @@ void sync_sdl(Window& w) {
 }
 
 void make_sdl_window(Window& w) {
+    if (!uses_sdl()) {
+        // Headless: the window lives in the stand-in alone, and SDL is never loaded for it.
+        windows_can_close();
+        return;
+    }
+    if (!sdl::load())
+        no_display(sdl::error());
     if (is_headless())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (!sdl_init(SDL_INIT_VIDEO))
-        no_display(SDL_GetError());
+        no_display(sdl::error());
     if (!is_headless() && env("SDL_VIDEODRIVER").empty()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))

@@ -61,7 +61,7 @@ bool window_event(const SDL_WindowEvent& e) {
 } // namespace
 
 void pump_display_events() {
-    if (!owns_display() || SDL_WasInit(SDL_INIT_EVENTS) == 0)
+    if (!owns_display())
         return;
     bool closing = false;
     if (take_end_request()) {
@@ -70,6 +70,8 @@ void pump_display_events() {
             PostMessageA(h, WM_CLOSE, 0, 0);
         closing = true;
     }
+    if (!sdl::ready() || SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -9,6 +9,7 @@ namespace shim::test {
 namespace {
 
 using Window = WindowTest;
+using DisplayWindow = SdlWindowTest;
 
 TEST_F(Window, FrameSizesFollowTheStyle) {
     struct Case {
@@ -217,7 +218,7 @@ void display_event(HWND hwnd, Uint8 event, int data1 = 0, int data2 = 0) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
-TEST_F(Window, DisplayEventsBecomeMessages) {
+TEST_F(DisplayWindow, DisplayEventsBecomeMessages) {
     HWND hwnd = make_shown_window();
     MSG msg;
     display_event(hwnd, SDL_WINDOWEVENT_FOCUS_LOST);
@@ -260,9 +261,13 @@ TEST_F(Window, DisplayEventsBecomeMessages) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
-TEST_F(Window, HeadlessWindowsStillHaveAnSdlWindow) {
-    HWND hwnd = make_shown_window();
-    EXPECT_NE(sdl_window_for(hwnd), nullptr);
+// Headless windows need no SDL; a test that pushes SDL's events at them asks for SDL's dummy video driver.
+TEST_F(Window, HeadlessWindowsHaveAnSdlWindowOnlyWhenATestAsks) {
+    HWND plain = make_shown_window();
+    EXPECT_EQ(sdl_window_for(plain), nullptr);
+    use_sdl_headless(true);
+    HWND on_sdl = make_shown_window();
+    EXPECT_NE(sdl_window_for(on_sdl), nullptr);
     EXPECT_EQ(sdl_window_for(nullptr), nullptr);
 }
 
