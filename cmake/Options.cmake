@@ -12,6 +12,11 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(FL_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
 option(FL_BENCH "Build the benchmarks" ON)
 option(FL_FUZZ "Build the fuzz targets and instrument every library for them (needs clang)" OFF)
+# A full build compiles each target's sources in batches (unity files, one compiler run each), which reads
+# the shared headers once a batch; a file whose file-local names clash with another file of its target is
+# marked SKIP_UNITY_BUILD_INCLUSION in its folder and compiles on its own.
+option(FL_UNITY "Compile each target's sources in batches: faster full builds, slower rebuilds of one file" ON)
+set(CMAKE_UNITY_BUILD ${FL_UNITY})
 set(FL_HOST_TOOLS "" CACHE PATH "A normal build folder whose data builders this build runs (empty: its own)")
 
 # The compiler cache, shared between clones: paths under the base folder (the folder that holds the clone)
