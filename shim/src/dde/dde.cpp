@@ -27,7 +27,7 @@ struct Conversation {
     std::string group; // the group items go into: the last one made
 };
 
-std::mutex g_lock;
+std::mutex s_dde_lock;
 std::set<DWORD> g_instances;
 DWORD g_next_instance = 1;
 std::set<StringHandle*> g_strings;
@@ -212,19 +212,19 @@ using namespace shim;
 UINT DdeInitializeA(DWORD* instance, PFNCALLBACK, DWORD, DWORD) {
     if (!instance)
         return DMLERR_DLL_USAGE;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     *instance = g_next_instance++;
     g_instances.insert(*instance);
     return DMLERR_NO_ERROR;
 }
 
 BOOL DdeUninitialize(DWORD instance) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     return g_instances.erase(instance) ? TRUE : FALSE;
 }
 
 HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     if (!g_instances.count(instance) || !text)
         return nullptr;
     auto* s = new StringHandle{text};
@@ -233,7 +233,7 @@ HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int) {
 }
 
 BOOL DdeFreeStringHandle(DWORD, HSZ text) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     auto* s = reinterpret_cast<StringHandle*>(text);
     if (!g_strings.erase(s))
         return FALSE;
@@ -242,7 +242,7 @@ BOOL DdeFreeStringHandle(DWORD, HSZ text) {
 }
 
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, CONVCONTEXT*) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     auto* s = reinterpret_cast<StringHandle*>(service);
     auto* t = reinterpret_cast<StringHandle*>(topic);
     if (!g_instances.count(instance) || !g_strings.count(s) || !g_strings.count(t))
@@ -255,7 +255,7 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, CONVCONTEXT*) {
 }
 
 BOOL DdeDisconnect(HCONV conversation) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     auto* c = reinterpret_cast<Conversation*>(conversation);
     if (!g_conversations.erase(c))
         return FALSE;
@@ -264,7 +264,7 @@ BOOL DdeDisconnect(HCONV conversation) {
 }
 
 HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD offset, HSZ, UINT, UINT) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     if (!g_instances.count(instance))
         return nullptr;
     auto* d = new DataHandle;
@@ -275,7 +275,7 @@ HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD
 }
 
 BOOL DdeFreeDataHandle(HDDEDATA data) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     auto* d = reinterpret_cast<DataHandle*>(data);
     if (!g_data.erase(d))
         return FALSE;
@@ -285,7 +285,7 @@ BOOL DdeFreeDataHandle(HDDEDATA data) {
 
 HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conversation, HSZ, UINT, UINT type, DWORD,
                               DWORD* result) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_dde_lock);
     auto* c = reinterpret_cast<Conversation*>(conversation);
     if (!g_conversations.count(c) || type != XTYP_EXECUTE || !data)
         return nullptr;

@@ -41,7 +41,7 @@ struct Brush {
     COLORREF colour;
 };
 
-std::recursive_mutex g_lock;
+std::recursive_mutex s_gdi_lock;
 std::set<Bitmap*> g_bitmaps;
 std::set<MemoryContext*> g_memory_contexts;
 std::map<HWND, Picture> g_window_pictures;
@@ -83,7 +83,7 @@ struct Target {
 };
 
 Target target_of(HDC dc) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     DeviceContext* c = context_of(dc);
     if (!c)
         return {};
@@ -145,7 +145,7 @@ uint32_t combine(uint32_t destination, uint32_t source, DWORD rop) {
 } // namespace
 
 Picture* picture_of(HBITMAP bitmap) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto* b = reinterpret_cast<Bitmap*>(bitmap);
     return g_bitmaps.count(b) ? &b->picture : nullptr;
 }
@@ -193,7 +193,7 @@ HBITMAP load_bitmap(LPCSTR name, UINT flags) {
                 p = pixel_of(sys_colour(COLOR_3DLIGHT));
         }
     }
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     g_bitmaps.insert(b);
     return reinterpret_cast<HBITMAP>(b);
 }
@@ -219,7 +219,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto* b = static_cast<Bitmap*>(object);
     if (!g_bitmaps.count(b) || b->selected)
         return FALSE;
@@ -229,14 +229,14 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HDC CreateCompatibleDC(HDC) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto* m = new MemoryContext;
     g_memory_contexts.insert(m);
     return handle_of(m);
 }
 
 BOOL DeleteDC(HDC dc) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto* m = static_cast<MemoryContext*>(context_of(dc));
     if (!g_memory_contexts.erase(m))
         return FALSE;
@@ -247,7 +247,7 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto* m = static_cast<MemoryContext*>(context_of(dc));
     auto* b = static_cast<Bitmap*>(object);
     if (!g_memory_contexts.count(m) || !g_bitmaps.count(b))
@@ -261,7 +261,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy, DWORD rop) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     const Target to = target_of(dc);
     const Target from = target_of(source);
     if (!to.picture || !from.picture || cx <= 0 || cy <= 0 || scx <= 0 || scy <= 0)
@@ -291,7 +291,7 @@ BOOL BitBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, DW
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     const std::optional<COLORREF> colour = brush_colour(brush);
     const Target to = target_of(dc);
     if (!rect || !colour || !to.picture)

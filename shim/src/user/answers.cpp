@@ -17,7 +17,7 @@ struct Answer {
     bool used = false;
 };
 
-std::mutex g_lock;
+std::mutex s_answers_lock;
 bool g_loaded = false;
 std::vector<Answer> g_answers;
 
@@ -77,7 +77,7 @@ size_t answer_entries(std::string_view text) {
 
 std::optional<std::string> scripted_answer(std::string_view kind,
                                            std::initializer_list<std::string_view> texts) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_answers_lock);
     if (!g_loaded)
         load_locked();
     const std::string wanted = lower_name(kind);
@@ -96,7 +96,7 @@ std::optional<std::string> scripted_answer(std::string_view kind,
 }
 
 void reset_answers() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_answers_lock);
     g_loaded = false;
     g_answers.clear();
 }

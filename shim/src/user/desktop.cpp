@@ -10,7 +10,7 @@
 namespace shim {
 namespace {
 
-std::mutex g_lock;
+std::mutex s_desktop_lock;
 bool g_loaded = false;
 DisplayMode g_desktop;
 std::optional<DisplayMode> g_full_screen;
@@ -69,14 +69,14 @@ std::optional<DisplayMode> parse_display_mode(std::string_view text) {
 }
 
 DisplayMode current_display_mode() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_desktop_lock);
     if (g_full_screen)
         return *g_full_screen;
     return desktop_locked();
 }
 
 void reset_desktop() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_desktop_lock);
     g_loaded = false;
     g_full_screen.reset();
 }
@@ -84,7 +84,7 @@ void reset_desktop() {
 void change_display_mode(int width, int height, int bits_per_pixel) {
     const DisplayMode m{width, height, bits_per_pixel};
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(s_desktop_lock);
         g_full_screen = m;
     }
     broadcast_display_change(m);
@@ -93,7 +93,7 @@ void change_display_mode(int width, int height, int bits_per_pixel) {
 void restore_display_mode() {
     DisplayMode m;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(s_desktop_lock);
         if (!g_full_screen)
             return;
         g_full_screen.reset();

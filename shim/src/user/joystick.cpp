@@ -17,7 +17,7 @@ struct Slot {
     SDL_JoystickID id = -1;
 };
 
-std::mutex g_lock;
+std::mutex s_joystick_lock;
 Slot g_slots[kJoysticks];
 // The number read last. A game reads its joysticks in rising order once per round: a number not above the
 // last one starts the next round, and only then is every device polled and the plugging brought up to date.
@@ -134,7 +134,7 @@ void fill_position(JOYINFOEX& info, const DWORD (&axes)[kAxes], DWORD buttons, D
 } // namespace
 
 void reset_joysticks() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_joystick_lock);
     for (Slot& s : g_slots) {
         if (s.joystick)
             SDL_JoystickClose(s.joystick);
@@ -161,7 +161,7 @@ MMRESULT joyGetDevCapsA(UINT_PTR id, LPJOYCAPSA caps, UINT size) {
         fill_caps(*caps, "Scripted joystick", 0, 0, s->buttons_count, kAxes, true);
         return JOYERR_NOERROR;
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_joystick_lock);
     sync_for_read_locked(id);
     SDL_Joystick* j = g_slots[id].joystick;
     if (!j)
@@ -182,7 +182,7 @@ MMRESULT joyGetPosEx(UINT id, LPJOYINFOEX info) {
         fill_position(*info, s->axes, s->buttons, s->pov);
         return JOYERR_NOERROR;
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(s_joystick_lock);
     sync_for_read_locked(id);
     SDL_Joystick* j = g_slots[id].joystick;
     if (!j)

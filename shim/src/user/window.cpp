@@ -43,7 +43,7 @@ struct Window {
     DeviceContext dc;
 };
 
-std::recursive_mutex g_lock;
+std::recursive_mutex s_window_lock;
 std::vector<WindowClass> g_classes;
 std::map<HWND, std::unique_ptr<Window>> g_windows;
 uintptr_t g_next_handle = 0x10010;
@@ -158,12 +158,12 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool alive(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     return find(hwnd) != nullptr;
 }
 
 bool iconic(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     return w && w->iconic;
 }
@@ -171,7 +171,7 @@ bool iconic(HWND hwnd) {
 void set_focus(HWND next) {
     HWND previous;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         previous = g_focus;
         if (previous == next)
             return;
@@ -188,7 +188,7 @@ void set_focus(HWND next) {
 void set_active(HWND next, WORD how) {
     HWND previous;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         previous = g_active;
         if (previous == next)
             return;
@@ -211,7 +211,7 @@ void report_geometry(HWND hwnd, bool size_first) {
     RECT now, before;
     bool minimized;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w)
             return;
@@ -244,7 +244,7 @@ void mark_invalid(Window& w, bool erase) {
 void show(HWND hwnd, bool activate) {
     bool first = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w)
             return;
@@ -268,7 +268,7 @@ void show(HWND hwnd, bool activate) {
 
 void minimize(HWND hwnd) {
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || w->iconic)
             return;
@@ -282,7 +282,7 @@ void minimize(HWND hwnd) {
 
 void restore(HWND hwnd) {
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || !w->iconic)
             return;
@@ -299,7 +299,7 @@ void restore(HWND hwnd) {
 void hide(HWND hwnd) {
     bool was_active;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || !w->visible)
             return;
@@ -332,7 +332,7 @@ void fill_background(Window& w) {
 // ---- What the other files of the window layer ask ----
 
 std::vector<HWND> all_windows() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     std::vector<HWND> out;
     for (auto& [h, w] : g_windows)
         if (!w->dying)
@@ -341,7 +341,7 @@ std::vector<HWND> all_windows() {
 }
 
 std::optional<std::thread::id> window_owner(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w)
         return std::nullopt;
@@ -349,13 +349,13 @@ std::optional<std::thread::id> window_owner(HWND hwnd) {
 }
 
 WNDPROC window_proc(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     return w ? w->proc : nullptr;
 }
 
 HWND invalid_window(std::thread::id thread, HWND filter) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     for (auto& [h, w] : g_windows)
         if (w->owner == thread && w->visible && w->invalid && !w->dying && (!filter || filter == h))
             return h;
@@ -363,12 +363,12 @@ HWND invalid_window(std::thread::id thread, HWND filter) {
 }
 
 bool owns_display() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     return !g_display_claimed || g_display_thread == std::this_thread::get_id();
 }
 
 HWND input_target() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     if (g_focus && find(g_focus))
         return g_focus;
     if (g_active && find(g_active))
@@ -377,7 +377,7 @@ HWND input_target() {
 }
 
 HWND window_for_sdl_id(uint32_t id) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     for (auto& [h, w] : g_windows)
         if (w->sdl && SDL_GetWindowID(w->sdl) == id)
             return h;
@@ -385,13 +385,13 @@ HWND window_for_sdl_id(uint32_t id) {
 }
 
 SDL_Window* sdl_window_for(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     return w ? w->sdl : nullptr;
 }
 
 SDL_Renderer* sdl_renderer_for(HWND hwnd) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w || !w->sdl)
         return nullptr;
@@ -407,7 +407,7 @@ SDL_Renderer* sdl_renderer_for(HWND hwnd) {
 
 void on_client_moved(HWND hwnd, int x, int y) {
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || w->iconic)
             return;
@@ -422,7 +422,7 @@ void on_client_moved(HWND hwnd, int x, int y) {
 
 void on_client_resized(HWND hwnd, int width, int height) {
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || w->iconic)
             return;
@@ -446,7 +446,7 @@ void on_minimized(HWND hwnd, bool minimized) {
 void on_focus(HWND hwnd, bool gained) {
     HWND active;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         active = g_active;
     }
     if (gained && active != hwnd)
@@ -464,7 +464,7 @@ using namespace shim;
 ATOM RegisterClassA(const WNDCLASSA* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
         return 0;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     for (const WindowClass& c : g_classes)
         if (same_name(c.name, wc->lpszClassName))
             return 0;
@@ -476,7 +476,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     for (auto it = g_classes.begin(); it != g_classes.end(); ++it) {
         if (!same_name(it->name, className))
             continue;
@@ -503,7 +503,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     HWND hwnd;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         const WindowClass* cls = nullptr;
         for (const WindowClass& c : g_classes)
             if (same_name(c.name, className))
@@ -551,7 +551,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND hwnd) {
     bool was_active, had_focus;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || w->destroying)
             return FALSE;
@@ -566,13 +566,13 @@ BOOL DestroyWindow(HWND hwnd) {
     else if (had_focus)
         set_focus(nullptr);
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         if (Window* w = find(hwnd))
             w->dying = true;
     }
     send(hwnd, WM_DESTROY, 0, 0);
     forget_window_messages(hwnd);
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (w) {
         if (w->renderer)
@@ -627,7 +627,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_ERASEBKGND: {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || !w->background)
             return 0;
@@ -640,7 +640,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LONG GetWindowLongA(HWND hwnd, int index) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w)
         return 0;
@@ -652,7 +652,7 @@ LONG GetWindowLongA(HWND hwnd, int index) {
 }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w)
         return 0;
@@ -675,7 +675,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
     bool was_visible, was_iconic;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w)
             return FALSE;
@@ -712,7 +712,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     case SW_SHOWMAXIMIZED: {
         // Maximised: the whole desktop.
         {
-            std::lock_guard<std::recursive_mutex> guard(g_lock);
+            std::lock_guard<std::recursive_mutex> guard(s_window_lock);
             Window* w = find(hwnd);
             const DisplayMode desktop = current_display_mode();
             w->rect = RECT{0, 0, desktop.width, desktop.height};
@@ -737,7 +737,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL UpdateWindow(HWND hwnd) {
     bool paint;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w)
             return FALSE;
@@ -750,7 +750,7 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w)
             return FALSE;
@@ -777,13 +777,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     else if (flags & SWP_SHOWWINDOW)
         show(hwnd, !(flags & SWP_NOACTIVATE));
     else if (!(flags & SWP_NOACTIVATE) && alive(hwnd) && GetForegroundWindow() != hwnd) {
-        std::unique_lock<std::recursive_mutex> guard(g_lock);
+        std::unique_lock<std::recursive_mutex> guard(s_window_lock);
         const bool visible = find(hwnd) && find(hwnd)->visible;
         guard.unlock();
         if (visible)
             set_active(hwnd, WA_ACTIVE);
     }
-    std::unique_lock<std::recursive_mutex> guard(g_lock);
+    std::unique_lock<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     const bool tell = w && w->shown_once;
     guard.unlock();
@@ -797,7 +797,7 @@ HMENU GetMenu(HWND) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w || !rect)
         return FALSE;
@@ -807,7 +807,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w || !rect)
         return FALSE;
@@ -816,7 +816,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
     if (!w || !point)
         return FALSE;
@@ -838,7 +838,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
 }
 
 int ShowCursor(BOOL show) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     g_cursor_count += show ? 1 : -1;
     if (g_display_claimed && g_display_thread == std::this_thread::get_id())
         SDL_ShowCursor(g_cursor_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
@@ -849,7 +849,7 @@ HWND SetFocus(HWND hwnd) {
     HWND previous;
     bool activate = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         previous = g_focus;
         if (hwnd) {
             Window* w = find(hwnd);
@@ -865,12 +865,12 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     return g_focus;
 }
 
 HWND GetForegroundWindow() {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     return g_active;
 }
 
@@ -886,7 +886,7 @@ BOOL IsIconic(HWND hwnd) {
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     if (!hwnd) {
         for (auto& [h, w] : g_windows)
             mark_invalid(*w, erase);
@@ -903,7 +903,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     bool erase;
     RECT client;
     {
-        std::lock_guard<std::recursive_mutex> guard(g_lock);
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         Window* w = find(hwnd);
         if (!w || !paint)
             return nullptr;
@@ -928,7 +928,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
 HDC GetDC(HWND hwnd) {
     if (HDC control = dlg::control_dc(hwnd))
         return control;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     if (!hwnd)
         return handle_of(&g_desktop_dc);
     Window* w = find(hwnd);
@@ -938,7 +938,7 @@ HDC GetDC(HWND hwnd) {
 int ReleaseDC(HWND hwnd, HDC dc) {
     if (dc && dc == dlg::control_dc(hwnd))
         return 1;
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     if (!dc)
         return 0;
     if (!hwnd)
