@@ -88,7 +88,8 @@ bool ApplyIndex(const std::vector<uint8_t>& index) {
     for (int row = 0; row < kIndexTeams; ++row)
         for (int slot = 0; slot < 32; ++slot) {
             const size_t at = 2 * (size_t(row) * 32 + size_t(slot));
-            g_GameData->playerIndex[row][slot] = at + 2 <= index.size() ? bytes::U16(index.data() + at) : kNoPlayer;
+            g_GameData->playerIndex[row][slot] =
+                at + 2 <= index.size() ? bytes::U16(index.data() + at) : kNoPlayerId;
         }
     return whole;
 }
@@ -235,7 +236,7 @@ void SetupSide(int side) {
     for (int slot = 0; slot < kRosterSlots; ++slot) {
         const uint16_t id = g_GameData->playerIndex[row][slot];
         PlayerRecord& p = lineup.players[slot];
-        if (id == kNoPlayer)
+        if (id == kNoPlayerId)
             continue;
         if (id >= kFirstCustomId && id < kFirstCustomId + kCustomPlayers) {
             if (!CustomPlayerExists(id - kFirstCustomId))

@@ -49,7 +49,7 @@ inline bool IsSkaterPosition(uint16_t position) {
 
 constexpr int kIndexTeams = 48;
 constexpr int kSameTeamRow = 47; // the second roster of a team that plays itself
-constexpr uint16_t kNoPlayer = 0xFFFF;
+constexpr uint16_t kNoPlayerId = 0xFFFF;
 constexpr uint16_t kFirstCustomId = 8000;
 constexpr int kCustomPlayers = 48;
 constexpr size_t kCustomPlayerSize = 84;

@@ -157,7 +157,7 @@ protected:
         AllocGameData();
         for (auto& row : g_GameData->playerIndex)
             for (uint16_t& id : row)
-                id = kNoPlayer;
+                id = kNoPlayerId;
         // Players 0-24 belong to team 3: 20 skaters and 2 goalies, numbered 1-25.
         for (int i = 0; i < 25; ++i) {
             const int forwards[3] = {PositionType::Centre, PositionType::LeftWing, PositionType::RightWing};
@@ -332,7 +332,7 @@ TEST_F(DatabaseTest, CoachSettingsAndMissingFiles) {
     EXPECT_FALSE(TeamDatabase::LoadCoaches());
     EXPECT_STREQ(TeamDatabase::MissingFile(), "plyrdata\\COACH.ODB");
     EXPECT_FALSE(TeamDatabase::LoadIndex());
-    EXPECT_EQ(g_GameData->playerIndex[5][5], kNoPlayer);
+    EXPECT_EQ(g_GameData->playerIndex[5][5], kNoPlayerId);
 }
 
 } // namespace
