@@ -4,6 +4,13 @@
 // the pictures that need no subsystem, at load()).
 #pragma once
 
+// The stand-in uses none of the processor intrinsics SDL would otherwise include, which are more than half of
+// what every source of the stand-in compiles.
+#define SDL_DISABLE_MMINTRIN_H
+#define SDL_DISABLE_XMMINTRIN_H
+#define SDL_DISABLE_EMMINTRIN_H
+#define SDL_DISABLE_PMMINTRIN_H
+#define SDL_DISABLE_IMMINTRIN_H
 #include <SDL.h>
 
 namespace shim::sdl {
