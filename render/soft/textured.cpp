@@ -343,14 +343,23 @@ struct Piece {
 };
 
 #if defined(SOFTRASTER_WIDE_PIECES)
+// Calls f with the lane numbers 0..7 as constants.
+template <typename F> inline void Lanes8(F f) {
+    [&]<int... L>(std::integer_sequence<int, L...>) {
+        (f(std::integral_constant<int, L>()), ...);
+    }(std::make_integer_sequence<int, 8>());
+}
+
 // Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once,
 // then its texels as StoreEight takes them.
 template <int Group>
 __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
                                                     uint32_t vMask, uint32_t log2Width, const void* texelBase,
                                                     const uint16_t* palette) {
+    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i um = _mm256_set1_epi32(int(uMask));
     const __m256i vm = _mm256_set1_epi32(int(vMask));
     for (; p != end; ++p) {
@@ -361,11 +370,28 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
         alignas(32) uint32_t index[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(index),
                            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
-        uint32_t texel[8];
-        for (int i = 0; i < 8; ++i)
-            texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index[i]]
-                                   : static_cast<const uint16_t*>(texelBase)[index[i]];
-        StoreEight<Group>(p->dest, p->count, texel, palette);
+        // Each texel goes into its lane straight from memory: a load and an insert in one instruction.
+        __m128i texels = _mm_setzero_si128();
+        __m128i pixels;
+        if constexpr (kPalettised) {
+            const uint8_t* const t8 = static_cast<const uint8_t*>(texelBase);
+            pixels = _mm_setzero_si128();
+            Lanes8([&](auto lane) {
+                const uint32_t texel = t8[index[lane]];
+                if constexpr (kKeyed)
+                    texels = _mm_insert_epi16(texels, int(texel), lane);
+                pixels = _mm_insert_epi16(pixels, palette[texel], lane);
+            });
+        } else {
+            const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
+            Lanes8([&](auto lane) { texels = _mm_insert_epi16(texels, t16[index[lane]], lane); });
+            pixels = texels;
+        }
+        __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
+        if constexpr (kKeyed)
+            draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+        __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
     }
 }
 
