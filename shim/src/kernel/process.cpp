@@ -5,6 +5,7 @@
 // takes it at start-up and, at exit, writes the exit value given to exit(), ExitProcess or main's return
 // (4 bytes, little-endian). The parent prefers that value to the host status.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -71,6 +72,18 @@ void report_exit(int status, void*) {
     fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     exit_report_fd = static_cast<int>(fd);
     on_exit(report_exit, nullptr);
+}
+
+// ---- The process heap ----
+
+// Like the system's own heap, the process heap keeps the memory it frees for its next allocations rather
+// than handing each large block back at once: loading a match reads file after file into blocks it frees
+// right away, and the host's default would map fresh pages for each one and fault them in again.
+constexpr int kKeptBytes = 64 << 20;
+
+[[gnu::constructor]] void keep_freed_memory() {
+    mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
 }
 
 } // namespace
