@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -76,14 +77,26 @@ void report_exit(int status, void*) {
 
 // ---- The process heap ----
 
-// Like the system's own heap, the process heap keeps the memory it frees for its next allocations rather
-// than handing each large block back at once: loading a match reads file after file into blocks it frees
-// right away, and the host's default would map fresh pages for each one and fault them in again.
-constexpr int kKeptBytes = 64 << 20;
+// Loading a match fills tens of megabytes of fresh memory, and every page the system maps for it is a
+// fault of its own, which costs more than the bytes' copy. So the process heap reserves its room once at
+// start-up, asks the system to back that room with large pages where it offers them, and keeps what it
+// frees for its next allocations, as the system's own heap does, instead of handing large blocks back and
+// faulting them in afresh for the next file.
+constexpr size_t kHeapReserve = size_t(64) << 20;
+constexpr size_t kLargePage = size_t(2) << 20;
 
-[[gnu::constructor]] void keep_freed_memory() {
-    mallopt(M_MMAP_THRESHOLD, kKeptBytes);
-    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+[[gnu::constructor]] void reserve_process_heap() {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapReserve));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
+    mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
+    // A block larger than the heap's first room makes it grow by the reserve now.
+    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grown = std::malloc(kLargePage); // volatile: the pair must not be left out
+    std::free(grown);
+    const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t first = (before + kLargePage - 1) & ~(kLargePage - 1);
+    if (after > first)
+        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
 }
 
 } // namespace
