@@ -6,6 +6,12 @@
 #include <array>
 #include <utility>
 
+// x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SOFTRASTER_WIDE_PIECES 1
+#include <immintrin.h>
+#endif
+
 #include "render/soft/mmx_span_loop.h"
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_modes.h"
@@ -328,6 +334,48 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     }
 }
 
+// A piece of a span as the perspective handlers hold it: up to eight pixels from dest, with u and v in 16.16
+// texels (v not scaled by the width) and their steps per pixel.
+struct Piece {
+    uint16_t* dest;
+    int32_t count;
+    uint32_t u, v, du, dv;
+};
+
+#if defined(SOFTRASTER_WIDE_PIECES)
+// Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once,
+// then its texels as StoreEight takes them.
+template <int Group>
+__attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
+                                                    uint32_t vMask, uint32_t log2Width, const void* texelBase,
+                                                    const uint16_t* palette) {
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i um = _mm256_set1_epi32(int(uMask));
+    const __m256i vm = _mm256_set1_epi32(int(vMask));
+    for (; p != end; ++p) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
+                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int(p->v << log2Width)),
+                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv << log2Width)), lane));
+        alignas(32) uint32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
+        uint32_t texel[8];
+        for (int i = 0; i < 8; ++i)
+            texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index[i]]
+                                   : static_cast<const uint16_t*>(texelBase)[index[i]];
+        StoreEight<Group>(p->dest, p->count, texel, palette);
+    }
+}
+
+const bool s_widePiecesAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool s_widePieces = s_widePiecesAvailable;
+#endif
+
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
 // scaled by the width) and their steps per pixel: Eight for a piece whose eight pixels from the destination
 // lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
@@ -342,6 +390,15 @@ public:
     }
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
+    }
+    // Pieces of eight, as Eight draws them, eight lanes at a time where the processor has the instructions.
+    void Pieces(const Piece* p, const Piece* end) const {
+#if defined(SOFTRASTER_WIDE_PIECES)
+        if (s_widePieces)
+            return DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+#endif
+        for (; p != end; ++p)
+            Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
     }
 
 private:
@@ -443,8 +500,8 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
 }
 
 // The pieces of many scanlines, set up first and drawn after: the set-ups of different scanlines overlap in
-// the processor instead of each waiting for its divisions and table reads. Each piece's eight pixels from its
-// destination lie inside its row.
+// the processor instead of each waiting for its divisions and table reads, and the drawing runs without a
+// branch that depends on the spans. Each piece's eight pixels from its destination lie inside its row.
 template <typename Drawer> class PieceBatch {
 public:
     explicit PieceBatch(const Drawer& draw) : draw(draw) {}
@@ -454,17 +511,11 @@ public:
         *next++ = Piece{dest, count, u, v, du, dv};
     }
     void Flush() {
-        for (const Piece* p = pieces; p != next; ++p)
-            draw.Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
+        draw.Pieces(pieces, next);
         next = pieces;
     }
 
 private:
-    struct Piece {
-        uint16_t* dest;
-        int32_t count;
-        uint32_t u, v, du, dv;
-    };
     static constexpr int kPieces = 128;
 
     const Drawer& draw;
@@ -559,4 +610,14 @@ void FillAffineTexturedMmx() {
 }
 void FillPerspectiveTexturedMmx() {
     FillPerspectiveOfGroup<true>();
+}
+
+bool UseWidePieces(bool on) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    s_widePieces = on && s_widePiecesAvailable;
+    return s_widePieces;
+#else
+    static_cast<void>(on);
+    return false;
+#endif
 }
