@@ -343,14 +343,23 @@ struct Piece {
 };
 
 #if defined(SOFTRASTER_WIDE_PIECES)
-// Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once,
-// then its texels as StoreEight takes them.
+// Calls f with the lane numbers 0..7 as constants.
+template <typename F> inline void Lanes8(F f) {
+    [&]<int... L>(std::integer_sequence<int, L...>) {
+        (f(std::integral_constant<int, L>()), ...);
+    }(std::make_integer_sequence<int, 8>());
+}
+
+// Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once, then
+// its pixels in one store as StoreEight makes it.
 template <int Group>
 __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
                                                     uint32_t vMask, uint32_t log2Width, const void* texelBase,
                                                     const uint16_t* palette) {
+    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i um = _mm256_set1_epi32(int(uMask));
     const __m256i vm = _mm256_set1_epi32(int(vMask));
     for (; p != end; ++p) {
@@ -361,11 +370,28 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
         alignas(32) uint32_t index[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(index),
                            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
-        uint32_t texel[8];
-        for (int i = 0; i < 8; ++i)
-            texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index[i]]
-                                   : static_cast<const uint16_t*>(texelBase)[index[i]];
-        StoreEight<Group>(p->dest, p->count, texel, palette);
+        // Each texel goes into its lane straight from memory: a load and an insert in one instruction.
+        __m128i texels = _mm_setzero_si128();
+        __m128i pixels;
+        if constexpr (kPalettised) {
+            const uint8_t* const t8 = static_cast<const uint8_t*>(texelBase);
+            pixels = _mm_setzero_si128();
+            Lanes8([&](auto lane) {
+                const uint32_t texel = t8[index[lane]];
+                if constexpr (kKeyed)
+                    texels = _mm_insert_epi16(texels, int(texel), lane);
+                pixels = _mm_insert_epi16(pixels, palette[texel], lane);
+            });
+        } else {
+            const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
+            Lanes8([&](auto lane) { texels = _mm_insert_epi16(texels, t16[index[lane]], lane); });
+            pixels = texels;
+        }
+        __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
+        if constexpr (kKeyed)
+            draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+        __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
     }
 }
 
@@ -499,30 +525,6 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
               uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
 }
 
-// The pieces of many scanlines, set up first and drawn after: the set-ups of different scanlines overlap in
-// the processor instead of each waiting for its divisions and table reads, and the drawing runs without a
-// branch that depends on the spans. Each piece's eight pixels from its destination lie inside its row.
-template <typename Drawer> class PieceBatch {
-public:
-    explicit PieceBatch(const Drawer& draw) : draw(draw) {}
-    void Add(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-        if (next == pieces + kPieces)
-            Flush();
-        *next++ = Piece{dest, count, u, v, du, dv};
-    }
-    void Flush() {
-        draw.Pieces(pieces, next);
-        next = pieces;
-    }
-
-private:
-    static constexpr int kPieces = 128;
-
-    const Drawer& draw;
-    Piece pieces[kPieces];
-    Piece* next = pieces;
-};
-
 template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
@@ -539,7 +541,19 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     const intptr_t pitch = rs.pitch;
     const PieceDrawer<Group> draw(ts);
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
-    PieceBatch<PieceDrawer<Group>> batch(draw);
+    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines overlap
+    // in the processor instead of each waiting for its divisions and table reads, and the drawing runs without
+    // a branch that depends on the spans. Each piece's eight pixels from its destination lie inside its row.
+    constexpr int kBatch = 128;
+    Piece pieces[kBatch];
+    Piece* next = pieces;
+    const auto add = [&](uint16_t* dest, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+        if (next == pieces + kBatch) {
+            draw.Pieces(pieces, next);
+            next = pieces;
+        }
+        *next++ = Piece{dest, n, u, v, du, dv};
+    };
     for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
          ++y, r += kRecordStride, rowBytes += pitch) {
         const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
@@ -563,8 +577,8 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
             for (int32_t k = 1; k <= full; ++k, dest += 8) {
                 int32_t end[2];
                 ends.At(k, end);
-                batch.Add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
-                          uint32_t(WrapSub(end[1], uv[1]) >> 3));
+                add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
+                    uint32_t(WrapSub(end[1], uv[1]) >> 3));
                 uv[0] = end[0];
                 uv[1] = end[1];
             }
@@ -574,11 +588,11 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
         const uint32_t du = uint32_t(MulShift16(WrapSub(r[5], uv[0]), q));
         const uint32_t dv = uint32_t(MulShift16(WrapSub(r[6], uv[1]), q));
         if (dest + 8 <= row + frameWidth)
-            batch.Add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
+            add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
         else
             draw.Any(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
     }
-    batch.Flush();
+    draw.Pieces(pieces, next);
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {
