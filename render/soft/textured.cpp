@@ -343,6 +343,11 @@ struct Piece {
 };
 
 #if defined(SOFTRASTER_WIDE_PIECES)
+// v with 16-bit lane L set to x.
+template <int L> inline __m128i WithLane(__m128i v, int x) {
+    return _mm_insert_epi16(v, x, L);
+}
+
 // Calls f with the lane numbers 0..7 as constants.
 template <typename F> inline void Lanes8(F f) {
     [&]<int... L>(std::integer_sequence<int, L...>) {
@@ -379,12 +384,12 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
             Lanes8([&](auto lane) {
                 const uint32_t texel = t8[index[lane]];
                 if constexpr (kKeyed)
-                    texels = _mm_insert_epi16(texels, int(texel), lane);
-                pixels = _mm_insert_epi16(pixels, palette[texel], lane);
+                    texels = WithLane<lane>(texels, int(texel));
+                pixels = WithLane<lane>(pixels, palette[texel]);
             });
         } else {
             const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
-            Lanes8([&](auto lane) { texels = _mm_insert_epi16(texels, t16[index[lane]], lane); });
+            Lanes8([&](auto lane) { texels = WithLane<lane>(texels, t16[index[lane]]); });
             pixels = texels;
         }
         __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
