@@ -367,11 +367,14 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
     const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i um = _mm256_set1_epi32(int(uMask));
     const __m256i vm = _mm256_set1_epi32(int(vMask));
+    // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
+    const __m128i rowShift = _mm_cvtsi32_si128(int(log2Width));
     for (; p != end; ++p) {
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
                                            _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int(p->v << log2Width)),
-                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv << log2Width)), lane));
+        const __m256i v = _mm256_sll_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(int(p->v)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv)), lane)),
+            rowShift);
         alignas(32) uint32_t index[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(index),
                            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
