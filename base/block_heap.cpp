@@ -39,16 +39,16 @@ constexpr uint32_t kLargestBlock = 0x7fff0000u;
 
 static_assert(sizeof(FreeBlock) <= BlockHeap::kMinBlock);
 
-std::atomic<void* (*)(size_t)> process_alloc{nullptr};
-std::atomic<void (*)(void*)> process_release{nullptr};
+std::atomic<void* (*)(size_t)> s_processAlloc{nullptr};
+std::atomic<void (*)(void*)> s_processRelease{nullptr};
 
 void* ProcessAlloc(size_t size) {
-    auto alloc = process_alloc.load();
+    auto alloc = s_processAlloc.load();
     return alloc ? alloc(size) : std::malloc(size);
 }
 
 void ProcessRelease(void* p) {
-    auto release = process_release.load();
+    auto release = s_processRelease.load();
     if (release)
         release(p);
     else
@@ -322,6 +322,6 @@ BlockHeap* RootHeap() {
 }
 
 void SetProcessHeapForTest(void* (*alloc)(size_t), void (*release)(void*)) {
-    process_alloc.store(alloc);
-    process_release.store(release);
+    s_processAlloc.store(alloc);
+    s_processRelease.store(release);
 }

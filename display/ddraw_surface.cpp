@@ -57,10 +57,12 @@ int tDDSurface::ProcessDDResult(IDirectDrawSurface* restore, HRESULT result) {
     return kDDFailed;
 }
 
+namespace {
+
 // Runs a DirectDraw call until ProcessDDResult stops asking for another try, at most kMaxDDTries times;
 // a call still busy or lost after that is reported like any other failure. Returns the last result.
 template <typename Call>
-static HRESULT Retried(tDDSurface* self, IDirectDrawSurface* restore, Call call, int* action = nullptr) {
+HRESULT Retried(tDDSurface* self, IDirectDrawSurface* restore, Call call, int* action = nullptr) {
     HRESULT result = DD_OK;
     int answer = kDDFailed;
     for (int tries = 0; tries < kMaxDDTries; ++tries) {
@@ -78,6 +80,8 @@ static HRESULT Retried(tDDSurface* self, IDirectDrawSurface* restore, Call call,
         *action = answer;
     return result;
 }
+
+} // namespace
 
 void* tDDSurface::Lock(DWORD flags) {
     if (!surface)

@@ -159,8 +159,8 @@ void FrontEnd::StartMatch() {
     PostFrontEndMusicStop(0);
     // The front end's music and queued sounds finish before the match loads; a sound that never does is
     // not waited for beyond a few seconds.
-    const uint32_t start = FrontEndMilliseconds();
-    while (SoundPumpIsBusy() && FrontEndMilliseconds() - start < kSoundWaitMs) {
+    const uint32_t start = g_FrontEndMilliseconds();
+    while (SoundPumpIsBusy() && g_FrontEndMilliseconds() - start < kSoundWaitMs) {
     }
 }
 

@@ -59,7 +59,7 @@ int StartGameServices(int noFileSystemExit) {
     SoundWheel.Init();
     InitFileDevice();
 
-    SoundVoiceUpdate = 1;
+    g_SoundVoiceUpdate = 1;
     g_SoundWindow = MainWindow;
     ResolveSoundDir("system\\dsaudio.dll", SetAudioDriverDir);
     ResolveSoundDir("sound\\data\\fl98fem.wax", SetSoundEffectsDir);

@@ -289,7 +289,7 @@ TEST_F(LoadingScreenTest, TheBarGrowsStepByStepToItsFullWidth) {
         FullScreen = fullScreen;
         // The incoming transition of full screen waits on the clock.
         if (fullScreen)
-            FrontEndMilliseconds = [] { return clockMs++; };
+            g_FrontEndMilliseconds = [] { return clockMs++; };
         IDirectDrawSurface* shown = fullScreen ? primary : back;
         SurfaceFillRect(primary, nullptr, 0, 0, 0);
         LoadingScreen screen;

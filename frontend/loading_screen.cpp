@@ -58,7 +58,7 @@ void LoadingScreen::Begin(int32_t total) {
 }
 
 void LoadingScreen::Progress(double) {
-    FrontEndPollControllers();
+    g_FrontEndPollControllers();
     if (!active || ++stepsDone > stepsTotal || stepsTotal <= 0)
         return;
     const int32_t width = static_cast<int32_t>(int64_t(stepsDone) * kBarWidth / stepsTotal);

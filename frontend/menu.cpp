@@ -102,7 +102,7 @@ void FreeLoadedElements() {
 void QuietFrame() {
     FrontEnd::PulseStep();
     FrameTasks::RunAll();
-    FrontEndPollControllers();
+    g_FrontEndPollControllers();
     FrontEnd::ReadButtons();
 }
 
@@ -142,7 +142,7 @@ void CirclePoint(int32_t angle, int32_t* x, int32_t* y) {
 
 } // namespace
 
-void (*FrontEndPollControllers)() = PollManager;
+void (*g_FrontEndPollControllers)() = PollManager;
 
 // --- binding tests ---------------------------------------------------------------------------------------
 
@@ -519,15 +519,15 @@ uint32_t FrontEnd::StepFrame() {
     FrameTasks::RunAll();
     PresentFrame();
     // A frame drawn in much less than a display frame leaves the rest of the time to the machine.
-    const uint32_t now = FrontEndMilliseconds();
-    if (now - s_lastFrameMs < kShortestFrameMs && FrontEndMilliseconds == FrontEndRealClock)
+    const uint32_t now = g_FrontEndMilliseconds();
+    if (now - s_lastFrameMs < kShortestFrameMs && g_FrontEndMilliseconds == FrontEndRealClock)
         Sleep(kShortestFrameMs - (now - s_lastFrameMs));
-    s_lastFrameMs = FrontEndMilliseconds();
+    s_lastFrameMs = g_FrontEndMilliseconds();
     g_Menu.frameTime = FrameTimer(0);
     g_Menu.totalTime += g_Menu.frameTime;
     const int32_t h = FixedMul(0x3333, FixedDiv(g_Menu.frameTime, 0x888));
     g_Menu.smoothing = std::clamp(h, kSmoothingMin, kSmoothingMax);
-    FrontEndPollControllers();
+    g_FrontEndPollControllers();
     ReadButtons();
     uint32_t all = 0;
     for (uint32_t w : g_Menu.held)

@@ -137,7 +137,7 @@ struct MenuModule {
 extern MenuModule g_Menu;
 
 // Where the framework polls the controllers (ControllerManager::Poll); tests put a script here.
-extern void (*FrontEndPollControllers)();
+extern void (*g_FrontEndPollControllers)();
 
 // The binding tests.
 namespace MenuTests {

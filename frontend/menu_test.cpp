@@ -272,7 +272,7 @@ uint32_t TickingClock() {
 }
 
 TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
-    FrontEndMilliseconds = TickingClock;
+    g_FrontEndMilliseconds = TickingClock;
     SurfaceFillRect(back, nullptr, 255, 255, 255);
     SurfaceFillRect(primary, nullptr, 0, 255, 0);
     FrontEnd::BeginScreenTimers(7);

@@ -19,7 +19,7 @@ ScreenArtState g_ScreenArt;
 uint32_t FrontEndRealClock() {
     return static_cast<uint32_t>(timeGetTime());
 }
-uint32_t (*FrontEndMilliseconds)() = FrontEndRealClock;
+uint32_t (*g_FrontEndMilliseconds)() = FrontEndRealClock;
 
 namespace {
 
@@ -145,7 +145,7 @@ const uint16_t* SwipePalette(int which) {
 
 int32_t FrameTimer(int which) {
     uint32_t& last = which ? g_ScreenArt.pulseClock : g_ScreenArt.frameClock;
-    const uint32_t now = FrontEndMilliseconds();
+    const uint32_t now = g_FrontEndMilliseconds();
     const uint64_t elapsed = uint64_t(now - last); // the millisecond clock wraps every 49 days
     last = now;
     const uint64_t seconds16 = elapsed * 65536 / 1000;
@@ -153,7 +153,7 @@ int32_t FrameTimer(int which) {
 }
 
 void FrameTimerRestart() {
-    g_ScreenArt.frameClock = FrontEndMilliseconds();
+    g_ScreenArt.frameClock = g_FrontEndMilliseconds();
 }
 
 void FrontEnd::BeginScreenTimers(int screen) {

@@ -10,7 +10,7 @@
 class Canvas;
 
 // The front end's millisecond wall clock; tests put a clock of their own here.
-extern uint32_t (*FrontEndMilliseconds)();
+extern uint32_t (*g_FrontEndMilliseconds)();
 // The wall clock it starts with (elapsed real time, never processor time).
 uint32_t FrontEndRealClock();
 

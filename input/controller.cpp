@@ -20,12 +20,12 @@ constexpr int32_t kRepeatMs = 100;
 
 } // namespace
 
-uint32_t (*ControllerMilliseconds)() = SystemMilliseconds;
+uint32_t (*g_ControllerMilliseconds)() = SystemMilliseconds;
 uint32_t g_ControllerDelayLength = 1;
 KeyboardDevice* g_Keyboard = nullptr;
 MenuInput* g_MenuInput = nullptr;
-int (*InputAttractMode)() = nullptr;
-uint32_t (*InputPlayingPasses)() = nullptr;
+int (*g_InputAttractMode)() = nullptr;
+uint32_t (*g_InputPlayingPasses)() = nullptr;
 
 // ---------------------------------------------------------------------------------------------------------
 // Controller
@@ -67,7 +67,7 @@ void Controller::Update(Controller* controller) {
         }
     }
     // Only the millisecond field is kept, so a gap of a second or more counts modulo 1000.
-    const uint32_t now = ControllerMilliseconds() % 1000;
+    const uint32_t now = g_ControllerMilliseconds() % 1000;
     int32_t elapsed = int32_t(now) - int32_t(c.lastPollTime);
     if (elapsed < 0)
         elapsed += 1000;
@@ -284,7 +284,7 @@ int KeyboardDevice::ReadKey() {
     MSG message;
     if (PeekMessageA(&message, MainWindow, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
         // In attract mode only the plain key messages count. Characters are dropped.
-        const bool attract = InputAttractMode && InputAttractMode();
+        const bool attract = g_InputAttractMode && g_InputAttractMode();
         switch (message.message) {
         case WM_KEYDOWN:
             KeyDown(message.wParam, message.lParam);
@@ -402,11 +402,11 @@ void MenuInput::Clear() {
 }
 
 bool InputPauseRequested() {
-    if (!InputPlayingPasses || InputPlayingPasses() <= 2)
+    if (!g_InputPlayingPasses || g_InputPlayingPasses() <= 2)
         return false;
     if (g_Keyboard && g_Keyboard->TakePauseRequest())
         return true;
-    if (InputAttractMode && InputAttractMode() && g_ControllerManager)
+    if (g_InputAttractMode && g_InputAttractMode() && g_ControllerManager)
         for (int n = 0; n < ControllerManager::kDevices; ++n)
             if (Controller* device = g_ControllerManager->Device(n);
                 device && Controller::AnyButtonDown(device))

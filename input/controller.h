@@ -72,7 +72,7 @@ protected:
 };
 
 // The millisecond field of the system time, which the repeat timing counts in. Tests replace it.
-extern uint32_t (*ControllerMilliseconds)();
+extern uint32_t (*g_ControllerMilliseconds)();
 
 // The delay of the controllers' rings: every controller reads back the word it has just stored, so input
 // reaches the game in the same frame.
@@ -168,8 +168,8 @@ extern MenuInput* g_MenuInput;
 
 // What the pause test reads of the game: the attract-mode bit of the game-setup record and the match loop's
 // count of playing passes. The game installs them; unset, there is no attract mode and no pass counted.
-extern int (*InputAttractMode)();
-extern uint32_t (*InputPlayingPasses)();
+extern int (*g_InputAttractMode)();
+extern uint32_t (*g_InputPlayingPasses)();
 
 // Whether the match should pause: the keyboard's pause request (taken), or in attract mode any button down
 // on any device; never before the match loop has counted three playing passes.

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         shim::use_sdl_headless(true);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        ControllerMilliseconds = ZeroMilliseconds;
+        g_ControllerMilliseconds = ZeroMilliseconds;
     }
     void TearDown() override {
         delete g_ControllerManager;

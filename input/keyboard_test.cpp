@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(MainWindow, nullptr);
         PumpMessages();
         s_now = 0;
-        ControllerMilliseconds = ManualMilliseconds;
+        g_ControllerMilliseconds = ManualMilliseconds;
         g_ControllerManager = new ControllerManager;
         keyboard = g_Keyboard;
         ASSERT_NE(keyboard, nullptr);
@@ -49,8 +49,8 @@ protected:
         DestroyWindow(MainWindow);
         PumpMessages();
         MainWindow = nullptr;
-        InputAttractMode = nullptr;
-        InputPlayingPasses = nullptr;
+        g_InputAttractMode = nullptr;
+        g_InputPlayingPasses = nullptr;
     }
     void Poll() { keyboard->PollPlayers(); }
     KeyboardPlayer& Player(int n) { return keyboard->players[n]; }
@@ -205,11 +205,11 @@ TEST_F(KeyboardTest, ReadKeyTakesOneKeyMessageAndDropsCharacters) {
     EXPECT_EQ(keyboard->IsKeyDown(VK_RETURN), 0);
 
     // In attract mode the system key messages are dropped.
-    InputAttractMode = [] { return 1; };
+    g_InputAttractMode = [] { return 1; };
     PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_MENU, Key(56));
     EXPECT_EQ(keyboard->ReadKey(), 0);
     EXPECT_EQ(keyboard->IsKeyDown(149), 0);
-    InputAttractMode = nullptr;
+    g_InputAttractMode = nullptr;
     PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_MENU, Key(56));
     EXPECT_EQ(keyboard->ReadKey(), 149);
 }
@@ -242,11 +242,11 @@ TEST_F(KeyboardTest, EscapeIsThePauseInputOfEveryControllerUntilTaken) {
         EXPECT_EQ(Player(n).current[InputPause], 1) << n;
 
     uint32_t passes = 2;
-    InputPlayingPasses = [] { return uint32_t(0); };
+    g_InputPlayingPasses = [] { return uint32_t(0); };
     EXPECT_FALSE(InputPauseRequested());
     static uint32_t* passCounter;
     passCounter = &passes;
-    InputPlayingPasses = [] { return *passCounter; };
+    g_InputPlayingPasses = [] { return *passCounter; };
     EXPECT_FALSE(InputPauseRequested()); // not before the third playing pass
     passes = 3;
     EXPECT_TRUE(InputPauseRequested());
@@ -255,7 +255,7 @@ TEST_F(KeyboardTest, EscapeIsThePauseInputOfEveryControllerUntilTaken) {
     EXPECT_EQ(Player(0).current[InputPause], 0);
 
     // In attract mode any button down pauses.
-    InputAttractMode = [] { return 1; };
+    g_InputAttractMode = [] { return 1; };
     EXPECT_FALSE(InputPauseRequested());
     keyboard->KeyDown(VK_CAPITAL, Key(58)); // player 1's first button
     Poll();

@@ -36,13 +36,13 @@ int SideIndex(int32_t w) {
 }
 
 bool StickCheckAnim(const Skater* s) {
-    return s->anim.Playing(&Seq::CrossCheckLeft) || s->anim.Playing(&Seq::CrossCheckRight);
+    return s->anim.Playing(&Sequences::CrossCheckLeft) || s->anim.Playing(&Sequences::CrossCheckRight);
 }
 
 bool HookOrSlashAnim(const Skater* s) {
-    return s->anim.Playing(&Seq::HookReach) || s->anim.Playing(&Seq::HookHold) ||
-           s->anim.Playing(&Seq::HookRelease) || s->anim.Playing(&Seq::SprawlLeft) ||
-           s->anim.Playing(&Seq::SprawlRight);
+    return s->anim.Playing(&Sequences::HookReach) || s->anim.Playing(&Sequences::HookHold) ||
+           s->anim.Playing(&Sequences::HookRelease) || s->anim.Playing(&Sequences::SprawlLeft) ||
+           s->anim.Playing(&Sequences::SprawlRight);
 }
 
 int Level(int v) {
@@ -82,7 +82,7 @@ int Skater::ResolveContacts() {
                     continue;
                 }
                 if (flags == kSkaterNormal) {
-                    anim.Set(&Seq::GoaliePoke);
+                    anim.Set(&Sequences::GoaliePoke);
                     flags |= kSkaterPokeCheck;
                 }
                 if (GoalieTryCatch()) {
@@ -132,7 +132,7 @@ bool Skater::WinsPuckBattle() {
                     int32_t d = AngleDiff(facing, g_Puck->heading);
                     int side = Abs(d) > 384 ? 0 : Abs(d) > 128 ? (d > 0 ? 2 : 6) : 4;
                     recovery = 4096;
-                    KnockDown(&Seq::Falls[side]);
+                    KnockDown(&Sequences::Falls[side]);
                     fallTimer = 2048;
                     spinRate = 0;
                     spinAngle = facing << 16;
@@ -239,18 +239,18 @@ int Skater::CollideWith(Skater* b) {
         const MotionSequence* fall;
         bool stickHit = false;
         if (strength <= 1) {
-            fall = &Seq::LightStumble;
+            fall = &Sequences::LightStumble;
             fallTime = 1024;
             if (strength == 1)
                 TryStartFight(b);
         } else {
             bool hard = strength > 3;
             if (StickCheckAnim(this)) {
-                fall = &Seq::StickFalls[(w > 0 ? 1 : 0) + (hard ? 2 : 0)];
+                fall = &Sequences::StickFalls[(w > 0 ? 1 : 0) + (hard ? 2 : 0)];
                 ReportStickHit(side, hard ? 250 : 150);
                 stickHit = true;
             } else {
-                fall = &Seq::Falls[s + (hard ? 1 : 0)];
+                fall = &Sequences::Falls[s + (hard ? 1 : 0)];
             }
             fallTime = strength * 1536 + 409;
             if (anim.frameIndex < anim.frameCount / 2) {
@@ -339,9 +339,9 @@ int Skater::CollideWith(Skater* b) {
     int32_t balance = b->Rating(69) - static_cast<int32_t>(Rand() & 31);
     if (balance > Rating(69) && (Rand() & 1) == 0 && flags < kSkaterFalling && !IsGoalie() &&
         !HookOrSlashAnim(this)) {
-        const MotionSequence* stumble = (flags & kSkaterStickCheck) ? &Seq::StumbleStick
-                                        : substate == kCheckStick   ? &Seq::StumbleCross
-                                                                    : &Seq::StumblePlain;
+        const MotionSequence* stumble = (flags & kSkaterStickCheck) ? &Sequences::StumbleStick
+                                        : substate == kCheckStick   ? &Sequences::StumbleCross
+                                                                    : &Sequences::StumblePlain;
         KnockDown(stumble);
     }
     b->fallTimer = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
@@ -352,7 +352,7 @@ int Skater::CollideWith(Skater* b) {
 void Skater::CheckGoalie(int strength, int sideIndex, Skater* goalie, int32_t angle) {
     if (sideIndex == 0 || sideIndex == 2)
         return;
-    const MotionSequence* fall = strength == 4 ? &Seq::GoalieFalls[0] : &Seq::GoalieFalls[1];
+    const MotionSequence* fall = strength == 4 ? &Sequences::GoalieFalls[0] : &Sequences::GoalieFalls[1];
     bool hadPuck = goalie->CarriesPuck();
     if (hadPuck) {
         g_Puck->SetCarrier(nullptr, nullptr);
@@ -417,22 +417,22 @@ void Skater::StartCheck(Skater* t) {
     const MotionSequence* seq;
     switch (kind) {
     case kCheckShoulder:
-        seq = left ? &Seq::ShoulderLeft : &Seq::ShoulderRight;
+        seq = left ? &Sequences::ShoulderLeft : &Sequences::ShoulderRight;
         break;
     case kCheckBody:
-        seq = &Seq::BodyCheck;
+        seq = &Sequences::BodyCheck;
         break;
     case kCheckFromBehind:
-        seq = &Seq::FromBehind;
+        seq = &Sequences::FromBehind;
         break;
     case kCheckStick:
-        seq = left ? &Seq::CrossCheckLeft : &Seq::CrossCheckRight;
+        seq = left ? &Sequences::CrossCheckLeft : &Sequences::CrossCheckRight;
         break;
     case kCheckSlowAngled:
-        seq = left ? &Seq::SlowLeft : &Seq::SlowRight;
+        seq = left ? &Sequences::SlowLeft : &Sequences::SlowRight;
         break;
     default:
-        seq = &Seq::PlainCheck;
+        seq = &Sequences::PlainCheck;
         break;
     }
     anim.Set(seq);
@@ -447,9 +447,11 @@ void Skater::StartCheck(Skater* t) {
 
 int Skater::CheckingRun(Skater* s) {
     const MotionSequence* seq = s->anim.sequence;
-    bool checkAnim = seq == &Seq::ShoulderLeft || seq == &Seq::ShoulderRight || seq == &Seq::BodyCheck ||
-                     seq == &Seq::FromBehind || seq == &Seq::CrossCheckLeft || seq == &Seq::CrossCheckRight ||
-                     seq == &Seq::PlainCheck || seq == &Seq::SlowLeft || seq == &Seq::SlowRight;
+    bool checkAnim = seq == &Sequences::ShoulderLeft || seq == &Sequences::ShoulderRight ||
+                     seq == &Sequences::BodyCheck || seq == &Sequences::FromBehind ||
+                     seq == &Sequences::CrossCheckLeft || seq == &Sequences::CrossCheckRight ||
+                     seq == &Sequences::PlainCheck || seq == &Sequences::SlowLeft ||
+                     seq == &Sequences::SlowRight;
     if (!checkAnim) {
         s->flags &= ~kSkaterCheckingRun;
         s->substate = 0;
@@ -483,7 +485,7 @@ void Skater::CheckFrame(ActorAnim* anim) {
     s->burstCount = 0;
     s->substate = 0;
     s->checkTarget = nullptr;
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }
 
 void Skater::RaiseTemper(int amount, const Skater* other) {

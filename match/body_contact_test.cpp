@@ -23,7 +23,7 @@ protected:
         b->weight = weightB;
         a->flags = kSkaterNormal | kSkaterCheckingRun;
         a->substate = kCheckBody;
-        a->anim.Set(&Seq::BodyCheck);
+        a->anim.Set(&Sequences::BodyCheck);
         b->flags = kSkaterNormal;
         b->recentlyHit = 0;
         a->pushStrength = b->pushStrength = 0;

@@ -65,14 +65,14 @@ void Skater::FightApproach() {
     SteerToTarget();
     SteerAroundGoalie(targetSpeed);
     locomotion = FightLocomotion;
-    anim.Set(&Seq::FightSkate);
+    anim.Set(&Sequences::FightSkate);
     FaceOpponent(this);
     Polar to = PolarTo(this, fightOpponent);
     if (to.Whole() <= Profile().fightSquareDistance && fightOpponent->flags < 512 &&
         AngleApart(facing, heading3) <= 16) {
         bool first = fightOpponent->fightSubstate == kFightToSpot;
         fightSubstate = kFightSquaring;
-        anim.Set(&Seq::GloveDrop);
+        anim.Set(&Sequences::GloveDrop);
         if (scene)
             scene->flags &= ~kSceneFlagMirrored;
         if (first)
@@ -102,7 +102,7 @@ void Skater::FightExchange() {
     FaceOpponent(this);
     Halt(this);
     if (o->fightSubstate == kFightDown) {
-        anim.Set(&Seq::Victory);
+        anim.Set(&Sequences::Victory);
         if (Profile().fightWinnerLeaves)
             flags &= ~kSkaterFighting;
         return;
@@ -121,18 +121,18 @@ void Skater::FightExchange() {
         return;
     fightSubstate = choice;
     if (choice == kFightBlocking) {
-        anim.Set(&Seq::FightBlock);
+        anim.Set(&Sequences::FightBlock);
         ReportPunchBlocked();
         return;
     }
-    anim.Set(&Seq::Punch);
+    anim.Set(&Sequences::Punch);
     ReportPunch();
     if (o->energy < 0) {
         o->FightKnockedDown();
     } else if (o->fightSubstate == kFightExchanging) {
         o->fightSubstate = kFightHit;
-        o->anim.Set(&Seq::FightHit);
-        o->anim.frameIndex = static_cast<int16_t>(Rand() % std::max<int>(1, Seq::FightHit.count));
+        o->anim.Set(&Sequences::FightHit);
+        o->anim.frameIndex = static_cast<int16_t>(Rand() % std::max<int>(1, Sequences::FightHit.count));
         ReportPunchLanded();
     }
 }
@@ -141,7 +141,7 @@ void Skater::FightKnockedDown() {
     holdTimer = 0;
     action = kActionSkate;
     uint32_t which = Rand() % 3;
-    anim.Set(&Seq::FightFalls[which]);
+    anim.Set(&Sequences::FightFalls[which]);
     UpdateHandedness();
     handler = nullptr;
     flags = (flags & ~kSkaterFighting) | kSkaterFalling;
@@ -171,7 +171,7 @@ void Skater::FightCircle() {
     targetSpeed = std::min(targetSpeed, topSpeed / 2);
     heading3 = heading2;
     if (!AtTarget()) {
-        anim.Set(&Seq::Glide);
+        anim.Set(&Sequences::Glide);
         return;
     }
     Halt(this);
@@ -179,10 +179,10 @@ void Skater::FightCircle() {
     holdTimer = static_cast<int16_t>((Rand() & 7) * 1638);
     if ((Rand() & 3) != 0) {
         fightSubstate = kFightReadyToPair;
-        anim.Set(&Seq::Ready);
+        anim.Set(&Sequences::Ready);
     } else {
         fightSubstate = kFightResting;
-        anim.Set(&Seq::Stand);
+        anim.Set(&Sequences::Stand);
     }
 }
 
@@ -217,15 +217,15 @@ int Skater::FightBehaviour(Skater* s) {
             break;
         s->SetFightOffset(kSquareDistance, FighterFacing(s, *f));
         s->FightFaceOpponent();
-        if (s->anim.Playing(&Seq::GloveDrop))
+        if (s->anim.Playing(&Sequences::GloveDrop))
             break;
         if (s->fightIndex > 0) {
-            s->anim.Set(&Seq::Drifting);
+            s->anim.Set(&Sequences::Drifting);
             s->targetSpeed /= 4;
             m->FightDrift(s->fightIndex);
         } else {
             Halt(s);
-            s->anim.Set(&Seq::Squaring);
+            s->anim.Set(&Sequences::Squaring);
             if (s->scene)
                 s->scene->flags |= kSceneFlagFighting;
         }
@@ -290,7 +290,7 @@ int Skater::FightBehaviour(Skater* s) {
         break;
     default:
         Halt(s);
-        s->anim.Set(&Seq::Squaring);
+        s->anim.Set(&Sequences::Squaring);
         s->fightSubstate = kFightSquaring;
         break;
     }
@@ -302,7 +302,7 @@ void Skater::GloveDropFrame(ActorAnim* anim) {
     if (anim->StepUnlessLast())
         return;
     s->fightSubstate = kFightExchanging;
-    anim->Set(&Seq::Squaring);
+    anim->Set(&Sequences::Squaring);
 }
 
 void Skater::SquaringFrame(ActorAnim* anim) {
@@ -319,7 +319,7 @@ void Skater::FightHitFrame(ActorAnim* anim) {
         return;
     if (s->fightSubstate != kFightDown)
         s->fightSubstate = kFightExchanging;
-    anim->Set(&Seq::Squaring);
+    anim->Set(&Sequences::Squaring);
 }
 
 void Skater::FightEndFrame(ActorAnim* anim) {
@@ -333,5 +333,5 @@ void Skater::FightEndFrame(ActorAnim* anim) {
         s->scene->flags &= ~kSceneFlagFighting;
     if (s->match && s->match->Camera())
         s->match->Camera()->SetSituation(kCameraPenalised);
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }

@@ -108,14 +108,14 @@ void Skater::GoalieStanceAnim() {
     int32_t turn = AngleApart(heading, heading2);
     if (turn < 470 || speed <= p.goalieTurnIgnoreSpeed) {
         if (speed <= p.goalieStanceSpeed)
-            anim.Set(&Seq::GoalieStance);
+            anim.Set(&Sequences::GoalieStance);
         else if (AngleApart(facing, heading) <= 64 && speed > p.goalieStrideSpeed)
-            anim.Set(&Seq::GoalieStride);
+            anim.Set(&Sequences::GoalieStride);
         else
-            anim.Set(&Seq::GoalieShuffle);
+            anim.Set(&Sequences::GoalieShuffle);
         return;
     }
-    anim.Set(AngleApart(heading, facing) <= 256 ? &Seq::GoalieSideShuffle : &Seq::GoalieShuffle);
+    anim.Set(AngleApart(heading, facing) <= 256 ? &Sequences::GoalieSideShuffle : &Sequences::GoalieShuffle);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -196,7 +196,7 @@ void Skater::GoalieSetStance(int32_t depth, int32_t puckX, int32_t along) {
         int32_t goalLine = OwnEnd(this) * 8600;
         if (sameSide && Abs(gx) >= 250 && Abs(Abs(gx) - depth) <= 200 && Abs(WholeUnits(y) - goalLine) <= 100 &&
             !(flags & kSkaterCheckingRun)) {
-            anim.Set(AngleDiff(facing, OutOfNet(this)) >= 0 ? &Seq::PostLeft : &Seq::PostRight);
+            anim.Set(AngleDiff(facing, OutOfNet(this)) >= 0 ? &Sequences::PostLeft : &Sequences::PostRight);
             flags |= kSkaterCheckingRun;
         }
         targetX = ToFixed(puckX < 0 ? -depth : depth);
@@ -215,7 +215,7 @@ bool Skater::GoalieChallenge(int32_t puckX, int32_t puckY) {
         return false;
     targetX = puckX;
     targetY = puckY;
-    anim.Set(&Seq::GoaliePoke);
+    anim.Set(&Sequences::GoaliePoke);
     flags |= kSkaterPokeCheck;
     return true;
 }
@@ -235,7 +235,7 @@ void Skater::GoalieStartCharge() {
         checkTarget = o;
         markedSlot = static_cast<int16_t>(s);
         heading3 = Wrap(to.angle + 128);
-        anim.Set(&Seq::GoalieCharge);
+        anim.Set(&Sequences::GoalieCharge);
         heading = heading2 = to.angle;
         targetSpeed = topSpeed / 2;
         substate = kSubstateGoalieCharge;
@@ -315,7 +315,7 @@ bool Skater::GoalieSave(int saveSide) {
     int row = far ? GoalieSaves::kFarRow : goalieReach / 18;
     const MotionSequence* seq = GoalieSaves::SaveFor(row, index).sequence;
     if ((index == 1 || index == 9) && Rating(67) < static_cast<int32_t>(Rand() % 150))
-        seq = &Seq::GoalieLowFall;
+        seq = &Sequences::GoalieLowFall;
     anim.Set(seq);
     speed = targetSpeed = GoalieSaves::DiveSpeed(reach);
     heading = heading2 = dive;
@@ -358,7 +358,7 @@ int Skater::GoalieDiveSave(Skater* s) {
     bool longReach = Abs(reach.length) >= 600;
     if (z > reach.height + 310 || (longReach && z < reach.height - 56))
         return 1;
-    bool lowFall = s->anim.Playing(&Seq::GoalieLowFall);
+    bool lowFall = s->anim.Playing(&Sequences::GoalieLowFall);
     bool lowSave = reach.height < 150 || lowFall;
     if (lowSave && g_Puck->verticalSpeed > 0 && !(s->Rating(82) == 0 && (Rand() & 7) != 0))
         return 1;
@@ -443,7 +443,7 @@ void Skater::GoalieStartCover() {
     flags |= kSkaterGoalieCover;
     if (match)
         match->frozenCount = kFrozenOnCover;
-    anim.SetAt(&Seq::GoalieCover, anim.Playing(&Seq::GoalieStance) ? 0 : 4);
+    anim.SetAt(&Sequences::GoalieCover, anim.Playing(&Sequences::GoalieStance) ? 0 : 4);
 }
 
 bool Skater::GoalieOutletPass() {
@@ -557,7 +557,7 @@ void Skater::GoalieChargeFrame(ActorAnim* anim) {
     s->flags &= ~(kSkaterFalling | kSkaterShooting | kSkaterCheckingRun | kSkaterPokeCheck);
     s->substate = 0;
     s->markedSlot = kNoSlot;
-    anim->Set(&Seq::GoalieStance);
+    anim->Set(&Sequences::GoalieStance);
 }
 
 int Skater::GoalieHoldPost(Skater* s) {
@@ -569,7 +569,7 @@ int Skater::GoalieHoldPost(Skater* s) {
         bool otherSide = (g_Puck->x < 0) != (s->x < 0);
         if (c >= -300 || otherSide || g_Puck->carrier == s || PuckInFlight()) {
             s->flags &= ~kSkaterCheckingRun;
-            s->anim.Set(&Seq::GoalieStance);
+            s->anim.Set(&Sequences::GoalieStance);
         }
     }
     return 1;
@@ -587,14 +587,14 @@ int Skater::GoalieCover(Skater* s) {
     s->speed = std::max(0, s->speed - Profile().goalieCoverSlow);
     s->targetSpeed = 0;
     Match* m = s->match;
-    if (s->CarriesPuck() && !s->anim.Playing(&Seq::GoalieCovered)) {
-        if (s->anim.Playing(&Seq::GoalieCover) && s->anim.AtLastFrame() && m && m->frozenCount < 4711)
+    if (s->CarriesPuck() && !s->anim.Playing(&Sequences::GoalieCovered)) {
+        if (s->anim.Playing(&Sequences::GoalieCover) && s->anim.AtLastFrame() && m && m->frozenCount < 4711)
             m->frozenCount = 4916;
     }
     if (m && s->CarriesPuck())
         m->CheckPuckFrozen(s);
     if (m && m->playState == kPlayFrozen)
-        s->anim.Set(&Seq::GoalieCovered);
+        s->anim.Set(&Sequences::GoalieCovered);
     return 1;
 }
 
@@ -606,7 +606,7 @@ void Skater::GoalieCoverFrame(ActorAnim* anim) {
     if (s->CarriesPuck() && s->match && s->match->playState == kPlayInPlay)
         return;
     s->flags &= ~kSkaterGoalieCover;
-    anim->Set(&Seq::GoalieStance);
+    anim->Set(&Sequences::GoalieStance);
 }
 
 int Skater::GoaliePlayLoosePuck(Skater* s) {
@@ -663,10 +663,10 @@ int Skater::GoalieStoppage(Skater* s) {
             // game2d's goalie who holds the puck (frame K) plays the sequence out, and its end returns him to
             // the stance; just before or at the hold he hurries past it; earlier he leaves it at once.
             const int k = Profile().goalieIcingFrame;
-            const int frame = s->anim.Playing(&Seq::GoalieIcing) ? s->anim.frameIndex : -1;
+            const int frame = s->anim.Playing(&Sequences::GoalieIcing) ? s->anim.frameIndex : -1;
             if (Profile().goalieHurriesPastHold && frame >= k - 1) {
                 if (frame <= k) {
-                    s->anim.SetAt(&Seq::GoalieIcing, k + 1);
+                    s->anim.SetAt(&Sequences::GoalieIcing, k + 1);
                     s->anim.framesPerTick = 64;
                 }
                 Stop(s);
@@ -674,10 +674,10 @@ int Skater::GoalieStoppage(Skater* s) {
             }
             s->flags &= ~kSkaterPlayIcedPuck;
             s->substate = 0;
-            s->anim.Set(&Seq::GoalieStance);
+            s->anim.Set(&Sequences::GoalieStance);
             return 1;
         }
-        s->anim.Set(&Seq::GoalieIcing);
+        s->anim.Set(&Sequences::GoalieIcing);
         ControllerReading r;
         if (s->controller && s->ReadController(&r)) {
             int32_t d = PadDirectionAngle(PadToRinkDirection(r));
@@ -693,7 +693,7 @@ int Skater::GoalieStoppage(Skater* s) {
         s->targetY = ToFixed(OwnEnd(s) * 7900);
         if (s->AtTarget()) {
             Stop(s);
-            s->anim.Set(&Seq::GoalieDejected);
+            s->anim.Set(&Sequences::GoalieDejected);
         } else {
             s->GoalieMove(true);
         }
@@ -707,7 +707,7 @@ int Skater::GoalieStoppage(Skater* s) {
             s->recovery = 4096;
         }
         if (s->AtTarget()) {
-            s->anim.Set(&Seq::GoalieStance);
+            s->anim.Set(&Sequences::GoalieStance);
             s->GoalieStartCharge();
             s->ApplyFriction(3 * FrameTicks);
             Stop(s);
@@ -723,7 +723,7 @@ int Skater::GoalieStoppage(Skater* s) {
 
 void Skater::GoalieStoppageFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (anim->Playing(&Seq::GoalieIcing)) {
+    if (anim->Playing(&Sequences::GoalieIcing)) {
         int k = Profile().goalieIcingFrame;
         anim->framesPerTick = anim->frameIndex == k ? 3 : 40;
     }
@@ -732,10 +732,10 @@ void Skater::GoalieStoppageFrame(ActorAnim* anim) {
     if (s->substate == kSubstateGoalieIcing) {
         s->substate = 0;
         s->flags &= ~kSkaterPlayIcedPuck;
-        anim->Set(&Seq::GoalieStance);
+        anim->Set(&Sequences::GoalieStance);
     } else if (s->substate == kSubstateGoalieAfterGoal) {
         s->substate = kSubstateGoalieCrease;
-        anim->Set(&Seq::GoalieStance);
+        anim->Set(&Sequences::GoalieStance);
     }
 }
 
@@ -747,7 +747,7 @@ void Skater::GoalieDiveFrame(ActorAnim* anim) {
     if (s->flags == 0)
         s->flags = kSkaterNormal;
     s->diveIndex = 0;
-    anim->Set(&Seq::GoalieStance);
+    anim->Set(&Sequences::GoalieStance);
 }
 
 void Skater::GoaliePassFrame(ActorAnim* anim) {
@@ -755,5 +755,5 @@ void Skater::GoaliePassFrame(ActorAnim* anim) {
     if (anim->StepUnlessLast())
         return;
     s->flags &= ~kSkaterFollowThrough;
-    anim->Set(&Seq::GoalieStance);
+    anim->Set(&Sequences::GoalieStance);
 }

@@ -16,7 +16,7 @@ protected:
         ASSERT_TRUE(g->IsGoalie());
         PlayMatch::Place(g, 0, 8200, 768);
         g->flags = kSkaterNormal;
-        g->anim.Set(&Seq::GoalieStance);
+        g->anim.Set(&Sequences::GoalieStance);
         shooter = PlayMatch::Home(0);
     }
     // A shot from the slot at the goalie: the puck heading for a point beside him at some height.
@@ -70,7 +70,7 @@ TEST_F(Goalie, ASavedShotIsCountedAndThePuckHeldOrKickedOut) {
     for (int i = 0; i < 10; ++i) {
         g->flags = kSkaterNormal;
         PlayMatch::Place(g, 0, 8200, 768);
-        g->anim.Set(&Seq::GoalieStance);
+        g->anim.Set(&Sequences::GoalieStance);
         Shoot(250, 0);
         g_Puck->verticalSpeed = 0;
         if (!g->GoalieSave(0))
@@ -102,7 +102,7 @@ TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {
     PlayMatch::Place(g, 420, 8600, 768);
     g->GoalieChoosePosition();
     EXPECT_TRUE(g->flags & kSkaterCheckingRun);
-    EXPECT_TRUE(g->anim.Playing(&Seq::PostLeft) || g->anim.Playing(&Seq::PostRight));
+    EXPECT_TRUE(g->anim.Playing(&Sequences::PostLeft) || g->anim.Playing(&Sequences::PostRight));
     // The puck on the other side: the target moves across.
     g->flags = kSkaterNormal;
     g_Puck->SetPosition(ToFixed(-1500), ToFixed(9300), 0);

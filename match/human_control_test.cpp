@@ -119,7 +119,7 @@ TEST_F(HumanControl, TheGoaliesButtons) {
     EXPECT_EQ(AngleApart(g->heading, 512), 0);
     // Holding the puck, the same button covers it.
     g->flags = kSkaterNormal;
-    g->anim.Set(&Seq::GoalieStance);
+    g->anim.Set(&Sequences::GoalieStance);
     pads.pads[1].held = 0;
     PlayMatch::GiveTo(g);
     pads.pads[1].pressed = ScriptedPads::Button(1);

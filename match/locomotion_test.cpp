@@ -104,19 +104,19 @@ TEST_F(Locomotion, SkatingAnimationByTurnAndSpeed) {
         const MotionSequence* expected;
     };
     const Case cases[] = {
-        {false, 0, 10, 30, false, false, &Seq::Stride},
-        {false, 20, 10, 30, true, false, &Seq::Sprint},
-        {false, 100, 10, 30, false, false, &Seq::Stride}, // a gentle turn is skated in stride
-        {false, 200, 10, 30, false, false, &Seq::CrossLeft},
-        {false, -200, 10, 30, false, false, &Seq::CrossRight},
-        {false, -200, 10, 30, false, true, &Seq::CrossLeft}, // the other hand turns the other way
-        {false, 300, 10, 30, false, false, &Seq::TightLeft},
-        {false, 500, 20, 30, false, false, &Seq::StopLeft},  // a hard turn at speed: a hockey stop
-        {false, 500, 5, 30, false, false, &Seq::Stride},     // too slow to stop
-        {false, 0, 10, 0, false, false, &Seq::Stand},
-        {true, 0, 10, 30, false, false, &Seq::BackStride},
-        {true, 0, 5, 0, false, false, &Seq::Stand},
-        {true, 0, 20, 0, false, false, &Seq::BackStop},
+        {false, 0, 10, 30, false, false, &Sequences::Stride},
+        {false, 20, 10, 30, true, false, &Sequences::Sprint},
+        {false, 100, 10, 30, false, false, &Sequences::Stride}, // a gentle turn is skated in stride
+        {false, 200, 10, 30, false, false, &Sequences::CrossLeft},
+        {false, -200, 10, 30, false, false, &Sequences::CrossRight},
+        {false, -200, 10, 30, false, true, &Sequences::CrossLeft}, // the other hand turns the other way
+        {false, 300, 10, 30, false, false, &Sequences::TightLeft},
+        {false, 500, 20, 30, false, false, &Sequences::StopLeft}, // a hard turn at speed: a hockey stop
+        {false, 500, 5, 30, false, false, &Sequences::Stride},    // too slow to stop
+        {false, 0, 10, 0, false, false, &Sequences::Stand},
+        {true, 0, 10, 30, false, false, &Sequences::BackStride},
+        {true, 0, 5, 0, false, false, &Sequences::Stand},
+        {true, 0, 20, 0, false, false, &Sequences::BackStop},
     };
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, 0, 256, c.speed);
@@ -126,7 +126,7 @@ TEST_F(Locomotion, SkatingAnimationByTurnAndSpeed) {
         p->burstSpeed = c.burst ? ToFixed(5) : 0;
         p->backwards = c.backwards;
         p->entry->handedness = c.handed ? 1 : 0;
-        p->anim.Set(&Seq::Glide);
+        p->anim.Set(&Sequences::Glide);
         p->ChooseSkatingAnim();
         EXPECT_EQ(p->anim.sequence, c.expected) << c.turn << " " << c.speed << " " << c.backwards;
     }
@@ -175,7 +175,7 @@ TEST_F(Locomotion, APlayerThrownIntoTheBoardsIsHeard) {
         PlayMatch::Place(p, 4504, 0, 0, 20);
         p->flags = kSkaterNormal | kSkaterFalling;
         p->boardCooldown = 0;
-        p->anim.Set(hardCheck ? Seq::HardCheckFall : &Seq::Falls[4]);
+        p->anim.Set(hardCheck ? Sequences::HardCheckFall : &Sequences::Falls[4]);
         p->board.contactX = 4504;
         p->board.contactY = 0;
         p->board.boardsAngle = 256;

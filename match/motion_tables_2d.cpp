@@ -35,7 +35,7 @@ struct Row {
 
 using A = ActorAnim;
 using S = Skater;
-using namespace Seq;
+using namespace Sequences;
 
 // clang-format off
 const Row kRows[] = {
@@ -159,7 +159,8 @@ void BuildGame2d() {
         *r.seq = MotionSequence{s_frames[i], static_cast<uint16_t>(count), r.rate, r.advance, nullptr};
     }
     for (int i = 0; i < 5; ++i)
-        Seq::QuickOneTimers[i] = MotionSequence{kQuickFrames[i], kQuickCounts[i], kQuickRates[i], S::OneTimerSwing, nullptr};
+        Sequences::QuickOneTimers[i] =
+            MotionSequence{kQuickFrames[i], kQuickCounts[i], kQuickRates[i], S::OneTimerSwing, nullptr};
 }
 
 int Game2dFrameCount(int animation) {

@@ -78,11 +78,11 @@ void ReleasePass(Skater* receiver, int32_t angle, int32_t speed) {
 
 void Skater::StartPassAnim() {
     if (IsGoalie()) {
-        anim.Set(&Seq::GoaliePass);
+        anim.Set(&Sequences::GoaliePass);
     } else {
         int32_t c = AngleDiff(heading2, facing);
         bool backhand = Handed() ? (c > -512 && c < -64) : (c > 64 && c < 512);
-        anim.Set(backhand ? &Seq::PassBackhand : &Seq::PassForehand);
+        anim.Set(backhand ? &Sequences::PassBackhand : &Sequences::PassForehand);
     }
     flags |= kSkaterFollowThrough;
 }
@@ -351,8 +351,8 @@ int Skater::AwaitPass(Skater* s) {
 
 int Skater::FollowThrough(Skater* s) {
     // The follow-through lasts as long as the pass motion does.
-    bool passing = s->anim.Playing(&Seq::PassForehand) || s->anim.Playing(&Seq::PassBackhand) ||
-                   s->anim.Playing(&Seq::GoaliePass);
+    bool passing = s->anim.Playing(&Sequences::PassForehand) || s->anim.Playing(&Sequences::PassBackhand) ||
+                   s->anim.Playing(&Sequences::GoaliePass);
     if (!passing) {
         s->flags &= ~kSkaterFollowThrough;
         return 1;
@@ -382,7 +382,7 @@ void Skater::PassFrame(ActorAnim* anim) {
     if (anim->StepUnlessLast())
         return;
     s->flags &= ~kSkaterFollowThrough;
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -171,7 +171,7 @@ int Skater::DefendZone(Skater* s) {
             } else {
                 Stop(s);
                 s->heading3 = toPuck.angle;
-                s->anim.Set(&Seq::Block);
+                s->anim.Set(&Sequences::Block);
                 s->flags |= kSkaterStickCheck;
                 s->substate = kSubstateBlock;
                 s->handler = StickCheck;
@@ -225,7 +225,7 @@ bool Skater::TryIntercept() {
     if (backwards)
         g = -g;
     bool second = g < 0;
-    anim.Set(second ? &Seq::SprawlRight : &Seq::SprawlLeft);
+    anim.Set(second ? &Sequences::SprawlRight : &Sequences::SprawlLeft);
     flags |= kSkaterStickCheck;
     substate = kSubstateBlock;
     if (quarterTurn) {
@@ -448,11 +448,11 @@ int Skater::FaceoffTake(Skater* s) {
     s->HoldFaceoffPlace();
     if (s->team)
         s->team->ControlPlayer(s->slot);
-    bool swiping = s->anim.Playing(&Seq::SwipeForehand) || s->anim.Playing(&Seq::SwipeBackhand);
+    bool swiping = s->anim.Playing(&Sequences::SwipeForehand) || s->anim.Playing(&Sequences::SwipeBackhand);
     if (swiping)
         return 1;
-    if (!s->anim.Playing(&Seq::Ready)) {
-        s->anim.Set(&Seq::Ready);
+    if (!s->anim.Playing(&Sequences::Ready)) {
+        s->anim.Set(&Sequences::Ready);
         return 1;
     }
     if (AngleApart(s->facing, s->heading3) > 10)
@@ -461,15 +461,15 @@ int Skater::FaceoffTake(Skater* s) {
     ControllerReading r;
     if (s->controller && s->ReadController(&r)) {
         if (r.pressed & (1u << 6))
-            swipe = &Seq::SwipeForehand;
+            swipe = &Sequences::SwipeForehand;
         else if (r.pressed & (1u << 9))
-            swipe = &Seq::SwipeBackhand;
+            swipe = &Sequences::SwipeBackhand;
     } else if (Match* m = s->match) {
         bool late = m->stoppageTimer && m->stoppageTimer->Value() < kClockSecond / 2 &&
                     !(m->playState & kPlaySkatingToPlaces);
         if (late && m->faceoffSpot != 5 && m->faceoffSpot != 6 &&
             static_cast<int32_t>(Rand() & 255) < s->rating74 / 3)
-            swipe = (Rand() & 1) ? &Seq::SwipeBackhand : &Seq::SwipeForehand;
+            swipe = (Rand() & 1) ? &Sequences::SwipeBackhand : &Sequences::SwipeForehand;
     }
     if (swipe) {
         s->anim.Set(swipe);
@@ -485,9 +485,9 @@ int Skater::FaceoffWait(Skater* s) {
     }
     s->HoldFaceoffPlace();
     if (s->IsGoalie())
-        s->anim.Set(&Seq::GoalieStance);
+        s->anim.Set(&Sequences::GoalieStance);
     else
-        s->anim.Set(&Seq::Ready);
+        s->anim.Set(&Sequences::Ready);
     if (s->faceoffTaker == 1)
         return 1;
     int result = HumanSwitch(s);
@@ -515,7 +515,7 @@ int Skater::SkateToBench(Skater* s) {
         s->SteerToTarget();
         s->targetSpeed = std::min(s->targetSpeed, s->currentTopSpeed);
         s->heading3 = s->heading2;
-        s->anim.Set(&Seq::Glide);
+        s->anim.Set(&Sequences::Glide);
     } else if (s->IsGoalie()) {
         s->GoalieMove(true);
         s->heading3 = s->heading2;
@@ -531,7 +531,7 @@ int Skater::SkateToBench(Skater* s) {
         s->x = ToFixed(Profile().benchLineX);
         s->speed = s->targetSpeed = 0;
         s->SetHeading(512);
-        s->anim.Set(&Seq::BenchLeave);
+        s->anim.Set(&Sequences::BenchLeave);
         s->flags |= kSkaterAtBench;
         s->MirrorAtBench(true);
         return 1;
@@ -553,15 +553,15 @@ int Skater::DumpBeforeChange(Skater* s) {
 int Skater::AtBench(Skater* s) {
     s->x = ToFixed(Profile().benchLineX);
     s->speed = s->targetSpeed = 0;
-    if (s->anim.Playing(&Seq::BenchLeave) && s->anim.finished)
+    if (s->anim.Playing(&Sequences::BenchLeave) && s->anim.finished)
         return 20;
-    s->heading = s->heading2 = s->facing = s->heading3 = s->anim.Playing(&Seq::BenchReturn) ? 0 : 512;
+    s->heading = s->heading2 = s->facing = s->heading3 = s->anim.Playing(&Sequences::BenchReturn) ? 0 : 512;
     return HumanSwitch(s);
 }
 
 void Skater::BenchFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    if (!anim->Playing(&Seq::BenchSit)) {
+    if (!anim->Playing(&Sequences::BenchSit)) {
         ActorAnim::Advance(anim);
         return;
     }
@@ -571,13 +571,13 @@ void Skater::BenchFrame(ActorAnim* anim) {
         return;
     s->flags = (s->flags & ~(kSkaterAtBench | kSkaterFalling)) | kSkaterOverBoards;
     s->SetHeading(0);
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }
 
 int Skater::EnterFromBench(Skater* s) {
     s->ClearContacts();
-    if (!s->anim.Playing(&Seq::Climb))
-        s->anim.Set(&Seq::Climb);
+    if (!s->anim.Playing(&Sequences::Climb))
+        s->anim.Set(&Sequences::Climb);
     int frame = s->anim.frameIndex;
     int32_t sign = s->x < 0 ? -1 : 1;
     int32_t d = Profile().overBoardsDistance;
@@ -591,7 +591,7 @@ int Skater::EnterFromBench(Skater* s) {
         return 1;
     s->flags &= ~kSkaterOverBoards;
     s->visible = 1;
-    s->anim.Set(&Seq::Stride);
+    s->anim.Set(&Sequences::Stride);
     s->UpdateHandedness();
     s->x = ToFixed(sign * 4540);
     s->SetHeading(sign < 0 ? 0 : 512);
@@ -618,7 +618,7 @@ int Skater::ReturnToPlay(Skater* s) {
         s->burstSpeed = 0;
         s->backwards = false;
         s->flags = kSkaterFaceoff;
-        s->anim.Set(s->IsGoalie() ? &Seq::GoalieStance : &Seq::Ready);
+        s->anim.Set(s->IsGoalie() ? &Sequences::GoalieStance : &Sequences::Ready);
         if (s->match && g_Puck)
             FaceAt(s, g_Puck->x, g_Puck->y);
         return 1;
@@ -743,14 +743,14 @@ int Skater::CelebrateGoal(Skater* s) {
         SkateToTarget(s);
         s->targetSpeed = std::min(s->targetSpeed, s->topSpeed / 2);
         if ((Rand() & 31) == 0)
-            s->anim.Set((Rand() & 1) ? &Seq::Glide : &Seq::Stride);
+            s->anim.Set((Rand() & 1) ? &Sequences::Glide : &Sequences::Stride);
         if (s->AtTarget())
             s->substate = 16;
         return 1;
     case 12:
         SkateToTarget(s);
         if (s->AtTarget()) {
-            s->anim.Set(&Seq::Celebrations[Rand() & 3]);
+            s->anim.Set(&Sequences::Celebrations[Rand() & 3]);
             s->substate = 13;
         }
         return 1;
@@ -788,8 +788,8 @@ int Skater::CelebrateGoal(Skater* s) {
         if (n)
             FaceAt(s, static_cast<int32_t>(cx / n), static_cast<int32_t>(cy / n));
     }
-    if (!SkaterAnims::IsOneOf(s->anim.sequence, Seq::Celebrations, 4) && (Rand() & 31) == 0)
-        s->anim.Set(&Seq::Celebrations[Rand() & 3]);
+    if (!SkaterAnims::IsOneOf(s->anim.sequence, Sequences::Celebrations, 4) && (Rand() & 31) == 0)
+        s->anim.Set(&Sequences::Celebrations[Rand() & 3]);
     return 1;
 }
 
@@ -799,7 +799,7 @@ void Skater::CelebrationFrame(ActorAnim* anim) {
         return;
     if (s->substate == 13)
         s->substate = 16;
-    anim->Set(&Seq::Stand);
+    anim->Set(&Sequences::Stand);
 }
 
 int Skater::AfterGoalAgainst(Skater* s) {
@@ -816,7 +816,7 @@ int Skater::AfterGoalAgainst(Skater* s) {
             s->targetY += ToFixed((static_cast<int32_t>(Rand() % 3001) - 1500) / 32);
         }
         SkateToTarget(s);
-        s->anim.Set(&Seq::Glide);
+        s->anim.Set(&Sequences::Glide);
         if (s->NearTarget())
             s->substate = 6;
         break;
@@ -838,7 +838,7 @@ int Skater::AfterGoalAgainst(Skater* s) {
         if (s->IsHitter())
             s->substate = 8;
         else if ((Rand() & 63) == 0)
-            s->anim.Set((Rand() & 1) ? &Seq::Stand : &Seq::Dejected);
+            s->anim.Set((Rand() & 1) ? &Sequences::Stand : &Sequences::Dejected);
         break;
     case 8: {
         Team* opp = Opponents(s);

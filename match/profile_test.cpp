@@ -180,8 +180,8 @@ TEST_P(ProfileDiff, AFastTurnUsesTheSharpTurnOnlyInGame3d) {
     p->targetSpeed = ToFixed(20);
     p->burstSpeed = 0;
     p->ChooseSkatingAnim();
-    bool sharp = p->anim.Playing(&Seq::TightLeft) || p->anim.Playing(&Seq::TightRight);
-    bool gentle = p->anim.Playing(&Seq::CrossLeft) || p->anim.Playing(&Seq::CrossRight);
+    bool sharp = p->anim.Playing(&Sequences::TightLeft) || p->anim.Playing(&Sequences::TightRight);
+    bool gentle = p->anim.Playing(&Sequences::CrossLeft) || p->anim.Playing(&Sequences::CrossRight);
     EXPECT_EQ(sharp, !Game2d());
     EXPECT_EQ(gentle, Game2d());
 }
@@ -207,13 +207,13 @@ TEST_P(ProfileDiff, QuickOneTimerByTheAngleOfThePass) {
     const Case cases[] = {{-342, 0}, {-341, 1}, {-129, 1}, {-128, 2}, {127, 2}, {128, 3}, {340, 3}, {341, 4}};
     for (const Case& c : cases) {
         p->flags = kSkaterNormal;
-        p->anim.Set(&Seq::Stand);
+        p->anim.Set(&Sequences::Stand);
         p->facing = Wrap(receive + sign * c.m);
         p->SetUpOneTimer(true);
         if (Game2d())
-            EXPECT_EQ(p->anim.sequence, &Seq::QuickOneTimers[c.sequence]) << c.m;
+            EXPECT_EQ(p->anim.sequence, &Sequences::QuickOneTimers[c.sequence]) << c.m;
         else
-            EXPECT_EQ(p->anim.sequence, &Seq::Receive) << c.m;
+            EXPECT_EQ(p->anim.sequence, &Sequences::Receive) << c.m;
     }
 }
 
@@ -230,13 +230,13 @@ TEST_P(ProfileDiff, StickCheckTurnsAQuarterAtOnceInTheSpriteGame) {
     ASSERT_TRUE(p->TryIntercept());
     // game2d reads the angle for the other hand.
     bool second = (p->Handed() != Game2d()) ? g > 0 : g < 0;
-    EXPECT_EQ(p->anim.sequence, second ? &Seq::SprawlRight : &Seq::SprawlLeft);
+    EXPECT_EQ(p->anim.sequence, second ? &Sequences::SprawlRight : &Sequences::SprawlLeft);
     int32_t o = p->Handed() ? -256 : 256;
     int32_t turned = Game2d() ? (second ? o : -o) : 0;
     EXPECT_EQ(p->facing, Wrap(line + 256 + turned));
     // At its end game3d turns the player round; game2d leaves him as he is.
     int32_t before = p->facing;
-    while (p->anim.Playing(&Seq::SprawlLeft) || p->anim.Playing(&Seq::SprawlRight))
+    while (p->anim.Playing(&Sequences::SprawlLeft) || p->anim.Playing(&Sequences::SprawlRight))
         p->anim.advance(&p->anim);
     EXPECT_EQ(p->facing, Game2d() ? before : Wrap(before + 512));
 }
@@ -245,19 +245,19 @@ TEST_P(ProfileDiff, AThrownPlayerTurnsRoundAsHeLandsOrAsHeGetsUp) {
     p->facing = p->heading3 = 100;
     p->fallTimer = 0;
     p->flags = kSkaterFalling;
-    p->anim.Set(&Seq::Falls[0]);
+    p->anim.Set(&Sequences::Falls[0]);
     p->anim.frameIndex = static_cast<int16_t>(p->anim.frameCount - 1);
     Skater::FallFrame(&p->anim);
     if (!Game2d()) {
         EXPECT_EQ(p->facing, 612);
-        EXPECT_EQ(p->anim.sequence, &Seq::GetUp);
+        EXPECT_EQ(p->anim.sequence, &Sequences::GetUp);
         return;
     }
     EXPECT_EQ(p->facing, 100);
-    ASSERT_EQ(p->anim.sequence, &Seq::GetUpTurning);
+    ASSERT_EQ(p->anim.sequence, &Sequences::GetUpTurning);
     EXPECT_EQ(p->anim.frameCount, 15);
-    EXPECT_EQ(Seq::GetUp.count, 13);
-    for (int i = 1; i < Seq::kGetUpTurnFrame; ++i)
+    EXPECT_EQ(Sequences::GetUp.count, 13);
+    for (int i = 1; i < Sequences::kGetUpTurnFrame; ++i)
         Skater::GetUpFrame(&p->anim);
     EXPECT_EQ(p->facing, 100);
     Skater::GetUpFrame(&p->anim);
@@ -270,7 +270,7 @@ TEST_P(ProfileDiff, ClimbingOverTheBoardsMirrorsBySide) {
         if (side > 0)
             p->scene->flags |= kSceneFlagMirrored;
         PlayMatch::Place(p, side * 5000, 0, 0);
-        p->anim.Set(&Seq::Climb);
+        p->anim.Set(&Sequences::Climb);
         Skater::EnterFromBench(p);
         bool mirrored = p->scene->flags & kSceneFlagMirrored;
         EXPECT_EQ(mirrored, Game2d() ? side < 0 : side > 0) << side;
@@ -282,7 +282,9 @@ TEST_P(ProfileDiff, ShotsReleaseAtTheirOwnFrames) {
         const MotionSequence* seq;
         int game3d, game2d;
     };
-    const Case cases[] = {{&Seq::WristForehand, 4, 2}, {&Seq::WristBackhand, 5, 2}, {&Seq::SlapRelease, 4, 3}};
+    const Case cases[] = {{&Sequences::WristForehand, 4, 2},
+                          {&Sequences::WristBackhand, 5, 2},
+                          {&Sequences::SlapRelease, 4, 3}};
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, 4000, 0);
         PlayMatch::GiveTo(p);
@@ -370,7 +372,7 @@ TEST_P(ProfileDiff, TheFaceoffDrawAndTheFightsWinner) {
     a->fightSubstate = kFightExchanging;
     b->fightSubstate = kFightDown;
     a->FightExchange();
-    EXPECT_EQ(a->anim.sequence, &Seq::Victory);
+    EXPECT_EQ(a->anim.sequence, &Sequences::Victory);
     EXPECT_EQ((a->flags & kSkaterFighting) != 0, !Game2d());
 }
 
@@ -434,12 +436,12 @@ TEST_P(ProfileDiff, TheGoalieLeavesTheIcedPuckByTheFrameOfHisHold) {
     for (const Case& c : cases) {
         g->flags = kSkaterPlayIcedPuck;
         g->substate = kSubstateGoalieIcing;
-        g->anim.SetAt(&Seq::GoalieIcing, c.frame);
+        g->anim.SetAt(&Sequences::GoalieIcing, c.frame);
         g->anim.framesPerTick = 40;
         Skater::GoalieStoppage(g);
         const bool leaves = c.leaves || !Game2d();
         EXPECT_EQ((g->flags & kSkaterPlayIcedPuck) == 0, leaves) << c.frame;
-        EXPECT_EQ(g->anim.Playing(&Seq::GoalieStance), leaves) << c.frame;
+        EXPECT_EQ(g->anim.Playing(&Sequences::GoalieStance), leaves) << c.frame;
         if (!leaves) {
             EXPECT_EQ(g->anim.frameIndex, c.frameAfter) << c.frame;
             EXPECT_EQ(g->anim.framesPerTick, c.rateAfter < 0 ? 40 : c.rateAfter) << c.frame;

@@ -80,9 +80,9 @@ void GetUp(Skater* s) {
     if (injured)
         s->flags |= kSkaterToBench; // the injured player leaves the ice
     if (s->IsGoalie())
-        s->anim.Set(&Seq::GoalieStance);
+        s->anim.Set(&Sequences::GoalieStance);
     else
-        s->anim.Set(&Seq::Stride);
+        s->anim.Set(&Sequences::Stride);
 }
 
 } // namespace
@@ -123,7 +123,7 @@ bool Skater::WantsToShoot() {
 }
 
 void Skater::StartSlapShot() {
-    StartShotState(this, &Seq::SlapWindup, kShotSlap);
+    StartShotState(this, &Sequences::SlapWindup, kShotSlap);
     aimOffset = AimOffsetOf(this);
     heading3 = ShotFacing(AngleToAttackedNet(this), aimOffset);
     action = kActionSkate;
@@ -138,7 +138,7 @@ int Skater::StartShotOrDump(Skater* s) {
 int Skater::StartDump(Skater* s) {
     if (!s->CarriesPuck())
         return SkateToTarget(s);
-    StartShotState(s, &Seq::SlapWindup, kShotDump);
+    StartShotState(s, &Sequences::SlapWindup, kShotDump);
     s->aimOffset = AimOffsetOf(s);
     s->heading3 = ShotFacing(AngleToAttackedNet(s), s->aimOffset);
     s->action = kActionSkate;
@@ -148,7 +148,7 @@ int Skater::StartDump(Skater* s) {
 int Skater::StartClear(Skater* s) {
     if (!s->CarriesPuck())
         return SkateToTarget(s);
-    StartShotState(s, &Seq::WristForehand, kShotClear);
+    StartShotState(s, &Sequences::WristForehand, kShotClear);
     s->aimOffset = 0;
     s->heading3 = s->AttacksPlusY() ? 256 : 768;
     s->action = kActionSkate;
@@ -188,11 +188,11 @@ void Skater::StartShot() {
     int32_t c = AngleDiff(b, facing);
     bool backhand = Handed() ? (c > -512 && c < -64) : (c > 64 && c < 512);
     if (backhand) {
-        StartShotState(this, &Seq::WristBackhand, isRim ? kShotRimBackhand : kShotWristBackhand);
+        StartShotState(this, &Sequences::WristBackhand, isRim ? kShotRimBackhand : kShotWristBackhand);
         aimOffset = offset;
         heading3 = Wrap(b + offset);
     } else {
-        StartShotState(this, &Seq::WristForehand, isRim ? kShotRimForehand : kShotWristForehand);
+        StartShotState(this, &Sequences::WristForehand, isRim ? kShotRimForehand : kShotWristForehand);
         aimOffset = 0;
         heading3 = Wrap(b);
     }
@@ -234,14 +234,14 @@ bool Skater::FindSlapPass(int sideBits) {
 
 int Skater::ShootHandler(Skater* s) {
     const ActorAnim& a = s->anim;
-    if (!a.Playing(&Seq::SlapWindup) && !a.Playing(&Seq::SlapRelease) && !a.Playing(&Seq::WristForehand) &&
-        !a.Playing(&Seq::WristBackhand)) {
+    if (!a.Playing(&Sequences::SlapWindup) && !a.Playing(&Sequences::SlapRelease) &&
+        !a.Playing(&Sequences::WristForehand) && !a.Playing(&Sequences::WristBackhand)) {
         s->flags &= ~kSkaterShooting;
         return 1;
     }
     s->shotTimer = static_cast<int16_t>(s->shotTimer + 34 * FrameTicks);
     if (s->shotTimer >= kShotAbandon) {
-        s->anim.Set(&Seq::Stride);
+        s->anim.Set(&Sequences::Stride);
         s->flags &= ~kSkaterShooting;
         return 1;
     }
@@ -264,7 +264,7 @@ int Skater::ShootHandler(Skater* s) {
         return 1;
     }
     s->heading3 = Wrap(AngleToAttackedNet(s) + s->aimOffset);
-    bool releasing = s->anim.Playing(&Seq::SlapRelease);
+    bool releasing = s->anim.Playing(&Sequences::SlapRelease);
     if (human) {
         if (pressed2 && s->CarriesPuck()) {
             int32_t d = PadDirectionAngle(pad);
@@ -276,7 +276,7 @@ int Skater::ShootHandler(Skater* s) {
         if (!held0) {
             s->shotTimer = std::min(s->shotTimer, kShotTimerCap);
             if (!releasing)
-                s->anim.Set(&Seq::SlapRelease);
+                s->anim.Set(&Sequences::SlapRelease);
         } else if (releasing && s->shotKind != kShotSlapPass && s->FindSlapPass(pad)) {
             s->shotKind = kShotSlapPass;
         }
@@ -300,10 +300,10 @@ int Skater::ShootHandler(Skater* s) {
             }
         }
         if (!blocked) {
-            s->anim.Set(&Seq::SlapRelease);
+            s->anim.Set(&Sequences::SlapRelease);
         } else if ((Rand() & 7) != 0 && s->FindSlapPass(0)) {
             s->shotKind = kShotSlapPass;
-            s->anim.Set(&Seq::SlapRelease);
+            s->anim.Set(&Sequences::SlapRelease);
         } else {
             s->TurnForShot();
         }
@@ -311,7 +311,7 @@ int Skater::ShootHandler(Skater* s) {
     }
     if (kind != kShotSlapPass) {
         if (static_cast<int32_t>(Rand() & 1023) + 409 < s->shotTimer)
-            s->anim.Set(&Seq::SlapRelease);
+            s->anim.Set(&Sequences::SlapRelease);
         else
             s->TurnForShot();
     }
@@ -406,9 +406,9 @@ void Skater::ReleaseShot() {
 void Skater::ShotFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     const MatchProfile& p = Profile();
-    int release = anim->Playing(&Seq::WristBackhand)  ? p.releaseFrameBackhand
-                  : anim->Playing(&Seq::SlapRelease) ? p.releaseFrameSlap
-                                                     : p.releaseFrameForehand;
+    int release = anim->Playing(&Sequences::WristBackhand) ? p.releaseFrameBackhand
+                  : anim->Playing(&Sequences::SlapRelease) ? p.releaseFrameSlap
+                                                           : p.releaseFrameForehand;
     if (anim->frameIndex + 1 < anim->frameCount) {
         ++anim->frameIndex;
         if (anim->frameIndex == release)
@@ -416,7 +416,7 @@ void Skater::ShotFrame(ActorAnim* anim) {
         return;
     }
     s->flags &= ~kSkaterShooting;
-    anim->Set(&Seq::Glide);
+    anim->Set(&Sequences::Glide);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -444,10 +444,10 @@ void Skater::SetUpOneTimer(bool scripted) {
         aimOffset = static_cast<int16_t>(a <= 0 ? 128 : -128);
         if (slapSide) {
             shotKind = kShotOneTimerForehand;
-            anim.Set(arrives > 19 ? &Seq::SlapWindup : &Seq::QuickWindup);
+            anim.Set(arrives > 19 ? &Sequences::SlapWindup : &Sequences::QuickWindup);
         } else {
             shotKind = kShotOneTimerBackhand;
-            anim.Set(&Seq::OneTimerBackhand);
+            anim.Set(&Sequences::OneTimerBackhand);
         }
         return;
     }
@@ -459,19 +459,19 @@ void Skater::SetUpOneTimer(bool scripted) {
         if (!Handed())
             m = -m;
         int i = m < -341 ? 0 : m < -128 ? 1 : m < 128 ? 2 : m < 341 ? 3 : 4;
-        anim.Set(&Seq::QuickOneTimers[i]);
+        anim.Set(&Sequences::QuickOneTimers[i]);
     } else {
-        anim.SetAt(&Seq::Receive, 8);
+        anim.SetAt(&Sequences::Receive, 8);
     }
     shotKind = kShotOneTimerReceive;
 }
 
 int Skater::OneTimer(Skater* s) {
     const ActorAnim& a = s->anim;
-    bool oneTimerAnim = a.Playing(&Seq::SlapWindup) || a.Playing(&Seq::QuickWindup) ||
-                        a.Playing(&Seq::OneTimerBackhand) || a.Playing(&Seq::Receive) ||
-                        SkaterAnims::IsOneOf(a.sequence, Seq::QuickOneTimers, 5) ||
-                        a.Playing(&Seq::SwingForehand) || a.Playing(&Seq::SwingBackhand);
+    bool oneTimerAnim = a.Playing(&Sequences::SlapWindup) || a.Playing(&Sequences::QuickWindup) ||
+                        a.Playing(&Sequences::OneTimerBackhand) || a.Playing(&Sequences::Receive) ||
+                        SkaterAnims::IsOneOf(a.sequence, Sequences::QuickOneTimers, 5) ||
+                        a.Playing(&Sequences::SwingForehand) || a.Playing(&Sequences::SwingBackhand);
     if (!oneTimerAnim) {
         s->flags &= ~kSkaterOneTimer;
         return 1;
@@ -489,13 +489,14 @@ int Skater::OneTimer(Skater* s) {
         }
         // The ticks the swing takes to meet the puck: two frames, more early in the wind-up.
         static constexpr int kSwingTable[8] = {6, 5, 4, 4, 3, 3, 2, 2};
-        int frames = Profile().swingWindupTable && s->anim.Playing(&Seq::SlapWindup)
+        int frames = Profile().swingWindupTable && s->anim.Playing(&Sequences::SlapWindup)
                          ? kSwingTable[s->anim.frameIndex & 7]
                          : 2;
         int32_t rate = std::max<int32_t>(s->anim.framesPerTick, 1);
         if (f < frames * 256 / rate || s->shotTimer > kShotTimerCap) {
             s->shotKind = kShotOneTimerSwing;
-            s->anim.Set(kind == kShotOneTimerBackhand ? &Seq::SwingBackhand : &Seq::SwingForehand);
+            s->anim.Set(kind == kShotOneTimerBackhand ? &Sequences::SwingBackhand
+                                                      : &Sequences::SwingForehand);
         }
         return 1;
     }
@@ -550,7 +551,7 @@ void Skater::OneTimerSwing(ActorAnim* anim) {
     if (anim->StepUnlessLast())
         return;
     s->flags &= ~kSkaterOneTimer;
-    anim->Set(&Seq::Glide);
+    anim->Set(&Sequences::Glide);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -569,7 +570,7 @@ void Skater::TryCheck() {
                     continue;
                 substate = kCheckFromBehind;
                 flags |= kSkaterCheckingRun;
-                anim.Set(&Seq::FromBehind);
+                anim.Set(&Sequences::FromBehind);
                 heading2 = heading3 = to.angle;
                 checkTarget = o;
                 targetSpeed = currentTopSpeed;
@@ -577,7 +578,7 @@ void Skater::TryCheck() {
             }
         }
     }
-    anim.Set(&Seq::Poke);
+    anim.Set(&Sequences::Poke);
     flags |= kSkaterPokeCheck;
     shotTimer = 0;
     burstSpeed = 0;
@@ -587,12 +588,12 @@ void Skater::TryCheck() {
 }
 
 int Skater::PokeCheck(Skater* s) {
-    if (!s->anim.Playing(&Seq::Poke) && !s->anim.Playing(&Seq::PokeRecover)) {
+    if (!s->anim.Playing(&Sequences::Poke) && !s->anim.Playing(&Sequences::PokeRecover)) {
         s->flags &= ~(kSkaterCheckingRun | kSkaterPokeCheck);
         return 1;
     }
     s->shotTimer = static_cast<int16_t>(std::min<int32_t>(s->shotTimer + 34 * FrameTicks, 32767));
-    bool reaching = s->anim.Playing(&Seq::Poke);
+    bool reaching = s->anim.Playing(&Sequences::Poke);
     ControllerReading r;
     if (s->controller && s->ReadController(&r)) {
         int32_t d = PadDirectionAngle(PadToRinkDirection(r));
@@ -606,15 +607,15 @@ int Skater::PokeCheck(Skater* s) {
                 s->backwards = false;
         }
         if (reaching && !(r.held & (1u << 6)))
-            s->anim.Set(&Seq::PokeRecover);
+            s->anim.Set(&Sequences::PokeRecover);
     } else if (g_Puck) {
         Polar to = PolarTo(s, g_Puck);
         if (reaching && (s->shotTimer > 1024 || to.Whole() > 800 || s->CarriesPuck()))
-            s->anim.Set(&Seq::PokeRecover);
+            s->anim.Set(&Sequences::PokeRecover);
         else
             s->heading3 = to.angle;
     }
-    if (s->anim.Playing(&Seq::Poke) && s->anim.frameIndex >= 1 && s->anim.frameIndex <= 6)
+    if (s->anim.Playing(&Sequences::Poke) && s->anim.frameIndex >= 1 && s->anim.frameIndex <= 6)
         s->PokeCheckHit(false);
     return 1;
 }
@@ -672,10 +673,10 @@ void Skater::PokeFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast())
         return;
-    if (anim->Playing(&Seq::Poke))
+    if (anim->Playing(&Sequences::Poke))
         return; // the reach is held until the poke ends
     s->flags &= ~(kSkaterCheckingRun | kSkaterPokeCheck);
-    anim->Set(s->IsGoalie() ? &Seq::GoalieStance : &Seq::Stride);
+    anim->Set(s->IsGoalie() ? &Sequences::GoalieStance : &Sequences::Stride);
 }
 
 bool Skater::TryHook() {
@@ -700,7 +701,7 @@ bool Skater::TryHook() {
         return false;
     heading3 = bestTo.angle;
     checkTarget = best;
-    anim.Set(&Seq::HookReach);
+    anim.Set(&Sequences::HookReach);
     burstSpeed = 0;
     flags |= kSkaterStickCheck;
     targetSpeed = 0;
@@ -712,8 +713,9 @@ bool Skater::TryHook() {
 
 int Skater::StickCheck(Skater* s) {
     const ActorAnim& a = s->anim;
-    bool stickAnim = a.Playing(&Seq::HookReach) || a.Playing(&Seq::HookHold) || a.Playing(&Seq::HookRelease) ||
-                     a.Playing(&Seq::Block) || a.Playing(&Seq::SprawlLeft) || a.Playing(&Seq::SprawlRight);
+    bool stickAnim = a.Playing(&Sequences::HookReach) || a.Playing(&Sequences::HookHold) ||
+                     a.Playing(&Sequences::HookRelease) || a.Playing(&Sequences::Block) ||
+                     a.Playing(&Sequences::SprawlLeft) || a.Playing(&Sequences::SprawlRight);
     if (!stickAnim) {
         // Its motion was cut short: the check is over.
         s->flags &= ~kSkaterStickCheck;
@@ -721,7 +723,7 @@ int Skater::StickCheck(Skater* s) {
         return 1;
     }
     if (s->substate == kSubstateHook) {
-        if (!s->anim.Playing(&Seq::HookHold))
+        if (!s->anim.Playing(&Sequences::HookHold))
             return 1;
         bool keep = s->HoldOpponent();
         ControllerReading r;
@@ -736,12 +738,12 @@ int Skater::StickCheck(Skater* s) {
             keep = s->rating66 + 350 >= static_cast<int32_t>(Rand() & 511);
         }
         if (!keep)
-            s->anim.Set(&Seq::HookRelease);
+            s->anim.Set(&Sequences::HookRelease);
         return 1;
     }
     if (s->recovery != 0 || !g_Puck)
         return 1;
-    bool sweep = s->anim.Playing(&Seq::SprawlLeft) || s->anim.Playing(&Seq::SprawlRight);
+    bool sweep = s->anim.Playing(&Sequences::SprawlLeft) || s->anim.Playing(&Sequences::SprawlRight);
     Polar to = PolarTo(s, g_Puck);
     bool reaches;
     if (sweep) {
@@ -800,27 +802,27 @@ void Skater::HookFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast())
         return;
-    if (anim->Playing(&Seq::HookReach)) {
-        anim->Set(&Seq::HookHold);
+    if (anim->Playing(&Sequences::HookReach)) {
+        anim->Set(&Sequences::HookHold);
         return;
     }
     s->flags &= ~kSkaterStickCheck;
     s->substate = 0;
     s->checkTarget = nullptr;
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }
 
 void Skater::StickCheckEnd(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast())
         return;
-    if ((anim->Playing(&Seq::SprawlLeft) || anim->Playing(&Seq::SprawlRight)) &&
+    if ((anim->Playing(&Sequences::SprawlLeft) || anim->Playing(&Sequences::SprawlRight)) &&
         !Profile().stickCheckQuarterTurn) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
     }
     s->flags &= ~kSkaterStickCheck;
     s->substate = 0;
-    anim->Set(&Seq::Stride);
+    anim->Set(&Sequences::Stride);
 }
 
 bool Skater::LookForHit() {
@@ -869,12 +871,12 @@ int Skater::Fall(Skater* s) {
     s->spinAngle = (s->spinAngle + s->spinRate) & 0x3FFFFFF;
     s->facing = s->heading3 = (s->spinAngle >> 16) & 1023;
     s->spinRate = s->spinRate / 256 * 244;
-    bool twoFalls = s->anim.Playing(&Seq::Falls[0]) || s->anim.Playing(&Seq::Falls[1]);
+    bool twoFalls = s->anim.Playing(&Sequences::Falls[0]) || s->anim.Playing(&Sequences::Falls[1]);
     int32_t wy = Abs(WholeUnits(s->y));
     if (!s->IsGoalie() && !(s->flags & kSkaterInjured) && twoFalls && s->anim.frameIndex < 3 &&
         WholeUnits(s->x) < -4204 && wy >= 800 && wy <= 2600) {
-        bool left = s->anim.Playing(&Seq::Falls[0]);
-        s->anim.Set(left ? &Seq::BenchFallLeft : &Seq::BenchFallRight);
+        bool left = s->anim.Playing(&Sequences::Falls[0]);
+        s->anim.Set(left ? &Sequences::BenchFallLeft : &Sequences::BenchFallRight);
         s->facing = s->heading3 = left ? 512 : 0;
         s->MirrorAtBench(true);
     }
@@ -883,8 +885,9 @@ int Skater::Fall(Skater* s) {
         return 1;
     auto pressed = [&](int button) { return (r.pressed & (1u << (6 + button))) != 0; };
     if (s->CarriesPuck()) {
-        bool staggered = s->anim.Playing(&Seq::LightStumble) || s->anim.Playing(&Seq::HardStagger) ||
-                         SkaterAnims::IsOneOf(s->anim.sequence, Seq::GoalieFalls, 2);
+        bool staggered = s->anim.Playing(&Sequences::LightStumble) ||
+                         s->anim.Playing(&Sequences::HardStagger) ||
+                         SkaterAnims::IsOneOf(s->anim.sequence, Sequences::GoalieFalls, 2);
         if (staggered && (pressed(2) || pressed(4))) {
             int32_t d = PadDirectionAngle(PadToRinkDirection(r));
             if (d >= 0)
@@ -927,38 +930,38 @@ void Skater::FallFrame(ActorAnim* anim) {
         return;
     // The thrown falls leave the player facing the other way, the fight's last one a quarter turn round.
     // game2d turns a thrown player round later, while he gets up, and has no quarter turn.
-    bool thrown = anim->Playing(&Seq::Falls[0]) || anim->Playing(&Seq::Falls[1]);
+    bool thrown = anim->Playing(&Sequences::Falls[0]) || anim->Playing(&Sequences::Falls[1]);
     bool turnOnGetUp = false;
     if (Profile().getUpTurnsRound) {
         turnOnGetUp = thrown;
     } else if (thrown) {
         s->facing = s->heading3 = Wrap(s->facing + 512);
         s->spinAngle = s->facing << 16;
-    } else if (anim->Playing(&Seq::FightFalls[2])) {
+    } else if (anim->Playing(&Sequences::FightFalls[2])) {
         s->facing = s->heading3 = Wrap(s->facing + (s->Handed() ? -256 : 256));
         s->spinAngle = s->facing << 16;
     }
     if (s->flags & kSkaterInjured)
-        anim->Set(turnOnGetUp ? &Seq::InjuredDownTurning : &Seq::InjuredDown);
+        anim->Set(turnOnGetUp ? &Sequences::InjuredDownTurning : &Sequences::InjuredDown);
     else if (s->fallTimer > 0)
-        anim->Set(turnOnGetUp ? &Seq::DownTurning : &Seq::Down);
+        anim->Set(turnOnGetUp ? &Sequences::DownTurning : &Sequences::Down);
     else if (s->IsGoalie())
         GetUp(s);
     else
-        anim->Set(turnOnGetUp ? &Seq::GetUpTurning : &Seq::GetUp);
+        anim->Set(turnOnGetUp ? &Sequences::GetUpTurning : &Sequences::GetUp);
 }
 
 void Skater::DownFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
-    bool turning = anim->Playing(&Seq::InjuredDownTurning) || anim->Playing(&Seq::DownTurning);
-    if (anim->Playing(&Seq::InjuredDown) || anim->Playing(&Seq::InjuredDownTurning)) {
+    bool turning = anim->Playing(&Sequences::InjuredDownTurning) || anim->Playing(&Sequences::DownTurning);
+    if (anim->Playing(&Sequences::InjuredDown) || anim->Playing(&Sequences::InjuredDownTurning)) {
         ActorAnim::AdvanceOnly(anim);
         if (s->fallTimer <= 1024) {
             if (!s->injuryRecorded) {
                 s->injuryRecorded = true;
                 RecordInjury(s->side, s->rosterIndex, s->injuryKind);
             }
-            anim->Set(turning ? &Seq::InjuredGetUpTurning : &Seq::InjuredGetUp);
+            anim->Set(turning ? &Sequences::InjuredGetUpTurning : &Sequences::InjuredGetUp);
         }
         return;
     }
@@ -966,15 +969,15 @@ void Skater::DownFrame(ActorAnim* anim) {
         if (s->IsGoalie())
             GetUp(s);
         else
-            anim->Set(turning ? &Seq::GetUpTurning : &Seq::GetUp);
+            anim->Set(turning ? &Sequences::GetUpTurning : &Sequences::GetUp);
     }
 }
 
 void Skater::GetUpFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast()) {
-        if (anim->frameIndex == Seq::kGetUpTurnFrame &&
-            (anim->Playing(&Seq::GetUpTurning) || anim->Playing(&Seq::InjuredGetUpTurning))) {
+        if (anim->frameIndex == Sequences::kGetUpTurnFrame &&
+            (anim->Playing(&Sequences::GetUpTurning) || anim->Playing(&Sequences::InjuredGetUpTurning))) {
             s->facing = s->heading3 = Wrap(s->facing + 512);
             s->spinAngle = s->facing << 16;
         }
@@ -987,8 +990,8 @@ void Skater::StaggerFrame(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     if (anim->StepUnlessLast())
         return;
-    if (anim->Playing(&Seq::LightStumble) && s->spinRate > kFixedOne && (Tick(s) & 1)) {
-        anim->Set(&Seq::HardStagger);
+    if (anim->Playing(&Sequences::LightStumble) && s->spinRate > kFixedOne && (Tick(s) & 1)) {
+        anim->Set(&Sequences::HardStagger);
         return;
     }
     GetUp(s);

@@ -85,11 +85,11 @@ TEST_F(Shots, ForehandOrBackhandByTheFacing) {
         int16_t offset;
     };
     const Case cases[] = {
-        {true, 300, kShotWristForehand, &Seq::WristForehand, 0},
-        {true, -300, kShotWristBackhand, &Seq::WristBackhand, -170},
-        {false, -300, kShotWristForehand, &Seq::WristForehand, 0},
-        {false, 300, kShotWristBackhand, &Seq::WristBackhand, 170},
-        {false, 20, kShotWristForehand, &Seq::WristForehand, 0},
+        {true, 300, kShotWristForehand, &Sequences::WristForehand, 0},
+        {true, -300, kShotWristBackhand, &Sequences::WristBackhand, -170},
+        {false, -300, kShotWristForehand, &Sequences::WristForehand, 0},
+        {false, 300, kShotWristBackhand, &Sequences::WristBackhand, 170},
+        {false, 20, kShotWristForehand, &Sequences::WristForehand, 0},
     };
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, 6000, 256);
@@ -119,7 +119,7 @@ TEST_F(Shots, AHumanHoldingTheWindUpTooLongLosesTheShot) {
     // 1844 counts of 34 a tick.
     EXPECT_EQ(frames, (1844 + 33) / 34);
     EXPECT_TRUE(p->CarriesPuck());
-    EXPECT_EQ(p->anim.sequence, &Seq::Stride);
+    EXPECT_EQ(p->anim.sequence, &Sequences::Stride);
 }
 
 TEST_F(Shots, AnEmptyNetIsShotAtFromPastTheCentreLine) {
@@ -149,7 +149,7 @@ TEST_F(Shots, APokeWithinReachKnocksThePuckLoose) {
         carrier->recovery = 0;
         PlayMatch::Place(p, 0, 0, 256);
         p->recovery = 0;
-        p->anim.SetAt(&Seq::Poke, 3); // the full reach
+        p->anim.SetAt(&Sequences::Poke, 3); // the full reach
         uint32_t g = (PeekRandom(0) & 63) + 99;
         bool keeps = (PeekRandom(1) & 255) + 20 >= g;
         bool squirts = (PeekRandom(2) & 31) < 9;
@@ -174,7 +174,7 @@ TEST_F(Shots, APokeWithinReachKnocksThePuckLoose) {
     PlayMatch::Place(carrier, 0, 1500, 768);
     PlayMatch::GiveTo(carrier);
     PlayMatch::Place(p, 0, 0, 256);
-    p->anim.SetAt(&Seq::Poke, 3);
+    p->anim.SetAt(&Sequences::Poke, 3);
     uint32_t next = PeekRandom();
     p->PokeCheckHit(false);
     EXPECT_EQ(g_Puck->carrier, carrier);

@@ -94,11 +94,11 @@ Skater::Skater(RosterEntry* e, int s, Team* t, int teamSlot, int r, bool fromPlu
 
     if (IsGoalie()) {
         locomotion = GoalieLocomotion;
-        anim.Bind(&Seq::GoalieStance);
+        anim.Bind(&Sequences::GoalieStance);
     } else {
         locomotion = SkateLocomotion;
         flags |= kSkaterOverBoards;
-        anim.Bind(&Seq::Stride);
+        anim.Bind(&Sequences::Stride);
         if (x > 0) {
             SetHeading(512);
             if (scene)
@@ -360,7 +360,7 @@ void Skater::BounceOffBoards() {
         if (g > 256)
             g = 512 - g;
         int level = WholeUnits(speed) + 100 + g / 2;
-        if (anim.Playing(Seq::HardCheckFall))
+        if (anim.Playing(Sequences::HardCheckFall))
             ReportPlayerIntoBoards(x, y, level);
         else
             ReportPlayerOffBoards(x, y, level);

@@ -9,7 +9,7 @@
 
 #include "match/motion_tables.h"
 
-namespace Seq {
+namespace Sequences {
 // Skating.
 extern MotionSequence Stand, Ready, Stride, Sprint, Glide;
 extern MotionSequence CrossLeft, CrossRight, TightLeft, TightRight, StopLeft, StopRight;
@@ -47,7 +47,7 @@ extern MotionSequence GoalieStance, GoalieStride, GoalieShuffle, GoalieSideShuff
     GoaliePoke, GoalieCharge, GoalieCover, GoalieCovered, GoaliePass, GoalieIcing, GoalieDejected,
     GoalieFalls[2], GoalieLowFall;
 extern MotionSequence GoalieSaves[12];
-} // namespace Seq
+} // namespace Sequences
 
 namespace SkaterAnims {
 // game3d's frame tables of every sequence above, from its skater art's motions (called by BuildGame3d).

@@ -83,8 +83,8 @@ OutlineHit FirstOutlineHit(OutlinePoint a, OutlinePoint b) {
 }
 
 bool Turning(const ActorAnim& anim) {
-    return anim.Playing(&Seq::CrossLeft) || anim.Playing(&Seq::CrossRight) || anim.Playing(&Seq::TightLeft) ||
-           anim.Playing(&Seq::TightRight);
+    return anim.Playing(&Sequences::CrossLeft) || anim.Playing(&Sequences::CrossRight) ||
+           anim.Playing(&Sequences::TightLeft) || anim.Playing(&Sequences::TightRight);
 }
 
 // The sequence to one side: the first for a turn towards a positive angle with the handedness flag clear
@@ -116,9 +116,9 @@ void Skater::SkateLocomotion(Skater* s, int ticks) {
             }
             s->heading = s->heading2;
             s->speed = 0;
-            bool left = s->anim.Playing(&Seq::StopLeft);
-            if (left || s->anim.Playing(&Seq::StopRight)) {
-                s->anim.SetAt(&Seq::Stride, left ? 8 : 0);
+            bool left = s->anim.Playing(&Sequences::StopLeft);
+            if (left || s->anim.Playing(&Sequences::StopRight)) {
+                s->anim.SetAt(&Sequences::Stride, left ? 8 : 0);
                 int32_t side = (left != s->Handed()) ? 170 : -170;
                 s->facing = Wrap(s->heading2 + side);
                 s->MoveTicks(ticks);
@@ -315,12 +315,12 @@ void Skater::HoldBlueLine() {
 void Skater::StartTurnaround(int32_t toward) {
     backwards = true;
     int32_t d = AngleDiff(facing, toward);
-    anim.Set(d < 0 ? &Seq::TurnRight : &Seq::TurnLeft);
+    anim.Set(d < 0 ? &Sequences::TurnRight : &Sequences::TurnLeft);
     heading3 = Wrap(toward);
 }
 
 bool Skater::InTurnaround() const {
-    return (anim.Playing(&Seq::TurnLeft) || anim.Playing(&Seq::TurnRight)) && !anim.finished;
+    return (anim.Playing(&Sequences::TurnLeft) || anim.Playing(&Sequences::TurnRight)) && !anim.finished;
 }
 
 uint16_t Skater::BackwardFacing() {
@@ -343,14 +343,15 @@ int Skater::HoldPosition(Skater* s) {
         Stop(s);
         if (g_Puck)
             FaceAt(s, g_Puck->x, g_Puck->y);
-        s->anim.Set(&Seq::Ready);
+        s->anim.Set(&Sequences::Ready);
     } else if (s->backwards) {
         if (!s->InTurnaround())
-            s->anim.Set(&Seq::BackStop);
+            s->anim.Set(&Sequences::BackStop);
         s->targetSpeed = 0;
     } else {
         s->heading2 = Wrap(s->heading + 512);
-        s->anim.Set(BySide(s, AngleDiff(s->heading, s->heading2), &Seq::StopLeft, &Seq::StopRight));
+        s->anim.Set(
+            BySide(s, AngleDiff(s->heading, s->heading2), &Sequences::StopLeft, &Sequences::StopRight));
     }
     return 1;
 }
@@ -453,40 +454,43 @@ void Skater::ChooseSkatingAnim() {
         if (InTurnaround())
             return;
         if (targetSpeed > 0 && targetSpeed >= speed) {
-            anim.Set(AngleApart(heading, heading2) >= kReversalAngle ? &Seq::BackStop : &Seq::BackStride);
+            anim.Set(AngleApart(heading, heading2) >= kReversalAngle ? &Sequences::BackStop
+                                                                     : &Sequences::BackStride);
         } else {
-            anim.Set(speed < p.backwardStandSpeed ? &Seq::Stand : &Seq::BackStop);
+            anim.Set(speed < p.backwardStandSpeed ? &Sequences::Stand : &Sequences::BackStop);
         }
         return;
     }
     int32_t a = AngleDiff(heading, heading2);
     if (Abs(a) >= kReversalAngle) {
-        if (anim.Playing(&Seq::StopLeft) || anim.Playing(&Seq::StopRight))
+        if (anim.Playing(&Sequences::StopLeft) || anim.Playing(&Sequences::StopRight))
             return;
         if (speed > p.hardTurnSpeed && AngleApart(facing, heading2) > 256)
-            anim.Set(BySide(this, a, &Seq::StopLeft, &Seq::StopRight));
+            anim.Set(BySide(this, a, &Sequences::StopLeft, &Sequences::StopRight));
         else
-            anim.Set(&Seq::Stride);
+            anim.Set(&Sequences::Stride);
         return;
     }
     if (targetSpeed <= 0) {
         if (p.leanPose)
             PoseStep(&pose, &poseSpeed, pose, 0, 9830);
-        anim.Set(&Seq::Stand);
+        anim.Set(&Sequences::Stand);
         return;
     }
     if (currentTopSpeed == topSpeed / 2) {
-        anim.Set(&Seq::Glide);
+        anim.Set(&Sequences::Glide);
         return;
     }
     if (Abs(a) < 42 || (Abs(a) < 170 && !Turning(anim))) {
-        anim.Set(burstSpeed > 0 ? &Seq::Sprint : &Seq::Stride);
+        anim.Set(burstSpeed > 0 ? &Sequences::Sprint : &Sequences::Stride);
         return;
     }
-    bool tight = p.sharpTurnSequences &&
-                 (Abs(a) >= 247 || ((anim.Playing(&Seq::TightLeft) || anim.Playing(&Seq::TightRight)) && Abs(a) >= 64));
+    bool tight =
+        p.sharpTurnSequences &&
+        (Abs(a) >= 247 ||
+         ((anim.Playing(&Sequences::TightLeft) || anim.Playing(&Sequences::TightRight)) && Abs(a) >= 64));
     if (tight)
-        anim.Set(BySide(this, a, &Seq::TightLeft, &Seq::TightRight));
+        anim.Set(BySide(this, a, &Sequences::TightLeft, &Sequences::TightRight));
     else
-        anim.Set(BySide(this, a, &Seq::CrossLeft, &Seq::CrossRight));
+        anim.Set(BySide(this, a, &Sequences::CrossLeft, &Sequences::CrossRight));
 }

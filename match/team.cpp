@@ -1173,7 +1173,7 @@ void Team::Celebrate(bool longCelebration) {
                 if (Profile().puckAsCup && g_Puck) {
                     if (p->flags & kSkaterShooting) {
                         p->flags &= ~kSkaterShooting;
-                        p->anim.Set(&Seq::Glide);
+                        p->anim.Set(&Sequences::Glide);
                     }
                     g_Puck->SetCarrier(nullptr, nullptr);
                     g_Puck->SetCarrier(p, this);

@@ -47,8 +47,8 @@ int AttractMode() {
 } // namespace
 
 void InstallMatchInputs(uint32_t (*playingPasses)()) {
-    InputPlayingPasses = playingPasses;
-    InputAttractMode = AttractMode;
+    g_InputPlayingPasses = playingPasses;
+    g_InputAttractMode = AttractMode;
     g_LineChangeKeyDown = LineChangeKeyOfKeyboard;
     g_ReadControllerInputs = ReadControllerOfManager;
 }

@@ -46,21 +46,21 @@ public:
     }
 };
 
-GameSceneFiles gameFiles;
-SceneFiles* current = &gameFiles;
+GameSceneFiles s_gameFiles;
+SceneFiles* s_current = &s_gameFiles;
 
 } // namespace
 
 SceneFiles& CurrentSceneFiles() {
-    return *current;
+    return *s_current;
 }
 
 SceneFiles* SetSceneFiles(SceneFiles* files) {
-    SceneFiles* previous = current;
-    current = files ? files : &gameFiles;
+    SceneFiles* previous = s_current;
+    s_current = files ? files : &s_gameFiles;
     return previous;
 }
 
 bool LoadSceneFile(const std::string& name, SceneBytes* bytes) {
-    return current->Read(name, bytes, nullptr);
+    return s_current->Read(name, bytes, nullptr);
 }

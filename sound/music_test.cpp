@@ -33,7 +33,7 @@ protected:
         dsm::reset_machine();
         StartSoundTestServices();
         GameTickCount = 0;
-        SoundVoiceUpdate = 1;
+        g_SoundVoiceUpdate = 1;
         folder = fs::temp_directory_path() /
                  ("music_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);

@@ -350,7 +350,7 @@ std::atomic<int32_t> s_updating{0}; // the update flag: a call that finds it set
 void UpdateSound() {
     if (s_updating.exchange(1))
         return;
-    if (g_BankReady.load() && SoundVoiceUpdate.load()) {
+    if (g_BankReady.load() && g_SoundVoiceUpdate.load()) {
         SoundDriverState& d = g_SoundDriver;
         if (d.firstDriver)
             d.firstDriver->Update();

@@ -45,7 +45,7 @@ protected:
         g_SoundDriver.firstDriver = driver;
         g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 32;
         g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(32);
-        SoundVoiceUpdate = 1;
+        g_SoundVoiceUpdate = 1;
     }
     void TearDown() override {
         g_BankReady = 0;
@@ -169,7 +169,7 @@ TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
     EXPECT_TRUE(recorder.played.empty());
 
     // Nothing is serviced while no bank is ready.
-    SoundVoiceUpdate = 1;
+    g_SoundVoiceUpdate = 1;
     g_BankReady = 0;
     UpdateSound();
     EXPECT_EQ(recorder.updates, 0);

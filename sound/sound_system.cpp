@@ -15,7 +15,7 @@
 #include "sound/sound_scripts.h"
 
 HWND g_SoundWindow = nullptr;
-std::atomic<uint8_t> SoundVoiceUpdate{0};
+std::atomic<uint8_t> g_SoundVoiceUpdate{0};
 SoundDriverState g_SoundDriver;
 
 namespace {

@@ -33,7 +33,7 @@ const char* SoundDirectory(SoundDir which);
 // Written by the game before SoundInit: its window (the cooperative window) and the voice-update switch
 // (UpdateSound does nothing while it is 0).
 extern HWND g_SoundWindow;
-extern std::atomic<uint8_t> SoundVoiceUpdate;
+extern std::atomic<uint8_t> g_SoundVoiceUpdate;
 
 // 0 when the audio driver started (every sound event is accepted from then on); 1 when no DirectSound object
 // could be created; -1 when the cooperative level or a voice driver's start was refused; -2 when the

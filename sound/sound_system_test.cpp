@@ -31,7 +31,7 @@ protected:
         shim::clock::use_manual(0);
         dsm::reset_machine();
         StartSoundTestServices();
-        SoundVoiceUpdate = 1;
+        g_SoundVoiceUpdate = 1;
         folder = std::filesystem::temp_directory_path() /
                  ("sound_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);

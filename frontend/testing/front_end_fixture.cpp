@@ -213,12 +213,12 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     frames = 0;
     script.clear();
     scriptDevice = 0;
-    FrontEndMilliseconds = ManualClock;
-    FrontEndPollControllers = ScriptedPoll;
+    g_FrontEndMilliseconds = ManualClock;
+    g_FrontEndPollControllers = ScriptedPoll;
 }
 
 FrontEndFixture::~FrontEndFixture() {
-    FrontEndMilliseconds = FrontEndRealClock;
+    g_FrontEndMilliseconds = FrontEndRealClock;
     g_BackSurface2D = g_PrimarySurface2D = nullptr;
     if (back)
         back->Release();

@@ -147,7 +147,7 @@ TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     EXPECT_EQ(maps.find("libgtk"), std::string::npos);
     EXPECT_FALSE(shim::sdl::in_process());
     EXPECT_FALSE(shim::freetype::in_process());
-    EXPECT_FALSE(shim::gtk::loaded());
+    EXPECT_FALSE(shim::gtk::in_process());
 
     IDirectDrawSurface* back = nullptr;
     DDSCAPS caps{DDSCAPS_BACKBUFFER};

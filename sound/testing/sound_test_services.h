@@ -25,7 +25,7 @@ inline void StartInstalledSoundServices(const std::string& install) {
     shim::clock::use_manual(0);
     shim::dsound::reset_machine();
     StartSoundTestServices();
-    SoundVoiceUpdate = 1;
+    g_SoundVoiceUpdate = 1;
     SetAudioDriverDir(install.c_str());
     SetSoundEffectsDir((install + "sound/data/").c_str());
 }

@@ -365,14 +365,45 @@ void make_parents(const std::string& path) {
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
-// Applies a change to the registry and writes it whole, under a lock shared with other programs. The change
-// sees the file's latest contents. Called with registry_lock held.
+// The lock that programs changing the same registry share: a file beside it that exists only while one of
+// them writes. The holder removes it when done, so a program that was waiting on the removed file locks the
+// file now at the path instead, and two programs never hold it at once. -1 when no lock can be had (a folder
+// that cannot be written, a file system without locks): the change is then written as a lone program would.
+int lock_registry(const std::string& lock_path) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        int locked;
+        while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            close(fd);
+            return -1;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(lock_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+void unlock_registry(const std::string& lock_path, int fd) {
+    if (fd < 0)
+        return;
+    unlink(lock_path.c_str());
+    close(fd);
+}
+
+// Applies a change to the registry and writes it whole, under the lock shared with other programs. The
+// change sees the file's latest contents. Called with registry_lock held.
 template <class Change> LONG change_registry(Change&& change) {
     const std::string path = registry_file();
     make_parents(path);
-    const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock >= 0)
-        flock(lock, LOCK_EX);
+    const std::string lock_path = path + ".lock";
+    const int lock = lock_registry(lock_path);
     LONG result = ERROR_SUCCESS;
     Keys& keys = current_keys();
     Keys updated = keys;
@@ -417,8 +448,7 @@ template <class Change> LONG change_registry(Change&& change) {
             result = ERROR_BADDB;
         }
     }
-    if (lock >= 0)
-        close(lock);
+    unlock_registry(lock_path, lock);
     return result;
 }
 

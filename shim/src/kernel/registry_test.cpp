@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -182,7 +184,7 @@ TEST_F(RegistryTest, ADamagedFileGivesWhatCanBeReadAndIsKeptAsideBeforeAWrite) {
     EXPECT_EQ(tree_.read("config/frostline/registry.txt.damaged"), damaged);
     for (const auto& entry : std::filesystem::directory_iterator(tree_.path("config/frostline"))) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.lock" || name == "registry.txt.damaged")
+        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.damaged")
             << name;
     }
 }
@@ -245,6 +247,40 @@ TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {
     EXPECT_NE(file().find("value Extra=sz:%00"), std::string::npos);
     EXPECT_EQ(file().find("SetupBitflag"), std::string::npos);
     RegCloseKey(key);
+}
+
+// Programs writing at once each rewrite the whole file from what they read, so without the shared lock one
+// would write over another's value. The lock's file is gone once they are done, and a stale one left by an
+// earlier run is taken and cleared like any other.
+TEST_F(RegistryTest, ProgramsWritingAtOnceKeepEveryValueAndLeaveNoLockBehind) {
+    tree_.file("config/frostline/registry.txt.lock", "");
+    constexpr int kPrograms = 3;
+    constexpr int kValues = 30;
+    pid_t programs[kPrograms];
+    for (int p = 0; p < kPrograms; ++p) {
+        programs[p] = fork();
+        ASSERT_GE(programs[p], 0);
+        if (programs[p] == 0) {
+            HKEY key = nullptr;
+            int failures = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr) != ERROR_SUCCESS;
+            for (DWORD v = 0; v < kValues; ++v) {
+                const std::string name = "p" + std::to_string(p) + "v" + std::to_string(v);
+                failures += RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+                                           4) != ERROR_SUCCESS;
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t program : programs) {
+        int status = 0;
+        ASSERT_EQ(waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kPrograms; ++p)
+        for (DWORD v = 0; v < kValues; ++v)
+            EXPECT_EQ(query_dword(kProductKey, ("p" + std::to_string(p) + "v" + std::to_string(v)).c_str()), v);
+    EXPECT_FALSE(std::filesystem::exists(tree_.path("config/frostline/registry.txt.lock")));
 }
 
 TEST_F(RegistryTest, InjectedFaults) {

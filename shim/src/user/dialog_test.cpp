@@ -376,9 +376,9 @@ TEST_F(Dialogs, TheToolkitLoadsOnlyWhenADisplayedDialogNeedsIt) {
     Answers("messagebox | * | OK\n");
     EXPECT_EQ(MessageBoxA(nullptr, "Text", "Caption", MB_OKCANCEL), IDOK);
     EXPECT_EQ(SHBrowseForFolderA(nullptr), nullptr);
-    EXPECT_FALSE(shim::gtk::loaded());
+    EXPECT_FALSE(shim::gtk::in_process());
     ASSERT_TRUE(shim::gtk::load());
-    EXPECT_TRUE(shim::gtk::loaded());
+    EXPECT_TRUE(shim::gtk::in_process());
 }
 
 } // namespace

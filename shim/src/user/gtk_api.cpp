@@ -22,7 +22,7 @@ bool load() {
     return s_library.load();
 }
 
-bool loaded() {
+bool in_process() {
     return s_library.in_process();
 }
 

@@ -115,8 +115,8 @@ extern Api api;
 // Loads the toolkit once; false, with a line on standard error, when it is not installed or lacks a function.
 bool load();
 
-// Whether the toolkit is in the process (a test's check that nothing loaded it early).
-bool loaded();
+// Whether the toolkit is mapped in the process (a test's check that nothing loaded it early).
+bool in_process();
 
 } // namespace shim::gtk
 

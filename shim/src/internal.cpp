@@ -1,3 +1,6 @@
+// The services the parts of the stand-in share (internal.h): settings, names compared as the system
+// compares them, the run mode, reports of what is not carried out, and the end signals.
+
 #include "internal.h"
 #include "shim/machine/desktop.h"
 
