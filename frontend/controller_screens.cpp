@@ -9,6 +9,7 @@
 #include "frontend/text_table.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
+#include "match/team_codes.h"
 
 int16_t ControllerSelect::homeCount = 0;
 int16_t ControllerSelect::awayCount = 0;
@@ -27,7 +28,7 @@ constexpr int kSelectBitmapIds[56] = {
     34, 33, 32, 31, 30, 29, 10, 9,  8,  7,  6,  5,  16, 15, 14, 13, 12, 11, 40, 39, 38, 37, 36, 35,
     46, 45, 44, 43, 42, 41, 22, 21, 20, 19, 18, 17, 28, 27, 26, 25, 24, 23, 52, 51, 50, 49, 48, 47};
 // The emblem of teams 0-45 is the picture named by the text of these ids.
-constexpr int kEmblemIds[46] = {110, 109, 108, 106, 107, 105, 104, 103, 102, 101, 100, 98, 97, 96, 95, 94,
+constexpr int kEmblemIds[kTeamCodes] = {110, 109, 108, 106, 107, 105, 104, 103, 102, 101, 100, 98, 97, 96, 95, 94,
                                 93,  92,  91,  90,  89,  88,  87,  86,  85,  84,  83,  82, 81, 80, 79, 78,
                                 76,  75,  74,  77,  73,  72,  71,  70,  69,  68,  67,  66, 64, 65};
 constexpr int kLabelElement = 9, kFirstPicture = 17, kHomeEmblem = 65, kAwayEmblem = 66;

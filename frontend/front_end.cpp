@@ -15,6 +15,7 @@
 #include "frontend/text_table.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
+#include "match/team_codes.h"
 #include "match/team_database.h"
 #include "shim/crt.h"
 
@@ -24,10 +25,6 @@ void (*g_UnloadMatchArt)() = nullptr;
 namespace {
 
 constexpr size_t kWorkBufferSize = 4592;
-// The demonstration match: every way into a match plays these two teams.
-constexpr uint8_t kDemoHomeTeam = 8;
-constexpr uint8_t kDemoAwayTeam = 17;
-constexpr int kLeagueTeams = 26;
 // How long the match start waits for the front end's sounds to finish at most.
 constexpr uint32_t kSoundWaitMs = 5000;
 
@@ -116,10 +113,10 @@ void FrontEnd::DefaultControllerSlots() {
 void FrontEnd::SetUpMatchTeams() {
     GameSetup& s = g_GameData->setup;
     s.SetModeWord(kModeNormalMatch);
-    s.SetByte(12, kDemoHomeTeam);
-    s.SetByte(6, kDemoHomeTeam);
-    s.SetByte(13, kDemoAwayTeam);
-    s.SetByte(7, kDemoAwayTeam);
+    s.SetByte(12, kDefaultHomeTeam);
+    s.SetByte(6, kDefaultHomeTeam);
+    s.SetByte(13, kDefaultAwayTeam);
+    s.SetByte(7, kDefaultAwayTeam);
     // The databases are part of the installation: without them there is no match to play.
     if (FatalCheck(TeamDatabase::Load(), "A game data file is missing or damaged: ", TeamDatabase::MissingFile(),
                    ". Please install the game again."))

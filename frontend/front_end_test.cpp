@@ -97,11 +97,11 @@ TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
             EXPECT_LT(l.record.UnitByte(size_t(slot)), 22) << side << " slot " << slot;
         EXPECT_EQ(l.record.UnitByte(LineSlot::Goalies), 29) << side;
     }
-    // Iron Lake's first line and its captain, as the roster places them.
+    // Kirkvale's first line and its captain, as the roster places them.
     EXPECT_EQ(g_GameData->lineup[0].players[0].Number(), 19);
     EXPECT_EQ(g_GameData->lineup[0].record.UnitByte(LineSlot::Lines), 0);
     EXPECT_EQ(g_GameData->lineup[1].players[0].Number(), 9);
-    EXPECT_EQ(s.CoachSetting(0, 2), 2) << "Iron Lake's coach shoots from the point";
+    EXPECT_EQ(s.CoachSetting(0, 2), 2) << "Kirkvale's coach shoots from the point";
     EXPECT_TRUE(fatalBoxes.empty());
 }
 

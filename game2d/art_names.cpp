@@ -26,68 +26,17 @@ int ArtIndexOf(const char* name) {
     return -1;
 }
 
-const char* const kTeamCodeTable[kTeamCodes] = {
-    // The league's clubs, then its two all-star sides.
-    "ALB",
-    "BRE",
-    "COR",
-    "DUN",
-    "EAS",
-    "FAR",
-    "GLE",
-    "HAR",
-    "ILK",
-    "JUN",
-    "KIL",
-    "LOC",
-    "MAR",
-    "NOR",
-    "OAK",
-    "PEL",
-    "QUA",
-    "RED",
-    "STO",
-    "THO",
-    "ULV",
-    "VAN",
-    "WES",
-    "YAR",
-    "ZEP",
-    "FRB",
-    "ASE",
-    "ASW",
-    // The national sides.
-    "CAN",
-    "USA",
-    "SWE",
-    "FIN",
-    "RUS",
-    "CZE",
-    "SVK",
-    "GER",
-    "SUI",
-    "AUT",
-    "NOR",
-    "LAT",
-    "ITA",
-    "FRA",
-    "JPN",
-    "POL",
-    "UKR",
-    "KAZ",
-};
-
 bool TeamArtFile(int teamId, uint8_t modeByte, char* out, size_t size) {
     int row = teamId;
     const char* prefix = "KTX";
-    if (teamId >= kFirstInternationalRow && teamId <= 43) {
+    if (teamId >= kFirstInternationalTeam && teamId <= kLastNationalTeam) {
         prefix = "INT";
     } else if (modeByte & 0x10) {
         prefix = "INT";
-        row = kFirstInternationalRow + teamId;
+        row = kFirstInternationalTeam + teamId;
     }
     if (row < 0 || row >= kTeamCodes)
         return false;
-    const int n = std::snprintf(out, size, "%s%s%s.BLB", "gart\\", prefix, kTeamCodeTable[row]);
+    const int n = std::snprintf(out, size, "%s%s%s.BLB", "gart\\", prefix, kTeamCode[row]);
     return n > 0 && static_cast<size_t>(n) < size;
 }

@@ -75,8 +75,8 @@ int CDisplay::SetMode(int newMode) {
 void CDisplay::LoadMatchTexts() {
     if (!g_TextTable)
         return;
-    LoadCommonTextFile(TextTable::CommonFileName(97));
-    LoadLanguageTextFile(g_TextTable->LanguageFileName(97));
+    g_TextTable->SetCommonTable(LoadCommonTextFile(TextTable::CommonFileName(97)));
+    g_TextTable->SetLanguageTable(LoadLanguageTextFile(g_TextTable->LanguageFileName(97)));
     g_TextTable->CheckStamp(0, 0);
     CopyText(penaltyNoSecond, sizeof penaltyNoSecond, g_TextTable->Text(3));
     for (char* c = penaltyNoSecond; *c; ++c)

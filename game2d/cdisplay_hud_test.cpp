@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "base/file_access.h"
+#include "frontend/text_table.h"
 #include "game2d/cdisplay.h"
 #include "match/game_data.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -176,4 +180,32 @@ TEST_F(HudTest, NoticeShowsTheTextOfItsCodeAndTheFirstForCodesPastTheTable) {
         display.RemoveSceneObject(notice);
     }
     display.RemoveSceneObject(clear);
+}
+
+// The panel's texts are copied from the match's text files in the player's language; the files are read
+// from the stand-in CD's text folder.
+TEST(HudTextsTest, TheMatchTextsComeFromTheMatchFilesInThePlayersLanguage) {
+    shim::test::ScratchTree tree;
+    tree.folder("c/game");
+    std::filesystem::create_directory_symlink(std::filesystem::path(FL_CD_DIR) / "lan",
+                                              tree.path("c/game/lan"));
+    shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree.path("c"));
+    shim::test::ScopedCwd cwd(tree.path("c/game"));
+    FileAccess::LocateCd();
+    AllocGameData();
+    {
+        TextTable table;
+        table.SetLanguage(kLanguageFrench);
+        CDisplay display;
+        display.LoadMatchTexts();
+        EXPECT_STREQ(display.notices[0], "RETENUE");
+        EXPECT_STREQ(display.notices[7], "CROCHE-PIED");
+        EXPECT_STREQ(display.penaltyNoSecond, "SANS AIDE");
+        EXPECT_STREQ(display.assistLines[1], "ABSENT 1 SEMAINE");
+        EXPECT_STREQ(display.shortHandedTag, "IN");
+        EXPECT_STREQ(display.advantageTag, "AN");
+        FreeCommonTextFile();
+        FreeLanguageTextFile();
+    }
+    FreeGameData();
 }

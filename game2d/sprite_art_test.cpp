@@ -142,7 +142,7 @@ TEST(TeamArtFileTest, FileByTeamIdAndInternationalFlag) {
         const char* file;
     };
     const Case cases[] = {
-        {8, 0, "gart\\KTXILK.BLB"},
+        {8, 0, "gart\\KTXKRV.BLB"},
         {30, 0, "gart\\INTSWE.BLB"},   // an international id is international by itself
         {5, 0x10, "gart\\INTCZE.BLB"}, // the flag reads club ids as rows 28 on: row 33
         {45, 0, "gart\\KTXKAZ.BLB"},

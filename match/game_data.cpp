@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "match/team_codes.h"
 #include "match/team_database.h"
 
 GameData* g_GameData = nullptr;
@@ -10,8 +11,8 @@ void GameSetup::SetMatchDefaults() {
     bytes::SetU16(bytes + 0, 640);
     bytes::SetU16(bytes + 2, 480);
     bytes::SetU16(bytes + 4, 16);
-    bytes[6] = bytes[12] = 8;
-    bytes[7] = bytes[13] = 17;
+    bytes[6] = bytes[12] = kDefaultHomeTeam;
+    bytes[7] = bytes[13] = kDefaultAwayTeam;
     bytes[10] = bytes[11] = 1;
     bytes[14] = 26;
     for (int i = 0; i < 8; ++i) {
@@ -71,8 +72,8 @@ void EventLog::AddPeriodEnd(int minutes, int seconds) {
 }
 
 int TeamTableRow(int teamNumber) {
-    if (teamNumber >= 28 && teamNumber <= 43)
-        return teamNumber - 28;
+    if (teamNumber >= kFirstInternationalTeam && teamNumber <= kLastNationalTeam)
+        return teamNumber - kFirstInternationalTeam;
     if (teamNumber >= 0 && teamNumber < InjuryTable::kRows)
         return teamNumber;
     return -1;

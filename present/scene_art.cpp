@@ -16,6 +16,7 @@
 #include "frontend/gfx_element.h"
 #include "match/game_data.h"
 #include "match/motion_tables.h"
+#include "match/team_codes.h"
 #include "present/scene_art_names.h"
 #include "present/scene_files.h"
 #include "present/shadow_sprites.h"
@@ -299,8 +300,8 @@ void World::LoadOverlays() {
     const std::string board = an::kScoreboard;
     load(kArtScoreboard, board + an::kScoreboardFile + letter + ".BMP");
     load(kArtMessageBar, board + an::kMessageBarFile + letter + ".BMP");
-    const char* home = an::TeamCode(SetupByte(6));
-    const char* away = an::TeamCode(SetupByte(7));
+    const char* home = TeamCode(SetupByte(6));
+    const char* away = TeamCode(SetupByte(7));
     load(kArtTeamBarHome, std::string(an::kTeamBars) + an::kTeamBarPrefix + home + ".BMP");
     load(kArtTeamBarAway, std::string(an::kTeamBars) + an::kTeamBarPrefix + away + ".BMP");
     // The tags' font: the small one on small full screens.
@@ -338,7 +339,7 @@ void World::LoadJerseys() {
     LoadChunkFileNamed(common + an::kCommonFile + ".BIN");
     LoadChunkFileNamed(common + an::kRefereeHelmetFile + ".BIN");
     for (int side = 0; side < 2; ++side) {
-        const char* code = an::TeamCode(SetupByte(6 + side));
+        const char* code = TeamCode(SetupByte(6 + side));
         for (int set = 0; set < 2; ++set)
             for (int level = 0; level < 3; ++level) {
                 const char* suffix = an::kJerseySuffixes[set][level];
@@ -369,7 +370,7 @@ void World::LoadJerseys() {
             list.Add(NameTextureList::Node{uint8_t(slot), uint8_t(slot), index, uint8_t(side)});
         }
     }
-    const char* home = an::TeamCode(SetupByte(6));
+    const char* home = TeamCode(SetupByte(6));
     LoadChunkFileNamed(std::string(an::kCentreLogos) + an::kCentreLogoPrefix + home + ".BIN");
     BindTexture(an::kCentreLogoMaterial, Upper(std::string(an::kCentreLogoPrefix) + home));
     for (const char* m : {an::kSkaterCommon, an::kGoalieCommon, an::kRefereeCommon})

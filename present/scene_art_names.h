@@ -191,17 +191,4 @@ inline constexpr const char* kGoalieShadowRle = "gart3\\sta\\goalie.rle";
 inline constexpr const char* kPlayerShadowIndex = "gart3\\sta\\player.idx";
 inline constexpr const char* kGoalieShadowIndex = "gart3\\sta\\goalie.idx";
 
-// ---------------------------------------------------------------------------------------------------------
-// Team codes by team number: 28 clubs, then the all-star and national sides.
-
-inline constexpr int kTeamCodes = 46;
-inline constexpr const char* kTeamCode[kTeamCodes] = {
-    "ASH", "BRK", "CDR", "DVL", "ELK", "FAL", "GRN", "HRB", "KRV", "LNX", "MRT", "NTH", "OSP", "PKR", "QRY", "RDG",
-    "SBR", "TVL", "ULV", "VKS", "WLF", "YTI", "BAR", "CRN", "DRK", "FRS", "GLC", "HWK", "ALN", "ALS", "CAN", "USA",
-    "SWE", "FIN", "RUS", "CZE", "SVK", "GER", "SUI", "AUT", "NOR", "LAT", "FRA", "ITA", "XTR", "PRO"};
-// The code of a team number; the first team's for numbers outside the table.
-inline const char* TeamCode(int team) {
-    return team >= 0 && team < kTeamCodes ? kTeamCode[team] : kTeamCode[0];
-}
-
 } // namespace ArtNames

@@ -11,6 +11,7 @@
 #include "engine/testing/test_driver.h"
 #include "engine/texture.h"
 #include "jersey_art.h"
+#include "match/team_codes.h"
 #include "texpatch/testing/texpatch_fixtures.h"
 #include "texpatch/texture_file.h"
 
@@ -161,6 +162,15 @@ TEST_F(Jersey, LongNamesTakeTheNarrowFontAndTheTeamsRow) {
     EXPECT_FALSE(SameRect(out, 9, 2, back, 9, 2, 46, 6));
     EXPECT_TRUE(SameRect(out, 0, 8, back, 0, 8, 64, 3));
     EXPECT_TRUE(SameRect(out, 0, 2, back, 0, 2, 9, 6)) << "(64 - 46) / 2 = 9 columns stay clear";
+}
+
+TEST(TeamStyleTest, EveryTeamOfTheGamesHasItsOwnStyle) {
+    for (int team = 0; team < kTeamCodes; ++team) {
+        EXPECT_STREQ(TeamStyleTable[team].code, kTeamCode[team]);
+        Rgb16 colour{};
+        EXPECT_EQ(FindTeamStyle(true, kTeamCode[team], &colour), TeamStyleTable[team].homeNameRow) << kTeamCode[team];
+        EXPECT_EQ(colour.r, TeamStyleTable[team].homeText[0]) << kTeamCode[team] << ": another row has its code";
+    }
 }
 
 TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {

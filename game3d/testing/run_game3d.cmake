@@ -40,6 +40,9 @@ if(CD)
 else()
     set(ENV{SHIM_DRIVES} "C=${WORK}")
 endif()
+# On the leaping clock the program's waits take no real time: the run costs only the processor time it
+# needs, while its timers, frames and scripted keys keep their moments on its own clock.
+set(ENV{SHIM_CLOCK} leap)
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)

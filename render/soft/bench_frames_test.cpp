@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "render/soft/raster_modes.h"
 #include "render/soft/testing/raster_scenes.h"
 
 namespace {
@@ -90,14 +91,20 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
     const Polygons full = FullFrame(kWidth, kHeight);
     const Polygons scattered = ScatteredTriangles(5000, kWidth, kHeight);
     const Polygons reachingOut = ScatteredTriangles(400, kWidth, kHeight, 60.0f, true);
-    for (const FrameCase& c : kFrames) {
-        frame.Bind();
-        (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
-        frame.Fill(0x4208); // a grey the key leaves showing
-        for (const auto& polygon : c.scene == kFull ? full : c.scene == kScattered ? scattered : reachingOut)
-            DrawPolygon(c.handler, polygon);
-        const std::vector<uint16_t> pixels = frame.Pixels();
-        Dump(c.name, pixels);
-        EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << std::hex << " 0x" << Fnv1a(pixels);
+    // Both ways of drawing the perspective pieces that this processor has.
+    for (const bool wide : {false, true}) {
+        if (UseWidePieces(wide) != wide)
+            continue;
+        for (const FrameCase& c : kFrames) {
+            frame.Bind();
+            (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
+            frame.Fill(0x4208); // a grey the key leaves showing
+            for (const auto& polygon : c.scene == kFull ? full : c.scene == kScattered ? scattered : reachingOut)
+                DrawPolygon(c.handler, polygon);
+            const std::vector<uint16_t> pixels = frame.Pixels();
+            Dump(c.name, pixels);
+            EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << (wide ? " wide" : "") << std::hex << " 0x" << Fnv1a(pixels);
+        }
     }
+    UseWidePieces(true);
 }

@@ -21,3 +21,7 @@ void FillAffineTextured();
 void FillPerspectiveTextured();
 void FillAffineTexturedMmx();
 void FillPerspectiveTexturedMmx();
+
+// Whether the perspective handlers draw their pieces with the processor's eight-lane integer instructions,
+// where it has them (the default): the pictures are the same either way. Returns whether they now do.
+bool UseWidePieces(bool on);

@@ -6,6 +6,12 @@
 #include <array>
 #include <utility>
 
+// x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SOFTRASTER_WIDE_PIECES 1
+#include <immintrin.h>
+#endif
+
 #include "render/soft/mmx_span_loop.h"
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_modes.h"
@@ -328,6 +334,74 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     }
 }
 
+// A piece of a span as the perspective handlers hold it: up to eight pixels from dest, with u and v in 16.16
+// texels (v not scaled by the width) and their steps per pixel.
+struct Piece {
+    uint16_t* dest;
+    int32_t count;
+    uint32_t u, v, du, dv;
+};
+
+#if defined(SOFTRASTER_WIDE_PIECES)
+// Calls f with the lane numbers 0..7 as constants.
+template <typename F> inline void Lanes8(F f) {
+    [&]<int... L>(std::integer_sequence<int, L...>) {
+        (f(std::integral_constant<int, L>()), ...);
+    }(std::make_integer_sequence<int, 8>());
+}
+
+// Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once, then
+// its pixels in one store as StoreEight makes it.
+template <int Group>
+__attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
+                                                    uint32_t vMask, uint32_t log2Width, const void* texelBase,
+                                                    const uint16_t* palette) {
+    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i um = _mm256_set1_epi32(int(uMask));
+    const __m256i vm = _mm256_set1_epi32(int(vMask));
+    for (; p != end; ++p) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
+                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int(p->v << log2Width)),
+                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv << log2Width)), lane));
+        alignas(32) uint32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
+        // Each texel goes into its lane straight from memory: a load and an insert in one instruction.
+        __m128i texels = _mm_setzero_si128();
+        __m128i pixels;
+        if constexpr (kPalettised) {
+            const uint8_t* const t8 = static_cast<const uint8_t*>(texelBase);
+            pixels = _mm_setzero_si128();
+            Lanes8([&](auto lane) {
+                const uint32_t texel = t8[index[lane]];
+                if constexpr (kKeyed)
+                    texels = _mm_insert_epi16(texels, int(texel), lane);
+                pixels = _mm_insert_epi16(pixels, palette[texel], lane);
+            });
+        } else {
+            const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
+            Lanes8([&](auto lane) { texels = _mm_insert_epi16(texels, t16[index[lane]], lane); });
+            pixels = texels;
+        }
+        __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
+        if constexpr (kKeyed)
+            draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+        __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
+    }
+}
+
+const bool s_widePiecesAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+bool s_widePieces = s_widePiecesAvailable;
+#endif
+
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
 // scaled by the width) and their steps per pixel: Eight for a piece whose eight pixels from the destination
 // lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
@@ -342,6 +416,15 @@ public:
     }
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
+    }
+    // Pieces of eight, as Eight draws them, eight lanes at a time where the processor has the instructions.
+    void Pieces(const Piece* p, const Piece* end) const {
+#if defined(SOFTRASTER_WIDE_PIECES)
+        if (s_widePieces)
+            return DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+#endif
+        for (; p != end; ++p)
+            Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
     }
 
 private:
@@ -442,36 +525,6 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
               uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
 }
 
-// The pieces of many scanlines, set up first and drawn after: the set-ups of different scanlines overlap in
-// the processor instead of each waiting for its divisions and table reads. Each piece's eight pixels from its
-// destination lie inside its row.
-template <typename Drawer> class PieceBatch {
-public:
-    explicit PieceBatch(const Drawer& draw) : draw(draw) {}
-    void Add(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-        if (next == pieces + kPieces)
-            Flush();
-        *next++ = Piece{dest, count, u, v, du, dv};
-    }
-    void Flush() {
-        for (const Piece* p = pieces; p != next; ++p)
-            draw.Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
-        next = pieces;
-    }
-
-private:
-    struct Piece {
-        uint16_t* dest;
-        int32_t count;
-        uint32_t u, v, du, dv;
-    };
-    static constexpr int kPieces = 128;
-
-    const Drawer& draw;
-    Piece pieces[kPieces];
-    Piece* next = pieces;
-};
-
 template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
@@ -488,7 +541,19 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     const intptr_t pitch = rs.pitch;
     const PieceDrawer<Group> draw(ts);
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
-    PieceBatch<PieceDrawer<Group>> batch(draw);
+    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines overlap
+    // in the processor instead of each waiting for its divisions and table reads, and the drawing runs without
+    // a branch that depends on the spans. Each piece's eight pixels from its destination lie inside its row.
+    constexpr int kBatch = 128;
+    Piece pieces[kBatch];
+    Piece* next = pieces;
+    const auto add = [&](uint16_t* dest, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+        if (next == pieces + kBatch) {
+            draw.Pieces(pieces, next);
+            next = pieces;
+        }
+        *next++ = Piece{dest, n, u, v, du, dv};
+    };
     for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
          ++y, r += kRecordStride, rowBytes += pitch) {
         const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
@@ -512,8 +577,8 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
             for (int32_t k = 1; k <= full; ++k, dest += 8) {
                 int32_t end[2];
                 ends.At(k, end);
-                batch.Add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
-                          uint32_t(WrapSub(end[1], uv[1]) >> 3));
+                add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
+                    uint32_t(WrapSub(end[1], uv[1]) >> 3));
                 uv[0] = end[0];
                 uv[1] = end[1];
             }
@@ -523,11 +588,11 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
         const uint32_t du = uint32_t(MulShift16(WrapSub(r[5], uv[0]), q));
         const uint32_t dv = uint32_t(MulShift16(WrapSub(r[6], uv[1]), q));
         if (dest + 8 <= row + frameWidth)
-            batch.Add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
+            add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
         else
             draw.Any(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
     }
-    batch.Flush();
+    draw.Pieces(pieces, next);
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {
@@ -559,4 +624,14 @@ void FillAffineTexturedMmx() {
 }
 void FillPerspectiveTexturedMmx() {
     FillPerspectiveOfGroup<true>();
+}
+
+bool UseWidePieces(bool on) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    s_widePieces = on && s_widePiecesAvailable;
+    return s_widePieces;
+#else
+    static_cast<void>(on);
+    return false;
+#endif
 }

@@ -11,6 +11,10 @@
 #include "chunk_writer.h"
 #include "datagen.h"
 
+namespace datagen {
+struct TeamInfo;
+}
+
 namespace datagen::art3d {
 
 struct Vec3 {
@@ -136,9 +140,9 @@ Bytes BmpFile(const IndexedImage& image);
 // The art's folders on the CD.
 std::filesystem::path ArtPath(const Output& out, const std::string& windowsPath);
 
-// A team's home colour and its trim.
-Rgb TeamMain(int team);
-Rgb TeamTrim(int team);
+// A team's home colour and the colour that sets it off.
+Rgb TeamMain(const TeamInfo& team);
+Rgb TeamTrim(const TeamInfo& team);
 
 // The generators of each part of the art.
 void GenerateRink(const Output& out);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "art3d.h"
+#include "frontend_data.h"
 #include "present/scene_art_names.h"
 
 namespace datagen::art3d {
@@ -203,11 +204,11 @@ void GenerateOverlays(const Output& out) {
     SaveBmp(out, board + an::kScoreFontFile + ".BMP", ScoreFont());
     SaveBmp(out, board + an::kPowerFontFile + ".BMP", PowerFont());
     SaveBmp(out, board + an::kPeriodFile + ".BMP", Periods());
-    for (int team = 0; team < an::kTeamCodes; ++team) {
-        const char* code = an::kTeamCode[team];
+    for (const TeamInfo& team : read_league(out)) {
+        const std::string& code = team.code;
         SaveBmp(out, std::string(an::kTeamBars) + an::kTeamBarPrefix + code + ".BMP", TeamBar(TeamMain(team)));
         SaveBmp(out, std::string(an::kLogos) + an::kLogoPrefix + code + ".BMP",
-                SmallLogo(TeamMain(team), TeamTrim(team), code));
+                SmallLogo(TeamMain(team), TeamTrim(team), code.c_str()));
     }
 }
 

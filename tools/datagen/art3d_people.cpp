@@ -14,6 +14,7 @@
 #include <string>
 
 #include "art3d.h"
+#include "frontend_data.h"
 #include "match/motion_names.h"
 #include "present/scene_art_names.h"
 
@@ -663,22 +664,16 @@ struct TeamColours {
     Rgb main, trim, stripe, helmet, text;
 };
 
-// The look of a team's jerseys: teams 8 and 17 are the demonstration's teams, the others follow from their
-// number.
-TeamColours Colours(int team, int side) {
-    if (team == 8)
-        return side == 0 ? TeamColours{{170, 22, 32}, {250, 250, 250}, {20, 20, 24}, {22, 22, 26}, {255, 255, 255}}
-                         : TeamColours{{245, 245, 245}, {170, 22, 32}, {20, 20, 24}, {22, 22, 26}, {150, 20, 30}};
-    if (team == 17)
-        return side == 0 ? TeamColours{{22, 42, 112}, {240, 190, 40}, {250, 250, 250}, {22, 42, 112}, {240, 190, 40}}
-                         : TeamColours{{246, 246, 246}, {22, 42, 112}, {240, 190, 40}, {22, 42, 112}, {20, 40, 110}};
-    const Rgb palette[] = {{30, 100, 60}, {200, 120, 20}, {90, 40, 120}, {20, 110, 140}, {120, 20, 40},
-                           {40, 40, 40},  {200, 170, 30}, {30, 60, 150}, {150, 70, 30},  {60, 120, 170}};
-    const Rgb main = palette[static_cast<size_t>(team) % 10];
-    const Rgb trim = palette[static_cast<size_t>(team * 3 + 1) % 10];
-    if (side == 0)
-        return {main, Rgb{250, 250, 250}, trim, main, Rgb{255, 255, 255}};
-    return {Rgb{245, 245, 245}, main, trim, main, main};
+Rgb ToRgb(const std::array<uint8_t, 3>& c) {
+    return {c[0], c[1], c[2]};
+}
+
+// The look of a team's jerseys on one side: the body, its stripes and lettering, and a helmet in the body's
+// colour unless the body is light.
+TeamColours Colours(const TeamInfo& team, int side) {
+    const JerseyLook look = jersey_look(team, side == 0);
+    const Rgb helmet = ToRgb(is_light(look.body) ? look.first : look.body);
+    return {ToRgb(look.body), ToRgb(look.first), ToRgb(look.second), helmet, ToRgb(look.first)};
 }
 
 // The body of a jersey: the colour shaded from the shoulders down, the yoke, the hem's stripes and a crest.
@@ -787,10 +782,11 @@ Image RefereeHelmetPicture() {
 }
 
 // The centre-ice logo of a team: rings of its colours round its code.
-Image LogoPicture(int team, const char* code) {
+Image LogoPicture(const TeamInfo& team) {
     const TeamColours c = Colours(team, 0);
+    const char* code = team.code.c_str();
     Image img(64, 64, Rgb{236, 242, 248});
-    img.Disc(32, 32, 31, c.trim == Rgb{250, 250, 250} ? c.stripe : c.trim);
+    img.Disc(32, 32, 31, TeamTrim(team));
     img.Disc(32, 32, 27, c.main);
     img.Ring(32, 32, 22, 2, c.trim);
     const int w = Image::TextWidth(code, 2);
@@ -1067,13 +1063,12 @@ void WriteCup(const Output& out) {
 
 } // namespace
 
-Rgb TeamMain(int team) {
-    return Colours(team, 0).main;
+Rgb TeamMain(const TeamInfo& team) {
+    return ToRgb(team.primary);
 }
 
-Rgb TeamTrim(int team) {
-    const TeamColours c = Colours(team, 0);
-    return c.trim == Rgb{250, 250, 250} ? c.stripe : c.trim;
+Rgb TeamTrim(const TeamInfo& team) {
+    return ToRgb(is_light(team.secondary) ? team.trim : team.secondary);
 }
 
 void GenerateCharacters(const Output& out) {
@@ -1129,8 +1124,8 @@ void GenerateCharacters(const Output& out) {
                }));
 
     // Every team's jerseys, helmets, names and centre-ice logo.
-    for (int team = 0; team < an::kTeamCodes; ++team) {
-        const char* code = an::kTeamCode[team];
+    for (const TeamInfo& team : read_league(out)) {
+        const char* code = team.code.c_str();
         for (int side = 0; side < 2; ++side) {
             const TeamColours c = Colours(team, side);
             const std::string prefix = std::string(side ? an::kAwayJerseys : an::kHomeJerseys) +
@@ -1162,7 +1157,7 @@ void GenerateCharacters(const Output& out) {
         }
         write_file(ArtPath(out, std::string(an::kCentreLogos) + an::kCentreLogoPrefix + code + ".BIN"),
                    ArtFile([&](ChunkWriter& w) {
-                       WriteTexture(w, std::string(an::kCentreLogoPrefix) + code, Quantise(LogoPicture(team, code), false));
+                       WriteTexture(w, std::string(an::kCentreLogoPrefix) + code, Quantise(LogoPicture(team), false));
                    }));
     }
 

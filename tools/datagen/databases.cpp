@@ -220,8 +220,11 @@ void generate_databases(const Output& out) {
         }
     };
     std::vector<int> numbers;
+    // Only the league's clubs have players of their own.
     for (const TeamInfo& t : league) {
-        if (t.number == 8 || t.number == 17)
+        if (t.number >= kLeagueTeams)
+            break;
+        if (t.number == kDefaultHomeTeam || t.number == kDefaultAwayTeam)
             addRoster(t.number, t.number, ReadRoster(out, t.number));
         else
             addRoster(t.number, t.number, MadeUpRoster(t.number, names, draw, numbers));
@@ -233,6 +236,8 @@ void generate_databases(const Output& out) {
     for (int t = 0; t < kIndexRows; ++t)
         std::fill(teams.begin() + t * 56 + 4, teams.begin() + t * 56 + 53, 255);
     for (const TeamInfo& t : league) {
+        if (t.number >= kLeagueTeams)
+            break;
         const size_t n = size_t(t.number);
         std::memcpy(&coaches[n * 108], t.coach.data(), std::min<size_t>(t.coach.size(), 31));
         for (size_t k = 0; k < 6; ++k)

@@ -166,13 +166,28 @@ std::vector<TeamInfo> read_league(const Output& out) {
         t.primary = colour(primary);
         t.secondary = colour(secondary);
         t.trim = colour(trim);
-        if (t.number != int(teams.size()) || t.code.size() != 3)
-            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " out of order or without code");
+        if (t.number != int(teams.size()) || t.number >= kTeamCodes)
+            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " out of order or one too many");
+        if (t.code != kTeamCode[t.number])
+            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " has the code " + t.code +
+                                     " where the games file its art under " + kTeamCode[t.number]);
         teams.push_back(t);
     }
-    if (teams.size() != kLeagueTeams)
-        throw std::runtime_error("league.txt: the league needs 26 teams");
+    if (teams.size() != kTeamCodes)
+        throw std::runtime_error("league.txt: " + std::to_string(kTeamCodes) + " teams are needed");
     return teams;
+}
+
+bool is_light(const std::array<uint8_t, 3>& c) {
+    return 299 * c[0] + 587 * c[1] + 114 * c[2] > 170 * 1000;
+}
+
+JerseyLook jersey_look(const TeamInfo& t, bool home) {
+    if (home)
+        return {t.primary, t.secondary, t.trim};
+    if (is_light(t.primary))
+        return {t.secondary, t.primary, t.trim};
+    return {{240, 240, 244}, t.primary, is_light(t.secondary) ? t.trim : t.secondary};
 }
 
 } // namespace datagen

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datagen.h"
+#include "match/team_codes.h"
 
 namespace datagen {
 
@@ -46,7 +47,8 @@ struct ScreenTexts {
 // Reads data/lan/sNN.txt.
 ScreenTexts read_screen_texts(const Output& out, int screen);
 
-// The stand-in league (data/teams/league.txt): 26 teams, 0-25.
+// Every team of the games (data/teams/league.txt), by team number: the league's clubs (0-25), its all-star
+// sides and the international sides.
 struct TeamInfo {
     int number = 0;
     std::string code; // three letters
@@ -54,7 +56,17 @@ struct TeamInfo {
     std::array<uint8_t, 3> primary{}, secondary{}, trim{}; // RGB
     std::array<uint8_t, 6> tactics{};                      // the coach's settings, 0-2
 };
-constexpr int kLeagueTeams = 26;
+// Reads data/teams/league.txt; throws when a team is missing or its code is not the games' own.
 std::vector<TeamInfo> read_league(const Output& out);
+
+// What a team wears on one side: the jersey's body colour, then the colours of its stripes and lettering.
+// At home the body is the primary colour; away it is white, or the secondary colour for a team whose
+// primary colour is itself light, so that the two sides never both play in white.
+struct JerseyLook {
+    std::array<uint8_t, 3> body, first, second;
+};
+JerseyLook jersey_look(const TeamInfo& team, bool home);
+// Whether a colour reads as light (lettering on it must be dark).
+bool is_light(const std::array<uint8_t, 3>& rgb);
 
 } // namespace datagen

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "match/team_codes.h"
 #include "texpatch/picture.h"
 
 namespace datagen {
 
-const char* const kJerseyTeams[2] = {"KRV", "TVL"};
+const char* const kJerseyTeams[2] = {kTeamCode[kDefaultHomeTeam], kTeamCode[kDefaultAwayTeam]};
 
 namespace {
 
@@ -29,9 +30,10 @@ struct JerseyColours {
     Colour outline;
 };
 
+// The two teams' jerseys in their league colours (data/teams/league.txt).
 JerseyColours ColoursOf(std::string_view team, bool home) {
     const Colour white{236, 236, 232};
-    if (team == "TVL") {
+    if (team == kTeamCode[kDefaultAwayTeam]) {
         const Colour navy{20, 40, 110};
         const Colour gold{240, 190, 40};
         return home ? JerseyColours{navy, gold, white, gold, white} : JerseyColours{white, navy, gold, navy, gold};

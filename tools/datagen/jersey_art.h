@@ -8,7 +8,7 @@
 
 namespace datagen {
 
-// Teams with jersey art, and where the art of one side lies below the CD's root.
+// Teams with jersey art (the default match's, as setup installs them), and where the art of one side lies below the CD's root.
 extern const char* const kJerseyTeams[2];
 std::string JerseyArtFolder(std::string_view team, bool home);
 

@@ -272,9 +272,11 @@ void controller_select(const Output& out, ArtFaces& faces) {
         for (int f = 0; f < 6; ++f)
             pictures.push_back({texts.text(bases[s] - f, "en"), controller_picture(s, f), true, "co"});
     }
+    // The league's clubs have emblems; every other team shows the league's.
     for (const TeamInfo& t : read_league(out))
-        pictures.push_back({"EMB" + std::string(t.number < 10 ? "0" : "") + std::to_string(t.number),
-                            team_emblem(faces, &t), true, "co"});
+        if (t.number < kLeagueTeams)
+            pictures.push_back({"EMB" + std::string(t.number < 10 ? "0" : "") + std::to_string(t.number),
+                                team_emblem(faces, &t), true, "co"});
     pictures.push_back({"EMBLEAG", team_emblem(faces, nullptr), true, "co"});
     write_screen(out, 15, previewed(pictures));
 }

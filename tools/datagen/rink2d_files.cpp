@@ -660,34 +660,6 @@ Bytes AnimationFile(const std::string& name) {
 // ---------------------------------------------------------------------------------------------------------
 // Team files
 
-struct TeamColours {
-    std::string code;
-    std::array<uint8_t, 3> primary, secondary, trim;
-};
-
-TeamColours TeamAt(const std::vector<TeamInfo>& league, int row) {
-    for (const TeamInfo& t : league)
-        if (t.number == row && row < kLeagueTeams)
-            return {kTeamCodeTable[row], t.primary, t.secondary, t.trim};
-    struct National {
-        std::array<uint8_t, 3> primary, secondary, trim;
-    };
-    static const National kNational[20] = {
-        {{20, 40, 120}, {200, 30, 40}, {250, 250, 250}},  {{200, 30, 40}, {250, 250, 250}, {20, 20, 20}},
-        {{200, 20, 30}, {250, 250, 250}, {20, 20, 20}},   {{20, 50, 140}, {250, 250, 250}, {200, 30, 40}},
-        {{30, 80, 180}, {250, 210, 30}, {250, 250, 250}}, {{240, 240, 245}, {20, 60, 150}, {20, 20, 40}},
-        {{200, 20, 30}, {30, 60, 160}, {250, 250, 250}},  {{30, 60, 170}, {250, 250, 250}, {200, 30, 40}},
-        {{200, 20, 30}, {30, 60, 160}, {250, 250, 250}},  {{20, 20, 20}, {250, 250, 250}, {230, 200, 40}},
-        {{200, 20, 30}, {250, 250, 250}, {20, 20, 20}},   {{200, 20, 30}, {250, 250, 250}, {20, 20, 20}},
-        {{20, 40, 130}, {200, 30, 40}, {250, 250, 250}},  {{140, 20, 40}, {250, 250, 250}, {20, 20, 20}},
-        {{40, 110, 200}, {250, 250, 250}, {20, 140, 70}}, {{30, 60, 170}, {250, 250, 250}, {200, 30, 40}},
-        {{250, 250, 250}, {200, 20, 40}, {20, 20, 20}},   {{200, 20, 40}, {250, 250, 250}, {20, 20, 20}},
-        {{30, 80, 190}, {250, 210, 40}, {250, 250, 250}}, {{40, 170, 200}, {250, 210, 40}, {250, 250, 250}},
-    };
-    const National& n = kNational[size_t(std::max(0, row - kLeagueTeams)) % 20];
-    return {kTeamCodeTable[row], n.primary, n.secondary, n.trim};
-}
-
 // Eight shades of a colour, dark to light (6-bit).
 void Shades(Bytes& b, std::array<uint8_t, 3> c) {
     for (int i = 0; i < 8; ++i) {
@@ -698,24 +670,23 @@ void Shades(Bytes& b, std::array<uint8_t, 3> c) {
     }
 }
 
-Bytes TeamPalette(const TeamColours& t, bool home) {
+Bytes TeamPalette(const TeamInfo& t, bool home) {
     Bytes b;
     const uint8_t fixed[8][3] = {{56, 42, 32}, {3, 3, 4},    {46, 36, 20}, {62, 62, 63},
                                  {14, 14, 16}, {50, 52, 56}, {52, 6, 6},   {60, 50, 10}};
     for (const auto& c : fixed)
         for (uint8_t v : c)
             b.push_back(v);
-    const std::array<uint8_t, 3> white{238, 240, 246};
-    Shades(b, home ? t.primary : white);
-    Shades(b, home ? t.secondary : t.primary);
-    Shades(b, home ? std::array<uint8_t, 3>{uint8_t(t.primary[0] * 3 / 4), uint8_t(t.primary[1] * 3 / 4),
-                                            uint8_t(t.primary[2] * 3 / 4)}
-                   : t.primary);
+    const JerseyLook look = jersey_look(t, home);
+    Shades(b, look.body);
+    Shades(b, look.first);
+    Shades(b, home ? std::array<uint8_t, 3>{uint8_t(look.body[0] * 3 / 4), uint8_t(look.body[1] * 3 / 4),
+                                            uint8_t(look.body[2] * 3 / 4)}
+                   : look.first);
     return b;
 }
 
-void WriteTeam(const Output& out, Faces& faces, const std::vector<TeamInfo>& league, int row) {
-    const TeamColours t = TeamAt(league, row);
+void WriteTeam(const Output& out, Faces& faces, const TeamInfo& t) {
     std::vector<ContainerObject> objects(6);
     objects[0].bytes = TeamPalette(t, false);
     objects[1].bytes = TeamPalette(t, true);
@@ -759,7 +730,7 @@ void WriteTeam(const Output& out, Faces& faces, const std::vector<TeamInfo>& lea
                                        : uint8_t(kNavyIndex + (y < 3 ? 2 : 0));
         objects[5].bytes = Entry(message, 118, 14);
     }
-    const std::string name = std::string(row < kFirstInternationalRow ? "KTX" : "INT") + t.code + ".BLB";
+    const std::string name = std::string(t.number < kFirstInternationalTeam ? "KTX" : "INT") + t.code + ".BLB";
     write_file(out.cd / "gart" / name, ContainerFile(BuildContainerImage(objects, false), true));
 }
 
@@ -790,9 +761,8 @@ void generate_rink2d_art(const Output& out) {
         WriteLanguage(out, faces, t);
     for (int i = kFirstAnimation; i < kArtFiles; ++i)
         write_file(out.cd / "gart" / kArtNames[i], AnimationFile(kArtNames[i]));
-    const std::vector<TeamInfo> league = read_league(out);
-    for (int row = 0; row < kTeamCodes; ++row)
-        WriteTeam(out, faces, league, row);
+    for (const TeamInfo& team : read_league(out))
+        WriteTeam(out, faces, team);
 }
 
 } // namespace datagen

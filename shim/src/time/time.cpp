@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "internal.h"
 #include "shim/machine/clock.h"
 #include "shim/mmsystem.h"
 #include "shim/wintime.h"
@@ -50,6 +51,7 @@ struct TimerService {
     bool stop = false;
 
     std::atomic<bool> manual{false};
+    std::atomic<bool> leaping{false}; // the manual clock, moved by the program's own waits
     std::atomic<int64_t> manual_now{0};
     int64_t advance_target = 0;
     uint64_t advance_requested = 0;
@@ -66,10 +68,27 @@ struct TimerService {
     void rebase(int64_t from, int64_t to);
 };
 
+thread_local bool t_on_timer_thread = false;
+// Reads of the leaping clock since this thread last waited.
+thread_local unsigned t_polls = 0;
+// A program that waits by reading the clock in a loop, without sleeping, must see it move: on the leaping
+// clock every so many reads are a millisecond.
+constexpr unsigned kPollsPerMs = 16;
+
 TimerService& service() {
     // Never destroyed: the timer thread is stopped by an exit handler, and static destruction must not
     // pull the state away from a callback that is still returning.
-    static TimerService* s = new TimerService;
+    static TimerService* s = [] {
+        auto* made = new TimerService;
+        // A headless run asked to leap starts on the real time of day, so that what it derives from the
+        // clock looks as it would in a real run.
+        if (shim::env("SHIM_CLOCK") == "leap") {
+            made->manual_now.store(real_now_ms());
+            made->manual.store(true);
+            made->leaping.store(true);
+        }
+        return made;
+    }();
     return *s;
 }
 
@@ -144,10 +163,14 @@ bool TimerService::fire_earliest(std::unique_lock<std::mutex>& held, int64_t lim
 }
 
 void TimerService::run() {
+    t_on_timer_thread = true;
     std::unique_lock<std::mutex> held(lock);
     while (!stop) {
         if (manual.load()) {
             if (advance_done == advance_requested) {
+                // The leaping clock moved by a reader: what has come due runs now.
+                if (leaping.load() && fire_earliest(held, manual_now.load()))
+                    continue;
                 wake.wait(held);
                 continue;
             }
@@ -187,16 +210,32 @@ void TimerService::rebase(int64_t from, int64_t to) {
     }
 }
 
+// The clock as a program reads it. On the leaping clock the reads of a thread that does not wait move it on
+// by themselves; the timers that come due on the way run on the timer thread, without holding up the reader
+// (which may hold a lock a callback takes).
+int64_t program_now() {
+    TimerService& s = service();
+    if (s.leaping.load() && !t_on_timer_thread && ++t_polls >= kPollsPerMs) {
+        t_polls = 0;
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.leaping.load() && s.advance_done == s.advance_requested) {
+            s.manual_now.fetch_add(1);
+            s.wake.notify_all();
+        }
+    }
+    return s.now();
+}
+
 } // namespace
 
 // ---- Clocks ----
 
 DWORD timeGetTime() {
-    return static_cast<DWORD>(service().now());
+    return static_cast<DWORD>(program_now());
 }
 
 DWORD GetTickCount() {
-    return static_cast<DWORD>(service().now());
+    return static_cast<DWORD>(program_now());
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
@@ -204,7 +243,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
         return FALSE;
     TimerService& s = service();
     if (s.manual.load())
-        count->QuadPart = s.manual_now.load() * (kPerfFrequency / 1000);
+        count->QuadPart = program_now() * (kPerfFrequency / 1000);
     else
         count->QuadPart =
             std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now().time_since_epoch()).count() /
@@ -238,6 +277,17 @@ void GetSystemTime(LPSYSTEMTIME time) {
 }
 
 void Sleep(DWORD milliseconds) {
+    // On the leaping clock a wait is the time passing: the clock moves on at once, with every timer that
+    // comes due on the way. A loop of Sleep(0) waiting for the clock moves it a millisecond a turn. A timer
+    // callback cannot move the clock it runs on; its waits take no time.
+    TimerService& s = service();
+    if (s.leaping.load()) {
+        if (!t_on_timer_thread) {
+            t_polls = 0;
+            shim::clock::advance(milliseconds == 0 ? 1 : milliseconds);
+        }
+        return;
+    }
     // Programs wait for the millisecond clock to move in loops of Sleep(0). A bare yield returns at once
     // when nothing else is ready, so such a loop would keep a core busy in the kernel for the whole wait;
     // the shortest real sleep gives the processor away as the call means to, and costs a waiter far less
@@ -324,6 +374,7 @@ namespace shim::clock {
 void use_manual(DWORD start_ms) {
     TimerService& s = service();
     std::lock_guard<std::mutex> guard(s.lock);
+    s.leaping.store(false);
     int64_t from = s.now();
     s.manual_now.store(start_ms);
     s.manual.store(true);
@@ -331,9 +382,19 @@ void use_manual(DWORD start_ms) {
     s.wake.notify_all();
 }
 
+void use_leaping(DWORD start_ms) {
+    use_manual(start_ms);
+    service().leaping.store(true);
+}
+
+bool is_leaping() {
+    return service().leaping.load();
+}
+
 void use_real() {
     TimerService& s = service();
     std::lock_guard<std::mutex> guard(s.lock);
+    s.leaping.store(false);
     if (!s.manual.load())
         return;
     int64_t from = s.manual_now.load();
@@ -356,7 +417,9 @@ void advance(DWORD ms) {
         s.manual_now.store(target);
         return;
     }
-    s.advance_target = target;
+    // Two threads asking at once: the clock goes to the farther of their targets.
+    if (s.advance_done == s.advance_requested || target > s.advance_target)
+        s.advance_target = target;
     uint64_t ticket = ++s.advance_requested;
     s.wake.notify_all();
     s.idle.wait(held, [&] { return s.advance_done >= ticket || !s.manual.load(); });

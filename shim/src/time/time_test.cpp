@@ -178,6 +178,50 @@ TEST_F(TimeTest, ZeroSleepGivesTheProcessorAway) {
     EXPECT_GE(after.ru_nvcsw - before.ru_nvcsw, kCalls / 2);
 }
 
+// A program's waits move the leaping clock: its timers run on the timer thread at their deadlines, as the
+// test's advance() would run them, and no real time passes. A callback's own wait moves nothing.
+TEST_F(TimeTest, LeapingClockIsMovedByTheProgramsWaits) {
+    shim::clock::use_leaping(1000);
+    EXPECT_TRUE(shim::clock::is_leaping());
+    static std::atomic<DWORD> slept_in_callback;
+    slept_in_callback = 0;
+    UINT tick = timeSetEvent(16, 1, record, 16, TIME_PERIODIC);
+    UINT sleeper = timeSetEvent(
+        40, 1,
+        [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+            const DWORD before = timeGetTime();
+            Sleep(500);
+            slept_in_callback = timeGetTime() - before + 1;
+        },
+        0, TIME_ONESHOT);
+    Sleep(50);
+    EXPECT_EQ(timeGetTime(), 1050u);
+    EXPECT_EQ(slept_in_callback.load(), 1u) << "the callback's sleep took no time";
+    for (int i = 0; i < 5; ++i)
+        Sleep(0);
+    EXPECT_EQ(timeGetTime(), 1055u) << "a zero sleep moves the clock a millisecond";
+    EXPECT_EQ(timeKillEvent(tick), TIMERR_NOERROR);
+    EXPECT_EQ(timeKillEvent(sleeper), MMSYSERR_INVALPARAM) << "the one-shot ran and is gone";
+    ASSERT_GE(g_log.calls.size(), 3u);
+    EXPECT_EQ(g_log.calls[0], (std::pair<DWORD_PTR, DWORD>{16, 1016}));
+    EXPECT_EQ(g_log.calls[1], (std::pair<DWORD_PTR, DWORD>{16, 1032}));
+    EXPECT_EQ(g_log.calls[2], (std::pair<DWORD_PTR, DWORD>{16, 1048}));
+
+    // A wait that only reads the clock moves it too, and the timers due on the way run.
+    static std::atomic<bool> fired;
+    fired = false;
+    const DWORD polled_from = timeGetTime();
+    ASSERT_NE(timeSetEvent(
+                  30, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { fired = true; }, 0, TIME_ONESHOT),
+              0u);
+    while (!fired.load())
+        (void)timeGetTime();
+    EXPECT_GE(timeGetTime() - polled_from, 30u);
+
+    shim::clock::use_manual(0);
+    EXPECT_FALSE(shim::clock::is_leaping()) << "the test's manual clock is moved by the test alone";
+}
+
 TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {
     shim::clock::use_real();
     static std::atomic<int> calls;

@@ -8,11 +8,14 @@
 #include <memory>
 #include <mutex>
 
+#include "shim/machine/clock.h"
 #include "shim/mmsystem.h"
 #include "user/user_internal.h"
 
 namespace shim {
 namespace {
+
+constexpr int kLookAgainMs = 5;
 
 struct SentMessage {
     HWND hwnd;
@@ -214,9 +217,14 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
         pump();
         if (retrieve(msg, hwnd, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
-        // The display and the input script are looked at again every few milliseconds.
+        // The display and the input script are looked at again every few milliseconds; on the leaping
+        // clock those milliseconds pass at once.
+        if (shim::clock::is_leaping()) {
+            shim::clock::advance(kLookAgainMs);
+            continue;
+        }
         std::unique_lock<std::mutex> guard(q.lock);
-        q.wake.wait_for(guard, std::chrono::milliseconds(5));
+        q.wake.wait_for(guard, std::chrono::milliseconds(kLookAgainMs));
     }
 }
 

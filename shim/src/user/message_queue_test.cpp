@@ -117,6 +117,21 @@ TEST_F(Queue, WindowTimersFollowTheShimsManualClock) {
     shim::clock::use_real();
 }
 
+// A GetMessage with nothing to take lets the leaping clock run on to the window timer's moment.
+TEST_F(Queue, GetMessageOnTheLeapingClockWaitsForATimerWithoutRealTime) {
+    set_ui_clock(nullptr);
+    shim::clock::use_leaping(0);
+    HWND hwnd = make_shown_window();
+    SetTimer(hwnd, 1, 60000, nullptr);
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, nullptr, WM_TIMER, WM_TIMER), TRUE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_GE(msg.time, 60000u);
+    EXPECT_LT(msg.time, 60010u);
+    KillTimer(hwnd, 1);
+    shim::clock::use_real();
+}
+
 TEST_F(Queue, ThreadTimersGetFreshIds) {
     const UINT_PTR a = SetTimer(nullptr, 0, 10, nullptr);
     const UINT_PTR b = SetTimer(nullptr, 0, 10, nullptr);

@@ -16,6 +16,14 @@ namespace shim::clock {
 // Switches to the manual clock at start_ms. Pending timers keep the time they have left.
 void use_manual(DWORD start_ms = 0);
 
+// The leaping clock: the manual clock at start_ms, moved forward by the program's own waits instead of by
+// the test. Sleep(n) advances it n milliseconds (Sleep(0) one) and a GetMessage that finds nothing
+// advances it a few, so a headless run takes only the processor time it needs while every timer, window
+// timer and scripted input comes at its moment on the program's clock. SHIM_CLOCK=leap starts a program
+// on it. use_manual and use_real end it.
+void use_leaping(DWORD start_ms = 0);
+bool is_leaping();
+
 // Back to real time; pending timers keep the time they have left.
 void use_real();
 
