@@ -34,13 +34,27 @@ std::vector<std::string> Listing(const fs::path& folder) {
 
 class Setup : public ::testing::Test {
 protected:
+    static constexpr size_t kSmallFileBytes = 120000;
+
     void SetUp() override {
         // Its own folder: several builds of the project may run this test at once.
         root = fs::path(::testing::TempDir()) / ("setup_test_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "c");
-        // The stand-in CD, its files shared, not copied.
+        // The stand-in CD, its files shared, not copied; its big files (the programs, the announcer's
+        // banks) are cut to their first few chunks, which take the same ways through the copy.
         fs::copy(STANDIN_CD, root / "cd", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        for (const auto& e : fs::recursive_directory_iterator(root / "cd")) {
+            if (!e.is_regular_file() || e.file_size() <= kSmallFileBytes || e.path().filename() == "setup.exe")
+                continue;
+            // Its head stays: a program is still known as one by its first bytes.
+            const fs::perms mode = e.status().permissions();
+            std::string head(kSmallFileBytes, '\0');
+            std::ifstream(e.path(), std::ios::binary).read(head.data(), static_cast<std::streamsize>(head.size()));
+            fs::remove(e.path());
+            std::ofstream(e.path(), std::ios::binary) << head;
+            fs::permissions(e.path(), mode);
+        }
         if (!fs::exists(root / "cd" / "ROOT" / "game2d.exe"))
             fs::copy_file(RECORD_START, root / "cd" / "ROOT" / "game2d.exe");
         setenv("SHIM_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
@@ -48,9 +62,11 @@ protected:
         setenv("SHIM_WINDIR", (root / "windows").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("SHIM_ANSWERS", (root / "answers.txt").c_str(), 1);
+        // setup's title window waits a second before the licence and after the end: no real time.
+        setenv("SHIM_CLOCK", "leap", 1);
     }
     void TearDown() override {
-        for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "SHIM_ANSWERS"})
+        for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "SHIM_ANSWERS", "SHIM_CLOCK"})
             unsetenv(name);
         fs::remove_all(root);
     }

@@ -343,6 +343,11 @@ struct Piece {
 };
 
 #if defined(SOFTRASTER_WIDE_PIECES)
+// v with 16-bit lane L set to x.
+template <int L> inline __m128i WithLane(__m128i v, int x) {
+    return _mm_insert_epi16(v, x, L);
+}
+
 // Calls f with the lane numbers 0..7 as constants.
 template <typename F> inline void Lanes8(F f) {
     [&]<int... L>(std::integer_sequence<int, L...>) {
@@ -362,11 +367,14 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
     const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i um = _mm256_set1_epi32(int(uMask));
     const __m256i vm = _mm256_set1_epi32(int(vMask));
+    // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
+    const __m128i rowShift = _mm_cvtsi32_si128(int(log2Width));
     for (; p != end; ++p) {
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
                                            _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int(p->v << log2Width)),
-                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv << log2Width)), lane));
+        const __m256i v = _mm256_sll_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(int(p->v)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv)), lane)),
+            rowShift);
         alignas(32) uint32_t index[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(index),
                            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
@@ -379,12 +387,12 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
             Lanes8([&](auto lane) {
                 const uint32_t texel = t8[index[lane]];
                 if constexpr (kKeyed)
-                    texels = _mm_insert_epi16(texels, int(texel), lane);
-                pixels = _mm_insert_epi16(pixels, palette[texel], lane);
+                    texels = WithLane<lane>(texels, int(texel));
+                pixels = WithLane<lane>(pixels, palette[texel]);
             });
         } else {
             const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
-            Lanes8([&](auto lane) { texels = _mm_insert_epi16(texels, t16[index[lane]], lane); });
+            Lanes8([&](auto lane) { texels = WithLane<lane>(texels, t16[index[lane]]); });
             pixels = texels;
         }
         __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);

@@ -1,6 +1,7 @@
 // The DirectSound object and its sound buffers. Every call takes the mixer's lock, so the game's threads
 // and the audio device's thread see one consistent state; each call first lets the virtual device catch
 // up with the clock, so what changes takes effect at the moment of the call.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,22 @@ using Guard = std::lock_guard<std::mutex>;
 
 bool valid_size(DWORD size) {
     return size == sizeof(DSBUFFERDESC) || size == DSBUFFERDESC_SIZE32;
+}
+
+// A new buffer holds silence, so one played before it is written is quiet. Sixteen-bit silence is zero,
+// which the allocator hands out without a pass over the memory where it is fresh from the system: a sound
+// bank writes every buffer whole right after creating it, and would otherwise touch each byte twice.
+std::shared_ptr<uint8_t> silent_memory(DWORD bytes, WORD bits) {
+    void* memory = bits == 8 ? std::malloc(bytes) : std::calloc(bytes, 1);
+    if (!memory)
+        return nullptr;
+    if (bits == 8)
+        std::memset(memory, 0x80, bytes);
+    try {
+        return std::shared_ptr<uint8_t>(static_cast<uint8_t*>(memory), std::free);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // the shared pointer has freed the memory
+    }
 }
 
 } // namespace
@@ -126,7 +143,7 @@ HRESULT SoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD byte
         bytes = voice.bytes;
     if (bytes == 0 || bytes > voice.bytes || offset >= voice.bytes)
         return DSERR_INVALIDPARAM;
-    uint8_t* base = voice.memory->data();
+    uint8_t* base = voice.memory.get();
     const DWORD first = bytes < voice.bytes - offset ? bytes : voice.bytes - offset;
     *part1 = base + offset;
     *bytes1 = first;
@@ -204,7 +221,7 @@ HRESULT SoundBuffer::Stop() {
 
 HRESULT SoundBuffer::Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) {
     Guard guard(lock());
-    const uint8_t* begin = voice.memory->data();
+    const uint8_t* begin = voice.memory.get();
     const uint8_t* end = begin + voice.bytes;
     auto inside = [&](LPVOID p, DWORD n) {
         const uint8_t* q = static_cast<const uint8_t*>(p);
@@ -253,14 +270,9 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
         return DSERR_BADFORMAT;
 
     Voice v;
-    v.memory = std::shared_ptr<std::vector<uint8_t>>(new (std::nothrow) std::vector<uint8_t>);
+    v.memory = silent_memory(desc->dwBufferBytes, format.wBitsPerSample);
     if (!v.memory)
         return DSERR_OUTOFMEMORY;
-    try {
-        v.memory->assign(desc->dwBufferBytes, format.wBitsPerSample == 8 ? 0x80 : 0);
-    } catch (const std::bad_alloc&) {
-        return DSERR_OUTOFMEMORY;
-    }
     v.format = format;
     v.format.cbSize = 0;
     v.flags = desc->dwFlags & ~(DSBCAPS_LOCHARDWARE);

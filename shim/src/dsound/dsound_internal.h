@@ -16,7 +16,7 @@ class DirectSound;
 
 // The play state of one buffer: what the mixer reads and advances. Guarded by the mixer's lock.
 struct Voice {
-    std::shared_ptr<std::vector<uint8_t>> memory; // shared with duplicates
+    std::shared_ptr<uint8_t> memory; // `bytes` long, shared with duplicates
     WAVEFORMATEX format{};
     DWORD flags = 0;
     DWORD bytes = 0;   // buffer size

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -60,6 +61,34 @@ DWORD Status(IDirectSoundBuffer* b) {
     DWORD s = 0;
     EXPECT_EQ(b->GetStatus(&s), DS_OK);
     return s;
+}
+
+// A buffer is silent until written, also where its memory last held another buffer's sound, for small
+// buffers and for ones too big to share the heap.
+TEST_F(DirectSoundTest, NewBufferHoldsSilenceOfItsFormat) {
+    struct Case {
+        WORD bits;
+        DWORD bytes;
+        uint8_t silence;
+    } cases[] = {{8, 1000, 0x80}, {16, 1000, 0}, {8, 1 << 20, 0x80}, {16, 1 << 20, 0}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            WAVEFORMATEX f = pcm_format(22050, 1, c.bits);
+            DSBUFFERDESC d{sizeof(DSBUFFERDESC), DSBCAPS_CTRLDEFAULT, c.bytes, 0, &f};
+            IDirectSoundBuffer* b = nullptr;
+            ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+            void* p = nullptr;
+            DWORD n = 0;
+            ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+            ASSERT_EQ(n, c.bytes);
+            const auto* bytes = static_cast<const uint8_t*>(p);
+            EXPECT_EQ(std::count(bytes, bytes + n, c.silence), std::ptrdiff_t(n))
+                << c.bits << "-bit, " << c.bytes << " bytes, round " << round;
+            std::memset(p, 0x5a, n); // what the next buffer must not hear
+            EXPECT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+            b->Release();
+        }
+    }
 }
 
 TEST_F(DirectSoundTest, LockWrapsIntoTwoPartsAndRefusesWhatDoesNotFit) {

@@ -247,7 +247,7 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
     constexpr int kFrameBytes = Bits / 8 * Channels;
     thread_local std::vector<float> scratch[Channels];
     const Kernel& k = kernel();
-    const uint8_t* memory = v.memory->data();
+    const uint8_t* memory = v.memory.get();
     const int64_t count = v.frames;
     const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
     const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;

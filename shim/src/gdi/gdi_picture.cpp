@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "user/dialog_internal.h"
@@ -158,28 +159,32 @@ std::optional<COLORREF> brush_colour(HBRUSH brush) {
     return stock_brush_color(brush);
 }
 
-HBITMAP load_bitmap(LPCSTR name, UINT flags) {
-    const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Bitmap, name);
-    if (!e || e->size > 0x7FFFFFFF || !sdl::load())
-        return nullptr;
+namespace {
+
+// A bitmap resource as its loading flags make it. Resources never change: each is decoded once, and every
+// load after that copies the pixels (an animation loads its frames again for every step it draws).
+std::map<std::pair<const shim_resource::Entry*, UINT>, Picture> g_decoded;
+
+std::optional<Picture> decode_bitmap(const shim_resource::Entry* e, UINT flags) {
+    if (!sdl::load())
+        return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(e->data, static_cast<int>(e->size));
     SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (!loaded)
-        return nullptr;
+        return std::nullopt;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!rgb)
-        return nullptr;
-    auto* b = new Bitmap;
-    b->picture = Picture(rgb->w, rgb->h);
+        return std::nullopt;
+    Picture picture(rgb->w, rgb->h);
     for (int y = 0; y < rgb->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
         for (int x = 0; x < rgb->w; ++x)
-            b->picture.Row(y)[x] = row[x] & 0xFFFFFF;
+            picture.Row(y)[x] = row[x] & 0xFFFFFF;
     }
     SDL_FreeSurface(rgb);
-    const uint32_t first = b->picture.pixels.empty() ? 0 : b->picture.pixels[0];
-    for (uint32_t& p : b->picture.pixels) {
+    const uint32_t first = picture.pixels.empty() ? 0 : picture.pixels[0];
+    for (uint32_t& p : picture.pixels) {
         if ((flags & LR_LOADTRANSPARENT) && p == first) {
             p = pixel_of(sys_colour((flags & LR_LOADMAP3DCOLORS) ? COLOR_3DFACE : COLOR_WINDOW));
             continue;
@@ -193,7 +198,26 @@ HBITMAP load_bitmap(LPCSTR name, UINT flags) {
                 p = pixel_of(sys_colour(COLOR_3DLIGHT));
         }
     }
+    return picture;
+}
+
+} // namespace
+
+HBITMAP load_bitmap(LPCSTR name, UINT flags) {
+    const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Bitmap, name);
+    if (!e || e->size > 0x7FFFFFFF)
+        return nullptr;
+    const std::pair<const shim_resource::Entry*, UINT> key{e, flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)};
     std::lock_guard<std::recursive_mutex> guard(g_lock);
+    auto found = g_decoded.find(key);
+    if (found == g_decoded.end()) {
+        std::optional<Picture> decoded = decode_bitmap(e, flags);
+        if (!decoded)
+            return nullptr;
+        found = g_decoded.emplace(key, std::move(*decoded)).first;
+    }
+    auto* b = new Bitmap;
+    b->picture = found->second;
     g_bitmaps.insert(b);
     return reinterpret_cast<HBITMAP>(b);
 }
@@ -268,6 +292,25 @@ BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy
         return FALSE;
     Picture& d = *to.picture;
     const Picture& s = *from.picture;
+    if (cx == scx && cy == scy && &d != &s) {
+        // Unscaled between two pictures, as nearly every blit is: the rectangle is cut to both once and
+        // copied row by row.
+        const int i0 = std::max({0, -x, -sx});
+        const int i1 = std::min({cx, d.width - x, s.width - sx});
+        const int j0 = std::max({0, -y, -sy});
+        const int j1 = std::min({cy, d.height - y, s.height - sy});
+        for (int j = j0; j < j1 && i0 < i1; ++j) {
+            const uint32_t* from_row = s.pixels.data() + static_cast<size_t>(sy + j) * s.width + (sx + i0);
+            uint32_t* to_row = d.Row(y + j) + (x + i0);
+            if (rop == SRCPAINT || rop == SRCAND)
+                for (int i = 0; i < i1 - i0; ++i)
+                    to_row[i] = combine(to_row[i], from_row[i], rop);
+            else
+                std::copy(from_row, from_row + (i1 - i0), to_row);
+        }
+        drawn(dc, to);
+        return TRUE;
+    }
     for (int j = 0; j < cy; ++j) {
         const int ty = y + j;
         const int fy = sy + static_cast<int>(static_cast<int64_t>(j) * scy / cy);

@@ -5,9 +5,11 @@
 // takes it at start-up and, at exit, writes the exit value given to exit(), ExitProcess or main's return
 // (4 bytes, little-endian). The parent prefers that value to the host status.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -71,6 +73,30 @@ void report_exit(int status, void*) {
     fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
     exit_report_fd = static_cast<int>(fd);
     on_exit(report_exit, nullptr);
+}
+
+// ---- The process heap ----
+
+// Loading a match fills tens of megabytes of fresh memory, and every page the system maps for it is a
+// fault of its own, which costs more than the bytes' copy. So the process heap reserves its room once at
+// start-up, asks the system to back that room with large pages where it offers them, and keeps what it
+// frees for its next allocations, as the system's own heap does, instead of handing large blocks back and
+// faulting them in afresh for the next file.
+constexpr size_t kHeapReserve = size_t(64) << 20;
+constexpr size_t kLargePage = size_t(2) << 20;
+
+[[gnu::constructor]] void reserve_process_heap() {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapReserve));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
+    mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
+    // A block larger than the heap's first room makes it grow by the reserve now.
+    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* volatile grown = std::malloc(kLargePage); // volatile: the pair must not be left out
+    std::free(grown);
+    const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t first = (before + kLargePage - 1) & ~(kLargePage - 1);
+    if (after > first)
+        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
 }
 
 } // namespace

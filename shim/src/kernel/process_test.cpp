@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "internal.h"
@@ -162,6 +164,23 @@ TEST_F(ProcessTest, WinExecRunsProgramsAndShowsNotepadFiles) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_GT(shown, 31u);
     EXPECT_EQ(out, "notepad: C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\README.TXT\n");
+}
+
+// A large block freed stays with the process for the next one, rather than going back to the system and
+// being faulted in afresh.
+TEST(ProcessHeapTest, KeepsLargeFreedBlocks) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the heap";
+#else
+    constexpr size_t kBlock = 4 << 20;
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    void* block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "the block was mapped on its own";
+    std::free(block);
+    EXPECT_GE(mallinfo2().fordblks, kBlock) << "the freed block went back to the system";
+#endif
 }
 
 } // namespace

@@ -159,6 +159,61 @@ TEST_F(Dialogs, ControlsKeepTheirStateAndTheirPictures) {
     EXPECT_FALSE(IsWindow(picture));
 }
 
+// Blits reaching past either picture's edges draw only where both pictures are; every load of a resource
+// is a picture of the caller's own.
+TEST_F(Dialogs, BlitsAreCutToBothPicturesAndEachLoadIsItsOwnPicture) {
+    HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
+    ASSERT_NE(d, nullptr);
+    HBITMAP changedOne = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(changedOne, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    shim::dlg::picture_of(changedOne)->pixels.assign(shim::dlg::picture_of(changedOne)->pixels.size(), 0x123456);
+    const shim::dlg::Picture source = *shim::dlg::picture_of(bitmap);
+    EXPECT_NE(source.pixels[0], 0x123456u) << "a second load is not the first one's picture";
+    HDC memory = CreateCompatibleDC(nullptr);
+    SelectObject(memory, bitmap);
+    HWND control = GetDlgItem(d, 15);
+    HDC dc = GetDC(control);
+    RECT all{0, 0, 1000, 1000};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+    const shim::dlg::Picture& canvas = *shim::dlg::control_of(control)->canvas;
+    const int w = canvas.width, h = canvas.height;
+    const struct {
+        int x, y, sx, sy, cx, cy;
+        DWORD rop;
+    } cases[] = {
+        {-2, -1, 0, 0, 4, source.height, SRCCOPY},         // past the target's top left
+        {w - 2, h - 1, 0, 0, 4, source.height, SRCCOPY},   // past its bottom right
+        {3, 4, 2, 1, 4, source.height, SRCCOPY},           // past the source's right and bottom
+        {5, 6, -1, -1, 3, 2, SRCCOPY},                     // from before the source's top left
+        {-1, 2, 0, 0, 4, source.height, SRCPAINT},         // combined, cut on the left
+        {w - 3, 2, 0, 0, 4, source.height, SRCAND},        // and on the right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " from " << c.sx << "," << c.sy);
+        FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
+        EXPECT_TRUE(BitBlt(dc, c.x, c.y, c.cx, c.cy, memory, c.sx, c.sy, c.rop));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int fx = c.sx + x - c.x, fy = c.sy + y - c.y;
+                const bool inside = x >= c.x && x < c.x + c.cx && y >= c.y && y < c.y + c.cy && fx >= 0 &&
+                                    fx < source.width && fy >= 0 && fy < source.height;
+                uint32_t expected = 0xC0C0C0;
+                if (inside) {
+                    const uint32_t from = source.pixels[static_cast<size_t>(fy) * source.width + fx];
+                    expected = c.rop == SRCPAINT ? expected | from : c.rop == SRCAND ? expected & from : from;
+                }
+                ASSERT_EQ(canvas.pixels[static_cast<size_t>(y) * w + x], expected) << x << "," << y;
+            }
+    }
+    ReleaseDC(control, dc);
+    DeleteDC(memory);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(changedOne));
+    DestroyWindow(d);
+}
+
 TEST_F(Dialogs, AModelessDialogTakesOneAnswerWhenFirstLookedAt) {
     Answers("dialog | Test | pass\n"
             "dialog | Test | click Cancel\n");
