@@ -140,7 +140,7 @@ protected:
     void PlayToTheGoalCall(int crowd, int effects, int music, int organ, int announcer) {
         MatchOptions options;
         options.periodMinutes = 5;
-        options.seed = 2;
+        options.seed = 37; // the first goal, at home, comes in the period's first minute
         m = std::make_unique<TeamsMatch>(1, options);
         UseDatabaseIds(m->h.data);
         g_GameData = m->h.data;
