@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/display_devices.h"
 #include "frontend/gfx_element.h"
@@ -86,7 +90,8 @@ TEST_F(WorldHudTest, ATeamBarsLinesArePrintedOneUnderTheOther) {
 
 TEST_F(WorldHudTest, ATagIsPrintedAtItsScreenPosition) {
     const char* text = "12 C";
-    const Change tag = Difference(Drawn([] {}), Drawn([&] { ScreenText::Draw(text, view.world->tagFont, 200, 150, 1.0f); }));
+    const Change tag =
+        Difference(Drawn([] {}), Drawn([&] { ScreenText::Draw(text, view.world->tagFont, 200, 150, 1.0f); }));
     ASSERT_FALSE(tag.Empty());
     EXPECT_GE(tag.left, 200);
     EXPECT_LE(tag.right, 200 + ElementTextWidth(view.world->tagFont, "%s", text) + 4);
@@ -125,9 +130,9 @@ TEST_F(WorldHudTest, AGoalsBoxIsDrawnInTheTopRightCornerAndTheQueueEmptied) {
     const uint8_t message[5] = {0, 3, 5, 6, 0};
     std::memcpy(goal.payload, message, sizeof message);
     const Change box = Difference(Drawn([] {}), Drawn([&] {
-        g_HudQueue.Push(goal);
-        view.world->DrawHud();
-    }));
+                                      g_HudQueue.Push(goal);
+                                      view.world->DrawHud();
+                                  }));
     EXPECT_EQ(g_HudQueue.Count(), 0u);
     ASSERT_FALSE(box.Empty());
     const Picture frame = view.Capture();
@@ -165,6 +170,35 @@ TEST_F(WorldHudTest, EachMatchActivationCopiesTheHudsTextsInTheSetupsLanguage) {
     view.world->Activate(kActivateMenus);
     EXPECT_STREQ(g_HudTexts.position[0], "");
     EXPECT_STREQ(table.Text(36), "");
+}
+
+// In the last minute the clock reads seconds, a point and tenths; the point stands on the digits' bottom
+// row.
+TEST(ScoreboardArtTest, TheClocksPointSitsOnTheDigitsBottomRow) {
+    std::ifstream in(std::string(FL_CD_DIR) + "/gart3/ovl/scorbord/CLOKFONT.BMP", std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(b.size(), 54u);
+    auto u32 = [&b](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16;
+    };
+    ASSERT_EQ(b[28], 8); // palette indexes, bottom row first
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22), stride = (width + 3) & ~3u;
+    ASSERT_LE(offset + stride * height, b.size());
+    auto index = [&](uint32_t x, uint32_t y) { return b[offset + (height - 1 - y) * stride + x]; };
+    // The lowest row of a cell (columns left to right, exclusive) with a lit pixel: one unlike the cell's
+    // panel, in the rows the panel fills (the cell's left column is unlit).
+    auto lowestInk = [&](uint32_t left, uint32_t right) {
+        int lowest = -1;
+        for (uint32_t y = 0; y < height && index(left, y) == index(left, 0); ++y)
+            for (uint32_t x = left; x < right; ++x)
+                if (index(x, y) != index(left, 0))
+                    lowest = int(y);
+        return lowest;
+    };
+    ASSERT_GT(lowestInk(0, 7), 0);
+    for (uint32_t digit : {5u, 9u})
+        EXPECT_EQ(lowestInk(9 * digit, 9 * digit + 7), lowestInk(0, 7)) << digit;
+    EXPECT_EQ(lowestInk(99, 102), lowestInk(0, 7));
 }
 
 } // namespace

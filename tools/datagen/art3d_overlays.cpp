@@ -114,7 +114,7 @@ Image ClockFont() {
     img.Fill(91, 3, 92, 5, kLed);
     img.Fill(91, 7, 92, 9, kLed);
     img.Fill(99, 0, 102, 12, kPanel);
-    img.Fill(100, 9, 101, 11, kLed);
+    img.Fill(100, 7, 101, 9, kLed); // on the digits' bottom row: lower, it reads as a comma
     return img;
 }
 

@@ -247,7 +247,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
-    const bool exists = stat(r.host.c_str(), &st) == 0;
+    const bool exists = r.exists && stat(r.host.c_str(), &st) == 0;
     // The game's files are plain files. A folder, a FIFO or a device in a file's place is refused: reading
     // a FIFO would wait for a writer that never comes, and a device never ends.
     if (exists && !S_ISREG(st.st_mode)) {
@@ -315,7 +315,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         }
         file->device = opened.st_dev;
         file->inode = opened.st_ino;
-        fcntl(file->fd, F_SETFL, fcntl(file->fd, F_GETFL) & ~O_NONBLOCK);
+        fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK); // of `flags`, only O_NONBLOCK is a status flag
         open_files().push_back(file.get());
     }
     const bool existed_before =

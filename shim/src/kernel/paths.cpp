@@ -188,16 +188,41 @@ bool unchanged(const Listing& listing, const struct stat& st) {
            same_time(listing.changed, st.st_ctim);
 }
 
-// The name among `names` that equals `name` ignoring case; the smallest such name when there are several.
+// The name among `names` that equals `name` ignoring case: `name` itself when it is there, else the
+// smallest such name.
 bool pick_entry(const std::vector<std::string>& names, const std::string& name, std::string& found) {
     bool any = false;
     for (const std::string& candidate : names) {
+        if (candidate == name) {
+            found = candidate;
+            return true;
+        }
         if (same_name(candidate, name) && (!any || candidate < found)) {
             found = candidate;
             any = true;
         }
     }
     return any;
+}
+
+enum class Lookup { Found, Absent, Unknown };
+
+// The entry of `folder` for `name` from the folder's kept listing, at the cost of one look at the folder;
+// Unknown when no listing is kept or the folder changed since.
+Lookup find_kept_entry(const std::string& folder, const std::string& name, std::string& found) {
+    {
+        std::lock_guard<std::mutex> guard(listing_lock);
+        if (listings.find(folder) == listings.end())
+            return Lookup::Unknown;
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return Lookup::Absent;
+    std::lock_guard<std::mutex> guard(listing_lock);
+    auto it = listings.find(folder);
+    if (it == listings.end() || !unchanged(it->second, st))
+        return Lookup::Unknown;
+    return pick_entry(it->second.names, name, found) ? Lookup::Found : Lookup::Absent;
 }
 
 // The entry of `folder` whose name equals `name` ignoring case; the smallest such name when there are
@@ -321,17 +346,26 @@ Resolved resolve(const char* path) {
     std::string current = root;
     bool missing = false;
     struct stat st;
+    // Each name is taken from its folder's kept listing where there is one, else looked up as it is
+    // written, else in a fresh listing of the folder.
     for (size_t k = 0; k < parts.size(); ++k) {
         const std::string candidate = join(current, parts[k]);
         if (!missing) {
             std::string found;
-            if (lstat(candidate.c_str(), &st) == 0) {
-                current = candidate;
-                continue;
-            }
-            if (find_entry(current, parts[k], found)) {
+            const Lookup kept = find_kept_entry(current, parts[k], found);
+            if (kept == Lookup::Found) {
                 current = join(current, found);
                 continue;
+            }
+            if (kept == Lookup::Unknown) {
+                if (lstat(candidate.c_str(), &st) == 0) {
+                    current = candidate;
+                    continue;
+                }
+                if (find_entry(current, parts[k], found)) {
+                    current = join(current, found);
+                    continue;
+                }
             }
             missing = true;
             r.parent_exists = k + 1 == parts.size() && is_directory(current);
@@ -340,7 +374,8 @@ Resolved resolve(const char* path) {
     }
     r.host = current;
     if (!missing) {
-        r.exists = lstat(current.c_str(), &st) == 0;
+        // Every name on the way was found, the last one included; only a root is looked at here.
+        r.exists = !parts.empty() || lstat(current.c_str(), &st) == 0;
         r.parent_exists = parts.empty() ? r.exists : true;
     }
     return r;

@@ -95,6 +95,16 @@ TEST_F(PathsTest, ListingsOfStillFoldersFollowLaterChanges) {
     settle();
     EXPECT_FALSE(exists("C:\\still\\old.TXT"));
     EXPECT_TRUE(exists("C:\\still\\new.TXT"));
+
+    // A kept listing picks among names that differ only in case as a fresh look does.
+    tree_.file("c/Still/dup", "lower");
+    tree_.file("c/Still/DUP", "upper");
+    settle();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(shim::kernel::resolve("C:\\still\\dup").host, tree_.path("c/Still/dup"));
+        EXPECT_EQ(shim::kernel::resolve("C:\\still\\DUP").host, tree_.path("c/Still/DUP"));
+        EXPECT_EQ(shim::kernel::resolve("C:\\still\\Dup").host, tree_.path("c/Still/DUP"));
+    }
 }
 
 TEST_F(PathsTest, GivesWindowsFormsOfHostPaths) {
