@@ -66,11 +66,11 @@ protected:
         fs::current_path(previous);
     }
 
-    // The launchers never wait for what they start: wait here until `count` starts have told, a few seconds
-    // at most. What they started, in order.
+    // The launchers never wait for what they start: wait here until `count` starts have told, half a minute
+    // at most (a busy machine can take seconds to start a program). What they started, in order.
     std::vector<std::string> Started(size_t count) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             lines.clear();
             std::ifstream f(record);
             for (std::string line; std::getline(f, line);)
@@ -87,6 +87,9 @@ protected:
 
 TEST_F(Launchers, CdstartStartsSetupOrLaunchByTheRegistry) {
     Run(CDSTART, root / "cd");
+    // Each start is awaited before the next launcher runs, so that the two started programs cannot tell in
+    // the wrong order on a busy machine.
+    ASSERT_EQ(Started(1).size(), 1u);
     Install(SetupBitflag::kAllComponents);
     Run(CDSTART, root / "cd");
     EXPECT_EQ(Started(2), (std::vector<std::string>{".\\setup.exe @ " + (root / "cd").string(),
@@ -117,6 +120,7 @@ TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
         Run(LAUNCH, root / "game", c.script);
         if (!c.started.empty())
             expected.push_back(c.started);
+        ASSERT_EQ(Started(expected.size()).size(), expected.size()) << c.script;
     }
     EXPECT_EQ(Started(expected.size()), expected);
 }

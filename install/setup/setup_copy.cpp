@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -128,7 +129,9 @@ int DeleteTree(const std::string& path) {
 }
 
 int CopyFileChunked(const std::string& source, const std::string& destination, HWND copyDialog) {
-    std::vector<char> buffer(kChunk + 1);
+    // Left unfilled: every byte written out was read into it first, and a copy of thousands of files would
+    // clear it thousands of times.
+    const std::unique_ptr<char[]> buffer(new char[kChunk + 1]);
     FILE* from = shim_fopen(source.c_str(), "rb");
     if (!from) {
         MessageBoxA(copyDialog, "couldn't open source", "Error", MB_OK);
@@ -156,14 +159,14 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
                 MessageBoxA(copyDialog, "Write error", "Error", MB_OK);
             return written ? 1 : 0;
         }
-        const size_t got = std::fread(buffer.data(), 1, kChunk, from);
+        const size_t got = std::fread(buffer.get(), 1, kChunk, from);
         if (std::ferror(from)) {
             MessageBoxA(copyDialog, "Read error", "Error", MB_OK);
             std::fclose(from);
             std::fclose(to);
             return 0;
         }
-        if (std::fwrite(buffer.data(), 1, got, to) != got) {
+        if (std::fwrite(buffer.get(), 1, got, to) != got) {
             MessageBoxA(copyDialog, "Write error", "Error", MB_OK);
             std::fclose(from);
             std::fclose(to);

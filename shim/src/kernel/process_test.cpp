@@ -166,19 +166,17 @@ TEST_F(ProcessTest, WinExecRunsProgramsAndShowsNotepadFiles) {
     EXPECT_EQ(out, "notepad: C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\README.TXT\n");
 }
 
-// gcc and clang tell a sanitizer build apart in different words.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANITIZER_HEAP 1
-#endif
+// GCC names its sanitizers with macros, clang answers for them as features.
+#if defined(__has_feature)
+#define SANITIZED_BY_CLANG (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define SANITIZED_BY_CLANG 0
 #endif
 
 // A large block freed stays with the process for the next one, rather than going back to the system and
 // being faulted in afresh.
 TEST(ProcessHeapTest, KeepsLargeFreedBlocks) {
-#ifdef SANITIZER_HEAP
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SANITIZED_BY_CLANG
     GTEST_SKIP() << "the sanitizer's allocator stands in for the heap";
 #else
     constexpr size_t kBlock = 4 << 20;
