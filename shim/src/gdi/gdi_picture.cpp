@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "gdi/bmp_file.h"
 #include "user/dialog_internal.h"
@@ -302,19 +303,33 @@ BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy
         drawn(dc, to);
         return TRUE;
     }
-    for (int j = 0; j < cy; ++j) {
-        const int ty = y + j;
-        const int fy = sy + static_cast<int>(static_cast<int64_t>(j) * scy / cy);
-        if (ty < 0 || ty >= d.height || fy < 0 || fy >= s.height)
+    // Scaled, as a title stretched over a whole window: the source column of each destination column is
+    // worked out once for all the rows. Both run one way, so the columns that land inside both pictures are
+    // one run.
+    std::vector<int> columns;
+    int first = 0; // the destination column of columns[0]
+    const int64_t columnsEnd = std::min<int64_t>(cx, int64_t{d.width} - x);
+    for (int64_t i = std::max<int64_t>(0, -int64_t{x}); i < columnsEnd; ++i) {
+        const int64_t fx = sx + i * scx / cx;
+        if (fx < 0 || fx >= s.width)
             continue;
-        for (int i = 0; i < cx; ++i) {
-            const int tx = x + i;
-            const int fx = sx + static_cast<int>(static_cast<int64_t>(i) * scx / cx);
-            if (tx < 0 || tx >= d.width || fx < 0 || fx >= s.width)
-                continue;
-            uint32_t& p = d.Row(ty)[tx];
-            p = combine(p, s.pixels[static_cast<size_t>(fy) * s.width + fx], rop);
-        }
+        if (columns.empty())
+            first = static_cast<int>(x + i);
+        columns.push_back(static_cast<int>(fx));
+    }
+    const int64_t rowsEnd = std::min<int64_t>(cy, int64_t{d.height} - y);
+    for (int64_t j = std::max<int64_t>(0, -int64_t{y}); j < rowsEnd && !columns.empty(); ++j) {
+        const int64_t fy = sy + j * scy / cy;
+        if (fy < 0 || fy >= s.height)
+            continue;
+        uint32_t* to_row = d.Row(static_cast<int>(y + j)) + first;
+        const uint32_t* from_row = s.pixels.data() + static_cast<size_t>(fy) * s.width;
+        if (rop == SRCPAINT || rop == SRCAND)
+            for (size_t k = 0; k < columns.size(); ++k)
+                to_row[k] = combine(to_row[k], from_row[columns[k]], rop);
+        else
+            for (size_t k = 0; k < columns.size(); ++k)
+                to_row[k] = from_row[columns[k]];
     }
     drawn(dc, to);
     return TRUE;
