@@ -12,7 +12,7 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
-#include "present/match_loop.h"
+#include "present/match_inputs.h"
 #include "shim/windows.h"
 #include "sound/sound_system.h"
 
@@ -42,7 +42,7 @@ bool AttractMode() {
 
 } // namespace
 
-int MatchLoop() {
+int Game2D::MatchLoop() {
     InstallMatchInputs(PlayingPasses);
     g_MatchFrameCounter2D = 0;
     if (g_ResourceCache)

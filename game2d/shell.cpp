@@ -177,7 +177,7 @@ void GameMain() {
                 if (g_CDisplay)
                     g_CDisplay->UnloadArt();
             };
-            RunFrontEndAndMatches(s_soundResult, [] { MatchLoop(); });
+            RunFrontEndAndMatches(s_soundResult, [] { Game2D::MatchLoop(); });
         }
     }
     g_RunFlag = 0;

@@ -1,4 +1,4 @@
-#include "present/match_loop.h"
+#include "present/match_inputs.h"
 
 #include "input/controller.h"
 #include "input/controller_manager.h"

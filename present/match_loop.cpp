@@ -19,6 +19,7 @@
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
+#include "present/match_inputs.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
 #include "present/surface2d.h"

@@ -15,17 +15,9 @@ extern uint32_t g_MatchFrameCounter;
 // The attract mode's "  DEMO  " caption, made when such a match starts (null otherwise).
 extern Surface2D* g_DemoCaption;
 
-// Connects the match and the pause test to the input: the keyboard's line-change keys, the controllers
-// through the controller manager, the attract-mode bit, and the loop's count of playing passes.
-void InstallMatchInputs(uint32_t (*playingPasses)());
-
 // Places the world's camera where the camera director puts it.
 void PlaceWorldCamera(int16_t eyeX, int16_t eyeY, int16_t eyeZ, int32_t pitch, int32_t heading, int32_t roll,
                       int32_t fov);
 
 // Runs one match and returns 1, leaving the game-setup state byte at 7.
 int MatchLoop();
-
-// After the period's end: waits until a button is down on one of the nine input devices (1) or the
-// commentary is silent (0), polling the controllers meanwhile.
-int WaitForEndOfSpeech();

@@ -4,6 +4,7 @@
 // a new player's settings have them, the mix never clips and the call stands out over the cheering crowd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -36,15 +37,19 @@ namespace fs = std::filesystem;
 class GoalSink final : public SoundEventSink {
 public:
     int OnSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) override {
-        if (code == 100 && goalFrame < 0 && a) {
+        const bool firstGoal = code == 100 && goalFrame < 0 && a;
+        if (firstGoal) {
             goalFrame = frame;
             const auto* record = reinterpret_cast<const int32_t*>(a);
             std::copy(record, record + 10, goal);
         }
-        return DispatchSoundEvent(code, a, b, c);
+        const int result = DispatchSoundEvent(code, a, b, c);
+        if (firstGoal) // its call waits in the commentary ring behind any call posted before it
+            goalRequest = (g_SoundControl.writeIndex + kCommentaryRing - 1) % kCommentaryRing;
+        return result;
     }
     void OnPeriodEndSound() override { DispatchSoundEvent(73, 0, 0, 0); }
-    int frame = 0, goalFrame = -1;
+    int frame = 0, goalFrame = -1, goalRequest = -1;
     int32_t goal[10] = {};
 };
 
@@ -135,18 +140,20 @@ protected:
         fs::remove_all(dir);
     }
 
-    // Plays a period whose first goal is scored at home, with the levels given (0..10: crowd, effects,
-    // music, organ, announcer), to 12 s past the goal's call; the mix is recorded from the team sheets on.
+    // Plays a period to its first goal, with the levels given (0..10: crowd, effects, music, organ,
+    // announcer), then the sound on to 11 s past the goal's call; the mix is recorded from the team sheets
+    // on.
     void PlayToTheGoalCall(int crowd, int effects, int music, int organ, int announcer) {
         MatchOptions options;
         options.periodMinutes = 5;
-        options.seed = 37; // the first goal, at home, comes in the period's first minute
+        options.seed = 37;
         m = std::make_unique<TeamsMatch>(1, options);
         UseDatabaseIds(m->h.data);
         g_GameData = m->h.data;
         ASSERT_EQ(SoundInit(), 0);
-        if (GetParam() != kDsAudio)
+        if (GetParam() != kDsAudio) {
             ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
+        }
         SoundEvent(51, 0, 0, 0);
         SetSoundEventSink(&sink);
         SetCrowdVolume(crowd, 0);
@@ -176,24 +183,51 @@ protected:
                 dsm::catch_up();
             }
         };
+        // The match's own first goal; when it has scored none in a minute, the home side shoots at the away
+        // net whenever play is on.
+        int nextShot = 60 * 60;
         while (sink.goalFrame < 0 && sink.frame < 60 * 60 * 6) {
             if (m->h.Frame() != kPhasePlaying && sink.frame > 60 * 60)
                 break;
+            if (sink.frame >= nextShot && PuckDropped(*m->h.match)) {
+                ShootAtAwayNet();
+                nextShot = sink.frame + 60 * 5;
+            }
             step(1);
+            if (composedAt < 0 && AnnouncerIsActive())
+                lastSpoken = sink.frame;
         }
         ASSERT_GE(sink.goalFrame, 0) << "no goal in the period";
-        while (sink.frame < sink.goalFrame + 700 + 60 * 12) {
+        // The calls posted before the goal's are said first; the goal's is composed when the scheduler takes
+        // it from the ring, and handed over to the announcer after its delay.
+        while (handedOverAt < 0 ? sink.frame < sink.goalFrame + 60 * 60
+                                : sink.frame < handedOverAt + 60 * 11) {
+            const SoundControl& sc = g_SoundControl;
+            const bool goalIsNext = sc.readIndex == sink.goalRequest;
             step(1);
-            if (composedAt < 0 && g_SoundControl.commentaryRunning)
+            if (goalIsNext && readyAt < 0 && !sc.commentaryRunning && sc.musicState == kMusicNone &&
+                sink.frame >= sink.goalFrame + 700)
+                readyAt = sink.frame;
+            if (goalIsNext && sc.readIndex != sink.goalRequest)
                 composedAt = sink.frame;
-            if (composedAt >= 0 && handedOverAt < 0 && g_SoundControl.waitTimer) {
+            if (composedAt < 0 && AnnouncerIsActive())
+                lastSpoken = sink.frame;
+            if (composedAt >= 0 && handedOverAt < 0 && sc.waitTimer) {
                 handedOverAt = sink.frame;
                 for (const PhraseNode* p = CommentaryPhrases(); p; p = p->next)
                     call.push_back(*p);
             }
         }
+        ASSERT_GE(handedOverAt, 0) << "the goal was not called";
         mix = dsm::stop_recording();
         SetSoundEventSink(nullptr);
+    }
+
+    // Where a stretch of up to `seconds` before the goal's call starts: after any call before it has ended.
+    double BeforeTheCall(double seconds) const {
+        const double from = std::max(handedOverAt / 60.0 - seconds, lastSpoken / 60.0 + 0.1);
+        EXPECT_LT(from, handedOverAt / 60.0 - 0.4) << "no quiet before the call";
+        return from;
     }
 
     // Of this process alone: other runs of the test may share the machine.
@@ -203,9 +237,10 @@ protected:
     GameData* before = nullptr;
     std::unique_ptr<TeamsMatch> m;
     GoalSink sink;
-    // The call is due 700 ticks after the goal; the scheduler sees it within 30 ticks and hands it over 30
-    // ticks later.
-    int composedAt = -1, handedOverAt = -1;
+    // The goal's call is due 700 ticks after the goal; from when it is due and the announcer and the music
+    // are quiet (ready), the scheduler takes it within 30 ticks (composed) and hands it over 30 ticks later.
+    int readyAt = -1, composedAt = -1, handedOverAt = -1;
+    int lastSpoken = -1;          // the last tick a call before the goal's was being said
     std::vector<PhraseNode> call; // the goal call as handed over (the goal's time is called after it)
     std::vector<int16_t> mix;
 };
@@ -214,7 +249,8 @@ TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     // The announcer alone; with the music and organ off the music stream is silent.
     ASSERT_NO_FATAL_FAILURE(PlayToTheGoalCall(0, 0, 0, 0, 10));
     ASSERT_GE(composedAt, sink.goalFrame + 700);
-    EXPECT_LE(composedAt, sink.goalFrame + 700 + 31);
+    ASSERT_GE(readyAt, 0);
+    EXPECT_LE(composedAt, readyAt + 31);
 
     // The call names the scorer, whose phrase was found in the match's cache.
     const bool away = sink.goal[0] != 0;
@@ -230,9 +266,11 @@ TEST_P(AnnouncerMatch, FirstGoalIsCalledWithTheScorersName) {
     ASSERT_NE(call[3].index, nullptr);
     EXPECT_EQ(std::string(call[3].index->path), ".\\soundtmp\\ancache0.anc");
 
-    // Silence until the call, then the voice for the length of its phrases (8-bit at 22050 Hz).
+    // Silence from the end of any call before it (up to 2 s) until the call, then the voice for the length
+    // of its phrases (8-bit at 22050 Hz).
     const double handedOver = handedOverAt / 60.0;
-    EXPECT_LT(Level(mix, handedOver - 2.0, 1.8), 30);
+    const double quietFrom = BeforeTheCall(2.0);
+    EXPECT_LT(Level(mix, quietFrom, handedOver - 0.2 - quietFrom), 30);
     const double length = spoken / 22050.0;
     EXPECT_GT(length, 1.5);
     int voiced = 0, stretches = 0;
@@ -254,7 +292,8 @@ TEST_P(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
     // The crowd still cheers the goal when the call comes: in the band of speech the call stretch is well
     // above the crowd before it.
     const double handedOver = handedOverAt / 60.0;
-    const double crowd = SpeechLevel(mix, handedOver - 1.5, 1.4);
+    const double crowdFrom = BeforeTheCall(1.5);
+    const double crowd = SpeechLevel(mix, crowdFrom, handedOver - 0.1 - crowdFrom);
     const double calling = SpeechLevel(mix, handedOver + 0.2, 1.5);
     EXPECT_GT(crowd, 30) << "the crowd is silent";
     EXPECT_GT(20 * std::log10(calling / crowd), 6.0) << "crowd " << crowd << ", call " << calling << " from " << handedOver << " s";

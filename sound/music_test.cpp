@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +51,9 @@ protected:
         SetFrontEndMusicDir(dir.c_str());
         SetRinkMusicDir(dir.c_str());
         ASSERT_EQ(SoundInit(), 0);
-        if (DriverType() != kDsAudio)
+        if (DriverType() != kDsAudio) {
             ASSERT_EQ(AudioDriverStart(DriverType(), DSAUDIO_DIR), 0);
+        }
         SoundEvent(kSoundStartUp, 0, 0, 0);
         SoundEvent(kSoundLoadSet, 3, 0, 0);
         ASSERT_EQ(g_MusicDriverAlive.load(), 1);
@@ -170,6 +172,37 @@ TEST_F(MusicTest, TitleTuneStartsAgainAfterItEnds) {
     EXPECT_EQ(MusicStatus(), 0); // half a second, drained and stopped
     Run(12);                     // the front-end tick finds it ended and plays it again
     EXPECT_NE(MusicStatus(), 0);
+}
+
+// The stand-in title tune, played once and started again by the front end's tick: the stream stops it a
+// little ahead of its end and the tick starts it some ticks later. What is heard last before the pause must
+// already be quiet, or the stop is a click.
+TEST_F(MusicTest, TheTitleTuneHasFadedWhenItsStreamStops) {
+    fs::copy_file(INSTALL_DIR "/sound/music/frontend/hell.wav", folder / "hell.wav",
+                  fs::copy_options::overwrite_existing);
+    dsm::start_recording();
+    SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
+    bool ended = false;
+    for (int tick = 0; tick < 60 * 30 && !(ended && MusicStatus()); ++tick) {
+        Run(1);
+        ended = ended || MusicStatus() == 0;
+    }
+    ASSERT_TRUE(ended && MusicStatus()) << "the tune did not end and start again";
+    Run(30);
+    const std::vector<double> levels = Levels(dsm::stop_recording());
+    size_t first = 0;
+    while (first < levels.size() && levels[first] < 1000)
+        ++first;
+    // The pause: the first ten silent ticks in a row after the tune has sounded.
+    size_t end = first, silent = 0;
+    for (; end < levels.size() && silent < 10; ++end)
+        silent = levels[end] == 0 ? silent + 1 : 0;
+    ASSERT_EQ(silent, 10u) << "no pause between the two passes";
+    ASSERT_LT(end, levels.size()) << "nothing after the pause";
+    const size_t pause = end - silent;
+    EXPECT_LT(levels[pause - 1], 30) << "heard last, at " << (pause - first) * 16 << " ms of the tune";
+    EXPECT_GT(*std::max_element(levels.begin() + static_cast<long>(end), levels.end()), 1000)
+        << "the second pass is not heard";
 }
 
 TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingTune) {

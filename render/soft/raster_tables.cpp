@@ -10,7 +10,7 @@ RasterState g_RasterState;
 uint16_t RedTable[256];
 uint16_t GreenTable[256];
 uint16_t BlueTable[256];
-SpanDispatcher DispatcherTable[4];
+SpanDispatcher g_DispatcherTable[4];
 
 constexpr ReciprocalEntries ReciprocalTable = [] {
     ReciprocalEntries table{};
@@ -33,10 +33,10 @@ void BuildRasterTables(PixelPacker pack, void* context) {
         GreenTable[i] = pack(context, 0, uint8_t(i), 0);
         BlueTable[i] = pack(context, 0, 0, uint8_t(i));
     }
-    DispatcherTable[0] = DispatchSpan16;
-    DispatcherTable[1] = DispatchSpan16Keyed;
-    DispatcherTable[2] = DispatchSpan8;
-    DispatcherTable[3] = DispatchSpan8Keyed;
+    g_DispatcherTable[0] = DispatchSpan16;
+    g_DispatcherTable[1] = DispatchSpan16Keyed;
+    g_DispatcherTable[2] = DispatchSpan8;
+    g_DispatcherTable[3] = DispatchSpan8Keyed;
     InitMmxSpanTable();
 }
 

@@ -27,7 +27,7 @@ struct PerspectiveRows {
 };
 extern const ReciprocalEntries ReciprocalTable;
 extern const PerspectiveRows PerspectiveTable;
-extern SpanDispatcher DispatcherTable[4];
+extern SpanDispatcher g_DispatcherTable[4];
 
 // 2^20 / length for a length in sixteenths of a pixel: the reciprocal of the length in pixels as 16.16.
 // Lengths of 1024 pixels or more lie beyond the table; they get the same value by division, so a display

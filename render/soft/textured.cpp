@@ -64,7 +64,7 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
         s.vRowMask = SpanVRowMask(tex.log2Width, tex.log2Height);
         s.texelBase = tex.texels;
         s.paletteRow = palettised ? tex.paletteRow : nullptr;
-        ts.dispatcher = DispatcherTable[ts.group];
+        ts.dispatcher = g_DispatcherTable[ts.group];
         ts.mmx = nullptr;
     }
     return true;
@@ -106,7 +106,8 @@ struct TexturedVertex {
     int32_t x, y, u, v, w;
 };
 
-void ConvertVertices(const TexturedSetup& ts, TexturedVertex* out, bool withW) {
+__attribute__((always_inline)) inline void ConvertVertices(const TexturedSetup& ts, TexturedVertex* out,
+                                                           bool withW) {
     const RasterState& rs = g_RasterState;
     const int32_t n = rs.vertexCount;
     for (int32_t i = 0; i < n; ++i) {
@@ -235,10 +236,66 @@ private:
     const float* entries;
 };
 
+// A pair of texture coordinates, u and v, as 32-bit numbers whose arithmetic wraps; held where the processor
+// works on both at once.
+#if defined(__SSE2__)
+struct UV {
+    __m128i lanes; // u and v in the low two lanes
+};
+inline UV LoadUV(const int32_t* uv) {
+    return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv))};
+}
+inline void StoreUV(UV uv, int32_t* out) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), uv.lanes);
+}
+// (end - start) >> 3: the steps per pixel of a piece of eight.
+inline UV EighthOf(UV end, UV start) {
+    return {_mm_srai_epi32(_mm_sub_epi32(end.lanes, start.lanes), 3)};
+}
+// ((end - start) x q) >> 16 with a 64-bit signed product, the low 32 bits kept, for q of at most 65536. The
+// unsigned product of a negative difference is q x 2^32 too large, which is q << 16 after the shift.
+inline UV StepsOver(UV end, UV start, uint32_t q) {
+    const __m128i d = _mm_shuffle_epi32(_mm_sub_epi32(end.lanes, start.lanes), _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128i product = _mm_srli_epi64(_mm_mul_epu32(d, _mm_set1_epi32(int(q))), 16);
+    const __m128i excess = _mm_and_si128(_mm_srai_epi32(d, 31), _mm_set1_epi32(int(q << 16)));
+    return {_mm_shuffle_epi32(_mm_sub_epi32(product, excess), _MM_SHUFFLE(3, 3, 2, 0))};
+}
+inline uint32_t UOf(UV uv) {
+    return uint32_t(_mm_cvtsi128_si32(uv.lanes));
+}
+inline uint32_t VOf(UV uv) {
+    return uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(uv.lanes, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+#else
+struct UV {
+    int32_t u, v;
+};
+inline UV LoadUV(const int32_t* uv) {
+    return {uv[0], uv[1]};
+}
+inline void StoreUV(UV uv, int32_t* out) {
+    out[0] = uv.u;
+    out[1] = uv.v;
+}
+inline UV EighthOf(UV end, UV start) {
+    return {WrapSub(end.u, start.u) >> 3, WrapSub(end.v, start.v) >> 3};
+}
+inline UV StepsOver(UV end, UV start, uint32_t q) {
+    return {MulShift16(WrapSub(end.u, start.u), q), MulShift16(WrapSub(end.v, start.v), q)};
+}
+inline uint32_t UOf(UV uv) {
+    return uint32_t(uv.u);
+}
+inline uint32_t VOf(UV uv) {
+    return uint32_t(uv.v);
+}
+#endif
+
 // The pixels of one piece of a span, cut to the frame buffer, by the polygon's piece drawer.
 template <typename Drawer>
-inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t count, uint32_t u, uint32_t v,
-                      uint32_t du, uint32_t dv) {
+inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t count, UV start, UV step) {
+    uint32_t u = UOf(start), v = VOf(start);
+    const uint32_t du = UOf(step), dv = VOf(step);
     if (x < 0) {
         if (-x >= count)
             return;
@@ -256,19 +313,18 @@ inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t coun
 }
 
 // u and v a fraction s of the way from a far point to a near one: far + s x (near - far), rounded to nearest,
-// both at once. Points are (u, v) pairs of 32-bit numbers, the difference wrapping as the edge walks let it.
+// both at once. The difference wraps as the edge walks let it.
 class TextureLerp {
 public:
 #if defined(__SSE2__)
     TextureLerp(const int32_t* farUV, const int32_t* nearUV) {
-        const __m128i far = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(farUV));
-        const __m128i near = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(nearUV));
+        const __m128i far = LoadUV(farUV).lanes;
         base = _mm_cvtepi32_pd(far);
-        delta = _mm_cvtepi32_pd(_mm_sub_epi32(near, far));
+        delta = _mm_cvtepi32_pd(_mm_sub_epi32(LoadUV(nearUV).lanes, far));
     }
-    void At(double s, int32_t* uv) const {
+    UV At(double s) const {
         const __m128i r = RoundWrapNearPair(_mm_add_pd(base, _mm_mul_pd(_mm_set1_pd(s), delta)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(uv), _mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 2, 0)));
+        return {_mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 2, 0))};
     }
 
 private:
@@ -277,9 +333,8 @@ private:
     TextureLerp(const int32_t* farUV, const int32_t* nearUV)
         : baseU(farUV[0]), baseV(farUV[1]), deltaU(WrapSub(nearUV[0], farUV[0])),
           deltaV(WrapSub(nearUV[1], farUV[1])) {}
-    void At(double s, int32_t* uv) const {
-        uv[0] = RoundWrapNear(baseU + s * deltaU);
-        uv[1] = RoundWrapNear(baseV + s * deltaV);
+    UV At(double s) const {
+        return {RoundWrapNear(baseU + s * deltaU), RoundWrapNear(baseV + s * deltaV)};
     }
 
 private:
@@ -289,8 +344,10 @@ private:
 
 // The records of one edge for the scanlines [scan, end): x, u, v and w, with u and v through the perspective
 // table at the edge's depth row.
-void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb,
-                           int32_t xa, int32_t xb, int side) {
+__attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedVertex& a,
+                                                                 const TexturedVertex& b, int32_t ya,
+                                                                 int32_t yb, int32_t xa, int32_t xb,
+                                                                 int side) {
     int32_t depthRow = 0;
     if (a.w != b.w) {
         const bool aFar = a.w < b.w;
@@ -326,7 +383,7 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
     int32_t* record = g_RasterState.scanlineTable + scan * kRecordStride + side * 4;
     for (; scan < end; ++scan, record += kRecordStride) {
         record[0] = int32_t(x);
-        lerp.At(fraction.At(t), record + 1);
+        StoreUV(lerp.At(fraction.At(t)), record + 1);
         record[3] = int32_t(w);
         x += uint32_t(xStep);
         w += uint32_t(wStep);
@@ -337,26 +394,46 @@ void RecordPerspectiveEdge(const TexturedVertex& a, const TexturedVertex& b, int
 // A piece of a span as the perspective handlers hold it: up to eight pixels from dest, with u and v in 16.16
 // texels (v not scaled by the width) and their steps per pixel.
 struct Piece {
+    uint32_t u, v, du, dv;
     uint16_t* dest;
     int32_t count;
-    uint32_t u, v, du, dv;
 };
 
+inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&p.u), _mm_unpacklo_epi64(start.lanes, step.lanes));
+#else
+    p.u = UOf(start);
+    p.v = VOf(start);
+    p.du = UOf(step);
+    p.dv = VOf(step);
+#endif
+    p.dest = dest;
+    p.count = count;
+}
+
 #if defined(SOFTRASTER_WIDE_PIECES)
-// v with 16-bit lane L set to x.
-template <int L> inline __m128i WithLane(__m128i v, int x) {
-    return _mm_insert_epi16(v, x, L);
+// The 16-bit values at the 16-bit (Shift 1) or 8-bit (Shift 2) element indexes of eight lanes, each read as
+// the aligned 32-bit word that holds it: a read that never passes the end of a table whose size is a multiple
+// of four bytes. The base must be four-byte aligned.
+template <int Shift>
+__attribute__((target("avx2"))) inline __m256i GatherElements(const void* base, __m256i index) {
+    constexpr int kElementBits = 32 >> Shift;
+    const __m256i words =
+        _mm256_i32gather_epi32(static_cast<const int*>(base), _mm256_srli_epi32(index, Shift), 4);
+    const __m256i within = _mm256_and_si256(index, _mm256_set1_epi32((1 << Shift) - 1));
+    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(within, 5 - Shift)),
+                            _mm256_set1_epi32(int((1u << kElementBits) - 1)));
 }
 
-// Calls f with the lane numbers 0..7 as constants.
-template <typename F> inline void Lanes8(F f) {
-    [&]<int... L>(std::integer_sequence<int, L...>) {
-        (f(std::integral_constant<int, L>()), ...);
-    }(std::make_integer_sequence<int, 8>());
+// The low 16 bits of eight 32-bit lanes, in order.
+__attribute__((target("avx2"))) inline __m128i Narrow(__m256i v) {
+    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-// Pieces with eight-lane integer instructions: the eight coordinates and texel indexes of a piece at once, then
-// its pixels in one store as StoreEight makes it.
+// Pieces with eight-lane integer instructions: the eight coordinates, texel indexes and texels of a piece at
+// once, then its pixels in one store as StoreEight makes it. The texels and the palette row must be four-byte
+// aligned.
 template <int Group>
 __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
                                                     uint32_t vMask, uint32_t log2Width, const void* texelBase,
@@ -372,40 +449,32 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
     for (; p != end; ++p) {
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
                                            _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
-        const __m256i v = _mm256_sll_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32(int(p->v)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv)), lane)),
-            rowShift);
-        alignas(32) uint32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                           _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16));
-        // Each texel goes into its lane straight from memory: a load and an insert in one instruction.
-        __m128i texels = _mm_setzero_si128();
-        __m128i pixels;
+        const __m256i v =
+            _mm256_sll_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(p->v)),
+                                              _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv)), lane)),
+                             rowShift);
+        const __m256i index =
+            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16);
+        __m256i texels;
+        __m256i pixels;
         if constexpr (kPalettised) {
-            const uint8_t* const t8 = static_cast<const uint8_t*>(texelBase);
-            pixels = _mm_setzero_si128();
-            Lanes8([&](auto lane) {
-                const uint32_t texel = t8[index[lane]];
-                if constexpr (kKeyed)
-                    texels = WithLane<lane>(texels, int(texel));
-                pixels = WithLane<lane>(pixels, palette[texel]);
-            });
+            texels = GatherElements<2>(texelBase, index);
+            pixels = GatherElements<1>(palette, texels);
         } else {
-            const uint16_t* const t16 = static_cast<const uint16_t*>(texelBase);
-            Lanes8([&](auto lane) { texels = WithLane<lane>(texels, t16[index[lane]]); });
+            texels = GatherElements<1>(texelBase, index);
             pixels = texels;
         }
         __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
         if constexpr (kKeyed)
-            draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+            draw = _mm_andnot_si128(_mm_cmpeq_epi16(Narrow(texels), _mm_setzero_si128()), draw);
         __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
-        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), Narrow(pixels), draw));
     }
 }
 
 const bool s_widePiecesAvailable = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
 }();
 bool s_widePieces = s_widePiecesAvailable;
 #endif
@@ -417,8 +486,13 @@ bool s_widePieces = s_widePiecesAvailable;
 template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
-        : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)), texels(ts.texels),
-          palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {}
+        : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
+          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+        wide = s_widePieces &&
+               ((reinterpret_cast<uintptr_t>(texels) | reinterpret_cast<uintptr_t>(palette)) & 3) == 0;
+#endif
+    }
     void Eight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanEight<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
@@ -428,7 +502,7 @@ public:
     // Pieces of eight, as Eight draws them, eight lanes at a time where the processor has the instructions.
     void Pieces(const Piece* p, const Piece* end) const {
 #if defined(SOFTRASTER_WIDE_PIECES)
-        if (s_widePieces)
+        if (wide)
             return DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 #endif
         for (; p != end; ++p)
@@ -440,6 +514,9 @@ private:
     const void* texels;
     const uint16_t* palette;
     uint32_t log2Width;
+#if defined(SOFTRASTER_WIDE_PIECES)
+    bool wide;
+#endif
 };
 
 // 65536 / n for a last piece of n = 1..8 pixels: the reciprocal table's entry for n whole pixels, without
@@ -456,9 +533,9 @@ constexpr std::array<uint32_t, 9> kPieceReciprocal = [] {
 class SpanPieceEnds {
 public:
     explicit SpanPieceEnds(const int32_t* r) : SpanPieceEnds(r, r[3] > r[7]) {}
-    void At(int32_t k, int32_t* uv) const {
+    UV At(int32_t k) const {
         const int64_t t = t0 + int64_t(k - 1) * tDelta;
-        lerp.At(fraction.At(uint32_t(t > 0 ? t : 0)), uv);
+        return lerp.At(fraction.At(uint32_t(t > 0 ? t : 0)));
     }
 
 private:
@@ -499,12 +576,10 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
     const int32_t frameWidth = g_RasterState.width;
     if (first >= frameWidth || first + count <= 0)
         return;
-    const int32_t ur = r[5], vr = r[6];
-    int32_t uv[2] = {r[1], r[2]};
+    const UV right = LoadUV(r + 5);
+    UV uv = LoadUV(r + 1);
     if (count <= 8) {
-        const uint32_t q = kPieceReciprocal[count];
-        DrawPiece(draw, row, first, count, uint32_t(uv[0]), uint32_t(uv[1]),
-                  uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
+        DrawPiece(draw, row, first, count, uv, StepsOver(right, uv, kPieceReciprocal[count]));
         return;
     }
     const SpanPieceEnds ends(r);
@@ -513,33 +588,32 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
     const int32_t kBegin = first < 0 ? std::min(1 + (-first) / 8, full + 1) : 1;
     const int32_t kEnd = std::min(full, (frameWidth - first + 7) / 8);
     if (kBegin > 1)
-        ends.At(kBegin - 1, uv);
+        uv = ends.At(kBegin - 1);
     for (int32_t k = kBegin; k <= kEnd; ++k) {
-        int32_t end[2];
-        ends.At(k, end);
-        DrawPiece(draw, row, first + 8 * (k - 1), 8, uint32_t(uv[0]), uint32_t(uv[1]),
-                  uint32_t(WrapSub(end[0], uv[0]) >> 3), uint32_t(WrapSub(end[1], uv[1]) >> 3));
-        uv[0] = end[0];
-        uv[1] = end[1];
+        const UV end = ends.At(k);
+        DrawPiece(draw, row, first + 8 * (k - 1), 8, uv, EighthOf(end, uv));
+        uv = end;
     }
     // The last piece runs from the end of the full ones to the right end, its steps over its own length.
     const int32_t lastX = first + 8 * full;
     if (lastX >= frameWidth || lastX + last <= 0)
         return;
     if (kEnd != full || kBegin > full)
-        ends.At(full, uv);
-    const uint32_t q = kPieceReciprocal[last];
-    DrawPiece(draw, row, lastX, last, uint32_t(uv[0]), uint32_t(uv[1]),
-              uint32_t(MulShift16(WrapSub(ur, uv[0]), q)), uint32_t(MulShift16(WrapSub(vr, uv[1]), q)));
+        uv = ends.At(full);
+    DrawPiece(draw, row, lastX, last, uv, StepsOver(right, uv, kPieceReciprocal[last]));
 }
 
-template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
+// The perspective handler's body, compiled once for every processor and once more for those with the
+// eight-lane instructions, where it runs in fewer instructions.
+template <int Group> __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, true);
     int32_t top;
     int32_t bottom;
-    WalkEdges(verts, rs.vertexCount, top, bottom, RecordPerspectiveEdge);
+    WalkEdges(verts, rs.vertexCount, top, bottom,
+              [](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
+                 int32_t xb, int side) { RecordPerspectiveEdge(a, b, ya, yb, xa, xb, side); });
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
@@ -549,18 +623,19 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
     const intptr_t pitch = rs.pitch;
     const PieceDrawer<Group> draw(ts);
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
-    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines overlap
-    // in the processor instead of each waiting for its divisions and table reads, and the drawing runs without
-    // a branch that depends on the spans. Each piece's eight pixels from its destination lie inside its row.
+    // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
+    // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
+    // runs without a branch that depends on the spans. Each piece's eight pixels from its destination lie
+    // inside its row.
     constexpr int kBatch = 128;
     Piece pieces[kBatch];
     Piece* next = pieces;
-    const auto add = [&](uint16_t* dest, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+    const auto add = [&](uint16_t* dest, int32_t n, UV start, UV step) {
         if (next == pieces + kBatch) {
             draw.Pieces(pieces, next);
             next = pieces;
         }
-        *next++ = Piece{dest, n, u, v, du, dv};
+        SetPiece(*next++, dest, n, start, step);
     };
     for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
          ++y, r += kRecordStride, rowBytes += pitch) {
@@ -574,7 +649,7 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
             continue;
         }
         uint16_t* dest = row + first;
-        int32_t uv[2] = {r[1], r[2]};
+        UV uv = LoadUV(r + 1);
         int32_t last = count;
         // A span of eight pixels or fewer is one piece from the left end, its steps over its own length: no
         // depth at all.
@@ -583,24 +658,38 @@ template <bool Mmx, int Group> void FillPerspective(const TexturedSetup& ts) {
             const int32_t full = (count - 1) >> 3;
             last = ((count - 1) & 7) + 1;
             for (int32_t k = 1; k <= full; ++k, dest += 8) {
-                int32_t end[2];
-                ends.At(k, end);
-                add(dest, 8, uint32_t(uv[0]), uint32_t(uv[1]), uint32_t(WrapSub(end[0], uv[0]) >> 3),
-                    uint32_t(WrapSub(end[1], uv[1]) >> 3));
-                uv[0] = end[0];
-                uv[1] = end[1];
+                const UV end = ends.At(k);
+                add(dest, 8, uv, EighthOf(end, uv));
+                uv = end;
             }
         }
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
-        const uint32_t q = kPieceReciprocal[last];
-        const uint32_t du = uint32_t(MulShift16(WrapSub(r[5], uv[0]), q));
-        const uint32_t dv = uint32_t(MulShift16(WrapSub(r[6], uv[1]), q));
+        const UV step = StepsOver(LoadUV(r + 5), uv, kPieceReciprocal[last]);
         if (dest + 8 <= row + frameWidth)
-            add(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
+            add(dest, last, uv, step);
         else
-            draw.Any(dest, last, uint32_t(uv[0]), uint32_t(uv[1]), du, dv);
+            draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
     }
     draw.Pieces(pieces, next);
+}
+
+template <int Group> void FillPerspectivePlain(const TexturedSetup& ts) {
+    PerspectivePolygon<Group>(ts);
+}
+
+#if defined(SOFTRASTER_WIDE_PIECES)
+template <int Group>
+__attribute__((target("avx2,bmi,bmi2"))) void FillPerspectiveWide(const TexturedSetup& ts) {
+    PerspectivePolygon<Group>(ts);
+}
+#endif
+
+template <int Group> void FillPerspective(const TexturedSetup& ts) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    if (s_widePieces)
+        return FillPerspectiveWide<Group>(ts);
+#endif
+    FillPerspectivePlain<Group>(ts);
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {
@@ -609,13 +698,13 @@ template <bool Mmx> void FillPerspectiveOfGroup() {
         return;
     switch (ts.group) {
     case kGroup16:
-        return FillPerspective<Mmx, kGroup16>(ts);
+        return FillPerspective<kGroup16>(ts);
     case kGroup16Keyed:
-        return FillPerspective<Mmx, kGroup16Keyed>(ts);
+        return FillPerspective<kGroup16Keyed>(ts);
     case kGroup8:
-        return FillPerspective<Mmx, kGroup8>(ts);
+        return FillPerspective<kGroup8>(ts);
     default:
-        return FillPerspective<Mmx, kGroup8Keyed>(ts);
+        return FillPerspective<kGroup8Keyed>(ts);
     }
 }
 

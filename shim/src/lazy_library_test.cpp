@@ -1,7 +1,7 @@
 // The libraries under the stand-in are opened at their first use: what opening one answers when it is missing
-// or incomplete, and that a headless program's start (a window, its messages, DirectDraw, DirectSound and the
-// joysticks) maps none of them. This program links neither SDL nor FreeType, so only the stand-in can load
-// them.
+// or incomplete, and that a headless program's start (a window, its messages, its pictures, DirectDraw,
+// DirectSound and the joysticks) maps none of them. This program links neither SDL nor FreeType, so only the
+// stand-in can load them.
 #include "lazy_library.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "shim/dsound.h"
 #include "shim/joystick.h"
 #include "shim/machine/clock.h"
+#include "shim/resource.h"
+#include "shim/windlg.h"
 #include "shim/wingdi.h"
 #include "shim/winuser.h"
 #include "user/gtk_api.h"
@@ -85,12 +87,18 @@ std::string mapped_files() {
     return std::string(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
 }
 
+// A picture of 2 x 1 pixels, 24 bits: blue, white.
+const unsigned char kPicture[] = {
+    'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+    8,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+SHIM_BITMAP_RESOURCE("LAZYPIC", kPicture, sizeof kPicture)
+
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-// A headless program's start: its window shown and pumped, a full-screen display with a flipping chain, a
-// sound buffer playing, its joysticks read. None of it needs SDL, FreeType or GTK; the first text drawn on a
+// A headless program's start: its window shown and pumped, a picture of its resources loaded, a full-screen
+// display with a flipping chain, a sound buffer playing, its joysticks read. None of it needs SDL, FreeType or GTK; the first text drawn on a
 // surface then loads FreeType, and only it.
 TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     ASSERT_TRUE(shim::is_headless());
@@ -106,6 +114,13 @@ TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
+
+    HANDLE picture = LoadImageA(nullptr, "LAZYPIC", IMAGE_BITMAP, 0, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    BITMAP bitmap{};
+    ASSERT_EQ(GetObjectA(picture, sizeof bitmap, &bitmap), static_cast<int>(sizeof bitmap));
+    EXPECT_EQ(static_cast<const uint32_t*>(bitmap.bmBits)[1], 0xFFFFFFu);
+    DeleteObject(picture);
 
     IDirectDraw* dd = nullptr;
     ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);

@@ -1,7 +1,7 @@
 // SDL, opened at its first use: a headless run, which draws, plays and reads its input without a display,
 // never maps it and the libraries under it. The stand-in's sources include this header instead of <SDL.h>;
-// their calls go through the table that load() fills, and every path to them starts at sdl_init() (or, for
-// the pictures that need no subsystem, at load()).
+// their calls go through the table that load() fills, and every path to them starts at load() or at
+// sdl_init(), which calls it.
 #pragma once
 
 // The stand-in uses none of the processor intrinsics SDL would otherwise include, which are more than half of
@@ -17,14 +17,12 @@ namespace shim::sdl {
 
 #define SHIM_SDL_FUNCTIONS(X) \
     X(SDL_CloseAudioDevice) \
-    X(SDL_ConvertSurfaceFormat) \
     X(SDL_CreateRenderer) \
     X(SDL_CreateTexture) \
     X(SDL_CreateWindow) \
     X(SDL_DestroyRenderer) \
     X(SDL_DestroyTexture) \
     X(SDL_DestroyWindow) \
-    X(SDL_FreeSurface) \
     X(SDL_GetCurrentVideoDriver) \
     X(SDL_GetDisplayBounds) \
     X(SDL_GetError) \
@@ -51,13 +49,11 @@ namespace shim::sdl {
     X(SDL_JoystickNumHats) \
     X(SDL_JoystickOpen) \
     X(SDL_JoystickUpdate) \
-    X(SDL_LoadBMP_RW) \
     X(SDL_MinimizeWindow) \
     X(SDL_NumJoysticks) \
     X(SDL_OpenAudioDevice) \
     X(SDL_PauseAudioDevice) \
     X(SDL_PollEvent) \
-    X(SDL_RWFromConstMem) \
     X(SDL_RaiseWindow) \
     X(SDL_RenderClear) \
     X(SDL_RenderCopy) \
@@ -102,14 +98,12 @@ const char* error();
 // Tests that drive SDL themselves (pushed events, virtual joysticks) link it and call it directly.
 #ifndef SHIM_SDL_NO_CALL_MACROS
 #define SDL_CloseAudioDevice (shim::sdl::api.SDL_CloseAudioDevice)
-#define SDL_ConvertSurfaceFormat (shim::sdl::api.SDL_ConvertSurfaceFormat)
 #define SDL_CreateRenderer (shim::sdl::api.SDL_CreateRenderer)
 #define SDL_CreateTexture (shim::sdl::api.SDL_CreateTexture)
 #define SDL_CreateWindow (shim::sdl::api.SDL_CreateWindow)
 #define SDL_DestroyRenderer (shim::sdl::api.SDL_DestroyRenderer)
 #define SDL_DestroyTexture (shim::sdl::api.SDL_DestroyTexture)
 #define SDL_DestroyWindow (shim::sdl::api.SDL_DestroyWindow)
-#define SDL_FreeSurface (shim::sdl::api.SDL_FreeSurface)
 #define SDL_GetCurrentVideoDriver (shim::sdl::api.SDL_GetCurrentVideoDriver)
 #define SDL_GetDisplayBounds (shim::sdl::api.SDL_GetDisplayBounds)
 #define SDL_GetError (shim::sdl::api.SDL_GetError)
@@ -136,13 +130,11 @@ const char* error();
 #define SDL_JoystickNumHats (shim::sdl::api.SDL_JoystickNumHats)
 #define SDL_JoystickOpen (shim::sdl::api.SDL_JoystickOpen)
 #define SDL_JoystickUpdate (shim::sdl::api.SDL_JoystickUpdate)
-#define SDL_LoadBMP_RW (shim::sdl::api.SDL_LoadBMP_RW)
 #define SDL_MinimizeWindow (shim::sdl::api.SDL_MinimizeWindow)
 #define SDL_NumJoysticks (shim::sdl::api.SDL_NumJoysticks)
 #define SDL_OpenAudioDevice (shim::sdl::api.SDL_OpenAudioDevice)
 #define SDL_PauseAudioDevice (shim::sdl::api.SDL_PauseAudioDevice)
 #define SDL_PollEvent (shim::sdl::api.SDL_PollEvent)
-#define SDL_RWFromConstMem (shim::sdl::api.SDL_RWFromConstMem)
 #define SDL_RaiseWindow (shim::sdl::api.SDL_RaiseWindow)
 #define SDL_RenderClear (shim::sdl::api.SDL_RenderClear)
 #define SDL_RenderCopy (shim::sdl::api.SDL_RenderCopy)

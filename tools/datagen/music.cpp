@@ -1,6 +1,6 @@
-// The streamed music, synthesised: the front end's title tune (an arena rock loop) and the rink's short
-// tunes of the arena organ, each with a ".cds" cue file that marks the start of every bar. All 16-bit stereo
-// at 22050 Hz, the music stream's own format.
+// The streamed music, synthesised: the front end's title tune (arena rock) and the rink's short tunes of the
+// arena organ, each with a ".cds" cue file that marks the start of every bar. All 16-bit stereo at 22050 Hz,
+// the music stream's own format.
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -17,8 +17,13 @@ using namespace synth;
 constexpr double kRate = 22050;
 // Cue ids start above the stream's own event codes.
 constexpr int32_t kFirstCueId = 100;
-// The tunes end in this much silence: the stream stops a little ahead of the play position.
-constexpr double kTail = 0.7;
+// Every tune is played once and stopped at its end; the title tune is started again from the top a moment
+// later. The stream stops ahead of the play position (by up to a third of a second with a full ring: it
+// counts its drain in ticks a little longer than the sound tick), so a tune must be silent before its last
+// sample: its last notes ring out and fade to nothing, then this much silence follows. Cut anywhere in that
+// silence, or started again, the output never jumps.
+constexpr double kRingOut = 0.6;
+constexpr double kSilentEnd = 0.4;
 
 struct Stereo {
     Signal left, right;
@@ -198,21 +203,19 @@ struct Tune {
 constexpr float kTitlePeak = 0.55f;
 constexpr float kRinkPeak = 0.25f;
 
-Tune Finish(Stereo& music, double beatSeconds, int bars, double start, double reverb, bool loop, float top) {
-    const double seconds = start + bars * 4 * beatSeconds;
+// `seconds`: where the last note has been let go.
+Tune Finish(Stereo& music, double beatSeconds, int bars, double start, double seconds, double reverb,
+            float top) {
+    const size_t fadeFrom = static_cast<size_t>(seconds * kRate);
+    const size_t fadeLength = static_cast<size_t>(kRingOut * kRate);
     for (Signal* side : {&music.left, &music.right}) {
         hall(*side, kRate, reverb, 0.28f);
-        if (loop) {
-            // The ring of the last notes carries over the start of the next pass.
-            const size_t length = static_cast<size_t>(seconds * kRate);
-            Signal head(side->begin() + static_cast<long>(std::min(length, side->size())), side->end());
-            side->resize(length, 0.0f);
-            mix(*side, head, 1.0);
-            side->resize(length);
-        } else {
-            side->resize(static_cast<size_t>((seconds + kTail) * kRate), 0.0f);
-            fade_edges(*side, kRate, 0.004);
-        }
+        side->resize(fadeFrom + fadeLength, 0.0f);
+        for (size_t i = 0; i < fadeLength; ++i)
+            (*side)[fadeFrom + i] *=
+                static_cast<float>(0.5 + 0.5 * std::cos(kPi * static_cast<double>(i) / fadeLength));
+        side->resize(side->size() + static_cast<size_t>(kSilentEnd * kRate), 0.0f);
+        fade_edges(*side, kRate, 0.004); // the first note's attack starts from zero
     }
     float peak = 0;
     for (const Signal* side : {&music.left, &music.right})
@@ -239,11 +242,12 @@ Tune OrganTune(double bpm, const std::string& melody, const std::string& chords,
     }
     for (const Note& n : Score(chords))
         Organ(music, n, beat, 0.35, 0.05, random);
-    return Finish(music, beat, bars, 0.05, 1.6, false, kRinkPeak);
+    return Finish(music, beat, bars, 0.05, 0.05 + bars * 4 * beat, 1.6, kRinkPeak);
 }
 
-// The rock tunes: drums, a bass on the roots, power chords and a lead.
-Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead, int bars, bool loop, uint32_t seed,
+// The rock tunes: drums, a bass on the roots, power chords and a lead, and a last hit on the first root that
+// rings for two beats.
+Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead, int bars, uint32_t seed,
               float peak) {
     Random random(seed);
     const double beat = 60.0 / bpm;
@@ -266,7 +270,16 @@ Tune RockTune(double bpm, const std::vector<int>& roots, const std::string& lead
     }
     for (const Note& n : Score(lead))
         Organ(music, n, beat, 0.8, 0, random);
-    return Finish(music, beat, bars, 0, 0.9, loop, peak);
+    const double end = bars * 4 * beat;
+    const size_t at = static_cast<size_t>(end * kRate);
+    music.add(Kick(), 0.9, at);
+    Signal bass = Saw(beat * 2, Frequency(roots[0] - 24), 600);
+    attack_release(bass, kRate, 0.004, beat);
+    music.add(bass, 0.5, at);
+    const Signal chord = PowerChord(beat * 2, roots[0] - 12);
+    music.add(chord, 0.22, at, -0.5);
+    music.add(chord, 0.22, at + static_cast<size_t>(0.012 * kRate), 0.5);
+    return Finish(music, beat, bars, 0, end + 2 * beat, 0.9, peak);
 }
 
 Bytes CueFile(const std::vector<uint32_t>& positions) {
@@ -294,18 +307,19 @@ void WriteTune(const Output& out, const char* folder, const std::string& name, c
 } // namespace
 
 void generate_music(const Output& out) {
-    // The title tune: eight bars of arena rock in E that run back into their start.
+    // The title tune: eight bars of arena rock in E.
     WriteTune(out, "frontend", "hell",
               RockTune(126, {64, 64, 60, 62, 64, 64, 67, 62},
                        "E5/1.5 B4/0.5 E5/1 G5/1 F#5/1.5 E5/0.5 D5/2 "
                        "C5/1.5 D5/0.5 E5/1 G5/1 A5/2 G5/1 F#5/1 "
                        "E5/1.5 B4/0.5 E5/1 G5/1 B5/2 A5/1 G5/1 "
                        "A5/1 G5/1 F#5/1 D5/1 E5/4",
-                       8, true, 5, kTitlePeak));
+                       8, 5, kTitlePeak));
     WriteTune(out, "rink", "rock05",
-              RockTune(132, {64, 64, 67, 69}, "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 E5/0.5 E5/0.5 G5/0.5 Bb5/0.5 A5/2 r/2 "
-                                              "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 G5/0.5 E5/3",
-                       4, false, 6, kRinkPeak));
+              RockTune(132, {64, 64, 67, 69},
+                       "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 E5/0.5 E5/0.5 G5/0.5 Bb5/0.5 A5/2 r/2 "
+                       "E5/0.5 E5/0.5 G5/0.5 A5/1 r/1.5 G5/0.5 E5/3",
+                       4, 6, kRinkPeak));
     struct OrganSpec {
         const char* name;
         double bpm;

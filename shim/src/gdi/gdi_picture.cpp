@@ -6,7 +6,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "gdi/bmp_file.h"
 #include "user/dialog_internal.h"
 #include "user/user_internal.h"
 
@@ -74,7 +76,8 @@ Brush* sys_brushes() {
 }
 
 uint32_t pixel_of(COLORREF c) {
-    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 |
+           GetBValue(c);
 }
 
 // Where a context draws: a picture, and the window to show it in when it is a window's own.
@@ -122,8 +125,8 @@ void drawn(HDC dc, const Target& t) {
     SDL_Renderer* r = sdl_renderer_for(t.window);
     if (!r)
         return;
-    SDL_Texture* texture =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.picture->width, t.picture->height);
+    SDL_Texture* texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                             t.picture->width, t.picture->height);
     if (!texture)
         return;
     SDL_UpdateTexture(texture, nullptr, t.picture->pixels.data(), t.picture->width * 4);
@@ -166,23 +169,10 @@ namespace {
 std::map<std::pair<const shim_resource::Entry*, UINT>, Picture> g_decoded;
 
 std::optional<Picture> decode_bitmap(const shim_resource::Entry* e, UINT flags) {
-    if (!sdl::load())
+    std::optional<Picture> decoded = decode_bmp(e->data, e->size);
+    if (!decoded)
         return std::nullopt;
-    SDL_RWops* rw = SDL_RWFromConstMem(e->data, static_cast<int>(e->size));
-    SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
-    if (!loaded)
-        return std::nullopt;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb)
-        return std::nullopt;
-    Picture picture(rgb->w, rgb->h);
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x)
-            picture.Row(y)[x] = row[x] & 0xFFFFFF;
-    }
-    SDL_FreeSurface(rgb);
+    Picture& picture = *decoded;
     const uint32_t first = picture.pixels.empty() ? 0 : picture.pixels[0];
     for (uint32_t& p : picture.pixels) {
         if ((flags & LR_LOADTRANSPARENT) && p == first) {
@@ -198,16 +188,17 @@ std::optional<Picture> decode_bitmap(const shim_resource::Entry* e, UINT flags) 
                 p = pixel_of(sys_colour(COLOR_3DLIGHT));
         }
     }
-    return picture;
+    return decoded;
 }
 
 } // namespace
 
 HBITMAP load_bitmap(LPCSTR name, UINT flags) {
     const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Bitmap, name);
-    if (!e || e->size > 0x7FFFFFFF)
+    if (!e)
         return nullptr;
-    const std::pair<const shim_resource::Entry*, UINT> key{e, flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)};
+    const std::pair<const shim_resource::Entry*, UINT> key{e,
+                                                           flags & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)};
     std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     auto found = g_decoded.find(key);
     if (found == g_decoded.end()) {
@@ -284,7 +275,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     return previous;
 }
 
-BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy, DWORD rop) {
+BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy,
+                DWORD rop) {
     std::lock_guard<std::recursive_mutex> guard(s_gdi_lock);
     const Target to = target_of(dc);
     const Target from = target_of(source);
@@ -311,19 +303,33 @@ BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy
         drawn(dc, to);
         return TRUE;
     }
-    for (int j = 0; j < cy; ++j) {
-        const int ty = y + j;
-        const int fy = sy + static_cast<int>(static_cast<int64_t>(j) * scy / cy);
-        if (ty < 0 || ty >= d.height || fy < 0 || fy >= s.height)
+    // Scaled, as a title stretched over a whole window: the source column of each destination column is
+    // worked out once for all the rows. Both run one way, so the columns that land inside both pictures are
+    // one run.
+    std::vector<int> columns;
+    int first = 0; // the destination column of columns[0]
+    const int64_t columnsEnd = std::min<int64_t>(cx, int64_t{d.width} - x);
+    for (int64_t i = std::max<int64_t>(0, -int64_t{x}); i < columnsEnd; ++i) {
+        const int64_t fx = sx + i * scx / cx;
+        if (fx < 0 || fx >= s.width)
             continue;
-        for (int i = 0; i < cx; ++i) {
-            const int tx = x + i;
-            const int fx = sx + static_cast<int>(static_cast<int64_t>(i) * scx / cx);
-            if (tx < 0 || tx >= d.width || fx < 0 || fx >= s.width)
-                continue;
-            uint32_t& p = d.Row(ty)[tx];
-            p = combine(p, s.pixels[static_cast<size_t>(fy) * s.width + fx], rop);
-        }
+        if (columns.empty())
+            first = static_cast<int>(x + i);
+        columns.push_back(static_cast<int>(fx));
+    }
+    const int64_t rowsEnd = std::min<int64_t>(cy, int64_t{d.height} - y);
+    for (int64_t j = std::max<int64_t>(0, -int64_t{y}); j < rowsEnd && !columns.empty(); ++j) {
+        const int64_t fy = sy + j * scy / cy;
+        if (fy < 0 || fy >= s.height)
+            continue;
+        uint32_t* to_row = d.Row(static_cast<int>(y + j)) + first;
+        const uint32_t* from_row = s.pixels.data() + static_cast<size_t>(fy) * s.width;
+        if (rop == SRCPAINT || rop == SRCAND)
+            for (size_t k = 0; k < columns.size(); ++k)
+                to_row[k] = combine(to_row[k], from_row[columns[k]], rop);
+        else
+            for (size_t k = 0; k < columns.size(); ++k)
+                to_row[k] = from_row[columns[k]];
     }
     drawn(dc, to);
     return TRUE;

@@ -159,8 +159,8 @@ TEST_F(Dialogs, ControlsKeepTheirStateAndTheirPictures) {
     EXPECT_FALSE(IsWindow(picture));
 }
 
-// Blits reaching past either picture's edges draw only where both pictures are; every load of a resource
-// is a picture of the caller's own.
+// Blits, of the same size or scaled, reaching past either picture's edges draw only where both pictures are;
+// every load of a resource is a picture of the caller's own.
 TEST_F(Dialogs, BlitsAreCutToBothPicturesAndEachLoadIsItsOwnPicture) {
     HWND d = CreateDialogA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc);
     ASSERT_NE(d, nullptr);
@@ -179,26 +179,32 @@ TEST_F(Dialogs, BlitsAreCutToBothPicturesAndEachLoadIsItsOwnPicture) {
     FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
     const shim::dlg::Picture& canvas = *shim::dlg::control_of(control)->canvas;
     const int w = canvas.width, h = canvas.height;
+    const int sh = source.height;
     const struct {
-        int x, y, sx, sy, cx, cy;
+        int x, y, sx, sy, cx, cy, scx, scy; // a source rectangle of another size is stretched or shrunk
         DWORD rop;
     } cases[] = {
-        {-2, -1, 0, 0, 4, source.height, SRCCOPY},         // past the target's top left
-        {w - 2, h - 1, 0, 0, 4, source.height, SRCCOPY},   // past its bottom right
-        {3, 4, 2, 1, 4, source.height, SRCCOPY},           // past the source's right and bottom
-        {5, 6, -1, -1, 3, 2, SRCCOPY},                     // from before the source's top left
-        {-1, 2, 0, 0, 4, source.height, SRCPAINT},         // combined, cut on the left
-        {w - 3, 2, 0, 0, 4, source.height, SRCAND},        // and on the right
+        {-2, -1, 0, 0, 4, sh, 4, sh, SRCCOPY},          // past the target's top left
+        {w - 2, h - 1, 0, 0, 4, sh, 4, sh, SRCCOPY},    // past its bottom right
+        {3, 4, 2, 1, 4, sh, 4, sh, SRCCOPY},            // past the source's right and bottom
+        {5, 6, -1, -1, 3, 2, 3, 2, SRCCOPY},            // from before the source's top left
+        {-1, 2, 0, 0, 4, sh, 4, sh, SRCPAINT},          // combined, cut on the left
+        {w - 3, 2, 0, 0, 4, sh, 4, sh, SRCAND},         // and on the right
+        {1, 1, 0, 0, 8, 2 * sh, 4, sh, SRCCOPY},        // doubled
+        {-4, h - 3, 0, 0, 12, 3 * sh, 4, sh, SRCPAINT}, // tripled, cut on the left and at the bottom
+        {2, 2, 1, 0, 2, 1, 3, sh, SRCAND},              // shrunk
+        {5, 1, -1, 0, 10, 3, 5, sh, SRCCOPY},           // stretched from before the source's left edge
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " from " << c.sx << "," << c.sy);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " from " << c.sx << "," << c.sy << " size "
+                                        << c.cx << "x" << c.cy << " from " << c.scx << "x" << c.scy);
         FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
-        EXPECT_TRUE(BitBlt(dc, c.x, c.y, c.cx, c.cy, memory, c.sx, c.sy, c.rop));
+        EXPECT_TRUE(StretchBlt(dc, c.x, c.y, c.cx, c.cy, memory, c.sx, c.sy, c.scx, c.scy, c.rop));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const int fx = c.sx + x - c.x, fy = c.sy + y - c.y;
-                const bool inside = x >= c.x && x < c.x + c.cx && y >= c.y && y < c.y + c.cy && fx >= 0 &&
-                                    fx < source.width && fy >= 0 && fy < source.height;
+                const bool target = x >= c.x && x < c.x + c.cx && y >= c.y && y < c.y + c.cy;
+                const int fx = c.sx + (x - c.x) * c.scx / c.cx, fy = c.sy + (y - c.y) * c.scy / c.cy;
+                const bool inside = target && fx >= 0 && fx < source.width && fy >= 0 && fy < source.height;
                 uint32_t expected = 0xC0C0C0;
                 if (inside) {
                     const uint32_t from = source.pixels[static_cast<size_t>(fy) * source.width + fx];

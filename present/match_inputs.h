@@ -1,0 +1,13 @@
+// What both match loops (game3d's and game2d's) connect the match to: the input devices, and the wait at a
+// period's end.
+#pragma once
+
+#include <cstdint>
+
+// Connects the match and the pause test to the input: the keyboard's line-change keys, the controllers
+// through the controller manager, the attract-mode bit, and the loop's count of playing passes.
+void InstallMatchInputs(uint32_t (*playingPasses)());
+
+// After the period's end: waits until a button is down on one of the nine input devices (1) or the
+// commentary is silent (0), polling the controllers meanwhile.
+int WaitForEndOfSpeech();
