@@ -20,28 +20,14 @@ namespace {
 using namespace texpatch_test;
 namespace fs = std::filesystem;
 
-// Jersey art as setup installs it, written by the stand-in data builder, in the scratch folder "art".
+// Jersey art as setup installs it, written by the stand-in data builder from the league's colours, in the
+// scratch folder "art".
 class Jersey : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        WriteAll(Make("art/alphabet.bmp"), datagen::JerseyFontBmp(false));
-        WriteAll(Make("art/alphabt2.bmp"), datagen::JerseyFontBmp(true));
-        for (const char* team : datagen::kJerseyTeams) {
-            for (bool home : {true, false}) {
-                const std::string folder = "art/" + datagen::JerseyArtFolder(team, home).substr(10);
-                WriteAll(Make(folder + "/back.bmp"), datagen::JerseyBackBmp(team, home));
-                WriteAll(Make(folder + "/numleft.bmp"), datagen::JerseyDigitsBmp(team, home, datagen::DigitPlace::Left));
-                WriteAll(Make(folder + "/nummid.bmp"), datagen::JerseyDigitsBmp(team, home, datagen::DigitPlace::Middle));
-                WriteAll(Make(folder + "/numright.bmp"), datagen::JerseyDigitsBmp(team, home, datagen::DigitPlace::Right));
-            }
-        }
+        datagen::WriteJerseyArt("art", datagen::read_league({FL_DATA_DIR, {}, {}}));
         fs::create_directory("out");
-    }
-
-    static fs::path Make(const std::string& path) {
-        fs::create_directories(fs::path(path).parent_path());
-        return path;
     }
 
     // Composes a jersey; what it printed comes back in `printed`.

@@ -408,9 +408,10 @@ void WriteCentre(const Output& out) {
         const float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
         const int a = m.Vertex({r * std::sin(a0), kMarkY + 0.2f, r * std::cos(a0)});
         const int b = m.Vertex({r * std::sin(a1), kMarkY + 0.2f, r * std::cos(a1)});
-        // The logo reads from the side of the main camera (-x).
-        const int ta = m.Uv(0.5f - 0.5f * std::cos(a0), 0.5f - 0.5f * std::sin(a0));
-        const int tb = m.Uv(0.5f - 0.5f * std::cos(a1), 0.5f - 0.5f * std::sin(a1));
+        // The logo reads from behind the end where the main camera stays (-z): its top toward the far end,
+        // its left on the camera's left (-x).
+        const int ta = m.Uv(0.5f + 0.5f * std::sin(a0), 0.5f - 0.5f * std::cos(a0));
+        const int tb = m.Uv(0.5f + 0.5f * std::sin(a1), 0.5f - 0.5f * std::cos(a1));
         m.Polygon(an::kCentreLogoMaterial, {{centre, tCentre}, {b, tb}, {a, ta}});
         m.FaceLast({0, 1, 0});
     }

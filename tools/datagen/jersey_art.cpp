@@ -13,9 +13,10 @@
 
 namespace datagen {
 
-const char* const kJerseyTeams[2] = {kTeamCode[kDefaultHomeTeam], kTeamCode[kDefaultAwayTeam]};
-
 namespace {
+
+// The teams of the default match: setup installs only their art.
+constexpr uint8_t kJerseyTeams[] = {kDefaultHomeTeam, kDefaultAwayTeam};
 
 struct Colour {
     uint8_t r, g, b;
@@ -30,17 +31,13 @@ struct JerseyColours {
     Colour outline;
 };
 
-// The two teams' jerseys in their league colours (data/teams/league.txt).
-JerseyColours ColoursOf(std::string_view team, bool home) {
-    const Colour white{236, 236, 232};
-    if (team == kTeamCode[kDefaultAwayTeam]) {
-        const Colour navy{20, 40, 110};
-        const Colour gold{240, 190, 40};
-        return home ? JerseyColours{navy, gold, white, gold, white} : JerseyColours{white, navy, gold, navy, gold};
-    }
-    const Colour red{150, 20, 30};
-    const Colour black{24, 24, 28};
-    return home ? JerseyColours{red, white, black, white, black} : JerseyColours{white, red, black, red, black};
+// A side's colours as the team wears them in the match: the body, its two stripe colours, and numbers in
+// the first stripe colour outlined in the second.
+JerseyColours ColoursOf(const JerseyLook& look) {
+    const Colour body{look.body[0], look.body[1], look.body[2]};
+    const Colour first{look.first[0], look.first[1], look.first[2]};
+    const Colour second{look.second[0], look.second[1], look.second[2]};
+    return {body, first, second, first, second};
 }
 
 // An 8-bit picture under construction: indices into a palette that grows as colours are used.
@@ -217,16 +214,17 @@ void DrawDigit(IndexedImage& image, int digit, int x, int y, Colour fill, Colour
     }
 }
 
-} // namespace
-
+// Where the art of a team's side lies in the jersey-art folder.
 std::string JerseyArtFolder(std::string_view team, bool home) {
     // Lower case, as the CD's other folders are written: on the CD one name has one spelling.
-    std::string folder = "gart3/jtr/" + std::string(team) + (home ? "/home/art" : "/away/art");
+    std::string folder = std::string(team) + (home ? "/home/art" : "/away/art");
     for (char& c : folder)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folder;
 }
 
+// The font strip: glyphs A-Z . - ' and a blank side by side in the top 6 rows, white on black, at the places
+// the composer's glyph table gives.
 Bytes JerseyFontBmp(bool narrow) {
     IndexedImage image(kFontWidth, kFontRows);
     const Colour black{0, 0, 0};
@@ -240,8 +238,9 @@ Bytes JerseyFontBmp(bool narrow) {
     return image.Encode();
 }
 
-Bytes JerseyBackBmp(std::string_view team, bool home) {
-    const JerseyColours c = ColoursOf(team, home);
+// The 64 x 64 back of a team side: the jersey's colour with shading at the sides and hem stripes below.
+Bytes JerseyBackBmp(const JerseyLook& look) {
+    const JerseyColours c = ColoursOf(look);
     IndexedImage image(kBackSide, kBackSide);
     for (int y = 0; y < kBackSide; ++y) {
         for (int x = 0; x < kBackSide; ++x) {
@@ -259,8 +258,11 @@ Bytes JerseyBackBmp(std::string_view team, bool home) {
     return image.Encode();
 }
 
-Bytes JerseyDigitsBmp(std::string_view team, bool home, DigitPlace place) {
-    const JerseyColours c = ColoursOf(team, home);
+// A 5 x 2 grid of digit cells (0-4 above, 5-9 below) on the jersey's colour; each digit sits at the right
+// of its cell for "numleft", at the left for "numright" and in the middle for "nummid".
+enum class DigitPlace { Left, Middle, Right };
+Bytes JerseyDigitsBmp(const JerseyLook& look, DigitPlace place) {
+    const JerseyColours c = ColoursOf(look);
     IndexedImage image(5 * kCellWidth, 2 * kCellHeight);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
@@ -273,6 +275,8 @@ Bytes JerseyDigitsBmp(std::string_view team, bool home, DigitPlace place) {
                   c.number, c.outline);
     return image.Encode();
 }
+
+} // namespace
 
 const char* const* GlyphDots(char c, int* rows) {
     if (c >= '0' && c <= '9') {
@@ -288,20 +292,25 @@ const char* const* GlyphDots(char c, int* rows) {
     return nullptr;
 }
 
-void generate_jersey_art(const Output& out) {
-    for (const std::filesystem::path& root : {out.cd, out.install}) {
-        write_file(root / "gart3/jtr/alphabet.bmp", JerseyFontBmp(false));
-        write_file(root / "gart3/jtr/alphabt2.bmp", JerseyFontBmp(true));
-        for (const char* team : kJerseyTeams) {
-            for (bool home : {true, false}) {
-                const std::filesystem::path folder = root / JerseyArtFolder(team, home);
-                write_file(folder / "back.bmp", JerseyBackBmp(team, home));
-                write_file(folder / "numleft.bmp", JerseyDigitsBmp(team, home, DigitPlace::Left));
-                write_file(folder / "nummid.bmp", JerseyDigitsBmp(team, home, DigitPlace::Middle));
-                write_file(folder / "numright.bmp", JerseyDigitsBmp(team, home, DigitPlace::Right));
-            }
+void WriteJerseyArt(const std::filesystem::path& folder, const std::vector<TeamInfo>& league) {
+    write_file(folder / "alphabet.bmp", JerseyFontBmp(false));
+    write_file(folder / "alphabt2.bmp", JerseyFontBmp(true));
+    for (const uint8_t team : kJerseyTeams) {
+        for (bool home : {true, false}) {
+            const JerseyLook look = jersey_look(league.at(team), home);
+            const std::filesystem::path side = folder / JerseyArtFolder(kTeamCode[team], home);
+            write_file(side / "back.bmp", JerseyBackBmp(look));
+            write_file(side / "numleft.bmp", JerseyDigitsBmp(look, DigitPlace::Left));
+            write_file(side / "nummid.bmp", JerseyDigitsBmp(look, DigitPlace::Middle));
+            write_file(side / "numright.bmp", JerseyDigitsBmp(look, DigitPlace::Right));
         }
     }
+}
+
+void generate_jersey_art(const Output& out) {
+    const std::vector<TeamInfo> league = read_league(out);
+    for (const std::filesystem::path& root : {out.cd, out.install})
+        WriteJerseyArt(root / "gart3/jtr", league);
 }
 
 } // namespace datagen

@@ -122,25 +122,26 @@ std::optional<Picture> decode_bmp(const void* data, size_t size) {
     for (int64_t row = 0; row < rows; ++row) {
         const uint8_t* from = bytes + offset + row * stride;
         uint32_t* to = picture.Row(static_cast<int>(topDown ? row : rows - 1 - row));
-        for (int64_t x = 0; x < width; ++x) {
-            switch (depth) {
-            case 16:
-            case 32: {
+        switch (depth) {
+        case 24:
+            for (int64_t x = 0; x < width; ++x, from += 3)
+                to[x] = uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+            break;
+        case 16:
+        case 32:
+            for (int64_t x = 0; x < width; ++x) {
                 const uint32_t word = depth == 16 ? le16(from + 2 * x) : le32(from + 4 * x);
                 to[x] = red(word) << 16 | green(word) << 8 | blue(word);
-                break;
             }
-            case 24:
-                to[x] = uint32_t{from[3 * x + 2]} << 16 | uint32_t{from[3 * x + 1]} << 8 | from[3 * x];
-                break;
-            default: {
+            break;
+        default:
+            for (int64_t x = 0; x < width; ++x) {
                 // The first pixel of a byte is in its high bits.
                 const uint64_t bit = static_cast<uint64_t>(x) * depth;
                 const uint32_t index = from[bit / 8] >> (8 - depth - bit % 8) & indexMask;
                 if (index >= table.size())
                     return std::nullopt;
                 to[x] = table[index];
-            }
             }
         }
     }
