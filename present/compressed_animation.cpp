@@ -1,6 +1,7 @@
 #include "present/compressed_animation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/fatal_check.h"
@@ -178,8 +179,13 @@ int CompressedAnimationHandler::Load(tChunkReader& reader, void*) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t* frame = animation->NewFrameBuffer();
                 const uint32_t start = stream->Tell();
-                for (uint32_t w = 0; w < kept; ++w)
-                    frame[w] = stream->ReadU32();
+                // A frame's words in one read: the characters' frames are the bulk of a match's loading.
+                stream->Read(frame, kept * 4);
+                if constexpr (std::endian::native != std::endian::little) {
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(frame);
+                    for (uint32_t w = 0; w < kept; ++w, bytes += 4)
+                        frame[w] = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24);
+                }
                 stream->Seek(start + static_cast<uint32_t>(frameBytes));
                 animation->SetFrame(static_cast<int32_t>(i), frame);
             }

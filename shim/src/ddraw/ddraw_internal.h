@@ -33,6 +33,11 @@ class Clipper;
 // A surface's pixels, zero from the start without being written: large blocks come from the system as fresh
 // zero pages, so what is never drawn (the desktop around a window, on a desktop-sized primary surface) is
 // never touched.
+//
+// A block also knows the one block it was last copied into whole and which of its bytes changed since, so
+// that a frame presented again with little new in it (a loading bar growing under a still picture) is
+// copied in part. A writer that takes data() may have changed any byte; the blits, which know what they
+// write, take raw() and say so with wrote().
 class PixelMemory {
 public:
     PixelMemory() = default;
@@ -41,16 +46,43 @@ public:
         if (!block)
             throw std::bad_alloc();
     }
-    uint8_t* data() { return block.get(); }
+    // A block that moves keeps no copy: the blocks it is linked with are told.
+    PixelMemory(PixelMemory&& other) noexcept : block(std::move(other.block)), bytes(other.bytes) {
+        other.unlink();
+        other.bytes = 0;
+    }
+    PixelMemory& operator=(PixelMemory&& other) noexcept;
+    ~PixelMemory() { unlink(); }
+
+    uint8_t* data() {
+        wrote(0, bytes);
+        return block.get();
+    }
     const uint8_t* data() const { return block.get(); }
+    uint8_t* raw() { return block.get(); }
     size_t size() const { return bytes; }
+    // Bytes [from, to) changed.
+    void wrote(size_t from, size_t to);
+
+    // This block now holds `original`'s bytes; its own writes end that.
+    void copied_from(PixelMemory& original);
+    // Whether this block still holds `original`'s bytes, but for [*from, *to) (empty when from == to).
+    bool holds_copy_of(const PixelMemory& original, size_t* from, size_t* to) const;
+    // This block holds `original`'s bytes again, having written its own [from, to) for it.
+    void caught_up(PixelMemory& original, size_t from, size_t to);
 
 private:
     struct Free {
         void operator()(uint8_t* p) const { std::free(p); }
     };
+    void unlink();
+    void note_changed(size_t from, size_t to);
+
     std::unique_ptr<uint8_t, Free> block;
     size_t bytes = 0;
+    PixelMemory* copy = nullptr;     // the block that holds our bytes, but for [changedFrom, changedTo)
+    PixelMemory* original = nullptr; // the block whose bytes we hold
+    size_t changedFrom = 0, changedTo = 0;
 };
 
 class Surface final : public IDirectDrawSurface2 {
@@ -88,6 +120,7 @@ public:
 
     int bytes_per_pixel() const { return (format.bits + 7) / 8; }
     uint8_t* row(int y) { return memory.data() + static_cast<size_t>(y) * pitch; }
+    const uint8_t* row(int y) const { return memory.data() + static_cast<size_t>(y) * pitch; }
     bool is_primary() const { return (caps & DDSCAPS_PRIMARYSURFACE) != 0; }
     // Shows the primary surface's picture, when this is the primary (or its visible buffer changed).
     void changed();
@@ -114,6 +147,7 @@ public:
     Surface* mipTop = nullptr;      // for a lower level: the chain's top, whose lifetime it shares
     int pageLocks = 0;
     DeviceContext dc;
+    RECT copyRect{}; // where the block this surface's memory holds a copy of was put
 };
 
 class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {

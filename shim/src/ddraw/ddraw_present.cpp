@@ -157,7 +157,7 @@ void convert16(const uint16_t* pixels, size_t count, const PixelFormat& f, uint3
 }
 
 // The first pixel of the shown part of a 16-bit surface.
-const uint16_t* shown_origin(Surface* s, const RECT& r) {
+const uint16_t* shown_origin(const Surface* s, const RECT& r) {
     return reinterpret_cast<const uint16_t*>(s->row(r.top) + static_cast<size_t>(r.left) * 2);
 }
 

@@ -135,6 +135,76 @@ uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
 
 // ---------------------------------------------------------------------------------------------------------
 
+PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
+    if (this != &other) {
+        unlink();
+        other.unlink();
+        block = std::move(other.block);
+        bytes = other.bytes;
+        other.bytes = 0;
+    }
+    return *this;
+}
+
+void PixelMemory::unlink() {
+    if (copy)
+        copy->original = nullptr;
+    if (original)
+        original->copy = nullptr;
+    copy = original = nullptr;
+}
+
+void PixelMemory::note_changed(size_t from, size_t to) {
+    if (!copy || from >= to)
+        return;
+    if (changedFrom == changedTo) {
+        changedFrom = from;
+        changedTo = to;
+    } else {
+        changedFrom = std::min(changedFrom, from);
+        changedTo = std::max(changedTo, to);
+    }
+}
+
+void PixelMemory::wrote(size_t from, size_t to) {
+    if (from >= to)
+        return;
+    if (original) {
+        original->copy = nullptr;
+        original = nullptr;
+    }
+    note_changed(from, to);
+}
+
+void PixelMemory::copied_from(PixelMemory& from) {
+    if (&from == this)
+        return;
+    if (original)
+        original->copy = nullptr;
+    if (from.copy)
+        from.copy->original = nullptr;
+    original = &from;
+    from.copy = this;
+    from.changedFrom = from.changedTo = 0;
+}
+
+bool PixelMemory::holds_copy_of(const PixelMemory& from, size_t* changedStart, size_t* changedEnd) const {
+    if (original != &from)
+        return false;
+    *changedStart = from.changedFrom;
+    *changedEnd = from.changedTo;
+    return true;
+}
+
+void PixelMemory::caught_up(PixelMemory& from, size_t start, size_t end) {
+    if (original != &from)
+        return;
+    from.changedFrom = from.changedTo = 0;
+    note_changed(start, end);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
 Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat& format_, DWORD caps_)
     : owner(owner_), width(width_), height(height_), format(format_), caps(caps_) {
     pitch = row_bytes_aligned(width, format.bits, machine().pitchPadding);
@@ -221,9 +291,16 @@ HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE other) {
 
 namespace {
 
+// The bytes of a surface that a rectangle's rows span.
+void rect_bytes(const Surface* s, const RECT& r, size_t* from, size_t* to) {
+    *from = static_cast<size_t>(r.top) * s->pitch + static_cast<size_t>(r.left) * s->bytes_per_pixel();
+    *to = static_cast<size_t>(r.bottom - 1) * s->pitch + static_cast<size_t>(r.right) * s->bytes_per_pixel();
+}
+
 // Copies (and stretches, by nearest pixel) a source rectangle onto a destination rectangle; both lie inside
-// their surfaces. Pixels equal to a key within [low, high] are skipped when a key is given.
-void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const DDCOLORKEY* key) {
+// their surfaces. Pixels equal to a key within [low, high] are skipped when a key is given. The caller says
+// what changed.
+void copy_pixels(Surface* dst, const RECT& d, const Surface* src, const RECT& s, const DDCOLORKEY* key) {
     int dw = d.right - d.left, dh = d.bottom - d.top;
     int sw = s.right - s.left, sh = s.bottom - s.top;
     int bpp = dst->bytes_per_pixel();
@@ -231,13 +308,14 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
     std::vector<uint8_t> copy;
     const uint8_t* base = src->memory.data();
     if (src == dst) {
-        copy.assign(src->memory.data(), src->memory.data() + src->memory.size());
+        copy.assign(base, base + src->memory.size());
         base = copy.data();
     }
+    uint8_t* out = dst->memory.raw();
     for (int y = 0; y < dh; ++y) {
         int sy = s.top + (sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh));
         const uint8_t* srow = base + static_cast<size_t>(sy) * src->pitch;
-        uint8_t* drow = dst->row(d.top + y);
+        uint8_t* drow = out + static_cast<size_t>(d.top + y) * dst->pitch;
         if (!key && sw == dw) {
             std::memcpy(drow + static_cast<size_t>(d.left) * bpp, srow + static_cast<size_t>(s.left) * bpp,
                         static_cast<size_t>(dw) * bpp);
@@ -252,6 +330,47 @@ void copy_rect(Surface* dst, const RECT& d, Surface* src, const RECT& s, const D
             std::memcpy(drow + static_cast<size_t>(d.left + x) * bpp, &v, bpp);
         }
     }
+}
+
+void copy_rect(Surface* dst, const RECT& d, const Surface* src, const RECT& s, const DDCOLORKEY* key) {
+    copy_pixels(dst, d, src, s, key);
+    size_t from, to;
+    rect_bytes(dst, d, &from, &to);
+    dst->memory.wrote(from, to);
+}
+
+// A whole surface copied unstretched and unkeyed onto `d`. When `d` already holds a copy of it from the
+// last such blit, only the rows it changed since are copied again.
+void copy_whole(Surface* dst, const RECT& d, Surface* src) {
+    size_t from, to;
+    const RECT& was = dst->copyRect;
+    if (src != dst && dst->memory.holds_copy_of(src->memory, &from, &to) && was.left == d.left &&
+        was.top == d.top && was.right == d.right && was.bottom == d.bottom) {
+        if (from < to) {
+            const int first = static_cast<int>(from / src->pitch);
+            const int last = std::min(static_cast<int>((to - 1) / src->pitch) + 1, src->height);
+            const RECT rows{0, first, src->width, last};
+            const RECT onto{d.left, d.top + first, d.right, d.top + last};
+            copy_pixels(dst, onto, src, rows, nullptr);
+            rect_bytes(dst, onto, &from, &to);
+        }
+        dst->memory.caught_up(src->memory, from, to);
+        return;
+    }
+    copy_rect(dst, d, src, RECT{0, 0, src->width, src->height}, nullptr);
+    if (src != dst) {
+        dst->memory.copied_from(src->memory);
+        dst->copyRect = d;
+    }
+}
+
+// A blit's copy: a whole surface unstretched and unkeyed by its changes, anything else pixel by pixel.
+void copy_any(Surface* dst, const RECT& d, Surface* src, const RECT& s, const DDCOLORKEY* key) {
+    const bool whole = s.left == 0 && s.top == 0 && s.right == src->width && s.bottom == src->height;
+    if (whole && !key && d.right - d.left == src->width && d.bottom - d.top == src->height)
+        copy_whole(dst, d, src);
+    else
+        copy_rect(dst, d, src, s, key);
 }
 
 void fill_rect(Surface* dst, const RECT& d, uint32_t value) {
@@ -341,7 +460,7 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceR
                 return DDERR_NOCOLORKEY;
             key = &src->sourceKey;
         }
-        copy_rect(this, d, src, s, key);
+        copy_any(this, d, src, s, key);
     }
     changed();
     return DD_OK;
@@ -376,7 +495,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT so
             return DDERR_NOCOLORKEY;
         key = &src->sourceKey;
     }
-    copy_rect(this, d, src, s, key);
+    copy_any(this, d, src, s, key);
     changed();
     return DD_OK;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "shim/gditext.h"
 #include "shim/machine/ddraw.h"
 
 namespace {
@@ -288,6 +289,96 @@ TEST_F(DDrawTest, BltFillCopyColourKeyAndExclusiveRectangles) {
     EXPECT_EQ(pixel16(dst, 2, 7), 0x3333);
     src->Release();
     dst->Release();
+}
+
+// A surface blitted whole onto the same place again is copied by what changed since: every way of changing
+// either side between the two blits must still leave the copy equal to the source.
+TEST_F(DDrawTest, WholeSurfaceCopiedAgainShowsEveryChangeSince) {
+    constexpr int kW = 24, kH = 16;
+    struct Case {
+        const char* name;
+        void (*change)(IDirectDrawSurface* src, IDirectDrawSurface* dst, IDirectDrawSurface* other);
+    };
+    const Case cases[] = {
+        {"nothing", [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {}},
+        {"a blit into the source",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface* other) {
+             RECT bar{3, 9, 11, 12};
+             ASSERT_EQ(src->Blt(&bar, other, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"two blits far apart",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface* other) {
+             ASSERT_EQ(src->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+             ASSERT_EQ(src->BltFast(kW - 8, kH - 4, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+         }},
+        {"a fill of the source",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
+             RECT corner{kW - 2, kH - 1, kW, kH};
+             fill(src, &corner, 0x0F0F);
+         }},
+        {"a lock of the source",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
+             DDSURFACEDESC d{};
+             d.dwSize = sizeof d;
+             ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+             static_cast<uint8_t*>(d.lpSurface)[(kH - 1) * d.lPitch] = 0x5A;
+             src->Unlock(nullptr);
+         }},
+        {"text on the source",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
+             HDC dc = nullptr;
+             ASSERT_EQ(src->GetDC(&dc), DD_OK);
+             SetPixel(dc, 1, 1, RGB(255, 255, 255));
+             src->ReleaseDC(dc);
+         }},
+        {"the source blitted onto itself",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
+             RECT from{0, 0, 4, 4}, to{10, 10, 14, 14};
+             ASSERT_EQ(src->Blt(&to, src, &from, DDBLT_WAIT, nullptr), DD_OK);
+         }},
+        {"a blit into the copy",
+         [](IDirectDrawSurface*, IDirectDrawSurface* dst, IDirectDrawSurface* other) {
+             ASSERT_EQ(dst->BltFast(kW - 8, 0, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+         }},
+        {"the source copied elsewhere, then changed",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface* other) {
+             // The other surface is as large as the source's first rows: a whole copy of it goes there.
+             RECT top{0, 0, 8, 4};
+             ASSERT_EQ(other->Blt(nullptr, src, &top, DDBLT_WAIT, nullptr), DD_OK);
+             ASSERT_EQ(src->BltFast(4, 4, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+         }},
+        {"a whole copy of another surface in between",
+         [](IDirectDrawSurface* src, IDirectDrawSurface* dst, IDirectDrawSurface* other) {
+             RECT somewhere{0, 0, 8, 4};
+             ASSERT_EQ(dst->Blt(&somewhere, other, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+             ASSERT_EQ(src->BltFast(8, 8, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface* src = offscreen(kW, kH);
+        IDirectDrawSurface* dst = offscreen(kW + 6, kH + 5);
+        IDirectDrawSurface* other = offscreen(8, 4);
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof d;
+        ASSERT_EQ(src->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW * 2; ++x)
+                static_cast<uint8_t*>(d.lpSurface)[y * d.lPitch + x] = static_cast<uint8_t>(y * 31 + x);
+        src->Unlock(nullptr);
+        fill(other, nullptr, 0x7BEF);
+        RECT at{4, 3, 4 + kW, 3 + kH};
+
+        ASSERT_EQ(dst->Blt(&at, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        c.change(src, dst, other);
+        ASSERT_EQ(dst->Blt(&at, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(pixel16(dst, at.left + x, at.top + y), pixel16(src, x, y)) << x << "," << y;
+        other->Release();
+        dst->Release();
+        src->Release();
+    }
 }
 
 TEST_F(DDrawTest, PrimaryWritesShowWithoutFlipInWindow) {

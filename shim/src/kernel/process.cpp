@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -77,26 +76,21 @@ void report_exit(int status, void*) {
 
 // ---- The process heap ----
 
-// Loading a match fills tens of megabytes of fresh memory, and every page the system maps for it is a
-// fault of its own, which costs more than the bytes' copy. So the process heap reserves its room once at
-// start-up, asks the system to back that room with large pages where it offers them, and keeps what it
-// frees for its next allocations, as the system's own heap does, instead of handing large blocks back and
-// faulting them in afresh for the next file.
+// Loading a match fills megabytes of fresh memory, and every page the system maps for it is a fault of its
+// own. So the process heap reserves its room once at start-up and keeps what it frees for its next
+// allocations, as the system's own heap does, instead of handing large blocks back and faulting them in
+// afresh for the next file. It asks for no large pages: where the machine's memory is itself lent out (a
+// virtual machine), a fresh large page can take milliseconds to come, far more than the small pages' faults.
 constexpr size_t kHeapReserve = size_t(64) << 20;
-constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kFirstBlock = size_t(2) << 20;
 
 [[gnu::constructor]] void reserve_process_heap() {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapReserve));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
     mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
     // A block larger than the heap's first room makes it grow by the reserve now.
-    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* volatile grown = std::malloc(kLargePage); // volatile: the pair must not be left out
+    void* volatile grown = std::malloc(kFirstBlock); // volatile: the pair must not be left out
     std::free(grown);
-    const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t first = (before + kLargePage - 1) & ~(kLargePage - 1);
-    if (after > first)
-        madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
 }
 
 } // namespace
