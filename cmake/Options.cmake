@@ -47,6 +47,22 @@ if(FL_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# fl_program_runtime(target): a program or a library it loads carries in itself the parts of the C++ runtime
+# it uses. Loading the shared libstdc++ and libgcc_s and binding their symbols cost a program more than the
+# rest of its loading; a library keeps its copy hidden, so the copies never meet, and nothing of the
+# runtime crosses a library's interface. The sanitizer builds keep the shared runtime, whose allocator and
+# exceptions their own runtime takes over.
+function(fl_program_runtime target)
+    if(FL_SANITIZE OR FL_FUZZ)
+        return()
+    endif()
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "MODULE_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
+        target_link_options(${target} PRIVATE "LINKER:--exclude-libs=libstdc++.a:libgcc.a:libgcc_eh.a")
+    endif()
+endfunction()
+
 add_compile_options(-Wall -Wextra)
 # Every target is built as a threaded program, as SDL's flags ask of those that use it, so that one
 # precompiled test header serves every test.

@@ -149,6 +149,7 @@ function(fl_deliverable target)
         RUNTIME_OUTPUT_DIRECTORY ${FL_INSTALL_DIR}
         LIBRARY_OUTPUT_DIRECTORY ${FL_INSTALL_DIR}
         PREFIX "")
+    fl_program_runtime(${target})
 endfunction()
 
 # The layers hold: no include runs upward or sideways (HACKING.md).

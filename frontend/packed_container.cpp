@@ -4,10 +4,64 @@
 
 #include "base/bytes.h"
 
+namespace {
+
+// The fast loop moves whole 16-byte blocks: a code's last block may write up to 15 bytes past its end (bytes
+// that later codes write again), and a run of literals reads whole blocks, up to 64 bytes, whatever its
+// length. It runs while both buffers have that much room left; the exact loop does the rest.
+constexpr size_t kBlock = 16;
+constexpr size_t kOutputSlack = 80;    // the longest copy, 66 bytes, in whole blocks
+constexpr size_t kInputSlack = 1 + 64; // the code byte and the blocks of the longest literal run
+
+inline void CopyBlock(uint8_t* to, const uint8_t* from) {
+    uint8_t block[kBlock];
+    std::memcpy(block, from, kBlock);
+    std::memcpy(to, block, kBlock);
+}
+
+} // namespace
+
 int64_t LzUnpack(uint8_t* output, size_t capacity, const uint8_t* packed, size_t packedSize) {
     if (!packed || (!output && capacity))
         return -1;
     size_t in = 0, out = 0;
+    while (packedSize - in >= kInputSlack && capacity - out >= kOutputSlack) {
+        const uint8_t b = packed[in++];
+        size_t length, distance;
+        if (b <= Lz::kShortCopyLast) {
+            length = ((b >> 4) & 7) + 2;
+            distance = (b & 0x0F) + 1;
+        } else if (b <= Lz::kLongCopyLast) {
+            length = (b & 0x3F) + 3;
+            distance = size_t(packed[in++]) + 1;
+        } else if (b <= Lz::kLiteralsLast) {
+            length = (b & 0x3F) + 1;
+            for (size_t k = 0; k < length; k += kBlock)
+                CopyBlock(output + out + k, packed + in + k);
+            in += length;
+            out += length;
+            continue;
+        } else {
+            return static_cast<int64_t>(out);
+        }
+        if (distance > out)
+            return -1;
+        uint8_t* to = output + out;
+        const uint8_t* from = to - distance;
+        out += length;
+        // A block copy is right for its first `distance` bytes: a copy that reaches no further than its
+        // source, or whose source lies a whole block back, goes block by block.
+        if (distance >= length || distance >= kBlock) {
+            for (size_t k = 0; k < length; k += kBlock)
+                CopyBlock(to + k, from + k);
+        } else if (distance == 1) {
+            for (size_t k = 0; k < length; k += kBlock)
+                std::memset(to + k, *from, kBlock);
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                to[i] = from[i];
+        }
+    }
     // A back-reference copies byte by byte, so it may overlap what it writes (distance 1 repeats).
     auto copy = [&](size_t length, size_t distance) {
         if (distance > out || length > capacity - out)

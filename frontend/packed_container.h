@@ -32,7 +32,8 @@ constexpr size_t kMaxExpansion = 33;
 
 // Unpacks LZ code into `output`, which holds `capacity` bytes. Returns the number of bytes written, or -1
 // when the code is corrupt: a copy reaching before the output's start, output beyond `capacity`, or input
-// ending before the end code. Nothing outside either buffer is read or written.
+// ending before the end code. Nothing outside either buffer is read or written; the output's bytes past
+// the count returned may have been written.
 int64_t LzUnpack(uint8_t* output, size_t capacity, const uint8_t* packed, size_t packedSize);
 
 // An unpacked container image with its checked offset table.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,79 @@ TEST(LzUnpack, TableOfCases) {
             EXPECT_EQ(out, c.out) << c.what;
         }
     }
+}
+
+// Long code, where the unpacker works in whole blocks: every copy length at every distance that can
+// overlap what it writes, each after a run of fresh literals, must give the bytes of a byte-by-byte copy.
+// Nothing may be read past the code (held in a buffer of its exact size, for the checked build), which ends
+// with a literal run shorter than the block reads it takes, or written past the room given: room to
+// spare, room that ends after the last byte, early, or anywhere in the stretch of a longest block copy.
+TEST(LzUnpack, LongCodeGivesTheBytesOfAByteByByteCopy) {
+    Bytes code, want;
+    std::vector<size_t> longestCopies; // where the 66-byte copies that go by blocks start
+    uint8_t next = 1;
+    auto literals = [&](size_t n) {
+        for (size_t done = 0; done < n;) {
+            const size_t run = std::min<size_t>(63, n - done);
+            code.push_back(static_cast<uint8_t>(0xC0 | (run - 1)));
+            for (size_t i = 0; i < run; ++i, ++next) {
+                code.push_back(next);
+                want.push_back(next);
+            }
+            done += run;
+        }
+    };
+    auto copy = [&](size_t length, size_t distance) {
+        if (length <= 9 && distance <= 16) {
+            code.push_back(static_cast<uint8_t>(((length - 2) << 4) | (distance - 1)));
+        } else {
+            code.push_back(static_cast<uint8_t>(0x80 | (length - 3)));
+            code.push_back(static_cast<uint8_t>(distance - 1));
+        }
+        if (length == 66 && distance >= 16)
+            longestCopies.push_back(want.size());
+        for (size_t i = 0; i < length; ++i)
+            want.push_back(want[want.size() - distance]);
+    };
+    literals(256);
+    for (size_t distance : {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 65, 66, 67, 256})
+        for (size_t length = distance <= 16 ? 2 : 3; length <= 66; ++length) {
+            copy(length, distance);
+            literals(distance % 5 + 1);
+        }
+    literals(49);
+    code.push_back(Lz::kEnd);
+
+    auto unpack = [](uint8_t* out, size_t room, const Bytes& bytes) {
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+        std::memcpy(exact.get(), bytes.data(), bytes.size());
+        return LzUnpack(out, room, exact.get(), bytes.size());
+    };
+    constexpr size_t kGuard = 96;
+    std::vector<size_t> rooms = {want.size() + kGuard, want.size(), want.size() - 1};
+    for (size_t at : longestCopies)
+        for (size_t room = at; room < at + 80; ++room)
+            rooms.push_back(room);
+    for (size_t room : rooms) {
+        Bytes out(want.size() + kGuard, 0xEE);
+        const int64_t got = unpack(out.data(), room, code);
+        EXPECT_EQ(got, room >= want.size() ? int64_t(want.size()) : -1) << room;
+        if (got >= 0)
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+        EXPECT_EQ(Bytes(out.begin() + int64_t(room), out.end()), Bytes(out.size() - room, 0xEE)) << room;
+    }
+
+    // Without its end code, and with a copy from 200 back after 100 bytes put in front: refused.
+    Bytes out(want.size());
+    EXPECT_EQ(unpack(out.data(), out.size(), Bytes(code.begin(), code.end() - 1)), -1);
+    Bytes early = {0xC0 | 49};
+    early.insert(early.end(), 50, 7);
+    early.push_back(0xC0 | 49);
+    early.insert(early.end(), 50, 8);
+    early.push_back(0x80);
+    early.push_back(199);
+    early.insert(early.end(), code.begin(), code.end());
+    EXPECT_EQ(unpack(out.data(), out.size(), early), -1);
 }
 
 // A container of three objects, written by the stand-in data's writer, read back raw and packed.

@@ -71,13 +71,18 @@ const FrameCase kFrames[] = {
     {"scene_affine", FillAffineTextured, kTex, 2, kScattered, 0x5393B08B69161BA6ull},
     {"scene_affine_mmx", FillAffineTexturedMmx, kTex, 2, kScattered, 0x5393B08B69161BA6ull},
     {"scene_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
-    {"scene_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kScattered, 0x731C71CBA267813Dull},
+    {"scene_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kScattered,
+     0x731C71CBA267813Dull},
     {"large_perspective", FillPerspectiveTextured, kTex, 2, kReachingOut, 0x5998B9E346643F28ull},
     {"large_perspective_mmx", FillPerspectiveTexturedMmx, kTex, 2, kReachingOut, 0x5998B9E346643F28ull},
     {"large_keyed8_perspective", FillPerspectiveTextured, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
-    {"large_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kReachingOut, 0xB7AB9C5E1FCC209Full},
+    {"large_keyed8_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 1, kReachingOut,
+     0xB7AB9C5E1FCC209Full},
     {"large_keyed16_perspective", FillPerspectiveTextured, kKeyed, 2, kReachingOut, 0x7C436C8D9B6819DAull},
-    {"large_keyed16_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 2, kReachingOut, 0x7C436C8D9B6819DAull},
+    {"large_keyed16_perspective_mmx", FillPerspectiveTexturedMmx, kKeyed, 2, kReachingOut,
+     0x7C436C8D9B6819DAull},
+    {"large_perspective8", FillPerspectiveTextured, kTex, 1, kReachingOut, 0x43F00A73BAAC59FEull},
+    {"large_perspective8_mmx", FillPerspectiveTexturedMmx, kTex, 1, kReachingOut, 0x43F00A73BAAC59FEull},
     {"large_affine8", FillAffineTextured, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
     {"large_affine8_mmx", FillAffineTexturedMmx, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
 };
@@ -91,20 +96,27 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
     const Polygons full = FullFrame(kWidth, kHeight);
     const Polygons scattered = ScatteredTriangles(5000, kWidth, kHeight);
     const Polygons reachingOut = ScatteredTriangles(400, kWidth, kHeight, 60.0f, true);
-    // Both ways of drawing the perspective pieces that this processor has.
-    for (const bool wide : {false, true}) {
-        if (UseWidePieces(wide) != wide)
+    // Every way of drawing the perspective pieces that this processor has.
+    struct Way {
+        bool wide, masked;
+        const char* name;
+    };
+    for (const Way way : {Way{false, false, ""}, Way{true, false, " wide"}, Way{true, true, " masked"}}) {
+        if (UseWidePieces(way.wide) != way.wide || UseMaskedPieces(way.masked) != way.masked)
             continue;
         for (const FrameCase& c : kFrames) {
             frame.Bind();
             (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
             frame.Fill(0x4208); // a grey the key leaves showing
-            for (const auto& polygon : c.scene == kFull ? full : c.scene == kScattered ? scattered : reachingOut)
+            for (const auto& polygon : c.scene == kFull        ? full
+                                       : c.scene == kScattered ? scattered
+                                                               : reachingOut)
                 DrawPolygon(c.handler, polygon);
             const std::vector<uint16_t> pixels = frame.Pixels();
             Dump(c.name, pixels);
-            EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << (wide ? " wide" : "") << std::hex << " 0x" << Fnv1a(pixels);
+            EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << way.name << std::hex << " 0x" << Fnv1a(pixels);
         }
     }
     UseWidePieces(true);
+    UseMaskedPieces(true);
 }

@@ -25,3 +25,6 @@ void FillPerspectiveTexturedMmx();
 // Whether the perspective handlers draw their pieces with the processor's eight-lane integer instructions,
 // where it has them (the default): the pictures are the same either way. Returns whether they now do.
 bool UseWidePieces(bool on);
+// Whether, drawing them so, they write the pieces without a key with masked stores where the processor has
+// them (the default). Returns whether they now do.
+bool UseMaskedPieces(bool on);

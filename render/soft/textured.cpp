@@ -431,92 +431,205 @@ __attribute__((target("avx2"))) inline __m128i Narrow(__m256i v) {
     return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-// Pieces with eight-lane integer instructions: the eight coordinates, texel indexes and texels of a piece at
-// once, then its pixels in one store as StoreEight makes it. The texels and the palette row must be four-byte
+// What the pieces of one polygon share, in eight lanes.
+struct WidePieceState {
+    __m256i uMask, vMask;
+    __m128i rowShift;
+    const void* texels;
+    const uint16_t* palette;
+};
+
+__attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_t uMask, uint32_t vMask,
+                                                                         uint32_t log2Width,
+                                                                         const void* texels,
+                                                                         const uint16_t* palette) {
+    return {_mm256_set1_epi32(int(uMask)), _mm256_set1_epi32(int(vMask)), _mm_cvtsi32_si128(int(log2Width)),
+            texels, palette};
+}
+
+// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes. The texels must
+// be four-byte aligned.
+template <int Group>
+__attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, const WidePieceState& c) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u =
+        _mm256_add_epi32(_mm256_set1_epi32(int(p.u)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.du)), lane));
+    // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
+    const __m256i v = _mm256_sll_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(int(p.v)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.dv)), lane)),
+        c.rowShift);
+    const __m256i index =
+        _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
+    return GatherElements < Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1 > (c.texels, index);
+}
+
+// The texel values of a piece and the pixels they draw, in 32-bit lanes. The palette row must be four-byte
 // aligned.
 template <int Group>
+__attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
+                                                        __m256i& texels, __m256i& pixels) {
+    texels = SampleTexels<Group>(p, c);
+    if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
+        pixels = GatherElements<1>(c.palette, texels);
+    else
+        pixels = texels;
+}
+
+// Pieces with eight-lane integer instructions, each in one store as StoreEight makes it.
+template <int Group>
 __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
-                                                    uint32_t vMask, uint32_t log2Width, const void* texelBase,
+                                                    uint32_t vMask, uint32_t log2Width, const void* texels,
                                                     const uint16_t* palette) {
-    constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
-    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
     const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i um = _mm256_set1_epi32(int(uMask));
-    const __m256i vm = _mm256_set1_epi32(int(vMask));
-    // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
-    const __m128i rowShift = _mm_cvtsi32_si128(int(log2Width));
     for (; p != end; ++p) {
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p->u)),
-                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p->du)), lane));
-        const __m256i v =
-            _mm256_sll_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(p->v)),
-                                              _mm256_mullo_epi32(_mm256_set1_epi32(int(p->dv)), lane)),
-                             rowShift);
-        const __m256i index =
-            _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, um), _mm256_and_si256(v, vm)), 16);
-        __m256i texels;
-        __m256i pixels;
-        if constexpr (kPalettised) {
-            texels = GatherElements<2>(texelBase, index);
-            pixels = GatherElements<1>(palette, texels);
-        } else {
-            texels = GatherElements<1>(texelBase, index);
-            pixels = texels;
-        }
+        __m256i texel, pixel;
+        SamplePiece<Group>(*p, c, texel, pixel);
         __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
-        if constexpr (kKeyed)
-            draw = _mm_andnot_si128(_mm_cmpeq_epi16(Narrow(texels), _mm_setzero_si128()), draw);
+        if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
+            draw = _mm_andnot_si128(_mm_cmpeq_epi16(Narrow(texel), _mm_setzero_si128()), draw);
         __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
-        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), Narrow(pixels), draw));
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), Narrow(pixel), draw));
     }
+}
+
+// Pieces without a key where the processor stores 16-bit lanes under a mask: only the piece's own pixels are
+// written, and the row is not read first. (A key's mask has gaps, and a store under such a mask costs more
+// than the blend.)
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
+DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
+                 const void* texels, const uint16_t* palette) {
+    static_assert(Group == kGroup16 || Group == kGroup8);
+    const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
+    for (; p != end; ++p) {
+        __m256i texel, pixel;
+        SamplePiece<Group>(*p, c, texel, pixel);
+        _mm_mask_storeu_epi16(p->dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p->count))), Narrow(pixel));
+    }
+}
+
+// A piece's eight pixels from the 16-bit lanes J x 8.. of pixels, stored as DrawPiecesWide (keyed) or
+// DrawPiecesMasked stores them; texels: the piece's texel values in 16-bit lanes.
+template <int Group, int J>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+StorePalettisedPiece(const Piece& p, __m512i pixels, __m128i texels) {
+    const __m128i pixel = _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, J);
+    if constexpr (Group == kGroup8Keyed) {
+        const __m128i draw = _mm_andnot_si128(
+            _mm_cmpeq_epi16(texels, _mm_setzero_si128()),
+            _mm_cmpgt_epi16(_mm_set1_epi16(short(p.count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+        __m128i* const out = reinterpret_cast<__m128i*>(p.dest);
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixel, draw));
+    } else {
+        _mm_mask_storeu_epi16(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixel);
+    }
+}
+
+// 8-bit pieces four at a time where the processor permutes 16-bit lanes across two registers: the whole
+// palette row (256 entries) sits in eight registers, and the pixels of four pieces are looked up there at
+// once instead of gathered from memory.
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
+DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
+                     const void* texels, const uint16_t* palette) {
+    static_assert(Group == kGroup8 || Group == kGroup8Keyed);
+    const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
+    __m512i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm512_loadu_si512(palette + 32 * i);
+    // A permute takes an entry of two registers by the index's low six bits; bits 6 and 7 choose the pair.
+    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+    for (; end - p >= 4; p += 4) {
+        const __m128i t0 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[0], c));
+        const __m128i t1 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[1], c));
+        const __m128i t2 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[2], c));
+        const __m128i t3 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[3], c));
+        const __m512i index = _mm512_inserti32x4(
+            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t0), t1, 1), t2, 2), t3, 3);
+        const __mmask32 second = _mm512_test_epi16_mask(index, bit6);
+        const __m512i low = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[0], index, row[1]),
+                                                    _mm512_permutex2var_epi16(row[2], index, row[3]));
+        const __m512i high = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[4], index, row[5]),
+                                                     _mm512_permutex2var_epi16(row[6], index, row[7]));
+        const __m512i pixels = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
+        StorePalettisedPiece<Group, 0>(p[0], pixels, t0);
+        StorePalettisedPiece<Group, 1>(p[1], pixels, t1);
+        StorePalettisedPiece<Group, 2>(p[2], pixels, t2);
+        StorePalettisedPiece<Group, 3>(p[3], pixels, t3);
+    }
+    if constexpr (Group == kGroup8Keyed)
+        DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+    else
+        DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 }
 
 const bool s_widePiecesAvailable = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
 }();
+const bool s_maskedPiecesAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+           __builtin_cpu_supports("avx512vl") != 0;
+}();
 bool s_widePieces = s_widePiecesAvailable;
+bool s_maskedPieces = s_widePiecesAvailable && s_maskedPiecesAvailable;
 #endif
 
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
-// scaled by the width) and their steps per pixel: Eight for a piece whose eight pixels from the destination
-// lie inside the row, Any for the others. Both renderers draw them so: the MMX routines draw the same pixels
-// from the same coordinates, but a piece of eight is cheaper in one branchless store than in pairs.
+// scaled by the width) and their steps per pixel: Pieces for pieces whose eight pixels from the destination
+// lie inside the row, each in one branchless store (SpanEight), Any for the others. Both renderers draw them
+// so: the MMX routines draw the same pixels from the same coordinates, but a piece of eight is cheaper in one
+// store than in pairs.
 template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
         : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
-          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)) {
-#if defined(SOFTRASTER_WIDE_PIECES)
-        wide = s_widePieces &&
-               ((reinterpret_cast<uintptr_t>(texels) | reinterpret_cast<uintptr_t>(palette)) & 3) == 0;
-#endif
-    }
-    void Eight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
-        SpanEight<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
+          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf(ts)) {
     }
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
-    // Pieces of eight, as Eight draws them, eight lanes at a time where the processor has the instructions.
+    // Eight lanes at a time where the processor has the instructions.
     void Pieces(const Piece* p, const Piece* end) const {
-#if defined(SOFTRASTER_WIDE_PIECES)
-        if (wide)
-            return DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
-#endif
-        for (; p != end; ++p)
-            Eight(p->dest, p->count, p->u, p->v, p->du, p->dv);
+        pieces(p, end, uMask, vMask, log2Width, texels, palette);
     }
 
 private:
+    using PiecesFunction = void (*)(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask,
+                                    uint32_t log2Width, const void* texels, const uint16_t* palette);
+
+    static void DrawPiecesPlain(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask,
+                                uint32_t log2Width, const void* texels, const uint16_t* palette) {
+        for (; p != end; ++p)
+            SpanEight<Group>(p->dest, p->count, p->u, p->v << log2Width, p->du, p->dv << log2Width, uMask,
+                             vMask, texels, palette);
+    }
+
+    // Chosen once per polygon, so the span loop holds one call.
+    static PiecesFunction PiecesOf(const TexturedSetup& ts) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+        const bool aligned =
+            ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;
+        if (s_widePieces && aligned) {
+            if (s_maskedPieces) {
+                if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
+                    return DrawPalettisedPieces<Group>;
+                else if constexpr (Group == kGroup16)
+                    return DrawPiecesMasked<Group>;
+            }
+            return DrawPiecesWide<Group>;
+        }
+#endif
+        return DrawPiecesPlain;
+    }
+
     uint32_t uMask, vMask;
     const void* texels;
     const uint16_t* palette;
     uint32_t log2Width;
-#if defined(SOFTRASTER_WIDE_PIECES)
-    bool wide;
-#endif
+    PiecesFunction pieces;
 };
 
 // 65536 / n for a last piece of n = 1..8 pixels: the reciprocal table's entry for n whole pixels, without
@@ -631,7 +744,7 @@ template <int Group> __attribute__((always_inline)) inline void PerspectivePolyg
     Piece pieces[kBatch];
     Piece* next = pieces;
     const auto add = [&](uint16_t* dest, int32_t n, UV start, UV step) {
-        if (next == pieces + kBatch) {
+        if (next == pieces + kBatch) [[unlikely]] {
             draw.Pieces(pieces, next);
             next = pieces;
         }
@@ -727,6 +840,16 @@ bool UseWidePieces(bool on) {
 #if defined(SOFTRASTER_WIDE_PIECES)
     s_widePieces = on && s_widePiecesAvailable;
     return s_widePieces;
+#else
+    static_cast<void>(on);
+    return false;
+#endif
+}
+
+bool UseMaskedPieces(bool on) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    s_maskedPieces = on && s_widePiecesAvailable && s_maskedPiecesAvailable;
+    return s_maskedPieces;
 #else
     static_cast<void>(on);
     return false;
