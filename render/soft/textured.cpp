@@ -599,7 +599,7 @@ private:
     }
 
     // Chosen once per polygon, so the span loop holds one call.
-    static PiecesFunction PiecesOf(const TexturedSetup& ts) {
+    static PiecesFunction PiecesOf([[maybe_unused]] const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
         const bool aligned =
             ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;
