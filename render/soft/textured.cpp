@@ -130,22 +130,21 @@ __attribute__((always_inline)) inline void ConvertVertices(const TexturedSetup& 
 // The rounding and skip rules of ScanConvertPolygon, shared by both textured walks. Calls edge(a, b, ya, yb,
 // xa, xb, side) for every edge that covers a scanline, with a the upper end; updates top and bottom.
 template <typename Edge>
-void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top, int32_t& bottom, Edge edge) {
+__attribute__((always_inline)) inline void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top,
+                                                     int32_t& bottom, Edge edge) {
     top = 16383;
     bottom = -1;
     for (int32_t i = 0; i < n; ++i) {
-        const TexturedVertex* a = &verts[i];
-        const TexturedVertex* b = &verts[i + 1];
-        int32_t ya = RoundToSixteenth(a->y);
-        int32_t yb = RoundToSixteenth(b->y);
-        if (ya == yb)
+        const int32_t y0 = RoundToSixteenth(verts[i].y);
+        const int32_t y1 = RoundToSixteenth(verts[i + 1].y);
+        if (y0 == y1)
             continue;
-        int side = 0;
-        if (ya > yb) {
-            std::swap(a, b);
-            std::swap(ya, yb);
-            side = 1;
-        }
+        // Chosen without a branch: half the edges of a polygon run up the screen.
+        const int side = y0 > y1 ? 1 : 0;
+        const TexturedVertex* const a = &verts[i + side];
+        const TexturedVertex* const b = &verts[i + 1 - side];
+        const int32_t ya = std::min(y0, y1);
+        const int32_t yb = std::max(y0, y1);
         if ((ya & 0xFFFF) != 0 && (ya >> 16) == (yb >> 16))
             continue;
         top = std::min(top, ya >> 16);
@@ -348,12 +347,9 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
                                                                  const TexturedVertex& b, int32_t ya,
                                                                  int32_t yb, int32_t xa, int32_t xb,
                                                                  int side) {
-    int32_t depthRow = 0;
-    if (a.w != b.w) {
-        const bool aFar = a.w < b.w;
-        depthRow = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
-    }
-    const PerspectiveRow fraction(depthRow);
+    // The far end has the smaller w. Equal ends give the ratio 1, whose row is 0 (also when both are 0).
+    const bool aNear = a.w > b.w;
+    const PerspectiveRow fraction(DepthRow(double(std::min(a.w, b.w)) / double(std::max({a.w, b.w, 1}))));
     const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
     const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
     const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
@@ -361,16 +357,11 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
     uint32_t x = uint32_t(WrapAdd(xa, MulShift16(xStep, d)));
     uint32_t w = uint32_t(WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d)));
     // t runs from the far end: 0 there, 1.0 at the near end.
-    uint32_t t = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
-    uint32_t tStep = recip;
-    const TexturedVertex* farEnd = &a;
-    const TexturedVertex* nearEnd = &b;
-    if (a.w > b.w) {
-        t = 0x10000u - t;
-        tStep = 0u - tStep;
-        farEnd = &b;
-        nearEnd = &a;
-    }
+    const uint32_t tFromA = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
+    uint32_t t = aNear ? 0x10000u - tFromA : tFromA;
+    const uint32_t tStep = aNear ? 0u - recip : recip;
+    const TexturedVertex* const farEnd = aNear ? &b : &a;
+    const TexturedVertex* const nearEnd = aNear ? &a : &b;
     const TextureLerp lerp(&farEnd->u, &nearEnd->u);
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
@@ -447,11 +438,10 @@ __attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_
             texels, palette};
 }
 
-// The eight coordinates, texel indexes and texels of a piece at once, in 32-bit lanes: the texel values, and
-// the pixels they draw. The texels and the palette row must be four-byte aligned.
+// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes. The texels must
+// be four-byte aligned.
 template <int Group>
-__attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
-                                                        __m256i& texels, __m256i& pixels) {
+__attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, const WidePieceState& c) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i u =
         _mm256_add_epi32(_mm256_set1_epi32(int(p.u)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.du)), lane));
@@ -461,13 +451,19 @@ __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const Wi
         c.rowShift);
     const __m256i index =
         _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
-    if constexpr (Group == kGroup8 || Group == kGroup8Keyed) {
-        texels = GatherElements<2>(c.texels, index);
+    return GatherElements < Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1 > (c.texels, index);
+}
+
+// The texel values of a piece and the pixels they draw, in 32-bit lanes. The palette row must be four-byte
+// aligned.
+template <int Group>
+__attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
+                                                        __m256i& texels, __m256i& pixels) {
+    texels = SampleTexels<Group>(p, c);
+    if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
         pixels = GatherElements<1>(c.palette, texels);
-    } else {
-        texels = GatherElements<1>(c.texels, index);
+    else
         pixels = texels;
-    }
 }
 
 // Pieces with eight-lane integer instructions, each in one store as StoreEight makes it.
@@ -502,6 +498,61 @@ DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMas
         SamplePiece<Group>(*p, c, texel, pixel);
         _mm_mask_storeu_epi16(p->dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p->count))), Narrow(pixel));
     }
+}
+
+// A piece's eight pixels from the 16-bit lanes J x 8.. of pixels, stored as DrawPiecesWide (keyed) or
+// DrawPiecesMasked stores them; texels: the piece's texel values in 16-bit lanes.
+template <int Group, int J>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+StorePalettisedPiece(const Piece& p, __m512i pixels, __m128i texels) {
+    const __m128i pixel = _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, J);
+    if constexpr (Group == kGroup8Keyed) {
+        const __m128i draw = _mm_andnot_si128(
+            _mm_cmpeq_epi16(texels, _mm_setzero_si128()),
+            _mm_cmpgt_epi16(_mm_set1_epi16(short(p.count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+        __m128i* const out = reinterpret_cast<__m128i*>(p.dest);
+        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixel, draw));
+    } else {
+        _mm_mask_storeu_epi16(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixel);
+    }
+}
+
+// 8-bit pieces four at a time where the processor permutes 16-bit lanes across two registers: the whole
+// palette row (256 entries) sits in eight registers, and the pixels of four pieces are looked up there at
+// once instead of gathered from memory.
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
+DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
+                     const void* texels, const uint16_t* palette) {
+    static_assert(Group == kGroup8 || Group == kGroup8Keyed);
+    const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
+    __m512i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm512_loadu_si512(palette + 32 * i);
+    // A permute takes an entry of two registers by the index's low six bits; bits 6 and 7 choose the pair.
+    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+    for (; end - p >= 4; p += 4) {
+        const __m128i t0 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[0], c));
+        const __m128i t1 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[1], c));
+        const __m128i t2 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[2], c));
+        const __m128i t3 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[3], c));
+        const __m512i index = _mm512_inserti32x4(
+            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t0), t1, 1), t2, 2), t3, 3);
+        const __mmask32 second = _mm512_test_epi16_mask(index, bit6);
+        const __m512i low = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[0], index, row[1]),
+                                                    _mm512_permutex2var_epi16(row[2], index, row[3]));
+        const __m512i high = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[4], index, row[5]),
+                                                     _mm512_permutex2var_epi16(row[6], index, row[7]));
+        const __m512i pixels = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
+        StorePalettisedPiece<Group, 0>(p[0], pixels, t0);
+        StorePalettisedPiece<Group, 1>(p[1], pixels, t1);
+        StorePalettisedPiece<Group, 2>(p[2], pixels, t2);
+        StorePalettisedPiece<Group, 3>(p[3], pixels, t3);
+    }
+    if constexpr (Group == kGroup8Keyed)
+        DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+    else
+        DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 }
 
 const bool s_widePiecesAvailable = [] {
@@ -548,14 +599,17 @@ private:
     }
 
     // Chosen once per polygon, so the span loop holds one call.
-    static PiecesFunction PiecesOf(const TexturedSetup& ts) {
+    static PiecesFunction PiecesOf([[maybe_unused]] const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
         const bool aligned =
             ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;
         if (s_widePieces && aligned) {
-            if constexpr (Group == kGroup16 || Group == kGroup8)
-                if (s_maskedPieces)
+            if (s_maskedPieces) {
+                if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
+                    return DrawPalettisedPieces<Group>;
+                else if constexpr (Group == kGroup16)
                     return DrawPiecesMasked<Group>;
+            }
             return DrawPiecesWide<Group>;
         }
 #endif

@@ -12,9 +12,36 @@
 
 namespace shim::cpu {
 
+#ifdef SHIM_HAVE_X86
+namespace {
+
+// Where a hypervisor answers CPUID, each instruction costs microseconds, and the start-up asks the same
+// functions again and again: the highest function and functions 0 and 1 are asked of the processor once,
+// their answers do not change while the program runs.
+struct BasicFunctions {
+    uint32_t highest = 0;
+    CpuidResult function0{0, 0, 0, 0};
+    CpuidResult function1{0, 0, 0, 0};
+};
+
+const BasicFunctions& basic_functions() {
+    static const BasicFunctions known = [] {
+        BasicFunctions b;
+        __cpuid(0, b.function0.eax, b.function0.ebx, b.function0.ecx, b.function0.edx);
+        b.highest = b.function0.eax;
+        if (b.highest >= 1)
+            __cpuid(1, b.function1.eax, b.function1.ebx, b.function1.ecx, b.function1.edx);
+        return b;
+    }();
+    return known;
+}
+
+} // namespace
+#endif
+
 bool cpuid_present() {
 #ifdef SHIM_HAVE_X86
-    return __get_cpuid_max(0, nullptr) != 0;
+    return basic_functions().highest != 0;
 #else
     return false;
 #endif
@@ -23,6 +50,11 @@ bool cpuid_present() {
 CpuidResult cpuid(uint32_t function) {
     CpuidResult r{0, 0, 0, 0};
 #ifdef SHIM_HAVE_X86
+    const BasicFunctions& known = basic_functions();
+    if (function == 0)
+        return known.highest ? known.function0 : r;
+    if (function == 1)
+        return known.highest >= 1 ? known.function1 : r;
     if (!__get_cpuid(function, &r.eax, &r.ebx, &r.ecx, &r.edx))
         r = CpuidResult{0, 0, 0, 0};
 #else

@@ -77,6 +77,11 @@ TEST(SystemTest, MemoryAndProcessorFitThe32BitRecords) {
     EXPECT_TRUE(shim::cpu::has_mmx());
     EXPECT_TRUE(shim::cpu::has_cmov());
     EXPECT_NE(shim::cpu::cpuid(1).edx & shim::cpu::kFeatureMmx, 0u);
+    // A function past the highest the processor offers reads all zero.
+    const uint32_t highest = shim::cpu::cpuid(0).eax;
+    EXPECT_GE(highest, 1u);
+    const shim::cpu::CpuidResult beyond = shim::cpu::cpuid(highest + 1);
+    EXPECT_EQ(beyond.eax | beyond.ebx | beyond.ecx | beyond.edx, 0u);
 #endif
     EXPECT_NE(shim::cpu::read_time_stamp_counter(), 0u);
 }
