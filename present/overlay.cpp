@@ -152,6 +152,13 @@ bool Overlay::LoadBmp(BmpReader& reader) {
     surface->GetPixelFormat(&format);
     const bool palettised = (format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
 
+    // The surface's pixel of each palette index, worked out once for the picture's every pixel.
+    uint32_t pixels[256];
+    for (int i = 0; i < 256; ++i)
+        pixels[i] = PackChannel(g_ColourRemap.red[colours[3 * i]], format.dwRBitMask) |
+                    PackChannel(g_ColourRemap.green[colours[3 * i + 1]], format.dwGBitMask) |
+                    PackChannel(g_ColourRemap.blue[colours[3 * i + 2]], format.dwBBitMask);
+
     DDSURFACEDESC locked{};
     locked.dwSize = sizeof locked;
     if (surface->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr) == DD_OK && locked.lpSurface) {
@@ -170,11 +177,7 @@ bool Overlay::LoadBmp(BmpReader& reader) {
                 }
                 if (bytes != 2 && bytes != 4)
                     continue; // other depths stay blank
-                const uint8_t r = g_ColourRemap.red[colours[3 * index]];
-                const uint8_t g = g_ColourRemap.green[colours[3 * index + 1]];
-                const uint8_t b = g_ColourRemap.blue[colours[3 * index + 2]];
-                const uint32_t pixel = PackChannel(r, format.dwRBitMask) | PackChannel(g, format.dwGBitMask) |
-                                       PackChannel(b, format.dwBBitMask);
+                const uint32_t pixel = pixels[index];
                 for (int k = 0; k < bytes; ++k)
                     out[static_cast<size_t>(x) * bytes + k] = static_cast<uint8_t>(pixel >> (8 * k));
             }

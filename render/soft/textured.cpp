@@ -130,22 +130,21 @@ __attribute__((always_inline)) inline void ConvertVertices(const TexturedSetup& 
 // The rounding and skip rules of ScanConvertPolygon, shared by both textured walks. Calls edge(a, b, ya, yb,
 // xa, xb, side) for every edge that covers a scanline, with a the upper end; updates top and bottom.
 template <typename Edge>
-void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top, int32_t& bottom, Edge edge) {
+__attribute__((always_inline)) inline void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top,
+                                                     int32_t& bottom, Edge edge) {
     top = 16383;
     bottom = -1;
     for (int32_t i = 0; i < n; ++i) {
-        const TexturedVertex* a = &verts[i];
-        const TexturedVertex* b = &verts[i + 1];
-        int32_t ya = RoundToSixteenth(a->y);
-        int32_t yb = RoundToSixteenth(b->y);
-        if (ya == yb)
+        const int32_t y0 = RoundToSixteenth(verts[i].y);
+        const int32_t y1 = RoundToSixteenth(verts[i + 1].y);
+        if (y0 == y1)
             continue;
-        int side = 0;
-        if (ya > yb) {
-            std::swap(a, b);
-            std::swap(ya, yb);
-            side = 1;
-        }
+        // Chosen without a branch: half the edges of a polygon run up the screen.
+        const int side = y0 > y1 ? 1 : 0;
+        const TexturedVertex* const a = &verts[i + side];
+        const TexturedVertex* const b = &verts[i + 1 - side];
+        const int32_t ya = std::min(y0, y1);
+        const int32_t yb = std::max(y0, y1);
         if ((ya & 0xFFFF) != 0 && (ya >> 16) == (yb >> 16))
             continue;
         top = std::min(top, ya >> 16);
@@ -348,12 +347,9 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
                                                                  const TexturedVertex& b, int32_t ya,
                                                                  int32_t yb, int32_t xa, int32_t xb,
                                                                  int side) {
-    int32_t depthRow = 0;
-    if (a.w != b.w) {
-        const bool aFar = a.w < b.w;
-        depthRow = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
-    }
-    const PerspectiveRow fraction(depthRow);
+    // The far end has the smaller w. Equal ends give the ratio 1, whose row is 0 (also when both are 0).
+    const bool aNear = a.w > b.w;
+    const PerspectiveRow fraction(DepthRow(double(std::min(a.w, b.w)) / double(std::max({a.w, b.w, 1}))));
     const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
     const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
     const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
@@ -361,16 +357,11 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
     uint32_t x = uint32_t(WrapAdd(xa, MulShift16(xStep, d)));
     uint32_t w = uint32_t(WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d)));
     // t runs from the far end: 0 there, 1.0 at the near end.
-    uint32_t t = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
-    uint32_t tStep = recip;
-    const TexturedVertex* farEnd = &a;
-    const TexturedVertex* nearEnd = &b;
-    if (a.w > b.w) {
-        t = 0x10000u - t;
-        tStep = 0u - tStep;
-        farEnd = &b;
-        nearEnd = &a;
-    }
+    const uint32_t tFromA = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
+    uint32_t t = aNear ? 0x10000u - tFromA : tFromA;
+    const uint32_t tStep = aNear ? 0u - recip : recip;
+    const TexturedVertex* const farEnd = aNear ? &b : &a;
+    const TexturedVertex* const nearEnd = aNear ? &a : &b;
     const TextureLerp lerp(&farEnd->u, &nearEnd->u);
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
@@ -608,7 +599,7 @@ private:
     }
 
     // Chosen once per polygon, so the span loop holds one call.
-    static PiecesFunction PiecesOf(const TexturedSetup& ts) {
+    static PiecesFunction PiecesOf([[maybe_unused]] const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
         const bool aligned =
             ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;

@@ -110,32 +110,42 @@ TEST_F(DirectSoundTest, LockWrapsIntoTwoPartsAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(b->Unlock(&outside, 4, nullptr, 0), DSERR_INVALIDPARAM);
 }
 
+// Whether or not anyone listens to the mix (unheard, a headless mix only moves the cursors on), the cursors
+// move alike.
 TEST_F(DirectSoundTest, CursorsFollowTheClockAndOneShotsStopAtTheirEnd) {
-    IDirectSoundBuffer* once = Constant(1000, 22050, 22050);  // one second
-    IDirectSoundBuffer* loop = Constant(1000, 22050, 22050);
-    ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
-    ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "heard" : "unheard");
+        if (heard)
+            dsm::start_recording();
+        IDirectSoundBuffer* once = Constant(1000, 22050, 22050); // one second
+        IDirectSoundBuffer* loop = Constant(1000, 22050, 22050);
+        ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
+        ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
-    shim::clock::advance(100);
-    EXPECT_EQ(PlayCursor(once), 2205u * 2);
-    DWORD play = 0, write = 0;
-    once->GetCurrentPosition(&play, &write);
-    EXPECT_EQ(write, play + 220 * 2); // 10 ms ahead
+        shim::clock::advance(100);
+        EXPECT_EQ(PlayCursor(once), 2205u * 2);
+        DWORD play = 0, write = 0;
+        once->GetCurrentPosition(&play, &write);
+        EXPECT_EQ(write, play + 220 * 2); // 10 ms ahead
 
-    shim::clock::advance(1400); // 1.5 s
-    EXPECT_EQ(Status(once), 0u);
-    EXPECT_EQ(PlayCursor(once), 0u);
-    EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-    EXPECT_EQ(PlayCursor(loop), 11025u * 2);
+        shim::clock::advance(1400); // 1.5 s
+        EXPECT_EQ(Status(once), 0u);
+        EXPECT_EQ(PlayCursor(once), 0u);
+        EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+        EXPECT_EQ(PlayCursor(loop), 11025u * 2);
 
-    // Frequency is the rate the data is read at: doubled, the loop runs through twice as fast.
-    ASSERT_EQ(loop->SetFrequency(44100), DS_OK);
-    shim::clock::advance(250);
-    EXPECT_EQ(PlayCursor(loop), 0u);
-    ASSERT_EQ(loop->Stop(), DS_OK);
-    shim::clock::advance(250);
-    EXPECT_EQ(PlayCursor(loop), 0u);
-    EXPECT_EQ(Status(loop), 0u);
+        // Frequency is the rate the data is read at: doubled, the loop runs through twice as fast.
+        ASSERT_EQ(loop->SetFrequency(44100), DS_OK);
+        shim::clock::advance(250);
+        EXPECT_EQ(PlayCursor(loop), 0u);
+        ASSERT_EQ(loop->Stop(), DS_OK);
+        shim::clock::advance(250);
+        EXPECT_EQ(PlayCursor(loop), 0u);
+        EXPECT_EQ(Status(loop), 0u);
+        if (heard) {
+            EXPECT_FALSE(dsm::stop_recording().empty());
+        }
+    }
 }
 
 TEST_F(DirectSoundTest, VolumeAndPanScaleTheMixByTheirDecibels) {

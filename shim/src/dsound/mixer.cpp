@@ -305,24 +305,33 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
     v.position = position;
 }
 
-void mix_voice(Voice& v, float* sum, size_t frames) {
-    if (v.frames == 0 || !v.memory) {
-        // Nothing to play: a looping voice would never get through its data.
+// Whether a voice has data to play; one without is stopped (a looping voice would never get through it).
+bool playable(Voice& v) {
+    if (v.frames != 0 && v.memory)
+        return true;
+    v.playing = false;
+    v.position = 0;
+    return false;
+}
+
+// Moves a voice's cursor on by `frames` output frames, as mixing them would, without mixing.
+void advance_voice(Voice& v, size_t frames) {
+    const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
+    const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
+    const unsigned __int128 moved = static_cast<unsigned __int128>(step) * frames + v.position;
+    if (moved >= total && !v.looping) {
         v.playing = false;
         v.position = 0;
-        return;
+    } else {
+        v.position = static_cast<uint64_t>(moved % total);
     }
+}
+
+void mix_voice(Voice& v, float* sum, size_t frames) {
+    if (!playable(v))
+        return;
     if (v.gain_left == 0.0f && v.gain_right == 0.0f) {
-        // Silent, but the cursor moves on as it would.
-        const uint64_t total = static_cast<uint64_t>(v.frames) << 32;
-        const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / kOutputRate;
-        const unsigned __int128 moved = static_cast<unsigned __int128>(step) * frames + v.position;
-        if (moved >= total && !v.looping) {
-            v.playing = false;
-            v.position = 0;
-        } else {
-            v.position = static_cast<uint64_t>(moved % total);
-        }
+        advance_voice(v, frames); // silent, but the cursor moves on as it would
         return;
     }
     const bool wide = v.format.wBitsPerSample == 16;
@@ -393,7 +402,14 @@ void catch_up_locked() {
     bool any_playing = false;
     for (const SoundBuffer* b : m.buffers)
         any_playing = any_playing || (b->owner && b->voice.playing);
-    if (!any_playing && !m.recording && !m.capture.is_open()) {
+    if (!m.recording && !m.capture.is_open()) {
+        // Nobody hears a headless mix that is neither captured nor recorded: the cursors move on as mixing
+        // would have moved them, and the program's thread is spared the filter.
+        if (any_playing && target > m.mixed_frames) {
+            for (SoundBuffer* b : m.buffers)
+                if (b->owner && b->voice.playing && !b->voice.lost && playable(b->voice))
+                    advance_voice(b->voice, static_cast<size_t>(target - m.mixed_frames));
+        }
         m.mixed_frames = target;
         return;
     }
