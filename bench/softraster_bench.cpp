@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
 #include "render/soft/testing/raster_scenes.h"
 
@@ -114,6 +115,14 @@ void SceneFrame(benchmark::State& state, RasterHandler handler) {
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(SceneFrame, perspective, FillPerspectiveTextured)->Unit(benchmark::kMillisecond);
+
+// The perspective frame as a processor without the eight-lane instructions draws it.
+void SceneFrameNarrow(benchmark::State& state) {
+    UseWidePieces(false);
+    SceneFrame(state, FillPerspectiveTextured);
+    UseWidePieces(true);
+}
+BENCHMARK(SceneFrameNarrow)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, perspective_mmx, FillPerspectiveTexturedMmx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine, FillAffineTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine_mmx, FillAffineTexturedMmx)->Unit(benchmark::kMillisecond);

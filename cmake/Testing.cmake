@@ -25,11 +25,11 @@ add_custom_target(unit_tests)
 add_custom_target(tsan_tests)
 add_custom_target(fuzz_targets)
 
-# A test needs neither the game's optimisation nor its full debug information: line tables serve a failure's
-# stack trace, and a test compiles in half the time (unoptimised in the checked build, whose libraries keep
-# their optimisation for the fuzzer's sake). Every test is threaded (the windowing libraries' flags ask for
-# it), and clang takes a precompiled header only with the same thread setting.
-set(FL_TEST_COMPILE_OPTIONS $<IF:$<CONFIG:Debug>,-O0,-O1> -g1 -pthread)
+# A test needs not the game's optimisation, and compiles in half the time without it (unoptimised in the
+# checked build, whose libraries keep their optimisation for the fuzzer's sake). Every test is threaded (the
+# windowing libraries' flags ask for it), and clang takes a precompiled header only with the same thread
+# setting.
+set(FL_TEST_COMPILE_OPTIONS $<IF:$<CONFIG:Debug>,-O0,-O1> -pthread)
 
 # One precompiled GoogleTest header, shared by every test that compiles with the common flags.
 set(FL_TEST_PCH_SOURCE ${CMAKE_BINARY_DIR}/fl_test_pch.cpp)

@@ -130,22 +130,21 @@ __attribute__((always_inline)) inline void ConvertVertices(const TexturedSetup& 
 // The rounding and skip rules of ScanConvertPolygon, shared by both textured walks. Calls edge(a, b, ya, yb,
 // xa, xb, side) for every edge that covers a scanline, with a the upper end; updates top and bottom.
 template <typename Edge>
-void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top, int32_t& bottom, Edge edge) {
+__attribute__((always_inline)) inline void WalkEdges(const TexturedVertex* verts, int32_t n, int32_t& top,
+                                                     int32_t& bottom, Edge edge) {
     top = 16383;
     bottom = -1;
     for (int32_t i = 0; i < n; ++i) {
-        const TexturedVertex* a = &verts[i];
-        const TexturedVertex* b = &verts[i + 1];
-        int32_t ya = RoundToSixteenth(a->y);
-        int32_t yb = RoundToSixteenth(b->y);
-        if (ya == yb)
+        const int32_t y0 = RoundToSixteenth(verts[i].y);
+        const int32_t y1 = RoundToSixteenth(verts[i + 1].y);
+        if (y0 == y1)
             continue;
-        int side = 0;
-        if (ya > yb) {
-            std::swap(a, b);
-            std::swap(ya, yb);
-            side = 1;
-        }
+        // Chosen without a branch: half the edges of a polygon run up the screen.
+        const int side = y0 > y1 ? 1 : 0;
+        const TexturedVertex* const a = &verts[i + side];
+        const TexturedVertex* const b = &verts[i + 1 - side];
+        const int32_t ya = std::min(y0, y1);
+        const int32_t yb = std::max(y0, y1);
         if ((ya & 0xFFFF) != 0 && (ya >> 16) == (yb >> 16))
             continue;
         top = std::min(top, ya >> 16);
@@ -348,12 +347,9 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
                                                                  const TexturedVertex& b, int32_t ya,
                                                                  int32_t yb, int32_t xa, int32_t xb,
                                                                  int side) {
-    int32_t depthRow = 0;
-    if (a.w != b.w) {
-        const bool aFar = a.w < b.w;
-        depthRow = DepthRow(aFar ? double(a.w) / double(b.w) : double(b.w) / double(a.w));
-    }
-    const PerspectiveRow fraction(depthRow);
+    // The far end has the smaller w. Equal ends give the ratio 1, whose row is 0 (also when both are 0).
+    const bool aNear = a.w > b.w;
+    const PerspectiveRow fraction(DepthRow(double(std::min(a.w, b.w)) / double(std::max({a.w, b.w, 1}))));
     const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
     const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
     const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
@@ -361,16 +357,11 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
     uint32_t x = uint32_t(WrapAdd(xa, MulShift16(xStep, d)));
     uint32_t w = uint32_t(WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d)));
     // t runs from the far end: 0 there, 1.0 at the near end.
-    uint32_t t = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
-    uint32_t tStep = recip;
-    const TexturedVertex* farEnd = &a;
-    const TexturedVertex* nearEnd = &b;
-    if (a.w > b.w) {
-        t = 0x10000u - t;
-        tStep = 0u - tStep;
-        farEnd = &b;
-        nearEnd = &a;
-    }
+    const uint32_t tFromA = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
+    uint32_t t = aNear ? 0x10000u - tFromA : tFromA;
+    const uint32_t tStep = aNear ? 0u - recip : recip;
+    const TexturedVertex* const farEnd = aNear ? &b : &a;
+    const TexturedVertex* const nearEnd = aNear ? &a : &b;
     const TextureLerp lerp(&farEnd->u, &nearEnd->u);
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
@@ -414,8 +405,9 @@ inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step)
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 // The 16-bit values at the 16-bit (Shift 1) or 8-bit (Shift 2) element indexes of eight lanes, each read as
-// the aligned 32-bit word that holds it: a read that never passes the end of a table whose size is a multiple
-// of four bytes. The base must be four-byte aligned.
+// the 32-bit word that holds it at a multiple of four bytes from the base: a read that never passes the end
+// of a table whose size is a multiple of four bytes, as textures (sides of 2 and more) and palette rows (256
+// entries) are, wherever the table starts.
 template <int Shift>
 __attribute__((target("avx2"))) inline __m256i GatherElements(const void* base, __m256i index) {
     constexpr int kElementBits = 32 >> Shift;
@@ -447,8 +439,7 @@ __attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_
             texels, palette};
 }
 
-// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes. The texels must
-// be four-byte aligned.
+// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, const WidePieceState& c) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -460,11 +451,11 @@ __attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, cons
         c.rowShift);
     const __m256i index =
         _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
-    return GatherElements < Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1 > (c.texels, index);
+    constexpr int kTexelShift = Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1;
+    return GatherElements<kTexelShift>(c.texels, index);
 }
 
-// The texel values of a piece and the pixels they draw, in 32-bit lanes. The palette row must be four-byte
-// aligned.
+// The texel values of a piece and the pixels they draw, in 32-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
                                                         __m256i& texels, __m256i& pixels) {
@@ -586,8 +577,7 @@ template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
         : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
-          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf(ts)) {
-    }
+          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf()) {}
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
@@ -608,11 +598,9 @@ private:
     }
 
     // Chosen once per polygon, so the span loop holds one call.
-    static PiecesFunction PiecesOf(const TexturedSetup& ts) {
+    static PiecesFunction PiecesOf() {
 #if defined(SOFTRASTER_WIDE_PIECES)
-        const bool aligned =
-            ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;
-        if (s_widePieces && aligned) {
+        if (s_widePieces) {
             if (s_maskedPieces) {
                 if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
                     return DrawPalettisedPieces<Group>;
