@@ -405,8 +405,9 @@ inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step)
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 // The 16-bit values at the 16-bit (Shift 1) or 8-bit (Shift 2) element indexes of eight lanes, each read as
-// the aligned 32-bit word that holds it: a read that never passes the end of a table whose size is a multiple
-// of four bytes. The base must be four-byte aligned.
+// the 32-bit word that holds it at a multiple of four bytes from the base: a read that never passes the end
+// of a table whose size is a multiple of four bytes, as textures (sides of 2 and more) and palette rows (256
+// entries) are, wherever the table starts.
 template <int Shift>
 __attribute__((target("avx2"))) inline __m256i GatherElements(const void* base, __m256i index) {
     constexpr int kElementBits = 32 >> Shift;
@@ -438,8 +439,7 @@ __attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_
             texels, palette};
 }
 
-// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes. The texels must
-// be four-byte aligned.
+// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, const WidePieceState& c) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -451,11 +451,11 @@ __attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, cons
         c.rowShift);
     const __m256i index =
         _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
-    return GatherElements < Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1 > (c.texels, index);
+    constexpr int kTexelShift = Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1;
+    return GatherElements<kTexelShift>(c.texels, index);
 }
 
-// The texel values of a piece and the pixels they draw, in 32-bit lanes. The palette row must be four-byte
-// aligned.
+// The texel values of a piece and the pixels they draw, in 32-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
                                                         __m256i& texels, __m256i& pixels) {
@@ -577,8 +577,7 @@ template <int Group> class PieceDrawer {
 public:
     explicit PieceDrawer(const TexturedSetup& ts)
         : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
-          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf(ts)) {
-    }
+          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf()) {}
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
@@ -599,11 +598,9 @@ private:
     }
 
     // Chosen once per polygon, so the span loop holds one call.
-    static PiecesFunction PiecesOf([[maybe_unused]] const TexturedSetup& ts) {
+    static PiecesFunction PiecesOf() {
 #if defined(SOFTRASTER_WIDE_PIECES)
-        const bool aligned =
-            ((reinterpret_cast<uintptr_t>(ts.texels) | reinterpret_cast<uintptr_t>(ts.paletteRow)) & 3) == 0;
-        if (s_widePieces && aligned) {
+        if (s_widePieces) {
             if (s_maskedPieces) {
                 if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
                     return DrawPalettisedPieces<Group>;

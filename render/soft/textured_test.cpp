@@ -6,6 +6,7 @@
 #include <random>
 
 #include "render/soft/raster_tables.h"
+#include "render/soft/testing/raster_scenes.h"
 #include "render/soft/testing/raster_test_util.h"
 
 namespace {
@@ -146,6 +147,46 @@ TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
     }
 }
 
+TEST(TexturedRenderers, TexturesDrawTheSameWhereverTheyStart) {
+    // Texels and palette entries are read in words of four bytes; where the texture and the palette row start
+    // must not matter. The copies end where the texture and the row end, so a read past them would show.
+    const Polygons polygons = ScatteredTriangles(150, 160, 120, 25.0f, true);
+    MemoryFrame reference(160, 120), moved(160, 120);
+    struct Case {
+        int bytes;
+        uint32_t flags;
+        std::vector<size_t> offsets; // the texels' start, in bytes past a word
+    };
+    const Case cases[] = {{2, kMaterialTextured, {2}},
+                          {2, kMaterialTextured | kMaterialKey, {2}},
+                          {1, kMaterialTextured, {1, 2, 3}},
+                          {1, kMaterialTextured | kMaterialKey, {1, 2, 3}}};
+    for (const Case& c : cases) {
+        const TestTexture tex = RandomTexture(2, 3, c.bytes, 7);
+        reference.Bind();
+        reference.Fill(0x4208);
+        tex.Bind(c.flags);
+        for (const auto& polygon : polygons)
+            DrawPolygon(FillPerspectiveTextured, polygon);
+        for (const size_t offset : c.offsets) {
+            std::vector<uint8_t> texels(offset + tex.texels.size());
+            std::memcpy(texels.data() + offset, tex.texels.data(), tex.texels.size());
+            std::vector<uint16_t> palette(1 + tex.palette.size());
+            std::copy(tex.palette.begin(), tex.palette.end(), palette.begin() + 1);
+            moved.Bind();
+            moved.Fill(0x4208);
+            tex.Bind(c.flags);
+            g_RasterState.texture.texels = texels.data() + offset;
+            if (c.bytes == 1)
+                g_RasterState.texture.paletteRow = palette.data() + 1;
+            for (const auto& polygon : polygons)
+                DrawPolygon(FillPerspectiveTextured, polygon);
+            EXPECT_EQ(moved.Pixels(), reference.Pixels())
+                << c.bytes << " bytes, key " << (c.flags & kMaterialKey) << ", offset " << offset;
+        }
+    }
+}
+
 TEST(TexturedRenderers, SpansOfThousandsOfPixels) {
     // Wider and taller than the reciprocal table reaches; every pixel still gets its texel.
     MemoryFrame frame(3000, 1200, PixelFormat::Rgb565, 2);
@@ -194,8 +235,8 @@ TEST(TexturedRenderers, SidesWithoutSpanLoopsDrawNothing) {
 
 TEST(TexturedRenderers, PerspectiveSpansStepEvenlyInPiecesOfEight) {
     // A wall receding to the left, 64 pixels of one scanline over a 256-texel row whose texels name their
-    // column: inside each piece of eight pixels (counted from the span's first pixel) the column steps evenly,
-    // and the steps shrink from the far end to the near one.
+    // column: inside each piece of eight pixels (counted from the span's first pixel) the column steps
+    // evenly, and the steps shrink from the far end to the near one.
     MemoryFrame frame(80, 4);
     TestTexture tex = RandomTexture(8, 1, 2, 99);
     for (int column = 0; column < 256; ++column)
@@ -217,7 +258,8 @@ TEST(TexturedRenderers, PerspectiveSpansStepEvenlyInPiecesOfEight) {
             double previous = 1e9;
             for (int piece = 0; piece < 8; ++piece) {
                 const auto begin = steps.begin() + 8 * piece, end = begin + 7; // the steps inside the piece
-                EXPECT_LE(*std::max_element(begin, end) - *std::min_element(begin, end), 1) << left << " " << piece;
+                EXPECT_LE(*std::max_element(begin, end) - *std::min_element(begin, end), 1)
+                    << left << " " << piece;
                 const double mean = double(std::accumulate(begin, end, 0)) / 7.0;
                 EXPECT_LT(mean, previous) << left << " " << piece;
                 previous = mean;

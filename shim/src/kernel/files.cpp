@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
@@ -23,6 +24,10 @@ struct FileObject : Object {
     DWORD share = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    // The file pointer is the handle's own: reads and writes go to it with pread and pwrite, so moving it,
+    // which a block reader does before every run of blocks, asks the system nothing.
+    std::mutex position_lock;
+    int64_t position = 0;
     ~FileObject() override;
 };
 
@@ -353,8 +358,9 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     }
     DWORD done = 0;
     auto* out = static_cast<char*>(buffer);
+    std::lock_guard<std::mutex> moving(file->position_lock);
     while (done < bytesToRead) {
-        ssize_t n = read(file->fd, out + done, bytesToRead - done);
+        ssize_t n = pread(file->fd, out + done, bytesToRead - done, file->position);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -366,6 +372,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
         if (n == 0)
             break;
         done += static_cast<DWORD>(n);
+        file->position += n;
     }
     if (bytesRead)
         *bytesRead = done;
@@ -391,8 +398,9 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     }
     DWORD done = 0;
     const auto* in = static_cast<const char*>(buffer);
+    std::lock_guard<std::mutex> moving(file->position_lock);
     while (done < bytesToWrite) {
-        ssize_t n = write(file->fd, in + done, bytesToWrite - done);
+        ssize_t n = pwrite(file->fd, in + done, bytesToWrite - done, file->position);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -403,6 +411,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
             return FALSE;
         }
         done += static_cast<DWORD>(n);
+        file->position += n;
     }
     if (bytesWritten)
         *bytesWritten = done;
@@ -418,9 +427,10 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
             ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
                                    static_cast<uint32_t>(distance))
             : static_cast<int64_t>(distance);
+    std::lock_guard<std::mutex> moving(file->position_lock);
     int64_t base = 0;
     if (moveMethod == FILE_CURRENT) {
-        base = lseek(file->fd, 0, SEEK_CUR);
+        base = file->position;
     } else if (moveMethod == FILE_END) {
         struct stat st;
         base = fstat(file->fd, &st) == 0 ? st.st_size : -1;
@@ -437,10 +447,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD mov
         SetLastError(ERROR_NEGATIVE_SEEK);
         return INVALID_SET_FILE_POINTER;
     }
-    if (lseek(file->fd, target, SEEK_SET) < 0) {
-        set_errno_error(errno);
-        return INVALID_SET_FILE_POINTER;
-    }
+    file->position = target;
     if (distanceHigh)
         *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
     // A position whose low half equals the failure value is told apart by a clear last error.
@@ -479,8 +486,8 @@ BOOL SetEndOfFile(HANDLE handle) {
     auto file = file_of(handle);
     if (!file)
         return FALSE;
-    const off_t position = lseek(file->fd, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(file->fd, position) != 0) {
+    std::lock_guard<std::mutex> moving(file->position_lock);
+    if (ftruncate(file->fd, file->position) != 0) {
         set_errno_error(errno);
         return FALSE;
     }

@@ -38,7 +38,7 @@ TEST_F(FilesTest, WriteReadSeekRoundTrip) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
     ASSERT_TRUE(CreateDirectoryA("C:\\Saves", nullptr));
-    f = open("c:\\SAVES\\Game.sav", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    f = open("c:\\SAVES\\Game.sav", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     DWORD n = 0;
@@ -60,9 +60,23 @@ TEST_F(FilesTest, WriteReadSeekRoundTrip) {
     LONG high = 1; // 4 GiB + 2: positions past 32 bits go through the high half
     EXPECT_EQ(SetFilePointer(f, 2, &high, FILE_BEGIN), 2u);
     EXPECT_EQ(high, 1);
+    // A write goes where the pointer is and moves it, the file ends at the pointer when told to, and a
+    // second handle to the file keeps a pointer of its own.
+    EXPECT_EQ(SetFilePointer(f, 2, nullptr, FILE_BEGIN), 2u);
+    ASSERT_TRUE(WriteFile(f, "ab", 2, &n, nullptr));
+    EXPECT_EQ(SetFilePointer(f, 0, nullptr, FILE_CURRENT), 4u);
+    HANDLE g = open("C:\\Saves\\game.sav", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(g, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(ReadFile(g, buffer, 3, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "01a");
+    ASSERT_TRUE(SetEndOfFile(f));
+    EXPECT_EQ(GetFileSize(f, nullptr), 4u);
+    ASSERT_TRUE(ReadFile(g, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "b");
+    EXPECT_TRUE(CloseHandle(g));
     EXPECT_TRUE(CloseHandle(f));
     // The name was created with the caller's spelling inside the existing folder.
-    EXPECT_EQ(tree_.read("c/Saves/Game.sav"), "0123456789");
+    EXPECT_EQ(tree_.read("c/Saves/Game.sav"), "01ab");
 
     EXPECT_FALSE(CloseHandle(f));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
