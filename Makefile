@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz test-unit \
+.PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz \
         test-asan test-tsan test-fuzz bench clean
 
 deps:
