@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/fatal_check.h"
@@ -186,7 +187,9 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
         static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
     if (width <= 0 || height <= 0 || pixelCount > BodyLeft(reader, stream))
         width = height = 0, pixelCount = 0;
-    std::vector<uint8_t> pixels(static_cast<size_t>(pixelCount), 0);
+    // Filled by the pixel chunk; only what no chunk filled is cleared, rather than clearing it all first.
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(pixelCount ? pixelCount : 1)]);
+    size_t filled = 0;
     uint8_t colours[kPaletteBytes] = {};
 
     auto* texture = new tTexture;
@@ -198,9 +201,11 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
         } else if (child.GetId() == ArtChunk::kPixels) {
             uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pixelCount, BodyLeft(child, stream)));
             if (n)
-                stream->Read(pixels.data(), n);
+                stream->Read(pixels.get(), n);
+            filled = std::max<size_t>(filled, n);
         }
     }
+    std::memset(pixels.get() + filled, 0, static_cast<size_t>(pixelCount) - filled);
     if (force16)
         bits = 16;
 
@@ -220,7 +225,7 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
     gfxiTextureDesc* desc = nullptr;
     driverTexture->GetDesc(&desc);
     bool written = texels && desc && pitch > 0 &&
-                   WriteTexels(texture, texels, pitch, *desc, pixels.data(), width, height, colours, *this);
+                   WriteTexels(texture, texels, pitch, *desc, pixels.get(), width, height, colours, *this);
     if (texels)
         driverTexture->Unlock();
     if (!written) {

@@ -106,8 +106,6 @@ struct HostTest : ::testing::Test {
     uint16_t Pack(int r, int g, int b) { return uint16_t(back->PackRGB(r, g, b)); }
 };
 
-} // namespace
-
 TEST_F(HostTest, AViewDrawsEveryModeIntoTheBackSurface) {
     const bool is555 = Pack(0, 255, 0) == 0x3E0;
     const char* pixels = std::getenv("SHIM_PIXELS");
@@ -224,3 +222,5 @@ TEST_F(HostTest, AWindowTakesANewSizeWhileThe2DCallsHoldItsSurfaces) {
     EXPECT_EQ(desc.dwWidth, 800u);
     EXPECT_EQ(desc.dwHeight, 600u);
 }
+
+} // namespace

@@ -130,8 +130,9 @@ TEST(LzUnpack, LongCodeGivesTheBytesOfAByteByByteCopy) {
         Bytes out(want.size() + kGuard, 0xEE);
         const int64_t got = unpack(out.data(), room, code);
         EXPECT_EQ(got, room >= want.size() ? int64_t(want.size()) : -1) << room;
-        if (got >= 0)
+        if (got >= 0) {
             EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+        }
         EXPECT_EQ(Bytes(out.begin() + int64_t(room), out.end()), Bytes(out.size() - room, 0xEE)) << room;
     }
 

@@ -45,8 +45,6 @@ protected:
     std::unique_ptr<Bitmap> clock, digits, panel;
 };
 
-} // namespace
-
 TEST_F(HudTest, ClockShowsSecondsAndTenthsInTheLastMinute) {
     display.DrawClock(0, 9, 5);
     EXPECT_EQ(display.scoreClockOffset, 24);
@@ -209,3 +207,5 @@ TEST(HudTextsTest, TheMatchTextsComeFromTheMatchFilesInThePlayersLanguage) {
     }
     FreeGameData();
 }
+
+} // namespace

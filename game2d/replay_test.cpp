@@ -281,8 +281,9 @@ TEST_F(SpriteReplayView, TheFunctionKeysMoveThroughTheFrames) {
         EXPECT_EQ(Step(c.key), 0);
         EXPECT_EQ(g_SpriteReplay.paused != 0, c.paused) << c.key;
         EXPECT_EQ(g_SpriteReplay.selected, c.selected) << c.key;
-        if (c.paused)
+        if (c.paused) {
             EXPECT_EQ(g_SpriteReplay.cursorIndex, c.index) << c.key;
+        }
     }
     EXPECT_EQ(Step(VK_ESCAPE), 1);
     g_SpriteReplay.Stop();

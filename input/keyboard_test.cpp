@@ -311,8 +311,6 @@ TEST_F(KeyboardTest, ControlSchemeSizesTheActionSetByButtons) {
     EXPECT_EQ(ControlScheme(9).device, nullptr);
 }
 
-} // namespace
-
 TEST_F(KeyboardTest, WindowMessagesReachTheKeyboardAndTheScreenSaverIsRefused) {
     struct Case {
         UINT message;
@@ -356,3 +354,5 @@ TEST_F(KeyboardTest, DispatchTakesOnePendingMessageAndReportsTheQuit) {
     EXPECT_EQ(DispatchPendingMessage(nullptr, &message), -1);
     EXPECT_EQ(message.wParam, WPARAM(3));
 }
+
+} // namespace

@@ -68,8 +68,9 @@ TEST(Profiles, APlayedStretchDrawsOnlySpriteFramesInSixtyFourDirections) {
                     continue;
                 int set = o->anim >> 8, frame = o->anim & 0xFF;
                 if (!game2d) {
-                    if (kind == kScenePlayer)
+                    if (kind == kScenePlayer) {
                         EXPECT_LT(set, AnimTables::kSkaterRows);
+                    }
                     continue;
                 }
                 ASSERT_GE(set, 5) << kind;
@@ -82,8 +83,9 @@ TEST(Profiles, APlayedStretchDrawsOnlySpriteFramesInSixtyFourDirections) {
             }
         }
         EXPECT_EQ(m.h.match->Camera() != nullptr, !game2d);
-        if (game2d)
+        if (game2d) {
             EXPECT_GT(players, 1000);
+        }
     }
 }
 

@@ -29,6 +29,7 @@ inline void PutId(Bytes& b, const char* id) {
 inline Bytes WaveBytes(const Bytes& data, uint32_t rate = 11025, uint16_t channels = 1, uint16_t bits = 8) {
     const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
     Bytes out;
+    out.reserve(44 + data.size());
     PutId(out, "RIFF");
     Put32(out, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size()));
     PutId(out, "WAVE");

@@ -14,7 +14,7 @@
 #include "script_asm.h"
 
 inline std::string ReadPlaysSource() {
-    std::ifstream in(std::string(FL_SOURCE_DIR) + "/data/scripts/plays.asm");
+    std::ifstream in(FL_SOURCE_DIR "/data/scripts/plays.asm");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -41,29 +41,29 @@ HWND ViewWindow() {
     return window;
 }
 
-// The manual clock the match ticks by; the frame's millisecond clock runs on by itself, so the pacing
-// never waits.
-class ManualMatchClock : public MatchClockSource {
-public:
-    int64_t Counter() override { return now; }
-    int64_t Frequency() override { return 60; }
-    int64_t now = 0;
-};
-
-class FastFrameClock : public FrameClock {
-public:
-    int64_t Counter() override { return counter += 1000; }
-    int64_t Frequency() override { return 1000000; }
-    uint32_t Milliseconds() override { return ms += 10; }
-    void Idle() override {}
-    int64_t counter = 0;
-    uint32_t ms = 0;
-};
-
 } // namespace
 
 class MatchView::Clock {
 public:
+    // The manual clock the match ticks by; the frame's millisecond clock runs on by itself, so the pacing
+    // never waits.
+    class ManualMatchClock : public MatchClockSource {
+    public:
+        int64_t Counter() override { return now; }
+        int64_t Frequency() override { return 60; }
+        int64_t now = 0;
+    };
+
+    class FastFrameClock : public FrameClock {
+    public:
+        int64_t Counter() override { return counter += 1000; }
+        int64_t Frequency() override { return 1000000; }
+        uint32_t Milliseconds() override { return ms += 10; }
+        void Idle() override {}
+        int64_t counter = 0;
+        uint32_t ms = 0;
+    };
+
     ManualMatchClock match;
     FastFrameClock frame;
 };

@@ -75,7 +75,7 @@ private:
     uint8_t leftShift[4] = {};
     uint32_t masks[4] = {}; // red, blue, green, 0
     tSoftPalette* palette = nullptr;
-    uint32_t reserved = 0;
+    [[maybe_unused]] uint32_t reserved = 0;
     uint8_t* pixels = nullptr;
 };
 

@@ -290,6 +290,7 @@ Bytes announcer_file(const std::vector<AnnouncerClip>& clips, bool direct) {
     }
     const uint32_t count = direct && !clips.empty() ? maxId - minId + 1 : static_cast<uint32_t>(clips.size());
     Bytes out;
+    out.reserve(36); // the header, up to the clip table
     const char title[16] = "Announcer File";
     out.insert(out.end(), title, title + 16);
     out.insert(out.end(), {1, 'M', static_cast<uint8_t>(direct ? 1 : 0), 0});

@@ -188,7 +188,7 @@ constexpr Region Cell(int col, int row) {
 constexpr Region kSkin = Cell(0, 0), kPants = Cell(1, 0), kGlove = Cell(2, 0), kBoot = Cell(3, 0);
 constexpr Region kSteel = Cell(0, 1), kStick = Cell(1, 1), kPad = Cell(2, 1), kPadTop = Cell(3, 1);
 constexpr Region kMask = Cell(0, 2), kGoalieGlove = Cell(1, 2), kStripes = Cell(2, 2), kStripesSide = Cell(3, 2);
-constexpr Region kRefPants = Cell(0, 3), kArmband = Cell(1, 3), kRefSkin = Cell(2, 3), kHair = Cell(3, 3);
+constexpr Region kRefPants = Cell(0, 3), kArmband = Cell(1, 3), kRefSkin = Cell(2, 3);
 constexpr Region kWhole{0.02f, 0.02f, 0.98f, 0.98f};
 
 // A box round the segment from a to b: half sizes `w` across (along `side`) and `d` the other way. Its four

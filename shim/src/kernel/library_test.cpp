@@ -114,8 +114,6 @@ TEST_F(LibraryTest, ALibraryCutShortIsRefusedBeforeItIsMapped) {
     EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
 }
 
-} // namespace
-
 TEST_F(LibraryTest, ALoadedLibraryCallsTheProgramsOwnFunctions) {
     ScopedEnv debug{"SHIM_DEBUG", "1"};
     HMODULE library = LoadLibraryA("shim_testlib.dll");
@@ -127,3 +125,5 @@ TEST_F(LibraryTest, ALoadedLibraryCallsTheProgramsOwnFunctions) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "from the library\n");
     EXPECT_TRUE(FreeLibrary(library));
 }
+
+} // namespace

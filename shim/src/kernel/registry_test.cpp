@@ -224,8 +224,9 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
                   ERROR_BADDB);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("not written over it"), std::string::npos);
         EXPECT_EQ(std::filesystem::status(path).type(), before);
-        if (std::filesystem::is_regular_file(path))
+        if (std::filesystem::is_regular_file(path)) {
             EXPECT_EQ(std::filesystem::file_size(path), size);
+        }
     }
     std::filesystem::remove_all(path);
 }

@@ -256,8 +256,8 @@ INT_PTR PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
 TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
     PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(300), nullptr, "Page title",
                         PageProc, 0, nullptr, nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_WIZARD, nullptr, nullptr, nullptr,
-                            "Sheet", 1, 0, &page, nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_WIZARD, nullptr, nullptr,
+                            {nullptr}, "Sheet", 1, 0, &page, nullptr};
     g_pageLog.clear();
     EXPECT_EQ(PropertySheetA(&header), 1) << "Finish is the default";
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-202"}));
