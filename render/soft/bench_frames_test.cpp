@@ -83,6 +83,8 @@ const FrameCase kFrames[] = {
      0x7C436C8D9B6819DAull},
     {"large_perspective8", FillPerspectiveTextured, kTex, 1, kReachingOut, 0x43F00A73BAAC59FEull},
     {"large_perspective8_mmx", FillPerspectiveTexturedMmx, kTex, 1, kReachingOut, 0x43F00A73BAAC59FEull},
+    {"large_keyed16", FillAffineTextured, kKeyed, 2, kReachingOut, 0xA0C78216D994A042ull},
+    {"large_keyed16_mmx", FillAffineTexturedMmx, kKeyed, 2, kReachingOut, 0xA0C78216D994A042ull},
     {"large_affine8", FillAffineTextured, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
     {"large_affine8_mmx", FillAffineTexturedMmx, kTex, 1, kReachingOut, 0x643772FF9E9C1D50ull},
 };

@@ -2,6 +2,7 @@
 // Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
+// Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -155,10 +156,9 @@ __attribute__((always_inline)) inline void WalkEdges(const TexturedVertex* verts
     }
 }
 
-template <bool Mmx> void FillAffine() {
-    TexturedSetup ts;
-    if (!SetupTexturedPolygon<Mmx>(ts))
-        return;
+// The affine edge walk and spans: calls span(y, first, count, u, v, du, dv) for every scanline that has
+// pixels, with u and v in 16.16 texels (v not scaled by the width) and their steps per pixel.
+template <typename Span> void WalkAffine(const TexturedSetup& ts, Span span) {
     RasterState& rs = g_RasterState;
     TexturedVertex verts[kRasterMaxVertices + 1];
     ConvertVertices(ts, verts, false);
@@ -207,8 +207,7 @@ template <bool Mmx> void FillAffine() {
         const uint32_t recip = Reciprocal(uint32_t(width) >> 12);
         const int32_t du = MulShift16(WrapSub(ur, ul), recip);
         const int32_t dv = MulShift16(WrapSub(vr, vl), recip);
-        DrawSpan<Mmx>(ts, RowAt(y), first, last - first, uint32_t(ul), uint32_t(vl), uint32_t(du),
-                      uint32_t(dv));
+        span(y, first, last - first, uint32_t(ul), uint32_t(vl), uint32_t(du), uint32_t(dv));
     }
 }
 
@@ -389,6 +388,9 @@ struct Piece {
     uint16_t* dest;
     int32_t count;
 };
+
+// Pieces set up before they are drawn.
+constexpr int kPieceBatch = 128;
 
 inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step) {
 #if defined(__SSE2__)
@@ -728,11 +730,10 @@ template <int Group> __attribute__((always_inline)) inline void PerspectivePolyg
     // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
     // runs without a branch that depends on the spans. Each piece's eight pixels from its destination lie
     // inside its row.
-    constexpr int kBatch = 128;
-    Piece pieces[kBatch];
+    Piece pieces[kPieceBatch];
     Piece* next = pieces;
     const auto add = [&](uint16_t* dest, int32_t n, UV start, UV step) {
-        if (next == pieces + kBatch) [[unlikely]] {
+        if (next == pieces + kPieceBatch) [[unlikely]] {
             draw.Pieces(pieces, next);
             next = pieces;
         }
@@ -791,6 +792,52 @@ template <int Group> void FillPerspective(const TexturedSetup& ts) {
         return FillPerspectiveWide<Group>(ts);
 #endif
     FillPerspectivePlain<Group>(ts);
+}
+
+// Affine spans in pieces of eight, drawn as the perspective handlers draw theirs: pixel i of a span is its
+// start plus i steps, whether the steps are added one by one or eight lanes start eight steps apart. Spans
+// that reach past the frame buffer's sides go to the span routine, which cuts them.
+template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) {
+    const PieceDrawer<Group> draw(ts);
+    const int32_t frameWidth = g_RasterState.width;
+    Piece pieces[kPieceBatch];
+    Piece* next = pieces;
+    WalkAffine(
+        ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+            if (first < 0 || first > frameWidth - count)
+                return DrawSpan<Mmx>(ts, RowAt(y), first, count, u, v, du, dv);
+            uint16_t* dest = RowAt(y) + first;
+            // Only a piece of fewer than eight pixels can end within eight pixels of the row's end.
+            uint16_t* const lastFull = RowAt(y) + frameWidth - 8;
+            for (; count > 0; count -= 8, dest += 8, u += 8 * du, v += 8 * dv) {
+                if (dest > lastFull)
+                    return draw.Any(dest, count, u, v, du, dv);
+                if (next == pieces + kPieceBatch) [[unlikely]] {
+                    draw.Pieces(pieces, next);
+                    next = pieces;
+                }
+                *next++ = Piece{u, v, du, dv, dest, std::min(count, 8)};
+            }
+        });
+    draw.Pieces(pieces, next);
+}
+
+template <bool Mmx> void FillAffine() {
+    TexturedSetup ts;
+    if (!SetupTexturedPolygon<Mmx>(ts))
+        return;
+#if defined(SOFTRASTER_WIDE_PIECES)
+    // Pieces pay where eight lanes draw 16-bit texels; the span routines draw the 8-bit ones, and any texels
+    // elsewhere, as fast in one call per span.
+    if (s_widePieces) {
+        if (ts.group == kGroup16)
+            return FillAffineInPieces<Mmx, kGroup16>(ts);
+        if (ts.group == kGroup16Keyed)
+            return FillAffineInPieces<Mmx, kGroup16Keyed>(ts);
+    }
+#endif
+    WalkAffine(ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du,
+                       uint32_t dv) { DrawSpan<Mmx>(ts, RowAt(y), first, count, u, v, du, dv); });
 }
 
 template <bool Mmx> void FillPerspectiveOfGroup() {
