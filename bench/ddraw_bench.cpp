@@ -1,7 +1,9 @@
 // The display layer's frame cost: a 640x480 16-bit back surface locked, filled and presented through the
 // display object (the hand-over of the picture to the window included), against a plain memset of a frame
 // buffer of the same size measured in the same run: compare each figure with BM_MemsetFrame. BM_Present
-// times the present alone and reports it as x_memset, its time over the memset's in processor time.
+// times the present of a frame that changed whole (a lock and unlock without drawing, as cheap as a frame's
+// hand-over can be made to look while the display still copies every row) and reports it as x_memset, its
+// time over the memset's in processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,8 +116,15 @@ void BM_Present(benchmark::State& state) {
     tBackSurface* back = display->GetBackSurface();
     tPrimarySurface* primary = display->GetPrimarySurface();
     const double start = ThreadSeconds();
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Unchanged rows are not copied again: the lock tells the display the whole frame may have changed.
+        if (!back->Lock(0)) {
+            state.SkipWithError("lock failed");
+            break;
+        }
+        back->Unlock();
         primary->Present(back);
+    }
     state.counters["x_memset"] =
         (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / memsetSeconds;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
