@@ -1,5 +1,7 @@
 // launch and cdstart, run as the programs they are: each must start the right program, from the right
-// folder, with the right arguments (the program's own path, as the launcher names it, first). A recording program stands where the games and setup would be.
+// folder, with the right arguments (the program's own path, as the launcher names it, first). A recording
+// program stands where the games and setup would be.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +13,7 @@
 
 #include "install/common/setup_key.h"
 #include "install/launch/launch.h"
+#include "install/testing/loaded_libraries.h"
 #include "shim/windows.h"
 
 namespace {
@@ -55,15 +58,19 @@ protected:
         RegCloseKey(key);
     }
 
-    // Runs a program in a folder with scripted answers.
+    // Runs a program in a folder with scripted answers. A launcher shows its dialog and pictures through the
+    // stand-in, which draws them without the windowing libraries when headless.
     void Run(const char* program, const fs::path& folder, const std::string& script = "") {
         std::ofstream(answers) << script;
         setenv("SHIM_ANSWERS", answers.c_str(), 1);
         const fs::path previous = fs::current_path();
         fs::current_path(folder);
         const char* argv[] = {program, nullptr};
+        const LoadedLibraries loaded(root / ("loaded" + std::to_string(runs++)));
         _spawnv(P_WAIT, program, argv);
         fs::current_path(previous);
+        EXPECT_THAT(loaded.Names(), ::testing::Contains(::testing::HasSubstr("libc.so")));
+        EXPECT_THAT(loaded.WindowingLibraries(), ::testing::IsEmpty()) << program << " " << script;
     }
 
     // The launchers never wait for what they start: wait here until `count` starts have told, half a minute
@@ -83,6 +90,7 @@ protected:
     }
 
     fs::path root, record, answers;
+    int runs = 0;
 };
 
 TEST_F(Launchers, CdstartStartsSetupOrLaunchByTheRegistry) {

@@ -1,5 +1,6 @@
 // setup, run as the program it is on a copy of the stand-in CD, headless, answered from SHIM_ANSWERS: a whole
 // installation, and each way it can stop, which must leave the install folder and the registry as they were.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "install/common/setup_key.h"
 #include "install/setup/setup.h"
+#include "install/testing/loaded_libraries.h"
 
 namespace {
 
@@ -88,7 +90,14 @@ protected:
 };
 
 TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
-    Run("");
+    {
+        // Every dialog and picture of a whole installation, drawn by the stand-in without the windowing
+        // libraries and the hundred libraries under them.
+        const LoadedLibraries loaded(root / "loaded");
+        Run("");
+        EXPECT_THAT(loaded.Names(), ::testing::Contains(::testing::HasSubstr("libc.so")));
+        EXPECT_THAT(loaded.WindowingLibraries(), ::testing::IsEmpty());
+    }
     const fs::path dir = Installed();
     for (const char* file : {"LAUNCH.exe", "README.TXT", "game2d.exe", "game3d.exe", "features.txt", "CD_rom.tag",
                              "uninstal.exe", "SYSTEM/softraster.so", "UTIL/videocheck.exe", "UTIL/softraster.so",
