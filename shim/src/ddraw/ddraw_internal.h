@@ -30,9 +30,10 @@ class DirectDraw;
 class Palette;
 class Clipper;
 
-// A surface's pixels, zero from the start without being written: large blocks come from the system as fresh
-// zero pages, so what is never drawn (the desktop around a window, on a desktop-sized primary surface) is
-// never touched.
+// A surface's pixels, zero from the start. The primary surface's block is mapped fresh from the system, whose
+// pages read as zero until written: it is desktop-sized, and what is never drawn (the desktop around a
+// window) is never touched. The others come from the process heap, whose zeroing writes them whole but whose
+// pages the blocks freed before have mostly faulted in already.
 //
 // A block also knows the one block it was last copied into whole and which of its bytes changed since, so
 // that a frame presented again with little new in it (a loading bar growing under a still picture) is
@@ -41,11 +42,8 @@ class Clipper;
 class PixelMemory {
 public:
     PixelMemory() = default;
-    explicit PixelMemory(size_t size)
-        : block(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1))), bytes(size) {
-        if (!block)
-            throw std::bad_alloc();
-    }
+    // Throws std::bad_alloc when the memory cannot be had.
+    PixelMemory(size_t size, bool mapped);
     // A block that moves keeps no copy: the blocks it is linked with are told.
     PixelMemory(PixelMemory&& other) noexcept : block(std::move(other.block)), bytes(other.bytes) {
         other.unlink();
@@ -73,7 +71,8 @@ public:
 
 private:
     struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
+        size_t mappedBytes; // 0: from the heap (a unique_ptr value-initialises its deleter)
+        void operator()(uint8_t* p) const;
     };
     void unlink();
     void note_changed(size_t from, size_t to);

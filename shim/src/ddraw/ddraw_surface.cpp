@@ -2,6 +2,7 @@
 // contexts. A change to what the primary surface shows is presented at once.
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
@@ -135,6 +136,27 @@ uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {
 
 // ---------------------------------------------------------------------------------------------------------
 
+PixelMemory::PixelMemory(size_t size, bool mapped) : bytes(size) {
+    const size_t length = size ? size : 1;
+    if (mapped) {
+        void* pages = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        block = std::unique_ptr<uint8_t, Free>(static_cast<uint8_t*>(pages), Free{length});
+        return;
+    }
+    block.reset(static_cast<uint8_t*>(std::calloc(length, 1)));
+    if (!block)
+        throw std::bad_alloc();
+}
+
+void PixelMemory::Free::operator()(uint8_t* p) const {
+    if (mappedBytes)
+        munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
+
 PixelMemory& PixelMemory::operator=(PixelMemory&& other) noexcept {
     if (this != &other) {
         unlink();
@@ -208,7 +230,7 @@ void PixelMemory::caught_up(PixelMemory& from, size_t start, size_t end) {
 Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat& format_, DWORD caps_)
     : owner(owner_), width(width_), height(height_), format(format_), caps(caps_) {
     pitch = row_bytes_aligned(width, format.bits, machine().pitchPadding);
-    memory = PixelMemory(static_cast<size_t>(pitch) * height);
+    memory = PixelMemory(static_cast<size_t>(pitch) * height, is_primary());
     owner->AddRef();
     machine().surfaces.push_back(this);
 }
