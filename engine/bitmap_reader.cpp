@@ -8,6 +8,7 @@ BmpReader::~BmpReader() {
 
 int BmpReader::Open(StreamHandle* handle) {
     stream = handle;
+    aheadRows = 0;
     if (!handle || !handle->IsOpen()) {
         failure = 1;
         return 0;
@@ -79,20 +80,53 @@ int BmpReader::Open(StreamHandle* handle) {
     return 1;
 }
 
+const uint8_t* BmpReader::StoredRow(uint32_t fileRow, uint8_t* direct) {
+    if (fileRow - aheadFirst < aheadRows)
+        return ahead.data() + static_cast<size_t>(fileRow - aheadFirst) * rowStride;
+    const auto readAlone = [&]() -> const uint8_t* {
+        if (!stream->Seek(fileRow * rowStride + dataOffset) || !stream->Read(direct, rowStride))
+            return nullptr;
+        return direct;
+    };
+    const uint32_t perRead = kReadAhead / rowStride;
+    if (perRead <= 1)
+        return readAlone();
+    // The callers go down the picture, so a bottom-up file is read backwards: the rows read with this one
+    // are those stored before it. A seek per row would cost a system call each.
+    const uint32_t rows = static_cast<uint32_t>(height);
+    uint32_t first = fileRow;
+    uint32_t count = perRead < rows - fileRow ? perRead : rows - fileRow;
+    if (bottomUp) {
+        count = perRead < fileRow + 1 ? perRead : fileRow + 1;
+        first = fileRow + 1 - count;
+    }
+    ahead.resize(static_cast<size_t>(count) * rowStride);
+    aheadRows = 0;
+    // A file cut short since it was opened still gives the rows it holds.
+    if (!stream->Seek(first * rowStride + dataOffset) || !stream->Read(ahead.data(), count * rowStride))
+        return readAlone();
+    aheadFirst = first;
+    aheadRows = count;
+    return ahead.data() + static_cast<size_t>(fileRow - first) * rowStride;
+}
+
 int BmpReader::ReadRow(int row, uint8_t* buffer) {
     if (!stream || !palette || row < 0 || row >= height)
         return 0;
     uint32_t fileRow = bottomUp ? static_cast<uint32_t>(height - row - 1) : static_cast<uint32_t>(row);
-    if (!stream->Seek(fileRow * rowStride + dataOffset))
-        return 0;
-    if (bitsPerPixel == 8)
-        return stream->Read(buffer, rowStride);
+    if (bitsPerPixel == 8) {
+        const uint8_t* stored = StoredRow(fileRow, buffer);
+        if (stored && stored != buffer)
+            std::memcpy(buffer, stored, rowStride);
+        return stored != nullptr;
+    }
 
     uint8_t work[kWorkRowSize];
-    if (!stream->Read(work, rowStride))
+    const uint8_t* stored = StoredRow(fileRow, work);
+    if (!stored)
         return 0;
     for (int32_t i = 0; i < width; ++i) {
-        uint8_t b = work[i / 2];
+        uint8_t b = stored[i / 2];
         buffer[i] = (i & 1) ? (b & 0x0F) : (b >> 4);
     }
     return 1;
@@ -108,5 +142,6 @@ int BmpReader::GetPalette(uint8_t* destination) {
 int BmpReader::Close() {
     delete stream;
     stream = nullptr;
+    aheadRows = 0;
     return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/stream.h"
 
@@ -54,11 +55,21 @@ public:
     static constexpr uint32_t kInfoHeaderSize = 40;
     // 4-bit rows are unpacked from a work row of this many bytes (pictures up to 2048 pixels wide).
     static constexpr uint32_t kWorkRowSize = 1024;
+    // Rows are read from the file this many bytes of them at a time (a row longer than that alone).
+    static constexpr uint32_t kReadAhead = 64 * 1024;
 
 private:
+    // The stored row's bytes, from the rows read ahead or, for a row longer than they hold, into `direct`.
+    // Null when the file's bytes cannot be read.
+    const uint8_t* StoredRow(uint32_t fileRow, uint8_t* direct);
+
     StreamHandle* stream = nullptr;
     uint8_t* palette = nullptr;
     uint32_t dataOffset = 0;
     uint32_t rowStride = 0;
     uint32_t bottomUp = 0;
+    // Stored rows [aheadFirst, aheadFirst + aheadRows) as read from the file.
+    std::vector<uint8_t> ahead;
+    uint32_t aheadFirst = 0;
+    uint32_t aheadRows = 0;
 };

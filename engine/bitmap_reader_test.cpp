@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,59 @@ TEST_F(BmpFile, FourBitRowsUnpackHighNibbleFirst) {
     EXPECT_EQ(row[1], 0);
     EXPECT_EQ(row[2], 1);
     r2.Close();
+}
+
+// Pictures of many rows are read some rows at a time: whatever order the rows are asked in, each is its own.
+TEST_F(BmpFile, RowsOfALargePictureInAnyOrder) {
+    struct Case {
+        uint16_t bits;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case& c : {Case{8, 1000, 200}, Case{8, 1000, -200}, Case{4, 2000, 300}, Case{8, 70000, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height);
+        Bmp m;
+        m.bits = c.bits;
+        m.width = c.width;
+        m.height = c.height;
+        BmpReader r;
+        ASSERT_EQ(r.Open(Handle(MakeBmp(m))), 1);
+        const int rows = r.Height();
+        // The stored row's first byte, and the index it gives the first pixel.
+        const auto first = [&](int row) {
+            const int stored = c.height > 0 ? rows - 1 - row : row;
+            const uint8_t b = static_cast<uint8_t>(16 * stored);
+            return c.bits == 4 ? b >> 4 : b;
+        };
+        std::vector<uint8_t> row(std::max<size_t>(r.RowStride(), static_cast<size_t>(c.width)));
+        std::vector<int> order;
+        for (int y = 0; y < rows; ++y)
+            order.push_back(y);
+        for (int y : {rows - 1, 0, rows / 2, 64, 65, 1, rows - 2})
+            if (y < rows)
+                order.push_back(y);
+        for (int y : order) {
+            ASSERT_EQ(r.ReadRow(y, row.data()), 1) << y;
+            ASSERT_EQ(row[0], first(y)) << y;
+        }
+        r.Close();
+    }
+}
+
+// A file cut short after it was opened still gives the rows it holds.
+TEST_F(BmpFile, RowsBeforeACutAreStillRead) {
+    Bmp m;
+    m.width = 1000;
+    m.height = -200; // top-down: the last row is the one cut
+    const std::vector<uint8_t> bytes = MakeBmp(m);
+    BmpReader r;
+    ASSERT_EQ(r.Open(Handle(bytes)), 1);
+    std::filesystem::resize_file(path, bytes.size() - 10);
+    std::vector<uint8_t> row(r.RowStride());
+    ASSERT_EQ(r.ReadRow(150, row.data()), 1);
+    EXPECT_EQ(row[0], static_cast<uint8_t>(16 * 150));
+    EXPECT_EQ(r.ReadRow(199, row.data()), 0);
+    r.Close();
 }
 
 TEST_F(BmpFile, LongerInformationHeadersPutThePaletteAfterThem) {

@@ -10,6 +10,7 @@
 // x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SOFTRASTER_WIDE_PIECES 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -557,17 +558,36 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 }
 
-const bool s_widePiecesAvailable = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+// The instruction sets the pieces can use, asked of the processor once as the driver loads. The compiler's
+// own query would bring a start-up routine of its own into the driver that asks CPUID a dozen times more,
+// each costly under a hypervisor. As with that query, the wide registers count only where the system saves
+// them on a task switch (XCR0).
+struct WideInstructions {
+    bool wide = false;   // AVX2 and BMI2
+    bool masked = false; // AVX-512 F, BW and VL
+};
+
+const WideInstructions s_wideInstructions = [] {
+    WideInstructions found;
+    unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(0, highest, ebx, ecx, edx);
+    if (highest < 7)
+        return found;
+    unsigned eax = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
+    const bool osSaves = (ecx & bit_OSXSAVE) != 0;
+    unsigned saved = 0, savedHigh = 0;
+    if (osSaves)
+        __asm__ volatile("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
+    const bool ymm = osSaves && (saved & 0x06) == 0x06;
+    const bool zmm = osSaves && (saved & 0xE6) == 0xE6;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI2);
+    found.masked = zmm && (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) && (ebx & bit_AVX512VL);
+    return found;
 }();
-const bool s_maskedPiecesAvailable = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-           __builtin_cpu_supports("avx512vl") != 0;
-}();
-bool s_widePieces = s_widePiecesAvailable;
-bool s_maskedPieces = s_widePiecesAvailable && s_maskedPiecesAvailable;
+bool s_widePieces = s_wideInstructions.wide;
+bool s_maskedPieces = s_wideInstructions.wide && s_wideInstructions.masked;
 #endif
 
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
@@ -873,7 +893,7 @@ void FillPerspectiveTexturedMmx() {
 
 bool UseWidePieces(bool on) {
 #if defined(SOFTRASTER_WIDE_PIECES)
-    s_widePieces = on && s_widePiecesAvailable;
+    s_widePieces = on && s_wideInstructions.wide;
     return s_widePieces;
 #else
     static_cast<void>(on);
@@ -883,7 +903,7 @@ bool UseWidePieces(bool on) {
 
 bool UseMaskedPieces(bool on) {
 #if defined(SOFTRASTER_WIDE_PIECES)
-    s_maskedPieces = on && s_widePiecesAvailable && s_maskedPiecesAvailable;
+    s_maskedPieces = on && s_wideInstructions.wide && s_wideInstructions.masked;
     return s_maskedPieces;
 #else
     static_cast<void>(on);
