@@ -3,6 +3,8 @@
 // and arctangent also beside their rules' step-by-step forms (shift loops), which answer the same.
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 #include "base/fixed_math.h"
 #include "base/testing/fixed_math_reference.h"
 
@@ -20,6 +22,41 @@ template <typename Acc, typename Call> void RunCalls(benchmark::State& state, Ca
             benchmark::DoNotOptimize(v);
             acc += call(v);
         }
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+// Vectors of every size and direction: each component a random word shifted down by a random count. The sizes
+// follow no pattern, as those of the vectors between players and the puck do not: sizes that came round
+// with a short period would let a branch predictor learn the step-by-step forms' shift loops and credit them
+// with a speed no match gives them.
+struct Vectors {
+    int32_t x[kCalls];
+    int32_t y[kCalls];
+};
+
+const Vectors& RandomVectors() {
+    static const Vectors vectors = [] {
+        Vectors v{};
+        std::mt19937 random(20261215);
+        const auto draw = [&] { return static_cast<int32_t>(random()) >> (random() % 32); };
+        for (int i = 0; i < kCalls; ++i) {
+            v.x[i] = draw();
+            v.y[i] = draw();
+        }
+        return v;
+    }();
+    return vectors;
+}
+
+// Calls `call` on each of the random vectors, summing what it returns.
+template <typename Call> void RunOnVectors(benchmark::State& state, Call call) {
+    const Vectors& v = RandomVectors();
+    for (auto _ : state) {
+        int32_t acc = 0;
+        for (int i = 0; i < kCalls; ++i)
+            acc += call(v.x[i], v.y[i]);
         benchmark::DoNotOptimize(acc);
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
@@ -55,28 +92,28 @@ void BM_FixedLength_StepByStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedLength_StepByStep);
 
-// Vectors of every size and direction: the second component a shifted, bit-mixed copy of the first.
-int32_t Other(int32_t v) {
-    return (v ^ 0x5A5A5A5A) >> (v & 15);
+void BM_Baseline_PlainLoopOverVectors(benchmark::State& state) {
+    RunOnVectors(state, [](int32_t x, int32_t y) { return x ^ y; });
 }
+BENCHMARK(BM_Baseline_PlainLoopOverVectors);
 
 void BM_FixedAtan2(benchmark::State& state) {
-    RunCalls<int32_t>(state, [](int32_t v) { return FixedAtan2(v >> (v & 7), Other(v)); });
+    RunOnVectors(state, [](int32_t x, int32_t y) { return FixedAtan2(x, y); });
 }
 BENCHMARK(BM_FixedAtan2);
 
 void BM_FixedAtan2_StepByStep(benchmark::State& state) {
-    RunCalls<int32_t>(state, [](int32_t v) { return fixed_reference::Atan2(v >> (v & 7), Other(v)); });
+    RunOnVectors(state, [](int32_t x, int32_t y) { return fixed_reference::Atan2(x, y); });
 }
 BENCHMARK(BM_FixedAtan2_StepByStep);
 
 void BM_FixedDiv(benchmark::State& state) {
-    RunCalls<int32_t>(state, [](int32_t v) { return FixedDiv(Other(v), v >> (v & 7)); });
+    RunOnVectors(state, [](int32_t x, int32_t y) { return FixedDiv(y, x); });
 }
 BENCHMARK(BM_FixedDiv);
 
 void BM_FixedDiv_StepByStep(benchmark::State& state) {
-    RunCalls<int32_t>(state, [](int32_t v) { return fixed_reference::Div(Other(v), v >> (v & 7)); });
+    RunOnVectors(state, [](int32_t x, int32_t y) { return fixed_reference::Div(y, x); });
 }
 BENCHMARK(BM_FixedDiv_StepByStep);
 
