@@ -152,6 +152,30 @@ function(fl_deliverable target)
     fl_program_runtime(${target})
 endfunction()
 
+# fl_driver(target): a render or audio driver library, a deliverable that shares the stand-in of the program
+# that loads it. The test driver_links holds every driver to that: it carries no code of the stand-in, and
+# what it needs of it is in the list of functions every program exports (shim/CMakeLists.txt).
+function(fl_driver target)
+    fl_deliverable(${target})
+    set_property(GLOBAL APPEND PROPERTY FL_DRIVERS ${target})
+endfunction()
+
+function(fl_add_driver_links_test)
+    get_property(drivers GLOBAL PROPERTY FL_DRIVERS)
+    get_property(program_api GLOBAL PROPERTY SHIM_PROGRAM_API)
+    # The sanitizer builds link the drivers only for the tests that load them.
+    if(NOT drivers OR FL_SANITIZE OR FL_FUZZ)
+        return()
+    endif()
+    list(TRANSFORM drivers PREPEND "$<TARGET_FILE:")
+    list(TRANSFORM drivers APPEND ">")
+    string(JOIN "," program_api ${program_api})
+    add_test(NAME driver_links COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DSTAND_IN=$<TARGET_FILE:shim>
+        -DPROGRAM_API=${program_api} -P ${PROJECT_SOURCE_DIR}/cmake/CheckDriverLinks.cmake ${drivers})
+    set_tests_properties(driver_links PROPERTIES LABELS "program")
+endfunction()
+cmake_language(DEFER CALL fl_add_driver_links_test)
+
 # The layers hold: no include runs upward or sideways (HACKING.md).
 add_test(NAME layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR})
 set_tests_properties(layers PROPERTIES LABELS "program")
