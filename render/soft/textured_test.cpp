@@ -248,6 +248,36 @@ TEST(TexturedRenderers, SpansOfThousandsOfPixels) {
     }
 }
 
+TEST(TexturedRenderers, RowsNarrowerThanAPieceDrawAsWideOnes) {
+    // Spans that fill rows of fewer than eight pixels, and a little more, in a frame that ends where the
+    // process may not read: the pixels are those a wide frame gets, and nothing past the last row is touched.
+    MemoryFrame wide(64, 4);
+    for (int32_t width : {1, 5, 7, 8, 9})
+        for (int bytes : {2, 1}) {
+            MemoryFrame narrow(width, 4);
+            const std::vector<uint16_t> fill(size_t(width) * 4, 0x5555);
+            const TestTexture tex = RandomTexture(2, 2, bytes, 88);
+            for (RasterHandler handler : kTextured) {
+                const std::vector<TestVertex> quad = Quad(0, 0, float(width), 4, 0.5f);
+                wide.Bind();
+                wide.Fill(0x5555);
+                tex.Bind(kMaterialTextured | kMaterialKey);
+                DrawPolygon(handler, quad);
+                const PageEndCopy pixels(fill.data(), 2 * fill.size(), 0);
+                narrow.Bind();
+                g_RasterState.frameBuffer = pixels.data();
+                g_RasterState.pitch = 2 * width;
+                DrawPolygon(handler, quad);
+                for (int32_t y = 0; y < 4; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        uint16_t pixel;
+                        std::memcpy(&pixel, pixels.data() + 2 * (y * width + x), 2);
+                        ASSERT_EQ(pixel, wide.At(x, y)) << width << " " << bytes << ": " << x << "," << y;
+                    }
+            }
+        }
+}
+
 TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {
     MemoryFrame frame(16, 16);
     TestTexture tex = RandomTexture(2, 2, 1, 77);
