@@ -563,7 +563,7 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
 // each costly under a hypervisor. As with that query, the wide registers count only where the system saves
 // them on a task switch (XCR0).
 struct WideInstructions {
-    bool wide = false;   // AVX2 and BMI2
+    bool wide = false;   // AVX2, BMI1 and BMI2
     bool masked = false; // AVX-512 F, BW and VL
 };
 
@@ -582,7 +582,7 @@ const WideInstructions s_wideInstructions = [] {
     const bool ymm = osSaves && (saved & 0x06) == 0x06;
     const bool zmm = osSaves && (saved & 0xE6) == 0xE6;
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI2);
+    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI) && (ebx & bit_BMI2);
     found.masked = zmm && (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) && (ebx & bit_AVX512VL);
     return found;
 }();
@@ -787,7 +787,8 @@ template <int Group> __attribute__((always_inline)) inline void PerspectivePolyg
         }
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
         const UV step = StepsOver(LoadUV(r + 5), uv, kPieceReciprocal[last]);
-        if (dest + 8 <= row + frameWidth)
+        // Counted in columns: on the frame's last row, eight pixels from dest may lie past the buffer.
+        if (first + (count - last) <= frameWidth - 8)
             add(dest, last, uv, step);
         else
             draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
@@ -826,17 +827,17 @@ template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) 
         ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
             if (first < 0 || first > frameWidth - count)
                 return DrawSpan<Mmx>(ts, RowAt(y), first, count, u, v, du, dv);
-            uint16_t* dest = RowAt(y) + first;
-            // Only a piece of fewer than eight pixels can end within eight pixels of the row's end.
-            uint16_t* const lastFull = RowAt(y) + frameWidth - 8;
-            for (; count > 0; count -= 8, dest += 8, u += 8 * du, v += 8 * dv) {
-                if (dest > lastFull)
-                    return draw.Any(dest, count, u, v, du, dv);
+            uint16_t* const row = RowAt(y);
+            // Only a piece of fewer than eight pixels can end within eight pixels of the row's end. Compared
+            // in columns: a row narrower than eight pixels has no pointer eight before its end.
+            for (int32_t x = first; count > 0; count -= 8, x += 8, u += 8 * du, v += 8 * dv) {
+                if (x > frameWidth - 8)
+                    return draw.Any(row + x, count, u, v, du, dv);
                 if (next == pieces + kPieceBatch) [[unlikely]] {
                     draw.Pieces(pieces, next);
                     next = pieces;
                 }
-                *next++ = Piece{u, v, du, dv, dest, std::min(count, 8)};
+                *next++ = Piece{u, v, du, dv, row + x, std::min(count, 8)};
             }
         });
     draw.Pieces(pieces, next);
