@@ -200,8 +200,18 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
             stream->Read(colours, std::min<uint32_t>(kPaletteBytes, BodyLeft(child, stream)));
         } else if (child.GetId() == ArtChunk::kPixels) {
             uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pixelCount, BodyLeft(child, stream)));
-            if (n)
-                stream->Read(pixels.get(), n);
+            if (n) {
+                const uint32_t at = stream->Tell();
+                if (!stream->Read(pixels.get(), n)) {
+                    // A read that failed part way may have left the rest of its span unwritten: beyond what
+                    // it delivered and what an earlier chunk filled, the picture stays clear.
+                    const uint32_t now = stream->Tell();
+                    const size_t delivered = now > at ? std::min<size_t>(now - at, n) : 0;
+                    const size_t from = std::max(delivered, filled);
+                    if (from < n)
+                        std::memset(pixels.get() + from, 0, n - from);
+                }
+            }
             filled = std::max<size_t>(filled, n);
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,57 @@ TEST_F(ArtHandlers, SixteenBitTexturesArePackedByTheDriver) {
     uint32_t want = driver->PackColour(7, 248, 7, 255);
     EXPECT_EQ(driver->texels[2], uint8_t(want));
     EXPECT_EQ(driver->texels[3], uint8_t(want >> 8));
+}
+
+// A stream over bytes whose reads fail from `failAt` on: a read across it delivers what lies before and
+// leaves the rest of its destination as it was, as a disk error part way through a read would.
+class FailingStream : public tStream {
+public:
+    FailingStream(std::vector<uint8_t> bytes, uint32_t failAt) : bytes(std::move(bytes)), failAt(failAt) {}
+    uint32_t Size() override { return uint32_t(bytes.size()); }
+    uint32_t Tell() override { return at; }
+    int Seek(uint32_t position) override {
+        at = std::min(position, Size());
+        return at == position;
+    }
+    int Read(void* destination, uint32_t length) override {
+        uint32_t got = at < failAt ? std::min(length, failAt - at) : 0;
+        std::memcpy(destination, bytes.data() + at, got);
+        at += got;
+        return got == length;
+    }
+    int AtEnd() override { return at >= Size(); }
+    int IsOpen() override { return 1; }
+    int Write(const void*, uint32_t) override { return 0; }
+
+private:
+    std::vector<uint8_t> bytes;
+    uint32_t failAt;
+    uint32_t at = 0;
+};
+
+TEST_F(ArtHandlers, PixelsAReadFailedToDeliverAreClear) {
+    constexpr int kSide = 8, kPixels = kSide * kSide;
+    datagen::ChunkWriter w;
+    WriteTexture(w, "worn", kSide, kSide);
+    const auto& bytes = w.Bytes();
+    // The pixel chunk ends the texture: its body is the file's last bytes.
+    const uint32_t body = uint32_t(bytes.size()) - kPixels;
+    for (uint32_t delivered : {0u, 20u, uint32_t(kPixels - 1)}) {
+        SCOPED_TRACE(delivered);
+        tStreamProxy proxy(new FailingStream({bytes.begin(), bytes.end()}, body + delivered), 1);
+        tChunkReader reader(&proxy);
+        reader.ReadHeader();
+        ASSERT_EQ(textureHandler.Load(reader, nullptr), tChunkHandler::kHandled);
+        testdriver::FakeTexture* driver = device.lastTexture;
+        ASSERT_NE(driver, nullptr);
+        for (int i = 0; i < kPixels; ++i)
+            ASSERT_EQ(driver->texels[size_t(i / kSide * driver->pitch + i % kSide)],
+                      i < int(delivered) ? uint8_t(i * 7) : 0)
+                << i;
+        Inventory().PurgeAll();
+        Inventory().OpenSections();
+    }
 }
 
 TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {

@@ -26,7 +26,7 @@ class Jersey : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        datagen::WriteJerseyArt("art", datagen::read_league({FL_DATA_DIR, {}, {}}));
+        datagen::write_jersey_art("art", datagen::read_league({FL_DATA_DIR, {}, {}}));
         fs::create_directory("out");
     }
 

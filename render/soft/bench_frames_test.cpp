@@ -98,14 +98,7 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
     const Polygons full = FullFrame(kWidth, kHeight);
     const Polygons scattered = ScatteredTriangles(5000, kWidth, kHeight);
     const Polygons reachingOut = ScatteredTriangles(400, kWidth, kHeight, 60.0f, true);
-    // Every way of drawing the perspective pieces that this processor has.
-    struct Way {
-        bool wide, masked;
-        const char* name;
-    };
-    for (const Way way : {Way{false, false, ""}, Way{true, false, " wide"}, Way{true, true, " masked"}}) {
-        if (UseWidePieces(way.wide) != way.wide || UseMaskedPieces(way.masked) != way.masked)
-            continue;
+    ForEachPieceWay([&](const char* way) {
         for (const FrameCase& c : kFrames) {
             frame.Bind();
             (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
@@ -116,9 +109,7 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
                 DrawPolygon(c.handler, polygon);
             const std::vector<uint16_t> pixels = frame.Pixels();
             Dump(c.name, pixels);
-            EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << way.name << std::hex << " 0x" << Fnv1a(pixels);
+            EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << " " << way << std::hex << " 0x" << Fnv1a(pixels);
         }
-    }
-    UseWidePieces(true);
-    UseMaskedPieces(true);
+    });
 }

@@ -469,27 +469,43 @@ __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const Wi
         pixels = texels;
 }
 
-// Pieces with eight-lane integer instructions, each in one store as StoreEight makes it.
+// A piece's eight pixels in one store over the row, as StoreEight makes it: the lanes past its count, and
+// where keyed those of texel 0, keep the row's pixels. Pixels and texels in 16-bit lanes.
+template <int Group>
+__attribute__((target("avx2"))) inline void BlendPiece(const Piece& p, __m128i pixels, __m128i texels) {
+    __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p.count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
+        draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
+    __m128i* const out = reinterpret_cast<__m128i*>(p.dest);
+    _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
+}
+
+// A piece's pixels where the processor stores 16-bit lanes under a mask: without a key only the piece's own
+// pixels are written, and the row is not read first. (A key's mask has gaps, and a store under such a mask
+// costs more than the blend.)
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+StorePiece(const Piece& p, __m128i pixels, __m128i texels) {
+    if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
+        BlendPiece<Group>(p, pixels, texels);
+    else
+        _mm_mask_storeu_epi16(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixels);
+}
+
+// Pieces with eight-lane integer instructions.
 template <int Group>
 __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
                                                     uint32_t vMask, uint32_t log2Width, const void* texels,
                                                     const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
-    const __m128i column = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     for (; p != end; ++p) {
         __m256i texel, pixel;
         SamplePiece<Group>(*p, c, texel, pixel);
-        __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(p->count)), column);
-        if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
-            draw = _mm_andnot_si128(_mm_cmpeq_epi16(Narrow(texel), _mm_setzero_si128()), draw);
-        __m128i* const out = reinterpret_cast<__m128i*>(p->dest);
-        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), Narrow(pixel), draw));
+        BlendPiece<Group>(*p, Narrow(pixel), Narrow(texel));
     }
 }
 
-// Pieces without a key where the processor stores 16-bit lanes under a mask: only the piece's own pixels are
-// written, and the row is not read first. (A key's mask has gaps, and a store under such a mask costs more
-// than the blend.)
+// Pieces without a key, stored under masks.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
@@ -499,24 +515,7 @@ DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMas
     for (; p != end; ++p) {
         __m256i texel, pixel;
         SamplePiece<Group>(*p, c, texel, pixel);
-        _mm_mask_storeu_epi16(p->dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p->count))), Narrow(pixel));
-    }
-}
-
-// A piece's eight pixels from the 16-bit lanes J x 8.. of pixels, stored as DrawPiecesWide (keyed) or
-// DrawPiecesMasked stores them; texels: the piece's texel values in 16-bit lanes.
-template <int Group, int J>
-__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
-StorePalettisedPiece(const Piece& p, __m512i pixels, __m128i texels) {
-    const __m128i pixel = _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, J);
-    if constexpr (Group == kGroup8Keyed) {
-        const __m128i draw = _mm_andnot_si128(
-            _mm_cmpeq_epi16(texels, _mm_setzero_si128()),
-            _mm_cmpgt_epi16(_mm_set1_epi16(short(p.count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
-        __m128i* const out = reinterpret_cast<__m128i*>(p.dest);
-        _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixel, draw));
-    } else {
-        _mm_mask_storeu_epi16(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixel);
+        StorePiece<Group>(*p, Narrow(pixel), Narrow(texel));
     }
 }
 
@@ -547,10 +546,10 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         const __m512i high = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[4], index, row[5]),
                                                      _mm512_permutex2var_epi16(row[6], index, row[7]));
         const __m512i pixels = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
-        StorePalettisedPiece<Group, 0>(p[0], pixels, t0);
-        StorePalettisedPiece<Group, 1>(p[1], pixels, t1);
-        StorePalettisedPiece<Group, 2>(p[2], pixels, t2);
-        StorePalettisedPiece<Group, 3>(p[3], pixels, t3);
+        StorePiece<Group>(p[0], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 0), t0);
+        StorePiece<Group>(p[1], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 1), t1);
+        StorePiece<Group>(p[2], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 2), t2);
+        StorePiece<Group>(p[3], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 3), t3);
     }
     if constexpr (Group == kGroup8Keyed)
         DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
@@ -563,7 +562,7 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
 // each costly under a hypervisor. As with that query, the wide registers count only where the system saves
 // them on a task switch (XCR0).
 struct WideInstructions {
-    bool wide = false;   // AVX2 and BMI2
+    bool wide = false;   // AVX2, BMI1 and BMI2
     bool masked = false; // AVX-512 F, BW and VL
 };
 
@@ -582,7 +581,7 @@ const WideInstructions s_wideInstructions = [] {
     const bool ymm = osSaves && (saved & 0x06) == 0x06;
     const bool zmm = osSaves && (saved & 0xE6) == 0xE6;
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI2);
+    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI) && (ebx & bit_BMI2);
     found.masked = zmm && (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) && (ebx & bit_AVX512VL);
     return found;
 }();
@@ -787,7 +786,8 @@ template <int Group> __attribute__((always_inline)) inline void PerspectivePolyg
         }
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
         const UV step = StepsOver(LoadUV(r + 5), uv, kPieceReciprocal[last]);
-        if (dest + 8 <= row + frameWidth)
+        // Counted in columns: on the frame's last row, eight pixels from dest may lie past the buffer.
+        if (first + (count - last) <= frameWidth - 8)
             add(dest, last, uv, step);
         else
             draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
@@ -826,17 +826,17 @@ template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) 
         ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
             if (first < 0 || first > frameWidth - count)
                 return DrawSpan<Mmx>(ts, RowAt(y), first, count, u, v, du, dv);
-            uint16_t* dest = RowAt(y) + first;
-            // Only a piece of fewer than eight pixels can end within eight pixels of the row's end.
-            uint16_t* const lastFull = RowAt(y) + frameWidth - 8;
-            for (; count > 0; count -= 8, dest += 8, u += 8 * du, v += 8 * dv) {
-                if (dest > lastFull)
-                    return draw.Any(dest, count, u, v, du, dv);
+            uint16_t* const row = RowAt(y);
+            // Only a piece of fewer than eight pixels can end within eight pixels of the row's end. Compared
+            // in columns: a row narrower than eight pixels has no pointer eight before its end.
+            for (int32_t x = first; count > 0; count -= 8, x += 8, u += 8 * du, v += 8 * dv) {
+                if (x > frameWidth - 8)
+                    return draw.Any(row + x, count, u, v, du, dv);
                 if (next == pieces + kPieceBatch) [[unlikely]] {
                     draw.Pieces(pieces, next);
                     next = pieces;
                 }
-                *next++ = Piece{u, v, du, dv, dest, std::min(count, 8)};
+                *next++ = Piece{u, v, du, dv, row + x, std::min(count, 8)};
             }
         });
     draw.Pieces(pieces, next);

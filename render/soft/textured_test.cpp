@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "render/soft/raster_tables.h"
 #include "render/soft/testing/raster_scenes.h"
@@ -19,6 +24,38 @@ std::vector<TestVertex> Quad(float x0, float y0, float x1, float y1, float rhw =
 }
 const RasterHandler kTextured[] = {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
                                    FillPerspectiveTexturedMmx};
+
+// A copy of some bytes that ends `slack` bytes short of a page the process may not read.
+class PageEndCopy {
+public:
+    PageEndCopy(const void* bytes, size_t size, size_t slack) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        length_ = (size + slack + page - 1) / page * page + page;
+        void* const mapped =
+            mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::system_error(errno, std::generic_category(), "mmap");
+        base_ = static_cast<uint8_t*>(mapped);
+        uint8_t* const guard = base_ + length_ - page;
+        if (mprotect(guard, page, PROT_NONE) != 0) {
+            const int error = errno;
+            munmap(base_, length_);
+            throw std::system_error(error, std::generic_category(), "mprotect");
+        }
+        data_ = guard - slack - size;
+        if (size != 0)
+            std::memcpy(data_, bytes, size);
+    }
+    ~PageEndCopy() { munmap(base_, length_); }
+    PageEndCopy(const PageEndCopy&) = delete;
+    PageEndCopy& operator=(const PageEndCopy&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    uint8_t* base_;
+    uint8_t* data_;
+    size_t length_;
+};
 } // namespace
 
 TEST(TexturedRenderers, QuadMapsKnownTexelsToKnownPixels) {
@@ -147,44 +184,52 @@ TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
     }
 }
 
-TEST(TexturedRenderers, TexturesDrawTheSameWhereverTheyStart) {
-    // Texels and palette entries are read in words of four bytes; where the texture and the palette row start
-    // must not matter. The copies end where the texture and the row end, so a read past them would show.
+TEST(TexturedRenderers, TexturesDrawTheSameWhereverTheyStartAndAreNotReadPastTheirEnds) {
+    // Texels and palette entries are read in words of four bytes, eight lanes at once where the processor
+    // gathers: where the texture and the palette row start must not matter, and no read may pass their ends.
+    // Each copy ends `slack` bytes short of a page the process may not read, so such a read faults in every
+    // build and on every way of drawing; the texture's last row holds the palette's last entry, and the
+    // frames show it, so both ends are read.
     const Polygons polygons = ScatteredTriangles(150, 160, 120, 25.0f, true);
     MemoryFrame reference(160, 120), moved(160, 120);
     struct Case {
         int bytes;
         uint32_t flags;
-        std::vector<size_t> offsets; // the texels' start, in bytes past a word
+        std::vector<size_t> slacks; // also the texels' start, in bytes past a word
     };
-    const Case cases[] = {{2, kMaterialTextured, {2}},
-                          {2, kMaterialTextured | kMaterialKey, {2}},
-                          {1, kMaterialTextured, {1, 2, 3}},
-                          {1, kMaterialTextured | kMaterialKey, {1, 2, 3}}};
-    for (const Case& c : cases) {
-        const TestTexture tex = RandomTexture(2, 3, c.bytes, 7);
-        reference.Bind();
-        reference.Fill(0x4208);
-        tex.Bind(c.flags);
-        for (const auto& polygon : polygons)
-            DrawPolygon(FillPerspectiveTextured, polygon);
-        for (const size_t offset : c.offsets) {
-            std::vector<uint8_t> texels(offset + tex.texels.size());
-            std::memcpy(texels.data() + offset, tex.texels.data(), tex.texels.size());
-            std::vector<uint16_t> palette(1 + tex.palette.size());
-            std::copy(tex.palette.begin(), tex.palette.end(), palette.begin() + 1);
-            moved.Bind();
-            moved.Fill(0x4208);
-            tex.Bind(c.flags);
-            g_RasterState.texture.texels = texels.data() + offset;
-            if (c.bytes == 1)
-                g_RasterState.texture.paletteRow = palette.data() + 1;
-            for (const auto& polygon : polygons)
-                DrawPolygon(FillPerspectiveTextured, polygon);
-            EXPECT_EQ(moved.Pixels(), reference.Pixels())
-                << c.bytes << " bytes, key " << (c.flags & kMaterialKey) << ", offset " << offset;
+    const Case cases[] = {{2, kMaterialTextured, {0, 2}},
+                          {2, kMaterialTextured | kMaterialKey, {0, 2}},
+                          {1, kMaterialTextured, {0, 1, 2, 3}},
+                          {1, kMaterialTextured | kMaterialKey, {0, 1, 2, 3}}};
+    ForEachPieceWay([&](const char* way) {
+        for (const Case& c : cases) {
+            TestTexture tex = RandomTexture(2, 3, c.bytes, 7);
+            std::fill(tex.texels.end() - 4 * c.bytes, tex.texels.end(), 0xFF);
+            for (RasterHandler handler : kTextured) {
+                reference.Bind();
+                reference.Fill(0x4208);
+                tex.Bind(c.flags);
+                for (const auto& polygon : polygons)
+                    DrawPolygon(handler, polygon);
+                const std::vector<uint16_t> expected = reference.Pixels();
+                ASSERT_NE(std::find(expected.begin(), expected.end(), tex.Texel16(3, 7)), expected.end());
+                for (const size_t slack : c.slacks) {
+                    const PageEndCopy texels(tex.texels.data(), tex.texels.size(), slack);
+                    const PageEndCopy palette(tex.palette.data(), 2 * tex.palette.size(), slack & 2);
+                    moved.Bind();
+                    moved.Fill(0x4208);
+                    tex.Bind(c.flags);
+                    g_RasterState.texture.texels = texels.data();
+                    if (c.bytes == 1)
+                        g_RasterState.texture.paletteRow = reinterpret_cast<const uint16_t*>(palette.data());
+                    for (const auto& polygon : polygons)
+                        DrawPolygon(handler, polygon);
+                    EXPECT_EQ(moved.Pixels(), expected) << way << ", " << c.bytes << " bytes, key "
+                                                        << (c.flags & kMaterialKey) << ", slack " << slack;
+                }
+            }
         }
-    }
+    });
 }
 
 TEST(TexturedRenderers, SpansOfThousandsOfPixels) {
@@ -201,6 +246,36 @@ TEST(TexturedRenderers, SpansOfThousandsOfPixels) {
         EXPECT_EQ(frame.At(2048, 5), 0x5555);
         EXPECT_EQ(frame.PaddingChanges(0x5555), 0);
     }
+}
+
+TEST(TexturedRenderers, RowsNarrowerThanAPieceDrawAsWideOnes) {
+    // Spans that fill rows of fewer than eight pixels, and a little more, in a frame that ends where the
+    // process may not read: the pixels are those a wide frame gets, and nothing past the last row is touched.
+    MemoryFrame wide(64, 4);
+    for (int32_t width : {1, 5, 7, 8, 9})
+        for (int bytes : {2, 1}) {
+            MemoryFrame narrow(width, 4);
+            const std::vector<uint16_t> fill(size_t(width) * 4, 0x5555);
+            const TestTexture tex = RandomTexture(2, 2, bytes, 88);
+            for (RasterHandler handler : kTextured) {
+                const std::vector<TestVertex> quad = Quad(0, 0, float(width), 4, 0.5f);
+                wide.Bind();
+                wide.Fill(0x5555);
+                tex.Bind(kMaterialTextured | kMaterialKey);
+                DrawPolygon(handler, quad);
+                const PageEndCopy pixels(fill.data(), 2 * fill.size(), 0);
+                narrow.Bind();
+                g_RasterState.frameBuffer = pixels.data();
+                g_RasterState.pitch = 2 * width;
+                DrawPolygon(handler, quad);
+                for (int32_t y = 0; y < 4; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        uint16_t pixel;
+                        std::memcpy(&pixel, pixels.data() + 2 * (y * width + x), 2);
+                        ASSERT_EQ(pixel, wide.At(x, y)) << width << " " << bytes << ": " << x << "," << y;
+                    }
+            }
+        }
 }
 
 TEST(TexturedRenderers, NothingDrawnWithoutUsableTexture) {

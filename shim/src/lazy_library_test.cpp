@@ -98,8 +98,8 @@ LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // A headless program's start: its window shown and pumped, a picture of its resources loaded, a full-screen
-// display with a flipping chain, a sound buffer playing, its joysticks read. None of it needs SDL, FreeType or GTK; the first text drawn on a
-// surface then loads FreeType, and only it.
+// display with a flipping chain, a sound buffer playing, its joysticks read. None of it needs SDL, FreeType or
+// GTK; the first text drawn on a surface then loads FreeType, and only it.
 TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     ASSERT_TRUE(shim::is_headless());
     ASSERT_FALSE(shim::sdl::in_process()) << "nothing may load SDL before the test";

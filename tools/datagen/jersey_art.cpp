@@ -292,7 +292,7 @@ const char* const* GlyphDots(char c, int* rows) {
     return nullptr;
 }
 
-void WriteJerseyArt(const std::filesystem::path& folder, const std::vector<TeamInfo>& league) {
+void write_jersey_art(const std::filesystem::path& folder, const std::vector<TeamInfo>& league) {
     write_file(folder / "alphabet.bmp", JerseyFontBmp(false));
     write_file(folder / "alphabt2.bmp", JerseyFontBmp(true));
     for (const uint8_t team : kJerseyTeams) {
@@ -310,7 +310,7 @@ void WriteJerseyArt(const std::filesystem::path& folder, const std::vector<TeamI
 void generate_jersey_art(const Output& out) {
     const std::vector<TeamInfo> league = read_league(out);
     for (const std::filesystem::path& root : {out.cd, out.install})
-        WriteJerseyArt(root / "gart3/jtr", league);
+        write_jersey_art(root / "gart3/jtr", league);
 }
 
 } // namespace datagen

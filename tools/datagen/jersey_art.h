@@ -13,7 +13,7 @@ namespace datagen {
 // Writes the jersey art into `folder` (the CD's "gart3/jtr"): the regular and narrow name fonts, and for
 // each team of the default match (as setup installs them) and each side, in "<code>/home/art" and
 // "<code>/away/art", a jersey back and three digit pictures in the colours the team wears on that side.
-void WriteJerseyArt(const std::filesystem::path& folder, const std::vector<TeamInfo>& league);
+void write_jersey_art(const std::filesystem::path& folder, const std::vector<TeamInfo>& league);
 
 // The dots of a letter of the regular name font (6 rows) or of a number digit (9 rows), '#' for a dot; null
 // for a character without one. `rows` gets the row count.

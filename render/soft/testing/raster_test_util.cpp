@@ -63,6 +63,18 @@ int32_t MemoryFrame::PaddingChanges(uint16_t fill) const {
     return changes;
 }
 
+void ForEachPieceWay(const std::function<void(const char* way)>& draw) {
+    struct Way {
+        bool wide, masked;
+        const char* name;
+    };
+    for (const Way way : {Way{false, false, "plain"}, Way{true, false, "wide"}, Way{true, true, "masked"}})
+        if (UseWidePieces(way.wide) == way.wide && UseMaskedPieces(way.masked) == way.masked)
+            draw(way.name);
+    UseWidePieces(true);
+    UseMaskedPieces(true);
+}
+
 void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices) {
     static gfxiVertex store[kRasterMaxVertices];
     RasterState& rs = g_RasterState;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -37,6 +38,10 @@ private:
     std::vector<uint16_t> pixels_;
     std::vector<int32_t> scanlines_;
 };
+
+// Calls draw(way) once for every way of drawing the textured pieces that this processor has ("plain", "wide",
+// "masked"), each of which must draw every pixel alike; leaves the best of them on.
+void ForEachPieceWay(const std::function<void(const char* way)>& draw);
 
 struct TestVertex {
     float x, y;

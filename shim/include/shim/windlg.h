@@ -134,8 +134,8 @@ constexpr UINT LR_LOADTRANSPARENT = 0x0020;
 constexpr UINT LR_LOADMAP3DCOLORS = 0x1000;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
-// A bitmap resource of the program (an uncompressed BMP file of 1 to 32 bits) as a picture of its own; null when it
-// is missing or cannot be read. LR_LOADMAP3DCOLORS maps the greys 128, 192 and 223 to the 3D colours;
+// A bitmap resource of the program (an uncompressed BMP file of 1 to 32 bits) as a picture of its own; null
+// when it is missing or cannot be read. LR_LOADMAP3DCOLORS maps the greys 128, 192 and 223 to the 3D colours;
 // LR_LOADTRANSPARENT gives the first pixel's colour (and every pixel of it) the window colour.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 

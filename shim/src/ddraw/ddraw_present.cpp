@@ -185,8 +185,11 @@ void present(Surface* primary) {
             uint32_t lut[256];
             for (uint32_t i = 0; i < 256; ++i)
                 lut[i] = pixel_to_rgb(primary, i);
+            // Read only: a write access would mark the whole primary changed and the next blit onto it
+            // would copy every row again.
+            const Surface* from = primary;
             for (int y = 0; y < h; ++y) {
-                const uint8_t* row = primary->row(r.top + y) + r.left;
+                const uint8_t* row = from->row(r.top + y) + r.left;
                 for (int x = 0; x < w; ++x)
                     *out++ = lut[row[x]];
             }

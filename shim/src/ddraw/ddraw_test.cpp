@@ -292,15 +292,25 @@ TEST_F(DDrawTest, BltFillCopyColourKeyAndExclusiveRectangles) {
 }
 
 // A surface blitted whole onto the same place again is copied by what changed since: every way of changing
-// either side between the two blits must still leave the copy equal to the source.
+// either side between the two blits must still leave the copy equal to the source, and a copy to another
+// place (a moved window) must bring the whole picture.
 TEST_F(DDrawTest, WholeSurfaceCopiedAgainShowsEveryChangeSince) {
     constexpr int kW = 24, kH = 16;
     struct Case {
         const char* name;
         void (*change)(IDirectDrawSurface* src, IDirectDrawSurface* dst, IDirectDrawSurface* other);
+        int moveX = 0, moveY = 0; // where the second blit goes, from the first
     };
     const Case cases[] = {
         {"nothing", [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {}},
+        {"nothing, but copied elsewhere", [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {},
+         -4, -3},
+        {"a fill of the source, then copied elsewhere",
+         [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
+             RECT row{0, 5, kW, 6};
+             fill(src, &row, 0x0F0F);
+         },
+         2, 2},
         {"a blit into the source",
          [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface* other) {
              RECT bar{3, 9, 11, 12};
@@ -371,6 +381,7 @@ TEST_F(DDrawTest, WholeSurfaceCopiedAgainShowsEveryChangeSince) {
 
         ASSERT_EQ(dst->Blt(&at, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
         c.change(src, dst, other);
+        at = RECT{at.left + c.moveX, at.top + c.moveY, at.right + c.moveX, at.bottom + c.moveY};
         ASSERT_EQ(dst->Blt(&at, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)

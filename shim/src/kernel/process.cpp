@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +81,9 @@ void report_exit(int status, void*) {
 // Loading a match fills megabytes of fresh memory, and every page the system maps for it is a fault of its
 // own. So the process heap reserves its room once at start-up and keeps what it frees for its next
 // allocations, as the system's own heap does, instead of handing large blocks back and faulting them in
-// afresh for the next file. It asks for no large pages: where the machine's memory is itself lent out (a
-// virtual machine), a fresh large page can take milliseconds to come, far more than the small pages' faults.
+// afresh for the next file. The reserve asks for no large pages: where the machine's memory is itself lent
+// out (a virtual machine), a fresh large page can take milliseconds to come, far more than the small pages'
+// faults, and a system that gives large pages to every mapping would otherwise give them to it.
 constexpr size_t kHeapReserve = size_t(64) << 20;
 constexpr size_t kFirstBlock = size_t(2) << 20;
 
@@ -88,9 +91,21 @@ constexpr size_t kFirstBlock = size_t(2) << 20;
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapReserve));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapReserve));
     mallopt(M_TOP_PAD, static_cast<int>(kHeapReserve));
-    // A block larger than the heap's first room makes it grow by the reserve now.
+    // A block larger than the heap's first room makes it grow by the reserve now: the reserve runs from where
+    // that block was carved to the new break. (A heap that does not grow by the break, as under a checking
+    // allocator, is left be.)
+    void* const breakBefore = sbrk(0);
     void* volatile grown = std::malloc(kFirstBlock); // volatile: the pair must not be left out
+    const auto from = reinterpret_cast<uintptr_t>(static_cast<void*>(grown));
     std::free(grown);
+    void* const breakAfter = sbrk(0);
+    const auto to = reinterpret_cast<uintptr_t>(breakAfter);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (breakBefore != reinterpret_cast<void*>(-1) && breakAfter != breakBefore && from && from < to &&
+        page > 0) {
+        const uintptr_t start = from & ~(static_cast<uintptr_t>(page) - 1);
+        madvise(reinterpret_cast<void*>(start), to - start, MADV_NOHUGEPAGE);
+    }
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
@@ -187,6 +192,29 @@ TEST(ProcessHeapTest, KeepsLargeFreedBlocks) {
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "the block was mapped on its own";
     std::free(block);
     EXPECT_GE(mallinfo2().fordblks, kBlock) << "the freed block went back to the system";
+#endif
+}
+
+// The reserve is marked for small pages, so a system that gives large pages to every mapping leaves it be.
+TEST(ProcessHeapTest, ReserveAsksForNoLargePages) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SANITIZED_BY_CLANG
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the heap";
+#else
+    void* block = std::malloc(1 << 20);
+    ASSERT_NE(block, nullptr);
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line, flags;
+    bool holds = false;
+    while (std::getline(maps, line)) {
+        uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2)
+            holds = from <= at && at < to;
+        else if (holds && line.rfind("VmFlags:", 0) == 0)
+            flags = line + " ";
+    }
+    std::free(block);
+    EXPECT_NE(flags.find(" nh "), std::string::npos) << "the block's mapping: " << flags;
 #endif
 }
 
