@@ -79,7 +79,7 @@ struct MatchProfile {
     int32_t returnBurst;        // added to the top speed of a player skating to its faceoff place
     int32_t returnBurstNear;    // the burst once he trots, within 1200 of it (game2d halves it)
     int32_t dropPassSpeed;
-    int32_t leadPointFriction;  // the puck's slow-down per tick in the lead-point prediction
+    int32_t leadPointFriction;  // how much less the lead point's puck covers each step (two ticks)
     int32_t receiveHeadingSpeed;
     int32_t startCheckSlowSpeed;
     int32_t defendZoneSpeed;    // a defender moving away faster than this turns to skate backwards

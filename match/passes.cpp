@@ -270,7 +270,7 @@ bool Skater::PassLeadPoint(Skater* receiver, int32_t speed, int32_t* angle, int3
     int32_t vx, vy;
     AngleToVector(&vx, &vy, receiver->heading, 2 * receiver->speed);
     int64_t travel = 0;
-    const int32_t slowDown = 2 * Profile().leadPointFriction;
+    const int32_t slowDown = Profile().leadPointFriction;
     for (int i = 0; i < 60; ++i) {
         int64_t step = 2 * static_cast<int64_t>(speed) - static_cast<int64_t>(i) * slowDown;
         if (step <= 0)

@@ -88,6 +88,43 @@ TEST_F(Passes, AReceiverOutskatingThePuckGetsNoPass) {
     EXPECT_NEAR(WholeUnits(distance), WholeUnits(leadDistance), 10);
 }
 
+// The puck slows by the build's friction each step of two ticks: at 30 a tick it covers about 1750 before
+// it stops in game3d and 1605 in game2d, and reaches a still receiver's lead point within 300 of that.
+TEST(PassLeadPoint, ThePuckReachesAsFarAsItsSlowDownAllows) {
+    struct Case {
+        bool game2d;
+        int32_t lead; // the lead point's distance straight ahead of the puck
+        bool found;
+    };
+    const Case cases[] = {
+        {false, 1500, true}, {false, 1980, true}, {false, 2100, false},
+        {true, 1500, true},  {true, 1860, true},  {true, 1980, false},
+    };
+    for (const Case& c : cases) {
+        MatchOptions options;
+        options.game2d = c.game2d;
+        PlayMatch m(options);
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        Skater* p = PlayMatch::Home(0);
+        Skater* mate = PlayMatch::Home(1);
+        PlayMatch::Place(p, 0, -4000, 256);
+        PlayMatch::GiveTo(p);
+        // Still and beside the puck's line, he turns to receive towards it: the lead point is 400 along,
+        // on the line.
+        mate->SetPosition(g_Puck->x + ToFixed(400), g_Puck->y + ToFixed(c.lead), 0);
+        mate->SetHeading(256);
+        mate->speed = mate->targetSpeed = 0;
+        int32_t angle, distance;
+        bool found = p->PassLeadPoint(mate, ToFixed(30), &angle, &distance);
+        EXPECT_EQ(found, c.found) << c.game2d << " " << c.lead;
+        if (found) {
+            EXPECT_NEAR(WholeUnits(distance), c.lead, 2) << c.game2d << " " << c.lead;
+            EXPECT_LE(AngleApart(angle, 256), 1);
+        }
+    }
+}
+
 TEST_F(Passes, TheBreakawaysPathForATeamAttackingMinusY) {
     Skater* s = PlayMatch::Away(0);
     ASSERT_FALSE(s->AttacksPlusY());

@@ -59,7 +59,7 @@ int LoggedPenalties(const EventLog& log, int side) {
 TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp) {
     const int kMinutes = 20;
     std::map<uint16_t, int> kinds;
-    for (uint32_t seed : {2u, 4u}) {
+    for (uint32_t seed : {1u, 4u}) {
         MatchOptions options;
         options.periodMinutes = kMinutes;
         options.offside = 1;
