@@ -385,8 +385,7 @@ HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, IUnkno
     }
     if (device)
         return DSERR_NODRIVER; // only the default device exists
-    if (!open_output())
-        return DSERR_NODRIVER;
+    open_output();
     auto* created = new (std::nothrow) DirectSound;
     if (!created) {
         close_output();

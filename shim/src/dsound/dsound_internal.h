@@ -96,9 +96,9 @@ HRESULT enter(dsound::Call call);
 // Catches the virtual device up to the clock (lock held); nothing with a real device.
 void catch_up_locked();
 
-// The output comes up with the first DirectSound object and goes with the last. False when no output
-// can be had.
-bool open_output();
+// The output comes up with the first DirectSound object and goes with the last: the sound device, or,
+// headless or when no device opens, the virtual device.
+void open_output();
 void close_output();
 
 void add_buffer(SoundBuffer* buffer);

@@ -3,6 +3,8 @@
 // The sum goes to the SDL audio device, or, headless, to a virtual device that consumes frames as the
 // program's clock advances (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum
 // to dir/sound.wav.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -436,24 +438,50 @@ void mix(int16_t* out, size_t frames) {
     }
 }
 
-bool open_output() {
+namespace {
+
+// ALSA tells of every open that fails on standard error, a dozen lines in the player's terminal on a machine
+// without a sound card; the one line of open_output says what the player needs to know. The handler is set
+// in the library SDL opens too, before SDL tries it.
+void alsa_says_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    static const bool quiet = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa)
+            return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set_handler && set_handler(alsa_says_nothing) == 0;
+    }();
+    (void)quiet;
+}
+
+// The mix goes nowhere but to the capture, at the pace of the clock.
+void use_virtual_device(Mixer& m) {
+    m.headless = true;
+    if (!m.clock_started) {
+        m.clock_started = true;
+        m.last_ms = timeGetTime();
+    }
+}
+
+} // namespace
+
+void open_output() {
     Mixer& m = mixer();
     std::unique_lock<std::mutex> held(m.lock);
     if (m.objects++ > 0)
-        return true;
+        return;
     static const bool registered = [] {
         std::atexit(flush_capture_at_exit);
         return true;
     }();
     (void)registered;
     m.capture.open(env("SHIM_CAPTURE"));
-    m.headless = audio_headless();
-    if (m.headless) {
-        if (!m.clock_started) {
-            m.clock_started = true;
-            m.last_ms = timeGetTime();
-        }
-        return true;
+    if (audio_headless()) {
+        use_virtual_device(m);
+        return;
     }
     held.unlock();
     SDL_AudioSpec want{};
@@ -463,20 +491,25 @@ bool open_output() {
     want.samples = kDeviceFrames;
     want.callback = device_callback;
     SDL_AudioDeviceID device = 0;
+    quiet_alsa();
     if (sdl_init(SDL_INIT_AUDIO)) {
         SDL_AudioSpec got{};
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
     }
     held.lock();
     if (!device) {
-        std::fprintf(stderr, "shim: no sound output: %s\n", sdl::error());
-        --m.objects;
-        return false;
+        // Without a device the game plays on with its sound mixed by the clock, as headless, so that a
+        // capture still records it.
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "shim: no sound device (%s): the game plays without sound\n", sdl::error());
+        told = true;
+        use_virtual_device(m);
+        return;
     }
     m.device = device;
     held.unlock();
     SDL_PauseAudioDevice(device, 0);
-    return true;
 }
 
 void close_output() {
