@@ -30,6 +30,7 @@
 #include "shim/crt.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
+#include "user/text_window.h"
 
 extern char** environ;
 
@@ -476,22 +477,21 @@ bool is_notepad(const std::string& program) {
     return same_name(name, "notepad") || same_name(name, "notepad.exe");
 }
 
-// Shows a text file the way Notepad would: the desktop's viewer, or a line on standard output headless.
+// Shows a text file the way Notepad would: in the stand-in's text window, or, headless or without a display,
+// as a line on standard output.
 bool show_in_viewer(const std::string& file) {
-    if (shim::is_headless()) {
-        std::printf("notepad: %s\n", file.c_str());
-        std::fflush(stdout);
-        return true;
+    if (!shim::is_headless()) {
+        std::string host = shim::host_path(file.c_str());
+        if (host.empty())
+            host = file;
+        const pid_t pid = shim::user::start_text_window(host);
+        if (pid > 0) {
+            detach(pid);
+            return true;
+        }
     }
-    std::string host = shim::host_path(file.c_str());
-    if (host.empty())
-        host = file;
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), host.data(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-        return false;
-    detach(pid);
+    std::printf("notepad: %s\n", file.c_str());
+    std::fflush(stdout);
     return true;
 }
 

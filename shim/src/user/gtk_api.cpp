@@ -13,17 +13,22 @@ namespace {
 const LazySymbol s_symbols[] = {SHIM_GTK_FUNCTIONS(SHIM_GTK_SYMBOL)};
 #undef SHIM_GTK_SYMBOL
 
-// Global, as a linked library would be: the toolkit's own modules expect its symbols in the process.
-LazyLibrary s_library("libgtk-3.so.0", "GTK", "dialogs and message boxes answer as headless", true, s_symbols);
+// Global, as a linked library would be: the toolkit's own modules expect its symbols in the process. Made at
+// its first use: Notepad's stand-in window opens it before the program's static objects are built.
+LazyLibrary& library() {
+    static LazyLibrary gtk("libgtk-3.so.0", "GTK", "dialogs and message boxes answer as headless", true,
+                           s_symbols);
+    return gtk;
+}
 
 } // namespace
 
 bool load() {
-    return s_library.load();
+    return library().load();
 }
 
 bool in_process() {
-    return s_library.in_process();
+    return library().in_process();
 }
 
 } // namespace shim::gtk

@@ -71,6 +71,13 @@ namespace shim::gtk {
     X(gtk_scrolled_window_new) \
     X(gtk_scrolled_window_set_shadow_type) \
     X(gtk_style_context_add_provider_for_screen) \
+    X(gtk_text_buffer_set_text) \
+    X(gtk_text_view_get_buffer) \
+    X(gtk_text_view_new) \
+    X(gtk_text_view_set_cursor_visible) \
+    X(gtk_text_view_set_editable) \
+    X(gtk_text_view_set_left_margin) \
+    X(gtk_text_view_set_monospace) \
     X(gtk_toggle_button_get_active) \
     X(gtk_toggle_button_set_active) \
     X(gtk_tree_model_get_path) \
@@ -97,6 +104,7 @@ namespace shim::gtk {
     X(gtk_widget_show_all) \
     X(gtk_window_new) \
     X(gtk_window_set_default) \
+    X(gtk_window_set_default_size) \
     X(gtk_window_set_keep_above) \
     X(gtk_window_set_modal) \
     X(gtk_window_set_position) \
@@ -180,6 +188,13 @@ bool in_process();
 #define gtk_scrolled_window_new (shim::gtk::api.gtk_scrolled_window_new)
 #define gtk_scrolled_window_set_shadow_type (shim::gtk::api.gtk_scrolled_window_set_shadow_type)
 #define gtk_style_context_add_provider_for_screen (shim::gtk::api.gtk_style_context_add_provider_for_screen)
+#define gtk_text_buffer_set_text (shim::gtk::api.gtk_text_buffer_set_text)
+#define gtk_text_view_get_buffer (shim::gtk::api.gtk_text_view_get_buffer)
+#define gtk_text_view_new (shim::gtk::api.gtk_text_view_new)
+#define gtk_text_view_set_cursor_visible (shim::gtk::api.gtk_text_view_set_cursor_visible)
+#define gtk_text_view_set_editable (shim::gtk::api.gtk_text_view_set_editable)
+#define gtk_text_view_set_left_margin (shim::gtk::api.gtk_text_view_set_left_margin)
+#define gtk_text_view_set_monospace (shim::gtk::api.gtk_text_view_set_monospace)
 #define gtk_toggle_button_get_active (shim::gtk::api.gtk_toggle_button_get_active)
 #define gtk_toggle_button_set_active (shim::gtk::api.gtk_toggle_button_set_active)
 #define gtk_tree_model_get_path (shim::gtk::api.gtk_tree_model_get_path)
@@ -206,6 +221,7 @@ bool in_process();
 #define gtk_widget_show_all (shim::gtk::api.gtk_widget_show_all)
 #define gtk_window_new (shim::gtk::api.gtk_window_new)
 #define gtk_window_set_default (shim::gtk::api.gtk_window_set_default)
+#define gtk_window_set_default_size (shim::gtk::api.gtk_window_set_default_size)
 #define gtk_window_set_keep_above (shim::gtk::api.gtk_window_set_keep_above)
 #define gtk_window_set_modal (shim::gtk::api.gtk_window_set_modal)
 #define gtk_window_set_position (shim::gtk::api.gtk_window_set_position)
