@@ -184,6 +184,14 @@ void present(Surface* primary);
 const uint32_t* presented_colours();
 // A surface about to go: when it is the one last presented, its pixels are kept for presented_colours.
 void keep_presented(Surface* surface);
+// Where a picture of picture_w x picture_h pixels is shown in a window of window_w x window_h: as large as
+// fits with its proportions kept, centred, the rest of the window left black (bars at the sides or at the
+// top and bottom).
+struct PicturePlace {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PicturePlace&) const = default;
+};
+PicturePlace picture_place(int picture_w, int picture_h, int window_w, int window_h);
 // The window a DirectDraw object works with, for presentation and full screen.
 void window_changed(HWND window, bool fullScreen);
 

@@ -1,5 +1,7 @@
 // Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
 // presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +109,28 @@ void write_bmp(const std::string& path, const uint32_t* pixels, int width, int h
     std::fclose(f);
 }
 
+} // namespace
+
+PicturePlace picture_place(int picture_w, int picture_h, int window_w, int window_h) {
+    if (picture_w <= 0 || picture_h <= 0 || window_w <= 0 || window_h <= 0)
+        return {};
+    PicturePlace p;
+    const int64_t wide = int64_t(window_w) * picture_h, tall = int64_t(window_h) * picture_w;
+    if (wide > tall) {
+        // A wider window: bars at the sides.
+        p.h = window_h;
+        p.w = std::max<int>(1, static_cast<int>((int64_t(window_h) * picture_w * 2 + picture_h) / (2 * picture_h)));
+    } else {
+        p.w = window_w;
+        p.h = std::max<int>(1, static_cast<int>((int64_t(window_w) * picture_h * 2 + picture_w) / (2 * picture_w)));
+    }
+    p.x = (window_w - p.w) / 2;
+    p.y = (window_h - p.h) / 2;
+    return p;
+}
+
+namespace {
+
 // Hands the window the frame's pixels, `format` (an SDL pixel format) `pitch` bytes a row, scaled to it.
 void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int pitch, int width, int height) {
     Uint32 id = SDL_GetWindowID(window);
@@ -136,7 +160,15 @@ void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int 
     SDL_UpdateTexture(v.texture, nullptr, pixels, pitch);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, v.texture, nullptr, nullptr);
+    // A full screen or a window the player sized seldom has the picture's proportions: it is not stretched.
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) == 0) {
+        const PicturePlace p = picture_place(width, height, outW, outH);
+        const SDL_Rect to{p.x, p.y, p.w, p.h};
+        SDL_RenderCopy(renderer, v.texture, nullptr, &to);
+    } else {
+        SDL_RenderCopy(renderer, v.texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
 }
 

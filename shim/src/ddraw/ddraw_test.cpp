@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ddraw/ddraw_internal.h"
 #include "internal.h"
 #include "shim/gditext.h"
 #include "shim/machine/ddraw.h"
@@ -583,6 +584,26 @@ TEST_F(DDrawTest, DeviceContextHoldsTheSurface) {
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     s->Unlock(nullptr);
     s->Release();
+}
+
+TEST(PicturePlace, ThePictureKeepsItsProportionsInAnyWindow) {
+    using shim::dd::PicturePlace;
+    const struct {
+        int pw, ph, ww, wh;
+        PicturePlace place;
+    } cases[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}},      // a window of the picture's size
+        {640, 480, 1280, 1024, {0, 32, 1280, 960}},  // a 5:4 screen: bars at the top and bottom
+        {640, 480, 1920, 1080, {240, 0, 1440, 1080}}, // a wide screen: bars at the sides
+        {320, 240, 1024, 768, {0, 0, 1024, 768}},    // game2d's picture on a 4:3 screen
+        {640, 480, 641, 480, {0, 0, 640, 480}},      // a pixel too wide: the column left over stays black
+        {640, 480, 1000, 1, {499, 0, 1, 1}},         // a window one row high still shows a pixel
+        {640, 480, 0, 480, {}},                      // a window without area shows nothing
+        {0, 480, 640, 480, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shim::dd::picture_place(c.pw, c.ph, c.ww, c.wh), c.place)
+            << c.pw << "x" << c.ph << " in " << c.ww << "x" << c.wh;
 }
 
 } // namespace
