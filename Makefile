@@ -12,9 +12,10 @@ deps:
 configure: deps
 	cmake --preset default >/dev/null
 
-# What the game needs to run: the programs, their render and sound drivers and the stand-in data.
+# What the game needs to run: the programs, their render and sound drivers, the stand-in data and the machine
+# check that game3d's configuration sheet runs for its recommendation.
 game: configure
-	cmake --build $(BUILD) -j $(JOBS) --target game3d game2d dsaudio mmxmixer
+	cmake --build $(BUILD) -j $(JOBS) --target game3d game2d videocheck dsaudio mmxmixer
 
 play: game
 	scripts/play
