@@ -656,21 +656,25 @@ void WriteNet(const Output& out) {
 }
 
 void WriteSmallPieces(const Output& out) {
-    // The puck: a black disc, 16 corners.
+    // The puck: a black disc with a lighter rim. By the nets' scale (posts 902 rink units apart for a 6-foot
+    // mouth, about 150 units a foot) a 3-inch puck is 38 units across; it is drawn 52 across, since at the
+    // broadcast camera even that is a dot of two or three pixels. The rim's grey outlines it against the
+    // shadows, the lines and the crowd; the black top stands out on the ice.
     {
         Mesh m(an::kPuck.geometry);
         const int n = 8;
         const float r = 2.6f, h = 1.4f;
-        std::vector<int> bottom, top;
+        std::vector<int> bottom, rim, top;
         for (int i = 0; i < n; ++i) {
             const float a = 2 * kPi * i / n;
-            bottom.push_back(m.Vertex({r * std::sin(a), 0, r * std::cos(a)}, Rgb{10, 10, 12}));
-            top.push_back(m.Vertex({r * std::sin(a), h, r * std::cos(a)}, Rgb{50, 50, 56}));
+            bottom.push_back(m.Vertex({r * std::sin(a), 0, r * std::cos(a)}, Rgb{70, 70, 78}));
+            rim.push_back(m.Vertex({r * std::sin(a), h, r * std::cos(a)}, Rgb{150, 150, 160}));
+            top.push_back(m.Vertex({r * std::sin(a), h, r * std::cos(a)}, Rgb{16, 16, 20}));
         }
         const int t = m.Uv(0.5f, 0.5f);
         for (int i = 0; i < n; ++i) {
             const int j = (i + 1) % n;
-            m.Polygon("matpuck", {{bottom[i], t}, {top[i], t}, {top[j], t}, {bottom[j], t}});
+            m.Polygon("matpuck", {{bottom[i], t}, {rim[i], t}, {rim[j], t}, {bottom[j], t}});
             const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / n;
             m.FaceLast({std::sin(a), 0, std::cos(a)});
         }
