@@ -21,6 +21,26 @@ inline WAVEFORMATEX pcm_format(DWORD rate, WORD channels, WORD bits) {
     return f;
 }
 
+// A one-second mono 8-bit buffer at 22,050 Hz holding a 441 Hz square wave at half of full scale; null when
+// the buffer cannot be made or filled.
+inline IDirectSoundBuffer* square_wave_buffer(IDirectSound* ds) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
+    DSBUFFERDESC d{sizeof d, 0, 22050, 0, &f};
+    IDirectSoundBuffer* b = nullptr;
+    if (ds->CreateSoundBuffer(&d, &b, nullptr) != DS_OK)
+        return nullptr;
+    void* p = nullptr;
+    DWORD n = 0;
+    if (b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER) != DS_OK) {
+        b->Release();
+        return nullptr;
+    }
+    for (DWORD i = 0; i < n; ++i)
+        static_cast<uint8_t*>(p)[i] = (i / 25) % 2 ? 0xC0 : 0x40;
+    b->Unlock(p, n, nullptr, 0);
+    return b;
+}
+
 class DirectSoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 
 #include "shim/dsound.h"
 #include "shim/machine/clock.h"
+#include "shim/testing/dsound_fixture.h"
 
 namespace {
 
@@ -24,16 +25,8 @@ TEST(DirectSoundCapture, TheMixIsWrittenAsAWaveFile) {
     shim::clock::use_manual(0);
     IDirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
-    DSBUFFERDESC d{sizeof d, 0, 22050, 0, &f};
-    IDirectSoundBuffer* b = nullptr;
-    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
-    void* p = nullptr;
-    DWORD n = 0;
-    ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-    for (DWORD i = 0; i < n; ++i)
-        static_cast<uint8_t*>(p)[i] = (i / 25) % 2 ? 0xC0 : 0x40; // a 441 Hz square wave
-    b->Unlock(p, n, nullptr, 0);
+    IDirectSoundBuffer* b = shim::test::square_wave_buffer(ds);
+    ASSERT_NE(b, nullptr);
     shim::clock::advance(500); // half a second of silence first
     ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
     shim::clock::advance(1500);

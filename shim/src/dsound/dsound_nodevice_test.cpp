@@ -10,6 +10,7 @@
 #include "shim/dsound.h"
 #include "shim/machine/clock.h"
 #include "shim/machine/dsound.h"
+#include "shim/testing/dsound_fixture.h"
 
 namespace {
 
@@ -38,16 +39,8 @@ TEST(DirectSoundWithoutDevice, TheGameMixesOnSilentlyAndOneLineSaysSo) {
     for (int round = 0; round < 2; ++round) {
         IDirectSound* ds = nullptr;
         ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-        WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 0};
-        DSBUFFERDESC desc{sizeof desc, 0, 22050, 0, &format};
-        IDirectSoundBuffer* b = nullptr;
-        ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
-        void* p = nullptr;
-        DWORD n = 0;
-        ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-        for (DWORD i = 0; i < n; ++i)
-            static_cast<uint8_t*>(p)[i] = (i / 25) % 2 ? 0xC0 : 0x40;
-        b->Unlock(p, n, nullptr, 0);
+        IDirectSoundBuffer* b = shim::test::square_wave_buffer(ds);
+        ASSERT_NE(b, nullptr);
         dsm::start_recording();
         ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
         shim::clock::advance(100);
