@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
 #include "shim/machine/text_window.h"
 #include "user/gtk_api.h"
 
