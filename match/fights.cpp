@@ -13,6 +13,8 @@ using namespace SkaterBasics;
 namespace {
 
 constexpr int32_t kSquareDistance = 110;
+// A fighter squared up faces this far to the side of his opponent; only the approach differs by game.
+constexpr int32_t kSquareFacingOffset = 90;
 
 const FightRecord* RecordOf(const Skater* s) {
     if (!s->match || s->fightIndex < 0 || s->fightIndex >= kMaxFights)
@@ -34,9 +36,9 @@ void Halt(Skater* s) {
     s->heading2 = s->heading;
 }
 
-void FaceOpponent(Skater* s) {
+void FaceOpponent(Skater* s, int32_t offset = kSquareFacingOffset) {
     if (s->fightOpponent)
-        s->heading3 = Wrap(PolarTo(s, s->fightOpponent).angle - Profile().fightFacingOffset);
+        s->heading3 = Wrap(PolarTo(s, s->fightOpponent).angle - offset);
 }
 
 } // namespace
@@ -66,7 +68,7 @@ void Skater::FightApproach() {
     SteerAroundGoalie(targetSpeed);
     locomotion = FightLocomotion;
     anim.Set(&Sequences::FightSkate);
-    FaceOpponent(this);
+    FaceOpponent(this, Profile().fightApproachFacingOffset);
     Polar to = PolarTo(this, fightOpponent);
     if (to.Whole() <= Profile().fightSquareDistance && fightOpponent->flags < 512 &&
         AngleApart(facing, heading3) <= 16) {
@@ -88,7 +90,7 @@ void Skater::FightFaceOpponent() {
         y += (targetY - y) / 8;
     }
     if (fightOpponent) {
-        facing = Wrap(PolarTo(this, fightOpponent).angle - Profile().fightFacingOffset);
+        facing = Wrap(PolarTo(this, fightOpponent).angle - kSquareFacingOffset);
         heading3 = facing;
     }
 }

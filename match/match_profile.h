@@ -43,8 +43,7 @@ struct MatchProfile {
     // Puck::Physics and the net frame
     int32_t netTestHeight;     // whole units: the frame is tested below it (the net roof)
     int32_t passOverHeight;    // whole units: a puck crossing the mouth above it passes over the net
-    int32_t carrierKnockSpeed; // faster than this into the frame, a carried puck is knocked loose
-    bool netKnockByPuckSpeed;  // the test reads the puck's own speed this frame (game2d), not its carrier's
+    int32_t carrierKnockSpeed; // a carrier faster than this into the frame loses the puck
     int32_t knockedLooseSpeed;
     int32_t reboundCapLimit; // a rebound from above this speed leaves at the cap
     int32_t reboundCap;
@@ -90,7 +89,7 @@ struct MatchProfile {
     int32_t rimSpeedFloor, rimSpeedBase, rimSpeedShortHanded; // whole units
     int32_t fightDownSpeed, fightDownLift;
     int32_t fightApproachDistance; // whole units
-    int32_t fightFacingOffset;
+    int32_t fightApproachFacingOffset;
     int32_t fightSquareDistance;   // whole units
     int32_t benchLineX;            // whole units: where a player reaching the bench is put
     int32_t overBoardsDistance;    // whole units beyond the boards while climbing over
@@ -131,6 +130,7 @@ struct MatchProfile {
     bool scorerCelebrates;      // game3d's scorer celebrates on his own (state 12) with the camera on him
     bool leanPose;              // game3d leans its models into turns; sprites have no lean
     bool sharpTurnSequences;    // game3d has a gentle and a sharp turn to each side; game2d only one
+    bool backStrideFromStill;   // game2d's backward skater at a standstill strides off even into a reversal
     bool spriteDirections;      // game2d shows a player in 64 directions and ignores one-step changes
     bool benchMirrors;          // game2d mirrors the sprite at the bench and over the boards by the side
     bool swingWindupTable;      // game3d times a one-timer's swing from its wind-up frame
@@ -160,7 +160,6 @@ inline constexpr MatchProfile kGame3dProfile{
     .netTestHeight = 550,
     .passOverHeight = 500,
     .carrierKnockSpeed = Fx(10.1),
-    .netKnockByPuckSpeed = false,
     .knockedLooseSpeed = Fx(21.0),
     .reboundCapLimit = Fx(215.0),
     .reboundCap = Fx(91.0),
@@ -205,7 +204,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .fightDownSpeed = Fx(21.0),
     .fightDownLift = Fx(43.0),
     .fightApproachDistance = 400,
-    .fightFacingOffset = 90,
+    .fightApproachFacingOffset = 90,
     .fightSquareDistance = 900,
     .benchLineX = -4904,
     .overBoardsDistance = 150,
@@ -243,6 +242,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .scorerCelebrates = true,
     .leanPose = true,
     .sharpTurnSequences = true,
+    .backStrideFromStill = false,
     .spriteDirections = false,
     .benchMirrors = false,
     .swingWindupTable = true,
@@ -267,8 +267,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .bounceTumbleLoss = Fx(20.0),
     .netTestHeight = 450,
     .passOverHeight = 400,
-    .carrierKnockSpeed = Fx(177.0),
-    .netKnockByPuckSpeed = true,
+    .carrierKnockSpeed = Fx(177.0 / 16),
     .knockedLooseSpeed = Fx(23.0),
     .reboundCapLimit = Fx(236.0) - 1,
     .reboundCap = Fx(100.0),
@@ -313,7 +312,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .fightDownSpeed = Fx(23.0),
     .fightDownLift = Fx(47.0),
     .fightApproachDistance = 300,
-    .fightFacingOffset = 16,
+    .fightApproachFacingOffset = 16,
     .fightSquareDistance = 700,
     .benchLineX = -5304,
     .overBoardsDistance = 400,
@@ -351,6 +350,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .scorerCelebrates = false,
     .leanPose = false,
     .sharpTurnSequences = false,
+    .backStrideFromStill = true,
     .spriteDirections = true,
     .benchMirrors = true,
     .swingWindupTable = false,

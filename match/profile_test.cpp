@@ -156,6 +156,19 @@ protected:
         p = PlayMatch::Home(1);
     }
     bool Game2d() const { return GetParam(); }
+    // Two players quick to fight, face to face 600 apart, set to fighting (the draws permitting).
+    bool StartFight(Skater* a, Skater* b) {
+        PlayMatch::Place(a, -300, 0, 256);
+        PlayMatch::Place(b, 300, 0, 768);
+        for (Skater* f : {a, b}) {
+            f->entry->info.ratings[79 - 63] = 99;
+            f->entry->temper = 127;
+        }
+        m->h.match->fightsAllowed = 1;
+        for (int i = 0; i < 20 && !(a->flags & kSkaterFighting); ++i)
+            a->TryStartFight(b);
+        return (a->flags & kSkaterFighting) != 0;
+    }
     std::unique_ptr<PlayMatch> m;
     Skater* p = nullptr;
 };
@@ -361,16 +374,7 @@ TEST_P(ProfileDiff, TheFaceoffDrawAndTheFightsWinner) {
 
     Skater* a = PlayMatch::Home(1);
     Skater* b = PlayMatch::Away(1);
-    PlayMatch::Place(a, -300, 0, 256);
-    PlayMatch::Place(b, 300, 0, 768);
-    for (Skater* f : {a, b}) {
-        f->entry->info.ratings[79 - 63] = 99;
-        f->entry->temper = 127;
-    }
-    m->h.match->fightsAllowed = 1;
-    for (int i = 0; i < 20 && !(a->flags & kSkaterFighting); ++i)
-        a->TryStartFight(b);
-    ASSERT_TRUE(a->flags & kSkaterFighting);
+    ASSERT_TRUE(StartFight(a, b));
     a->fightSubstate = kFightExchanging;
     b->fightSubstate = kFightDown;
     a->FightExchange();
@@ -396,25 +400,73 @@ TEST_P(ProfileDiff, SkatingBackToTheFaceoffTheSpriteGamesBurstHalvesOnceHeTrots)
     }
 }
 
-// game3d knocks the puck off a carrier who skates fast into the net's frame; game2d knocks it loose when the
-// puck itself moved fast this frame, as it does when the sprite's stick swings round.
-TEST_P(ProfileDiff, TheNetFrameKnocksACarriedPuckLooseByItsOwnTest) {
+// A backward skater asked to reverse brakes in the backward stop; game2d's, standing still, strides off.
+TEST_P(ProfileDiff, ABackwardSkaterStandingStillStridesOffOnlyInTheSpriteGame) {
     struct Case {
-        int32_t carrierSpeed; // whole units per tick
+        int32_t turn, speed; // the desired heading off the heading; whole units
+        bool stride3d, stride2d;
+    };
+    const Case cases[] = {{0, 0, true, true}, {500, 0, false, true}, {500, 5, false, false}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, 0, 256, c.speed);
+        p->targetSpeed = ToFixed(20);
+        p->heading2 = Wrap(256 + c.turn);
+        p->backwards = true;
+        p->anim.Set(&Sequences::Glide);
+        p->ChooseSkatingAnim();
+        const bool stride = Game2d() ? c.stride2d : c.stride3d;
+        EXPECT_EQ(p->anim.sequence, stride ? &Sequences::BackStride : &Sequences::BackStop)
+            << c.turn << " " << c.speed;
+    }
+}
+
+// Skating to the fight spot game2d's fighter turns only 16 off the line to his opponent (game3d 90); squared
+// up and trading punches both face 90 off it.
+TEST_P(ProfileDiff, FightersFaceTheirOpponentByTheStepOfTheFight) {
+    Skater* a = PlayMatch::Home(1);
+    Skater* b = PlayMatch::Away(1);
+    ASSERT_TRUE(StartFight(a, b));
+    const int32_t toB = PolarTo(a, b).angle;
+    a->FightApproach();
+    EXPECT_EQ(a->heading3, Wrap(toB - (Game2d() ? 16 : 90)));
+    a->FightFaceOpponent();
+    EXPECT_EQ(a->heading3, Wrap(PolarTo(a, b).angle - 90));
+    EXPECT_EQ(a->facing, a->heading3);
+    a->fightSubstate = kFightExchanging;
+    b->fightSubstate = kFightSquaring;
+    a->FightExchange();
+    EXPECT_EQ(a->heading3, Wrap(PolarTo(a, b).angle - 90));
+}
+
+// A carrier who skates into the net's frame faster than 10.1 (game2d 11.06) loses the puck, however fast
+// the puck itself moved along his stick this frame.
+TEST_P(ProfileDiff, TheNetFrameKnocksThePuckOffAFastCarrier) {
+    struct Case {
+        int32_t carrierSpeed; // sixteenths of a unit per tick
         int32_t fromX;        // the puck's start, beside the -y net; it ends at x -450 inside the side
         bool loose3d, loose2d;
     };
-    const Case cases[] = {{5, -700, false, true}, {15, -600, true, false}};
+    const Case cases[] = {
+        {5 * 16, -700, false, false}, // slow, though the puck moved 250 this frame
+        {161, -600, false, false},    // just below 10.1
+        {163, -600, true, false},     // just above 10.1, below 11.06
+        {178, -600, true, true},      // above 11.06
+        {15 * 16, -600, true, true},
+    };
     const uint16_t ticks = FrameTicks;
     FrameTicks = 1;
     for (const Case& c : cases) {
         Skater* carrier = PlayMatch::Home(2);
-        PlayMatch::Place(carrier, -900, -8000, 256, c.carrierSpeed);
+        PlayMatch::Place(carrier, -900, -8000, 256);
+        carrier->speed = carrier->targetSpeed = c.carrierSpeed << 12;
         g_Puck->SetCarrier(carrier, g_HomeTeam);
         g_Puck->SetPosition(ToFixed(c.fromX), ToFixed(-8880), 0);
         g_Puck->x = ToFixed(-450);
         g_Puck->Physics();
-        EXPECT_EQ(g_Puck->carrier == nullptr, Game2d() ? c.loose2d : c.loose3d) << c.fromX;
+        EXPECT_EQ(g_Puck->carrier == nullptr, Game2d() ? c.loose2d : c.loose3d) << c.carrierSpeed;
+        if (!g_Puck->carrier) {
+            EXPECT_EQ(carrier->recovery, 675);
+        }
         g_Puck->SetCarrier(nullptr, nullptr);
     }
     FrameTicks = ticks;

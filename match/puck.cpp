@@ -579,7 +579,7 @@ void Puck::Physics() {
         int32_t moved = ApproxDistance(x - prevX, y - prevY);
         int32_t previousSpeed = speed;
         speed = moved / std::max<int>(FrameTicks, 1);
-        if (carrier && (p.netKnockByPuckSpeed ? speed : carrier->speed) > p.carrierKnockSpeed) {
+        if (carrier && carrier->speed > p.carrierKnockSpeed) {
             carrier->recovery = 675;
             SetCarrier(nullptr, nullptr);
             speed = p.knockedLooseSpeed;

@@ -454,8 +454,10 @@ void Skater::ChooseSkatingAnim() {
         if (InTurnaround())
             return;
         if (targetSpeed > 0 && targetSpeed >= speed) {
-            anim.Set(AngleApart(heading, heading2) >= kReversalAngle ? &Sequences::BackStop
-                                                                     : &Sequences::BackStride);
+            bool reversal = AngleApart(heading, heading2) >= kReversalAngle;
+            if (p.backStrideFromStill && speed <= 0)
+                reversal = false;
+            anim.Set(reversal ? &Sequences::BackStop : &Sequences::BackStride);
         } else {
             anim.Set(speed < p.backwardStandSpeed ? &Sequences::Stand : &Sequences::BackStop);
         }
