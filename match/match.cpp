@@ -500,10 +500,12 @@ void Match::UpdateGoaliePull() {
         return;
     for (int side = 0; side < 2; ++side) {
         Team* team = TeamOfSide(side);
-        if (g_GameData->setup.GoaliePulled(side) == 3 && faceoffSpot != 5 && faceoffSpot != 6)
-            team->PullGoalie();
-        else
+        // On a penalty shot's spot a side that chose the pull neither pulls its goalie nor calls back one
+        // pulled before.
+        if (g_GameData->setup.GoaliePulled(side) != 3)
             team->ReturnGoalie();
+        else if (faceoffSpot != 5 && faceoffSpot != 6)
+            team->PullGoalie();
     }
 }
 

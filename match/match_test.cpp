@@ -665,6 +665,33 @@ TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
     EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
 }
 
+// The goalie-pull choice applied: pulled on a 3, back in net otherwise; on a penalty shot's spot (5, 6) a
+// side that chose the pull keeps its goalie where he is, in net or out.
+TEST(MatchRules, TheGoaliePullChoiceAndThePenaltyShot) {
+    struct Case {
+        uint16_t spot;
+        uint8_t choice;
+        bool pulledBefore, pulledAfter;
+    };
+    const Case cases[] = {
+        {0, 3, false, true}, {0, 0, true, false}, {5, 3, false, false},
+        {5, 3, true, true},  {6, 3, true, true},  {5, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        MatchHarness h;
+        ASSERT_TRUE(h.RunToDrop());
+        if (c.pulledBefore)
+            g_HomeTeam->PullGoalie();
+        h.Setup().SetGoaliePulled(0, c.choice);
+        h.match->faceoffSpot = c.spot;
+        h.match->UpdateGoaliePull();
+        EXPECT_EQ(g_HomeTeam->goaliePulledMark != 0, c.pulledAfter) << c.spot << " " << int(c.choice);
+        Skater* g = g_HomeTeam->Goalie();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ((g->flags & kSkaterToBench) != 0, c.pulledAfter) << c.spot << " " << int(c.choice);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -593,7 +593,8 @@ int Skater::EnterFromBench(Skater* s) {
     s->visible = 1;
     s->anim.Set(&Sequences::Stride);
     s->UpdateHandedness();
-    s->x = ToFixed(sign * 4540);
+    // Down on the ice clear of the boards, which meet a player 400 short of them.
+    s->x = ToFixed(sign * 4484);
     s->SetHeading(sign < 0 ? 0 : 512);
     return 1;
 }

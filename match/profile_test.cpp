@@ -292,6 +292,22 @@ TEST_P(ProfileDiff, ClimbingOverTheBoardsMirrorsBySide) {
     }
 }
 
+// The climb ends with the player on the ice inside the boards, where the next frame leaves him be.
+TEST_P(ProfileDiff, ClimbingOverTheBoardsEndsClearOfThem) {
+    for (int side : {-1, 1}) {
+        PlayMatch::Place(p, side * 5000, 0, 0);
+        p->flags = kSkaterOverBoards;
+        p->anim.SetAt(&Sequences::Climb, Sequences::Climb.count - 1);
+        Skater::EnterFromBench(p);
+        ASSERT_FALSE(p->flags & kSkaterOverBoards) << side;
+        EXPECT_EQ(p->x, ToFixed(side * 4484)) << side;
+        const int32_t heading = p->heading;
+        p->CollideBoards(p->radius);
+        EXPECT_EQ(p->x, ToFixed(side * 4484)) << side;
+        EXPECT_EQ(p->heading, heading) << side;
+    }
+}
+
 TEST_P(ProfileDiff, ShotsReleaseAtTheirOwnFrames) {
     struct Case {
         const MotionSequence* seq;

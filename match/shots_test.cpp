@@ -60,6 +60,24 @@ TEST(ShotSpeed, ASlapShotFromThePointReachesTheNetAtTheSpeedTheRatingsGive) {
     }
 }
 
+// A rim around the boards leaves at 97 plus a 128th of the distance beyond the goal line, rounded down, and
+// no slower than 38.
+TEST_F(Shots, ARimsSpeedByItsDistanceFromTheGoalLine) {
+    struct Case {
+        int32_t y;
+        int32_t speed; // whole units
+    };
+    const Case cases[] = {{5000, 97 - 29}, {5016, 97 - 28}, {8600, 97}, {9000, 97 + 3}, {1000, 97 - 59}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, c.y, 256);
+        PlayMatch::GiveTo(p);
+        p->shotKind = kShotRimForehand;
+        p->ReleaseShot();
+        EXPECT_EQ(g_Puck->speed, ToFixed(c.speed)) << c.y;
+        EXPECT_EQ(g_Puck->carrier, nullptr) << c.y;
+    }
+}
+
 TEST_F(Shots, TheSlapShotWindowByDistance) {
     struct Case {
         int32_t distance;
