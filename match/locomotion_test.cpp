@@ -36,6 +36,34 @@ TEST_F(Locomotion, AReversalBrakesThenTurnsAtOnceAndAcceleratesBack) {
     EXPECT_EQ(p->heading, 768);
 }
 
+// Thrust carries a skater up to the speed his behaviour asks for and no further (a trot stays a trot);
+// asked for less than he skates, he glides down to it by the ice's friction; never past top speed and
+// burst.
+TEST_F(Locomotion, ThrustStopsAtTheTargetSpeed) {
+    const int32_t top = p->currentTopSpeed;
+    struct Case {
+        int32_t speed, target;
+        int32_t expected; // after five seconds
+    };
+    const Case cases[] = {{0, top / 3, top / 3}, {top, top / 3, top / 3}, {0, 2 * top, top}};
+    for (const Case& c : cases) {
+        PlayMatch::Place(p, 0, 0, 0);
+        p->speed = c.speed;
+        p->burstSpeed = 0;
+        int32_t before = p->speed;
+        for (int t = 0; t < 300; ++t) {
+            p->heading2 = 0;
+            p->targetSpeed = c.target;
+            Skater::SkateLocomotion(p, 1);
+            if (c.speed > c.target) {
+                ASSERT_GE(p->speed, before - Profile().actorFriction) << t;
+            }
+            before = p->speed;
+        }
+        EXPECT_EQ(p->speed, c.expected) << c.speed << " " << c.target;
+    }
+}
+
 TEST_F(Locomotion, TheBodyTurnsAtMost22ATick) {
     p->facing = 0;
     p->heading3 = 512;
