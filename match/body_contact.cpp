@@ -287,12 +287,16 @@ int Skater::CollideWith(Skater* b) {
                 RaiseTemper(80, b);
             }
             if (!stickHit) {
+                // The team's hits count every hit on an opponent, not only the bumps.
+                const bool check = substate == kCheckBody || strength > 2;
                 if (substate == kCheckBody)
                     ReportCheck(side, Level(strength * 8 + 180));
                 else if (strength > 2)
                     ReportBigHit(side, Level(strength * 16 + 148));
                 else
                     ReportBump(this, (strength * 16 - 46) & 0xFF);
+                if (check && b->team != team)
+                    CountHit(side);
             }
         }
         // Down goes the player.
@@ -364,6 +368,8 @@ void Skater::CheckGoalie(int strength, int sideIndex, Skater* goalie, int32_t an
         team->AddPenalty(entry, kInfractionGoalie);
     RaiseTemper(80, goalie);
     ReportBigHit(goalie->side, Level(sideIndex * 16 + 148));
+    if (goalie->team != team)
+        CountHit(side);
     goalie->holdTimer = 0;
     goalie->flags = (goalie->flags & ~kGoalieActionBits) | kSkaterFalling;
     goalie->anim.Set(fall);

@@ -103,6 +103,29 @@ TEST_F(BodyContact, AHardCheckOfALighterPlayerMakesHimFall) {
     EXPECT_EQ(m.h.sound.Count(kSoundHit), hits + 1);
 }
 
+// Every hit landed on an opponent is one of the hitter's team's hits: a body check, a big hit and a bump.
+TEST_F(BodyContact, EveryHitOnAnOpponentCountsForTheHittersTeam) {
+    struct Case {
+        int32_t speedA, speedB, weightA;
+        int checkKind;
+        SoundArg heard; // the kind of hit the sound event names
+    };
+    const Case cases[] = {
+        {30, 20, 90, kCheckBody, 0}, {30, 20, 90, kCheckHeadOn, 2}, {3, 0, 60, kCheckHeadOn, 3}};
+    const TeamStats& stats = m.h.data->teamStats;
+    for (const Case& c : cases) {
+        Collide(c.speedA, c.speedB, c.weightA, 60);
+        a->substate = c.checkKind;
+        const int home = stats.Get(0, kStatHits), away = stats.Get(1, kStatHits);
+        a->CollideWith(b);
+        const std::vector<RecordingSoundSink::Entry> heard = m.h.sound.WithCode(kSoundHit);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().c, c.heard) << c.checkKind;
+        EXPECT_EQ(stats.Get(0, kStatHits), home + 1) << c.checkKind;
+        EXPECT_EQ(stats.Get(1, kStatHits), away) << c.checkKind;
+    }
+}
+
 TEST_F(BodyContact, AGlancingTouchWithoutACheckingRunOnlyPushes) {
     Skater* c = PlayMatch::Home(2);
     Skater* d = PlayMatch::Away(2);

@@ -103,6 +103,10 @@ void ReportBump(Skater* player, int level) {
     AddStat(SideOf(player), kStatHits);
 }
 
+void CountHit(int side) {
+    AddStat(side, kStatHits);
+}
+
 void ReportFaceoffSet() {
     SoundEvent(kSoundFaceoffSet, 0, 0, 0);
 }

@@ -10,6 +10,9 @@ void ReportCheck(int side, int level);
 void ReportStickHit(int side, int level);
 void ReportBigHit(int side, int level);
 void ReportBump(Skater* player, int level);
+// A body check or big hit landed on an opponent: one more hit for the hitter's side (a bump counts in
+// ReportBump).
+void CountHit(int side);
 void ReportFaceoffSet();
 void ReportTurnover(int side);
 void ReportRush(int side);
