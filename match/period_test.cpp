@@ -58,8 +58,18 @@ int LoggedPenalties(const EventLog& log, int side) {
 
 TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp) {
     const int kMinutes = 20;
+    // Every stoppage the rules in play allow: goal, injury, penalty, offside, frozen puck, icing, out of
+    // play, fight. Some are rare: periods are played, two at least, until each has been seen.
+    const uint16_t kKinds[] = {kPlayGoal,   kPlayInjury, kPlayPenalty,   kPlayOffside,
+                               kPlayFrozen, kPlayIcing,  kPlayOutOfPlay, kPlayFight};
     std::map<uint16_t, int> kinds;
-    for (uint32_t seed : {1u, 4u}) {
+    auto allSeen = [&] {
+        for (uint16_t state : kKinds)
+            if (kinds[state] == 0)
+                return false;
+        return true;
+    };
+    for (uint32_t seed = 1; seed <= 6 && (seed <= 2 || !allSeen()); ++seed) {
         MatchOptions options;
         options.periodMinutes = kMinutes;
         options.offside = 1;
@@ -113,10 +123,7 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
         EXPECT_EQ(faceoffsWon, stats.Get(0, kStatFaceoffs));
         EXPECT_GT(p.bigHits, 0);
     }
-    // Every stoppage the rules in play allow: goal, injury, penalty, offside, frozen puck, icing, out of play,
-    // fight.
-    for (uint16_t state : {kPlayGoal, kPlayInjury, kPlayPenalty, kPlayOffside, kPlayFrozen, kPlayIcing,
-                           kPlayOutOfPlay, kPlayFight})
+    for (uint16_t state : kKinds)
         EXPECT_GT(kinds[state], 0) << "no stoppage of kind " << state;
 }
 

@@ -508,6 +508,16 @@ void Team::SwapOnIce(int a, int b) {
         pb->role = pa ? ra : static_cast<uint8_t>(a == 5 ? kRoleExtraAttacker : a);
         pb->UpdateSceneKind();
     }
+    // The humans steering them, and the slot a line-change chooser goes back to, follow the players.
+    auto follow = [&](uint8_t& slot) {
+        if (slot == a)
+            slot = static_cast<uint8_t>(b);
+        else if (slot == b)
+            slot = static_cast<uint8_t>(a);
+    };
+    for (int i = 0; i < controllerCount; ++i)
+        follow(controllers[i].player);
+    follow(chooserSlot);
     if (match)
         match->RemapFocusSlot(side + 1, a, b);
     if (penaltyShotShooter == a)

@@ -1042,6 +1042,27 @@ TEST(HumanChanges, TheNewcomerInASlotTakesTheHumansController) {
     EXPECT_EQ(t->slots[t->controllers[0].player]->controller, 1);
 }
 
+// Players changing slots on the ice (a forward dropping back to defence, the extra attacker leaving slot 5)
+// take the human steering them along, and the slot a line-change chooser goes back to follows its player.
+TEST(HumanChanges, AHumansPlayerKeepsHisControllerWhenHeChangesSlots) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->AddController(0, 1, 0x80);
+    t->MoveController(0, 2);
+    Skater* steered = t->slots[2];
+    for (auto [a, b] : {std::pair{2, 4}, std::pair{0, 4}, std::pair{4, 5}}) {
+        t->SwapOnIce(a, b);
+        const int slot = t->controllers[0].player;
+        ASSERT_LT(slot, 6) << a << " " << b;
+        EXPECT_EQ(t->slots[slot], steered) << a << " " << b;
+        EXPECT_EQ(steered->controller, 1);
+    }
+    t->chooserSlot = static_cast<uint8_t>(steered->slot);
+    t->SwapOnIce(steered->slot, 1);
+    EXPECT_EQ(t->chooserSlot, 1);
+}
+
 TEST(HumanChanges, AHumanKeepsAPlayerThroughAPeriodOfLineChanges) {
     ScriptedPadsForTeams pads;
     MatchOptions options;
