@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
+#include "ddraw/blit_pixels.h"
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
 
@@ -317,41 +318,6 @@ namespace {
 void rect_bytes(const Surface* s, const RECT& r, size_t* from, size_t* to) {
     *from = static_cast<size_t>(r.top) * s->pitch + static_cast<size_t>(r.left) * s->bytes_per_pixel();
     *to = static_cast<size_t>(r.bottom - 1) * s->pitch + static_cast<size_t>(r.right) * s->bytes_per_pixel();
-}
-
-// Copies (and stretches, by nearest pixel) a source rectangle onto a destination rectangle; both lie inside
-// their surfaces. Pixels equal to a key within [low, high] are skipped when a key is given. The caller says
-// what changed.
-void copy_pixels(Surface* dst, const RECT& d, const Surface* src, const RECT& s, const DDCOLORKEY* key) {
-    int dw = d.right - d.left, dh = d.bottom - d.top;
-    int sw = s.right - s.left, sh = s.bottom - s.top;
-    int bpp = dst->bytes_per_pixel();
-    // A blit within one surface may overlap: read from a copy.
-    std::vector<uint8_t> copy;
-    const uint8_t* base = src->memory.data();
-    if (src == dst) {
-        copy.assign(base, base + src->memory.size());
-        base = copy.data();
-    }
-    uint8_t* out = dst->memory.raw();
-    for (int y = 0; y < dh; ++y) {
-        int sy = s.top + (sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh));
-        const uint8_t* srow = base + static_cast<size_t>(sy) * src->pitch;
-        uint8_t* drow = out + static_cast<size_t>(d.top + y) * dst->pitch;
-        if (!key && sw == dw) {
-            std::memcpy(drow + static_cast<size_t>(d.left) * bpp, srow + static_cast<size_t>(s.left) * bpp,
-                        static_cast<size_t>(dw) * bpp);
-            continue;
-        }
-        for (int x = 0; x < dw; ++x) {
-            int sx = s.left + (sw == dw ? x : static_cast<int>(static_cast<int64_t>(x) * sw / dw));
-            uint32_t v = 0;
-            std::memcpy(&v, srow + static_cast<size_t>(sx) * bpp, bpp);
-            if (key && v >= key->dwColorSpaceLowValue && v <= key->dwColorSpaceHighValue)
-                continue;
-            std::memcpy(drow + static_cast<size_t>(d.left + x) * bpp, &v, bpp);
-        }
-    }
 }
 
 void copy_rect(Surface* dst, const RECT& d, const Surface* src, const RECT& s, const DDCOLORKEY* key) {
