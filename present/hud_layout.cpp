@@ -56,14 +56,15 @@ void Period(const ScoreboardSettings& s, HudBlitList& out) {
     }
     if (s.period < 4)
         return;
-    // Overtime: the label, and from the second overtime on its number beside it.
+    // Overtime: the label, and from the second overtime on its number beside it, the two moved apart so
+    // that they do not overlap. Past the font's digits the label stands alone at the period's place.
     const int n = s.period - 3;
     if (n >= 2 && n <= 9) {
         out.Add(kArtPeriod, 102, r, 136, r + 7, 40, 15);
         out.Add(kArtPeriod, 13 * n, 0, 13 * n + 13, 7, 74, 15);
         return;
     }
-    out.Add(kArtPeriod, 102, r, 136, r + 7, 42, 15);
+    out.Add(kArtPeriod, 102, r, 136, r + 7, n > 1 ? 47 : 42, 15);
 }
 
 void Clock(const uint8_t* b, bool alwaysMinutes, HudBlitList& out) {

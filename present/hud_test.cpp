@@ -67,10 +67,11 @@ TEST(HudScoreboard, DrawsThePeriodInEachLanguage) {
         {1, 1, {"0,9@47,15"}},
         {2, 2, {"34,18@47,15"}},
         {4, 3, {"68,27@47,15"}},
-        {1, 4, {"102,9@42,15"}},                 // the first overtime: the label alone
-        {2, 5, {"102,18@40,15", "26,0@74,15"}},  // the second: the label and its number beside it
+        {1, 4, {"102,9@42,15"}},                // the first overtime: the label alone
+        {2, 5, {"102,18@40,15", "26,0@74,15"}}, // the second: the label and its number beside it
         {1, 12, {"102,9@40,15", "117,0@74,15"}},
-        {1, 13, {"102,9@42,15"}},                // past the font's digits: the label alone
+        {1, 13, {"102,9@47,15"}}, // past the font's digits: the label alone
+        {4, 20, {"102,27@47,15"}},
         {1, 0, {}},
     };
     for (const Case& c : cases) {
@@ -292,6 +293,15 @@ TEST(Hud, ComposesTheMessageBoxes) {
     char out[8];
     FormatNumberText("abc %d %d", 1234567, out, sizeof out);
     EXPECT_STREQ(out, "abc 123");
+    // A notice text longer than its slot is cut to 29 characters once its number is in, not before.
+    g_HudTexts.BuildInGameTexts([](int id) -> const char* {
+        return id == 24 ? "OUT FOR %d WEEKS WITH A BROKEN WRIST" : id == 18 ? "%d" : "";
+    });
+    notice[2] = 0x30; // three of the larger unit
+    l = MessageLines(18, notice, f);
+    EXPECT_STREQ(l.line[1], "OUT FOR 3 WEEKS WITH A BROKEN");
+    EXPECT_STREQ(l.line[2], "3");
+    g_HudTexts.BuildInGameTexts(FakeText);
 }
 
 TEST(Hud, TagsShowNumberAndPositionOrTheName) {
