@@ -52,6 +52,8 @@ void Copy(char* out, size_t size, const char* text) {
 constexpr int kPositionIds[HudTexts::kPositions] = {36, 35, 39, 38, 37, 40, 34};
 constexpr int kPenaltyIds[HudTexts::kPenalties] = {16, 14, 8, 7, 15, 11, 13, 12};
 constexpr int kFirstNoticeId = 17;
+// A notice line holds 29 characters.
+constexpr size_t kNoticeSlot = 30;
 
 const char* NoticeText(int id) {
     return id >= kFirstNoticeId && id < kFirstNoticeId + 12 ? g_HudTexts.noticeLine[id - kFirstNoticeId] : "";
@@ -204,8 +206,8 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
             else
                 first = 24, second = 18;
         }
-        FormatNumberText(NoticeText(first), value, line(), 40);
-        FormatNumberText(NoticeText(second), value, line(), 40);
+        FormatNumberText(NoticeText(first), value, line(), kNoticeSlot);
+        FormatNumberText(NoticeText(second), value, line(), kNoticeSlot);
         break;
     }
     default: break;

@@ -46,7 +46,7 @@ struct HudTexts {
     static constexpr int kPositions = 7, kPenalties = 8;
     char position[kPositions][3] = {}; // codes 1-7
     char penalty[kPenalties][30] = {};
-    char noticeLine[12][30] = {};      // ids 17-28
+    char noticeLine[12][64] = {}; // ids 17-28, whole: a line is cut to its slot once its number is in
     char noAssist[30] = {};
     char shortHanded[8] = {};
     char manAdvantage[8] = {};
