@@ -98,8 +98,11 @@ void InstantReplay::StepFrame(ReplayRing& ring) {
             ring.direction = 0;
             ring.paused = 1;
         } else {
-            // Back over the ring's end too: older frames may lie past the last entry.
-            const int32_t start = ring.FindBackward(ReplayRing::Previous(ring.play), kEntryFrameStart);
+            // The step back starts no lower than entry 0: a frame that starts there is as far back as the
+            // rewind goes, though older frames may lie at the ring's end. The walk back from the step may
+            // still wrap past entry 0 to find the start of a frame that spans it.
+            const uint32_t from = ring.play == 0 ? 0 : ring.play - 1;
+            const int32_t start = ring.FindBackward(from, kEntryFrameStart);
             ring.play = start == ReplayRing::kNone ? ring.oldest : static_cast<uint32_t>(start);
             if (ring.play == ring.oldest) {
                 ring.direction = 0;
