@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/bytes.h"
 #include "frontend/front_end.h"
 #include "frontend/screens.h"
 #include "frontend/settings_file.h"
@@ -149,18 +150,38 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     EXPECT_EQ(s.Byte(95), 4);
     EXPECT_EQ(std::memcmp(j->ButtonMap(), map, 4), 0);
 
-    // Damaged copies: cut short, a volume of 11, a language the game has no texts for. Nothing changes.
-    s.SetByte(95, 7);
-    for (Bytes bad : {Bytes(saved.begin(), saved.begin() + 20), saved, saved}) {
-        static int n = 0;
-        if (n == 1)
-            bad[20] = 11;
-        if (n == 2)
-            bad[0] = 9;
-        ++n;
-        EXPECT_FALSE(Settings::Apply(bad)) << n;
-        EXPECT_EQ(s.Byte(95), 7) << n;
-        EXPECT_EQ(table->Language(), kLanguageGerman) << n;
+    // Damaged copies: a field cut off or one the game cannot use keeps the current value, the others apply.
+    struct Damage {
+        const char* what;
+        size_t at; // the byte changed, or the length kept of a file cut short
+        uint8_t value;
+        bool cut;
+        int language, volume, width; // afterwards: the language, byte 95 and the display width
+    };
+    const Damage damages[] = {
+        {"cut short in the volumes", 20, 0, true, kLanguageGerman, 7, 640},
+        {"a volume of 11", 20, 11, false, kLanguageGerman, 7, 640},
+        {"a language id past 7", 0, 9, false, kLanguageEnglish, 4, 640},
+        {"a language whose texts are not installed", 0, 3, false, kLanguageEnglish, 4, 640},
+        {"the common texts named as the language", 0, 0, false, kLanguageEnglish, 4, 640},
+        {"a display depth of 32", 16, 32, false, kLanguageGerman, 4, 800},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        table->SetLanguage(kLanguageEnglish);
+        s.SetByte(70, 0);
+        s.SetByte(95, 7);
+        bytes::SetU16(s.bytes + 0, 800);
+        std::memset(j->ButtonMap(), 6, 4);
+        Bytes bad = d.cut ? Bytes(saved.begin(), saved.begin() + long(d.at)) : saved;
+        if (!d.cut)
+            bad[d.at] = d.value;
+        EXPECT_FALSE(Settings::Apply(bad));
+        EXPECT_EQ(table->Language(), d.language);
+        EXPECT_EQ(s.Byte(95), d.volume);
+        EXPECT_EQ(s.DisplayWidth(), d.width);
+        EXPECT_EQ(s.Byte(70), 3); // the camera preset, whole in every copy
+        EXPECT_EQ(j->ButtonMap()[0], d.cut ? 6 : 9) << "the map applies with the file whole";
     }
     // Map records saved for other devices (a seventh joystick record): the fields apply, no map does.
     Bytes shifted = saved;

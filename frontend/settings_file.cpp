@@ -26,10 +26,6 @@ Controller* SlotJoystick(int slot) {
     return ControllerIsJoystick(c) ? c : nullptr;
 }
 
-bool Offered(int language) {
-    return language == kLanguageEnglish || language == kLanguageFrench || language == kLanguageGerman;
-}
-
 // The volumes go to the sound system in the order it takes them.
 void ApplyVolumes(const GameSetup& s) {
     SetMusicVolume(s.Byte(95), 0);
@@ -86,34 +82,57 @@ std::vector<uint8_t> Encode() {
 }
 
 bool Apply(const std::vector<uint8_t>& f) {
-    if (!g_GameData || f.size() < kSettingsFixedSize)
+    if (!g_GameData)
         return false;
     GameSetup& s = g_GameData->setup;
-    // Every value must be one the game has: a damaged file changes nothing.
-    const int32_t language = static_cast<int32_t>(bytes::U32(f.data()));
-    const uint16_t width = bytes::U16(&f[12]), height = bytes::U16(&f[14]), depth = bytes::U16(&f[16]);
-    bool sound = true;
-    for (size_t k = 18; k < 23; ++k)
-        sound = sound && f[k] <= kMaxVolume;
-    bool drawing = f[4] < kCameraPresets;
-    for (size_t k = 5; k < 12; ++k)
-        drawing = drawing && f[k] <= 1;
-    const bool mode = depth == 16 && width >= 320 && width <= 4096 && height >= 200 && height <= 4096;
-    if (!Offered(language) || !sound || !drawing || !mode)
+    // Field by field: one that is cut off or that the game cannot use keeps the current value and the others
+    // apply, so one damaged byte does not cost the volumes and button maps beside it.
+    bool whole = true;
+    auto present = [&](size_t at, size_t size) {
+        const bool there = at + size <= f.size();
+        whole = whole && there;
+        return there;
+    };
+    auto usable = [&](bool ok) {
+        whole = whole && ok;
+        return ok;
+    };
+    if (present(0, 4)) {
+        // A language whose texts are not installed would stop the game at its first screen.
+        const int32_t language = static_cast<int32_t>(bytes::U32(f.data()));
+        if (usable(LanguageInstalled(language))) {
+            if (g_TextTable)
+                g_TextTable->SetLanguage(language);
+            else
+                s.SetByte(98, static_cast<uint8_t>(language));
+        }
+    }
+    if (present(4, 1) && usable(f[4] < kCameraPresets))
+        s.SetByte(70, f[4]);
+    for (int b = 72; b <= 78; ++b) {
+        const size_t at = size_t(5 + b - 72);
+        if (present(at, 1) && usable(f[at] <= 1))
+            s.SetByte(size_t(b), f[at]);
+    }
+    if (present(12, 6)) {
+        // The screen mode is one field: a size and depth the display can take, or the current mode stays.
+        const uint16_t width = bytes::U16(&f[12]), height = bytes::U16(&f[14]), depth = bytes::U16(&f[16]);
+        if (usable(depth == 16 && width >= 320 && width <= 4096 && height >= 200 && height <= 4096))
+            for (int b = 0; b < 6; ++b)
+                s.SetByte(size_t(b), f[size_t(12 + b)]);
+    }
+    bool volumes = false;
+    for (int b = 93; b <= 97; ++b) {
+        const size_t at = size_t(18 + b - 93);
+        if (present(at, 1) && usable(f[at] <= kMaxVolume)) {
+            s.SetByte(size_t(b), f[at]);
+            volumes = true;
+        }
+    }
+    if (volumes)
+        ApplyVolumes(s);
+    if (f.size() < kSettingsFixedSize)
         return false;
-
-    if (g_TextTable)
-        g_TextTable->SetLanguage(language);
-    else
-        s.SetByte(98, static_cast<uint8_t>(language));
-    s.SetByte(70, f[4]);
-    for (int b = 72; b <= 78; ++b)
-        s.SetByte(size_t(b), f[size_t(b - 72 + 5)]);
-    for (int b = 0; b < 6; ++b)
-        s.SetByte(size_t(b), f[size_t(12 + b)]);
-    for (int b = 93; b <= 97; ++b)
-        s.SetByte(size_t(b), f[size_t(18 + b - 93)]);
-    ApplyVolumes(s);
 
     // The map records follow the joysticks of the slots in order; they apply only when the records fit the
     // file exactly as the slots have joysticks now, and each only when its length is the joystick's button
@@ -127,15 +146,15 @@ bool Apply(const std::vector<uint8_t>& f) {
     for (int slot = 0; slot < kControllerSlots; ++slot)
         if (Controller* j = SlotJoystick(slot)) {
             if (at >= f.size())
-                return true;
+                return whole;
             const size_t n = f[at++];
             if (n > f.size() - at)
-                return true;
+                return whole;
             records.push_back(Record{j, at, n});
             at += n;
         }
     if (at != f.size())
-        return true;
+        return whole;
     for (const Record& r : records) {
         if (int(r.length) != ControllerButtonCount(r.joystick))
             continue;
@@ -145,7 +164,7 @@ bool Apply(const std::vector<uint8_t>& f) {
         if (valid)
             std::memcpy(ControllerButtonMap(r.joystick), &f[r.at], r.length);
     }
-    return true;
+    return whole;
 }
 
 int Load() {

@@ -17,15 +17,17 @@ constexpr size_t kSettingsFixedSize = 4 + 1 + 7 + 6 + 5;
 namespace Settings {
 
 // Reads the file into the game-setup record, the text table's language, the sound volumes and the
-// joysticks' button maps: 1 when it was read, 0 when it could not be opened. A file whose fields are cut
-// short or out of their ranges changes nothing; joystick maps apply only when every record fits the
-// joysticks there are now (so maps saved for other devices never land on the wrong one).
+// joysticks' button maps: 1 when it was read, 0 when it could not be opened. A field that is cut short or
+// that the game cannot use (out of its range, a language without its texts) keeps the current value and
+// the others apply; joystick maps apply only when every record fits the joysticks there are now (so maps
+// saved for other devices never land on the wrong one).
 int Load();
 // Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
 // file stays as it was).
 int Save();
 
-// The file's bytes for the current settings, and applying a file's bytes (for Load, and for tests).
+// The file's bytes for the current settings, and applying a file's bytes (for Load, and for tests): true
+// when each of its fixed fields was there and applied.
 std::vector<uint8_t> Encode();
 bool Apply(const std::vector<uint8_t>& file);
 

@@ -40,12 +40,17 @@ void FreeSlot(std::unique_ptr<TextFile>& slot) {
     slot.reset();
 }
 
+// The path of a text file in the "LAN" folder; false when it does not fit.
+bool LanPath(char (&path)[FileAccess::kPathSize], const char* name) {
+    return std::snprintf(path, sizeof path, "LAN\\%s", name) < int(sizeof path);
+}
+
 const TextFile* LoadInto(std::unique_ptr<TextFile>& slot, const char* name) {
     FreeSlot(slot);
     if (!name)
         return nullptr;
     char path[FileAccess::kPathSize];
-    if (std::snprintf(path, sizeof path, "LAN\\%s", name) >= int(sizeof path))
+    if (!LanPath(path, name))
         return nullptr;
     const long size = FileAccess::FileSize(path);
     if (size <= 0)
@@ -70,6 +75,16 @@ const char* LanguageFileCode(int language) {
 
 const char* LanguageArchiveSuffix(int language) {
     return kLanguages[ValidLanguage(language)].suffix;
+}
+
+bool LanguageInstalled(int language) {
+    // The match's texts, which both games show, stand for the language's files.
+    constexpr int kMatchTexts = 97;
+    if (language <= kLanguageCommon || language >= kLanguageCount)
+        return false;
+    char name[32], path[FileAccess::kPathSize];
+    FormatName(name, sizeof name, kMatchTexts, language);
+    return LanPath(path, name) && FileAccess::FileSize(path) > 0;
 }
 
 // --- one file ---------------------------------------------------------------------------------------------

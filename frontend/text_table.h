@@ -109,6 +109,8 @@ extern TextTable* g_TextTable;
 // The language file code ("EN") and archive suffix (".ENG") of a language id; English's for ids outside 0-7.
 const char* LanguageFileCode(int language);
 const char* LanguageArchiveSuffix(int language);
+// Whether a language (1-7; 0 names the common texts) has its texts installed.
+bool LanguageInstalled(int language);
 
 // The two loaded-file slots: the named file of "LAN\" read whole into the slot (a file already there is
 // freed first). Null when the file is missing or not a table; the slot is empty then.
