@@ -202,8 +202,10 @@ bool IsRecommendationMask(int32_t code) {
     const auto mask = static_cast<uint32_t>(code);
     if (code < 0 || (mask & ~kMaskBits) != 0)
         return false;
+    // No sound level at all recommends the Limited one.
     const uint32_t level = mask & kLevelBits;
-    return level == ConfigBit::LevelLimited || level == ConfigBit::LevelNormal || level == ConfigBit::LevelEnhanced;
+    return level == 0 || level == ConfigBit::LevelLimited || level == ConfigBit::LevelNormal ||
+           level == ConfigBit::LevelEnhanced;
 }
 
 uint32_t ApplyRecommendation(uint32_t word, uint32_t mask) {
@@ -234,13 +236,13 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
         MessageBoxA(nullptr, StartFailureText(errno), "Error", MB_OK);
         return;
     }
-    // The installed copy first: a program on a drive that merely holds the CD's tag file is run only when
-    // the installation has none.
-    const std::string installed = std::string{FileAccess::installDrive, ':'} + FileAccess::installPath + "util";
-    int32_t result = RunVideoCheck(installed, arguments);
+    // The CD's copy first, then the installed one.
+    int32_t result = RunVideoCheck(std::string{FileAccess::cdDrive, ':'} + "\\util", arguments);
     int startError = errno;
     if (result == -1 && startError != 0) {
-        result = RunVideoCheck(std::string{FileAccess::cdDrive, ':'} + "\\util", arguments);
+        const std::string installed =
+            std::string{FileAccess::installDrive, ':'} + FileAccess::installPath + "util";
+        result = RunVideoCheck(installed, arguments);
         startError = errno;
     }
     _chdrive(drive);

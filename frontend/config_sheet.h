@@ -111,8 +111,8 @@ const char* const* ConfigTextsFor(LANGID language);
 // leaves the word as it was and tells the player in a box.
 void RecommendationTest(uint32_t* word, const char* widthText, const char* heightText, int show);
 
-// A recommendation has exactly one sound level and no bit beyond those videocheck sets; any other exit code
-// of videocheck is one of its failures.
+// A recommendation has at most one sound level (none recommends the Limited one) and no bit beyond those
+// videocheck sets; any other exit code of videocheck is one of its failures.
 bool IsRecommendationMask(int32_t code);
 // The word with the options of the mask: the twelve option bits as the mask has them, and its sound level.
 uint32_t ApplyRecommendation(uint32_t word, uint32_t mask);

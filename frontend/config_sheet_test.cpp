@@ -136,10 +136,11 @@ TEST_F(ConfigSheetTest, TheTestAppliesARecommendationAndLeavesTheWordOnAFailure)
          kDetected | 0x50000 | 0x200000, "videocheck.exe|0|0| 800|600|0", "try playing the 2d game"},
         {"a smaller resolution advised", 0x2000 | 0x200000, kStart, 0, 2, kDetected | 0x50000 | 0x200000,
          "videocheck.exe|0|0| 800|600|0", "reduce your selected resolution"},
-        {"no advice in a window", 0x2000 | 0x200000, kDetected | 0x60000, 0, 0, kDetected | 0x60000 | 0x200000,
-         "videocheck.exe|1|0|640|480|0", nullptr},
+        {"no advice in a window", 0x2000 | 0x200000, kDetected | 0x60000, 0, 0,
+         kDetected | 0x60000 | 0x200000, "videocheck.exe|1|0|640|480|0", nullptr},
         {"bad arguments", -2, kStart, 0, 1, kStart, "videocheck.exe|0|0| 800|600|0", "NOT THE CORRECT ARGS"},
-        {"desktop not 16-bit", 0, kStart, 1, 1, kStart, "videocheck.exe|0|0| 800|600|1", "(code 0)"},
+        {"no option and no sound level: limited", 0, kStart, 1, 1, kDetected | 0x50000 | 0x100000,
+         "videocheck.exe|0|0| 800|600|1", nullptr},
         {"display failure", -10, kStart, 1, 1, kStart, "videocheck.exe|0|0| 800|600|1", "(code -10)"},
         {"DirectDraw error", 1, kStart, 1, 1, kStart, "videocheck.exe|0|0| 800|600|1", "(code 1)"},
         {"unknown bits", 0x1000000 | 0x100000, kStart, 0, 1, kStart, "videocheck.exe|0|0| 800|600|0",
@@ -164,20 +165,25 @@ TEST_F(ConfigSheetTest, TheTestAppliesARecommendationAndLeavesTheWordOnAFailure)
     }
 }
 
-TEST_F(ConfigSheetTest, TheCdsVideocheckRunsOnlyWhenTheInstallationHasNone) {
-    fs::remove(install_ / "util" / "videocheck");
+TEST_F(ConfigSheetTest, TheCdsVideocheckRunsFirstAndTheInstalledOneWithoutIt) {
     fs::create_symlink(FAKE_VIDEOCHECK, cd_ / "util" / "videocheck");
     Answer(0x4 | 0x100000, cd_);
     uint32_t word = kDetected | 0x50000;
     RecommendationTest(&word, " 640", "480", 0);
     EXPECT_EQ(word, kDetected | 0x50000 | 0x4 | 0x100000);
     EXPECT_EQ(Calls(cd_).size(), 1u);
+    EXPECT_TRUE(Calls().empty());
 
     fs::remove(cd_ / "util" / "videocheck");
+    RecommendationTest(&word, " 640", "480", 0);
+    EXPECT_EQ(word, kDetected | 0x50000 | 0x1FFC | 0x400000);
+    EXPECT_EQ(Calls().size(), 1u);
+
+    fs::remove(install_ / "util" / "videocheck");
     testing::internal::CaptureStderr();
     RecommendationTest(&word, " 640", "480", 0);
     stderr_ = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(word, kDetected | 0x50000 | 0x4 | 0x100000);
+    EXPECT_EQ(word, kDetected | 0x50000 | 0x1FFC | 0x400000);
     EXPECT_TRUE(Said("MessageBox [Error]: File or path is not found")) << stderr_;
     EXPECT_EQ(fs::current_path(), install_);
 }
