@@ -263,6 +263,27 @@ TEST_F(MenuTest, SelectedTextsPulseEveryEighthOfASecond) {
     // A stall longer than the 16.16 range counts as the longest frame, never as a negative time.
     clockMs += 40000;
     EXPECT_EQ(FrameTimer(0), kLongestFrame);
+    // A long frame moves the pulse one step a call; what it owes follows a step a call.
+    FrontEnd::BeginScreenTimers(72);
+    clockMs += 375;
+    drawn.clear();
+    for (int k = 0; k < 4; ++k) {
+        FrontEnd::PulseStep();
+        drawn.push_back(FrontEnd::PulseVariant());
+    }
+    EXPECT_EQ(drawn, (std::vector<int>{4, 3, 2, 2}));
+    // Frames of a second each owe no more than a second's steps, however many of them there were.
+    for (int k = 0; k < 100; ++k) {
+        clockMs += 1000;
+        FrontEnd::PulseStep();
+    }
+    int owed = 0;
+    for (int before = FrontEnd::PulseVariant(), k = 0; k < 20; ++k) {
+        FrontEnd::PulseStep();
+        owed += FrontEnd::PulseVariant() != before;
+        before = FrontEnd::PulseVariant();
+    }
+    EXPECT_EQ(owed, 7);
 }
 
 // The swipes wait on the clock: a clock that moves a millisecond at each reading.

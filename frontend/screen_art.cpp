@@ -169,8 +169,10 @@ void FrontEnd::BeginScreenTimers(int screen) {
 void FrontEnd::PulseStep() {
     if (g_ScreenArt.transitionRunning)
         return;
-    g_ScreenArt.pulseAccumulator += FrameTimer(1);
-    while (g_ScreenArt.pulseAccumulator >= g_ScreenArt.pulsePeriod) {
+    // One step a call: after a long frame the pulse catches up a step a frame. More than a second owed
+    // is let go, so that the count stays in range however slow the frames.
+    g_ScreenArt.pulseAccumulator = std::min(g_ScreenArt.pulseAccumulator + FrameTimer(1), kOneSecond);
+    if (g_ScreenArt.pulseAccumulator >= g_ScreenArt.pulsePeriod) {
         g_ScreenArt.pulseAccumulator -= g_ScreenArt.pulsePeriod;
         // The drawn value (the previous one) runs 5, 4, 3, 2, 1, 2, 3, 4, 5, 4, ...
         int& v = g_ScreenArt.pulseVariant;
