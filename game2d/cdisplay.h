@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -163,6 +164,7 @@ public:
     void DrawPenaltyClock(int minutes, int seconds);
     void DrawScores(int home, int away);
     void PutDigit(Bitmap* bitmap, int glyph, int x, int y);
+    // A character the font lacks is left blank and reported, once for each such character.
     void DrawText(Bitmap* bitmap, const char* text, int x, int y, int variant);
     void BuildPlayerLabels();
     void FreePlayerLabels();
@@ -172,6 +174,7 @@ public:
     void QueueHud();
 
     int mode = 3;
+    std::bitset<256> glyphsReported;
     // The view: the rink centre is drawn at (160 + originX, 120 + originY).
     int originX = 0, originY = 0;
     int followX = 0, followY = 0;
@@ -251,3 +254,7 @@ private:
 
 // The renderer of the run (set by its constructor, cleared by its destructor).
 extern CDisplay* g_CDisplay;
+
+// Reports a text that holds a character the bitmap font lacks. The report goes to the debugger's output:
+// no outside program is started from the current folder on a text's behalf. 0: no program was started.
+int LaunchGlyphReport(const char* text);

@@ -8,6 +8,7 @@
 #include "game2d/bitmap_ops.h"
 #include "game2d/cdisplay.h"
 #include "match/game_data.h"
+#include "shim/winbase.h"
 
 namespace {
 
@@ -123,14 +124,28 @@ void CDisplay::DrawScores(int home, int away) {
     put(away, 9);
 }
 
+int LaunchGlyphReport(const char* text) {
+    char line[160];
+    std::snprintf(line, sizeof line, "LaunchGlyphReport: a character the font lacks in \"%s\"\n",
+                  text ? text : "");
+    OutputDebugStringA(line);
+    return 0;
+}
+
 void CDisplay::DrawText(Bitmap* bitmap, const char* text, int x, int y, int variant) {
     if (!bitmap || !font || !text || bitmap->rows.empty())
         return;
     for (const char* p = text; *p; ++p, x += kGlyphWidth) {
-        // A character the font lacks is left blank.
-        const int glyph = GlyphOf(static_cast<unsigned char>(*p), false);
-        if (glyph < 0)
+        // A character the font lacks is left blank rather than drawn from beyond the font.
+        const auto c = static_cast<unsigned char>(*p);
+        const int glyph = GlyphOf(c, false);
+        if (glyph < 0) {
+            if (!glyphsReported[c]) {
+                glyphsReported[c] = true;
+                LaunchGlyphReport(text);
+            }
             continue;
+        }
         const int gx = (glyph % kFontGlyphs) * kGlyphWidth;
         const int gy = variant ? kGlyphHeight : 0;
         for (int r = 0; r < kGlyphHeight; ++r) {

@@ -121,9 +121,18 @@ TEST_F(HudTest, GoalWithoutAssistWritesItsLineAndUnknownCharactersStayBlank) {
     EXPECT_EQ(m.Row(15)[33], 77);
     EXPECT_EQ(m.Row(15)[44], 77);
     EXPECT_EQ(m.Row(15)[46], 5);
-    // A character the font lacks is left out rather than read from beyond the font.
+    // A character the font lacks is left out rather than read from beyond the font, and reported to the
+    // debugger's output once, however often it is drawn.
+    setenv("SHIM_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
     display.DrawText(display.messageBitmap.get(), "\x81", 60, 0, 0);
+    for (const char* text : {"A\x81", "!", "\x81!"})
+        display.DrawText(display.messageBitmap.get(), text, 0, 0, 0);
+    const std::string reported = testing::internal::GetCapturedStderr();
+    unsetenv("SHIM_DEBUG");
     EXPECT_EQ(m.Row(0)[60], 5);
+    EXPECT_EQ(reported, "LaunchGlyphReport: a character the font lacks in \"\x81\"\n"
+                        "LaunchGlyphReport: a character the font lacks in \"!\"\n");
     display.RemoveSceneObject(goal);
 }
 
