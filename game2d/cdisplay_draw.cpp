@@ -450,8 +450,9 @@ void CDisplay::FollowFocus() {
     const uint32_t calls = Timers::MatchCallCount();
     const int dt = static_cast<int>(calls - lastMatchCalls);
     lastMatchCalls = calls;
+    // A replay is watched from where the view stood when it began.
     const SpriteObject* target = focus ? focus : framePuck;
-    if (!target)
+    if (g_SpriteReplay.Playing() || !target)
         return;
     int lead = 0;
     if (!focus && g_Puck && g_Puck->carrier && (target->y > 2800 || target->y < -2800))

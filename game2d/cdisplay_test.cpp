@@ -168,6 +168,13 @@ TEST_F(RinkTest, FollowMovesAtMostFiftyPixelsInSixCalls) {
     display->lastMatchCalls = Timers::MatchCallCount();
     display->FollowFocus();
     EXPECT_EQ(display->followY, 50); // no calls, no movement
+    // While a replay plays the view stands still, and the calls it spent watching are not made up after.
+    g_SpriteReplay.playing = 1;
+    display->lastMatchCalls = Timers::MatchCallCount() - 6;
+    display->FollowFocus();
+    g_SpriteReplay.playing = 0;
+    EXPECT_EQ(display->followY, 50);
+    EXPECT_EQ(display->lastMatchCalls, Timers::MatchCallCount());
     display->RemoveSceneObject(far);
 }
 
