@@ -1,4 +1,5 @@
-// Two teams made in code for the match's tests: 8 (home) and 17 (away), 22 skaters and 2 goalies each, with
+// Two teams for the match's tests: 8 (home) and 17 (away), the stand-in data's demonstration teams built
+// from the same rosters and by the same code as the databases' records, 22 skaters and 2 goalies each, with
 // a complete unit table, so that a match can be played without the databases.
 #pragma once
 

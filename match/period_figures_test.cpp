@@ -1,0 +1,98 @@
+// Whole periods between the stand-in teams as a watcher of hockey would judge them: the players check and
+// the referee whistles about as often as in a real game, and the puck spends its time all over the ice.
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/testing/period_figures.h"
+#include "match/testing/teams_fixture.h"
+
+namespace {
+
+PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d) {
+    MatchOptions options;
+    options.periodMinutes = minutes;
+    options.offside = 1;
+    options.icing = 1;
+    options.seed = seed;
+    options.game2d = game2d;
+    TeamsMatch m(/*lineChanges=*/1, options);
+    return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3);
+}
+
+// Several periods' counts added up, as one long period.
+PeriodFigures Pool(const std::vector<PeriodFigures>& periods) {
+    PeriodFigures sum;
+    sum.finished = true;
+    for (const PeriodFigures& p : periods)
+        sum += p;
+    return sum;
+}
+
+void PrintRow(const char* label, const PeriodFigures& f) {
+    std::printf("%-8s %7.0f %6.0f %5.0f %6.1f %5.1f %5.1f %6.1f %5.1f %5.0f%% %5.1f %5.1f %5.1f %7d\n", label,
+                f.Per20(f.checks), f.Per20(f.hits), f.Per20(f.hardHits), f.Per20(f.penalties), f.Per20(f.icings),
+                f.Per20(f.offsides), f.Per20(f.faceoffs), f.Per20(f.fights), 100 * f.NeutralShare(),
+                f.Per20(f.goals[0] + f.goals[1]), f.Per20(f.shots[0]), f.Per20(f.shots[1]),
+                static_cast<int>(f.Per20(f.frames)));
+}
+
+struct GameCase {
+    const char* name;
+    bool game2d;
+};
+
+class HockeyPeriod : public ::testing::TestWithParam<GameCase> {};
+
+// Whole periods of several seeds added up, held to a real game's figures per 20 minutes. (A short period
+// changes lines sooner and stops play differently, so the periods are whole ones.)
+TEST_P(HockeyPeriod, PlaysLikeHockey) {
+    std::vector<PeriodFigures> periods;
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        periods.push_back(PlayStandInPeriod(seed, 20, GetParam().game2d));
+        ASSERT_TRUE(periods.back().finished) << "seed " << seed;
+    }
+    const PeriodFigures f = Pool(periods);
+    PrintRow(GetParam().name, f);
+    EXPECT_GE(f.Per20(f.penalties), 1);
+    EXPECT_LE(f.Per20(f.penalties), 6);
+    EXPECT_LE(f.Per20(f.hardHits), 20);
+    EXPECT_GE(f.Per20(f.icings), 1);
+    EXPECT_LE(f.Per20(f.icings), 8);
+    EXPECT_LE(f.Per20(f.offsides), 10);
+    EXPECT_GE(f.Per20(f.faceoffs), 12);
+    EXPECT_LE(f.Per20(f.faceoffs), 35);
+    EXPECT_LE(f.Per20(f.fights), 1);
+    EXPECT_GE(f.NeutralShare(), 0.20);
+    // Goals and shots as a real game has them: a few goals, a shot on goal every couple of minutes a team.
+    const double goals = f.Per20(f.goals[0] + f.goals[1]);
+    EXPECT_GT(goals, 0);
+    EXPECT_LE(goals, 8);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(f.Per20(f.shots[side]), 4) << side;
+        EXPECT_LE(f.Per20(f.shots[side]), 20) << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, HockeyPeriod,
+                         ::testing::Values(GameCase{"game3d", false}, GameCase{"game2d", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The full measure, by hand (--gtest_also_run_disabled_tests): ten whole 20-minute periods of each game,
+// one row per seed, figures per 20 minutes.
+TEST(HockeyPeriodMeasure, DISABLED_TenWholePeriodsOfEachGame) {
+    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}}) {
+        std::printf("%s\nseed      checks   hits  hard   pens icing  offs  faceoff fight neutral goals shots shots frames\n",
+                    game.name);
+        std::vector<PeriodFigures> periods;
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            periods.push_back(PlayStandInPeriod(seed, 20, game.game2d));
+            EXPECT_TRUE(periods.back().finished) << seed;
+            PrintRow(std::to_string(seed).c_str(), periods.back());
+        }
+        PrintRow("mean", Pool(periods));
+    }
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// What a whole simulated period looked like as hockey: how often players checked and were hit, how often
+// the referee stopped play and for what, where the puck was, goals and shots. Counted from the outside, by
+// watching the match frame by frame, so the figures come from the match's own code and nothing in it
+// changes for being watched.
+#pragma once
+
+#include "match/testing/match_harness.h"
+
+struct PeriodFigures {
+    int periodMinutes = 0;
+    int frames = 0;       // displayed frames of one tick each, stoppages included
+    int framesInPlay = 0; // of them, with the puck in play
+    int neutralFrames = 0; // in play with the puck between the blue lines
+    int checks = 0;       // checking runs started (body checks, not pokes or hooks)
+    int hits = 0;         // players knocked over by an opponent's check
+    int hardHits = 0;     // of them, with a strength above 3
+    int penalties = 0;
+    int icings = 0;
+    int offsides = 0;
+    int faceoffs = 0;
+    int fights = 0;
+    int goals[2] = {};
+    int shots[2] = {};
+    bool finished = false; // the period ran to its end within the frame limit
+
+    // Adds another period's counts to these, as if the two were one long period.
+    PeriodFigures& operator+=(const PeriodFigures& other);
+    // A count scaled to a 20-minute period.
+    double Per20(int count) const;
+    // The share of play (0-1) with the puck in the neutral zone.
+    double NeutralShare() const;
+};
+
+// Plays the harness's match from where it stands to the end of the period (or maxFrames frames), one tick a
+// frame, and counts what happened. The match must be fresh: its statistics are read at the end.
+PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames);

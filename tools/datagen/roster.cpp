@@ -1,0 +1,100 @@
+#include "roster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace datagen {
+
+namespace {
+
+int PositionType(const std::string& p) {
+    static const std::map<std::string, int> kTypes = {{"G", 0}, {"LD", 2}, {"RD", 3}, {"C", 4}, {"LW", 6}, {"RW", 7}};
+    const auto it = kTypes.find(p);
+    if (it == kTypes.end())
+        throw std::runtime_error("roster: unknown position " + p);
+    return it->second;
+}
+
+} // namespace
+
+std::vector<RosterPlayer> parse_roster(std::string_view text, const std::string& name) {
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    std::vector<RosterPlayer> roster;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        RosterPlayer p;
+        std::string position, hand, roles;
+        in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >> p.thrust >>
+            p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >> p.fighting >> roles;
+        if (!in || roles.size() != 9)
+            throw std::runtime_error(name + ": bad line: " + line);
+        p.position = PositionType(position);
+        p.leftHanded = hand.find('L') != std::string::npos;
+        p.hitter = hand.find('H') != std::string::npos;
+        for (size_t i = 0; i < 9; ++i)
+            p.roles[i] = static_cast<uint8_t>(roles[i] - '0');
+        roster.push_back(p);
+    }
+    return roster;
+}
+
+std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team) {
+    std::vector<uint8_t> r(kPlayerRecordSize, 0);
+    auto u16 = [&](size_t at, int v) {
+        r[at] = static_cast<uint8_t>(v);
+        r[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    u16(0, id);
+    u16(4, id); // the media id: photos and announcer phrases
+    int position = p.position;
+    if (p.leftHanded)
+        position |= 0x8;
+    if (p.hitter)
+        position |= 0x10;
+    u16(12, position);
+    const std::string full = p.first + " " + p.last;
+    std::memcpy(&r[14], full.data(), std::min<size_t>(full.size(), 24));
+    r[39] = static_cast<uint8_t>(team);
+    std::memcpy(&r[40], p.first.data(), std::min<size_t>(p.first.size(), 6));
+    std::memcpy(&r[47], p.last.data(), std::min<size_t>(p.last.size(), 15));
+    r[13] = p.shot >= 80 ? 1 : 0; // a hard shot from the point
+    r[63] = static_cast<uint8_t>(p.number);
+    for (int b = 64; b <= 82; ++b)
+        r[size_t(b)] = static_cast<uint8_t>(p.overall);
+    r[64] = static_cast<uint8_t>(p.endurance);
+    r[65] = r[66] = r[67] = static_cast<uint8_t>(p.speed);
+    r[68] = static_cast<uint8_t>(p.thrust);
+    r[69] = static_cast<uint8_t>(p.weight);
+    r[70] = static_cast<uint8_t>(p.endurance);
+    r[72] = static_cast<uint8_t>(p.shot);
+    r[73] = static_cast<uint8_t>(p.accuracy);
+    r[74] = static_cast<uint8_t>(p.handling);
+    r[75] = static_cast<uint8_t>(p.passing);
+    // Aggression is how hard he competes: the referee lets a hard, honest player's game go. His temper, what
+    // a hit does to him and whether he drops the gloves, is a fighter's, not a competitor's.
+    r[77] = static_cast<uint8_t>(p.aggression);
+    r[78] = static_cast<uint8_t>(p.fighting);
+    r[79] = static_cast<uint8_t>(p.fighting);
+    if (p.position == 0) {
+        // A goalie's save misreads by side and height are small (the match multiplies them by 25); its
+        // overall sits where the goalie order looks for it.
+        for (int b = 76; b <= 81; ++b)
+            r[size_t(b)] = static_cast<uint8_t>(1 + (100 - p.overall) / 10);
+        r[74] = r[82] = static_cast<uint8_t>(p.overall);
+    }
+    for (size_t i = 0; i < 9; ++i)
+        r[80 + i] = p.roles[i];
+    // The player card's figures: height (cm), weight (kg), age.
+    u16(6, 175 + p.weight / 5);
+    u16(8, 70 + p.weight / 3);
+    u16(10, 20 + (p.number * 7) % 15);
+    return r;
+}
+
+} // namespace datagen
