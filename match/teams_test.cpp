@@ -51,7 +51,8 @@ TEST(TeamRoster, RosterEntriesFromTheRecord) {
         EXPECT_EQ(home->roster[i] != nullptr, i < 22 || i == 29 || i == 30) << i;
     EXPECT_EQ(home->roster[12]->info.Rating(72), 84);
     EXPECT_EQ(home->roster[0]->handedness, 1);
-    EXPECT_EQ(home->roster[13]->hitter, 1);
+    EXPECT_EQ(home->roster[13]->hitter, 0);
+    EXPECT_EQ(home->roster[15]->hitter, 1);
 }
 
 TEST(TeamRoster, BadCountsAndEmptyUnitsAreHarmless) {

@@ -24,21 +24,17 @@ def:
 d_def:
     test missing 3 else d_def_pair         ; my partner is off or far away: stay home in front of the net
     zones 4
-    weighted 7=230 3=40
+    weighted 7=230
     choose
 d_def_pair:
     puckzone dd_deep*9 dd_mid*6 dd_far*9
 dd_deep:                                   ; in our end: cover my side of the slot, take the carrier on
     zones 5 4
-    test pressure 70 else dd_deep_calm
-    weighted 3=120 7=200
-    choose
-dd_deep_calm:
-    weighted 3=60 7=230 6=30
+    weighted 7=230 6=30
     choose
 dd_mid:                                    ; the neutral zone: back to our blue line on my side
     zones 8
-    weighted 0=70 3=30 6=40
+    weighted 0=70 6=40
     choose
 dd_far:                                    ; in their end: keep the gap at the red line
     target 1800 -600
@@ -53,25 +49,25 @@ dw_check:
     puckzone dw_deep*9 dw_mid*6 dw_high*9
 dw_deep:                                   ; back-check to the high slot on my side
     zones 8 7
-    weighted 7=230 3=30 0=40
+    weighted 7=230 0=40
     choose
 dw_mid:
     zones 11
-    weighted 0=80 3=50
+    weighted 0=80 6=30
     choose
-dw_high:                                   ; forecheck at their blue line, or wait for the play
+dw_high:                                   ; hold their blue line: the forecheck goes in when the coach calls it
     zones 14
-    weighted 0=80 3=60 12=30
+    weighted 0=80 6=30
     choose
 d_centre:
     puckzone dc_slot*9 dc_track*15
 dc_slot:                                   ; cover the slot
     zones 4
-    weighted 7=230 3=60
+    weighted 7=230
     choose
 dc_track:
     zones 13 10
-    weighted 3=80 0=60
+    weighted 0=80 6=30
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
@@ -79,17 +75,22 @@ dc_track:
 loose:
     roles l_def l_fwd l_fwd done
 l_def:
-    test puckahead else l_def_back         ; the puck is up the ice: step up to the red line
+    test puckahead else l_def_back         ; the puck is up the ice: step up to the red line, no pinching
     zones 11
-    weighted 0=60 3=40
+    weighted 0=60 6=30
     choose
 l_def_back:
     zones 8
     weighted 0=60 7=230 3=30
     choose
 l_fwd:
+    test role 0 else l_wing                ; the centre goes to the loose puck, the wings support him
     zones 13
     weighted 3=100 0=40
+    choose
+l_wing:
+    zones 14
+    weighted 0=100 3=40
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
@@ -114,52 +115,57 @@ s_wing:
 sw_break:                                  ; up the boards for the outlet pass
     zones 11
     waittarget
-    holdwait
-sw_mid:
-    zones 17
-    weighted 0=100 12=30
+    hold
+sw_mid:                                    ; wait at their blue line: in before the puck is offside
+    zones 14
+    weighted 0=100 6=30
     choose
 sw_attack:                                 ; low on my side, or to the net when the puck is over there
     test puckright else sw_far
     zones 20
-    holdwait
+    hold
 sw_far:
     zones 19
-    holdwait
+    hold
 s_centre:
     puckzone sc_low*9 sc_mid*6 sc_slot*9
 sc_low:
     zones 7
     weighted 0=80 6=30
     choose
-sc_mid:
-    zones 16 13
-    weighted 0=90 12=20
+sc_mid:                                    ; follow the play up the middle, onside
+    zones 13
+    weighted 0=90 6=20
     choose
 sc_slot:
     zones 19
     waittarget
-    holdwait
+    hold
 
 ; ---------------------------------------------------------------------------------------------------------
 ; The puck carrier.
 carry:
     roles c_def c_fwd c_fwd done
 c_def:
-    puckzone cd_own*9 cd_mid*6 cd_point*9
+    puckzone cd_own*9 cd_mid*3 cd_red*3 cd_point*9
 cd_own:
-    test pressure 75 else cd_own_calm
+    test pressure 70 else cd_own_calm
     test zone 2 else cd_clear              ; pinned in my corner: off the glass and out
     cue 99
-cd_clear:
-    weighted 10=120 2=80
+cd_clear:                                  ; hemmed in: high off the glass and out, first; else fire it
+    weighted 10=200 2=80 4=90              ; down the ice (an icing is better than a goal against)
     choose
 cd_own_calm:                               ; up to my wing, else the centre, or skate it out
     zones 11
     weighted 5=90 0=60 2=40
     receivers 2 0
     choose
-cd_mid:
+cd_mid:                                    ; short of the red line a dump is icing: move it
+    zones 14
+    weighted 5=80 0=60
+    receivers 2 0
+    choose
+cd_red:                                    ; over the red line: put it deep and go
     zones 14
     weighted 5=80 4=60 0=40
     receivers 2 0
@@ -172,17 +178,23 @@ cd_point_shot:
     weighted 1=90 11=40 2=40
     choose
 c_fwd:
-    puckzone cf_own*9 cf_mid*6 cf_attack*9
-cf_own:                                    ; carry it out on my side, or chip it out under pressure
+    puckzone cf_own*9 cf_mid*3 cf_red*3 cf_attack*9
+cf_own:                                    ; carry it out on my side; under pressure get it out, off the
+                                           ; glass rather than down the ice for an icing
     zones 11 14
-    test pressure 70 else cf_own_carry
-    weighted 10=80 2=60 0=40
+    test pressure 65 else cf_own_carry
+    weighted 10=160 2=60 0=40 4=90
     choose
 cf_own_carry:
     weighted 0=120 5=50
     receivers 11                           ; the team-mate on the rush, when there is one
     choose
-cf_mid:
+cf_mid:                                    ; short of the red line a dump is icing: carry it or move it
+    zones 17
+    weighted 0=100 5=40
+    receivers 0 2
+    choose
+cf_red:                                    ; over the red line: carry it in, or put it deep and go
     test notzone 13 else cf_mid_centre     ; the centre lane decides the side by the puck
     zones 17
     weighted 0=100 4=40 5=40
@@ -225,10 +237,10 @@ rushc:                                     ; with support: drive wide, shoot or 
 rushs:                                     ; the support: drive to the far post
     zones 19
     waittarget
-    holdwait
+    hold
 lone:                                      ; the last defender: stay between the puck and the net
-    zones 4
-    weighted 3=150 7=230
+    zones 4                                ; and play the man only when he comes to me
+    weighted 7=250 3=10
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
@@ -241,13 +253,13 @@ ppd:                                       ; the umbrella: both defencemen at th
 ppw:
     zones 20
     waittarget
-    holdwait
-ppc:
-    zones 16
+    hold
+ppc:                                       ; the slot in front of their net: take my spot and battle for it
+    zones 19
     waittarget
     holdwait
 pp_carry:
-    puckzone cf_own*9 cf_mid*6 pp_attack*9
+    puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*9
 pp_attack:
     test pressure 50 else pp_shoot
     weighted 2=120 1=60
@@ -277,13 +289,13 @@ pkd_box:                                   ; high in the box on my side
     zones 8
     weighted 7=230 3=50 6=30
     choose
-pk_loose:
+pk_loose:                                  ; a man short: go for it when it is there, else keep the box
     zones 7
-    weighted 3=120 0=40
+    weighted 0=80 3=60
     choose
 pk_sup:
     zones 10
-    options 0 12
+    options 0 6
     choose
 pk_carry:                                  ; clear it down the ice
     test manpower 2 else pk_clear

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "frontend_data.h"
+#include "roster.h"
 
 namespace datagen {
 
@@ -23,51 +24,15 @@ constexpr int kIndexRows = 48;
 constexpr int kRosterSlots = 32;
 constexpr int kFirstGoalieSlot = 29;
 constexpr int kSameTeamRow = 47;
-constexpr size_t kPlayerSize = 140;
-
-// What a roster line gives: number, position, names, hand, eleven ratings, nine role bytes.
-struct RosterPlayer {
-    int number = 0;
-    int position = 0; // the position type: 0 G, 2 LD, 3 RD, 4 C, 6 LW, 7 RW
-    std::string first, last;
-    bool leftHanded = false, hitter = false;
-    int overall = 0, endurance = 0, speed = 0, thrust = 0, weight = 0, shot = 0, accuracy = 0, handling = 0,
-        passing = 0, aggression = 0, fighting = 0;
-    std::array<uint8_t, 9> roles{};
-};
-
-int PositionType(const std::string& p) {
-    static const std::map<std::string, int> kTypes = {{"G", 0}, {"LD", 2}, {"RD", 3}, {"C", 4}, {"LW", 6}, {"RW", 7}};
-    const auto it = kTypes.find(p);
-    if (it == kTypes.end())
-        throw std::runtime_error("roster: unknown position " + p);
-    return it->second;
-}
+constexpr size_t kPlayerSize = kPlayerRecordSize;
 
 std::vector<RosterPlayer> ReadRoster(const Output& out, int team) {
     char name[32];
     std::snprintf(name, sizeof name, "teams/roster%02d.txt", team);
-    std::istringstream lines(read_source(out, name));
-    std::string line;
-    std::vector<RosterPlayer> roster;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        RosterPlayer p;
-        std::string position, hand, roles;
-        in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >> p.thrust >>
-            p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >> p.fighting >> roles;
-        if (!in || roles.size() != 9)
-            throw std::runtime_error(std::string(name) + ": bad line: " + line);
-        p.position = PositionType(position);
+    std::vector<RosterPlayer> roster = parse_roster(read_source(out, name), name);
+    for (RosterPlayer& p : roster) {
         p.first = to_cp1252(p.first);
         p.last = to_cp1252(p.last);
-        p.leftHanded = hand.find('L') != std::string::npos;
-        p.hitter = hand.find('H') != std::string::npos;
-        for (size_t i = 0; i < 9; ++i)
-            p.roles[i] = static_cast<uint8_t>(roles[i] - '0');
-        roster.push_back(p);
     }
     return roster;
 }
@@ -135,65 +100,16 @@ std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& d
         p.accuracy = rating(strength + (p.position & 4 ? 6 : 0));
         p.handling = rating(strength + (p.position & 4 ? 6 : 2));
         p.passing = rating(strength + 4);
-        p.aggression = rating(strength - 10 + (p.hitter ? 20 : 0));
-        p.fighting = rating(strength - 14 + (p.hitter ? 24 : 0));
+        // Every player competes hard (the depth players as much as the stars); only the hitters have a
+        // fighter's fists and a temper a hit sets off.
+        p.aggression = std::clamp(strength + 8 + (p.hitter ? 6 : 0) + draw.next(9) - 4, 35, 97);
+        p.fighting = rating(strength - 30 + (p.hitter ? 40 : 0));
+        p.temper = p.hitter ? 18 + draw.next(12) : 2 + draw.next(6);
         if (team < 0) // the reserve roster plays under no team
             p.overall = std::min(p.overall, 80);
         roster.push_back(p);
     }
     return roster;
-}
-
-// A player's record: the fields of the databases, the ratings as the match reads them.
-Bytes PlayerRecordBytes(const RosterPlayer& p, uint16_t id, int team) {
-    Bytes r(kPlayerSize, 0);
-    auto u16 = [&](size_t at, int v) {
-        r[at] = static_cast<uint8_t>(v);
-        r[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    u16(0, id);
-    u16(4, id); // the media id: photos and announcer phrases
-    int position = p.position;
-    if (p.leftHanded)
-        position |= 0x8;
-    if (p.hitter)
-        position |= 0x10;
-    u16(12, position);
-    const std::string full = p.first + " " + p.last;
-    std::memcpy(&r[14], full.data(), std::min<size_t>(full.size(), 24));
-    r[39] = static_cast<uint8_t>(team);
-    std::memcpy(&r[40], p.first.data(), std::min<size_t>(p.first.size(), 6));
-    std::memcpy(&r[47], p.last.data(), std::min<size_t>(p.last.size(), 15));
-    r[13] = p.shot >= 80 ? 1 : 0; // a hard shot from the point
-    r[63] = static_cast<uint8_t>(p.number);
-    for (int b = 64; b <= 82; ++b)
-        r[size_t(b)] = static_cast<uint8_t>(p.overall);
-    r[64] = static_cast<uint8_t>(p.endurance);
-    r[65] = r[66] = r[67] = static_cast<uint8_t>(p.speed);
-    r[68] = static_cast<uint8_t>(p.thrust);
-    r[69] = static_cast<uint8_t>(p.weight);
-    r[70] = static_cast<uint8_t>(p.endurance);
-    r[72] = static_cast<uint8_t>(p.shot);
-    r[73] = static_cast<uint8_t>(p.accuracy);
-    r[74] = static_cast<uint8_t>(p.handling);
-    r[75] = static_cast<uint8_t>(p.passing);
-    r[77] = static_cast<uint8_t>(p.aggression);
-    r[78] = static_cast<uint8_t>(p.fighting);
-    r[79] = static_cast<uint8_t>(p.aggression);
-    if (p.position == 0) {
-        // A goalie's save misreads by side and height are small (the match multiplies them by 25); its
-        // overall sits where the goalie order looks for it.
-        for (int b = 76; b <= 81; ++b)
-            r[size_t(b)] = static_cast<uint8_t>(1 + (100 - p.overall) / 10);
-        r[74] = r[82] = static_cast<uint8_t>(p.overall);
-    }
-    for (size_t i = 0; i < 9; ++i)
-        r[80 + i] = p.roles[i];
-    // The player card's figures: height (cm), weight (kg), age.
-    u16(6, 175 + p.weight / 5);
-    u16(8, 70 + p.weight / 3);
-    u16(10, 20 + (p.number * 7) % 15);
-    return r;
 }
 
 } // namespace
@@ -214,7 +130,7 @@ void generate_databases(const Output& out) {
             if (slot >= kRosterSlots || (p.position != 0 && slot >= kFirstGoalieSlot))
                 throw std::runtime_error("a roster of team " + std::to_string(team) + " is too large");
             const auto id = static_cast<uint16_t>(players.size() / kPlayerSize);
-            const Bytes r = PlayerRecordBytes(p, id, team);
+            const Bytes r = player_record(p, id, team);
             players.insert(players.end(), r.begin(), r.end());
             setIndex(row, slot, id);
         }

@@ -31,7 +31,8 @@ std::vector<RosterPlayer> parse_roster(std::string_view text, const std::string&
         RosterPlayer p;
         std::string position, hand, roles;
         in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >> p.thrust >>
-            p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >> p.fighting >> roles;
+            p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >> p.fighting >>
+            p.temper >> roles;
         if (!in || roles.size() != 9)
             throw std::runtime_error(name + ": bad line: " + line);
         p.position = PositionType(position);
@@ -69,6 +70,10 @@ std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team)
         r[size_t(b)] = static_cast<uint8_t>(p.overall);
     r[64] = static_cast<uint8_t>(p.endurance);
     r[65] = r[66] = r[67] = static_cast<uint8_t>(p.speed);
+    // The second speed is how he skates at a puck carrier: a hitter runs at the man, and holds on; everybody
+    // else keeps his speed in hand, stays with the carrier and plays the puck with his stick.
+    if (!p.hitter && p.position != 0)
+        r[66] = static_cast<uint8_t>(std::max(35, p.speed - 15));
     r[68] = static_cast<uint8_t>(p.thrust);
     r[69] = static_cast<uint8_t>(p.weight);
     r[70] = static_cast<uint8_t>(p.endurance);
@@ -76,11 +81,12 @@ std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team)
     r[73] = static_cast<uint8_t>(p.accuracy);
     r[74] = static_cast<uint8_t>(p.handling);
     r[75] = static_cast<uint8_t>(p.passing);
-    // Aggression is how hard he competes: the referee lets a hard, honest player's game go. His temper, what
-    // a hit does to him and whether he drops the gloves, is a fighter's, not a competitor's.
+    // Aggression is how hard he competes: the referee lets a hard, honest player's game go. His fists are
+    // what decides a fight; his temper, what a hit does to him and whether he drops the gloves, whether there
+    // is one.
     r[77] = static_cast<uint8_t>(p.aggression);
     r[78] = static_cast<uint8_t>(p.fighting);
-    r[79] = static_cast<uint8_t>(p.fighting);
+    r[79] = static_cast<uint8_t>(p.temper);
     if (p.position == 0) {
         // A goalie's save misreads by side and height are small (the match multiplies them by 25); its
         // overall sits where the goalie order looks for it.
