@@ -96,6 +96,46 @@ TEST_F(Locomotion, SteeringToATarget) {
     EXPECT_NEAR(speed, ToFixed(500), ToFixed(8));
 }
 
+// The bench lies behind the boards. A player sent there from along the boards, facing away from it, turns
+// into the ice and comes round; were he to turn towards the boards he would only press into them and
+// slide on along them, and the faceoff would wait for him for good.
+TEST(LocomotionAlongTheBoards, APlayerComesRoundToTheBench) {
+    struct Case {
+        int32_t x, y, heading;
+    };
+    const Case cases[] = {
+        {-4506, 6900, 259},  // on the bench side, facing up the ice away from the bench
+        {-4506, 3000, 250},  // the same, turned a little off the boards
+        {-4506, -6000, 768}, // at the other end, facing down the ice away from it
+        {-2000, 6000, 256},  // in the open ice
+    };
+    for (bool game2d : {false, true}) {
+        for (int ticksAFrame : {1, 3}) { // a frame of game2d's runs several ticks
+            for (const Case& c : cases) {
+                MatchOptions options;
+                options.game2d = game2d;
+                PlayMatch m(options);
+                ASSERT_TRUE(m.dropped);
+                m.ClearTheIce();
+                Skater* p = PlayMatch::Home(3);
+                PlayMatch::Place(p, c.x, c.y, c.heading, 4);
+                p->flags = kSkaterNormal | kSkaterToBench;
+                p->locomotion = Skater::SkateLocomotion;
+                FrameTicks = static_cast<uint16_t>(ticksAFrame);
+                for (int frame = 0; frame < 1200 && !(p->flags & kSkaterAtBench); ++frame) {
+                    Skater::SkateToBench(p);
+                    g_HomeTeam->MovePlayers();
+                    g_HomeTeam->ResolveCollisions();
+                }
+                FrameTicks = 1;
+                EXPECT_TRUE(p->flags & kSkaterAtBench)
+                    << (game2d ? "game2d " : "game3d ") << ticksAFrame << " ticks: from " << c.x << "," << c.y
+                    << " stuck at " << WholeUnits(p->x) << "," << WholeUnits(p->y);
+            }
+        }
+    }
+}
+
 TEST_F(Locomotion, SkatersStayOutOfTheNetAndSlideAlongIt) {
     // Into the back of the net at -y, and from either side into its frame.
     struct Case {

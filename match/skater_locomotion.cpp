@@ -180,10 +180,18 @@ int32_t Skater::SteerToTarget() {
     int32_t angle = to.angle;
     if (to.Whole() > 2000) {
         int32_t d = AngleDiff(heading, angle);
-        if (d > 256)
-            angle = heading + 256;
-        else if (d < -256)
-            angle = heading - 256;
+        if (d > 256 || d < -256) {
+            int32_t turn = d > 0 ? 256 : -256;
+            // Against the boards with the target behind him (the bench lies behind the boards), the
+            // quarter turn towards the boards only presses him into them, and the bounce sets him back
+            // along them, for good: he turns the other way, into the ice.
+            if (board.hit) {
+                const int32_t intoIce = PolarTo(x, y, 0, 0).angle;
+                if (AngleApart(heading + turn, intoIce) > AngleApart(heading - turn, intoIce))
+                    turn = -turn;
+            }
+            angle = heading + turn;
+        }
     }
     heading2 = Wrap(angle);
     targetSpeed = to.distance / 2;
