@@ -136,6 +136,55 @@ TEST(LocomotionAlongTheBoards, APlayerComesRoundToTheBench) {
     }
 }
 
+// A player behind or beside a net, sent to his faceoff place in front of it, comes round the net. Where the
+// way to his place runs square across a side of the net's frame, either way round is as short; a choice
+// that swung with every step would walk him to and fro on the spot, and the faceoff would wait for him for
+// good.
+TEST(LocomotionRoundTheNet, APlayerComesRoundToHisFaceoffPlace) {
+    struct Case {
+        bool goalie;
+        bool away; // the away side defends the +y net
+        int32_t x, y, heading;
+        int32_t placeX, placeY;
+    };
+    const Case cases[] = {
+        {true, true, 958, 9053, 384, 150, 8200},       // behind the corner of his own net
+        {true, true, -958, 9053, 640, -150, 8200},     // the same on the other side
+        {true, false, 958, -9053, 640, 150, -8200},    // at the other net
+        {true, true, 0, 9300, 256, 0, 8200},           // square behind it
+        {true, true, 700, 8700, 256, -150, 8200},      // beside it, to the far side of the crease
+        {false, true, 958, -9053, 640, -2400, -6000},  // a skater behind the net he attacks
+        {false, false, -500, -9300, 768, 2200, -7400}, // a skater behind his own net
+    };
+    for (bool game2d : {false, true}) {
+        for (int ticksAFrame : {1, 3}) {
+            for (const Case& c : cases) {
+                MatchOptions options;
+                options.game2d = game2d;
+                PlayMatch m(options);
+                ASSERT_TRUE(m.dropped);
+                m.ClearTheIce();
+                Skater* p = c.away ? PlayMatch::Away(c.goalie ? 5 : 3) : PlayMatch::Home(c.goalie ? 5 : 3);
+                ASSERT_EQ(p->IsGoalie(), c.goalie);
+                PlayMatch::Place(p, c.x, c.y, c.heading, 10);
+                p->flags = kSkaterToFaceoff;
+                p->faceoffX = ToFixed(c.placeX);
+                p->faceoffY = ToFixed(c.placeY);
+                p->locomotion = c.goalie ? Skater::GoalieLocomotion : Skater::SkateLocomotion;
+                FrameTicks = static_cast<uint16_t>(ticksAFrame);
+                for (int frame = 0; frame < 600 && !(p->flags & kSkaterFaceoff); ++frame) {
+                    Skater::ReturnToPlay(p);
+                    p->team->MovePlayers();
+                }
+                FrameTicks = 1;
+                EXPECT_TRUE(p->flags & kSkaterFaceoff)
+                    << (game2d ? "game2d " : "game3d ") << ticksAFrame << " ticks: from " << c.x << "," << c.y
+                    << " stuck at " << WholeUnits(p->x) << "," << WholeUnits(p->y);
+            }
+        }
+    }
+}
+
 TEST_F(Locomotion, SkatersStayOutOfTheNetAndSlideAlongIt) {
     // Into the back of the net at -y, and from either side into its frame.
     struct Case {

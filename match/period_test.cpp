@@ -69,7 +69,7 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
                 return false;
         return true;
     };
-    for (uint32_t seed = 1; seed <= 6 && (seed <= 2 || !allSeen()); ++seed) {
+    for (uint32_t seed = 1; seed <= 12 && (seed <= 2 || !allSeen()); ++seed) {
         MatchOptions options;
         options.periodMinutes = kMinutes;
         options.offside = 1;

@@ -36,6 +36,8 @@ const OutlineSegment kOutline[11] = {
     {402, 0, -402, 0, 0, Fx(0), Fx(4)},
 };
 constexpr int32_t kOutlineLine = 8450;
+// The middle of the outline along, between the goal line and the back of the frame.
+constexpr int32_t kOutlineMiddle = -215;
 
 // A point in the outline's frame of the net at one end (end -1 the -y net, +1 the +y net), half units.
 struct OutlinePoint {
@@ -220,10 +222,15 @@ bool Skater::SteerAroundNet() {
     OutlineHit hit = FirstOutlineHit(a, b);
     if (hit.segment < 0)
         return false;
-    // Along the segment, one way or the other: round the end of the net that is on the way.
+    // Along the segment, one way or the other: round the end of the net that lies the shorter way round
+    // to the target. The way round is told about the middle of the net, so that each step along it
+    // shortens the same way: told by the straight line to the target instead, a side square across that
+    // line would turn him back with every step, and he would walk to and fro on the spot.
     const OutlineSegment& seg = kOutline[hit.segment];
-    int32_t toTarget = Atan2Fixed(b.x - a.x, b.y - a.y);
-    int32_t along = AngleApart(seg.angle, toTarget) <= 256 ? seg.angle : seg.angle + 512;
+    const int32_t ax = a.x, ay = a.y - kOutlineMiddle, bx = b.x, by = b.y - kOutlineMiddle;
+    const bool anticlockwise = ax * by - ay * bx >= 0;
+    const int32_t anticlockwiseStep = (seg.x1 - seg.x2) * -ay + (seg.y1 - seg.y2) * ax;
+    int32_t along = (anticlockwiseStep >= 0) == anticlockwise ? seg.angle : seg.angle + 512;
     heading2 = WorldAngle(end, Wrap(along));
     return true;
 }
