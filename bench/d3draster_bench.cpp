@@ -1,36 +1,92 @@
-// The drivers' test scene, about 2,000 textured triangles and a few large quads on a 640x480 16-bit
-// display, through softraster and through d3draster (its execute buffers drawn by the stand-in's reference
-// rasterizer): a frame's time each, in one run. Compare BM_D3DRasterFrame with BM_SoftRasterFrame.
+// The drivers' test scene, a few large quads and a field of small textured triangles (2,000, and 5,000) on a
+// 640x480 16-bit display, through softraster and through d3draster: d3draster on the Direct3D hardware
+// device, which draws on the graphics card (Mesa's software GL on a machine without one), and on the
+// software RGB device, which the reference rasterizer draws. A frame ends with its pixels in the back
+// surface's memory, where the head-up display is blitted next. Each figure's x_softraster counter is its
+// frame time over softraster's on the same scene, measured in the same run just before it, in wall-clock
+// time (GL draws on threads of its own). Runs without a display.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
 #include "engine/testing/driver_scene.h"
+#include "shim/machine/d3d.h"
 
 namespace {
 
-constexpr int kTriangles = 2000;
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-void Frame(benchmark::State& state, const char* driver) {
-    drivertest::Host host(driver);
-    if (!host.opened) {
+// One frame, and its pixels back in memory.
+void Frame(drivertest::Scene& scene) {
+    scene.Draw();
+    tDDSurface* back = tPort::display->GetBackSurface();
+    if (back->Lock(0))
+        back->Unlock();
+}
+
+// softraster's frame, in seconds: the mean of a few, measured as the figures are.
+double SoftrasterSeconds(int triangles) {
+    drivertest::Host host(SOFTRASTER_PATH);
+    if (!host.opened)
+        return 0;
+    drivertest::Scene scene(host, triangles);
+    Frame(scene);
+    constexpr int kFrames = 30;
+    const double start = Now();
+    for (int i = 0; i < kFrames; ++i)
+        Frame(scene);
+    return (Now() - start) / kFrames;
+}
+
+void Measure(benchmark::State& state, const char* driver, bool hardware) {
+    const int triangles = static_cast<int>(state.range(0));
+    const double baseline = SoftrasterSeconds(triangles);
+    drivertest::Host host(driver, hardware);
+    if (!host.opened || baseline <= 0) {
         state.SkipWithError("the driver did not open");
         return;
     }
-    drivertest::Scene scene(host, kTriangles);
+    drivertest::Scene scene(host, triangles);
+    Frame(scene); // textures onto the card, shaders compiled
+    const double start = Now();
     for (auto _ : state)
-        scene.Draw();
+        Frame(scene);
+    const double perFrame = (Now() - start) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["x_softraster"] = perFrame / baseline;
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SoftRasterFrame(benchmark::State& state) {
-    Frame(state, SOFTRASTER_PATH);
+    Measure(state, SOFTRASTER_PATH, false);
 }
-BENCHMARK(BM_SoftRasterFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftRasterFrame)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_D3DRasterFrame(benchmark::State& state) {
-    Frame(state, D3DRASTER_PATH);
+void BM_D3DRasterCardFrame(benchmark::State& state) {
+    if (!shim::d3d::hardware_on_card()) {
+        state.SkipWithError("no OpenGL ES 3 context");
+        return;
+    }
+    Measure(state, D3DRASTER_PATH, true);
 }
-BENCHMARK(BM_D3DRasterFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DRasterCardFrame)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_D3DRasterReferenceFrame(benchmark::State& state) {
+    Measure(state, D3DRASTER_PATH, false);
+}
+BENCHMARK(BM_D3DRasterReferenceFrame)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("SHIM_HEADLESS", "1", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/testing/driver_scene.h"
+#include "shim/machine/d3d.h"
 
 using drivertest::Host;
 using drivertest::Picture;
@@ -43,32 +44,28 @@ double Difference(uint32_t a, uint32_t b) {
     return most;
 }
 
-TEST(D3DHostTest, TheSceneLooksTheSameThroughBothDrivers) {
-    Picture soft, d3d;
-    {
-        Host h(SOFTRASTER_PATH);
-        ASSERT_TRUE(h.opened);
-        Scene scene(h);
-        scene.Draw();
-        soft = h.Read();
-        EXPECT_TRUE(h.boxes.empty());
-    }
-    {
-        Host h(D3DRASTER_PATH);
-        ASSERT_TRUE(h.opened);
-        gfxiInfo* info = nullptr;
-        tPort::mainObject->GetInfo(&info);
-        EXPECT_EQ(info->reserved6, 0xFFFFFFFFu); // a context of d3draster answers
-        Scene scene(h);
-        scene.Draw();
-        d3d = h.Read();
-        EXPECT_TRUE(h.boxes.empty());
-    }
-    Keep(soft, "softraster");
-    Keep(d3d, "d3draster");
-    ASSERT_EQ(soft.rgb.size(), d3d.rgb.size());
+// The tolerances of an agreement between two drivers' pictures: a pixel agrees when no channel differs by
+// more than 16; of those that do not, a match (within 24) lies a pixel away for all but a few.
+constexpr double kPixelTolerance = 16, kNeighbourTolerance = 24;
+constexpr double kFrameDiffering = 0.03, kFrameUnmatched = 0.001;
 
-    // Both drew what the scene holds: the clear, each quad's inside, both poses of the geometry.
+Picture DrawScene(const char* driver, bool hardware = false, int extraTriangles = 0) {
+    Host h(driver, hardware);
+    EXPECT_TRUE(h.opened);
+    if (!h.opened)
+        return {};
+    Scene scene(h, extraTriangles);
+    scene.Draw();
+    EXPECT_TRUE(h.boxes.empty());
+    return h.Read();
+}
+
+// Both drew what the scene holds, and they agree: where the rasterizers round an edge or a texel boundary
+// differently, the other's colour lies a pixel away. Few pixels differ at all; hardly any has no match in
+// its neighbourhood.
+void ExpectAgreement(const Picture& soft, const Picture& d3d) {
+    ASSERT_EQ(soft.rgb.size(), d3d.rgb.size());
+    ASSERT_FALSE(soft.rgb.empty());
     for (const Picture* p : {&soft, &d3d}) {
         EXPECT_LT(Difference(p->At(5, 470), 0x203060), 9);
         EXPECT_LT(Difference(p->At(60, 40), 0x20C040), 9);
@@ -83,13 +80,11 @@ TEST(D3DHostTest, TheSceneLooksTheSameThroughBothDrivers) {
     EXPECT_GT(drawnLeft, 500);
     EXPECT_GT(drawnRight, 500);
 
-    // And they agree: where the rasterizers round an edge or a texel boundary differently, the other's
-    // colour lies a pixel away. Few pixels differ at all; hardly any has no match in its neighbourhood.
     int differ = 0, unmatched = 0;
     for (int y = 0; y < soft.height; ++y)
         for (int x = 0; x < soft.width; ++x) {
             const uint32_t mine = soft.At(x, y);
-            if (Difference(mine, d3d.At(x, y)) <= 16)
+            if (Difference(mine, d3d.At(x, y)) <= kPixelTolerance)
                 continue;
             ++differ;
             double nearest = 255;
@@ -99,12 +94,55 @@ TEST(D3DHostTest, TheSceneLooksTheSameThroughBothDrivers) {
                     if (nx >= 0 && ny >= 0 && nx < d3d.width && ny < d3d.height)
                         nearest = std::min(nearest, Difference(mine, d3d.At(nx, ny)));
                 }
-            unmatched += nearest > 24;
+            unmatched += nearest > kNeighbourTolerance;
         }
     const double total = double(soft.rgb.size());
-    EXPECT_LT(differ / total, 0.03) << differ << " pixels differ";
-    EXPECT_LT(unmatched / total, 0.001) << unmatched << " pixels have no match nearby";
+    EXPECT_LT(differ / total, kFrameDiffering) << differ << " pixels differ";
+    EXPECT_LT(unmatched / total, kFrameUnmatched) << unmatched << " pixels have no match nearby";
+}
 
+TEST(D3DHostTest, TheSceneLooksTheSameThroughBothDrivers) {
+    const Picture soft = DrawScene(SOFTRASTER_PATH);
+    Picture d3d;
+    {
+        Host h(D3DRASTER_PATH);
+        ASSERT_TRUE(h.opened);
+        gfxiInfo* info = nullptr;
+        tPort::mainObject->GetInfo(&info);
+        EXPECT_EQ(info->reserved6, 0xFFFFFFFFu); // a context of d3draster answers
+        Scene scene(h);
+        scene.Draw();
+        d3d = h.Read();
+        EXPECT_TRUE(h.boxes.empty());
+    }
+    Keep(soft, "softraster");
+    Keep(d3d, "d3draster");
+    ExpectAgreement(soft, d3d);
+}
+
+// d3draster on the hardware device, which draws on the graphics card (Mesa's software GL on a machine
+// without one), against softraster, and, with a field of small textured triangles added, against the same
+// device drawn by the reference rasterizer.
+TEST(D3DHostTest, TheSceneLooksTheSameOnTheGraphicsCard) {
+    ASSERT_TRUE(shim::d3d::hardware_on_card()) << "no OpenGL ES 3 context";
+    {
+        Host h(D3DRASTER_PATH, true);
+        ASSERT_TRUE(h.opened);
+        gfxiInfo* info = nullptr;
+        tPort::mainObject->GetInfo(&info);
+        EXPECT_TRUE(info->caps & GFXI_CAP_HARDWARE) << "d3draster chose a software device";
+    }
+    const Picture card = DrawScene(D3DRASTER_PATH, true);
+    const Picture cardField = DrawScene(D3DRASTER_PATH, true, 300);
+    shim::d3d::set_hardware_on_card(false);
+    const Picture referenceField = DrawScene(D3DRASTER_PATH, true, 300);
+    shim::d3d::reset_devices();
+    const Picture soft = DrawScene(SOFTRASTER_PATH);
+    Keep(card, "d3draster-card");
+    Keep(cardField, "d3draster-card-field");
+    Keep(referenceField, "d3draster-reference-field");
+    ExpectAgreement(soft, card);
+    ExpectAgreement(referenceField, cardField);
 }
 
 } // namespace

@@ -53,9 +53,14 @@ struct Scene::Mesh {
     gfxiMeshDesc desc{};
 };
 
-Host::Host(const char* driverPath) {
+Host::Host(const char* driverPath, bool hardware) {
     shim::ddraw::reset_machine();
     shim::d3d::reset_devices();
+    if (hardware) {
+        shim::ddraw::DriverSpec board;
+        board.has3d = true;
+        shim::ddraw::set_drivers(&board, 1);
+    }
     s_boxes = &boxes;
     SetFatalBox([](const char* text) {
         s_boxes->push_back(text);
@@ -71,6 +76,7 @@ Host::Host(const char* driverPath) {
     settings.width = 640;
     settings.height = 480;
     settings.depth = 16;
+    settings.hardware = hardware ? 1 : 0;
     std::snprintf(settings.driverPath, sizeof settings.driverPath, "%s", driverPath);
     opened = tPort::Open(&settings) == 1;
     rc = tPort::renderContext;

@@ -22,7 +22,9 @@ struct Picture {
 // A driver opened by the render port, and the objects a scene makes on it.
 class Host {
 public:
-    explicit Host(const char* driverPath);
+    // `hardware`: the display has a 3D board and the port asks for hardware, so that d3draster draws with the
+    // Direct3D hardware device (on the graphics card where the machine has one).
+    explicit Host(const char* driverPath, bool hardware = false);
     ~Host();
     template <typename T> T* Keep(T* object) {
         if (object)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d_internal.h"
+#include "gl/gl_context.h"
 #include "shim/machine/d3d.h"
 
 // Referenced by the link options of every program using the stand-in, so this file (and the QueryInterface
@@ -33,6 +34,7 @@ struct Fault {
 struct Devices {
     std::optional<std::vector<Device>> chosen; // set by tests or SHIM_D3D_DEVICES; else the machine's own
     bool unavailable = false;
+    bool onCard = true;
     std::atomic<int> live{0};
     Fault faults[static_cast<int>(Call::Count)];
     int counts[static_cast<int>(Call::Count)]{};
@@ -239,7 +241,7 @@ HRESULT answer_query(IUnknown* object, bool isSurface, REFIID riid, void** out) 
 
 std::vector<DeviceEntry> devices_for(dd::DirectDraw* owner) {
     Devices& d = devices();
-    return d.chosen ? *d.chosen : machine_devices(owner->driver().spec.has3d);
+    return d.chosen ? *d.chosen : machine_devices(ddraw::driver_has3d(owner->driver().spec));
 }
 
 IDirect3D* new_direct3d(dd::DirectDraw* owner) {
@@ -323,6 +325,7 @@ void reset_devices() {
     Devices& d = devices();
     d.chosen.reset();
     d.unavailable = false;
+    d.onCard = true;
     for (Fault& f : d.faults)
         f = Fault{};
     for (int& c : d.counts)
@@ -337,6 +340,14 @@ void set_devices(const DeviceSpec* list, int count) {
     for (int i = 0; list && i < count; ++i)
         chosen.push_back(from_spec(list[i]));
     devices().chosen = std::move(chosen);
+}
+
+void set_hardware_on_card(bool onCard) {
+    devices().onCard = onCard;
+}
+
+bool hardware_on_card() {
+    return devices().onCard && gl::available();
 }
 
 void set_unavailable(bool unavailable) {

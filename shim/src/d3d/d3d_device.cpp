@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "d3d_gl.h"
 #include "d3d_internal.h"
 #include "d3d_raster.h"
 
@@ -286,6 +287,8 @@ HRESULT Texture::Load(LPDIRECT3DTEXTURE source) {
     dd::Surface* dst = surface;
     if (src->lost || dst->lost)
         return DDERR_SURFACELOST;
+    src->processor_access(false);
+    dst->processor_access(true);
     // Every level of the source's chain into the same level of this one; the chains must match.
     for (dd::Surface *s = src, *d = dst; s || d; s = s->mipNext, d = d->mipNext) {
         if (!s || !d || s->width != d->width || s->height != d->height || s->format.bits != d->format.bits)
@@ -304,6 +307,11 @@ HRESULT Texture::Load(LPDIRECT3DTEXTURE source) {
 const TextureView* LookUpTexture(DWORD handle, void*) {
     Texture* t = textures().Find(handle);
     return t ? t->View() : nullptr;
+}
+
+dd::Surface* TextureSurface(DWORD handle) {
+    Texture* t = textures().Find(handle);
+    return t ? t->surface : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -342,12 +350,19 @@ std::vector<DDSURFACEDESC> TextureFormats() {
 
 class Device final : public ComObject<Device, IDirect3DDevice, IID_IDirect3DDevice> {
 public:
-    Device(dd::Surface* target_, const DeviceEntry& entry_) : target(target_), entry(entry_) { target->AddRef(); }
+    Device(dd::Surface* target_, const DeviceEntry& entry_) : target(target_), entry(entry_) {
+        target->AddRef();
+        // A hardware device draws on the graphics card where there is one; the reference rasterizer stands
+        // in for it elsewhere (tests that make a machine with a 3D board of its own).
+        if (entry.is_hardware() && hardware_on_card())
+            gl = GlDrawing::make(target, TextureSurface);
+    }
     ~Device() {
         for (Viewport* v : viewports) {
             v->device = nullptr;
             v->Release();
         }
+        gl.reset();
         target->Release();
     }
 
@@ -473,6 +488,7 @@ public:
     }
 
     dd::Surface* target;
+    std::unique_ptr<GlDrawing> gl; // null: the reference rasterizer draws
 
 private:
     DWORD MaxBufferSize() const {
@@ -506,6 +522,9 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT viewp
     void* traceContext = nullptr;
     if (ExecuteTrace trace = execute_trace(&traceContext))
         trace(b->bytes.data(), static_cast<DWORD>(b->bytes.size()), b->execute, traceContext);
+    if (gl)
+        return gl->Execute(b->bytes.data(), b->bytes.size(), b->execute, state, v->Rect());
+    target->processor_access(true);
     const TargetView view = View();
     return RunExecuteBuffer(b->bytes.data(), b->bytes.size(), b->execute, state, view, v->Rect(), LookUpTexture,
                             nullptr);
@@ -524,6 +543,12 @@ HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
     list.reserve(std::min<DWORD>(count, 1024));
     for (DWORD i = 0; i < count && i < 1024; ++i)
         list.push_back(ClipRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    if (device->gl) {
+        device->gl->Clear(list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0, rgb,
+                          (flags & D3DCLEAR_ZBUFFER) != 0);
+        return D3D_OK;
+    }
+    device->target->processor_access(true);
     ClearTarget(device->View(), list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0, rgb,
                 (flags & D3DCLEAR_ZBUFFER) != 0);
     return D3D_OK;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "shim/machine/d3d.h"
 
@@ -118,10 +119,6 @@ bool Finite(const D3DTLVERTEX& v) {
 // Beyond this a vertex is no screen position at all; such triangles are not drawn.
 constexpr float kFarOff = 1.0e7f;
 
-bool Reasonable(const D3DTLVERTEX& v) {
-    return Finite(v) && std::fabs(v.sx) < kFarOff && std::fabs(v.sy) < kFarOff;
-}
-
 int Wrap(double t, int size) {
     double f = t - std::floor(t);
     // A coordinate run off to infinity along a long edge leaves no fraction: take the texture's first texel.
@@ -132,6 +129,16 @@ int Wrap(double t, int size) {
 }
 
 } // namespace
+
+bool Reasonable(const D3DTLVERTEX& v) {
+    return Finite(v) && std::fabs(v.sx) < kFarOff && std::fabs(v.sy) < kFarOff;
+}
+
+bool Culled(DWORD cullMode, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
+    const double area = (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
+    // On a screen with y down, a positive area runs clockwise.
+    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -352,10 +359,7 @@ void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVER
 void Rasterizer::Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
     if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c))
         return;
-    const double area = (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
-    // On a screen with y down, a positive area runs clockwise.
-    const DWORD cull = render[D3DRENDERSTATE_CULLMODE];
-    if ((cull == D3DCULL_CW && area > 0) || (cull == D3DCULL_CCW && area < 0))
+    if (Culled(render[D3DRENDERSTATE_CULLMODE], a, b, c))
         return;
     switch (render[D3DRENDERSTATE_FILLMODE]) {
     case D3DFILL_POINT:
@@ -436,8 +440,7 @@ template <class T> T ReadRecord(const BYTE* p) {
 } // namespace
 
 HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
-                         const TargetView& target, const ClipRect& clip, TextureLookup lookup,
-                         void* lookupContext) {
+                         PrimitiveSink& sink) {
     const uint64_t vertexEnd = uint64_t(execute.dwVertexOffset) + uint64_t(execute.dwVertexCount) * 32;
     const uint64_t instructionEnd = uint64_t(execute.dwInstructionOffset) + execute.dwInstructionLength;
     if (!data || vertexEnd > size || instructionEnd > size)
@@ -490,33 +493,33 @@ HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& ex
             }
             break;
         case D3DOP_TRIANGLE: {
-            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            sink.Begin(state.render);
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto t = ReadRecord<D3DTRIANGLE>(record + size_t(i) * header.bSize);
                 const D3DTLVERTEX *a = vertexAt(t.v1), *b = vertexAt(t.v2), *c = vertexAt(t.v3);
                 if (a && b && c)
-                    raster.Triangle(*a, *b, *c, t.wFlags);
+                    sink.Triangle(*a, *b, *c, t.wFlags);
             }
             break;
         }
         case D3DOP_LINE: {
-            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            sink.Begin(state.render);
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto l = ReadRecord<D3DLINE>(record + size_t(i) * header.bSize);
                 const D3DTLVERTEX *a = vertexAt(l.v1), *b = vertexAt(l.v2);
                 if (a && b)
-                    raster.Line(*a, *b);
+                    sink.Line(*a, *b);
             }
             break;
         }
         case D3DOP_POINT: {
-            Rasterizer raster(target, clip, state.render, lookup, lookupContext);
+            sink.Begin(state.render);
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto p = ReadRecord<D3DPOINT>(record + size_t(i) * header.bSize);
                 for (uint32_t k = 0; k < p.wCount; ++k)
                     if (const D3DTLVERTEX* v = vertexAt(static_cast<WORD>(p.wFirst + k));
                         v && p.wFirst + k <= 0xFFFF)
-                        raster.Point(*v);
+                        sink.Point(*v);
             }
             break;
         }
@@ -536,6 +539,38 @@ HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& ex
     }
     // A stream that runs out without D3DOP_EXIT has still drawn what it held.
     return D3D_OK;
+}
+
+namespace {
+
+// The reference rasterizer behind the interpreter: a rasterizer made afresh for every run of primitives, as
+// the texture its handle names may have changed.
+class ReferenceSink final : public PrimitiveSink {
+public:
+    ReferenceSink(const TargetView& target_, const ClipRect& clip_, TextureLookup lookup_, void* context_)
+        : target(target_), clip(clip_), lookup(lookup_), context(context_) {}
+    void Begin(const DWORD* render) override { raster.emplace(target, clip, render, lookup, context); }
+    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) override {
+        raster->Triangle(a, b, c, flags);
+    }
+    void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) override { raster->Line(a, b); }
+    void Point(const D3DTLVERTEX& a) override { raster->Point(a); }
+
+private:
+    const TargetView& target;
+    ClipRect clip;
+    TextureLookup lookup;
+    void* context;
+    std::optional<Rasterizer> raster;
+};
+
+} // namespace
+
+HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
+                         const TargetView& target, const ClipRect& clip, TextureLookup lookup,
+                         void* lookupContext) {
+    ReferenceSink sink(target, clip, lookup, lookupContext);
+    return RunExecuteBuffer(data, size, execute, state, sink);
 }
 
 void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,

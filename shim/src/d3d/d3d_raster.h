@@ -77,12 +77,32 @@ private:
     const TextureView* texture = nullptr;
 };
 
+// What draws the primitives of an execute buffer: the reference rasterizer, or the graphics card.
+class PrimitiveSink {
+public:
+    virtual ~PrimitiveSink() = default;
+    // A run of primitives follows, drawn with these render states (valid until the next Begin).
+    virtual void Begin(const DWORD* render) = 0;
+    virtual void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) = 0;
+    virtual void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) = 0;
+    virtual void Point(const D3DTLVERTEX& a) = 0;
+};
+
 // Runs the instructions of an execute buffer of `size` bytes as `execute` describes them. Every offset,
 // count and index is checked against the bytes there are: a malformed stream stops with
 // D3DERR_EXECUTE_FAILED, a triangle naming a vertex that was never processed is skipped.
 HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
+                         PrimitiveSink& sink);
+// The same, drawn by the reference rasterizer into `target`.
+HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
                          const TargetView& target, const ClipRect& clip, TextureLookup lookup,
                          void* lookupContext);
+
+// Whether a vertex is a screen position at all (finite, not absurdly far off): a primitive with one that is
+// not is not drawn.
+bool Reasonable(const D3DTLVERTEX& v);
+// Whether the cull mode drops a triangle of these screen positions.
+bool Culled(DWORD cullMode, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
 
 // Fills rectangles of the target with a 0x00RRGGBB colour and/or its depth buffer with the farthest depth.
 void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,

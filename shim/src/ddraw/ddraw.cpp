@@ -7,6 +7,7 @@
 
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
+#include "gl/gl_context.h"
 #include "shim/machine/ddraw.h"
 #include "user/user_internal.h"
 
@@ -66,6 +67,7 @@ void Machine::reset() {
 
 Machine::Machine() {
     reset();
+    drivers[0].spec.has3dWhenGl = true;
 }
 
 HRESULT fault(ddraw::Call call) {
@@ -423,7 +425,7 @@ void DirectDraw::fill_caps(DDCAPS* caps, bool emulation) {
     if (emulation)
         return;
     caps->ddsCaps.dwCaps |= DDSCAPS_VIDEOMEMORY;
-    if (spec.has3d) {
+    if (ddraw::driver_has3d(spec)) {
         caps->dwCaps |= DDCAPS_3D;
         caps->ddsCaps.dwCaps |= DDSCAPS_3DDEVICE | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER;
         caps->dwZBufferBitDepths = 0x400; // 16 bits
@@ -617,6 +619,21 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
 }
 
 namespace shim::ddraw {
+
+bool driver_has3d(const DriverSpec& driver) {
+    if (driver.has3d)
+        return true;
+    if (!driver.has3dWhenGl)
+        return false;
+    static const bool board = [] {
+        const char* why = nullptr;
+        if (gl::available(&why))
+            return true;
+        std::fprintf(stderr, "shim: no 3D board: %s\n", why);
+        return false;
+    }();
+    return board;
+}
 
 void reset_machine() {
     machine().reset();

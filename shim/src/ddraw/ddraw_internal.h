@@ -84,6 +84,17 @@ private:
     size_t changedFrom = 0, changedTo = 0;
 };
 
+class Surface;
+
+// A copy of a surface's pixels somewhere else, drawn into there (a render target on the graphics card).
+// One of the two is the surface's at a time; the processor's memory takes over, with the pixels brought
+// back, before the processor reads or writes it.
+class PixelHolder {
+public:
+    virtual ~PixelHolder() = default;
+    virtual void to_processor(Surface& surface) = 0;
+};
+
 class Surface final : public IDirectDrawSurface2 {
 public:
     Surface(DirectDraw* owner, int width, int height, const PixelFormat& format, DWORD caps);
@@ -123,6 +134,14 @@ public:
     bool is_primary() const { return (caps & DDSCAPS_PRIMARYSURFACE) != 0; }
     // Shows the primary surface's picture, when this is the primary (or its visible buffer changed).
     void changed();
+    // The processor is about to read (or write) the pixels: they are brought back from wherever they are
+    // held, and a write counts in `writes`.
+    void processor_access(bool write) {
+        if (holder)
+            holder->to_processor(*this);
+        if (write)
+            ++writes;
+    }
 
     DirectDraw* owner;
     int width, height, pitch;
@@ -147,6 +166,8 @@ public:
     int pageLocks = 0;
     DeviceContext dc;
     RECT copyRect{}; // where the block this surface's memory holds a copy of was put
+    std::unique_ptr<PixelHolder> holder; // the copy on the graphics card, if any
+    uint64_t writes = 0;                 // accesses that may have changed the pixels (copies compare it)
 };
 
 class Palette final : public SimpleComObject<Palette, IDirectDrawPalette, IID_IDirectDrawPalette> {

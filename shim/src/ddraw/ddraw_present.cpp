@@ -196,6 +196,7 @@ const uint16_t* shown_origin(const Surface* s, const RECT& r) {
 } // namespace
 
 void present(Surface* primary) {
+    primary->processor_access(false);
     Machine& m = machine();
     RECT r = visible_rect(primary);
     int w = r.right - r.left, h = r.bottom - r.top;

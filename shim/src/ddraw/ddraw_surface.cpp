@@ -237,6 +237,7 @@ Surface::Surface(DirectDraw* owner_, int width_, int height_, const PixelFormat&
 }
 
 Surface::~Surface() {
+    holder.reset();
     keep_presented(this);
     auto& all = machine().surfaces;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -389,6 +390,9 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceR
         return DDERR_SURFACELOST;
     if (locks || dcOut || (src && (src->locks || src->dcOut)))
         return DDERR_SURFACEBUSY;
+    if (src && src != this)
+        src->processor_access(false);
+    processor_access(true);
     RECT d = destRect ? *destRect : RECT{0, 0, width, height};
     bool fill = (flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) != 0;
     RECT s{};
@@ -466,6 +470,9 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT so
         return DDERR_SURFACEBUSY;
     if (clipper)
         return DDERR_BLTFASTCANTCLIP;
+    if (src != this)
+        src->processor_access(false);
+    processor_access(true);
     RECT s = sourceRect ? *sourceRect : RECT{0, 0, src->width, src->height};
     if (!rect_inside(s, src->width, src->height))
         return DDERR_INVALIDRECT;
@@ -499,6 +506,8 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target, DWORD) {
         return DDERR_SURFACELOST;
     if (locks || dcOut || backBuffer->locks || backBuffer->dcOut)
         return DDERR_SURFACEBUSY;
+    processor_access(true);
+    backBuffer->processor_access(true);
     std::swap(memory, backBuffer->memory);
     present(this);
     return DD_OK;
@@ -560,6 +569,7 @@ HRESULT Surface::GetDC(HDC* out) {
         return DDERR_SURFACEBUSY;
     if (format.flags & DDPF_ZBUFFER)
         return DDERR_CANTCREATEDC;
+    processor_access(true);
     // A fresh context each time, with the default text state.
     dc = DeviceContext{};
     dc.pixels = memory.data();
@@ -650,6 +660,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE) {
     RECT r = rect ? *rect : RECT{0, 0, width, height};
     if (!rect_inside(r, width, height))
         return DDERR_INVALIDRECT;
+    processor_access(true);
     GetSurfaceDesc(desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lpSurface = row(r.top) + static_cast<size_t>(r.left) * bytes_per_pixel();

@@ -30,6 +30,12 @@ DeviceSpec ramp_emulation_device();
 void reset_devices();
 // Every driver enumerates exactly these devices, in this order (count 0: none). The strings are copied.
 void set_devices(const DeviceSpec* devices, int count);
+// Whether a hardware device made from now on draws on the graphics card (through OpenGL ES 3, when a
+// context can be made) or with the reference rasterizer, which the software devices always use.
+// reset_devices() makes it the card again.
+void set_hardware_on_card(bool onCard);
+// Whether a hardware device made now draws on the card.
+bool hardware_on_card();
 // Direct3D missing altogether: QueryInterface for IDirect3D answers E_NOINTERFACE.
 void set_unavailable(bool unavailable);
 // Direct3D interfaces alive now, so tests can see every one was released.

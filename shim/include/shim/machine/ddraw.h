@@ -12,6 +12,9 @@ struct DriverSpec {
     const char* name = "display";
     const char* description = "Primary Display Driver";
     bool has3d = false;             // DDCAPS_3D
+    // DDCAPS_3D when an OpenGL ES 3 context can be made, asked the first time it matters (the machine's own
+    // display driver); otherwise the driver says once, in a line on standard error, why it has no 3D board.
+    bool has3dWhenGl = false;
     DWORD videoMemory = 4u << 20;   // total video memory; video-memory surfaces draw on it
     DWORD textureMemory = 2u << 20; // what GetAvailableVidMem reports for textures
     bool noBlitHardware = false;    // colour fills answer DDERR_NOBLTHW
@@ -38,7 +41,11 @@ enum class Call {
     Count
 };
 
+// Whether a driver reports DDCAPS_3D (has3d, or has3dWhenGl and an OpenGL ES 3 context can be made).
+bool driver_has3d(const DriverSpec& driver);
+
 // Back to a plain machine: one primary driver without 3D, the default desktop, no faults, no pitch padding.
+// (The machine a program starts on has the graphics card's 3D board when there is one: has3dWhenGl.)
 void reset_machine();
 // The drivers the enumeration reports (at least one; the first is the primary display driver).
 void set_drivers(const DriverSpec* drivers, int count);

@@ -1,0 +1,668 @@
+#include "d3d_gl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gl/gl_api.h"
+#include "gl/gl_context.h"
+
+namespace shim::d3d {
+
+using gl::api;
+
+namespace {
+
+// Screen positions reach the card as they are; the vertex shader maps them onto the target so that a
+// pixel's centre on the card lies where the reference rasterizer samples it (its integer position). Depth
+// and colour are interpolated across the screen as the reference does; texture coordinates too, divided in
+// the fragment shader by the interpolated 1/w when perspective correction is on. Flat shading takes the
+// first vertex's colour, which the card calls the last (primitives are sent rotated).
+// Each combination of the features below is a program of its own, compiled at its first use: a software
+// GL runs a shader without branches much faster.
+enum Feature : unsigned {
+    kGouraud = 1,
+    kTextured = 2,
+    kTextureAlpha = 4,
+    kKeyed = 8,
+    kModulate = 16,
+    kPerspective = 32,
+    kFeatureCombinations = 64,
+};
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 texcoord;
+uniform vec2 size;
+#if GOURAUD
+out vec4 shade;
+#else
+flat out vec4 shade;
+#endif
+#if TEXTURED
+out vec3 uvq;
+#endif
+void main() {
+    vec2 ndc = (position.xy + 0.5) / size * 2.0 - 1.0;
+    gl_Position = vec4(ndc, clamp(position.z, 0.0, 1.0) * 2.0 - 1.0, 1.0);
+    shade = colour.zyxw;
+#if TEXTURED
+#if PERSPECTIVE
+    uvq = vec3(texcoord * position.w, position.w);
+#else
+    uvq = vec3(texcoord, 1.0);
+#endif
+#endif
+    gl_PointSize = 1.0;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+precision highp float;
+#if GOURAUD
+in vec4 shade;
+#else
+flat in vec4 shade;
+#endif
+#if TEXTURED
+in vec3 uvq;
+uniform sampler2D texels;
+uniform sampler2D keyMask;
+#endif
+out vec4 result;
+void main() {
+    vec4 c = shade;
+#if TEXTURED
+    vec2 uv = uvq.z != 0.0 ? uvq.xy / uvq.z : vec2(0.0);
+    // A pixel whose coordinate falls exactly on a texel's edge takes the texel after it, as the reference
+    // does; interpolation on the card lands a hair either side.
+    uv += vec2(1.0 / 1024.0) / vec2(textureSize(texels, 0));
+#if KEYED
+    if (texture(keyMask, uv).r > 0.5)
+        discard;
+#endif
+    vec4 t = texture(texels, uv);
+#if MODULATE && TEXTURE_ALPHA
+    c = t * c;
+#elif MODULATE
+    c = vec4(t.rgb * c.rgb, c.a);
+#elif TEXTURE_ALPHA
+    c = t;
+#else
+    c = vec4(t.rgb, c.a);
+#endif
+#endif
+    result = c;
+}
+)";
+
+struct Program {
+    GLuint id = 0;
+    GLint size = -1;
+};
+
+GLuint GlCompile(GLenum kind, const std::string& source) {
+    const GLuint shader = api.glCreateShader(kind);
+    const char* text = source.c_str();
+    api.glShaderSource(shader, 1, &text, nullptr);
+    api.glCompileShader(shader);
+    GLint ok = 0;
+    api.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        api.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shim: the Direct3D shader does not compile: %s\n", log);
+    }
+    return shader;
+}
+
+Program MakeProgram(unsigned features) {
+    auto flag = [&](const char* name, unsigned bit) {
+        return std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+    };
+    const std::string head = std::string("#version 300 es\n") + flag("GOURAUD", kGouraud) +
+                             flag("TEXTURED", kTextured) + flag("TEXTURE_ALPHA", kTextureAlpha) +
+                             flag("KEYED", kKeyed) + flag("MODULATE", kModulate) +
+                             flag("PERSPECTIVE", kPerspective);
+    Program q;
+    q.id = api.glCreateProgram();
+    const GLuint vs = GlCompile(GL_VERTEX_SHADER, head + kVertexShader);
+    const GLuint fs = GlCompile(GL_FRAGMENT_SHADER, head + kFragmentShader);
+    api.glAttachShader(q.id, vs);
+    api.glAttachShader(q.id, fs);
+    api.glLinkProgram(q.id);
+    api.glDeleteShader(vs);
+    api.glDeleteShader(fs);
+    GLint ok = 0;
+    api.glGetProgramiv(q.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        api.glGetProgramInfoLog(q.id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shim: the Direct3D shaders do not link: %s\n", log);
+    }
+    q.size = api.glGetUniformLocation(q.id, "size");
+    api.glUseProgram(q.id);
+    api.glUniform1i(api.glGetUniformLocation(q.id, "texels"), 0);
+    api.glUniform1i(api.glGetUniformLocation(q.id, "keyMask"), 1);
+    return q;
+}
+
+// The program of a combination of features, made at its first use.
+const Program& gl_program(unsigned features) {
+    static Program programs[kFeatureCombinations];
+    Program& p = programs[features % kFeatureCombinations];
+    if (!p.id)
+        p = MakeProgram(features % kFeatureCombinations);
+    return p;
+}
+
+// The vertex array every program reads: the vertices as the execute buffer holds them (D3DTLVERTEX).
+struct VertexInput {
+    GLuint vertexArray = 0, buffer = 0;
+};
+
+const VertexInput& vertex_input() {
+    static const VertexInput input = [] {
+        VertexInput v;
+        api.glGenVertexArrays(1, &v.vertexArray);
+        api.glBindVertexArray(v.vertexArray);
+        api.glGenBuffers(1, &v.buffer);
+        api.glBindBuffer(GL_ARRAY_BUFFER, v.buffer);
+        constexpr GLsizei stride = sizeof(D3DTLVERTEX);
+        static_assert(stride == 32);
+        api.glEnableVertexAttribArray(0);
+        api.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        api.glEnableVertexAttribArray(1);
+        api.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+        api.glEnableVertexAttribArray(2);
+        api.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        return v;
+    }();
+    return input;
+}
+
+PixelLayout GlLayoutOf(const dd::Surface& s) {
+    PixelLayout layout;
+    layout.bits = s.format.bits;
+    layout.red = s.format.red;
+    layout.green = s.format.green;
+    layout.blue = s.format.blue;
+    layout.alpha = s.format.alpha;
+    if (s.format.bits == 8 && s.palette)
+        layout.palette = s.palette->entries;
+    return layout;
+}
+
+uint32_t GlReadTexel(const dd::Surface& s, int x, int y) {
+    const uint8_t* row = s.memory.data() + static_cast<size_t>(y) * s.pitch;
+    switch (s.format.bits) {
+    case 8:
+        return row[x];
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+        return v;
+    }
+    }
+}
+
+void GlWriteTexel(dd::Surface& s, int x, int y, uint32_t value) {
+    uint8_t* row = s.memory.raw() + static_cast<size_t>(y) * s.pitch;
+    switch (s.format.bits) {
+    case 8:
+        row[x] = static_cast<uint8_t>(value);
+        break;
+    case 16: {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(row + static_cast<size_t>(x) * 4, &value, 4);
+        break;
+    }
+}
+
+GLuint GlNewTexture() {
+    GLuint t = 0;
+    api.glGenTextures(1, &t);
+    api.glBindTexture(GL_TEXTURE_2D, t);
+    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+// A texture's copy on the card: its texels as RGBA and, when it has a colour key, which of them are keyed.
+// It is sent again when the surface was written, or its key or palette changed, since it was last sent.
+class GlTexture final : public dd::PixelHolder {
+public:
+    ~GlTexture() override {
+        if (gl::make_current()) {
+            const GLuint names[2] = {texels, mask};
+            api.glDeleteTextures(2, names);
+        }
+    }
+    void to_processor(dd::Surface&) override {} // the processor's copy is always the surface's
+
+    // Brings the card's copy up to date with the surface.
+    void Update(dd::Surface& s) {
+        const bool paletted = s.format.bits == 8;
+        PALETTEENTRY entries[256]{};
+        if (paletted && s.palette)
+            std::memcpy(entries, s.palette->entries, sizeof entries);
+        if (texels && writes == s.writes && keyed == s.hasSourceKey &&
+            (!keyed || (keyLow == s.sourceKey.dwColorSpaceLowValue && keyHigh == s.sourceKey.dwColorSpaceHighValue)) &&
+            (!paletted || std::memcmp(entries, palette, sizeof entries) == 0))
+            return;
+        writes = s.writes;
+        keyed = s.hasSourceKey;
+        keyLow = s.sourceKey.dwColorSpaceLowValue;
+        keyHigh = s.sourceKey.dwColorSpaceHighValue;
+        std::memcpy(palette, entries, sizeof palette);
+        const PixelLayout layout = GlLayoutOf(s);
+        std::vector<uint32_t> rgba(static_cast<size_t>(s.width) * s.height);
+        std::vector<uint8_t> keys(keyed ? rgba.size() : 0);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const uint32_t raw = GlReadTexel(s, x, y);
+                const uint32_t argb = UnpackPixel(layout, raw);
+                const size_t i = static_cast<size_t>(y) * s.width + x;
+                // Bytes in memory: red, green, blue, alpha.
+                rgba[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+                if (keyed)
+                    keys[i] = raw >= keyLow && raw <= keyHigh ? 255 : 0;
+            }
+        api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!texels)
+            texels = GlNewTexture();
+        api.glBindTexture(GL_TEXTURE_2D, texels);
+        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (keyed) {
+            if (!mask)
+                mask = GlNewTexture();
+            api.glBindTexture(GL_TEXTURE_2D, mask);
+            api.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.width, s.height, 0, GL_RED, GL_UNSIGNED_BYTE, keys.data());
+        }
+    }
+
+    GLuint texels = 0, mask = 0;
+    bool keyed = false;
+
+private:
+    uint64_t writes = 0;
+    uint32_t keyLow = 0, keyHigh = 0;
+    PALETTEENTRY palette[256]{};
+};
+
+GlTexture* TextureOnCard(dd::Surface& s) {
+    auto* t = dynamic_cast<GlTexture*>(s.holder.get());
+    if (!t) {
+        auto made = std::make_unique<GlTexture>();
+        t = made.get();
+        s.holder = std::move(made);
+    }
+    t->Update(s);
+    return t;
+}
+
+GLenum GlBlendFactor(DWORD factor) {
+    switch (factor) {
+    case D3DBLEND_ZERO:
+    case D3DBLEND_INVDESTALPHA: // targets here have no alpha: their alpha reads as 255
+        return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_BOTHSRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BOTHINVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    default: // D3DBLEND_ONE, D3DBLEND_DESTALPHA, D3DBLEND_SRCALPHASAT
+        return GL_ONE;
+    }
+}
+
+GLenum GlDepthFunc(DWORD func) {
+    if (func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS)
+        return GL_NEVER + (func - D3DCMP_NEVER);
+    return GL_ALWAYS;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+// The render target's copy on the card: its colour as RGBA in a texture, and its depth buffer, which lives
+// only there.
+class GlTarget final : public dd::PixelHolder {
+public:
+    explicit GlTarget(dd::Surface& s) : width(s.width), height(s.height) {
+        colour = GlNewTexture();
+        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        api.glGenFramebuffers(1, &framebuffer);
+        api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    }
+    ~GlTarget() override {
+        if (!gl::make_current())
+            return;
+        api.glDeleteFramebuffers(1, &framebuffer);
+        api.glDeleteTextures(1, &colour);
+        if (depth)
+            api.glDeleteRenderbuffers(1, &depth);
+    }
+
+    // The card's pixels into the surface's memory, converted to its format.
+    void to_processor(dd::Surface& s) override {
+        if (!onCard)
+            return;
+        onCard = false;
+        if (!gl::make_current())
+            return;
+        api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        rgba.resize(static_cast<size_t>(width) * height);
+        api.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const PixelLayout layout = GlLayoutOf(s);
+        if (s.format.bits == 16) {
+            // Channels truncated to their width, as PackPixel does.
+            auto shiftOf = [](uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; };
+            auto widthOf = [](uint32_t mask) { return __builtin_popcount(mask); };
+            const int rs = shiftOf(layout.red), gs = shiftOf(layout.green), bs = shiftOf(layout.blue);
+            const int rl = 8 - widthOf(layout.red), gl = 8 - widthOf(layout.green), bl = 8 - widthOf(layout.blue);
+            for (int y = 0; y < height; ++y) {
+                auto* out = reinterpret_cast<uint16_t*>(s.memory.raw() + static_cast<size_t>(y) * s.pitch);
+                const uint32_t* in = rgba.data() + static_cast<size_t>(y) * width;
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t v = in[x];
+                    out[x] = static_cast<uint16_t>((((v & 0xFF) >> rl) << rs) | ((((v >> 8) & 0xFF) >> gl) << gs) |
+                                                   ((((v >> 16) & 0xFF) >> bl) << bs));
+                }
+            }
+        } else {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t v = rgba[static_cast<size_t>(y) * width + x];
+                    GlWriteTexel(s, x, y, PackPixel(layout, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+                }
+        }
+        s.memory.wrote(0, s.memory.size());
+    }
+
+    // The surface's pixels onto the card.
+    void to_card(dd::Surface& s) {
+        const PixelLayout layout = GlLayoutOf(s);
+        rgba.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t argb = UnpackPixel(layout, GlReadTexel(s, x, y));
+                rgba[static_cast<size_t>(y) * width + x] =
+                    0xFF000000u | (argb & 0x0000FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+            }
+        api.glBindTexture(GL_TEXTURE_2D, colour);
+        api.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        api.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+
+    // A depth buffer for the target, made when the surface first has one attached.
+    void want_depth() {
+        if (depth)
+            return;
+        api.glGenRenderbuffers(1, &depth);
+        api.glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        api.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        api.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // The buffer starts at the farthest depth, as a fresh Z-buffer surface reads after its first clear.
+        api.glDisable(GL_SCISSOR_TEST);
+        api.glDepthMask(GL_TRUE);
+        api.glClearDepthf(1.0f);
+        api.glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    int width, height;
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    bool onCard = false;          // the card's copy is the surface's pixels
+    std::vector<uint32_t> rgba;   // the pixels on their way, kept for the next frame's
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+// What a run of primitives is drawn with: the batch is drawn whenever it changes.
+struct DrawSettings {
+    GLenum mode = GL_TRIANGLES;
+    GLuint texels = 0, mask = 0;
+    bool textureAlpha = false, modulate = false, gouraud = true, perspective = false;
+    bool blend = false;
+    GLenum source = GL_ONE, destination = GL_ZERO;
+    bool depthTest = false, depthWrite = false;
+    GLenum depthFunc = GL_LEQUAL;
+    bool operator==(const DrawSettings&) const = default;
+};
+
+struct GlDrawing::State {
+    GlTarget* target = nullptr;
+    ClipRect clip;
+    const DWORD* render = nullptr;
+    DrawSettings settings, pending;
+    bool drawable = true; // false: the run's primitives are dropped (no context)
+    std::vector<D3DTLVERTEX> batch;
+};
+
+std::unique_ptr<GlDrawing> GlDrawing::make(dd::Surface* target, SurfaceLookup lookup) {
+    if (!gl::available() || !gl::make_current())
+        return nullptr;
+    vertex_input();
+    return std::unique_ptr<GlDrawing>(new GlDrawing(target, lookup));
+}
+
+GlDrawing::GlDrawing(dd::Surface* target_, SurfaceLookup lookup_)
+    : target(target_), lookup(lookup_), state(std::make_unique<State>()) {}
+
+GlDrawing::~GlDrawing() = default;
+
+bool GlDrawing::Bind(bool wholeClear) {
+    if (!gl::make_current())
+        return false;
+    auto* t = dynamic_cast<GlTarget*>(target->holder.get());
+    if (!t || t->width != target->width || t->height != target->height) {
+        target->holder.reset();
+        auto made = std::make_unique<GlTarget>(*target);
+        t = made.get();
+        target->holder = std::move(made);
+    }
+    state->target = t;
+    api.glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+    if (dd::Surface* z = target->zbuffer; z && !z->lost && z->width == target->width && z->height == target->height)
+        t->want_depth();
+    if (!t->onCard) {
+        if (!wholeClear)
+            t->to_card(*target);
+        t->onCard = true;
+    }
+    api.glViewport(0, 0, t->width, t->height);
+    api.glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+HRESULT GlDrawing::Execute(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& render,
+                           const ClipRect& clip) {
+    state->drawable = Bind(false);
+    ClipRect c = clip;
+    c.x0 = std::max(c.x0, 0);
+    c.y0 = std::max(c.y0, 0);
+    c.x1 = std::min(c.x1, target->width);
+    c.y1 = std::min(c.y1, target->height);
+    state->clip = c;
+    state->settings = DrawSettings{};
+    state->settings.mode = 0; // nothing set on the card yet: the first run sets everything
+    state->batch.clear();
+    const HRESULT result = RunExecuteBuffer(data, size, execute, render, *this);
+    Flush();
+    return result;
+}
+
+void GlDrawing::Clear(const ClipRect* rects, int count, bool colour, uint32_t rgb, bool depth) {
+    bool whole = false;
+    for (int i = 0; i < count && colour; ++i)
+        whole = whole || (rects[i].x0 <= 0 && rects[i].y0 <= 0 && rects[i].x1 >= target->width &&
+                          rects[i].y1 >= target->height);
+    if (!Bind(whole))
+        return;
+    api.glColorMask(colour, colour, colour, colour);
+    api.glDepthMask(depth ? GL_TRUE : GL_FALSE);
+    api.glClearColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f,
+                     1.0f);
+    api.glClearDepthf(1.0f);
+    const GLbitfield bits = (colour ? GL_COLOR_BUFFER_BIT : 0) | (depth && state->target->depth ? GL_DEPTH_BUFFER_BIT : 0);
+    for (int i = 0; i < count && bits; ++i) {
+        const int x0 = std::max(rects[i].x0, 0), y0 = std::max(rects[i].y0, 0);
+        const int x1 = std::min(rects[i].x1, target->width), y1 = std::min(rects[i].y1, target->height);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        api.glScissor(x0, y0, x1 - x0, y1 - y0);
+        api.glClear(bits);
+    }
+    api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlDrawing::Begin(const DWORD* render) {
+    state->render = render;
+    DrawSettings s;
+    const DWORD fill = render[D3DRENDERSTATE_FILLMODE];
+    s.mode = fill == D3DFILL_POINT ? GL_POINTS : fill == D3DFILL_WIREFRAME ? GL_LINES : GL_TRIANGLES;
+    if (DWORD handle = render[D3DRENDERSTATE_TEXTUREHANDLE]; handle != 0 && state->drawable) {
+        dd::Surface* t = lookup(handle);
+        if (t && !t->lost && t->width > 0 && t->height > 0) {
+            const GlTexture* onCard = TextureOnCard(*t);
+            s.texels = onCard->texels;
+            s.mask = onCard->keyed ? onCard->mask : 0;
+            s.textureAlpha = t->format.alpha != 0;
+            const DWORD blend = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
+            s.modulate = blend == D3DTBLEND_MODULATE || blend == D3DTBLEND_MODULATEALPHA ||
+                         blend == D3DTBLEND_MODULATEMASK;
+        }
+    }
+    s.gouraud = render[D3DRENDERSTATE_SHADEMODE] != D3DSHADE_FLAT;
+    s.perspective = render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
+    s.blend = render[D3DRENDERSTATE_BLENDENABLE] != 0;
+    if (s.blend) {
+        const DWORD source = render[D3DRENDERSTATE_SRCBLEND];
+        DWORD destination = render[D3DRENDERSTATE_DESTBLEND];
+        // The "both" factors set the destination's factor too.
+        if (source == D3DBLEND_BOTHSRCALPHA)
+            destination = D3DBLEND_INVSRCALPHA;
+        else if (source == D3DBLEND_BOTHINVSRCALPHA)
+            destination = D3DBLEND_SRCALPHA;
+        s.source = GlBlendFactor(source);
+        s.destination = GlBlendFactor(destination);
+    }
+    s.depthTest = render[D3DRENDERSTATE_ZENABLE] != 0 && state->target && state->target->depth;
+    if (s.depthTest) {
+        s.depthWrite = render[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+        s.depthFunc = GlDepthFunc(render[D3DRENDERSTATE_ZFUNC]);
+    }
+    if (!(s == state->pending) && !state->batch.empty())
+        Flush();
+    state->pending = s;
+}
+
+void GlDrawing::Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
+    if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c) ||
+        Culled(state->render[D3DRENDERSTATE_CULLMODE], a, b, c))
+        return;
+    switch (state->pending.mode) {
+    case GL_POINTS:
+        Point(a);
+        Point(b);
+        Point(c);
+        break;
+    case GL_LINES:
+        if (flags & D3DTRIFLAG_EDGEENABLE1)
+            Line(a, b);
+        if (flags & D3DTRIFLAG_EDGEENABLE2)
+            Line(b, c);
+        if (flags & D3DTRIFLAG_EDGEENABLE3)
+            Line(c, a);
+        break;
+    default:
+        // Rotated, so that the card's provoking (last) vertex is the first: the winding stays.
+        state->batch.insert(state->batch.end(), {b, c, a});
+        break;
+    }
+}
+
+void GlDrawing::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
+    if (!Reasonable(a) || !Reasonable(b))
+        return;
+    // A line of the reference takes its first vertex's colour: lines are drawn flat, and the card's
+    // provoking vertex is the last.
+    state->batch.insert(state->batch.end(), {b, a});
+}
+
+void GlDrawing::Point(const D3DTLVERTEX& a) {
+    if (Reasonable(a))
+        state->batch.push_back(a);
+}
+
+void GlDrawing::Flush() {
+    std::vector<D3DTLVERTEX>& batch = state->batch;
+    if (batch.empty() || !state->drawable) {
+        batch.clear();
+        return;
+    }
+    const DrawSettings& s = state->pending;
+    DrawSettings& on = state->settings;
+    const ClipRect& c = state->clip;
+    if (c.x0 >= c.x1 || c.y0 >= c.y1) {
+        batch.clear();
+        return;
+    }
+    // Lines and points are drawn flat: their colour is their first vertex's.
+    unsigned features = (s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0;
+    if (s.texels) {
+        features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
+                    (s.modulate ? kModulate : 0) | (s.perspective ? kPerspective : 0);
+        api.glActiveTexture(GL_TEXTURE1);
+        api.glBindTexture(GL_TEXTURE_2D, s.mask);
+        api.glActiveTexture(GL_TEXTURE0);
+        api.glBindTexture(GL_TEXTURE_2D, s.texels);
+    }
+    const Program& p = gl_program(features);
+    const VertexInput& input = vertex_input();
+    api.glUseProgram(p.id);
+    api.glBindVertexArray(input.vertexArray);
+    api.glBindBuffer(GL_ARRAY_BUFFER, input.buffer);
+    api.glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+    api.glUniform2f(p.size, float(target->width), float(target->height));
+    if (on.mode == 0 || on.blend != s.blend)
+        (s.blend ? api.glEnable : api.glDisable)(GL_BLEND);
+    if (s.blend)
+        api.glBlendFunc(s.source, s.destination);
+    (s.depthTest ? api.glEnable : api.glDisable)(GL_DEPTH_TEST);
+    api.glDepthMask(s.depthTest && s.depthWrite ? GL_TRUE : GL_FALSE);
+    api.glDepthFunc(s.depthFunc);
+    on = s;
+    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(D3DTLVERTEX)), batch.data(),
+                     GL_STREAM_DRAW);
+    api.glDrawArrays(s.mode, 0, static_cast<GLsizei>(batch.size()));
+    batch.clear();
+}
+
+} // namespace shim::d3d

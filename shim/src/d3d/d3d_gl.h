@@ -1,0 +1,51 @@
+// The hardware device's drawing on the graphics card: execute buffers and clears drawn through OpenGL ES 3
+// into a copy of the render target there, as the reference rasterizer defines them (d3d_raster.h). The
+// target's pixels have one owner at a time: the card while Direct3D draws, the processor once anything
+// else reads or writes the surface (a blit of the head-up display, a lock, a capture, presentation). They
+// move only then: read back once after a scene, sent to the card again only when the next scene does not
+// begin by clearing the whole target. Textures stay the processor's and are sent to the card when they
+// changed since they were last sent.
+#pragma once
+
+#include <memory>
+
+#include "d3d_raster.h"
+#include "ddraw/ddraw_internal.h"
+
+namespace shim::d3d {
+
+// The surface of a texture handle, or null when the handle names none.
+using SurfaceLookup = dd::Surface* (*)(DWORD handle);
+
+class GlTarget;
+
+class GlDrawing final : public PrimitiveSink {
+public:
+    // Drawing into `target` on the card; null when there is no OpenGL ES 3 context.
+    static std::unique_ptr<GlDrawing> make(dd::Surface* target, SurfaceLookup lookup);
+    ~GlDrawing() override;
+
+    HRESULT Execute(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
+                    const ClipRect& clip);
+    // Fills rectangles with a 0x00RRGGBB colour and/or the depth buffer with the farthest depth.
+    void Clear(const ClipRect* rects, int count, bool colour, uint32_t rgb, bool depth);
+
+    void Begin(const DWORD* render) override;
+    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) override;
+    void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) override;
+    void Point(const D3DTLVERTEX& a) override;
+
+    struct State;
+
+private:
+    GlDrawing(dd::Surface* target, SurfaceLookup lookup);
+    // The target's pixels on the card; `wholeClear`: the caller is about to clear all of them.
+    bool Bind(bool wholeClear);
+    void Flush();
+
+    dd::Surface* target;
+    SurfaceLookup lookup;
+    std::unique_ptr<State> state;
+};
+
+} // namespace shim::d3d

@@ -1,0 +1,111 @@
+#include "gl/gl_context.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "gl/gl_api.h"
+
+namespace shim::gl {
+namespace {
+
+struct Context {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::string why;
+    std::string renderer;
+};
+
+bool has_extension(const char* list, const char* name) {
+    if (!list)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
+        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+// A display that needs no window system: Mesa's surfaceless platform where the client library offers it,
+// else the default display.
+EGLDisplay open_display() {
+    const char* clientExtensions = api.eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (has_extension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        return api.eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    return EGL_NO_DISPLAY;
+}
+
+void make(Context& c) {
+    if (const char* setting = std::getenv("SHIM_GL"); setting && std::strcmp(setting, "off") == 0) {
+        c.why = "SHIM_GL=off";
+        return;
+    }
+    const char* why = nullptr;
+    if (!load(&why)) {
+        c.why = why;
+        return;
+    }
+    c.display = open_display();
+    EGLint major = 0, minor = 0;
+    if (c.display == EGL_NO_DISPLAY || !api.eglInitialize(c.display, &major, &minor)) {
+        c.why = "EGL has no display that works without a window";
+        c.display = EGL_NO_DISPLAY;
+        return;
+    }
+    const char* extensions = api.eglQueryString(c.display, EGL_EXTENSIONS);
+    if (!has_extension(extensions, "EGL_KHR_surfaceless_context") ||
+        !has_extension(extensions, "EGL_KHR_no_config_context")) {
+        c.why = "EGL cannot make a context without a window";
+    } else if (!api.eglBindAPI(EGL_OPENGL_ES_API)) {
+        c.why = "EGL offers no OpenGL ES";
+    } else {
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        c.context = api.eglCreateContext(c.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        if (c.context == EGL_NO_CONTEXT)
+            c.why = "EGL cannot make an OpenGL ES 3 context";
+        else if (!api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
+            c.why = "the OpenGL ES 3 context cannot be made current";
+    }
+    if (!c.why.empty()) {
+        if (c.context != EGL_NO_CONTEXT)
+            api.eglDestroyContext(c.display, c.context);
+        c.context = EGL_NO_CONTEXT;
+        api.eglTerminate(c.display);
+        c.display = EGL_NO_DISPLAY;
+        return;
+    }
+    const auto* name = reinterpret_cast<const char*>(api.glGetString(GL_RENDERER));
+    c.renderer = name ? name : "";
+}
+
+Context& context() {
+    static Context c;
+    static std::once_flag once;
+    std::call_once(once, [] { make(c); });
+    return c;
+}
+
+} // namespace
+
+bool available(const char** why) {
+    Context& c = context();
+    if (why)
+        *why = c.why.c_str();
+    return c.context != EGL_NO_CONTEXT;
+}
+
+bool make_current() {
+    Context& c = context();
+    if (c.context == EGL_NO_CONTEXT)
+        return false;
+    if (api.eglGetCurrentContext() == c.context)
+        return true;
+    return api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context) == EGL_TRUE;
+}
+
+const char* renderer() {
+    return context().renderer.c_str();
+}
+
+} // namespace shim::gl

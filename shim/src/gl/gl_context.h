@@ -1,0 +1,19 @@
+// The one OpenGL ES 3 context of the process, made without a window through EGL (Mesa's surfaceless
+// platform, or the default display), so that headless runs draw on the graphics card (or Mesa's software
+// GL) just as windowed ones do: what is drawn is read back into the DirectDraw surface when the processor
+// needs it, and the window shows that surface as it shows any other.
+#pragma once
+
+namespace shim::gl {
+
+// Makes the context at the first call; whether there is one. When there is none, `why` (if not null) says
+// why in one line. SHIM_GL=off answers false without loading anything.
+bool available(const char** why = nullptr);
+
+// Makes the context current on the calling thread; false when there is none or it is current elsewhere.
+bool make_current();
+
+// The renderer's name as GL reports it ("llvmpipe ..."), or "" without a context.
+const char* renderer();
+
+} // namespace shim::gl
