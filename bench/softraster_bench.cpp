@@ -2,11 +2,20 @@
 // textured triangles with an overdraw near 3. The baseline, measured in the same run, is a plain memset of
 // the same frame buffer: BM_MemsetFrame, and each figure's x_memset counter, its time per iteration over the
 // memset's in processor time measured just before it.
+//
+// TriangleSizes draws the scene's triangles at radii of 3, 6, 12 and 24 pixels and fits a line through their
+// times: fixed_ns is what a triangle costs before its first pixel, pixel_ns each pixel after. SdlPeer draws
+// the scene's triangles with SDL's own software renderer (affine, the same texels, 640x480 RGB565):
+// x_softraster is its frame's time over softraster's perspective frame measured just before it.
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "render/soft/raster_modes.h"
@@ -126,6 +135,142 @@ BENCHMARK(SceneFrameNarrow)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, perspective_mmx, FillPerspectiveTexturedMmx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine, FillAffineTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine_mmx, FillAffineTexturedMmx)->Unit(benchmark::kMillisecond);
+
+// Pixels a triangle covers on average: each drawn flat on its own onto a clear frame and counted there.
+double PixelsPerTriangle(const Polygons& triangles) {
+    MemoryFrame counting(kWidth, kHeight, PixelFormat::Rgb565, 0);
+    counting.Fill(0);
+    counting.Bind();
+    size_t pixels = 0;
+    for (const auto& tri : triangles) {
+        DrawPolygon(FillFlat, tri);
+        // Every pixel drawn lies within a pixel of the triangle's bounds.
+        float left = float(kWidth), right = 0, top = float(kHeight), bottom = 0;
+        for (const TestVertex& v : tri) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+        for (int y = std::max(int(top) - 1, 0); y < std::min(int(bottom) + 2, kHeight); ++y)
+            for (int x = std::max(int(left) - 1, 0); x < std::min(int(right) + 2, kWidth); ++x)
+                if (counting.At(x, y) != 0) {
+                    ++pixels;
+                    counting.At(x, y) = 0;
+                }
+    }
+    Frame().Bind();
+    return double(pixels) / double(triangles.size());
+}
+
+void TriangleSizes(benchmark::State& state) {
+    constexpr std::array<float, 4> kRadii = {3.0f, 6.0f, 12.0f, 24.0f};
+    struct Size {
+        Polygons triangles;
+        double pixels = 0, seconds = 0;
+    };
+    static std::array<Size, kRadii.size()> sizes = [&] {
+        std::array<Size, kRadii.size()> made;
+        for (size_t i = 0; i < kRadii.size(); ++i) {
+            made[i].triangles = ScatteredTriangles(5000, kWidth, kHeight, kRadii[i]);
+            made[i].pixels = PixelsPerTriangle(made[i].triangles);
+        }
+        return made;
+    }();
+    MemoryFrame& frame = Frame();
+    frame.Bind();
+    Texture(2).Bind(kTex);
+    for (Size& size : sizes)
+        size.seconds = 0;
+    for (auto _ : state) {
+        for (Size& size : sizes) {
+            const double start = ThreadSeconds();
+            for (const auto& tri : size.triangles)
+                DrawPolygon(FillPerspectiveTextured, tri);
+            benchmark::ClobberMemory();
+            size.seconds += ThreadSeconds() - start;
+        }
+    }
+    // Least squares of nanoseconds per triangle over pixels per triangle.
+    const double iterations = double(std::max<int64_t>(state.iterations(), 1));
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const double x = sizes[i].pixels;
+        const double y = sizes[i].seconds / iterations / double(sizes[i].triangles.size()) * 1e9;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        const std::string radius = "r" + std::to_string(int(kRadii[i]));
+        state.counters[radius + "_ns"] = y;
+        state.counters[radius + "_px"] = x;
+    }
+    const double n = double(sizes.size());
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    state.counters["pixel_ns"] = slope;
+    state.counters["fixed_ns"] = (sy - slope * sx) / n;
+}
+BENCHMARK(TriangleSizes)->Unit(benchmark::kMillisecond);
+
+// The peer: SDL's software renderer on a 640x480 RGB565 surface. Its texture coordinates do not wrap, so its
+// texture holds softraster's 64x64 texels twice across and twice down, and the scene's coordinates in
+// [0, 2) texture widths are halved: every pixel samples the texels softraster's would, but affinely.
+void SdlPeer(benchmark::State& state) {
+    // softraster's frame first, in this run.
+    MemoryFrame& frame = Frame();
+    frame.Bind();
+    const TestTexture& texture = Texture(2);
+    texture.Bind(kTex);
+    static const Polygons scene = ScatteredTriangles(5000, kWidth, kHeight);
+    double softraster = 1.0;
+    for (int i = 0; i < 30; ++i) {
+        const double start = ThreadSeconds();
+        std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
+        for (const auto& tri : scene)
+            DrawPolygon(FillPerspectiveTextured, tri);
+        benchmark::ClobberMemory();
+        softraster = std::min(softraster, ThreadSeconds() - start);
+    }
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    const int side = texture.width();
+    SDL_Texture* tiles = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
+                                                      2 * side, 2 * texture.height())
+                                  : nullptr;
+    if (!tiles) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        std::vector<uint16_t> texels(size_t(4 * side * texture.height()));
+        for (int y = 0; y < 2 * texture.height(); ++y)
+            for (int x = 0; x < 2 * side; ++x)
+                texels[size_t(y * 2 * side + x)] = texture.Texel16(x % side, y % texture.height());
+        SDL_UpdateTexture(tiles, nullptr, texels.data(), 2 * side * 2);
+        SDL_SetTextureBlendMode(tiles, SDL_BLENDMODE_NONE);
+        std::vector<SDL_Vertex> vertices;
+        for (const auto& tri : scene)
+            for (const TestVertex& v : tri)
+                vertices.push_back({{v.x, v.y}, {255, 255, 255, 255}, {v.u * 0.5f, v.v * 0.5f}});
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        const double start = ThreadSeconds();
+        for (auto _ : state) {
+            SDL_RenderClear(renderer);
+            SDL_RenderGeometry(renderer, tiles, vertices.data(), int(vertices.size()), nullptr, 0);
+            SDL_RenderFlush(renderer);
+            benchmark::ClobberMemory();
+        }
+        state.counters["x_softraster"] =
+            (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / softraster;
+        state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    }
+    if (tiles)
+        SDL_DestroyTexture(tiles);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (surface)
+        SDL_FreeSurface(surface);
+}
+BENCHMARK(SdlPeer)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
