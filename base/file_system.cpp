@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/file_access.h"
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "shim/wintime.h"
 
@@ -58,10 +58,10 @@ void FileSystem::Service() {
 }
 
 int FileSystem::ReadSpan(uint32_t at, uint32_t length, void* destination, uint32_t) {
-    // Long loads keep the sound going: every fifth sound tick the voices are serviced and the timer thread
-    // gets the processor.
+    // Long loads keep the sound going: every fifth sound tick the services that asked for it run and the
+    // timer thread gets the processor.
     if (SoundTickCount.load() % 5 == 0) {
-        UpdateSoundIfReady();
+        RunLoadStepServices();
         Sleep(0);
     }
     if (!stream)

@@ -9,7 +9,7 @@
 #include "base/block_reader.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/testing/kernel_test_support.h"
@@ -38,12 +38,10 @@ long FirstDifference(const std::string& a, const std::string& b) {
 }
 
 std::atomic<int> s_soundUpdates{0};
-const SoundHooks kCountingSound = [] {
-    SoundHooks h;
-    h.UpdateSound = [] { ++s_soundUpdates; };
-    h.VoicesReady = [] { return true; };
-    return h;
-}();
+std::atomic<bool> s_voicesReady{true};
+// A service that asks to run between load steps, and one that does not.
+const TickService kCountingSound = {[] { ++s_soundUpdates; }, [] { return s_voicesReady.load(); }, true};
+const TickService kTickOnly = {[] { ++s_soundUpdates; }, nullptr, false};
 
 // Drive C is the install drive; the game runs in C:\game.
 class FilesTest : public ::testing::Test {
@@ -57,7 +55,11 @@ protected:
             CreateTimerPool(40);
         SoundTickCount = 1; // no sound servicing unless a test asks for it
     }
-    ~FilesTest() override { SetSoundHooks(nullptr); }
+    ~FilesTest() override {
+        UnregisterTickService(&kCountingSound);
+        UnregisterTickService(&kTickOnly);
+        s_voicesReady = true;
+    }
 
     void Put(const std::string& name, const std::string& bytes) { fs.file("c/game/" + name, bytes); }
     std::string HostPath(const std::string& name) { return fs.path("c/game/" + name); }
@@ -169,7 +171,8 @@ TEST_F(FilesTest, MissingShrinkingOrOverrunFilesEndTheLoadAsFailed) {
 
 TEST_F(FilesTest, ReadsServiceTheSoundOnEveryFifthSoundTick) {
     Put("data.bin", Pattern(30000));
-    SetSoundHooks(&kCountingSound);
+    RegisterTickService(&kCountingSound);
+    RegisterTickService(&kTickOnly);
     FileSystem files;
     std::string loaded(30000, '\0');
     for (uint32_t tick : {10u, 11u}) {
@@ -180,12 +183,7 @@ TEST_F(FilesTest, ReadsServiceTheSoundOnEveryFifthSoundTick) {
         EXPECT_EQ(s_soundUpdates.load(), tick % 5 == 0 ? 3 : 0) << tick; // one per reading step
     }
     // Not while the voices are not ready.
-    static const SoundHooks not_ready = [] {
-        SoundHooks h = kCountingSound;
-        h.VoicesReady = [] { return false; };
-        return h;
-    }();
-    SetSoundHooks(&not_ready);
+    s_voicesReady = false;
     SoundTickCount = 10;
     s_soundUpdates = 0;
     ASSERT_EQ(files.RequestLoad("data.bin", loaded.data(), 0, 0), 1);

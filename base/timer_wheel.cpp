@@ -1,6 +1,6 @@
 #include "base/timer_wheel.h"
 
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 
 NodePool* g_TimerPool = nullptr;
 TimerWheel GameWheel;
@@ -140,5 +140,5 @@ void GameTimerTick() {
     SoundWheel.AdvanceTo(SoundTickCount.load());
     ++SoundTickCount;
     ++GameTickCount;
-    ServiceSoundTick();
+    RunTickServices();
 }

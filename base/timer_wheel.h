@@ -114,7 +114,7 @@ extern std::atomic<uint32_t> GameTickCount;
 extern std::atomic<uint32_t> SoundTickCount;
 
 // The 16 ms multimedia-timer callback, on the timer thread: advances the sound wheel to the sound tick,
-// counts both ticks, then services the sound system (base/sound_hooks.h).
+// counts both ticks, then runs the registered services (base/tick_services.h).
 void GameTimerTick();
 
 // Sets both tick counts to 1 and makes the root heap; the version arguments are not used. 0, or -1 when the

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 
 namespace {
 
@@ -243,12 +243,14 @@ std::vector<int> s_serviced;
 bool s_ready[4];
 } // namespace
 
-TEST(GameTimerTick, CountsAndServicesTheSoundBehindEachFlagInOrder) {
-    static const SoundHooks hooks = {[] { s_serviced.push_back(0); }, [] { s_serviced.push_back(1); },
-                                     [] { s_serviced.push_back(2); }, [] { s_serviced.push_back(3); },
-                                     [] { return s_ready[0]; },       [] { return s_ready[1]; },
-                                     [] { return s_ready[2]; },       [] { return s_ready[3]; }};
-    SetSoundHooks(&hooks);
+TEST(GameTimerTick, CountsAndRunsTheRegisteredServicesBehindEachFlagInOrder) {
+    static const TickService services[] = {{[] { s_serviced.push_back(0); }, [] { return s_ready[0]; }},
+                                           {[] { s_serviced.push_back(1); }, [] { return s_ready[1]; }},
+                                           {[] { s_serviced.push_back(2); }, [] { return s_ready[2]; }},
+                                           {[] { s_serviced.push_back(3); }, [] { return s_ready[3]; }}};
+    for (const TickService& s : services)
+        ASSERT_TRUE(RegisterTickService(&s));
+    ASSERT_TRUE(RegisterTickService(&services[1])); // again: keeps its one place
     const uint32_t game = GameTickCount.load(), sound = SoundTickCount.load();
     const struct {
         bool ready[4];
@@ -266,7 +268,21 @@ TEST(GameTimerTick, CountsAndServicesTheSoundBehindEachFlagInOrder) {
         EXPECT_EQ(GameTickCount.load(), game + ticks);
         EXPECT_EQ(SoundTickCount.load(), sound + ticks);
     }
-    SetSoundHooks(nullptr);
-    GameTimerTick(); // nothing installed: counts only
-    EXPECT_EQ(GameTickCount.load(), game + ticks + 1);
+    // A removed service leaves the others their order; registered again, it runs last.
+    std::fill(std::begin(s_ready), std::end(s_ready), true);
+    UnregisterTickService(&services[1]);
+    s_serviced.clear();
+    GameTimerTick();
+    EXPECT_EQ(s_serviced, (std::vector<int>{0, 2, 3}));
+    ASSERT_TRUE(RegisterTickService(&services[1]));
+    s_serviced.clear();
+    GameTimerTick();
+    EXPECT_EQ(s_serviced, (std::vector<int>{0, 2, 3, 1}));
+
+    for (const TickService& s : services)
+        UnregisterTickService(&s);
+    s_serviced.clear();
+    GameTimerTick(); // nothing registered: counts only
+    EXPECT_TRUE(s_serviced.empty());
+    EXPECT_EQ(GameTickCount.load(), game + ticks + 3);
 }

@@ -9,7 +9,7 @@
 #include "base/config_flags.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
 #include "engine/display_devices.h"
@@ -264,5 +264,5 @@ void GameShutdown() {
 // The sound system's part of the 16 ms tick
 
 void SoundTick() {
-    ServiceSoundTick();
+    RunTickServices();
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "match/testing/teams_fixture.h"
 #include "shim/machine/clock.h"
@@ -173,7 +173,7 @@ protected:
         // and the announcer.
         auto step = [this](int frames) {
             for (int i = 0; i < frames; ++i) {
-                ServiceSoundTick();
+                RunTickServices();
                 const DWORD before = static_cast<DWORD>(sink.frame * 1000 / 60);
                 ++sink.frame;
                 ++GameTickCount;

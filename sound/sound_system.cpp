@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "sound/announcer.h"
 #include "sound/crowd.h"
 #include "sound/music.h"
@@ -111,9 +111,11 @@ bool CrowdActive() {
     return g_CrowdAlive.load() != 0;
 }
 
-// What the 16 ms tick services, each behind its flag, in this order.
-const SoundHooks kHooks = {UpdateSound, MusicService, AnnouncerTick,  CrowdAmbience::Tick,
-                           VoicesReady, MusicActive,  AnnouncerReady, CrowdActive};
+// What the 16 ms tick services, each behind its flag, in this order; long file reads keep the voices going.
+const TickService kSoundServices[] = {{UpdateSound, VoicesReady, true},
+                                      {MusicService, MusicActive, false},
+                                      {AnnouncerTick, AnnouncerReady, false},
+                                      {CrowdAmbience::Tick, CrowdActive, false}};
 
 } // namespace
 
@@ -271,7 +273,8 @@ void AudioDriverStop() {
 int SoundInit() {
     g_SoundEventInProgress = 0;
     InstallSoundDispatcher();
-    SetSoundHooks(&kHooks);
+    for (const TickService& service : kSoundServices)
+        RegisterTickService(&service);
     const int result = AudioDriverStart(kDsAudio, SoundDirectory(kAudioDriverDir));
     if (result == 0) {
         g_SoundReady = 1;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/sound_hooks.h"
+#include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "match/sound_events.h"
 #include "shim/machine/clock.h"
@@ -73,8 +73,6 @@ TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
     ASSERT_NE(g_SoundDriver.firstDriver, nullptr);
     EXPECT_EQ(g_SoundDriver.firstDriver->voiceCount, 32);
     EXPECT_EQ(g_SoundDriver.firstDriver->noVoice, 32);
-    ASSERT_NE(GetSoundHooks(), nullptr);
-    EXPECT_TRUE(GetSoundHooks()->VoicesReady());
 
     SoundEvent(51, 0, 0, 0);
     EXPECT_EQ(g_AnnouncerAlive.load(), 1);
@@ -85,7 +83,7 @@ TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
 
     dsm::start_recording();
     SoundEvent(155, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
-    UpdateSound();
+    RunLoadStepServices();    // the voices, registered and ready, are serviced as a long load would
     shim::clock::advance(10);
     const std::vector<int16_t> heard = dsm::stop_recording();
     ASSERT_GE(heard.size(), 400u);
