@@ -24,9 +24,6 @@ uint32_t (*g_FrontEndMilliseconds)() = FrontEndRealClock;
 namespace {
 
 constexpr int kPaletteBytes = 768;
-// Sound event 155's transition sounds.
-constexpr int kSoundCover = 3;
-constexpr int kSoundReveal = 2;
 
 std::unique_ptr<ContainerImage> s_commonArchive;
 std::unique_ptr<ContainerImage> s_languageArchive;
@@ -226,10 +223,10 @@ void Swipe::Run(int incoming) {
             else
                 SurfaceZeroRect(g_BackSurface2D, &all);
         }
-        SoundEvent(155, kSoundCover, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundCover, 0, 0);
     } else {
         g_ScreenArt.transitionRunning = false;
-        SoundEvent(155, kSoundReveal, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundReveal, 0, 0);
     }
 
     std::unique_ptr<Canvas> picture;

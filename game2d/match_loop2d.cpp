@@ -13,10 +13,12 @@
 #include "match/match.h"
 #include "match/sound_events.h"
 #include "present/match_inputs.h"
+#include "present/match_loop.h"
+#include "present/pause_menu.h"
 #include "shim/windows.h"
 #include "sound/sound_system.h"
 
-uint32_t g_MatchLoopState2D = 0;
+uint32_t g_MatchLoopState2D = kLoopLeave;
 uint32_t g_MatchFrameCounter2D = 0;
 
 namespace {
@@ -78,24 +80,24 @@ int Game2D::MatchLoop() {
     }
     // Without a match, or a view to show it in, there is nothing to play: the loop ends at once, as if
     // abandoned.
-    g_MatchLoopState2D = g_Match && g_CDisplay ? 1 : 0;
-    if (!g_MatchLoopState2D && setup)
+    g_MatchLoopState2D = g_Match && g_CDisplay ? kLoopPlaying : kLoopLeave;
+    if (g_MatchLoopState2D == kLoopLeave && setup)
         setup->SetState(kStateAbandoned);
 
     int endPhase = -1;
-    while (g_MatchLoopState2D) {
+    while (g_MatchLoopState2D != kLoopLeave) {
         if (g_ControllerManager)
             g_ControllerManager->Poll();
         GameWheel.AdvanceTo(GameTickCount.load());
         switch (g_MatchLoopState2D) {
-        case 1: {
+        case kLoopPlaying: {
             const MatchPhase phase = g_Match->Tick();
             switch (phase) {
             case kPhaseGameOver:
                 endPhase = phase;
                 if (setup)
                     setup->SetState(kStateEnded);
-                g_MatchLoopState2D = 0;
+                g_MatchLoopState2D = kLoopLeave;
                 break;
             case kPhasePaused:
                 if (AttractMode()) {
@@ -105,14 +107,14 @@ int Game2D::MatchLoop() {
                     SoundEvent(kSoundMatchOver, 2, 1, 0);
                     while (SoundPumpIsBusy()) {
                     }
-                    g_MatchLoopState2D = 0;
+                    g_MatchLoopState2D = kLoopLeave;
                 } else {
                     if (setup)
                         setup->SetState(kStatePaused);
                     SetMatchTick(false);
                     g_CDisplay->pauseMenu.Enter(*g_CDisplay);
                     SoundEvent(kSoundMatchOver, 0, 0, 0);
-                    g_MatchLoopState2D = 2;
+                    g_MatchLoopState2D = kLoopPaused;
                 }
                 break;
             case kPhasePlaying:
@@ -124,48 +126,48 @@ int Game2D::MatchLoop() {
                     setup->SetState(kStateEnded);
                 WaitForEndOfSpeech();
                 SoundEvent(kSoundCommentaryStop, 0, 0, 0);
-                g_MatchLoopState2D = 0;
+                g_MatchLoopState2D = kLoopLeave;
                 break;
             case kPhaseAbandoned:
                 endPhase = phase;
                 if (setup)
                     setup->SetState(kStateAbandoned);
                 SoundEvent(kSoundPeriodEnd, 1, 0, 0);
-                g_MatchLoopState2D = 0;
+                g_MatchLoopState2D = kLoopLeave;
                 break;
             default:
                 break;
             }
             break;
         }
-        case 2:
+        case kLoopPaused:
             switch (g_CDisplay->pauseMenu.Run(*g_CDisplay)) {
-            case 1:
+            case kPauseResume:
                 g_CDisplay->pauseMenu.Leave();
                 if (g_Keyboard)
                     g_Keyboard->ClearPauseRequest();
                 SetMatchTick(true);
-                g_MatchLoopState2D = 1;
+                g_MatchLoopState2D = kLoopPlaying;
                 break;
-            case 2:
+            case kPauseReplay:
                 g_CDisplay->pauseMenu.Leave();
                 g_SpriteReplay.Start();
-                g_MatchLoopState2D = 3;
+                g_MatchLoopState2D = kLoopReplay;
                 break;
             default:
                 break;
             }
             break;
-        case 3:
+        case kLoopReplay:
             if (g_SpriteReplay.Step()) {
                 g_SpriteReplay.Stop();
-                SoundEvent(kSoundMenu, 4, 0, 0);
+                SoundEvent(kSoundMenu, kMenuSoundReplayOver, 0, 0);
                 g_CDisplay->pauseMenu.Enter(*g_CDisplay);
-                g_MatchLoopState2D = 2;
+                g_MatchLoopState2D = kLoopPaused;
             }
             break;
         default:
-            g_MatchLoopState2D = 0;
+            g_MatchLoopState2D = kLoopLeave;
             break;
         }
     }

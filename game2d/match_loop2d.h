@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// 1 playing, 2 pause menu, 3 instant replay, 0 leave.
+// The loop's state, as game3d's loop names them (MatchLoopStateValue).
 extern uint32_t g_MatchLoopState2D;
 // Passes whose match tick answered "playing"; a pause request counts only from the fourth.
 extern uint32_t g_MatchFrameCounter2D;

@@ -23,8 +23,6 @@ constexpr int kTitleEntry = 35, kQuitTitleEntry = 16;
 
 // Tab asks the replay for its last record and shows nothing.
 constexpr int kTabKey = 0x09;
-// The menu sound's kinds: a move and a choice.
-constexpr int kClickMove = 0, kClickChoose = 2;
 // A goalie taken off for an extra attacker, in the setup's goalie bytes.
 constexpr uint8_t kGoaliePulled = 3;
 constexpr int kAwayGoalieByte = 92, kHomeGoalieByte = 91;
@@ -129,31 +127,31 @@ int CPauseMenu::HandleInput(int key, uint16_t buttons) {
     switch (key) {
     case PauseKey::Enter:
     case PauseKey::Space:
-        SoundEvent(kSoundMenu, kClickChoose, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
         choose = true;
         break;
     case PauseKey::Pause:
     case PauseKey::Escape:
     case PauseKey::P: resume = true; break;
     case PauseKey::Up:
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         up = true;
         break;
     case PauseKey::Down:
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         down = true;
         break;
     case kTabKey: g_SpriteReplay.LastRecordType(); break;
     default: break;
     }
     if (buttons & PauseButton::Up) {
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         up = true;
     } else if (buttons & PauseButton::Down) {
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         down = true;
     } else if (buttons & PauseButton::Action) {
-        SoundEvent(kSoundMenu, kClickChoose, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
         choose = true;
     }
     if (up)

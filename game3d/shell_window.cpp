@@ -135,7 +135,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (g_MatchLoopState)
+        if (g_MatchLoopState != kLoopLeave)
             DebugKey(wParam);
         break;
     default:

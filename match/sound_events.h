@@ -82,6 +82,17 @@ enum SoundCode : int {
     kSoundMatchEvent = 171,       // a: 0 match made, 1 referee skating in, 2 puck dropped
 };
 
+// The kinds of kSoundMenu while a match is paused; the front end's screens use kinds of their own, each with
+// its sample (kSoundMenuReveal, kSoundMenuCover for a screen's transitions).
+enum MenuSoundKind : int {
+    kMenuSoundMove = 0,
+    kMenuSoundCameraMove = 1,
+    kMenuSoundConfirm = 2,
+    kMenuSoundReplayOver = 4,
+    kMenuSoundReveal = 2,
+    kMenuSoundCover = 3,
+};
+
 // The kinds of kSoundStoppage.
 enum StoppageSound : int {
     kStoppagePuckOutOfPlay = 0,

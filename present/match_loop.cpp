@@ -22,6 +22,7 @@
 #include "present/match_inputs.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
+#include "present/pause_menu.h"
 #include "present/surface2d.h"
 #include "present/world.h"
 #include "shim/windows.h"
@@ -44,9 +45,7 @@ constexpr const char* kDemoText = "  DEMO  ";
 // The state byte when the pause menu answered quit.
 constexpr uint8_t kStateQuitAnswered = 5;
 
-// Pause-menu answers.
-constexpr int kMenuResume = 1;
-constexpr int kMenuReplay = 2;
+// Answers that leave the match from the pause menu, beside its own (PauseMenuResult).
 constexpr int kMenuLeavePaused = 3;
 constexpr int kMenuLeaveQuit = 4;
 
@@ -206,7 +205,7 @@ int MatchLoop() {
             case kPhaseGameOver:
                 SetState(kStateEnded);
                 WaitForEndOfSpeech();
-                SoundEvent(169, 0, 0, 0);
+                SoundEvent(kSoundCommentaryStop, 0, 0, 0);
                 state = kLoopLeave;
                 break;
             case kPhasePaused:
@@ -214,7 +213,7 @@ int MatchLoop() {
                     director->SetHold(1);
                 if (AttractMode()) {
                     SetState(kStateAbandoned);
-                    SoundEvent(66, 2, 1, 0);
+                    SoundEvent(kSoundMatchOver, 2, 1, 0);
                     while (SoundPumpIsBusy()) {
                     }
                     state = kLoopLeave;
@@ -223,7 +222,7 @@ int MatchLoop() {
                     Timers::DisableMatchTick();
                     if (world)
                         world->pauseMenu.Enter(*world);
-                    SoundEvent(66, 0, 0, 0);
+                    SoundEvent(kSoundMatchOver, 0, 0, 0);
                     state = kLoopPaused;
                 }
                 break;
@@ -235,14 +234,14 @@ int MatchLoop() {
                     director->hold = 1;
                 SetState(kStateEnded);
                 if (WaitForEndOfSpeech())
-                    SoundEvent(167, 0, 0, 0);
-                SoundEvent(169, 0, 0, 0);
-                SoundEvent(66, 1, 0, 0);
+                    SoundEvent(kSoundFinalHorn, 0, 0, 0);
+                SoundEvent(kSoundCommentaryStop, 0, 0, 0);
+                SoundEvent(kSoundMatchOver, 1, 0, 0);
                 state = kLoopLeave;
                 break;
             case kPhaseAbandoned:
                 SetState(kStateAbandoned);
-                SoundEvent(73, 1, 0, 0);
+                SoundEvent(kSoundPeriodEnd, 1, 0, 0);
                 state = kLoopLeave;
                 break;
             default:
@@ -253,7 +252,7 @@ int MatchLoop() {
         } else if (state == kLoopPaused && world) {
             const int answer = world->pauseMenu.Run(*world);
             switch (answer) {
-            case kMenuResume:
+            case kPauseResume:
                 world->pauseMenu.Leave(*world);
                 if (g_Keyboard)
                     g_Keyboard->ClearPauseRequest();
@@ -261,7 +260,7 @@ int MatchLoop() {
                 ReleaseHold(director);
                 state = kLoopPlaying;
                 break;
-            case kMenuReplay:
+            case kPauseReplay:
                 if (director)
                     director->SetReplayMode(1);
                 world->pauseMenu.Leave(*world);
@@ -282,7 +281,7 @@ int MatchLoop() {
         } else if (state == kLoopReplay && world) {
             if (Replay::Step(*world)) {
                 Replay::Stop(*world);
-                SoundEvent(155, 4, 0, 0);
+                SoundEvent(kSoundMenu, kMenuSoundReplayOver, 0, 0);
                 world->pauseMenu.Enter(*world);
                 if (director)
                     director->SetReplayMode(2);

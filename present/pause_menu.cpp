@@ -9,9 +9,6 @@
 
 namespace {
 
-// The menu sound's kinds: the click of a move, of a camera-page move and of a confirm.
-constexpr int kClickMove = 0, kClickCameraMove = 1, kClickConfirm = 2;
-
 // The selectable lines of the main page.
 constexpr int kLineResume = 0, kLineReplay = 1, kLineAwayPull = 3, kLineHomePull = 4, kLineCamera = 5,
               kLineQuit = 6;
@@ -199,17 +196,17 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
     switch (key) {
     case PauseKey::Enter:
     case PauseKey::Space:
-        SoundEvent(kSoundMenu, kClickConfirm, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
         confirm = true;
         break;
     case PauseKey::Up:
     case PauseKey::Keypad8:
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         up = true;
         break;
     case PauseKey::Down:
     case PauseKey::Keypad2:
-        SoundEvent(kSoundMenu, kClickMove, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         down = true;
         break;
     case PauseKey::Pause:
@@ -220,7 +217,7 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
     const bool cameraPage = page == kPageCamera;
     const uint16_t upButton = cameraPage ? PauseButton::Left : PauseButton::Up;
     const uint16_t downButton = cameraPage ? PauseButton::Right : PauseButton::Down;
-    const int click = cameraPage ? kClickCameraMove : kClickMove;
+    const int click = cameraPage ? kMenuSoundCameraMove : kMenuSoundMove;
     if (buttons & upButton) {
         SoundEvent(kSoundMenu, click, 0, 0);
         up = true;
@@ -229,7 +226,7 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
         down = true;
     }
     if (buttons & PauseButton::Action) {
-        SoundEvent(kSoundMenu, kClickConfirm, 0, 0);
+        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
         confirm = true;
     }
     if (up)

@@ -148,12 +148,12 @@ int World::Activate(int mode) {
     g_HudTexts.BuildInGameTexts(MatchText);
     FreeMatchTexts();
 
-    SoundEvent(68, 2, 0, 0);
+    SoundEvent(kSoundLoadSet, 2, 0, 0);
     const uint8_t state = SetupByte(kSetupState);
     if (state == 3 || state == 5)
-        SoundEvent(72, SetupByte(kSetupPeriod), 0, 0);
+        SoundEvent(kSoundPeriodStart, SetupByte(kSetupPeriod), 0, 0);
     else if (state == 4)
-        SoundEvent(67, 0, 0, 0);
+        SoundEvent(kSoundMatchResumed, 0, 0, 0);
     return mode;
 }
 
