@@ -221,7 +221,7 @@ void Camera::Update(CameraDirector& director, CameraPreset* presetRecord, int32_
         Enter(director, situation);
     switch (situation) {
     case kSituationAfterGoal: UpdateAfterGoal(director); break;
-    case kSituationIdle: Update10(director); break;
+    case kSituationIdle: UpdateIdle(director); break;
     case kSituationPenaltyBox: UpdatePenaltyBox(director); break;
     case kSituationFaceoffReady: UpdateFaceoffReady(director); break;
     case kSituationFollowPlay: UpdateFollowPlay(director); break;
@@ -239,7 +239,7 @@ void Camera::Update(CameraDirector& director, CameraPreset* presetRecord, int32_
 void Camera::Enter(CameraDirector& director, int32_t situation) {
     switch (situation) {
     case kSituationAfterGoal: EnterAfterGoal(director); break;
-    case kSituationIdle: Enter10(director); break;
+    case kSituationIdle: EnterIdle(director); break;
     case kSituationPenaltyBox: EnterPenaltyBox(director); break;
     case kSituationFaceoffReady: EnterFaceoffReady(director); break;
     case kSituationFollowPlay: EnterFollowPlay(director); break;

@@ -129,7 +129,7 @@ public:
     Camera& operator=(const Camera&) = delete;
 
     virtual void EnterAfterGoal(CameraDirector&) {}
-    virtual void Enter10(CameraDirector&) {}
+    virtual void EnterIdle(CameraDirector&) {}
     virtual void EnterPenaltyBox(CameraDirector&) {}
     virtual void EnterFaceoffReady(CameraDirector&) {}
     virtual void EnterFollowPlay(CameraDirector&) {}
@@ -143,7 +143,7 @@ public:
     virtual void EnterSpare12(CameraDirector&) {}
     virtual void EnterSpare13(CameraDirector&) {}
     virtual void UpdateAfterGoal(CameraDirector&) {}
-    virtual void Update10(CameraDirector&) {}
+    virtual void UpdateIdle(CameraDirector&) {}
     virtual void UpdatePenaltyBox(CameraDirector&) {}
     virtual void UpdateFaceoffReady(CameraDirector&) {}
     virtual void UpdateFollowPlay(CameraDirector&) {}

@@ -7,7 +7,21 @@
 
 #include "present/camera.h"
 
-class RelToPoiCamera final : public Camera {
+// What the five preset cameras share: each follows the play, a ready faceoff and a player leaving the ice in
+// its own way, and films a faceoff being set up as it follows the play.
+class PresetCamera : public Camera {
+public:
+    void EnterFollowPlay(CameraDirector& d) override = 0;
+    void UpdateFollowPlay(CameraDirector& d) override = 0;
+    void EnterFaceoffReady(CameraDirector& d) override = 0;
+    void UpdateFaceoffReady(CameraDirector& d) override = 0;
+    void EnterLeavingIce(CameraDirector& d) override = 0;
+    void UpdateLeavingIce(CameraDirector& d) override = 0;
+    void EnterFaceoffSetup(CameraDirector& d) final { EnterFollowPlay(d); }
+    void UpdateFaceoffSetup(CameraDirector& d) final { UpdateFollowPlay(d); }
+};
+
+class RelToPoiCamera final : public PresetCamera {
 public:
     void EnterFollowPlay(CameraDirector& d) override;
     void UpdateFollowPlay(CameraDirector& d) override;
@@ -15,12 +29,10 @@ public:
     void UpdateFaceoffReady(CameraDirector& d) override;
     void EnterLeavingIce(CameraDirector& d) override;
     void UpdateLeavingIce(CameraDirector& d) override;
-    void EnterFaceoffSetup(CameraDirector& d) override { EnterFollowPlay(d); }
-    void UpdateFaceoffSetup(CameraDirector& d) override { UpdateFollowPlay(d); }
     const char* Name() const override { return "REL_TO_POI"; }
 };
 
-class SideScrollCamera final : public Camera {
+class SideScrollCamera final : public PresetCamera {
 public:
     void EnterFollowPlay(CameraDirector& d) override;
     void UpdateFollowPlay(CameraDirector& d) override;
@@ -28,12 +40,10 @@ public:
     void UpdateFaceoffReady(CameraDirector& d) override;
     void EnterLeavingIce(CameraDirector& d) override;
     void UpdateLeavingIce(CameraDirector& d) override;
-    void EnterFaceoffSetup(CameraDirector& d) override { EnterFollowPlay(d); }
-    void UpdateFaceoffSetup(CameraDirector& d) override { UpdateFollowPlay(d); }
     const char* Name() const override { return "SIDE_SCROLL"; }
 };
 
-class FromPointCamera final : public Camera {
+class FromPointCamera final : public PresetCamera {
 public:
     void EnterFollowPlay(CameraDirector& d) override;
     void UpdateFollowPlay(CameraDirector& d) override;
@@ -41,12 +51,10 @@ public:
     void UpdateFaceoffReady(CameraDirector& d) override;
     void EnterLeavingIce(CameraDirector& d) override;
     void UpdateLeavingIce(CameraDirector& d) override;
-    void EnterFaceoffSetup(CameraDirector& d) override { EnterFollowPlay(d); }
-    void UpdateFaceoffSetup(CameraDirector& d) override { UpdateFollowPlay(d); }
     const char* Name() const override { return "FROM_POINT"; }
 };
 
-class ZaxxonCamera final : public Camera {
+class ZaxxonCamera final : public PresetCamera {
 public:
     void EnterFollowPlay(CameraDirector& d) override;
     void UpdateFollowPlay(CameraDirector& d) override;
@@ -54,12 +62,10 @@ public:
     void UpdateFaceoffReady(CameraDirector& d) override;
     void EnterLeavingIce(CameraDirector& d) override;
     void UpdateLeavingIce(CameraDirector& d) override;
-    void EnterFaceoffSetup(CameraDirector& d) override { EnterFollowPlay(d); }
-    void UpdateFaceoffSetup(CameraDirector& d) override { UpdateFollowPlay(d); }
     const char* Name() const override { return "ZAXXON"; }
 };
 
-class TacticalCamera final : public Camera {
+class TacticalCamera final : public PresetCamera {
 public:
     void EnterFollowPlay(CameraDirector& d) override;
     void UpdateFollowPlay(CameraDirector& d) override;
@@ -67,8 +73,6 @@ public:
     void UpdateFaceoffReady(CameraDirector& d) override;
     void EnterLeavingIce(CameraDirector& d) override;
     void UpdateLeavingIce(CameraDirector& d) override;
-    void EnterFaceoffSetup(CameraDirector& d) override { EnterFollowPlay(d); }
-    void UpdateFaceoffSetup(CameraDirector& d) override { UpdateFollowPlay(d); }
     const char* Name() const override { return "TACTICAL"; }
 };
 
@@ -76,7 +80,7 @@ public:
 class RFixCamera final : public Camera {
 public:
     void EnterAfterGoal(CameraDirector& d) override { EnterFollowPlay(d); }
-    void Enter10(CameraDirector& d) override { EnterFollowPlay(d); }
+    void EnterIdle(CameraDirector& d) override { EnterFollowPlay(d); }
     void EnterPenaltyBox(CameraDirector& d) override { EnterFollowPlay(d); }
     void EnterFaceoffReady(CameraDirector& d) override { EnterFollowPlay(d); }
     void EnterFollowPlay(CameraDirector& d) override;
@@ -90,7 +94,7 @@ public:
     void EnterSpare12(CameraDirector& d) override { EnterFollowPlay(d); }
     void EnterSpare13(CameraDirector& d) override { EnterFollowPlay(d); }
     void UpdateAfterGoal(CameraDirector& d) override { UpdateFollowPlay(d); }
-    void Update10(CameraDirector& d) override { UpdateFollowPlay(d); }
+    void UpdateIdle(CameraDirector& d) override { UpdateFollowPlay(d); }
     void UpdatePenaltyBox(CameraDirector& d) override { UpdateFollowPlay(d); }
     void UpdateFaceoffReady(CameraDirector& d) override { UpdateFollowPlay(d); }
     void UpdateFollowPlay(CameraDirector& d) override;
