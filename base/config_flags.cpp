@@ -76,21 +76,3 @@ int WriteConfigWord(uint32_t word, const char* path) {
                                     uint8_t(word >> 24)};
     return ReplaceFileWhole(path, bytes, sizeof bytes) ? 1 : 0;
 }
-
-void CopyOptionsToGameSetup(uint8_t* setup) {
-    setup[72] = uint8_t(g_OptionCrowd);
-    setup[73] = uint8_t(g_OptionBoards);
-    setup[74] = uint8_t(g_OptionBenches);
-    setup[75] = uint8_t(g_OptionGlass);
-    setup[76] = uint8_t(g_OptionIceTextures);
-    setup[77] = uint8_t(g_OptionShadows);
-    setup[78] = uint8_t(g_OptionPerspective);
-    if (setup[99] == 1) {
-        setup[93] = g_OptionSoundEffects ? 10 : 0;
-        setup[94] = g_OptionCrowdSound ? 10 : 0;
-        setup[95] = g_OptionMusic ? 10 : 0;
-        setup[96] = g_OptionOrgan ? 10 : 0;
-        setup[97] = g_OptionAnnouncer ? 10 : 0;
-    }
-    setup[71] = uint8_t(g_OptionSoundLevel - 1);
-}

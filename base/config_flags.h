@@ -84,8 +84,3 @@ bool HasKnownDisplayMode(uint32_t word);
 // 0x60000 and 0x90000) is not stored: the previous settings stay for the next start. Returns 1 when the word
 // was written.
 int WriteConfigWord(uint32_t word, const char* path = kConfigFileName);
-
-// The game-setup record bytes the front end fills from the option globals at its first entry when the
-// dialog ran: drawing options into bytes 72-78, the sound level into 71 and, only when sound is present
-// (byte 99 == 1), the sound options into 93-97 as 10 or 0. `setup` is the record's bytes.
-void CopyOptionsToGameSetup(uint8_t* setup);

@@ -85,24 +85,4 @@ TEST(ConfigFlags, OptionGlobalsFollowTheDialogWord) {
     EXPECT_EQ(g_OptionSoundLevel, 1);
 }
 
-TEST(ConfigFlags, FrontEndCopiesOptionsIntoTheGameSetup) {
-    SetOptionGlobals(ConfigBit::Boards | ConfigBit::IceTextures | ConfigBit::Shadows |
-                     ConfigBit::SoundEffects | ConfigBit::Organ | ConfigBit::LevelLimited);
-    uint8_t setup[267];
-    std::memset(setup, 0xEE, sizeof setup);
-    setup[99] = 0; // no sound: the sound bytes stay
-    CopyOptionsToGameSetup(setup);
-    const uint8_t drawing[] = {0, 0, 1, 0, 0, 1, 1, 0}; // bytes 71-78: level - 1, crowd ... perspective
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(setup[71 + i], drawing[i]) << "byte " << 71 + i;
-    for (int i = 93; i <= 97; ++i)
-        EXPECT_EQ(setup[i], 0xEE) << "byte " << i;
-
-    setup[99] = 1;
-    CopyOptionsToGameSetup(setup);
-    const uint8_t sound[] = {10, 0, 0, 10, 0}; // effects, crowd, music, organ, announcer
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(setup[93 + i], sound[i]) << "byte " << 93 + i;
-}
-
 } // namespace

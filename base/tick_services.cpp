@@ -13,8 +13,7 @@ std::atomic<const TickService*> s_tickServices[kTickServiceSlots];
 std::atomic<size_t> s_tickServiceCount{0};
 std::mutex s_tickServiceWrite;
 
-template <typename Filter>
-void RunServices(Filter wanted) {
+template <typename Filter> void RunServices(Filter wanted) {
     const size_t count = s_tickServiceCount.load();
     for (size_t i = 0; i < count; ++i) {
         const TickService* s = s_tickServices[i].load();

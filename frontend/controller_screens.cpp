@@ -177,7 +177,7 @@ int ControllerSelect::Run(uint8_t* slotSides) {
     if (mode & 0x300) {
         s_sideRule = -1;
     } else {
-        s_sideRule = setup && setup->HomeTeam() == setup->Byte(12) ? kHome : kAway;
+        s_sideRule = setup && setup->UserAtHome() ? kHome : kAway;
         if (homeCount + awayCount == 0) {
             s_sides[0] = static_cast<uint8_t>(s_sideRule);
             CountSides();

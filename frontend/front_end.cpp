@@ -29,40 +29,52 @@ constexpr size_t kWorkBufferSize = 4592;
 constexpr uint32_t kSoundWaitMs = 5000;
 
 void ApplyVolumes(const GameSetup& s) {
-    SetMusicVolume(s.Byte(95), 0);
-    SetOrganVolume(s.Byte(96), 0);
-    SetEffectsVolume(s.Byte(93), 0);
-    SetAnnouncerVolume(s.Byte(97), 0);
-    SetCrowdVolume(s.Byte(94), 0);
+    SetMusicVolume(s.Volume(kVolumeMusic), 0);
+    SetOrganVolume(s.Volume(kVolumeOrgan), 0);
+    SetEffectsVolume(s.Volume(kVolumeEffects), 0);
+    SetAnnouncerVolume(s.Volume(kVolumeAnnouncer), 0);
+    SetCrowdVolume(s.Volume(kVolumeCrowd), 0);
 }
 
 // The defaults of a first entry, in the order they are written.
 void WriteDefaults(GameSetup& s) {
     s.SetModeWord(kModeNormalMatch);
-    s.SetByte(69, 0);
-    s.SetByte(79, 5);
-    for (int b = 81; b <= 84; ++b)
-        s.SetByte(size_t(b), 1);
-    for (int b = 85; b <= 87; ++b)
-        s.SetByte(size_t(b), 0);
-    for (int b = 88; b <= 90; ++b)
-        s.SetByte(size_t(b), 1);
+    s.SetSuddenDeath(0);
+    s.SetPeriodMinutes(5);
+    s.SetRules(1, 1, 1, 1, 0, 0, 0);
+    s.SetHudOption(1);
+    s.SetPullGoalieOnDelayedPenalty(0, 1);
+    s.SetPullGoalieOnDelayedPenalty(1, 1);
     const uint8_t volume = s.SoundPresent() == 1 ? 10 : 0;
-    for (int b = 93; b <= 97; ++b)
-        s.SetByte(size_t(b), volume);
+    for (int v = 0; v < kVolumes; ++v)
+        s.SetVolume(v, volume);
     ApplyVolumes(s);
-    s.SetByte(70, 0);
-    for (int b = 72; b <= 78; ++b)
-        s.SetByte(size_t(b), 1);
+    s.SetCameraPreset(0);
+    for (int option = 0; option < kDrawingOptions; ++option)
+        s.SetDrawingOption(DrawingOption(option), 1);
     int32_t width = 640, height = 480, bits = 16;
     GetCurrentDisplayMode(&width, &height, &bits);
-    bytes::SetU16(s.bytes + 0, static_cast<uint16_t>(width));
-    bytes::SetU16(s.bytes + 2, static_cast<uint16_t>(height));
-    bytes::SetU16(s.bytes + 4, static_cast<uint16_t>(bits));
-    s.SetByte(98, kLanguageEnglish);
+    s.SetDisplayMode(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                     static_cast<uint16_t>(bits));
+    s.SetLanguage(kLanguageEnglish);
 }
 
 } // namespace
+
+void CopyOptionsToGameSetup(GameSetup& s) {
+    const int drawing[kDrawingOptions] = {g_OptionCrowd,      g_OptionBoards,      g_OptionBenches,
+                                          g_OptionGlass,      g_OptionIceTextures, g_OptionShadows,
+                                          g_OptionPerspective};
+    for (int option = 0; option < kDrawingOptions; ++option)
+        s.SetDrawingOption(DrawingOption(option), uint8_t(drawing[option]));
+    if (s.SoundPresent() == 1) {
+        const int sound[kVolumes] = {g_OptionSoundEffects, g_OptionCrowdSound, g_OptionMusic, g_OptionOrgan,
+                                     g_OptionAnnouncer};
+        for (int v = 0; v < kVolumes; ++v)
+            s.SetVolume(v, sound[v] ? 10 : 0);
+    }
+    s.SetDetailLevel(uint8_t(g_OptionSoundLevel - 1));
+}
 
 FrontEnd::FrontEnd() : workBuffer(kWorkBufferSize, 0) {
     crt_srand(static_cast<unsigned>(std::time(nullptr)));
@@ -72,36 +84,36 @@ FrontEnd::~FrontEnd() = default;
 
 void FrontEnd::NewGameDefaults() {
     GameSetup& s = g_GameData->setup;
-    s.SetByte(79, 5);
-    s.SetByte(91, 0);
-    s.SetByte(92, 0);
-    s.SetByte(12, static_cast<uint8_t>(crt_rand() % kLeagueTeams));
-    s.SetByte(6, s.Byte(12));
+    s.SetPeriodMinutes(5);
+    s.SetGoaliePulled(0, 0);
+    s.SetGoaliePulled(1, 0);
+    s.SetChosenTeam(0, static_cast<uint8_t>(crt_rand() % kLeagueTeams));
+    s.SetTeamNumber(0, s.ChosenTeam(0));
     uint8_t opponent;
     do
         opponent = static_cast<uint8_t>(crt_rand() % kLeagueTeams);
-    while (opponent == s.Byte(12));
-    s.SetByte(13, opponent);
-    s.SetByte(7, opponent);
+    while (opponent == s.ChosenTeam(0));
+    s.SetChosenTeam(1, opponent);
+    s.SetTeamNumber(1, opponent);
     std::memset(&g_GameData->injuries, 0, sizeof g_GameData->injuries);
-    std::memset(s.bytes + 140, 0, 214 - 140);
+    s.ClearUserLines();
     std::memset(g_GameData->saveName, 0, sizeof g_GameData->saveName);
     std::strncpy(g_GameData->saveName, "noname.t", sizeof g_GameData->saveName - 1);
     for (int slot = 0; slot < 8; ++slot) {
         s.SetControllerTeam(slot, 255);
         s.SetControllerDevice(slot, 9);
     }
-    s.SetByte(31, 0);
+    s.SetControllerSlotCount(0);
 }
 
 void FrontEnd::DefaultControllerSlots() {
     GameSetup& s = g_GameData->setup;
     auto append = [&](int device) {
-        const int slot = s.Byte(31);
+        const int slot = s.ControllerSlotCount();
         if (slot >= 8)
             return;
         s.SetControllerDevice(slot, static_cast<uint32_t>(device));
-        s.SetByte(31, static_cast<uint8_t>(slot + 1));
+        s.SetControllerSlotCount(static_cast<uint8_t>(slot + 1));
     };
     for (int device = 3; device <= 8; ++device)
         if (g_ControllerManager && g_ControllerManager->Device(device))
@@ -113,10 +125,10 @@ void FrontEnd::DefaultControllerSlots() {
 void FrontEnd::SetUpMatchTeams() {
     GameSetup& s = g_GameData->setup;
     s.SetModeWord(kModeNormalMatch);
-    s.SetByte(12, kDefaultHomeTeam);
-    s.SetByte(6, kDefaultHomeTeam);
-    s.SetByte(13, kDefaultAwayTeam);
-    s.SetByte(7, kDefaultAwayTeam);
+    s.SetChosenTeam(0, kDefaultHomeTeam);
+    s.SetTeamNumber(0, kDefaultHomeTeam);
+    s.SetChosenTeam(1, kDefaultAwayTeam);
+    s.SetTeamNumber(1, kDefaultAwayTeam);
     // The databases are part of the installation: without them there is no match to play.
     if (FatalCheck(TeamDatabase::Load(), "A game data file is missing or damaged: ", TeamDatabase::MissingFile(),
                    ". Please install the game again."))
@@ -131,22 +143,21 @@ void FrontEnd::SetUpMatchTeams() {
 void FrontEnd::StartMatch() {
     GameSetup& s = g_GameData->setup;
     if (s.ModeWord() & kModeAttract) {
-        s.SetByte(79, 2);
-        s.SetByte(85, 1);
-        s.SetByte(86, 2);
-        s.SetByte(87, 1);
+        s.SetPeriodMinutes(2);
+        s.SetOffsideRule(1);
+        s.SetLineChangeRule(2);
+        s.SetTwoLinePassRule(1);
     }
     if (s.State() == kStateMatch || s.State() == kStateEnded) {
         s.SetState(kStateMatch);
-        s.SetByte(91, 0);
-        s.SetByte(92, 0);
+        s.SetGoaliePulled(0, 0);
+        s.SetGoaliePulled(1, 0);
         std::memset(&g_GameData->playerStats, 0, sizeof g_GameData->playerStats);
         std::memset(&g_GameData->teamStats, 0, sizeof g_GameData->teamStats);
-        s.SetByte(215, 0);
-        s.SetByte(216, 0);
-        s.SetByte(218, 0);
-        s.SetByte(217, s.Byte(79));
-        s.SetByte(80, 1);
+        s.SetScore(0, 0);
+        s.SetScore(1, 0);
+        s.SetEventTime(s.PeriodMinutes(), 0);
+        s.SetRecordPeriod(1);
         std::memset(&g_GameData->eventLog, 0, sizeof g_GameData->eventLog);
     }
     char line[96];
@@ -178,7 +189,7 @@ void FrontEnd::Run(int firstEntry) {
         if (ShowConfigAtStart) {
             // The configuration sheet's choices win over the file, and are saved at once. The sound system
             // hears the new volumes too, or it would play at the file's levels while the record says else.
-            CopyOptionsToGameSetup(s.bytes);
+            CopyOptionsToGameSetup(s);
             ApplyVolumes(s);
             Settings::Save();
         }
@@ -195,11 +206,12 @@ void FrontEnd::Run(int firstEntry) {
             lastResult = static_cast<uint8_t>(TitleScreen::Run(&screen));
             break;
         case ScreenId::ControllerSelect:
-            lastResult = static_cast<uint8_t>(ControllerSelect::Run(s.bytes + 15));
+            lastResult = static_cast<uint8_t>(ControllerSelect::Run(s.ControllerTeams()));
             screen = lastResult == 1 ? ScreenId::StartMatch : ScreenId::MainMenu;
             break;
         case ScreenId::ControllerConfig:
-            lastResult = static_cast<uint8_t>(ControllerConfig::Run(s.bytes + 32, s.Byte(31)));
+            lastResult =
+                static_cast<uint8_t>(ControllerConfig::Run(s.ControllerDevices(), s.ControllerSlotCount()));
             screen = ScreenId::MainMenu;
             break;
         case ScreenId::MainMenu: {

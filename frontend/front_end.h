@@ -8,6 +8,13 @@
 
 #include "frontend/menu.h"
 
+struct GameSetup;
+
+// What the front end fills from the option globals (base/config_flags.h) at its first entry when the dialog
+// ran: the drawing options, the detail level from the sound level and, only when sound is present, the
+// volumes as 10 or 0.
+void CopyOptionsToGameSetup(GameSetup& setup);
+
 class FrontEnd {
 public:
     FrontEnd();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/config_flags.h"
 #include "frontend/front_end.h"
 #include "frontend/screens.h"
 #include "frontend/settings_file.h"
@@ -13,6 +14,7 @@
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "match/line_builder.h"
+#include "match/testing/game_setup_bytes.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ class FlowTest : public FrontEndFixture {
 protected:
     void SetUp() override {
         UseStandInData();
-        g_GameData->setup.SetByte(99, 1); // sound present
+        g_GameData->setup.SetSoundPresent(1);
         g_GameData->setup.SetState(kStateMatch);
         // The six joysticks are absent: their slots stay on no side and hidden.
         for (Joystick* j : controllers->joysticks)
@@ -59,14 +61,14 @@ TEST_F(FlowTest, AFirstStartHasTheDefaultsAndQuittingSavesThem) {
     for (Byte b : {Byte{69, 0}, Byte{79, 5}, Byte{81, 1}, Byte{84, 1}, Byte{85, 0}, Byte{87, 0}, Byte{88, 1},
                    Byte{90, 1}, Byte{91, 0}, Byte{92, 0}, Byte{93, 10}, Byte{97, 10}, Byte{70, 0}, Byte{72, 1},
                    Byte{78, 1}, Byte{98, 1}, Byte{31, 8}})
-        EXPECT_EQ(s.Byte(size_t(b.at)), b.value) << "byte " << b.at;
+        EXPECT_EQ(GameSetupBytes::Of(s)[b.at], b.value) << "byte " << b.at;
     const uint32_t devices[8] = {3, 4, 5, 6, 7, 8, 0, 1};
     for (int slot = 0; slot < 8; ++slot) {
         EXPECT_EQ(s.ControllerDevice(slot), devices[slot]) << slot;
         EXPECT_EQ(s.ControllerTeam(slot), 255) << slot;
     }
-    EXPECT_NE(s.Byte(6), s.Byte(7)) << "two different random teams";
-    EXPECT_LT(s.Byte(6), 26);
+    EXPECT_NE(s.HomeTeam(), s.AwayTeam()) << "two different random teams";
+    EXPECT_LT(s.HomeTeam(), 26);
     EXPECT_STREQ(g_GameData->saveName, "noname.t");
     // The settings file: 23 bytes, then a record for each of the six joystick slots.
     size_t records = 0;
@@ -88,8 +90,8 @@ TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
     EXPECT_EQ(s.ModeWord(), kModeNormalMatch);
     EXPECT_EQ(s.HomeTeam(), 8);
     EXPECT_EQ(s.AwayTeam(), 17);
-    EXPECT_EQ(s.Byte(217), 5);
-    EXPECT_EQ(s.Byte(80), 1);
+    EXPECT_EQ(s.EventMinutes(), 5);
+    EXPECT_EQ(s.RecordPeriod(), 1);
     for (int side = 0; side < 2; ++side) {
         const LineupSide& l = g_GameData->lineup[side];
         EXPECT_EQ(l.record.SkaterCount(), 22) << side;
@@ -129,9 +131,9 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     j->buttonCount = 4;
     const uint8_t map[4] = {9, 8, 7, 6};
     table->SetLanguage(kLanguageGerman);
-    s.SetByte(70, 3);
-    s.SetByte(75, 0);
-    s.SetByte(95, 4);
+    s.SetCameraPreset(3);
+    s.SetDrawingOption(kDrawGlass, 0);
+    s.SetVolume(kVolumeMusic, 4);
     std::memcpy(j->ButtonMap(), map, 4);
     ASSERT_EQ(Settings::Save(), 1);
     const Bytes saved = Read("SAVES/frstlin.CFG");
@@ -139,15 +141,15 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
 
     // Back from the file into a changed record.
     table->SetLanguage(kLanguageEnglish);
-    s.SetByte(70, 0);
-    s.SetByte(75, 1);
-    s.SetByte(95, 10);
+    s.SetCameraPreset(0);
+    s.SetDrawingOption(kDrawGlass, 1);
+    s.SetVolume(kVolumeMusic, 10);
     std::memset(j->ButtonMap(), 6, 4);
     ASSERT_EQ(Settings::Load(), 1);
     EXPECT_EQ(table->Language(), kLanguageGerman);
-    EXPECT_EQ(s.Byte(70), 3);
-    EXPECT_EQ(s.Byte(75), 0);
-    EXPECT_EQ(s.Byte(95), 4);
+    EXPECT_EQ(s.CameraPreset(), 3);
+    EXPECT_EQ(s.DrawingOptionByte(kDrawGlass), 0);
+    EXPECT_EQ(s.Volume(kVolumeMusic), 4);
     EXPECT_EQ(std::memcmp(j->ButtonMap(), map, 4), 0);
 
     // Damaged copies: a field cut off or one the game cannot use keeps the current value, the others apply.
@@ -169,18 +171,18 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         table->SetLanguage(kLanguageEnglish);
-        s.SetByte(70, 0);
-        s.SetByte(95, 7);
-        bytes::SetU16(s.bytes + 0, 800);
+        s.SetCameraPreset(0);
+        s.SetVolume(kVolumeMusic, 7);
+        s.SetDisplayMode(800, s.DisplayHeight(), s.DisplayDepth());
         std::memset(j->ButtonMap(), 6, 4);
         Bytes bad = d.cut ? Bytes(saved.begin(), saved.begin() + long(d.at)) : saved;
         if (!d.cut)
             bad[d.at] = d.value;
         EXPECT_FALSE(Settings::Apply(bad));
         EXPECT_EQ(table->Language(), d.language);
-        EXPECT_EQ(s.Byte(95), d.volume);
+        EXPECT_EQ(s.Volume(kVolumeMusic), d.volume);
         EXPECT_EQ(s.DisplayWidth(), d.width);
-        EXPECT_EQ(s.Byte(70), 3); // the camera preset, whole in every copy
+        EXPECT_EQ(s.CameraPreset(), 3); // the camera preset, whole in every copy
         EXPECT_EQ(j->ButtonMap()[0], d.cut ? 6 : 9) << "the map applies with the file whole";
     }
     // Map records saved for other devices (a seventh joystick record): the fields apply, no map does.
@@ -190,7 +192,7 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     shifted.push_back(7);
     std::memset(j->ButtonMap(), 6, 4);
     EXPECT_TRUE(Settings::Apply(shifted));
-    EXPECT_EQ(s.Byte(95), 4);
+    EXPECT_EQ(s.Volume(kVolumeMusic), 4);
     EXPECT_EQ(j->ButtonMap()[0], 6) << "the default map stays";
     // A record whose length is not the joystick's button count is read past; a map entry outside the
     // buttons' state entries is no map.
@@ -204,8 +206,8 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
 TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
     GameSetup& s = g_GameData->setup;
     s.SetModeWord(kModeNormalMatch);
-    s.SetByte(6, 8);
-    s.SetByte(7, 17);
+    s.SetTeamNumber(0, 8);
+    s.SetTeamNumber(1, 17);
     for (int slot = 0; slot < 8; ++slot) {
         s.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
         s.SetControllerTeam(slot, slot < 6 ? 1 : 255);
@@ -214,7 +216,7 @@ TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
         controllers->joysticks[i]->enabled = 1; // the sixth is absent
     FrontEnd::AllocBuffers();
     Presses(20, {kLeft, kLeft, kRight, kRight, kRight, kSelect}); // keyboard player 0, slot 6
-    EXPECT_EQ(ControllerSelect::Run(s.bytes + 15), 1);
+    EXPECT_EQ(ControllerSelect::Run(s.ControllerTeams()), 1);
     EXPECT_EQ(s.ControllerTeam(5), 255) << "the absent joystick takes no side";
     // Left: away had room after the absent one left (5), so the keypad joined it; then right twice to
     // the middle and home, and a third right changes nothing.
@@ -231,7 +233,7 @@ TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
     FrontEnd::AllocBuffers();
     script.clear();
     Presses(frames + 20, {kLeft, kSelect});
-    EXPECT_EQ(ControllerSelect::Run(s.bytes + 15), 1);
+    EXPECT_EQ(ControllerSelect::Run(s.ControllerTeams()), 1);
     EXPECT_EQ(s.ControllerTeam(6), 255);
     EXPECT_EQ(ControllerSelect::awayCount, 6);
     FrontEnd::FreeBuffers();
@@ -251,7 +253,7 @@ TEST_F(FlowTest, AButtonTakesTheActionUnderTheCursor) {
     // Right to the second tab (the cursor on the first action, "shoot", state entry 6), then the joystick's
     // button 0 (which drives entry 7 through its map), right to the last tab and any button.
     Presses(20, {kRight, 1u << 7, kRight, 1u << 8});
-    EXPECT_EQ(ControllerConfig::Run(s.bytes + 32, 8), 1);
+    EXPECT_EQ(ControllerConfig::Run(s.ControllerDevices(), 8), 1);
     const uint8_t swapped[8] = {6, 8, 7, 10, 9, 11, 13, 12};
     EXPECT_EQ(std::memcmp(j->ButtonMap(), swapped, 8), 0)
         << "button 0 shoots now; button 2, which did, takes button 0's former entry";
@@ -259,7 +261,29 @@ TEST_F(FlowTest, AButtonTakesTheActionUnderTheCursor) {
     // A keyboard slot has nothing to configure.
     g_Menu.activeSlot = 6;
     s.SetControllerDevice(6, 0);
-    EXPECT_EQ(ControllerConfig::Run(s.bytes + 32, 8), 1);
+    EXPECT_EQ(ControllerConfig::Run(s.ControllerDevices(), 8), 1);
+}
+
+TEST(FrontEndOptions, TheConfigurationSheetsChoicesGoIntoTheGameSetup) {
+    SetOptionGlobals(ConfigBit::Boards | ConfigBit::IceTextures | ConfigBit::Shadows |
+                     ConfigBit::SoundEffects | ConfigBit::Organ | ConfigBit::LevelLimited);
+    GameSetup setup{};
+    for (int v = 0; v < kVolumes; ++v)
+        setup.SetVolume(v, 7);
+    setup.SetSoundPresent(0); // no sound: the volumes stay
+    CopyOptionsToGameSetup(setup);
+    const uint8_t drawing[kDrawingOptions] = {0, 1, 0, 0, 1, 1, 0}; // crowd ... perspective
+    for (int option = 0; option < kDrawingOptions; ++option)
+        EXPECT_EQ(setup.DrawingOptionByte(DrawingOption(option)), drawing[option]) << "option " << option;
+    EXPECT_EQ(setup.DetailLevel(), 0); // the sound level less one
+    for (int v = 0; v < kVolumes; ++v)
+        EXPECT_EQ(setup.Volume(v), 7) << "volume " << v;
+
+    setup.SetSoundPresent(1);
+    CopyOptionsToGameSetup(setup);
+    const uint8_t sound[kVolumes] = {10, 0, 0, 10, 0}; // effects, crowd, music, organ, announcer
+    for (int v = 0; v < kVolumes; ++v)
+        EXPECT_EQ(setup.Volume(v), sound[v]) << "volume " << v;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ bool CreateFrontEndServices(ResourceCache* (*makeCache)()) {
 void RunFrontEndAndMatches(int soundResult, void (*matchLoop)()) {
     g_ResourceCache->SetBudget(0);
     GameSetup& setup = g_GameData->setup;
-    setup.bytes[99] = soundResult == kSoundNoDirectSound ? 0 : 1;
+    setup.SetSoundPresent(soundResult == kSoundNoDirectSound ? 0 : 1);
     setup.SetState(kStateMatch);
     do {
         g_FrontEnd = new (std::nothrow) FrontEnd;

@@ -28,11 +28,11 @@ Controller* SlotJoystick(int slot) {
 
 // The volumes go to the sound system in the order it takes them.
 void ApplyVolumes(const GameSetup& s) {
-    SetMusicVolume(s.Byte(95), 0);
-    SetOrganVolume(s.Byte(96), 0);
-    SetEffectsVolume(s.Byte(93), 0);
-    SetAnnouncerVolume(s.Byte(97), 0);
-    SetCrowdVolume(s.Byte(94), 0);
+    SetMusicVolume(s.Volume(kVolumeMusic), 0);
+    SetOrganVolume(s.Volume(kVolumeOrgan), 0);
+    SetEffectsVolume(s.Volume(kVolumeEffects), 0);
+    SetAnnouncerVolume(s.Volume(kVolumeAnnouncer), 0);
+    SetCrowdVolume(s.Volume(kVolumeCrowd), 0);
 }
 
 // The file's full Windows path in the install directory ("C:\game\SAVES\frstlin.CFG").
@@ -64,13 +64,15 @@ std::vector<uint8_t> Encode() {
     const uint32_t language = static_cast<uint32_t>(g_TextTable ? g_TextTable->Language() : s.Language());
     for (int k = 0; k < 4; ++k)
         f.push_back(static_cast<uint8_t>(language >> (8 * k)));
-    f.push_back(s.Byte(70));
-    for (int b = 72; b <= 78; ++b)
-        f.push_back(s.Byte(b));
-    for (int b = 0; b < 6; ++b)
-        f.push_back(s.Byte(b));
-    for (int b = 93; b <= 97; ++b)
-        f.push_back(s.Byte(b));
+    f.push_back(s.CameraPreset());
+    for (int option = 0; option < kDrawingOptions; ++option)
+        f.push_back(s.DrawingOptionByte(DrawingOption(option)));
+    for (uint16_t field : {s.DisplayWidth(), s.DisplayHeight(), s.DisplayDepth()}) {
+        f.push_back(static_cast<uint8_t>(field));
+        f.push_back(static_cast<uint8_t>(field >> 8));
+    }
+    for (int v = 0; v < kVolumes; ++v)
+        f.push_back(s.Volume(v));
     for (int slot = 0; slot < kControllerSlots; ++slot)
         if (Controller* j = SlotJoystick(slot)) {
             const int n = ControllerButtonCount(j);
@@ -104,28 +106,27 @@ bool Apply(const std::vector<uint8_t>& f) {
             if (g_TextTable)
                 g_TextTable->SetLanguage(language);
             else
-                s.SetByte(98, static_cast<uint8_t>(language));
+                s.SetLanguage(static_cast<uint8_t>(language));
         }
     }
     if (present(4, 1) && usable(f[4] < kCameraPresets))
-        s.SetByte(70, f[4]);
-    for (int b = 72; b <= 78; ++b) {
-        const size_t at = size_t(5 + b - 72);
+        s.SetCameraPreset(f[4]);
+    for (int option = 0; option < kDrawingOptions; ++option) {
+        const size_t at = size_t(5 + option);
         if (present(at, 1) && usable(f[at] <= 1))
-            s.SetByte(size_t(b), f[at]);
+            s.SetDrawingOption(DrawingOption(option), f[at]);
     }
     if (present(12, 6)) {
         // The screen mode is one field: a size and depth the display can take, or the current mode stays.
         const uint16_t width = bytes::U16(&f[12]), height = bytes::U16(&f[14]), depth = bytes::U16(&f[16]);
         if (usable(depth == 16 && width >= 320 && width <= 4096 && height >= 200 && height <= 4096))
-            for (int b = 0; b < 6; ++b)
-                s.SetByte(size_t(b), f[size_t(12 + b)]);
+            s.SetDisplayMode(width, height, depth);
     }
     bool volumes = false;
-    for (int b = 93; b <= 97; ++b) {
-        const size_t at = size_t(18 + b - 93);
+    for (int v = 0; v < kVolumes; ++v) {
+        const size_t at = size_t(18 + v);
         if (present(at, 1) && usable(f[at] <= kMaxVolume)) {
-            s.SetByte(size_t(b), f[at]);
+            s.SetVolume(v, f[at]);
             volumes = true;
         }
     }

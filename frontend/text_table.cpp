@@ -138,7 +138,7 @@ TextTable::~TextTable() {
 void TextTable::SetLanguage(int id) {
     language = ValidLanguage(id);
     if (g_GameData)
-        g_GameData->setup.SetByte(98, static_cast<uint8_t>(language));
+        g_GameData->setup.SetLanguage(static_cast<uint8_t>(language));
 }
 
 const char* TextTable::CommonFileName(int screen) {

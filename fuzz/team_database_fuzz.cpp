@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     parts[3].assign(data + at, data + size);
     GameSetup& s = game->setup;
-    s.SetByte(6, data[6]);
-    s.SetByte(7, data[7]);
+    s.SetTeamNumber(0, data[6]);
+    s.SetTeamNumber(1, data[7]);
     s.SetModeWord(static_cast<uint16_t>(data[8] << 8 | data[9]));
-    s.SetByte(86, data[8] & 1);
+    s.SetLineChangeRule(data[8] & 1);
     TeamDatabase::ApplyIndex(parts[0]);
     // Some custom players made, so that custom ids build records too.
     for (int n = 0; n < 4 && parts[3].size() >= 84; ++n)

@@ -99,7 +99,7 @@ void CDisplay::EnterRinkView() {
     if (!pageB)
         pageB.reset(Display2D::NewPage());
     const int language = g_TextTable ? g_TextTable->Language() : kLanguageEnglish;
-    const int period = g_GameData ? g_GameData->setup.bytes[80] : 1;
+    const int period = g_GameData ? g_GameData->setup.RecordPeriod() : 1;
     const int base = language == kLanguageFrench ? 17 : language == kLanguageGerman ? 28 : 5;
     const int which = period >= 1 && period <= 3 ? period - 1 : 3;
     caption = OverlayBitmap(base + which);

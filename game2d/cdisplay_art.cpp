@@ -188,7 +188,8 @@ void CDisplay::LoadTeamArt(int side) {
         return;
     const GameSetup& setup = g_GameData->setup;
     char name[64];
-    if (!TeamArtFile(side ? setup.AwayTeam() : setup.HomeTeam(), setup.bytes[66], name, sizeof name))
+    if (!TeamArtFile(side ? setup.AwayTeam() : setup.HomeTeam(), static_cast<uint8_t>(setup.ModeWord() >> 8),
+                     name, sizeof name))
         return;
     std::unique_ptr<ArtFile> team = ParseArtFile(g_ResourceCache ? g_ResourceCache->Get(name) : nullptr, {});
     if (!team)

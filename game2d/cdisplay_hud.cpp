@@ -166,7 +166,7 @@ void CDisplay::DrawText(Bitmap* bitmap, const char* text, int x, int y, int vari
 void CDisplay::BuildPlayerLabels() {
     if (!g_GameData)
         return;
-    const bool names = g_GameData->setup.bytes[88] != 0;
+    const bool names = g_GameData->setup.HudOption() != 0;
     std::string texts[64];
     int total = 0;
     for (int slot = 0; slot < 32; ++slot) {

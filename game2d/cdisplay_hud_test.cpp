@@ -146,12 +146,12 @@ TEST(HudLabelsTest, LabelsByNumberOrName) {
     std::memcpy(named.bytes + 47, "LEE", 4);
     named.bytes[63] = 17;
     CDisplay display;
-    data.setup.bytes[88] = 0;
+    data.setup.SetHudOption(0);
     display.BuildPlayerLabels();
     EXPECT_EQ(display.labelWidth[1 * 2 + 0], 12); // "17"
     EXPECT_EQ(display.labelWidth[1 * 2 + 1], 0);  // the away side dresses one skater
     EXPECT_EQ(display.labelWidth[29 * 2 + 1], 6); // a goalie's "0"
-    data.setup.bytes[88] = 1;
+    data.setup.SetHudOption(1);
     display.BuildPlayerLabels();
     EXPECT_EQ(display.labelWidth[1 * 2 + 0], 18); // "LEE": no first-name bit
     named.bytes[12] |= 0x80;

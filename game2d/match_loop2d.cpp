@@ -39,7 +39,7 @@ uint32_t PlayingPasses() {
 }
 
 bool AttractMode() {
-    return g_GameData && (g_GameData->setup.bytes[66] & 1);
+    return g_GameData && g_GameData->setup.AttractMode();
 }
 
 } // namespace

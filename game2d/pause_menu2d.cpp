@@ -23,9 +23,6 @@ constexpr int kTitleEntry = 35, kQuitTitleEntry = 16;
 
 // Tab asks the replay for its last record and shows nothing.
 constexpr int kTabKey = 0x09;
-// A goalie taken off for an extra attacker, in the setup's goalie bytes.
-constexpr uint8_t kGoaliePulled = 3;
-constexpr int kAwayGoalieByte = 92, kHomeGoalieByte = 91;
 
 // The titles' y as stored in the art, taken on the first draw of the program: every later draw places them
 // from these, relative to the page.
@@ -205,8 +202,8 @@ int CPauseMenu::Choose() {
     case kItemAwayGoalie:
     case kItemHomeGoalie:
         if (GameSetup* setup = TheSetup()) {
-            const int byte = selection == kItemAwayGoalie ? kAwayGoalieByte : kHomeGoalieByte;
-            setup->SetByte(size_t(byte), setup->Byte(size_t(byte)) == kGoaliePulled ? 0 : kGoaliePulled);
+            const int side = selection == kItemAwayGoalie ? 1 : 0;
+            setup->SetGoaliePulled(side, setup->GoaliePulled(side) == kGoaliePulled ? 0 : kGoaliePulled);
         }
         redraw = 1;
         return kPauseStay;
@@ -234,8 +231,8 @@ void CPauseMenu::DrawMainPage(CDisplay& display) {
     DrawImage(panel);
     DrawTitle(display, title, s_titleY);
     const GameSetup* setup = TheSetup();
-    const bool awayPulled = setup && setup->Byte(kAwayGoalieByte) == kGoaliePulled;
-    const bool homePulled = setup && setup->Byte(kHomeGoalieByte) == kGoaliePulled;
+    const bool awayPulled = setup && setup->GoaliePulled(1) == kGoaliePulled;
+    const bool homePulled = setup && setup->GoaliePulled(0) == kGoaliePulled;
     const int entries[kMainItems] = {kResumeEntry,
                                      kReplayEntry,
                                      kNoActionEntry,

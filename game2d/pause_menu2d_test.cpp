@@ -24,8 +24,8 @@ protected:
         Display2D::g_Display.fullScreen = 0;
         g_GameData = AllocGameData();
         ASSERT_NE(g_GameData, nullptr);
-        Game().SetByte(6, 1);
-        Game().SetByte(12, 2);
+        Game().SetTeamNumber(0, 1);
+        Game().SetChosenTeam(0, 2);
         // The files must be there for their entries to be looked up.
         display->art[kLanguageFile] = game2dtest::Misc();
         display->art[kOverlayFile] = game2dtest::Misc();
@@ -67,9 +67,9 @@ TEST_F(PauseMenuTest, GoalieItemsOfferedByTheUsersSide) {
     };
     const Case cases[] = {{1, 2, 0, 1}, {1, 1, 0, 2}, {1, 1, 2, 0}, {1, 2, 2, 0}, {1, 2, 1, 1}};
     for (const Case& c : cases) {
-        Game().SetByte(6, c.home);
-        Game().SetByte(12, c.user);
-        Game().SetByte(66, c.mode);
+        Game().SetTeamNumber(0, c.home);
+        Game().SetChosenTeam(0, c.user);
+        Game().SetModeWord(static_cast<uint16_t>(c.mode << 8)); // the mode word's high byte
         menu().Enter(*display);
         EXPECT_EQ(menu().goalieOffer, c.offer) << int(c.home) << " " << int(c.user) << " " << int(c.mode);
         EXPECT_EQ(menu().selection, 0);
@@ -114,18 +114,19 @@ TEST_F(PauseMenuTest, ChoicesOfTheMainPage) {
     EXPECT_EQ(menu().redraw, 0);
     EXPECT_EQ(menu().page, 0);
 
-    // A goalie item alternates its byte between pulled (3) and in net (0); any other value becomes pulled.
+    // A goalie item alternates its side's byte between pulled (3) and in net (0); any other value becomes
+    // pulled. The away goalie's item comes first.
     struct Toggle {
-        int item, byte;
+        int item, side;
         uint8_t before, after;
     };
-    const Toggle toggles[] = {{3, 92, 0, 3}, {3, 92, 3, 0}, {4, 91, 5, 3}, {4, 91, 3, 0}};
+    const Toggle toggles[] = {{3, 1, 0, 3}, {3, 1, 3, 0}, {4, 0, 5, 3}, {4, 0, 3, 0}};
     for (const Toggle& t : toggles) {
-        Game().SetByte(size_t(t.byte), t.before);
+        Game().SetGoaliePulled(t.side, t.before);
         menu().selection = t.item;
         menu().redraw = 0;
         EXPECT_EQ(menu().HandleInput(PauseKey::Space, 0), kPauseStay);
-        EXPECT_EQ(Game().Byte(size_t(t.byte)), t.after) << t.item << " " << int(t.before);
+        EXPECT_EQ(Game().GoaliePulled(t.side), t.after) << t.item << " " << int(t.before);
         EXPECT_EQ(menu().redraw, 1);
     }
 

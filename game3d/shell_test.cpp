@@ -80,37 +80,42 @@ protected:
         // Not DestroyWindow: the window procedure ends the program on WM_DESTROY.
     }
     void Key(WPARAM key) { WndProc(window, WM_KEYDOWN, key, LPARAM(1) << 16); }
-    uint8_t* SetupBytes() { return g_GameData->setup.bytes; }
+    static uint8_t Drawn(DrawingOption option) { return g_GameData->setup.DrawingOptionByte(option); }
+    static void Drawing(DrawingOption option, uint8_t v) { g_GameData->setup.SetDrawingOption(option, v); }
 
     HWND window = nullptr;
 };
 
 TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard) {
-    SetupBytes()[73] = 1;
+    Drawing(kDrawBoards, 1);
     Key('Y');
-    EXPECT_EQ(SetupBytes()[73], 1); // no match: no debug key
+    EXPECT_EQ(Drawn(kDrawBoards), 1); // no match: no debug key
     EXPECT_EQ(g_Keyboard->IsKeyDown('Y'), 1);
 
-    g_MatchLoopState = 1;
-    SetupBytes()[74] = 1;
-    SetupBytes()[75] = 0;
+    g_MatchLoopState = kLoopPlaying;
+    Drawing(kDrawBenches, 1);
+    Drawing(kDrawGlass, 0);
     Key('Y'); // boards off, and benches and glass with them
-    EXPECT_EQ(SetupBytes()[73], 0);
-    EXPECT_EQ(SetupBytes()[74], 0);
-    EXPECT_EQ(SetupBytes()[75], 0);
+    EXPECT_EQ(Drawn(kDrawBoards), 0);
+    EXPECT_EQ(Drawn(kDrawBenches), 0);
+    EXPECT_EQ(Drawn(kDrawGlass), 0);
     Key('Y');
-    EXPECT_EQ(SetupBytes()[73], 1);
-    EXPECT_EQ(SetupBytes()[74], 1);
-    EXPECT_EQ(SetupBytes()[75], 1);
+    EXPECT_EQ(Drawn(kDrawBoards), 1);
+    EXPECT_EQ(Drawn(kDrawBenches), 1);
+    EXPECT_EQ(Drawn(kDrawGlass), 1);
 
     const struct {
         WPARAM key;
-        int byte;
-    } toggles[] = {{'E', 74}, {'M', 76}, {'O', 77}, {'Q', 72}, {'W', 75}};
+        DrawingOption option;
+    } toggles[] = {{'E', kDrawBenches},
+                   {'M', kDrawIceTextures},
+                   {'O', kDrawShadows},
+                   {'Q', kDrawCrowd},
+                   {'W', kDrawGlass}};
     for (const auto& t : toggles) {
-        const uint8_t before = SetupBytes()[t.byte];
+        const uint8_t before = Drawn(t.option);
         Key(t.key);
-        EXPECT_EQ(SetupBytes()[t.byte], before ? 0 : 1) << char(t.key);
+        EXPECT_EQ(Drawn(t.option), before ? 0 : 1) << char(t.key);
     }
     const int hud[] = {g_HudNameTags, g_HudShown, g_HudReplayPanel};
     Key('N');

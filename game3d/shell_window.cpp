@@ -15,9 +15,9 @@ void Toggle(int& flag) {
 }
 
 // The drawing options of the game-setup record that the debug keys toggle.
-void ToggleSetupByte(int n) {
+void ToggleDrawing(DrawingOption option) {
     if (g_GameData)
-        g_GameData->setup.bytes[n] = g_GameData->setup.bytes[n] ? 0 : 1;
+        g_GameData->setup.SetDrawingOption(option, g_GameData->setup.Draws(option) ? 0 : 1);
 }
 
 // The display comes back: drawing allowed, surfaces and scene textures restored.
@@ -46,7 +46,7 @@ void DebugKey(WPARAM virtualKey) {
         tPort::SetRenderState(15, 1);
         break;
     case 'E':
-        ToggleSetupByte(74); // benches
+        ToggleDrawing(kDrawBenches);
         break;
     case 'F':
         if (FullScreen) {
@@ -58,7 +58,7 @@ void DebugKey(WPARAM virtualKey) {
         }
         break;
     case 'M':
-        ToggleSetupByte(76); // ice textures
+        ToggleDrawing(kDrawIceTextures);
         break;
     case 'N':
         Toggle(g_HudNameTags);
@@ -70,20 +70,21 @@ void DebugKey(WPARAM virtualKey) {
         Toggle(g_HudReplayPanel);
         break;
     case 'O':
-        ToggleSetupByte(77); // shadows
+        ToggleDrawing(kDrawShadows);
         break;
     case 'Q':
-        ToggleSetupByte(72); // crowd
+        ToggleDrawing(kDrawCrowd);
         break;
     case 'W':
-        ToggleSetupByte(75); // glass
+        ToggleDrawing(kDrawGlass);
         break;
     case 'Y':
         // The boards, and the benches and glass with them.
-        ToggleSetupByte(73);
+        ToggleDrawing(kDrawBoards);
         if (g_GameData) {
-            g_GameData->setup.bytes[74] = g_GameData->setup.bytes[73];
-            g_GameData->setup.bytes[75] = g_GameData->setup.bytes[73];
+            GameSetup& setup = g_GameData->setup;
+            setup.SetDrawingOption(kDrawBenches, setup.DrawingOptionByte(kDrawBoards));
+            setup.SetDrawingOption(kDrawGlass, setup.DrawingOptionByte(kDrawBoards));
         }
         break;
     default:

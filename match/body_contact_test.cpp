@@ -157,7 +157,7 @@ TEST_F(BodyContact, TempersStayBelow128) {
 }
 
 TEST_F(BodyContact, AnInjuryMarksThePlayerRecord) {
-    m.h.Setup().bytes[82] = 1; // injuries on
+    m.h.Setup().SetInjuriesRule(1);
     Collide(30, 25, 90, 50);
     b->entry->info.ratings[70 - 63] = 0; // no resistance: the hard hit injures him
     PlayMatch::GiveTo(b);

@@ -8,34 +8,28 @@
 GameData* g_GameData = nullptr;
 
 void GameSetup::SetMatchDefaults() {
-    bytes::SetU16(bytes + 0, 640);
-    bytes::SetU16(bytes + 2, 480);
-    bytes::SetU16(bytes + 4, 16);
-    bytes[6] = bytes[12] = kDefaultHomeTeam;
-    bytes[7] = bytes[13] = kDefaultAwayTeam;
-    bytes[10] = bytes[11] = 1;
-    bytes[14] = 26;
+    SetDisplayMode(640, 480, 16);
+    bytes_[6] = bytes_[12] = kDefaultHomeTeam;
+    bytes_[7] = bytes_[13] = kDefaultAwayTeam;
+    bytes_[10] = bytes_[11] = 1;
+    bytes_[14] = 26; // the selectable teams
     for (int i = 0; i < 8; ++i) {
-        bytes[15 + i] = 255;
-        bytes[23 + i] = 128;
+        bytes_[15 + i] = 255;
+        bytes_[23 + i] = 128;
         SetControllerDevice(i, 9);
     }
-    bytes[64] = kStateMatch;
+    SetState(kStateMatch);
     SetModeWord(kModeNormalMatch);
-    bytes[79] = 5;
-    bytes[80] = 1;
-    bytes[81] = 1; // penalties
-    bytes[82] = 1; // injuries
-    bytes[83] = 1; // fights
-    bytes[84] = 1; // icing
-    bytes[85] = 0; // offside
-    bytes[86] = 0; // line changes
-    bytes[87] = 0; // two-line pass
-    bytes[88] = 1;
-    bytes[89] = bytes[90] = 1;
-    bytes[91] = bytes[92] = 0;
-    bytes[98] = 1;
-    bytes[217] = 5;
+    SetPeriodMinutes(5);
+    SetRecordPeriod(1);
+    SetRules(1, 1, 1, 1, 0, 0, 0);
+    SetHudOption(1);
+    SetPullGoalieOnDelayedPenalty(0, 1);
+    SetPullGoalieOnDelayedPenalty(1, 1);
+    SetGoaliePulled(0, 0);
+    SetGoaliePulled(1, 0);
+    SetLanguage(1);
+    bytes_[217] = 5;
 }
 
 void EventLog::Append(uint8_t kind, uint8_t player, uint8_t minutes, uint8_t seconds) {
@@ -84,7 +78,7 @@ GameData* AllocGameData() {
         return g_GameData;
     g_GameData = new (std::nothrow) GameData();
     if (g_GameData) {
-        g_GameData->setup.bytes[98] = 1;
+        g_GameData->setup.SetLanguage(1);
         TeamDatabase::LoadIndex();
     }
     return g_GameData;

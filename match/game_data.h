@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base/bytes.h"
 
@@ -23,81 +24,157 @@ constexpr uint16_t kModeElapsedClock = 0x1000;
 enum GameState : uint8_t {
     kStateMatch = 3,
     kStatePaused = 4,
+    kStateQuitAnswered = 5, // the pause menu answered quit
     kStateEnded = 6,
     kStateQuit = 7,
     kStateAbandoned = 8,
 };
 
-// The 267-byte game-setup record, addressed by byte position.
+// The drawing options of the game-setup record (bytes 72-78), in their order.
+enum DrawingOption : int {
+    kDrawCrowd = 0,
+    kDrawBoards,
+    kDrawBenches,
+    kDrawGlass,
+    kDrawIceTextures,
+    kDrawShadows,
+    kDrawPerspective,
+    kDrawingOptions
+};
+
+// The volumes of the game-setup record (bytes 93-97), in their order; each 0-10.
+enum SetupVolume : int {
+    kVolumeEffects = 0,
+    kVolumeCrowd,
+    kVolumeMusic,
+    kVolumeOrgan,
+    kVolumeAnnouncer,
+    kVolumes
+};
+
+// What the goalie-pulled byte of a side holds while its goalie is off for an extra attacker.
+constexpr uint8_t kGoaliePulled = 3;
+
+// The 267-byte game-setup record. Its bytes keep their positions (the front end, the match and the sound
+// system exchange the record whole), and every field is reached by its name.
 struct GameSetup {
     static constexpr size_t kSize = 267;
-    uint8_t bytes[kSize];
 
-    uint8_t Byte(size_t n) const { return n < kSize ? bytes[n] : 0; }
-    void SetByte(size_t n, uint8_t v) {
-        if (n < kSize)
-            bytes[n] = v;
+    uint16_t DisplayWidth() const { return bytes::U16(bytes_ + 0); }
+    uint16_t DisplayHeight() const { return bytes::U16(bytes_ + 2); }
+    uint16_t DisplayDepth() const { return bytes::U16(bytes_ + 4); }
+    void SetDisplayMode(uint16_t width, uint16_t height, uint16_t depth) {
+        bytes::SetU16(bytes_ + 0, width);
+        bytes::SetU16(bytes_ + 2, height);
+        bytes::SetU16(bytes_ + 4, depth);
     }
-
-    uint16_t DisplayWidth() const { return bytes::U16(bytes + 0); }
-    uint16_t DisplayHeight() const { return bytes::U16(bytes + 2); }
-    uint16_t DisplayDepth() const { return bytes::U16(bytes + 4); }
-    uint8_t HomeTeam() const { return bytes[6]; }
-    uint8_t AwayTeam() const { return bytes[7]; }
-    uint8_t TeamNumber(int side) const { return bytes[6 + (side ? 1 : 0)]; }
-    uint8_t LongCelebrationByte(int side) const { return bytes[8 + (side ? 1 : 0)]; }
+    uint8_t HomeTeam() const { return bytes_[6]; }
+    uint8_t AwayTeam() const { return bytes_[7]; }
+    uint8_t TeamNumber(int side) const { return bytes_[6 + Side(side)]; }
+    void SetTeamNumber(int side, uint8_t team) { bytes_[6 + Side(side)] = team; }
+    uint8_t LongCelebrationByte(int side) const { return bytes_[8 + Side(side)]; }
+    // The teams chosen in the front end: side 0 the user's team, side 1 the opponent.
+    uint8_t ChosenTeam(int side) const { return bytes_[12 + Side(side)]; }
+    void SetChosenTeam(int side, uint8_t team) { bytes_[12 + Side(side)] = team; }
+    // Whether the user's team plays at home.
+    bool UserAtHome() const { return HomeTeam() == ChosenTeam(0); }
     // Controller entries 0-7 (the front end's entries 1-8).
-    uint8_t ControllerTeam(int entry) const { return bytes[15 + (entry & 7)]; }
-    void SetControllerTeam(int entry, uint8_t team) { bytes[15 + (entry & 7)] = team; }
-    uint8_t ControllerDirection(int entry) const { return bytes[23 + (entry & 7)]; }
-    uint32_t ControllerDevice(int entry) const { return bytes::U32(bytes + 32 + 4 * (entry & 7)); }
+    uint8_t ControllerTeam(int entry) const { return bytes_[15 + (entry & 7)]; }
+    void SetControllerTeam(int entry, uint8_t team) { bytes_[15 + (entry & 7)] = team; }
+    uint8_t ControllerDirection(int entry) const { return bytes_[23 + (entry & 7)]; }
+    uint32_t ControllerDevice(int entry) const { return bytes::U32(bytes_ + 32 + 4 * (entry & 7)); }
     void SetControllerDevice(int entry, uint32_t device) {
-        bytes::SetU32(bytes + 32 + 4 * (entry & 7), device);
+        bytes::SetU32(bytes_ + 32 + 4 * (entry & 7), device);
     }
-    uint8_t State() const { return bytes[64]; }
-    void SetState(uint8_t v) { bytes[64] = v; }
-    uint16_t ModeWord() const { return bytes::U16(bytes + 65); }
-    void SetModeWord(uint16_t v) { bytes::SetU16(bytes + 65, v); }
-    uint8_t SuddenDeath() const { return bytes[69]; }
-    uint8_t CameraPreset() const { return bytes[70]; }
-    uint8_t PeriodMinutes() const { return bytes[79]; }
-    uint8_t RecordPeriod() const { return bytes[80]; }
-    uint8_t PenaltiesRule() const { return bytes[81]; }
-    uint8_t InjuriesRule() const { return bytes[82]; }
-    uint8_t FightsRule() const { return bytes[83]; }
-    uint8_t IcingRule() const { return bytes[84]; }
-    uint8_t OffsideRule() const { return bytes[85]; }
-    uint8_t LineChangeRule() const { return bytes[86]; }
-    uint8_t TwoLinePassRule() const { return bytes[87]; }
-    uint8_t HudOption() const { return bytes[88]; }
-    uint8_t PullGoalieOnDelayedPenalty(int side) const { return bytes[89 + (side ? 1 : 0)]; }
-    uint8_t GoaliePulled(int side) const { return bytes[91 + (side ? 1 : 0)]; }
-    void SetGoaliePulled(int side, uint8_t v) { bytes[91 + (side ? 1 : 0)] = v; }
-    uint8_t Volume(int which) const { return bytes[93 + (which % 5)]; }
-    uint8_t Language() const { return bytes[98]; }
-    uint8_t SoundPresent() const { return bytes[99]; }
-    uint8_t Score(int side) const { return bytes[215 + (side ? 1 : 0)]; }
-    void SetScore(int side, uint8_t v) { bytes[215 + (side ? 1 : 0)] = v; }
-    uint8_t EventMinutes() const { return bytes[217]; }
-    uint8_t EventSeconds() const { return bytes[218]; }
+    // The eight controller entries' teams (8 bytes) and devices (eight 32-bit words), as the controller
+    // screens edit them in place.
+    uint8_t* ControllerTeams() { return bytes_ + 15; }
+    uint8_t* ControllerDevices() { return bytes_ + 32; }
+    // The front end's count of filled controller entries.
+    uint8_t ControllerSlotCount() const { return bytes_[31]; }
+    void SetControllerSlotCount(uint8_t n) { bytes_[31] = n; }
+    uint8_t State() const { return bytes_[64]; }
+    void SetState(uint8_t v) { bytes_[64] = v; }
+    uint16_t ModeWord() const { return bytes::U16(bytes_ + 65); }
+    void SetModeWord(uint16_t v) { bytes::SetU16(bytes_ + 65, v); }
+    bool AttractMode() const { return (ModeWord() & kModeAttract) != 0; }
+    uint8_t SuddenDeath() const { return bytes_[69]; }
+    void SetSuddenDeath(uint8_t v) { bytes_[69] = v; }
+    uint8_t CameraPreset() const { return bytes_[70]; }
+    void SetCameraPreset(uint8_t v) { bytes_[70] = v; }
+    uint8_t DetailLevel() const { return bytes_[71]; }
+    void SetDetailLevel(uint8_t v) { bytes_[71] = v; }
+    uint8_t DrawingOptionByte(DrawingOption option) const { return bytes_[72 + (option % kDrawingOptions)]; }
+    bool Draws(DrawingOption option) const { return DrawingOptionByte(option) != 0; }
+    void SetDrawingOption(DrawingOption option, uint8_t v) { bytes_[72 + (option % kDrawingOptions)] = v; }
+    uint8_t PeriodMinutes() const { return bytes_[79]; }
+    void SetPeriodMinutes(uint8_t v) { bytes_[79] = v; }
+    uint8_t RecordPeriod() const { return bytes_[80]; }
+    void SetRecordPeriod(uint8_t v) { bytes_[80] = v; }
+    uint8_t PenaltiesRule() const { return bytes_[81]; }
+    uint8_t InjuriesRule() const { return bytes_[82]; }
+    uint8_t FightsRule() const { return bytes_[83]; }
+    uint8_t IcingRule() const { return bytes_[84]; }
+    uint8_t OffsideRule() const { return bytes_[85]; }
+    uint8_t LineChangeRule() const { return bytes_[86]; }
+    uint8_t TwoLinePassRule() const { return bytes_[87]; }
+    // The rules in their order: penalties, injuries, fights, icing, offside, line changes, two-line pass.
+    void SetRules(uint8_t penalties, uint8_t injuries, uint8_t fights, uint8_t icing, uint8_t offside,
+                  uint8_t lineChanges, uint8_t twoLinePass) {
+        const uint8_t rules[] = {penalties, injuries, fights, icing, offside, lineChanges, twoLinePass};
+        std::memcpy(bytes_ + 81, rules, sizeof rules);
+    }
+    void SetPenaltiesRule(uint8_t v) { bytes_[81] = v; }
+    void SetInjuriesRule(uint8_t v) { bytes_[82] = v; }
+    void SetFightsRule(uint8_t v) { bytes_[83] = v; }
+    void SetIcingRule(uint8_t v) { bytes_[84] = v; }
+    void SetOffsideRule(uint8_t v) { bytes_[85] = v; }
+    void SetLineChangeRule(uint8_t v) { bytes_[86] = v; }
+    void SetTwoLinePassRule(uint8_t v) { bytes_[87] = v; }
+    // The head-up display's option: player names rather than numbers.
+    uint8_t HudOption() const { return bytes_[88]; }
+    void SetHudOption(uint8_t v) { bytes_[88] = v; }
+    uint8_t PullGoalieOnDelayedPenalty(int side) const { return bytes_[89 + Side(side)]; }
+    void SetPullGoalieOnDelayedPenalty(int side, uint8_t v) { bytes_[89 + Side(side)] = v; }
+    uint8_t GoaliePulled(int side) const { return bytes_[91 + Side(side)]; }
+    void SetGoaliePulled(int side, uint8_t v) { bytes_[91 + Side(side)] = v; }
+    uint8_t Volume(int which) const { return bytes_[93 + (which % kVolumes)]; }
+    void SetVolume(int which, uint8_t v) { bytes_[93 + (which % kVolumes)] = v; }
+    uint8_t Language() const { return bytes_[98]; }
+    void SetLanguage(uint8_t v) { bytes_[98] = v; }
+    uint8_t SoundPresent() const { return bytes_[99]; }
+    void SetSoundPresent(uint8_t v) { bytes_[99] = v; }
+    // Clears the user's saved line slots, coach settings and the bytes that mark them valid (140-213).
+    void ClearUserLines() { std::memset(bytes_ + 140, 0, 214 - 140); }
+    uint8_t Score(int side) const { return bytes_[215 + Side(side)]; }
+    void SetScore(int side, uint8_t v) { bytes_[215 + Side(side)] = v; }
+    uint8_t EventMinutes() const { return bytes_[217]; }
+    uint8_t EventSeconds() const { return bytes_[218]; }
     void SetEventTime(uint8_t minutes, uint8_t seconds) {
-        bytes[217] = minutes;
-        bytes[218] = seconds;
+        bytes_[217] = minutes;
+        bytes_[218] = seconds;
     }
     // Coach settings: six 32-bit values per side.
     int32_t CoachSetting(int side, int n) const {
-        return static_cast<int32_t>(bytes::U32(bytes + 219 + 24 * (side ? 1 : 0) + 4 * (n % 6)));
+        return static_cast<int32_t>(bytes::U32(bytes_ + 219 + 24 * Side(side) + 4 * (n % 6)));
     }
     void SetCoachSetting(int side, int n, int32_t v) {
-        bytes::SetU32(bytes + 219 + 24 * (side ? 1 : 0) + 4 * (n % 6), static_cast<uint32_t>(v));
+        bytes::SetU32(bytes_ + 219 + 24 * Side(side) + 4 * (n % 6), static_cast<uint32_t>(v));
     }
 
     // The defaults a new match starts from (what the front end writes): team 8 at home, 17 away, 5-minute
     // periods, penalties, injuries, fights and icing on, offside, line changes and two-line pass off.
     void SetMatchDefaults();
+
+private:
+    static int Side(int side) { return side ? 1 : 0; }
+
+    uint8_t bytes_[kSize];
+
+    friend struct GameSetupBytes; // the tests' raw view (match/testing/game_setup_bytes.h)
 };
 static_assert(sizeof(GameSetup) == 267);
-static_assert(offsetof(GameSetup, bytes) == 0);
+static_assert(std::is_standard_layout_v<GameSetup>);
 
 // A player's 140-byte database record, as the simulation reads it.
 struct PlayerRecord {

@@ -1,9 +1,12 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/scoreclock.h"
 #include "match/team.h"
+#include "match/testing/game_setup_bytes.h"
 #include "match/testing/match_harness.h"
 
 namespace {
@@ -11,23 +14,69 @@ namespace {
 TEST(GameSetup, BytePositionsAndAccessors) {
     static_assert(sizeof(GameSetup) == 267);
     GameSetup s{};
+    const uint8_t* bytes = GameSetupBytes::Of(s);
     s.SetMatchDefaults();
-    EXPECT_EQ(s.bytes[64], kStateMatch);
-    EXPECT_EQ(s.bytes[65], 0x00);
-    EXPECT_EQ(s.bytes[66], 0x02); // mode word 0x0200, little-endian at 65-66
+    EXPECT_EQ(bytes[64], kStateMatch);
+    EXPECT_EQ(bytes[65], 0x00);
+    EXPECT_EQ(bytes[66], 0x02); // mode word 0x0200, little-endian at 65-66
     EXPECT_EQ(s.HomeTeam(), 8);
     EXPECT_EQ(s.AwayTeam(), 17);
     EXPECT_EQ(s.PeriodMinutes(), 5);
     EXPECT_EQ(s.OffsideRule(), 0);
     EXPECT_EQ(s.IcingRule(), 1);
     s.SetCoachSetting(1, 2, -5);
-    EXPECT_EQ(s.bytes[243 + 8], 0xFB);
+    EXPECT_EQ(bytes[243 + 8], 0xFB);
     EXPECT_EQ(s.CoachSetting(1, 2), -5);
     s.SetControllerDevice(7, 0x01020304);
-    EXPECT_EQ(s.bytes[60], 0x04);
-    EXPECT_EQ(s.bytes[63], 0x01);
-    // Reads past the record answer 0 instead of reading beyond it.
-    EXPECT_EQ(s.Byte(400), 0);
+    EXPECT_EQ(bytes[60], 0x04);
+    EXPECT_EQ(bytes[63], 0x01);
+
+    // Each setter writes its own byte and no other.
+    const struct {
+        int at;
+        void (*set)(GameSetup&);
+    } fields[] = {
+        {7, [](GameSetup& g) { g.SetTeamNumber(1, 99); }},
+        {12, [](GameSetup& g) { g.SetChosenTeam(0, 99); }},
+        {13, [](GameSetup& g) { g.SetChosenTeam(1, 99); }},
+        {31, [](GameSetup& g) { g.SetControllerSlotCount(99); }},
+        {69, [](GameSetup& g) { g.SetSuddenDeath(99); }},
+        {70, [](GameSetup& g) { g.SetCameraPreset(99); }},
+        {71, [](GameSetup& g) { g.SetDetailLevel(99); }},
+        {72, [](GameSetup& g) { g.SetDrawingOption(kDrawCrowd, 99); }},
+        {75, [](GameSetup& g) { g.SetDrawingOption(kDrawGlass, 99); }},
+        {78, [](GameSetup& g) { g.SetDrawingOption(kDrawPerspective, 99); }},
+        {79, [](GameSetup& g) { g.SetPeriodMinutes(99); }},
+        {80, [](GameSetup& g) { g.SetRecordPeriod(99); }},
+        {81, [](GameSetup& g) { g.SetPenaltiesRule(99); }},
+        {82, [](GameSetup& g) { g.SetInjuriesRule(99); }},
+        {83, [](GameSetup& g) { g.SetFightsRule(99); }},
+        {84, [](GameSetup& g) { g.SetIcingRule(99); }},
+        {85, [](GameSetup& g) { g.SetOffsideRule(99); }},
+        {86, [](GameSetup& g) { g.SetLineChangeRule(99); }},
+        {87, [](GameSetup& g) { g.SetTwoLinePassRule(99); }},
+        {88, [](GameSetup& g) { g.SetHudOption(99); }},
+        {90, [](GameSetup& g) { g.SetPullGoalieOnDelayedPenalty(1, 99); }},
+        {92, [](GameSetup& g) { g.SetGoaliePulled(1, 99); }},
+        {93, [](GameSetup& g) { g.SetVolume(kVolumeEffects, 99); }},
+        {97, [](GameSetup& g) { g.SetVolume(kVolumeAnnouncer, 99); }},
+        {98, [](GameSetup& g) { g.SetLanguage(99); }},
+        {99, [](GameSetup& g) { g.SetSoundPresent(99); }},
+        {216, [](GameSetup& g) { g.SetScore(1, 99); }},
+    };
+    for (const auto& f : fields) {
+        GameSetup g{};
+        f.set(g);
+        for (int at = 0; at < int(GameSetup::kSize); ++at)
+            ASSERT_EQ(GameSetupBytes::Of(g)[at], at == f.at ? 99 : 0)
+                << "field at " << f.at << ", byte " << at;
+    }
+    // The user's lines and coach settings (140-213) clear, and nothing beside them.
+    GameSetup g{};
+    std::memset(GameSetupBytes::Of(g), 1, GameSetup::kSize);
+    g.ClearUserLines();
+    for (int at = 139; at <= 214; ++at)
+        EXPECT_EQ(GameSetupBytes::Of(g)[at], at >= 140 && at < 214 ? 0 : 1) << at;
 }
 
 TEST(EventLog, EntriesKindsAndCapacity) {
@@ -144,10 +193,10 @@ TEST_F(Hooks, InjuryTableRowsAreBounded) {
     EXPECT_TRUE(data->Players(1)[5].Injured());
     // By team number otherwise: teams 28-43 use rows 0-15; a team without a row writes nothing.
     data->setup.SetModeWord(0);
-    data->setup.bytes[6] = 30;
+    data->setup.SetTeamNumber(0, 30);
     RecordInjury(0, 3, 40);
     EXPECT_EQ(data->injuries.rows[2][3], 40);
-    data->setup.bytes[6] = 45;
+    data->setup.SetTeamNumber(0, 45);
     RecordInjury(0, 4, 7);
     for (auto& row : data->injuries.rows)
         EXPECT_NE(row[4], 7);
@@ -173,7 +222,7 @@ TEST_F(Hooks, PeriodStartAndEnd) {
     EXPECT_EQ(sound.Count(kSoundFinalHorn), 0);
     EXPECT_EQ(data->setup.Score(0), 2);
     // The third period decided: the log's period end and 167.
-    data->setup.bytes[80] = 3;
+    data->setup.SetRecordPeriod(3);
     RecordPeriodEnd(2, 1);
     EXPECT_EQ(sound.Count(kSoundFinalHorn), 1);
     EXPECT_EQ(data->eventLog.entries[data->eventLog.count - 1].kind, 66);

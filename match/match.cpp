@@ -360,7 +360,7 @@ void Match::StartNextPeriod() {
                           (mode & 0x1002) == 0x1002 || (mode & 0x1004) == 0x1004;
         if (!keepLength) {
             periodLength = 5 * 60 * kClockSecond;
-            g_GameData->setup.SetByte(217, 5);
+            g_GameData->setup.SetEventTime(5, g_GameData->setup.EventSeconds());
             shortened = true;
         }
     }
@@ -502,7 +502,7 @@ void Match::UpdateGoaliePull() {
         Team* team = TeamOfSide(side);
         // On a penalty shot's spot a side that chose the pull neither pulls its goalie nor calls back one
         // pulled before.
-        if (g_GameData->setup.GoaliePulled(side) != 3)
+        if (g_GameData->setup.GoaliePulled(side) != kGoaliePulled)
             team->ReturnGoalie();
         else if (faceoffSpot != 5 && faceoffSpot != 6)
             team->PullGoalie();

@@ -124,10 +124,10 @@ TEST(MatchFlow, PeriodEndDecidesThePhase) {
         MatchOptions options;
         options.periodMinutes = 1;
         MatchHarness h(options);
-        h.Setup().bytes[69] = c.suddenDeath;
+        h.Setup().SetSuddenDeath(c.suddenDeath);
         ASSERT_TRUE(h.RunToDrop());
         h.match->period = static_cast<uint16_t>(c.period);
-        h.Setup().bytes[80] = static_cast<uint8_t>(c.period);
+        h.Setup().SetRecordPeriod(static_cast<uint8_t>(c.period));
         g_HomeTeam->score = static_cast<uint16_t>(c.home);
         g_AwayTeam->score = static_cast<uint16_t>(c.away);
         g_Puck->SetCarrier(nullptr, nullptr);

@@ -48,7 +48,7 @@ TEST_F(Penalties, TheBoxLimitsAndIgnoresASecondCall) {
     EXPECT_TRUE(home->AddPenalty(b, 1));
     // Two penalties: no more without line changes (three with them).
     EXPECT_FALSE(home->CanTakePenalty());
-    m.h.Setup().bytes[86] = 1;
+    m.h.Setup().SetLineChangeRule(1);
     EXPECT_FALSE(home->CanTakePenalty()); // but never more than one short penalty waiting
     home->ServeAll();
     EXPECT_TRUE(home->CanTakePenalty());
@@ -169,9 +169,9 @@ TEST_F(Penalties, TheRefereesCall) {
     m.h.match->playState = kPlayFrozen;
     EXPECT_FALSE(m.h.match->CallPenalty(e, 1, true, 5000));
     m.h.match->playState = kPlayInPlay;
-    m.h.Setup().bytes[81] = 0;
+    m.h.Setup().SetPenaltiesRule(0);
     EXPECT_FALSE(m.h.match->CallPenalty(e, 1, true, 5000));
-    m.h.Setup().bytes[81] = 1;
+    m.h.Setup().SetPenaltiesRule(1);
     m.h.match->period = 4;
     m.h.match->tickCounter = 5;
     e->info.ratings[77 - 63] = 30;

@@ -98,7 +98,7 @@ bool Skater::WantsToShoot() {
     if (match->gameClock.GetState() == ClockTimer::kRunning && match->gameClock.Value() < 5 * kClockSecond &&
         Abs(wy) < 8600) {
         shoot = true;
-    } else if (!g_GameData || g_GameData->setup.GoaliePulled(team->opponent->side) != 3) {
+    } else if (!g_GameData || g_GameData->setup.GoaliePulled(team->opponent->side) != kGoaliePulled) {
         int32_t along = AlongAttack(this, y);
         if (along < 5600 || along > 8400 || Abs(WholeUnits(x)) >= 1200)
             return false;

@@ -148,7 +148,7 @@ TEST_F(Shots, AnEmptyNetIsShotAtFromPastTheCentreLine) {
         bool shoots;
     };
     for (const Case& c : {Case{1, 100, false}, Case{1, 300, true}, Case{0, -2000, true}, Case{0, -3000, false}}) {
-        m.h.Setup().bytes[84] = c.icing;
+        m.h.Setup().SetIcingRule(c.icing);
         PlayMatch::Place(p, 0, c.y, 256);
         PlayMatch::GiveTo(p);
         p->flags = kSkaterNormal;

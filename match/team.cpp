@@ -196,7 +196,7 @@ void Team::FillSlot(int slot) {
     Skater* old = slots[slot];
     int target = slot;
     int role;
-    bool pulled = Setup() && Setup()->GoaliePulled(side) == 3;
+    bool pulled = Setup() && Setup()->GoaliePulled(side) == kGoaliePulled;
     if (!old) {
         role = SlotRole(slot);
     } else {

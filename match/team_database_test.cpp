@@ -190,8 +190,8 @@ protected:
 
 TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
     GameSetup& s = g_GameData->setup;
-    s.SetByte(6, 3);
-    s.SetByte(7, 3);
+    s.SetTeamNumber(0, 3);
+    s.SetTeamNumber(1, 3);
     s.SetModeWord(kModeNormalMatch);
     TeamDatabase::SetupTeams(2);
     const LineupSide& home = g_GameData->lineup[0];
@@ -211,17 +211,17 @@ TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
     EXPECT_EQ(g_GameData->teamBuffer[12], 103);
     EXPECT_EQ(away.record.bytes[55], 3);
     // Teams the files do not have, and no team at all, build nothing and read nothing outside.
-    s.SetByte(6, 47);
+    s.SetTeamNumber(0, 47);
     TeamDatabase::UseImages(players_, extras_, Bytes(10 * TeamRecord::kSize, 0));
-    s.SetByte(7, 255);
+    s.SetTeamNumber(1, 255);
     TeamDatabase::SetupTeams(2);
     EXPECT_EQ(g_GameData->lineup[0].record.SkaterCount(), 0);
 }
 
 TEST_F(DatabaseTest, InjuriesMarkOnlySkatersOfTheirTeamsRow) {
     GameSetup& s = g_GameData->setup;
-    s.SetByte(6, 3);
-    s.SetByte(7, 3);
+    s.SetTeamNumber(0, 3);
+    s.SetTeamNumber(1, 3);
     s.SetModeWord(kModeNormalMatch);
     TeamDatabase::SetupTeams(2);
     g_GameData->injuries.rows[0][2] = 5;  // home side's row in a normal match
@@ -234,11 +234,11 @@ TEST_F(DatabaseTest, InjuriesMarkOnlySkatersOfTheirTeamsRow) {
     // Other modes use the team's row: team 3's, and none for a team beyond the table (no read outside it).
     s.SetModeWord(0);
     g_GameData->injuries.rows[3][1] = 1;
-    s.SetByte(7, 40); // row 12
-    s.SetByte(6, 27); // no row
+    s.SetTeamNumber(1, 40); // row 12
+    s.SetTeamNumber(0, 27); // no row
     TeamDatabase::ApplySlotFlags();
     EXPECT_TRUE(g_GameData->lineup[0].players[2].Injured()) << "team 27 has no row: its marks stay";
-    s.SetByte(6, 3);
+    s.SetTeamNumber(0, 3);
     TeamDatabase::ApplySlotFlags();
     EXPECT_TRUE(g_GameData->lineup[0].players[1].Injured());
     EXPECT_FALSE(g_GameData->lineup[0].players[2].Injured());
@@ -310,8 +310,8 @@ TEST_F(DatabaseTest, CustomPlayersDrawTheirRatingsFromTheirSeed) {
 
 TEST_F(DatabaseTest, CoachSettingsAndMissingFiles) {
     GameSetup& s = g_GameData->setup;
-    s.SetByte(6, 1);
-    s.SetByte(7, 2);
+    s.SetTeamNumber(0, 1);
+    s.SetTeamNumber(1, 2);
     Bytes tactics(48 * kCoachTacticsSize, 0), coaches(48 * kCoachRecordSize, 0);
     for (int k = 0; k < 6; ++k) {
         tactics[6 + size_t(k)] = static_cast<uint8_t>(k);

@@ -123,7 +123,7 @@ TEST(TeamUnits, LinePlayerByRoleAndUnit) {
         EXPECT_EQ(t->LinePlayer(c.role), t->UnitPlayer(c.unitByte)) << c.unitCode << " " << c.role;
     }
     // Without line changes the short-handed forwards come from line 0's wings.
-    m.h.data->setup.bytes[86] = 0;
+    m.h.data->setup.SetLineChangeRule(0);
     t->unitCode = 4;
     EXPECT_EQ(t->LinePlayer(7), t->UnitPlayer(25));
     EXPECT_EQ(t->LinePlayer(8), t->UnitPlayer(26));
@@ -201,7 +201,7 @@ TEST(TeamControllers, HandlerResultsPassTheControllerOn) {
     TeamsMatch m;
     ASSERT_TRUE(m.h.RunToDrop());
     Team* t = g_HomeTeam;
-    m.h.Setup().bytes[89] = 0; // the home goalie is not pulled on a delayed penalty
+    m.h.Setup().SetPullGoalieOnDelayedPenalty(0, 0); // the home goalie is not pulled on a delayed penalty
     t->AddController(0, 1, 0x80);
     int first = t->controllers[0].player;
     ASSERT_LT(first, 5);
@@ -906,7 +906,7 @@ TEST(Skaters, FlagsPickTheirHandler) {
         EXPECT_EQ(p->handler, c.handler) << std::hex << c.flags;
     }
     // A carrier with the offside mark tags up, whatever the offside rule.
-    m.h.data->setup.bytes[85] = 0;
+    m.h.data->setup.SetOffsideRule(0);
     g_Puck->SetCarrier(p, g_HomeTeam);
     p->flags = kSkaterNormal | kSkaterOffsideMark;
     EXPECT_EQ(p->SelectHandler(), 0);

@@ -519,7 +519,7 @@ void GenericCamera::UpdatePaused(CameraDirector& d) {
 
 void GenericCamera::EnterPeriodStart(CameraDirector& d) {
     int script;
-    if (g_GameData && g_GameData->setup.Byte(80) == 1)
+    if (g_GameData && g_GameData->setup.RecordPeriod() == 1)
         script = kScriptA1 + static_cast<int>(RandomMod(3));
     else
         script = kScriptB1 + static_cast<int>(RandomMod(2));

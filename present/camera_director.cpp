@@ -134,7 +134,7 @@ void CameraDirector::SetPreset(int32_t index, int32_t remember) {
     currentPreset = index;
     if (remember)
         if (GameSetup* setup = Setup())
-            setup->SetByte(70, static_cast<uint8_t>(index));
+            setup->SetCameraPreset(static_cast<uint8_t>(index));
 }
 
 void CameraDirector::SetHold(int32_t on) {
@@ -156,7 +156,7 @@ void CameraDirector::SetHold(int32_t on) {
     // A fly-in does not start again after a pause: the period starts from the shot in view.
     if (request == kCameraPeriodStart) {
         request = kCameraNormalPlay;
-        if (g_GameData && g_GameData->setup.Byte(80) == 1 && g_Match && g_Match->IsPlayState(0x1000))
+        if (g_GameData && g_GameData->setup.RecordPeriod() == 1 && g_Match && g_Match->IsPlayState(0x1000))
             g_Match->SetStoppageDelay(0);
     }
     hold = 0;

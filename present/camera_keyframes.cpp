@@ -77,7 +77,8 @@ constexpr uint16_t kSkatingToPlaces = 0x1000;
 
 // Lets the opening faceoff come at once when the fly-in leaves the teams waiting in their places.
 void EndOpeningWait() {
-    if (g_GameData && g_GameData->setup.Byte(80) == 1 && g_Match && g_Match->IsPlayState(kSkatingToPlaces))
+    if (g_GameData && g_GameData->setup.RecordPeriod() == 1 && g_Match &&
+        g_Match->IsPlayState(kSkatingToPlaces))
         g_Match->SetStoppageDelay(0);
 }
 

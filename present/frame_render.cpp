@@ -37,14 +37,6 @@ namespace {
 constexpr int kStateDepthSort = 0;
 constexpr int kStateFilter = 4;
 
-// Drawing options of the game-setup record.
-constexpr int kSetupCrowd = 72;
-constexpr int kSetupBoards = 73;
-constexpr int kSetupBenches = 74;
-constexpr int kSetupGlass = 75;
-constexpr int kSetupIce = 76;
-constexpr int kSetupShadows = 77;
-
 // Statistics keep their extremes from this frame on.
 constexpr uint32_t kSettledFrames = 100;
 
@@ -60,8 +52,8 @@ FrameClock s_systemClock;
 FrameClock* s_frameClock = &s_systemClock;
 int64_t s_frameStartCounter = 0;
 
-uint8_t SetupByte(int n) {
-    return g_GameData ? g_GameData->setup.bytes[n] : 0;
+bool Draws(DrawingOption option) {
+    return g_GameData && g_GameData->setup.Draws(option);
 }
 
 void DrawGeometry(tGeometry* geometry) {
@@ -284,7 +276,7 @@ void World::RenderFrame() {
     }
     DrawArena();
     DrawSceneObjects();
-    if (SetupByte(kSetupGlass) && models.glass) {
+    if (Draws(kDrawGlass) && models.glass) {
         tPort::PushMatrix();
         DrawModelInPlace(models.glass.get());
         tPort::PopMatrix();
@@ -324,7 +316,7 @@ void World::DrawArena() {
     const bool shown = g_WorldRinkPieces != 0;
     tPort::SetRenderState(kStateDepthSort, 0);
     tPort::SetRenderState(kStateFilter, 0);
-    if (SetupByte(kSetupIce) && shown && models.ice[0]) {
+    if (Draws(kDrawIceTextures) && shown && models.ice[0]) {
         tPort::PushMatrix();
         MultiplyBy(models.ice[0].get());
         DrawModelInPlace(models.ice[0].get());
@@ -361,7 +353,7 @@ void World::DrawArena() {
     }
     tPort::SetRenderState(kStateDepthSort, 1);
     tPort::NextSortSection();
-    if (SetupByte(kSetupCrowd)) {
+    if (Draws(kDrawCrowd)) {
         DrawModelInPlace(models.roof.get());
         tPort::NextSortSection();
         DrawModelInPlace(models.crowd.get());
@@ -371,14 +363,14 @@ void World::DrawArena() {
             materials.crowd->SetTexture(t);
     }
     tPort::NextSortSection();
-    if (SetupByte(kSetupBenches)) {
+    if (Draws(kDrawBenches)) {
         DrawModelInPlace(models.bench.get());
         for (auto& side : models.seated)
             for (auto& block : side)
                 DrawModel(block.get());
     }
     tPort::NextSortSection();
-    if (SetupByte(kSetupBoards))
+    if (Draws(kDrawBoards))
         DrawModelInPlace(models.boards.get());
     tPort::SetRenderState(kStateFilter, 0);
     DrawModel(models.nets[0].get());
@@ -387,7 +379,7 @@ void World::DrawArena() {
 }
 
 void World::DrawPlayerShadows() {
-    if (!SetupByte(kSetupShadows))
+    if (!Draws(kDrawShadows))
         return;
     for (int n = 0;; ++n) {
         SceneObject* o = drawQueue.Next(n);

@@ -26,7 +26,6 @@ constexpr int kPanelItems = 12;
 // The glass is drawn without its depth writes while the eye may be anywhere in the arena.
 constexpr uint32_t kGlassDepthState = 0x2000;
 constexpr int kPerspectiveRenderState = 2;
-constexpr int kSetupPerspective = 78;
 constexpr const char* kPanelFolder = "GART3\\OVL\\REPLAY\\REPLY";
 
 SceneObject* s_panelItems[kPanelItems] = {};
@@ -49,7 +48,7 @@ const char* PanelSuffix(int controlMode, int language) {
 void SetGlassForReplay(World& world, bool replaying) {
     if (world.materials.glass)
         world.materials.glass->SetState(kGlassDepthState, replaying ? 0 : 1);
-    const bool perspective = replaying || (g_GameData && g_GameData->setup.Byte(kSetupPerspective) != 0);
+    const bool perspective = replaying || (g_GameData && g_GameData->setup.Draws(kDrawPerspective));
     tPort::SetRenderState(kPerspectiveRenderState, perspective ? 1 : 0);
 }
 

@@ -41,7 +41,7 @@ bool ReadControllerOfManager(int, uint32_t device, ControllerReading* out) {
 }
 
 int AttractMode() {
-    return g_GameData && (g_GameData->setup.bytes[66] & 1) ? 1 : 0;
+    return g_GameData && g_GameData->setup.AttractMode() ? 1 : 0;
 }
 
 } // namespace

@@ -42,9 +42,6 @@ constexpr uint16_t kDemoModeWord = 0x100;
 constexpr const char* kDemoFont = "font02";
 constexpr const char* kDemoText = "  DEMO  ";
 
-// The state byte when the pause menu answered quit.
-constexpr uint8_t kStateQuitAnswered = 5;
-
 // Answers that leave the match from the pause menu, beside its own (PauseMenuResult).
 constexpr int kMenuLeavePaused = 3;
 constexpr int kMenuLeaveQuit = 4;
@@ -67,7 +64,7 @@ void SetState(uint8_t value) {
 
 bool AttractMode() {
     GameSetup* s = Setup();
-    return s && (s->bytes[66] & 1);
+    return s && s->AttractMode();
 }
 
 CameraDirector* Director() {

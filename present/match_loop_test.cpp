@@ -85,7 +85,7 @@ protected:
         FileAccess::LocateCd(); // the play scripts are read from the install folder
         data = AllocGameData();
         data->setup.SetMatchDefaults();
-        data->setup.bytes[79] = 1; // a one-minute period
+        data->setup.SetPeriodMinutes(1);
         FillStandInLineup(data);
         g_ControllerManager = new ControllerManager;
         g_World = new World;

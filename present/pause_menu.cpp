@@ -12,8 +12,6 @@ namespace {
 // The selectable lines of the main page.
 constexpr int kLineResume = 0, kLineReplay = 1, kLineAwayPull = 3, kLineHomePull = 4, kLineCamera = 5,
               kLineQuit = 6;
-// A pulled goalie in the setup's byte: his place taken by an extra attacker.
-constexpr uint8_t kGoaliePulled = 3;
 
 } // namespace
 
@@ -54,9 +52,9 @@ void PauseMenu::RestoreFrozenFrame(const ReplayRing& ring, SceneInterface& scene
 }
 
 int32_t PauseMenu::GoaliePullOffer(const GameSetup& setup) {
-    if (setup.Byte(66) & 2)
+    if (setup.ModeWord() & kModeNormalMatch)
         return 0;
-    if (setup.Byte(6) == setup.Byte(12))
+    if (setup.UserAtHome())
         return 2;
     return 1;
 }
@@ -78,8 +76,8 @@ int PauseMenu::PageLines(const GameSetup* setup, PauseMenuLine out[kPanelRows]) 
         out[n++] = PauseMenuLine{textId, row, colour};
     };
     if (page == kPageMain) {
-        const bool awayPulled = setup && setup->Byte(92) == kGoaliePulled;
-        const bool homePulled = setup && setup->Byte(91) == kGoaliePulled;
+        const bool awayPulled = setup && setup->GoaliePulled(1) == kGoaliePulled;
+        const bool homePulled = setup && setup->GoaliePulled(0) == kGoaliePulled;
         line(22, 0, -1);
         line(21, 1, kLineResume);
         line(20, 2, kLineReplay);
@@ -136,8 +134,8 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
         case kLineAwayPull:
         case kLineHomePull:
             if (setup) {
-                const int byte = item == kLineAwayPull ? 92 : 91;
-                setup->SetByte(byte, setup->Byte(byte) == kGoaliePulled ? 0 : kGoaliePulled);
+                const int side = item == kLineAwayPull ? 1 : 0;
+                setup->SetGoaliePulled(side, setup->GoaliePulled(side) == kGoaliePulled ? 0 : kGoaliePulled);
             }
             return kPauseStay;
         case kLineCamera:

@@ -74,12 +74,12 @@ TEST(PauseMenu, MovesWrapAndStepOverTheGoaliePullThatIsNotOffered) {
         EXPECT_EQ(m.item, c.to) << c.offer << " " << c.from << " " << c.direction;
     }
     GameSetup setup{};
-    setup.bytes[6] = 8;
-    setup.bytes[12] = 8;
+    setup.SetTeamNumber(0, 8);
+    setup.SetChosenTeam(0, 8);
     EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 2);
-    setup.bytes[12] = 17;
+    setup.SetChosenTeam(0, 17);
     EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 1);
-    setup.bytes[66] = 2;
+    setup.SetModeWord(kModeNormalMatch);
     EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 0);
 }
 
@@ -101,9 +101,9 @@ TEST(PauseMenu, KeysAndButtonsResumeReplayToggleAndQuit) {
     // The goalie pulls toggle their bytes between 3 and 0.
     m.item = 3;
     m.HandleInput(PauseKey::Space, 0, &setup, &director, h.match.get());
-    EXPECT_EQ(setup.Byte(92), 3);
+    EXPECT_EQ(setup.GoaliePulled(1), kGoaliePulled);
     m.HandleInput(0, PauseButton::Action, &setup, &director, h.match.get());
-    EXPECT_EQ(setup.Byte(92), 0);
+    EXPECT_EQ(setup.GoaliePulled(1), 0);
     // Quit asks first; its second line goes back, its first ends the match.
     m.item = 6;
     m.HandleInput(PauseKey::Enter, 0, &setup, &director, h.match.get());
@@ -135,7 +135,7 @@ TEST(PauseMenu, TheCameraPageChangesTheCameraAtOnceAndStepsOverEmptyPresets) {
     m.HandleInput(0, PauseButton::Right, &setup, &director, h.match.get());
     EXPECT_EQ(m.item, 2);
     EXPECT_EQ(director.currentPreset, 2);
-    EXPECT_EQ(setup.Byte(70), 2);
+    EXPECT_EQ(setup.CameraPreset(), 2);
     m.HandleInput(PauseKey::Down, 0, &setup, &director, h.match.get()); // 3 is empty: on to 4
     EXPECT_EQ(m.item, 4);
     EXPECT_EQ(director.currentPreset, 4);
@@ -222,7 +222,7 @@ TEST(PauseMenu, PagesShowTheirLinesWithTheSelectionLit) {
     EXPECT_EQ(lines[7].textId, 13);
     EXPECT_EQ(lines[7].row, 7);
     // A pulled goalie offers his return; a pull not offered leaves its row empty.
-    setup.bytes[92] = 3;
+    setup.SetGoaliePulled(1, kGoaliePulled);
     m.goaliePullOffer = 1;
     n = m.PageLines(&setup, lines);
     ASSERT_EQ(n, 7);

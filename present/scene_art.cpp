@@ -108,8 +108,8 @@ std::unique_ptr<SceneModel> Turned(const SceneModel& original) {
     return model;
 }
 
-uint8_t SetupByte(int n) {
-    return g_GameData ? g_GameData->setup.bytes[n] : 0;
+uint8_t MatchTeamNumber(int side) {
+    return g_GameData ? g_GameData->setup.TeamNumber(side) : 0;
 }
 
 char LanguageLetter() {
@@ -300,8 +300,8 @@ void World::LoadOverlays() {
     const std::string board = an::kScoreboard;
     load(kArtScoreboard, board + an::kScoreboardFile + letter + ".BMP");
     load(kArtMessageBar, board + an::kMessageBarFile + letter + ".BMP");
-    const char* home = TeamCode(SetupByte(6));
-    const char* away = TeamCode(SetupByte(7));
+    const char* home = TeamCode(MatchTeamNumber(0));
+    const char* away = TeamCode(MatchTeamNumber(1));
     load(kArtTeamBarHome, std::string(an::kTeamBars) + an::kTeamBarPrefix + home + ".BMP");
     load(kArtTeamBarAway, std::string(an::kTeamBars) + an::kTeamBarPrefix + away + ".BMP");
     // The tags' font: the small one on small full screens.
@@ -339,7 +339,7 @@ void World::LoadJerseys() {
     LoadChunkFileNamed(common + an::kCommonFile + ".BIN");
     LoadChunkFileNamed(common + an::kRefereeHelmetFile + ".BIN");
     for (int side = 0; side < 2; ++side) {
-        const char* code = TeamCode(SetupByte(6 + side));
+        const char* code = TeamCode(MatchTeamNumber(side));
         for (int set = 0; set < 2; ++set)
             for (int level = 0; level < 3; ++level) {
                 const char* suffix = an::kJerseySuffixes[set][level];
@@ -370,7 +370,7 @@ void World::LoadJerseys() {
             list.Add(NameTextureList::Node{uint8_t(slot), uint8_t(slot), index, uint8_t(side)});
         }
     }
-    const char* home = TeamCode(SetupByte(6));
+    const char* home = TeamCode(MatchTeamNumber(0));
     LoadChunkFileNamed(std::string(an::kCentreLogos) + an::kCentreLogoPrefix + home + ".BIN");
     BindTexture(an::kCentreLogoMaterial, Upper(std::string(an::kCentreLogoPrefix) + home));
     for (const char* m : {an::kSkaterCommon, an::kGoalieCommon, an::kRefereeCommon})

@@ -30,18 +30,13 @@ constexpr int32_t kOwnRigValue = 900;
 // The stick point counts as on the ice up to this height (engine units).
 constexpr float kStickOnIce = 10.0f;
 
-// Byte positions of the game-setup record read here.
-constexpr int kSetupState = 64;
-constexpr int kSetupPreset = 70;
-constexpr int kSetupPerspective = 78;
-constexpr int kSetupPeriod = 80;
-constexpr int kSetupNames = 88;
-
 // The text table of the head-up display's texts.
 constexpr int kHudTextScreen = 97;
 
-uint8_t SetupByte(int n) {
-    return g_GameData ? g_GameData->setup.bytes[n] : 0;
+// The game-setup record; a cleared one while there is no game data.
+const GameSetup& WorldSetup() {
+    static const GameSetup s_noSetup{};
+    return g_GameData ? g_GameData->setup : s_noSetup;
 }
 
 void SetWindowStyle(DWORD clear, DWORD set) {
@@ -141,18 +136,19 @@ int World::Activate(int mode) {
         }
         SetWindowStyle(WS_POPUP, WS_OVERLAPPEDWINDOW);
     }
-    tPort::SetRenderState(2, SetupByte(kSetupPerspective) ? 1 : 0);
-    pauseMenu.lastChosenPreset = SetupByte(kSetupPreset);
+    const GameSetup& setup = WorldSetup();
+    tPort::SetRenderState(2, setup.Draws(kDrawPerspective) ? 1 : 0);
+    pauseMenu.lastChosenPreset = setup.CameraPreset();
     LoadMatchTexts(kHudTextScreen);
-    g_HudTexts.BuildPositionTexts(MatchText, SetupByte(kSetupNames) != 0);
+    g_HudTexts.BuildPositionTexts(MatchText, setup.HudOption() != 0);
     g_HudTexts.BuildInGameTexts(MatchText);
     FreeMatchTexts();
 
     SoundEvent(kSoundLoadSet, 2, 0, 0);
-    const uint8_t state = SetupByte(kSetupState);
-    if (state == 3 || state == 5)
-        SoundEvent(kSoundPeriodStart, SetupByte(kSetupPeriod), 0, 0);
-    else if (state == 4)
+    const uint8_t state = setup.State();
+    if (state == kStateMatch || state == kStateQuitAnswered)
+        SoundEvent(kSoundPeriodStart, setup.RecordPeriod(), 0, 0);
+    else if (state == kStatePaused)
         SoundEvent(kSoundMatchResumed, 0, 0, 0);
     return mode;
 }

@@ -124,10 +124,10 @@ void World::DrawHud() {
     if (g_GameData) {
         const GameSetup& setup = g_GameData->setup;
         frame.board.language = setup.Language();
-        frame.board.period = setup.bytes[80];
-        frame.board.alwaysMinutes = (setup.ModeWord() & 0x1000) != 0;
-        frame.demo = (setup.bytes[66] & 1) != 0;
-        frame.namesInTags = setup.bytes[88] != 0;
+        frame.board.period = setup.RecordPeriod();
+        frame.board.alwaysMinutes = (setup.ModeWord() & kModeElapsedClock) != 0;
+        frame.demo = setup.AttractMode();
+        frame.namesInTags = setup.HudOption() != 0;
     }
     frame.pauseOpen = pauseMenu.active != 0;
     frame.replaying = replayRing.replaying != 0;

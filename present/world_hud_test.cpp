@@ -158,14 +158,14 @@ TEST_F(WorldHudTest, EachMatchActivationCopiesTheHudsTextsInTheSetupsLanguage) {
     };
     for (const Case& c : cases) {
         table.SetLanguage(c.language);
-        view.data->setup.bytes[88] = c.namesInTags;
+        view.data->setup.SetHudOption(c.namesInTags);
         view.world->Activate(kActivateMatch);
         EXPECT_STREQ(g_HudTexts.position[0], c.centre) << c.language;
         EXPECT_STREQ(g_HudTexts.penalty[2], c.boarding) << c.language;
         EXPECT_STREQ(g_HudTexts.noAssist, c.language == kLanguageEnglish ? "UNASSISTED" : "OHNE VORLAGE");
     }
     // Back at the menus the position texts are gone, and the table is the front end's again.
-    view.data->setup.bytes[88] = 0;
+    view.data->setup.SetHudOption(0);
     view.world->Activate(kActivateMatch);
     view.world->Activate(kActivateMenus);
     EXPECT_STREQ(g_HudTexts.position[0], "");

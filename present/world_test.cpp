@@ -184,7 +184,7 @@ TEST_F(WorldTest, TheMatchDisplayTellsTheSoundWhereTheMatchStands) {
     for (uint8_t state : {3, 5, 4, 6}) {
         sink.events.clear();
         data->setup.SetState(state);
-        data->setup.bytes[80] = 2;
+        data->setup.SetRecordPeriod(2);
         world.Activate(kActivateMatch);
         // Loading the art, on the first activation only, hands the announcer the teams and their sheets.
         if (std::exchange(first, false)) {

@@ -809,8 +809,8 @@ void AnnouncerTeamSheets() {
     }
     const GameSetup& setup = g_GameData->setup;
     SoundEvent(kSoundTeams, setup.HomeTeam(), setup.AwayTeam(), 0);
-    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(sheets[0]), reinterpret_cast<SoundArg>(sheets[1]),
-               setup.State() == 6 ? 1 : 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(sheets[0]),
+               reinterpret_cast<SoundArg>(sheets[1]), setup.State() == kStateEnded ? 1 : 0);
 }
 
 uint8_t SortUniqueIds(int32_t* ids, int capacity) {

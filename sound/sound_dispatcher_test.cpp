@@ -248,9 +248,9 @@ TEST(SoundPosters, TeamSheetsListEachSidesPlayersWithinTheRoster) {
     RecordingSoundSink sink;
     SetSoundEventSink(&sink);
     ASSERT_NE(AllocGameData(), nullptr);
-    g_GameData->setup.SetByte(6, 8);
-    g_GameData->setup.SetByte(7, 17);
-    g_GameData->setup.SetByte(64, 6);
+    g_GameData->setup.SetTeamNumber(0, 8);
+    g_GameData->setup.SetTeamNumber(1, 17);
+    g_GameData->setup.SetState(kStateEnded);
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 32; ++i) {
             PlayerRecord& p = g_GameData->Players(side)[i];

@@ -38,10 +38,10 @@ void FillSyntheticTeams(GameData* data) {
 MatchHarness::MatchHarness(const MatchOptions& options) : crt(options.seed) {
     data = AllocGameData();
     data->setup.SetMatchDefaults();
-    data->setup.bytes[79] = static_cast<uint8_t>(options.periodMinutes);
-    data->setup.bytes[84] = options.icing;
-    data->setup.bytes[85] = options.offside;
-    data->setup.bytes[87] = options.twoLinePass;
+    data->setup.SetPeriodMinutes(static_cast<uint8_t>(options.periodMinutes));
+    data->setup.SetIcingRule(options.icing);
+    data->setup.SetOffsideRule(options.offside);
+    data->setup.SetTwoLinePassRule(options.twoLinePass);
     FillSyntheticTeams(data);
     SetSoundEventSink(&sound);
     game2d = options.game2d;

@@ -31,7 +31,7 @@ struct TeamsMatch {
     explicit TeamsMatch(int lineChanges = 0, const MatchOptions& options = {}, bool scripts = true)
         : h(options) {
         FillStandInLineup(h.data);
-        h.data->setup.bytes[86] = static_cast<uint8_t>(lineChanges);
+        h.data->setup.SetLineChangeRule(static_cast<uint8_t>(lineChanges));
         MatchEnvironment env = h.match->env;
         h.match.reset();
         h.match = std::make_unique<Match>(options.periodMinutes * 60 * kClockSecond, env);

@@ -193,10 +193,10 @@ MatchView::MatchView(uint32_t seed, int periodMinutes, bool directed) : crt(seed
 
     data = AllocGameData();
     data->setup.SetMatchDefaults();
-    data->setup.bytes[79] = static_cast<uint8_t>(periodMinutes);
+    data->setup.SetPeriodMinutes(static_cast<uint8_t>(periodMinutes));
     // Everything drawn: crowd, boards, benches, glass, ice, shadows, perspective correction.
-    for (int option = 72; option <= 78; ++option)
-        data->setup.bytes[option] = 1;
+    for (int option = 0; option < kDrawingOptions; ++option)
+        data->setup.SetDrawingOption(DrawingOption(option), 1);
     FillStandInLineup(data);
     AnimTables::Init();
     BuildRefereeAnimTables();
