@@ -164,56 +164,77 @@ void Skater::TakePuck() {
 }
 
 int Skater::CollideWith(Skater* b) {
-    const MatchProfile& p = Profile();
-    Polar ab = PairPolar(this, b);
-    int32_t theta = ab.angle;
-    int32_t d = ab.Whole();
-    // Pushed apart.
-    if (!IsGoalie() && d < 500) {
-        int32_t apart = b->IsGoalie() ? (500 - d) / 2 : (500 - d) / 4;
-        if ((flags & kSkaterFighting) && fightSubstate < kFightCircleStart)
-            apart = (500 - d) / 8;
-        int32_t dx, dy;
-        AngleToVector(&dx, &dy, theta + 512, ToFixed(apart));
-        x += dx;
-        y += dy;
-    }
-    int32_t delta = AngleDiff(heading, theta);
-    int32_t m = Abs(delta);
+    const Polar ab = PairPolar(this, b);
+    const int32_t theta = ab.angle;
+    const int32_t d = ab.Whole();
+    PushApart(b, theta, d);
+    const int32_t delta = AngleDiff(heading, theta);
+    const int32_t m = Abs(delta);
     if (m >= 256)
         return m;
-    // The momentum towards the other player, shared by the weights.
-    int32_t g = SinOf(delta + 256, speed / 4);
-    int64_t weights = static_cast<int64_t>(weight) + b->weight;
-    int32_t h = weights > 0 ? static_cast<int32_t>(static_cast<int64_t>(g) * weight / weights) : g / 2;
-    speed = std::min<int32_t>(speed, static_cast<int32_t>(static_cast<int64_t>(currentTopSpeed) * 176 / 256));
-    int32_t phi = m < 10 ? theta + 10 : theta;
-    AddPush(this, phi, IsGoalie() ? (h - g) / 2 : h - g);
-    AddPush(b, phi, h);
+    const int32_t g = ShareMomentum(b, theta, delta, m);
     if (m >= 128)
         return m;
-    bool checking = (flags & kSkaterCheckingRun) || (IsGoalie() && (flags & kSkaterShooting));
+    const bool checking = (flags & kSkaterCheckingRun) || (IsGoalie() && (flags & kSkaterShooting));
     if (!checking)
         return m;
     burstSpeed = 0;
     speed = std::min(speed, currentTopSpeed / 2);
     if (b->flags >= kSkaterFalling)
         return m;
-    int32_t by = Abs(WholeUnits(b->y));
+    const int32_t by = Abs(WholeUnits(b->y));
     if (b->IsGoalie() && by >= 7600 && by <= 8800 && Abs(WholeUnits(x)) <= 1400)
         return m;
 
-    // The strength of the hit.
-    int strength = 0;
+    // Which side of the other player is struck: w the angle from his facing, s its side index.
     int32_t w = AngleDiff(b->facing, theta);
     if (b->Handed())
         w = -w;
-    int s = SideIndex(w);
-    if (s == 4 && substate == kCheckFromBehind) {
+    const int s = SideIndex(w);
+    const int strength = HitStrength(b, theta, g, m, s);
+    int32_t fallTime = 0;
+    if (b->IsGoalie())
+        CheckGoalie(strength, s, b, theta);
+    else
+        fallTime = HitSkater(b, strength, s, w, theta, d, delta);
+    StumbleAfterCheck(b);
+    b->fallTimer = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
+    b->recentlyHit = static_cast<int16_t>(std::min<int32_t>(fallTime + 3072, 32767));
+    return m;
+}
+
+void Skater::PushApart(Skater* b, int32_t theta, int32_t d) {
+    if (IsGoalie() || d >= 500)
+        return;
+    int32_t apart = b->IsGoalie() ? (500 - d) / 2 : (500 - d) / 4;
+    if ((flags & kSkaterFighting) && fightSubstate < kFightCircleStart)
+        apart = (500 - d) / 8;
+    int32_t dx, dy;
+    AngleToVector(&dx, &dy, theta + 512, ToFixed(apart));
+    x += dx;
+    y += dy;
+}
+
+int32_t Skater::ShareMomentum(Skater* b, int32_t theta, int32_t delta, int32_t m) {
+    // The momentum towards the other player, shared by the weights.
+    const int32_t g = SinOf(delta + 256, speed / 4);
+    const int64_t weights = static_cast<int64_t>(weight) + b->weight;
+    const int32_t h = weights > 0 ? static_cast<int32_t>(static_cast<int64_t>(g) * weight / weights) : g / 2;
+    speed = std::min<int32_t>(speed, static_cast<int32_t>(static_cast<int64_t>(currentTopSpeed) * 176 / 256));
+    const int32_t phi = m < 10 ? theta + 10 : theta;
+    AddPush(this, phi, IsGoalie() ? (h - g) / 2 : h - g);
+    AddPush(b, phi, h);
+    return g;
+}
+
+int Skater::HitStrength(const Skater* b, int32_t theta, int32_t g, int32_t m, int sideIndex) {
+    const MatchProfile& p = Profile();
+    int strength = 0;
+    if (sideIndex == 4 && substate == kCheckFromBehind) {
         substate = kCheckHeadOn;
         strength = 1;
     }
-    int32_t closing = 2 * g + SinOf(AngleDiff(b->heading, theta + 512) + 256, b->speed / 2);
+    const int32_t closing = 2 * g + SinOf(AngleDiff(b->heading, theta + 512) + 256, b->speed / 2);
     if (closing > p.closingStep1)
         ++strength;
     if (closing > p.closingStep2)
@@ -231,116 +252,137 @@ int Skater::CollideWith(Skater* b) {
         ++strength;
     if (weight > b->weight)
         ++strength;
+    return strength;
+}
 
+int32_t Skater::HitSkater(Skater* b, int strength, int sideIndex, int32_t w, int32_t theta, int32_t d,
+                          int32_t delta) {
+    const MotionSequence* fall;
+    bool stickHit = false;
     int32_t fallTime = 0;
-    if (b->IsGoalie()) {
-        CheckGoalie(strength, s, b, theta);
+    if (strength <= 1) {
+        fall = &Sequences::LightStumble;
+        fallTime = 1024;
+        if (strength == 1)
+            TryStartFight(b);
     } else {
-        const MotionSequence* fall;
-        bool stickHit = false;
-        if (strength <= 1) {
-            fall = &Sequences::LightStumble;
-            fallTime = 1024;
-            if (strength == 1)
-                TryStartFight(b);
+        const bool hard = strength > 3;
+        if (StickCheckAnim(this)) {
+            fall = &Sequences::StickFalls[(w > 0 ? 1 : 0) + (hard ? 2 : 0)];
+            ReportStickHit(side, hard ? 250 : 150);
+            stickHit = true;
         } else {
-            bool hard = strength > 3;
-            if (StickCheckAnim(this)) {
-                fall = &Sequences::StickFalls[(w > 0 ? 1 : 0) + (hard ? 2 : 0)];
-                ReportStickHit(side, hard ? 250 : 150);
-                stickHit = true;
-            } else {
-                fall = &Sequences::Falls[s + (hard ? 1 : 0)];
-            }
-            fallTime = strength * 1536 + 409;
-            if (anim.frameIndex < anim.frameCount / 2) {
-                anim.frameIndex = static_cast<int16_t>(anim.frameCount / 2);
-                anim.framesPerTick = 16;
-            }
+            fall = &Sequences::Falls[sideIndex + (hard ? 1 : 0)];
         }
-        if (strength > 0) {
-            bool hadPuck = b->CarriesPuck();
-            if (hadPuck) {
-                g_Puck->SetCarrier(nullptr, nullptr);
-                g_Puck->SetHeading(theta);
-                g_Puck->speed = g_Puck->targetSpeed = (speed + b->speed) / 2;
-                b->recovery = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
-                int32_t bx = Abs(WholeUnits(b->x));
-                int32_t along = AlongAttack(b, b->y);
-                if (b->team != team && b->slot != 5 && g_Puck->rushState == 1 && bx < 2500 && along > 4000 &&
-                    along <= 8300 && team && team->Goalie() && match) {
-                    g_Puck->possessionTeam = nullptr;
-                    int shooters = side ^ 1;
-                    match->AwardPenaltyShot(shooters, b->slot);
-                    ReportPenaltyShot(shooters, b->rosterIndex);
-                    strength = 3;
-                }
-            }
-            if (strength <= 3) {
-                RaiseTemper(70, b);
-            } else {
-                if (substate <= kCheckSlowAngled && b->team != team && !IsGoalie() && match && entry) {
-                    int32_t toPuck = g_Puck ? PolarTo(this, g_Puck).Whole() : 0;
-                    if (match->CallPenalty(entry, substate, hadPuck, toPuck) && team)
-                        team->AddPenalty(entry, substate);
-                }
-                RaiseTemper(80, b);
-            }
-            if (!stickHit) {
-                // The team's hits count every hit on an opponent, not only the bumps.
-                const bool check = substate == kCheckBody || strength > 2;
-                if (substate == kCheckBody)
-                    ReportCheck(side, Level(strength * 8 + 180));
-                else if (strength > 2)
-                    ReportBigHit(side, Level(strength * 16 + 148));
-                else
-                    ReportBump(this, (strength * 16 - 46) & 0xFF);
-                if (check && b->team != team)
-                    CountHit(side);
-            }
-        }
-        // Down goes the player.
-        b->KnockDown(fall);
-        if (strength <= 1) {
-            b->spinRate = 0;
-        } else {
-            b->spinAngle = b->facing << 16;
-            bool thrown = strength > 3 || substate < kCheckStick;
-            if (thrown && b->speed > p.throwSpeed) {
-                uint32_t r = Rand();
-                if (s != 0) {
-                    ReportPlayerThrown(x, y, 150);
-                    b->verticalSpeed = ToFixed((static_cast<int32_t>(r & 31) + 55) * p.throwLiftK / 100);
-                } else {
-                    ReportPlayerThrown(x, y, 220);
-                    b->verticalSpeed = ToFixed((static_cast<int32_t>(r & 31) + 70) * p.throwLiftK / 100);
-                    const GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
-                    Team* bt = b->team;
-                    if (setup && setup->InjuriesRule() != 0 && InPlay(this) && b->entry &&
-                        b->entry->flags == kRosterOnIce && bt && bt->injuredCount < 4 && strength > 3) {
-                        int32_t q = static_cast<int32_t>(Rand() % 100) - 10;
-                        if (100 - 4 * bt->injuredCount - b->Rating(70) > q) {
-                            uint32_t k = Rand() & 31;
-                            int kind = k < 16 ? 1 : k < 21 ? 2 : k < 26 ? 16 : k < 30 ? 32
-                                                                                   : 16 * (1 + static_cast<int>(Rand() % 6));
-                            ++bt->injuredCount;
-                            b->entry->flags |= kRosterInjured;
-                            b->injuryKind = static_cast<int16_t>(kind);
-                            b->injuryRecorded = false;
-                            b->flags |= kSkaterInjured | kSkaterToBench;
-                            RaiseTemper(100, b);
-                        }
-                    }
-                }
-                fallTime = 3399;
-            }
-            int64_t spin = static_cast<int64_t>(WholeUnits(speed)) * d * SineOf(delta) / 64;
-            b->spinRate = static_cast<int32_t>(std::clamp<int64_t>(spin, INT32_MIN, INT32_MAX));
+        fallTime = strength * 1536 + 409;
+        if (anim.frameIndex < anim.frameCount / 2) {
+            anim.frameIndex = static_cast<int16_t>(anim.frameCount / 2);
+            anim.framesPerTick = 16;
         }
     }
+    if (strength > 0)
+        strength = CallAndReportHit(b, strength, theta, fallTime, stickHit);
+    // Down goes the player.
+    b->KnockDown(fall);
+    if (strength <= 1) {
+        b->spinRate = 0;
+        return fallTime;
+    }
+    b->spinAngle = b->facing << 16;
+    if (ThrowDown(b, strength, sideIndex))
+        fallTime = 3399;
+    const int64_t spin = static_cast<int64_t>(WholeUnits(speed)) * d * SineOf(delta) / 64;
+    b->spinRate = static_cast<int32_t>(std::clamp<int64_t>(spin, INT32_MIN, INT32_MAX));
+    return fallTime;
+}
 
+int Skater::CallAndReportHit(Skater* b, int strength, int32_t theta, int32_t fallTime, bool stickHit) {
+    const bool hadPuck = b->CarriesPuck();
+    if (hadPuck) {
+        g_Puck->SetCarrier(nullptr, nullptr);
+        g_Puck->SetHeading(theta);
+        g_Puck->speed = g_Puck->targetSpeed = (speed + b->speed) / 2;
+        b->recovery = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
+        const int32_t bx = Abs(WholeUnits(b->x));
+        const int32_t along = AlongAttack(b, b->y);
+        if (b->team != team && b->slot != 5 && g_Puck->rushState == 1 && bx < 2500 && along > 4000 &&
+            along <= 8300 && team && team->Goalie() && match) {
+            // A breakaway stopped from behind: a penalty shot, and the hit counts as a hard one.
+            g_Puck->possessionTeam = nullptr;
+            const int shooters = side ^ 1;
+            match->AwardPenaltyShot(shooters, b->slot);
+            ReportPenaltyShot(shooters, b->rosterIndex);
+            strength = 3;
+        }
+    }
+    if (strength <= 3) {
+        RaiseTemper(70, b);
+    } else {
+        if (substate <= kCheckSlowAngled && b->team != team && !IsGoalie() && match && entry) {
+            const int32_t toPuck = g_Puck ? PolarTo(this, g_Puck).Whole() : 0;
+            if (match->CallPenalty(entry, substate, hadPuck, toPuck) && team)
+                team->AddPenalty(entry, substate);
+        }
+        RaiseTemper(80, b);
+    }
+    if (!stickHit) {
+        // The team's hits count every hit on an opponent, not only the bumps.
+        const bool check = substate == kCheckBody || strength > 2;
+        if (substate == kCheckBody)
+            ReportCheck(side, Level(strength * 8 + 180));
+        else if (strength > 2)
+            ReportBigHit(side, Level(strength * 16 + 148));
+        else
+            ReportBump(this, (strength * 16 - 46) & 0xFF);
+        if (check && b->team != team)
+            CountHit(side);
+    }
+    return strength;
+}
+
+bool Skater::ThrowDown(Skater* b, int strength, int sideIndex) {
+    const MatchProfile& p = Profile();
+    const bool thrown = strength > 3 || substate < kCheckStick;
+    if (!thrown || b->speed <= p.throwSpeed)
+        return false;
+    const uint32_t r = Rand();
+    if (sideIndex != 0) {
+        ReportPlayerThrown(x, y, 150);
+        b->verticalSpeed = ToFixed((static_cast<int32_t>(r & 31) + 55) * p.throwLiftK / 100);
+        return true;
+    }
+    ReportPlayerThrown(x, y, 220);
+    b->verticalSpeed = ToFixed((static_cast<int32_t>(r & 31) + 70) * p.throwLiftK / 100);
+    MaybeInjure(b, strength);
+    return true;
+}
+
+void Skater::MaybeInjure(Skater* b, int strength) {
+    const GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
+    Team* bt = b->team;
+    if (!setup || setup->InjuriesRule() == 0 || !InPlay(this) || !b->entry ||
+        b->entry->flags != kRosterOnIce || !bt || bt->injuredCount >= 4 || strength <= 3)
+        return;
+    const int32_t q = static_cast<int32_t>(Rand() % 100) - 10;
+    if (100 - 4 * bt->injuredCount - b->Rating(70) <= q)
+        return;
+    const uint32_t k = Rand() & 31;
+    const int kind = k < 16   ? 1
+                     : k < 21 ? 2
+                     : k < 26 ? 16
+                     : k < 30 ? 32
+                              : 16 * (1 + static_cast<int>(Rand() % 6));
+    ++bt->injuredCount;
+    b->entry->flags |= kRosterInjured;
+    b->injuryKind = static_cast<int16_t>(kind);
+    b->injuryRecorded = false;
+    b->flags |= kSkaterInjured | kSkaterToBench;
+    RaiseTemper(100, b);
+}
+
+void Skater::StumbleAfterCheck(const Skater* b) {
     // The checker may go down too.
-    int32_t balance = b->Rating(69) - static_cast<int32_t>(Rand() & 31);
+    const int32_t balance = b->Rating(69) - static_cast<int32_t>(Rand() & 31);
     if (balance > Rating(69) && (Rand() & 1) == 0 && flags < kSkaterFalling && !IsGoalie() &&
         !HookOrSlashAnim(this)) {
         const MotionSequence* stumble = (flags & kSkaterStickCheck) ? &Sequences::StumbleStick
@@ -348,9 +390,6 @@ int Skater::CollideWith(Skater* b) {
                                                                     : &Sequences::StumblePlain;
         KnockDown(stumble);
     }
-    b->fallTimer = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
-    b->recentlyHit = static_cast<int16_t>(std::min<int32_t>(fallTime + 3072, 32767));
-    return m;
 }
 
 void Skater::CheckGoalie(int strength, int sideIndex, Skater* goalie, int32_t angle) {

@@ -127,8 +127,19 @@ public:
     void RemapFocusSlot(int kind, int slotA, int slotB);
     void StepActors();
 
-    // Rules (rules.cpp).
+    // Rules (rules.cpp). Once a frame: the period-end skip, the slow updates, the delayed offside and
+    // icing, then the faceoff or the stoppage under way.
     int UpdateRules();
+    void SkipToPeriodEndIfAsked();
+    void RunSlowUpdate();
+    void SettleDelayedOffside();
+    void UpdateFaceoff();
+    void SetUpFaceoff();
+    void StartPlayFromFaceoff();
+    void WaitForFaceoffPlaces();
+    void UpdateStoppage();
+    void BeginStoppage();
+    void ChooseStoppageFaceoff();
     void CheckZones();
     int CheckPeriodOver();
     void ChooseFaceoffSpot(int32_t y);

@@ -19,6 +19,9 @@ namespace {
 constexpr char kScriptFile[] = "scripts\\SCRIPTS.bin";
 constexpr uint8_t kBaseWeight = 75;
 constexpr int32_t kHysteresis = 200;
+// The cue step's one cue: the sound of the puck off the glass, at this strength.
+constexpr uint8_t kCuePuckOffGlass = 99;
+constexpr int kPuckOffGlassLevel = 150;
 
 } // namespace
 
@@ -130,247 +133,242 @@ void PlayScript::RunOnce() {
         uint8_t op;
         if (!U8(pos++, &op))
             break;
-        switch (op) {
-        case ScriptOp::kJump: {
-            uint16_t target;
-            if (!U16(pos, &target) || !Jump(target, &pos)) {
-                faulted_ = true;
-                return;
-            }
+        switch (Step(op, at, &pos)) {
+        case StepEnd::kNext:
             continue;
-        }
-        case ScriptOp::kChoose:
-            player_->resumePoint = kNoScriptPosition;
-            ChooseOption(static_cast<int32_t>(at));
+        case StepEnd::kStop:
             return;
-        case ScriptOp::kTest: {
-            Cond c = Evaluate(&pos);
-            if (c == Cond::kBad) {
-                faulted_ = true;
-                return;
-            }
-            if (c == Cond::kUnknown)
-                continue;
-            uint8_t skip;
-            if (!U8(pos, &skip)) {
-                faulted_ = true;
-                return;
-            }
-            pos = c == Cond::kHeld ? pos + 1 : pos + skip;
-            continue;
-        }
-        case ScriptOp::kOptions:
-        case ScriptOp::kWeighted:
-            if (!ReadOptions(&pos, op == ScriptOp::kWeighted)) {
-                faulted_ = true;
-                return;
-            }
-            continue;
-        case ScriptOp::kZones: {
-            for (;;) {
-                uint8_t b;
-                if (!U8(pos++, &b)) {
-                    faulted_ = true;
-                    return;
-                }
-                uint8_t zone = b & 0x7F;
-                if (zone >= RinkZones::kZoneCount) {
-                    faulted_ = true;
-                    return;
-                }
-                if (Mirrored())
-                    zone = ZoneLaneSwap(zone);
-                if (Reversed())
-                    zone = ZoneMirror(zone);
-                if (zoneCount_ == 0 && g_RinkZones) {
-                    const RinkZones::Zone& z = g_RinkZones->GetZone(zone);
-                    player_->scriptTargetX = ToFixed((z.x1 + z.x2) / 2);
-                    player_->scriptTargetY = ToFixed((z.y1 + z.y2) / 2);
-                }
-                zones_[zoneCount_] = zone;
-                if (zoneCount_ < 3)
-                    ++zoneCount_;
-                if (b & 0x80)
-                    break;
-            }
-            continue;
-        }
-        case ScriptOp::kPossession:
-        case ScriptOp::kManAdvantage:
-        case ScriptOp::kPlayersOnIce:
-        case ScriptOp::kRoleGroup: {
-            int entry = 0;
-            if (op == ScriptOp::kPossession) {
-                Team* own = team_;
-                Team* opp = team_ ? team_->opponent : nullptr;
-                Team* has = g_Puck ? g_Puck->possessionTeam : nullptr;
-                bool carrying = player_->CarriesPuck();
-                bool rush = (player_->flags & kSkaterRush) != 0;
-                if (carrying)
-                    has = own;
-                if (has && has == opp)
-                    entry = rush && player_->rushKind == kRushLoneDefender ? 7 : 0;
-                else if (!has)
-                    entry = 1;
-                else if (rush && player_->rushKind == kRushOneOnOne)
-                    entry = 4;
-                else if (rush)
-                    entry = carrying ? 5 : 6;
-                else
-                    entry = carrying ? 3 : 2;
-            } else if (op == ScriptOp::kManAdvantage) {
-                int m = team_ ? team_->Manpower() : 0;
-                if (g_GameData && team_) {
-                    if (g_GameData->setup.GoaliePulled(team_->side) == 3)
-                        ++m;
-                    if (g_GameData->setup.GoaliePulled(team_->side ^ 1) == 3)
-                        --m;
-                }
-                entry = m < 0 ? 0 : m == 0 ? 1 : 2;
-            } else if (op == ScriptOp::kPlayersOnIce) {
-                int n = team_ ? team_->OnIceCount() : 0;
-                entry = n == 4 ? 0 : n == 5 ? 1 : 2;
-            } else {
-                switch (player_->Role()) {
-                case 3:
-                case 4:
-                    entry = 0;
-                    break;
-                case 1:
-                case 2:
-                case 7:
-                case 8:
-                    entry = 1;
-                    break;
-                case 0:
-                case 9:
-                    entry = 2;
-                    break;
-                default:
-                    entry = 3;
-                    break;
-                }
-            }
-            uint16_t target;
-            if (!U16(pos + 2 * static_cast<size_t>(entry), &target) || !Jump(target, &pos)) {
-                faulted_ = true;
-                return;
-            }
-            continue;
-        }
-        case ScriptOp::kPuckZone: {
-            uint8_t z = g_Puck ? g_Puck->gridZone : 0;
-            if (Mirrored())
-                z = ZoneLaneSwap(z);
-            if (Reversed())
-                z = ZoneMirror(z);
-            uint16_t target;
-            if (!U16(pos + 2 * static_cast<size_t>(z), &target) || !Jump(target, &pos)) {
-                faulted_ = true;
-                return;
-            }
-            if (player_->resumePoint != kNoScriptPosition &&
-                player_->scriptBranch == static_cast<int32_t>(pos)) {
-                if (player_->resumePoint < 0 || static_cast<size_t>(player_->resumePoint) >= image_.size()) {
-                    faulted_ = true;
-                    return;
-                }
-                pos = static_cast<size_t>(player_->resumePoint);
-            } else {
-                player_->scriptBranch = static_cast<int32_t>(pos);
-                player_->holdTimer = 0;
-            }
-            continue;
-        }
-        case ScriptOp::kTarget: {
-            uint16_t ux, uy;
-            if (!U16(pos, &ux) || !U16(pos + 2, &uy)) {
-                faulted_ = true;
-                return;
-            }
-            pos += 4;
-            int32_t tx = static_cast<int16_t>(ux), ty = static_cast<int16_t>(uy);
-            if (Mirrored())
-                tx = -tx;
-            if (Reversed()) {
-                tx = -tx;
-                ty = -ty;
-            }
-            // A target beyond the boards can't be skated to, and its distance from the skater would
-            // overflow the steering's fixed-point arithmetic.
-            tx = std::clamp(tx, -kRinkHalfWidth, kRinkHalfWidth);
-            ty = std::clamp(ty, -kRinkHalfLength, kRinkHalfLength);
-            player_->scriptTargetX = ToFixed(tx);
-            player_->scriptTargetY = ToFixed(ty);
-            player_->holdTimer = 0;
-            continue;
-        }
-        case ScriptOp::kWaitTarget:
-            if (player_->AtScriptTarget())
-                continue;
-            player_->resumePoint = static_cast<int32_t>(at);
-            if (player_->holdTimer == 0) {
-                player_->targetX = player_->scriptTargetX;
-                player_->targetY = player_->scriptTargetY;
-            }
-            action_ = kActionSkate;
-            return;
-        case ScriptOp::kHold:
-            Hold(static_cast<int32_t>(at), kActionHold);
-            return;
-        case ScriptOp::kHoldWait:
-            Hold(static_cast<int32_t>(at), kActionWait);
-            return;
-        case ScriptOp::kCue: {
-            uint8_t cue;
-            if (!U8(pos++, &cue)) {
-                faulted_ = true;
-                return;
-            }
-            if (cue == 99)
-                ReportPuckOffGlass(0, 0, 150);
-            continue;
-        }
-        case ScriptOp::kReceivers: {
-            uint8_t b1, b2 = 0;
-            if (!U8(pos++, &b1)) {
-                faulted_ = true;
-                return;
-            }
-            PassReceiverRecord r;
-            if (b1 & 0x80) {
-                r.first = b1 & 0x7F;
-                r.second = 255;
-                r.mode = 1;
-            } else {
-                if (!U8(pos++, &b2)) {
-                    faulted_ = true;
-                    return;
-                }
-                r.first = b1;
-                r.second = b2 & 0x7F;
-                r.mode = 2;
-            }
-            if (Mirrored()) {
-                r.first = RoleMirror(r.first);
-                if (r.mode == 2)
-                    r.second = RoleMirror(r.second);
-            }
-            if (r.mode == 1 && r.first == 11) {
-                r.first = static_cast<uint8_t>(team_ ? team_->RushRole() : 12);
-                if (r.first == 12)
-                    r.mode = 0;
-            }
-            PassReceivers = r;
-            continue;
-        }
-        default:
-            // 0 and every undefined opcode end the run.
+        case StepEnd::kFault:
+            faulted_ = true;
             return;
         }
     }
     // Ran off the end of the image, or past the step limit (a script that loops).
     faulted_ = true;
+}
+
+PlayScript::StepEnd PlayScript::Step(uint8_t op, size_t at, size_t* pos) {
+    switch (op) {
+    case ScriptOp::kJump: {
+        uint16_t target;
+        return U16(*pos, &target) && Jump(target, pos) ? StepEnd::kNext : StepEnd::kFault;
+    }
+    case ScriptOp::kChoose:
+        player_->resumePoint = kNoScriptPosition;
+        ChooseOption(static_cast<int32_t>(at));
+        return StepEnd::kStop;
+    case ScriptOp::kTest:
+        return StepTest(pos);
+    case ScriptOp::kOptions:
+    case ScriptOp::kWeighted:
+        return ReadOptions(pos, op == ScriptOp::kWeighted) ? StepEnd::kNext : StepEnd::kFault;
+    case ScriptOp::kZones:
+        return StepZones(pos);
+    case ScriptOp::kPossession:
+    case ScriptOp::kManAdvantage:
+    case ScriptOp::kPlayersOnIce:
+    case ScriptOp::kRoleGroup: {
+        uint16_t target;
+        const size_t entry = static_cast<size_t>(BranchEntry(op));
+        return U16(*pos + 2 * entry, &target) && Jump(target, pos) ? StepEnd::kNext : StepEnd::kFault;
+    }
+    case ScriptOp::kPuckZone:
+        return StepPuckZone(pos);
+    case ScriptOp::kTarget:
+        return StepTarget(pos);
+    case ScriptOp::kWaitTarget:
+        if (player_->AtScriptTarget())
+            return StepEnd::kNext;
+        player_->resumePoint = static_cast<int32_t>(at);
+        if (player_->holdTimer == 0) {
+            player_->targetX = player_->scriptTargetX;
+            player_->targetY = player_->scriptTargetY;
+        }
+        action_ = kActionSkate;
+        return StepEnd::kStop;
+    case ScriptOp::kHold:
+        Hold(static_cast<int32_t>(at), kActionHold);
+        return StepEnd::kStop;
+    case ScriptOp::kHoldWait:
+        Hold(static_cast<int32_t>(at), kActionWait);
+        return StepEnd::kStop;
+    case ScriptOp::kCue: {
+        uint8_t cue;
+        if (!U8((*pos)++, &cue))
+            return StepEnd::kFault;
+        if (cue == kCuePuckOffGlass)
+            ReportPuckOffGlass(0, 0, kPuckOffGlassLevel);
+        return StepEnd::kNext;
+    }
+    case ScriptOp::kReceivers:
+        return StepReceivers(pos);
+    default:
+        // 0 and every undefined opcode end the run.
+        return StepEnd::kStop;
+    }
+}
+
+PlayScript::StepEnd PlayScript::StepTest(size_t* pos) {
+    const Cond c = Evaluate(pos);
+    if (c == Cond::kBad)
+        return StepEnd::kFault;
+    if (c == Cond::kUnknown)
+        return StepEnd::kNext;
+    uint8_t skip;
+    if (!U8(*pos, &skip))
+        return StepEnd::kFault;
+    *pos = c == Cond::kHeld ? *pos + 1 : *pos + skip;
+    return StepEnd::kNext;
+}
+
+PlayScript::StepEnd PlayScript::StepZones(size_t* pos) {
+    for (;;) {
+        uint8_t b;
+        if (!U8((*pos)++, &b))
+            return StepEnd::kFault;
+        uint8_t zone = b & 0x7F;
+        if (zone >= RinkZones::kZoneCount)
+            return StepEnd::kFault;
+        if (Mirrored())
+            zone = ZoneLaneSwap(zone);
+        if (Reversed())
+            zone = ZoneMirror(zone);
+        if (zoneCount_ == 0 && g_RinkZones) {
+            const RinkZones::Zone& z = g_RinkZones->GetZone(zone);
+            player_->scriptTargetX = ToFixed((z.x1 + z.x2) / 2);
+            player_->scriptTargetY = ToFixed((z.y1 + z.y2) / 2);
+        }
+        zones_[zoneCount_] = zone;
+        if (zoneCount_ < 3)
+            ++zoneCount_;
+        if (b & 0x80)
+            return StepEnd::kNext;
+    }
+}
+
+int PlayScript::BranchEntry(uint8_t op) const {
+    switch (op) {
+    case ScriptOp::kPossession: {
+        Team* own = team_;
+        Team* opp = team_ ? team_->opponent : nullptr;
+        Team* has = g_Puck ? g_Puck->possessionTeam : nullptr;
+        const bool carrying = player_->CarriesPuck();
+        const bool rush = (player_->flags & kSkaterRush) != 0;
+        if (carrying)
+            has = own;
+        if (has && has == opp)
+            return rush && player_->rushKind == kRushLoneDefender ? 7 : 0;
+        if (!has)
+            return 1;
+        if (rush && player_->rushKind == kRushOneOnOne)
+            return 4;
+        if (rush)
+            return carrying ? 5 : 6;
+        return carrying ? 3 : 2;
+    }
+    case ScriptOp::kManAdvantage: {
+        int m = team_ ? team_->Manpower() : 0;
+        if (g_GameData && team_) {
+            if (g_GameData->setup.GoaliePulled(team_->side) == kGoaliePulled)
+                ++m;
+            if (g_GameData->setup.GoaliePulled(team_->side ^ 1) == kGoaliePulled)
+                --m;
+        }
+        return m < 0 ? 0 : m == 0 ? 1 : 2;
+    }
+    case ScriptOp::kPlayersOnIce: {
+        const int n = team_ ? team_->OnIceCount() : 0;
+        return n == 4 ? 0 : n == 5 ? 1 : 2;
+    }
+    default: // the role group
+        switch (player_->Role()) {
+        case 3:
+        case 4:
+            return 0;
+        case 1:
+        case 2:
+        case 7:
+        case 8:
+            return 1;
+        case 0:
+        case 9:
+            return 2;
+        default:
+            return 3;
+        }
+    }
+}
+
+PlayScript::StepEnd PlayScript::StepPuckZone(size_t* pos) {
+    uint8_t z = g_Puck ? g_Puck->gridZone : 0;
+    if (Mirrored())
+        z = ZoneLaneSwap(z);
+    if (Reversed())
+        z = ZoneMirror(z);
+    uint16_t target;
+    if (!U16(*pos + 2 * static_cast<size_t>(z), &target) || !Jump(target, pos))
+        return StepEnd::kFault;
+    if (player_->resumePoint != kNoScriptPosition && player_->scriptBranch == static_cast<int32_t>(*pos)) {
+        if (player_->resumePoint < 0 || static_cast<size_t>(player_->resumePoint) >= image_.size())
+            return StepEnd::kFault;
+        *pos = static_cast<size_t>(player_->resumePoint);
+    } else {
+        player_->scriptBranch = static_cast<int32_t>(*pos);
+        player_->holdTimer = 0;
+    }
+    return StepEnd::kNext;
+}
+
+PlayScript::StepEnd PlayScript::StepTarget(size_t* pos) {
+    uint16_t ux, uy;
+    if (!U16(*pos, &ux) || !U16(*pos + 2, &uy))
+        return StepEnd::kFault;
+    *pos += 4;
+    int32_t tx = static_cast<int16_t>(ux), ty = static_cast<int16_t>(uy);
+    if (Mirrored())
+        tx = -tx;
+    if (Reversed()) {
+        tx = -tx;
+        ty = -ty;
+    }
+    // A target beyond the boards can't be skated to, and its distance from the skater would overflow the
+    // steering's fixed-point arithmetic.
+    tx = std::clamp(tx, -kRinkHalfWidth, kRinkHalfWidth);
+    ty = std::clamp(ty, -kRinkHalfLength, kRinkHalfLength);
+    player_->scriptTargetX = ToFixed(tx);
+    player_->scriptTargetY = ToFixed(ty);
+    player_->holdTimer = 0;
+    return StepEnd::kNext;
+}
+
+PlayScript::StepEnd PlayScript::StepReceivers(size_t* pos) {
+    uint8_t b1, b2 = 0;
+    if (!U8((*pos)++, &b1))
+        return StepEnd::kFault;
+    PassReceiverRecord r;
+    if (b1 & 0x80) {
+        r.first = b1 & 0x7F;
+        r.second = 255;
+        r.mode = 1;
+    } else {
+        if (!U8((*pos)++, &b2))
+            return StepEnd::kFault;
+        r.first = b1;
+        r.second = b2 & 0x7F;
+        r.mode = 2;
+    }
+    if (Mirrored()) {
+        r.first = RoleMirror(r.first);
+        if (r.mode == 2)
+            r.second = RoleMirror(r.second);
+    }
+    if (r.mode == 1 && r.first == 11) {
+        r.first = static_cast<uint8_t>(team_ ? team_->RushRole() : 12);
+        if (r.first == 12)
+            r.mode = 0;
+    }
+    PassReceivers = r;
+    return StepEnd::kNext;
 }
 
 void PlayScript::Hold(int32_t choicePoint, uint8_t holdAction) {

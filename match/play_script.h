@@ -98,7 +98,18 @@ public:
     int32_t xHysteresis = 0, yHysteresis = 0; // 16.16, shared by every skater
 
 private:
+    // How one step of a run ends: on to the next step, the run over, or the run over with a fault.
+    enum class StepEnd { kNext, kStop, kFault };
     void RunOnce();
+    StepEnd Step(uint8_t op, size_t at, size_t* pos);
+    StepEnd StepTest(size_t* pos);
+    StepEnd StepZones(size_t* pos);
+    // The branch-table entry that the situation picks for the possession, man-advantage, players-on-ice and
+    // role-group steps.
+    int BranchEntry(uint8_t op) const;
+    StepEnd StepPuckZone(size_t* pos);
+    StepEnd StepTarget(size_t* pos);
+    StepEnd StepReceivers(size_t* pos);
     bool U8(size_t pos, uint8_t* out) const;
     bool U16(size_t pos, uint16_t* out) const;
     bool Jump(uint16_t target, size_t* pos) const;

@@ -17,6 +17,16 @@ namespace {
 
 constexpr int32_t kNetLine = 8600;
 constexpr int32_t kPushOut = 4; // whole units off a frame segment after a rebound
+// How near a net's centre (along the rink, across it) the puck's path is tested against the frame.
+constexpr int32_t kNetReachAlong = 900, kNetReachAcross = 700;
+// The goal mouth's post ends, and how near one a puck crossing the mouth rebounds off the post.
+constexpr int32_t kPostX = 451, kPostReach = 50;
+// A puck put back on the frame moves one step at this speed (whole units per tick); one over the crossbar
+// rises at kOverBarLift.
+constexpr int32_t kFrameStepSpeed = 15, kOverBarLift = 10;
+// Strength of the post-hit report, and how long a carrier who ran the puck into the frame waits to touch it.
+constexpr int32_t kPostHitLevel = 200;
+constexpr int32_t kKnockedLooseRecovery = 675;
 
 struct NetSegment {
     int16_t x1, y1, x2, y2;
@@ -515,7 +525,7 @@ void Puck::Physics() {
             CollideNetFrame();
             continue;
         }
-        if (std::abs(cy) >= 900 || std::abs(cx) >= 700)
+        if (std::abs(cy) >= kNetReachAlong || std::abs(cx) >= kNetReachAcross)
             continue;
         int32_t ix, iy;
         if (Cross(kOuterFrame[0], px, py, cx, cy, &ix, &iy) && py >= 0 && cy < 0) {
@@ -525,12 +535,12 @@ void Puck::Physics() {
                 // Over the crossbar: back on the crossing point, one step on, rising.
                 x = ToFixed(ix);
                 y = ToFixed(WorldY(end, iy));
-                speed = ToFixed(15);
+                speed = ToFixed(kFrameStepSpeed);
                 StepForward();
-                verticalSpeed = ToFixed(10);
+                verticalSpeed = ToFixed(kOverBarLift);
                 continue;
             }
-            if (std::abs(ix) > 451 - 50 || ownHalf) {
+            if (std::abs(ix) > kPostX - kPostReach || ownHalf) {
                 // Off the post (or a carried rebound from the own half): back out of the mouth.
                 int32_t rel = WorldAngle(end, heading);
                 heading = WorldAngle(end, (-rel) & 1023);
@@ -538,7 +548,7 @@ void Puck::Physics() {
                 y = ToFixed(WorldY(end, iy + kPushOut));
                 speed /= 4;
                 if (shotCountdown > 0)
-                    ReportPostHit(lastCarrier, x, y, 200);
+                    ReportPostHit(lastCarrier, x, y, kPostHitLevel);
                 continue;
             }
             if (match)
@@ -580,7 +590,7 @@ void Puck::Physics() {
         int32_t previousSpeed = speed;
         speed = moved / std::max<int>(FrameTicks, 1);
         if (carrier && carrier->speed > p.carrierKnockSpeed) {
-            carrier->recovery = 675;
+            carrier->recovery = kKnockedLooseRecovery;
             SetCarrier(nullptr, nullptr);
             speed = p.knockedLooseSpeed;
         }
@@ -592,7 +602,7 @@ void Puck::Physics() {
         if (fromOutside) {
             int32_t rel = (2 * seg.angle - move) & 1023;
             heading = WorldAngle(end, rel);
-            speed = ToFixed(15);
+            speed = ToFixed(kFrameStepSpeed);
             StepForward();
             speed = previousSpeed > p.reboundCapLimit ? p.reboundCap : previousSpeed / 2;
         } else {

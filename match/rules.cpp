@@ -187,7 +187,7 @@ void Match::CheckZones() {
             }
             if (team->box.shortWaiting > 0 && g_Puck && g_Puck->possessionTeam == other && g_GameData &&
                 g_GameData->setup.PullGoalieOnDelayedPenalty(other->side)) {
-                g_GameData->setup.SetGoaliePulled(other->side, 3);
+                g_GameData->setup.SetGoaliePulled(other->side, kGoaliePulled);
                 other->goaliePulledOnDelayedPenalty = 1;
                 UpdateGoaliePull();
             }
@@ -330,7 +330,7 @@ void Match::DecideGoaliePull() {
             bool spotTowards = side == 0 ? faceoffY > 0 : faceoffY < 0;
             bool shortHanded = side == 0 ? manpower < 0 : manpower > 0;
             bool pull = late && spotTowards && deficit == (twoGoals ? 2 : 1) && !shortHanded;
-            setup.SetGoaliePulled(side, pull ? 3 : 0);
+            setup.SetGoaliePulled(side, pull ? kGoaliePulled : 0);
         } else if (team->goaliePulledOnDelayedPenalty) {
             setup.SetGoaliePulled(side, 0);
         }
@@ -433,215 +433,180 @@ void Match::DropPuck() {
 
 int Match::UpdateRules() {
     if (MatchEndRequested) {
-        bool skip = g_HomeTeam->SkipRequested() || g_AwayTeam->SkipRequested();
-        if (stoppageTimer && stoppageTimer->GetState() == ClockTimer::kRunning && PeriodEndStage > 0 &&
-            skip && (period < 3 || !ScoresDiffer())) {
-            g_HomeTeam->ClearIce();
-            g_AwayTeam->ClearIce();
-            stoppageTimer->value = stoppageTimer->target + 16;
-        }
+        SkipToPeriodEndIfAsked();
         return 0;
     }
     CheckZones();
-
-    if ((tickCounter & 3) == 0) {
-        const GameSetup* setup = Setup();
-        bool lineChanges = setup && setup->LineChangeRule() != 0;
-        switch (slowUpdateIndex) {
-        case 0:
-            if (g_Puck)
-                g_Puck->UpdateRushState();
-            if (lineChanges) {
-                g_HomeTeam->UpdateFatigue();
-                g_AwayTeam->UpdateFatigue();
-            }
-            break;
-        case 1:
-            if (lineChanges) {
-                g_HomeTeam->RateUnits();
-                g_AwayTeam->RateUnits();
-            }
-            break;
-        case 2:
-            if (lineChanges) {
-                g_HomeTeam->RestBench();
-                g_AwayTeam->RestBench();
-            }
-            break;
-        case 3:
-            if (g_Puck)
-                g_Puck->UpdateRushState();
-            g_HomeTeam->AgeTouches();
-            g_AwayTeam->AgeTouches();
-            break;
-        case 5:
-            if (g_Puck && g_Puck->holderTeam)
-                g_Puck->holderTeam->opponent->DefenceHoldLine();
-            break;
-        case 6:
-            if (g_Puck)
-                g_Puck->UpdateRushState();
-            break;
-        default:
-            break;
-        }
-        slowUpdateIndex = (slowUpdateIndex + 1) & 7;
-    }
-
-    // A delayed offside is released or called.
-    if ((zoneFlags & kZoneOffside) && g_Puck) {
-        bool plus = (zoneFlags & kZoneOffsidePlusY) != 0;
-        Team* offenders = TeamAttacking(plus ? 0 : 1);
-        int32_t py = WholeUnits(g_Puck->y), px = WholeUnits(g_Puck->x);
-        bool puckOut = plus ? py < 2800 : py > -2800;
-        if ((puckOut && g_Puck->IsHeldBy(offenders->opponent)) || offenders->PlayerBeyondLine(-1) == 7) {
-            offenders->ResetPlayerFlags();
-            zoneFlags &= ~(kZoneOffsideMinusY | kZoneOffsidePlusY | kZoneOffside);
-        } else if (g_Puck->state == kPuckFree && std::abs(px) < 1000 &&
-                   (plus ? (py > 7600 && py < 8600) : (py > -8600 && py < -7600))) {
-            CallOffside();
-            zoneFlags &= ~(kZoneOffsideMinusY | kZoneOffsidePlusY | kZoneOffside);
-        }
-    }
-
+    if ((tickCounter & 3) == 0)
+        RunSlowUpdate();
+    SettleDelayedOffside();
     // Icing is waived once the puck is back in the neutral zone.
     if ((zoneFlags & kZoneIcing) && (puckZone == 2 || puckZone == 3))
         zoneFlags &= ~(kZoneIcingMinusY | kZoneIcingPlusY | kZoneIcing);
 
     if (playState == kPlayInPlay)
         return 1;
+    if (playState & kPlayFaceoff)
+        UpdateFaceoff();
+    else
+        UpdateStoppage();
+    return 1;
+}
 
-    if (playState & kPlayFaceoff) {
-        goalPending = 0;
-        if (!stoppageTimer) {
-            DecideGoaliePull();
-            UpdateGoaliePull();
-            zoneFlags = 0;
-            if (faceoffSpot == 5 || faceoffSpot == 6) {
-                g_HomeTeam->PlaceForPenaltyShot();
-                g_AwayTeam->PlaceForPenaltyShot();
-            }
-            g_HomeTeam->PlaceForFaceoff(faceoffSpot, faceoffX, faceoffY);
-            g_AwayTeam->PlaceForFaceoff(faceoffSpot, faceoffX, faceoffY);
-            if (g_Puck)
-                g_Puck->PlaceAt(faceoffX, faceoffY, faceoffSpot);
-            SoundEvent(kSoundMatchEvent, 2, 0, 0);
-            DeleteReferee();
-            if (faceoffSpot != 5 && faceoffSpot != 6)
-                referee = new Referee(this, faceoffX, faceoffY);
-            if (g_Puck)
-                g_Puck->passFlag = 0;
-            playState |= kPlaySkatingToPlaces;
-            StartStoppageTimer(kFaceoffSetupTime);
-        } else if (StoppageExpired()) {
-            DeleteStoppageTimer();
-            if (faceoffSpot == 5 || faceoffSpot == 6) {
-                g_HomeTeam->ClearTouches();
-                g_AwayTeam->ClearTouches();
-                g_HomeTeam->HoldForFaceoff();
-                g_AwayTeam->HoldForFaceoff();
-                penaltyShotRunning = 1;
-                playState = kPlayInPlay;
-            } else {
-                fightCount = 0;
-                DropPuck();
-                if (referee && referee->refState == Referee::kAtSpot)
-                    referee->refState = Referee::kSkatingAway;
-                g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
-                ResetFocus();
-            }
-            g_NearPuckDistance = 3000;
-        } else if (stoppageTimer->Value() >= kFaceoffQuietTime) {
-            ChooseFocusActor();
-        } else {
-            g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = false;
-            if (g_HomeTeam->ChangeInProgress() || g_AwayTeam->ChangeInProgress()) {
-                stoppageTimer->Stop();
-            } else {
+void Match::SkipToPeriodEndIfAsked() {
+    const bool skip = g_HomeTeam->SkipRequested() || g_AwayTeam->SkipRequested();
+    if (stoppageTimer && stoppageTimer->GetState() == ClockTimer::kRunning && PeriodEndStage > 0 && skip &&
+        (period < 3 || !ScoresDiffer())) {
+        g_HomeTeam->ClearIce();
+        g_AwayTeam->ClearIce();
+        stoppageTimer->value = stoppageTimer->target + 16;
+    }
+}
+
+void Match::RunSlowUpdate() {
+    const GameSetup* setup = Setup();
+    const bool lineChanges = setup && setup->LineChangeRule() != 0;
+    switch (slowUpdateIndex) {
+    case 0:
+        if (g_Puck)
+            g_Puck->UpdateRushState();
+        if (lineChanges) {
+            g_HomeTeam->UpdateFatigue();
+            g_AwayTeam->UpdateFatigue();
+        }
+        break;
+    case 1:
+        if (lineChanges) {
+            g_HomeTeam->RateUnits();
+            g_AwayTeam->RateUnits();
+        }
+        break;
+    case 2:
+        if (lineChanges) {
+            g_HomeTeam->RestBench();
+            g_AwayTeam->RestBench();
+        }
+        break;
+    case 3:
+        if (g_Puck)
+            g_Puck->UpdateRushState();
+        g_HomeTeam->AgeTouches();
+        g_AwayTeam->AgeTouches();
+        break;
+    case 5:
+        if (g_Puck && g_Puck->holderTeam)
+            g_Puck->holderTeam->opponent->DefenceHoldLine();
+        break;
+    case 6:
+        if (g_Puck)
+            g_Puck->UpdateRushState();
+        break;
+    default:
+        break;
+    }
+    slowUpdateIndex = (slowUpdateIndex + 1) & 7;
+}
+
+void Match::SettleDelayedOffside() {
+    if (!(zoneFlags & kZoneOffside) || !g_Puck)
+        return;
+    const bool plus = (zoneFlags & kZoneOffsidePlusY) != 0;
+    Team* offenders = TeamAttacking(plus ? 0 : 1);
+    const int32_t py = WholeUnits(g_Puck->y), px = WholeUnits(g_Puck->x);
+    const bool puckOut = plus ? py < 2800 : py > -2800;
+    if ((puckOut && g_Puck->IsHeldBy(offenders->opponent)) || offenders->PlayerBeyondLine(-1) == 7) {
+        offenders->ResetPlayerFlags();
+        zoneFlags &= ~(kZoneOffsideMinusY | kZoneOffsidePlusY | kZoneOffside);
+    } else if (g_Puck->state == kPuckFree && std::abs(px) < 1000 &&
+               (plus ? (py > 7600 && py < 8600) : (py > -8600 && py < -7600))) {
+        CallOffside();
+        zoneFlags &= ~(kZoneOffsideMinusY | kZoneOffsidePlusY | kZoneOffside);
+    }
+}
+
+void Match::UpdateFaceoff() {
+    goalPending = 0;
+    if (!stoppageTimer)
+        SetUpFaceoff();
+    else if (StoppageExpired())
+        StartPlayFromFaceoff();
+    else if (stoppageTimer->Value() >= kFaceoffQuietTime)
+        ChooseFocusActor();
+    else
+        WaitForFaceoffPlaces();
+}
+
+void Match::SetUpFaceoff() {
+    const bool penaltyShot = faceoffSpot == 5 || faceoffSpot == 6;
+    DecideGoaliePull();
+    UpdateGoaliePull();
+    zoneFlags = 0;
+    if (penaltyShot) {
+        g_HomeTeam->PlaceForPenaltyShot();
+        g_AwayTeam->PlaceForPenaltyShot();
+    }
+    g_HomeTeam->PlaceForFaceoff(faceoffSpot, faceoffX, faceoffY);
+    g_AwayTeam->PlaceForFaceoff(faceoffSpot, faceoffX, faceoffY);
+    if (g_Puck)
+        g_Puck->PlaceAt(faceoffX, faceoffY, faceoffSpot);
+    SoundEvent(kSoundMatchEvent, 2, 0, 0);
+    DeleteReferee();
+    if (!penaltyShot)
+        referee = new Referee(this, faceoffX, faceoffY);
+    if (g_Puck)
+        g_Puck->passFlag = 0;
+    playState |= kPlaySkatingToPlaces;
+    StartStoppageTimer(kFaceoffSetupTime);
+}
+
+void Match::StartPlayFromFaceoff() {
+    DeleteStoppageTimer();
+    if (faceoffSpot == 5 || faceoffSpot == 6) {
+        g_HomeTeam->ClearTouches();
+        g_AwayTeam->ClearTouches();
+        g_HomeTeam->HoldForFaceoff();
+        g_AwayTeam->HoldForFaceoff();
+        penaltyShotRunning = 1;
+        playState = kPlayInPlay;
+    } else {
+        fightCount = 0;
+        DropPuck();
+        if (referee && referee->refState == Referee::kAtSpot)
+            referee->refState = Referee::kSkatingAway;
+        g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = true;
+        ResetFocus();
+    }
+    g_NearPuckDistance = 3000;
+}
+
+void Match::WaitForFaceoffPlaces() {
+    g_HomeTeam->lineChangeAllowed = g_AwayTeam->lineChangeAllowed = false;
+    if (g_HomeTeam->ChangeInProgress() || g_AwayTeam->ChangeInProgress()) {
+        stoppageTimer->Stop();
+    } else {
+        stoppageTimer->Start();
+        if (playState & kPlaySkatingToPlaces) {
+            if (g_HomeTeam->AllAtFaceoff() && g_AwayTeam->AllAtFaceoff()) {
+                playState &= ~kPlaySkatingToPlaces;
+                stoppageTimer->Set(kFaceoffFinalTime, 0, kRealTimeStep);
                 stoppageTimer->Start();
-                if (playState & kPlaySkatingToPlaces) {
-                    if (g_HomeTeam->AllAtFaceoff() && g_AwayTeam->AllAtFaceoff()) {
-                        playState &= ~kPlaySkatingToPlaces;
-                        stoppageTimer->Set(kFaceoffFinalTime, 0, kRealTimeStep);
-                        stoppageTimer->Start();
-                        if (faceoffSpot != 5 && faceoffSpot != 6) {
-                            ReportFaceoffSet();
-                            if (camera)
-                                camera->SetSituation(kCameraFaceoff);
-                        }
-                    }
-                } else if (stoppageTimer->Value() < kDropTime && referee &&
-                           referee->refState == Referee::kAtSpot) {
-                    referee->refState = Referee::kDropping;
-                    ResetFocus();
+                if (faceoffSpot != 5 && faceoffSpot != 6) {
+                    ReportFaceoffSet();
+                    if (camera)
+                        camera->SetSituation(kCameraFaceoff);
                 }
             }
-            ChooseFocusActor();
+        } else if (stoppageTimer->Value() < kDropTime && referee && referee->refState == Referee::kAtSpot) {
+            referee->refState = Referee::kDropping;
+            ResetFocus();
         }
-        return 1;
     }
+    ChooseFocusActor();
+}
 
-    // A stoppage.
+void Match::UpdateStoppage() {
     if (!stoppageTimer) {
-        faceoffSpot = 0;
-        faceoffX = faceoffY = 0;
-        gameClock.Stop();
-        g_NearPuckDistance = 6000;
-        g_HomeTeam->PauseClocks();
-        g_AwayTeam->PauseClocks();
-        CallPendingPenalties();
-        UpdateStrength();
-        UpdatePenaltyTime();
-        int32_t px = g_Puck ? g_Puck->x : 0;
-        int32_t py = g_Puck ? WholeUnits(g_Puck->y) : 0;
-        auto spotX = [](int32_t x) { return ToFixed(x >= 0 ? 2400 : -2400); };
-        auto setSpot = [this](int spot, int32_t x, int32_t y) {
-            faceoffSpot = static_cast<uint16_t>(spot);
-            faceoffX = x;
-            faceoffY = ToFixed(y);
-        };
-        switch (playState) {
-        case kPlayGoal:
-            goalPending = 0;
-            setSpot(0, 0, 0);
-            break;
-        case kPlayInjury: {
-            int32_t iy = WholeUnits(injuryY);
-            if (std::abs(iy) > 2800)
-                setSpot(iy > 0 ? 3 : 4, spotX(injuryX), iy > 0 ? 3300 : -3300);
-            else
-                setSpot(iy >= 0 ? 3 : 4, spotX(injuryX), iy >= 0 ? 2300 : -2300);
-            break;
-        }
-        case kPlayPenalty:
-        case kPlayFight:
-            ChooseFaceoffSpot(g_Puck ? g_Puck->y : 0);
-            break;
-        case kPlayOffside:
-            setSpot(py < 0 ? 4 : 3, spotX(px), py < 0 ? -2300 : 2300);
-            break;
-        case kPlayTwoLinePass:
-            setSpot(py < 0 ? 3 : 4, spotX(px), py < 0 ? 3300 : -3300);
-            break;
-        case kPlayFrozen:
-            setSpot(py < 0 ? 1 : 2, spotX(px), py < 0 ? -6000 : 6000);
-            break;
-        case kPlayIcing:
-            setSpot(py < 0 ? 2 : 1, spotX(px), py < 0 ? 6000 : -6000);
-            break;
-        case kPlayOutOfPlay:
-            if (lastTouchTeam2)
-                offendingDirection = lastTouchTeam2->attackDirection;
-            ChooseFaceoffSpot(lastTouchY2);
-            break;
-        case kPlayPeriodEnd:
-            MatchEndRequested = 1;
-            break;
-        default:
-            setSpot(0, 0, 0);
-            break;
-        }
-        StartStoppageTimer(StoppageDelay(playState, period, ScoresDiffer()));
+        BeginStoppage();
     } else if (StoppageExpired()) {
         DeleteStoppageTimer();
         if (period >= 4 && ScoresDiffer())
@@ -650,7 +615,72 @@ int Match::UpdateRules() {
             BookFightPenalties();
         playState = kPlayFaceoff;
     }
-    return 1;
+}
+
+void Match::BeginStoppage() {
+    faceoffSpot = 0;
+    faceoffX = faceoffY = 0;
+    gameClock.Stop();
+    g_NearPuckDistance = 6000;
+    g_HomeTeam->PauseClocks();
+    g_AwayTeam->PauseClocks();
+    CallPendingPenalties();
+    UpdateStrength();
+    UpdatePenaltyTime();
+    ChooseStoppageFaceoff();
+    StartStoppageTimer(StoppageDelay(playState, period, ScoresDiffer()));
+}
+
+void Match::ChooseStoppageFaceoff() {
+    const int32_t px = g_Puck ? g_Puck->x : 0;
+    const int32_t py = g_Puck ? WholeUnits(g_Puck->y) : 0;
+    auto spotX = [](int32_t x) { return ToFixed(x >= 0 ? 2400 : -2400); };
+    auto setSpot = [this](int spot, int32_t x, int32_t y) {
+        faceoffSpot = static_cast<uint16_t>(spot);
+        faceoffX = x;
+        faceoffY = ToFixed(y);
+    };
+    switch (playState) {
+    case kPlayGoal:
+        goalPending = 0;
+        setSpot(0, 0, 0);
+        break;
+    case kPlayInjury: {
+        const int32_t iy = WholeUnits(injuryY);
+        if (std::abs(iy) > 2800)
+            setSpot(iy > 0 ? 3 : 4, spotX(injuryX), iy > 0 ? 3300 : -3300);
+        else
+            setSpot(iy >= 0 ? 3 : 4, spotX(injuryX), iy >= 0 ? 2300 : -2300);
+        break;
+    }
+    case kPlayPenalty:
+    case kPlayFight:
+        ChooseFaceoffSpot(g_Puck ? g_Puck->y : 0);
+        break;
+    case kPlayOffside:
+        setSpot(py < 0 ? 4 : 3, spotX(px), py < 0 ? -2300 : 2300);
+        break;
+    case kPlayTwoLinePass:
+        setSpot(py < 0 ? 3 : 4, spotX(px), py < 0 ? 3300 : -3300);
+        break;
+    case kPlayFrozen:
+        setSpot(py < 0 ? 1 : 2, spotX(px), py < 0 ? -6000 : 6000);
+        break;
+    case kPlayIcing:
+        setSpot(py < 0 ? 2 : 1, spotX(px), py < 0 ? 6000 : -6000);
+        break;
+    case kPlayOutOfPlay:
+        if (lastTouchTeam2)
+            offendingDirection = lastTouchTeam2->attackDirection;
+        ChooseFaceoffSpot(lastTouchY2);
+        break;
+    case kPlayPeriodEnd:
+        MatchEndRequested = 1;
+        break;
+    default:
+        setSpot(0, 0, 0);
+        break;
+    }
 }
 
 int Match::CheckPeriodOver() {

@@ -355,7 +355,19 @@ public:
     int ResolveContacts();
     bool WinsPuckBattle();
     void TakePuck();
+    // One contact with another player, in its phases: pushed apart, the momentum shared, and when this
+    // player is checking, the hit's strength, its effect on the other player and the checker's own balance.
     int CollideWith(Skater* other);
+    void PushApart(Skater* other, int32_t angle, int32_t distance);
+    int32_t ShareMomentum(Skater* other, int32_t angle, int32_t delta, int32_t absDelta);
+    int HitStrength(const Skater* other, int32_t angle, int32_t momentum, int32_t absDelta, int sideIndex);
+    // A skater hit: falls, is called and reported, perhaps thrown; the answer is his fall time.
+    int32_t HitSkater(Skater* other, int strength, int sideIndex, int32_t facingAngle, int32_t angle,
+                      int32_t distance, int32_t delta);
+    int CallAndReportHit(Skater* other, int strength, int32_t angle, int32_t fallTime, bool stickHit);
+    bool ThrowDown(Skater* other, int strength, int sideIndex);
+    void MaybeInjure(Skater* other, int strength);
+    void StumbleAfterCheck(const Skater* other);
     void CheckGoalie(int strength, int sideIndex, Skater* goalie, int32_t angle);
     void ApplyImpulse();
     void StartCheck(Skater* target);
