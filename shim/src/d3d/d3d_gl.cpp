@@ -22,15 +22,8 @@ namespace {
 // first vertex's colour, which the card calls the last (primitives are sent rotated).
 // Each combination of the features below is a program of its own, compiled at its first use: a software
 // GL runs a shader without branches much faster.
-enum Feature : unsigned {
-    kGouraud = 1,
-    kTextured = 2,
-    kTextureAlpha = 4,
-    kKeyed = 8,
-    kModulate = 16,
-    kPerspective = 32,
-    kFeatureCombinations = 64,
-};
+constexpr unsigned kGouraud = 1, kTextured = 2, kTextureAlpha = 4, kKeyed = 8, kModulate = 16, kPerspective = 32;
+constexpr unsigned kFeatureCombinations = 64;
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec4 position;

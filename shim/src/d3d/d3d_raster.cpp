@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "shim/machine/d3d.h"
@@ -120,12 +122,33 @@ bool Finite(const D3DTLVERTEX& v) {
 constexpr float kFarOff = 1.0e7f;
 
 int Wrap(double t, int size) {
-    double f = t - std::floor(t);
-    // A coordinate run off to infinity along a long edge leaves no fraction: take the texture's first texel.
-    if (!(f >= 0.0))
+    // A coordinate run off to infinity along a long edge, or too large to have a fraction, leaves none:
+    // take the texture's first texel.
+    if (!(std::fabs(t) < 4503599627370496.0))
         return 0;
-    int i = static_cast<int>(f * size);
+    const double whole = static_cast<double>(static_cast<int64_t>(t));
+    const double f = t - (t < whole ? whole - 1.0 : whole);
+    const int i = static_cast<int>(f * size);
     return std::clamp(i, 0, size - 1);
+}
+
+// The colours of all 65536 values of a 16-bit layout, made once per layout.
+const uint32_t* Colours16(const PixelLayout& layout) {
+    struct Table {
+        uint32_t red, green, blue, alpha;
+        std::unique_ptr<uint32_t[]> colours;
+    };
+    static std::mutex lock;
+    static std::vector<Table> tables;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const Table& t : tables)
+        if (t.red == layout.red && t.green == layout.green && t.blue == layout.blue && t.alpha == layout.alpha)
+            return t.colours.get();
+    Table t{layout.red, layout.green, layout.blue, layout.alpha, std::make_unique<uint32_t[]>(65536)};
+    for (uint32_t v = 0; v < 65536; ++v)
+        t.colours[v] = UnpackPixel(layout, v);
+    tables.push_back(std::move(t));
+    return tables.back().colours.get();
 }
 
 } // namespace
@@ -216,6 +239,52 @@ Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const D
         texture = lookup(handle, lookupContext);
     if (texture && (texture->width <= 0 || texture->height <= 0 || !texture->pixels))
         texture = nullptr;
+    if (texture) {
+        if (texture->layout.bits == 16) {
+            texelColours = Colours16(texture->layout);
+        } else if (texture->layout.bits == 8) {
+            for (uint32_t v = 0; v < 256; ++v)
+                paletteColours[v] = UnpackPixel(texture->layout, v);
+            texelColours = paletteColours;
+        }
+        const DWORD mode = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
+        modulate = mode == D3DTBLEND_MODULATE || mode == D3DTBLEND_MODULATEALPHA || mode == D3DTBLEND_MODULATEMASK;
+        textureAlpha = texture->layout.alpha != 0;
+    }
+    const PixelLayout& out = target.layout;
+    if (out.bits == 16)
+        targetColours = Colours16(out);
+    if (out.bits != 8) {
+        packShifts = true;
+        const uint32_t masks[3] = {out.red, out.green, out.blue};
+        for (int i = 0; i < 3; ++i) {
+            const int shift = masks[i] ? __builtin_ctz(masks[i]) : 0;
+            const int bits = masks[i] ? __builtin_popcount(masks[i] >> shift) : 0;
+            packShifts = packShifts && bits <= 8;
+            packShift[i] = shift;
+            packLost[i] = 8 - bits;
+        }
+    }
+    depthOn = target.depth && render[D3DRENDERSTATE_ZENABLE];
+    depthWrite = render[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+    depthFunc = render[D3DRENDERSTATE_ZFUNC];
+    depthTop = target.depthBits >= 32 ? 4294967295.0 : 65535.0;
+    blend = render[D3DRENDERSTATE_BLENDENABLE] != 0;
+    sourceBlend = render[D3DRENDERSTATE_SRCBLEND];
+    destinationBlend = render[D3DRENDERSTATE_DESTBLEND];
+    // The "both" factors set the destination's factor too.
+    if (sourceBlend == D3DBLEND_BOTHSRCALPHA)
+        destinationBlend = D3DBLEND_INVSRCALPHA;
+    else if (sourceBlend == D3DBLEND_BOTHINVSRCALPHA)
+        destinationBlend = D3DBLEND_SRCALPHA;
+}
+
+// PackPixel of the target's layout: by shifts for channels of at most 8 bits (the same truncation).
+uint32_t Rasterizer::Pack(uint32_t r, uint32_t g, uint32_t b) const {
+    if (!packShifts)
+        return PackPixel(target.layout, r, g, b);
+    return ((r >> packLost[0]) << packShift[0]) | ((g >> packLost[1]) << packShift[1]) |
+           ((b >> packLost[2]) << packShift[2]);
 }
 
 void Rasterizer::Plot(int x, int y, const Sample& s) {
@@ -229,57 +298,49 @@ void Rasterizer::Plot(int x, int y, const Sample& s) {
         const uint32_t raw = ReadRaw(row, tx, texture->layout.bits);
         if (texture->keyed && raw >= texture->keyLow && raw <= texture->keyHigh)
             return;
-        const uint32_t texel = UnpackPixel(texture->layout, raw);
-        const bool texAlpha = texture->layout.alpha != 0;
-        const DWORD mode = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
-        if (mode == D3DTBLEND_MODULATE || mode == D3DTBLEND_MODULATEALPHA || mode == D3DTBLEND_MODULATEMASK) {
+        const uint32_t texel = texelColours ? texelColours[raw] : UnpackPixel(texture->layout, raw);
+        if (modulate) {
             uint32_t out = 0;
             for (int shift = 0; shift < 24; shift += 8) {
                 const uint32_t t = (texel >> shift) & 0xFF, d = (colour >> shift) & 0xFF;
                 out |= ((t * d + 127) / 255) << shift;
             }
             const uint32_t da = colour >> 24;
-            const uint32_t a = texAlpha ? ((texel >> 24) * da + 127) / 255 : da;
+            const uint32_t a = textureAlpha ? ((texel >> 24) * da + 127) / 255 : da;
             colour = (a << 24) | out;
         } else {
-            colour = texAlpha ? texel : (texel & 0x00FFFFFFu) | (colour & 0xFF000000u);
+            colour = textureAlpha ? texel : (texel & 0x00FFFFFFu) | (colour & 0xFF000000u);
         }
     }
 
     uint8_t* depthRow = nullptr;
     uint32_t depth = 0;
-    const bool depthOn = target.depth && render[D3DRENDERSTATE_ZENABLE];
     if (depthOn) {
         depthRow = target.depth + static_cast<size_t>(y) * target.depthPitch;
-        const double top = target.depthBits >= 32 ? 4294967295.0 : 65535.0;
-        depth = static_cast<uint32_t>(std::clamp(s.z, 0.0, 1.0) * top);
-        if (!DepthPasses(render[D3DRENDERSTATE_ZFUNC], depth, ReadRaw(depthRow, x, target.depthBits)))
+        const double z = s.z < 0.0 ? 0.0 : s.z > 1.0 ? 1.0 : s.z;
+        depth = static_cast<uint32_t>(z * depthTop);
+        if (!DepthPasses(depthFunc, depth, ReadRaw(depthRow, x, target.depthBits)))
             return;
     }
 
     uint8_t* row = target.pixels + static_cast<size_t>(y) * target.pitch;
     uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-    if (render[D3DRENDERSTATE_BLENDENABLE]) {
+    if (blend) {
         const uint32_t sa = colour >> 24;
-        const uint32_t dst = UnpackPixel(target.layout, ReadRaw(row, x, target.layout.bits));
-        DWORD srcBlend = render[D3DRENDERSTATE_SRCBLEND];
-        DWORD dstBlend = render[D3DRENDERSTATE_DESTBLEND];
-        // The "both" factors set the destination's factor too.
-        if (srcBlend == D3DBLEND_BOTHSRCALPHA)
-            dstBlend = D3DBLEND_INVSRCALPHA;
-        else if (srcBlend == D3DBLEND_BOTHINVSRCALPHA)
-            dstBlend = D3DBLEND_SRCALPHA;
+        const uint32_t raw = ReadRaw(row, x, target.layout.bits);
+        const uint32_t dst = targetColours ? targetColours[raw] : UnpackPixel(target.layout, raw);
         uint32_t* channels[3] = {&r, &g, &b};
         for (int i = 0; i < 3; ++i) {
             const int shift = 16 - 8 * i;
             const uint32_t sc = *channels[i], dc = (dst >> shift) & 0xFF;
-            const uint32_t mixed =
-                (sc * BlendFactor(srcBlend, sc, dc, sa) + dc * BlendFactor(dstBlend, sc, dc, sa) + 127) / 255;
+            const uint32_t mixed = (sc * BlendFactor(sourceBlend, sc, dc, sa) +
+                                    dc * BlendFactor(destinationBlend, sc, dc, sa) + 127) /
+                                   255;
             *channels[i] = std::min<uint32_t>(mixed, 255);
         }
     }
-    WriteRaw(row, x, target.layout.bits, PackPixel(target.layout, r, g, b));
-    if (depthOn && render[D3DRENDERSTATE_ZWRITEENABLE])
+    WriteRaw(row, x, target.layout.bits, Pack(r, g, b));
+    if (depthOn && depthWrite)
         WriteRaw(depthRow, x, target.depthBits, depth);
 }
 
@@ -316,36 +377,55 @@ void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVER
     const bool gouraud = render[D3DRENDERSTATE_SHADEMODE] != D3DSHADE_FLAT;
     const bool perspective = render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
     const double inv = 1.0 / area;
+    // What is interpolated, per vertex, worked out once for the triangle.
+    const double au = perspective ? double(a.tu) * a.rhw : a.tu, bu = perspective ? double(b.tu) * b.rhw : b.tu,
+                 cu = perspective ? double(c.tu) * c.rhw : c.tu;
+    const double av = perspective ? double(a.tv) * a.rhw : a.tv, bv = perspective ? double(b.tv) * b.rhw : b.tv,
+                 cv = perspective ? double(c.tv) * c.rhw : c.tv;
+    double ac[4], bc[4], cc[4];
+    for (int i = 0; i < 4; ++i) {
+        ac[i] = (a.color >> (8 * i)) & 0xFF;
+        bc[i] = (b.color >> (8 * i)) & 0xFF;
+        cc[i] = (c.color >> (8 * i)) & 0xFF;
+    }
     for (int py = minY; py <= maxY; ++py) {
+        bool entered = false;
         for (int px = minX; px <= maxX; ++px) {
             const double f0 = e0.At(px, py) * sign, f1 = e1.At(px, py) * sign, f2 = e2.At(px, py) * sign;
-            if (f0 < 0 || f1 < 0 || f2 < 0)
+            const bool inside = f0 >= 0 && f1 >= 0 && f2 >= 0 && (f0 != 0 || e0.topLeft) &&
+                                (f1 != 0 || e1.topLeft) && (f2 != 0 || e2.topLeft);
+            if (!inside) {
+                // A triangle is convex: once a row has left it, the rest of the row lies outside.
+                if (entered)
+                    break;
                 continue;
-            if ((f0 == 0 && !e0.topLeft) || (f1 == 0 && !e1.topLeft) || (f2 == 0 && !e2.topLeft))
-                continue;
+            }
+            entered = true;
             const double w0 = f0 * sign * inv, w1 = f1 * sign * inv, w2 = f2 * sign * inv;
             Sample s;
             s.z = w0 * a.sz + w1 * b.sz + w2 * c.sz;
-            if (perspective) {
-                const double q = w0 * a.rhw + w1 * b.rhw + w2 * c.rhw;
-                if (q != 0.0 && std::isfinite(q)) {
-                    s.u = (w0 * a.tu * a.rhw + w1 * b.tu * b.rhw + w2 * c.tu * c.rhw) / q;
-                    s.v = (w0 * a.tv * a.rhw + w1 * b.tv * b.rhw + w2 * c.tv * c.rhw) / q;
-                } else {
-                    s.u = s.v = 0.0;
+            if (texture) {
+                s.u = w0 * au + w1 * bu + w2 * cu;
+                s.v = w0 * av + w1 * bv + w2 * cv;
+                if (perspective) {
+                    const double q = w0 * a.rhw + w1 * b.rhw + w2 * c.rhw;
+                    if (q != 0.0 && std::isfinite(q)) {
+                        s.u /= q;
+                        s.v /= q;
+                    } else {
+                        s.u = s.v = 0.0;
+                    }
                 }
+                if (!std::isfinite(s.u) || !std::isfinite(s.v))
+                    s.u = s.v = 0.0;
             } else {
-                s.u = w0 * a.tu + w1 * b.tu + w2 * c.tu;
-                s.v = w0 * a.tv + w1 * b.tv + w2 * c.tv;
-            }
-            if (!std::isfinite(s.u) || !std::isfinite(s.v))
                 s.u = s.v = 0.0;
+            }
             if (gouraud) {
                 uint32_t colour = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const double v = w0 * ((a.color >> shift) & 0xFF) + w1 * ((b.color >> shift) & 0xFF) +
-                                     w2 * ((c.color >> shift) & 0xFF);
-                    colour |= static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0)) << shift;
+                for (int i = 0; i < 4; ++i) {
+                    const double v = w0 * ac[i] + w1 * bc[i] + w2 * cc[i] + 0.5;
+                    colour |= static_cast<uint32_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v) << (8 * i);
                 }
                 s.colour = colour;
             } else {

@@ -70,11 +70,23 @@ private:
     void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
     // Shades, tests and writes one pixel from its interpolated values.
     void Plot(int x, int y, const Sample& s);
+    uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) const;
 
     const TargetView& target;
     ClipRect clip;
     const DWORD* render;
     const TextureView* texture = nullptr;
+
+    // What every pixel of a run of primitives needs, worked out once: the colours (0xAARRGGBB) of every
+    // value of an 8- or 16-bit texture and of a 16-bit target, the target's channel packing, the states.
+    const uint32_t* texelColours = nullptr;
+    const uint32_t* targetColours = nullptr;
+    uint32_t paletteColours[256];
+    bool packShifts = false; // channels of at most 8 bits: packed by shifts
+    int packShift[3] = {}, packLost[3] = {};
+    bool depthOn = false, depthWrite = false, blend = false, modulate = false, textureAlpha = false;
+    DWORD depthFunc = 0, sourceBlend = 0, destinationBlend = 0;
+    double depthTop = 65535.0;
 };
 
 // What draws the primitives of an execute buffer: the reference rasterizer, or the graphics card.
