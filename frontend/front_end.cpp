@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "base/app_state.h"
 #include "base/config_flags.h"
@@ -77,7 +76,7 @@ void CopyOptionsToGameSetup(GameSetup& s) {
 }
 
 FrontEnd::FrontEnd() : workBuffer(kWorkBufferSize, 0) {
-    crt_srand(static_cast<unsigned>(std::time(nullptr)));
+    crt_srand(static_cast<unsigned>(crt_time(nullptr)));
 }
 
 FrontEnd::~FrontEnd() = default;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -129,7 +128,7 @@ tPortSettings MakeTestPortSettings(HWND window, const VideoCheckRun& run) {
 }
 
 bool OpenTestPort(RenderTest* test, tDDraw* display, const tPortSettings& settings, bool mmx) {
-    crt_srand(static_cast<unsigned>(std::time(nullptr)));
+    crt_srand(static_cast<unsigned>(crt_time(nullptr)));
     s_timer.Start();
 
     // Each object is checked before it is used: a driver that cannot be had ends the test, not the

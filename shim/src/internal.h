@@ -38,6 +38,13 @@ void unimplemented(const char* what);
 // nothing. False when the setting is empty or the file was not read.
 bool read_setting_file(const char* setting, std::string& text);
 
+// The program's clock in milliseconds, without timeGetTime's wrap, read as the program reads it: on the
+// leaping clock a thread's reads move it on (the processor's time-stamp counter follows it so).
+int64_t program_clock_ms();
+// The clock as the stand-in reads it for its own records (message times, the mixer's pace): such a read
+// never moves the leaping clock, so it may be taken under a lock that a timer callback also takes.
+uint32_t quiet_clock_ms();
+
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
 

@@ -28,7 +28,7 @@ CpuidResult cpuid(uint32_t function);
 void vendor(char out[13]);
 bool has_mmx();
 bool has_cmov();
-// RDTSC.
+// RDTSC; on the leaping clock (shim/machine/clock.h) a 300 MHz count of the program's time.
 uint64_t read_time_stamp_counter();
 
 } // namespace shim::cpu

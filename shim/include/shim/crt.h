@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "shim/types.h"
 
@@ -16,6 +17,12 @@
 constexpr int CRT_RAND_MAX = 0x7FFF;
 void crt_srand(unsigned int seed);
 int crt_rand();
+
+// ---- Time ----
+
+// Seconds since 1970 in UTC, as time() gives them; on the leaping clock the fixed date it starts on, moved
+// on with it (shim/machine/clock.h). Also stored through `out` when that is not null.
+time_t crt_time(time_t* out);
 
 // ---- Strings ----
 

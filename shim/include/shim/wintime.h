@@ -1,7 +1,7 @@
 // Clocks and waiting: the tick counts, the performance counter, the system date and Sleep.
 //
 // Every clock here reads the manual test clock while it is on (shim/machine/clock.h), except GetSystemTime,
-// which is the calendar date and always real.
+// which is the calendar date: real, but on the leaping clock a fixed date moved on with it.
 #pragma once
 
 #include "shim/types.h"
@@ -30,5 +30,6 @@ void GetSystemTime(LPSYSTEMTIME time);
 
 // Sleep(0) gives the rest of the time slice away: the thread sleeps for the shortest time the system
 // allows (some tens of microseconds), so that a loop of it waiting on the clock leaves the core free. Waits
-// always take real time, also while the manual clock is on: manual time moves only by shim::clock::advance.
+// take real time also while the manual clock is on (manual time moves only by shim::clock::advance); on the
+// leaping clock a wait is the clock moving instead.
 void Sleep(DWORD milliseconds);

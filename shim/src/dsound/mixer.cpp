@@ -394,7 +394,7 @@ void catch_up_locked() {
     Mixer& m = mixer();
     if (!m.headless || !m.clock_started)
         return;
-    const DWORD now = timeGetTime();
+    const DWORD now = quiet_clock_ms();
     const int64_t elapsed = static_cast<int32_t>(now - m.last_ms);
     m.last_ms = now;
     if (elapsed <= 0 || elapsed > kMaxCatchUpMs)
@@ -462,7 +462,7 @@ void use_virtual_device(Mixer& m) {
     m.headless = true;
     if (!m.clock_started) {
         m.clock_started = true;
-        m.last_ms = timeGetTime();
+        m.last_ms = quiet_clock_ms();
     }
 }
 

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "internal.h"
+#include "shim/machine/clock.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -81,7 +84,13 @@ bool has_cmov() {
     return cpuid(1).edx & kFeatureCmov;
 }
 
+// On the leaping clock the processor runs at 300 MHz of the program's time, so that a speed measured
+// against the clock comes out the same in every run.
+constexpr uint64_t kLeapCyclesPerMs = 300000;
+
 uint64_t read_time_stamp_counter() {
+    if (shim::clock::is_leaping())
+        return static_cast<uint64_t>(shim::program_clock_ms()) * kLeapCyclesPerMs;
 #ifdef SHIM_HAVE_X86
     return __rdtsc();
 #else

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "internal.h"
+#include "shim/crt.h"
 #include "shim/machine/clock.h"
 #include "shim/mmsystem.h"
 #include "shim/wintime.h"
@@ -23,6 +25,17 @@ constexpr int64_t kPerfFrequency = 10000000; // 100 ns counts
 // A periodic timer that falls further behind than this (the process was stopped, a debugger held it) starts
 // again from now instead of running every missed period at once.
 constexpr int64_t kResyncAfterMs = 1000;
+
+// A headless run on the leaping clock sees the same machine every time: up for ten minutes, on a fixed
+// evening, so that whatever the program derives from the clock or the date (its random seed, the crowd's
+// mood) is the same in every run.
+constexpr int64_t kLeapStartMs = 10 * 60 * 1000;
+constexpr std::time_t kLeapStartDate = 888782400; // 1998-03-01 20:00:00 UTC
+
+// A waiter on the leaping clock gives its timer callbacks this long in real time. A callback that takes
+// longer is stuck (it waits for a lock the waiting thread holds, say): the clock then goes on without it
+// rather than hang the program.
+constexpr int64_t kLeapWaitLimitMs = 2000;
 
 int64_t real_now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch()).count();
@@ -53,6 +66,9 @@ struct TimerService {
     std::atomic<bool> manual{false};
     std::atomic<bool> leaping{false}; // the manual clock, moved by the program's own waits
     std::atomic<int64_t> manual_now{0};
+    std::atomic<int64_t> leap_start{0}; // the leaping clock's reading at the fixed date
+    int64_t leap_wait_limit_ms = kLeapWaitLimitMs;
+    bool reported_stuck = false; // a stuck callback is told once
     int64_t advance_target = 0;
     uint64_t advance_requested = 0;
     uint64_t advance_done = 0;
@@ -65,6 +81,8 @@ struct TimerService {
     void start_thread(std::unique_lock<std::mutex>& held);
     void run();
     bool fire_earliest(std::unique_lock<std::mutex>& held, int64_t limit);
+    int64_t earliest_deadline(int64_t otherwise) const;
+    void advance_to(std::unique_lock<std::mutex>& held, int64_t target);
     void rebase(int64_t from, int64_t to);
 };
 
@@ -80,10 +98,9 @@ TimerService& service() {
     // pull the state away from a callback that is still returning.
     static TimerService* s = [] {
         auto* made = new TimerService;
-        // A headless run asked to leap starts on the real time of day, so that what it derives from the
-        // clock looks as it would in a real run.
         if (shim::env("SHIM_CLOCK") == "leap") {
-            made->manual_now.store(real_now_ms());
+            made->manual_now.store(kLeapStartMs);
+            made->leap_start = kLeapStartMs;
             made->manual.store(true);
             made->leaping.store(true);
         }
@@ -167,10 +184,9 @@ void TimerService::run() {
     std::unique_lock<std::mutex> held(lock);
     while (!stop) {
         if (manual.load()) {
+            // Callbacks run only inside an advance, while the thread that asked for it waits: the program
+            // and its timers never run at once, so a run is the same every time.
             if (advance_done == advance_requested) {
-                // The leaping clock moved by a reader: what has come due runs now.
-                if (leaping.load() && fire_earliest(held, manual_now.load()))
-                    continue;
                 wake.wait(held);
                 continue;
             }
@@ -202,6 +218,43 @@ void TimerService::run() {
     }
 }
 
+int64_t TimerService::earliest_deadline(int64_t otherwise) const {
+    for (const auto& [id, t] : timers)
+        if (!t.spent && t.deadline < otherwise)
+            otherwise = t.deadline;
+    return otherwise;
+}
+
+// Moves the manual clock to target, running on the timer thread every callback due on the way, and returns
+// when they have run. The clock moves on its own when nothing comes due: no thread is woken.
+void TimerService::advance_to(std::unique_lock<std::mutex>& held, int64_t target) {
+    const bool quiet = advance_done == advance_requested;
+    if (!thread.joinable() || (quiet && earliest_deadline(target + 1) > target)) {
+        if (target > manual_now.load())
+            manual_now.store(target);
+        return;
+    }
+    // Two threads asking at once: the clock goes to the farther of their targets.
+    if (quiet || target > advance_target)
+        advance_target = target;
+    uint64_t ticket = ++advance_requested;
+    wake.notify_all();
+    auto done = [&] { return advance_done >= ticket || !manual.load(); };
+    if (!leaping.load()) {
+        idle.wait(held, done);
+        return;
+    }
+    if (idle.wait_for(held, std::chrono::milliseconds(leap_wait_limit_ms), done))
+        return;
+    // The callbacks finish the advance by themselves once they can.
+    if (!reported_stuck) {
+        reported_stuck = true;
+        std::fprintf(stderr, "shim: a timer callback held the leaping clock for %lld ms; the program goes on "
+                             "without waiting for it\n",
+                     static_cast<long long>(leap_wait_limit_ms));
+    }
+}
+
 // Keeps every pending timer's remaining time across a change of clock.
 void TimerService::rebase(int64_t from, int64_t to) {
     for (auto& [id, t] : timers) {
@@ -211,19 +264,34 @@ void TimerService::rebase(int64_t from, int64_t to) {
 }
 
 // The clock as a program reads it. On the leaping clock the reads of a thread that does not wait move it on
-// by themselves; the timers that come due on the way run on the timer thread, without holding up the reader
-// (which may hold a lock a callback takes).
+// by themselves, and the timers that come due on the way run before the read returns, as they would have run
+// while the reader was busy in real time.
 int64_t program_now() {
     TimerService& s = service();
     if (s.leaping.load() && !t_on_timer_thread && ++t_polls >= kPollsPerMs) {
         t_polls = 0;
-        std::lock_guard<std::mutex> guard(s.lock);
-        if (s.leaping.load() && s.advance_done == s.advance_requested) {
-            s.manual_now.fetch_add(1);
-            s.wake.notify_all();
-        }
+        std::unique_lock<std::mutex> held(s.lock);
+        // While a callback is stuck the reader, who may hold what it waits for, reads on without waiting.
+        if (s.leaping.load() && s.advance_done == s.advance_requested)
+            s.advance_to(held, s.manual_now.load() + 1);
     }
     return s.now();
+}
+
+// Seconds and milliseconds of the calendar: on the leaping clock the fixed date moved on by the clock.
+void calendar_now(std::time_t& seconds, int& ms) {
+    TimerService& s = service();
+    if (s.leaping.load()) {
+        const int64_t since = program_now() - s.leap_start;
+        const int64_t whole = since >= 0 ? since / 1000 : -((999 - since) / 1000);
+        seconds = kLeapStartDate + static_cast<std::time_t>(whole);
+        ms = static_cast<int>(since - whole * 1000);
+        return;
+    }
+    auto now = std::chrono::system_clock::now();
+    seconds = std::chrono::system_clock::to_time_t(now);
+    ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
 }
 
 } // namespace
@@ -261,9 +329,9 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 void GetSystemTime(LPSYSTEMTIME time) {
     if (!time)
         return;
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::time_t seconds = 0;
+    int ms = 0;
+    calendar_now(seconds, ms);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     time->wYear = static_cast<WORD>(parts.tm_year + 1900);
@@ -275,6 +343,27 @@ void GetSystemTime(LPSYSTEMTIME time) {
     time->wSecond = static_cast<WORD>(parts.tm_sec);
     time->wMilliseconds = static_cast<WORD>(ms);
 }
+
+time_t crt_time(time_t* out) {
+    std::time_t seconds = 0;
+    int ms = 0;
+    calendar_now(seconds, ms);
+    if (out)
+        *out = seconds;
+    return seconds;
+}
+
+namespace shim {
+
+int64_t program_clock_ms() {
+    return program_now();
+}
+
+uint32_t quiet_clock_ms() {
+    return static_cast<uint32_t>(service().now());
+}
+
+} // namespace shim
 
 void Sleep(DWORD milliseconds) {
     // On the leaping clock a wait is the time passing: the clock moves on at once, with every timer that
@@ -384,7 +473,11 @@ void use_manual(DWORD start_ms) {
 
 void use_leaping(DWORD start_ms) {
     use_manual(start_ms);
-    service().leaping.store(true);
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.leap_start = start_ms;
+    s.leaping.store(true);
+    t_polls = 0;
 }
 
 bool is_leaping() {
@@ -412,17 +505,7 @@ void advance(DWORD ms) {
     std::unique_lock<std::mutex> held(s.lock);
     if (!s.manual.load())
         return;
-    int64_t target = s.manual_now.load() + ms;
-    if (!s.thread.joinable()) {
-        s.manual_now.store(target);
-        return;
-    }
-    // Two threads asking at once: the clock goes to the farther of their targets.
-    if (s.advance_done == s.advance_requested || target > s.advance_target)
-        s.advance_target = target;
-    uint64_t ticket = ++s.advance_requested;
-    s.wake.notify_all();
-    s.idle.wait(held, [&] { return s.advance_done >= ticket || !s.manual.load(); });
+    s.advance_to(held, s.manual_now.load() + ms);
 }
 
 size_t timer_count() {
@@ -437,6 +520,13 @@ void fail_calls(unsigned calls) {
 
 void set_min_period(UINT ms) {
     service().min_period.store(ms);
+}
+
+void set_leap_wait_limit(DWORD ms) {
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.leap_wait_limit_ms = ms;
+    s.reported_stuck = false;
 }
 
 } // namespace shim::clock

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <utility>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shim/cpu.h"
+#include "shim/crt.h"
 #include "shim/machine/clock.h"
 #include "shim/mmsystem.h"
 #include "shim/wintime.h"
@@ -207,19 +210,95 @@ TEST_F(TimeTest, LeapingClockIsMovedByTheProgramsWaits) {
     EXPECT_EQ(g_log.calls[1], (std::pair<DWORD_PTR, DWORD>{16, 1032}));
     EXPECT_EQ(g_log.calls[2], (std::pair<DWORD_PTR, DWORD>{16, 1048}));
 
-    // A wait that only reads the clock moves it too, and the timers due on the way run.
+    // A wait that only reads the clock moves it too, and a timer due on the way has run before the read that
+    // passes its deadline returns: the program never runs beside its callbacks.
     static std::atomic<bool> fired;
     fired = false;
     const DWORD polled_from = timeGetTime();
     ASSERT_NE(timeSetEvent(
                   30, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) { fired = true; }, 0, TIME_ONESHOT),
               0u);
-    while (!fired.load())
-        (void)timeGetTime();
-    EXPECT_GE(timeGetTime() - polled_from, 30u);
+    DWORD read = polled_from;
+    while (read - polled_from < 30) {
+        EXPECT_FALSE(fired.load()) << "at " << read - polled_from << " ms";
+        read = timeGetTime();
+    }
+    EXPECT_TRUE(fired.load());
+    EXPECT_EQ(read - polled_from, 30u);
 
     shim::clock::use_manual(0);
     EXPECT_FALSE(shim::clock::is_leaping()) << "the test's manual clock is moved by the test alone";
+}
+
+// The leaping clock is the same machine in every run: a fixed date moving with the clock, and a processor
+// whose time-stamp counter runs at 300 MHz of it.
+TEST_F(TimeTest, LeapingClockKeepsAFixedCalendarAndProcessor) {
+    shim::clock::use_leaping(5000);
+    struct Moment {
+        DWORD after_ms;
+        WORD hour, minute, second, ms;
+    };
+    const Moment moments[] = {{0, 20, 0, 0, 0}, {999, 20, 0, 0, 999}, {61500, 20, 1, 1, 500},
+                              {4 * 3600 * 1000 + 61500, 0, 1, 1, 500}};
+    DWORD slept = 0;
+    for (const Moment& m : moments) {
+        if (m.after_ms > slept)
+            Sleep(m.after_ms - slept);
+        slept = m.after_ms;
+        SYSTEMTIME t{};
+        GetSystemTime(&t);
+        const bool next_day = m.after_ms >= 4 * 3600 * 1000;
+        EXPECT_EQ(t.wYear, 1998);
+        EXPECT_EQ(t.wMonth, 3);
+        EXPECT_EQ(t.wDay, next_day ? 2 : 1);
+        EXPECT_EQ(t.wDayOfWeek, next_day ? 1 : 0) << "1998-03-01 is a Sunday";
+        EXPECT_EQ((std::vector<WORD>{t.wHour, t.wMinute, t.wSecond, t.wMilliseconds}),
+                  (std::vector<WORD>{m.hour, m.minute, m.second, m.ms}))
+            << m.after_ms << " ms on";
+        time_t stored = 0;
+        EXPECT_EQ(crt_time(&stored), time_t{888782400} + m.after_ms / 1000);
+        EXPECT_EQ(stored, time_t{888782400} + m.after_ms / 1000);
+    }
+    const uint64_t before = shim::cpu::read_time_stamp_counter();
+    Sleep(7);
+    EXPECT_EQ(shim::cpu::read_time_stamp_counter() - before, 7u * 300000u);
+
+    shim::clock::use_manual(0);
+    EXPECT_GE(crt_time(nullptr), time_t{1577836800}) << "off the leaping clock the date is real (2020 or later)";
+}
+
+// A callback that waits for a lock the waiting program holds cannot finish inside the program's wait: after
+// the real-time limit the program goes on, is told so once, and the callback finishes when the lock is free.
+TEST_F(TimeTest, LeapingClockGoesOnPastAStuckCallback) {
+    shim::clock::use_leaping(0);
+    shim::clock::set_leap_wait_limit(50);
+    static std::mutex held_by_program;
+    static std::atomic<int> callbacks;
+    callbacks = 0;
+    std::unique_lock<std::mutex> program(held_by_program);
+    UINT id = timeSetEvent(
+        10, 1,
+        [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+            std::lock_guard<std::mutex> wait(held_by_program);
+            ++callbacks;
+        },
+        0, TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    testing::internal::CaptureStderr();
+    Sleep(15);
+    Sleep(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(callbacks.load(), 0);
+    EXPECT_NE(said.find("a timer callback held the leaping clock for 50 ms"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+    program.unlock();
+    // The stuck advance ends at 15 ms or joins this one, as the timer thread comes to it first or second.
+    Sleep(10);
+    EXPECT_EQ(callbacks.load(), 2) << "the stuck call, then the one at 20 ms";
+    EXPECT_GE(timeGetTime(), 20u);
+    EXPECT_LE(timeGetTime(), 25u);
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+    shim::clock::set_leap_wait_limit(2000);
 }
 
 TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {

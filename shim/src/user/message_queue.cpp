@@ -166,8 +166,9 @@ bool post_to(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 uint32_t ui_clock_ms() {
     uint32_t (*clock)() = g_clock.load();
-    // timeGetTime follows the shim's manual clock in tests, so window timers and input scripts do too.
-    return clock ? clock() : timeGetTime();
+    // The shim's clock follows its manual clock in tests, so window timers and input scripts do too. Read
+    // quietly: a queue's lock may be held, and the leaping clock moves with the program's own looks.
+    return clock ? clock() : quiet_clock_ms();
 }
 
 void set_ui_clock(uint32_t (*clock)()) {
@@ -205,6 +206,9 @@ using namespace shim;
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT removeFlags) {
     if (!msg)
         return FALSE;
+    // A program that waits in a loop of PeekMessage looks at the clock each time round: the leaping clock
+    // moves on with those looks as the real one would.
+    (void)timeGetTime();
     pump();
     return retrieve(msg, hwnd, first, last, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }

@@ -17,10 +17,14 @@ namespace shim::clock {
 void use_manual(DWORD start_ms = 0);
 
 // The leaping clock: the manual clock at start_ms, moved forward by the program's own waits instead of by
-// the test. Sleep(n) advances it n milliseconds (Sleep(0) one) and a GetMessage that finds nothing
-// advances it a few, so a headless run takes only the processor time it needs while every timer, window
-// timer and scripted input comes at its moment on the program's clock. SHIM_CLOCK=leap starts a program
-// on it. use_manual and use_real end it.
+// the test. Sleep(n) advances it n milliseconds (Sleep(0) one), a GetMessage that finds nothing advances it a
+// few, and every so many reads of a thread that only reads it advance it one, so a headless run takes only
+// the processor time it needs while every timer, window timer and scripted input comes at its moment on the
+// program's clock. Timer callbacks run only inside such an advance, while the program waits for them, so two
+// runs with the same input are the same run. A callback stuck for a real-time limit (two seconds; it waits
+// for a lock the waiting thread holds) is left to finish by itself, said once on standard error. The
+// calendar (GetSystemTime, crt_time) reads 1998-03-01 20:00 UTC at start_ms and moves with the clock.
+// SHIM_CLOCK=leap starts a program on it, at ten minutes. use_manual and use_real end it.
 void use_leaping(DWORD start_ms = 0);
 bool is_leaping();
 
@@ -46,5 +50,7 @@ enum Call : unsigned {
 };
 void fail_calls(unsigned calls);
 void set_min_period(UINT ms);
+// The leaping clock's real-time limit for a stuck callback (normally 2000 ms).
+void set_leap_wait_limit(DWORD ms);
 
 } // namespace shim::clock
