@@ -3,7 +3,7 @@
 // top-left corner over a replayed frame.
 //
 // PAUSE_PICTURE_OUT=prefix writes the frames drawn (prefix + "menu.bmp", "camera.bmp", "replay.bmp",
-// "rewound.bmp", "linechange.bmp").
+// "rewound.bmp", "linechange.bmp", "quit_full_screen.bmp").
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -160,3 +160,57 @@ TEST(PauseReplayPicture, TheLineChangePanelsShowTheUnitsEnergies) {
 }
 
 } // namespace
+
+// In full screen with blits in hardware the panel is a translucent copy of the picture under it, with the
+// lines printed on the copy: the quit question is drawn from that copy too, or the player answers blind.
+TEST(PauseReplayPicture, TheQuitQuestionIsSeenOverTheBlendedPanel) {
+    MatchView view(5);
+    ASSERT_TRUE(view.ok);
+    TextTable texts;
+    texts.SetLanguage(kLanguageEnglish);
+    World& world = *view.world;
+    const Picture live = Played(view, 100);
+    // The camera stays where the last frame played had it, so the frozen frame is that frame.
+    CameraDirector* director = g_CameraDirector;
+    g_CameraDirector = nullptr;
+    const int wasFullScreen = FullScreen;
+    const uint32_t wasCaps = DeviceSurfaceCaps;
+    FullScreen = 1;
+    DeviceSurfaceCaps = 1;
+
+    PauseMenu& menu = world.pauseMenu;
+    menu.Enter(world);
+    const bool blending = menu.blendSurface != nullptr;
+    auto shown = [&](int page) {
+        menu.page = page;
+        menu.item = 0;
+        menu.itemCount = page == kPageQuit ? PauseMenu::kQuitItems : PauseMenu::kMainItems;
+        menu.Run(world);
+        return view.Capture();
+    };
+    const Picture main = shown(kPageMain);
+    const Picture quit = shown(kPageQuit);
+    Keep(quit, "quit_full_screen.bmp");
+    const int left = menu.x, top = menu.y, right = left + menu.menuSurface->width,
+              half = top + menu.menuSurface->height / 2;
+    menu.Leave(world);
+    FullScreen = wasFullScreen;
+    DeviceSurfaceCaps = wasCaps;
+    g_CameraDirector = director;
+    ASSERT_TRUE(blending);
+
+    auto differentShare = [&](const Picture& a, const Picture& b) {
+        int different = 0, all = 0;
+        for (int y = top; y < half; ++y)
+            for (int x = left; x < right; ++x, ++all) {
+                const uint8_t* p = Pixel(a, x, y);
+                const uint8_t* q = Pixel(b, x, y);
+                different += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[2]) - int(q[2])) > 24;
+            }
+        return all ? double(different) / all : 0.0;
+    };
+    // The panel's top half is tinted on both pages, each with its own lines.
+    EXPECT_GT(differentShare(main, live), 0.5);
+    EXPECT_GT(differentShare(quit, live), 0.5);
+    EXPECT_GT(differentShare(quit, main), 0.05);
+}

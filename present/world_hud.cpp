@@ -62,19 +62,18 @@ public:
 
     void PauseSurface(int32_t overlayId) override {
         const PauseMenu& menu = world.pauseMenu;
-        const Surface2D* panel = menu.menuSurface;
+        // In full screen with blits in hardware the lines are printed onto the panel's video-memory copy, which
+        // lies translucent over the picture: the plain panel then holds only the picture under it, and the quit
+        // question shown from it would not be seen.
+        const bool blended = FullScreen && DeviceSurfaceCaps && menu.blendSurface;
+        const Surface2D* panel = blended ? menu.blendSurface : menu.menuSurface;
         switch (overlayId) {
         case PauseMenu::kOverlayMain: {
             if (!panel)
                 return;
-            const Surface2D* shown = panel;
-            int rows = panel->visibleHeight;
-            // In full screen with blits in hardware the menu lies translucent over its video-memory copy.
-            if (FullScreen && DeviceSurfaceCaps && menu.blendSurface) {
-                shown = menu.blendSurface;
-                rows = shown->visibleHeight - 1;
-            }
-            BlitSurface(shown->DDSurface(), RECT{0, 0, shown->visibleWidth, rows}, menu.x, menu.y, rows, true);
+            // The blended copy's last row is left out.
+            const int rows = blended ? panel->visibleHeight - 1 : panel->visibleHeight;
+            BlitSurface(panel->DDSurface(), RECT{0, 0, panel->visibleWidth, rows}, menu.x, menu.y, rows, true);
             break;
         }
         case PauseMenu::kOverlayQuit:
