@@ -1,0 +1,566 @@
+// The display stage's driver: starts an X server of its own (Xvfb on a free display), runs one program on
+// it, plays a script of steps against it (real X key and mouse events, waits for its log lines, screenshots
+// compared with reference pictures) and says which step failed and why.
+//
+//   stage_driver --script FILE --pictures DIR --out DIR [--screen WxH] -- PROGRAM ARGS...
+//
+// A script holds one step a line ('#' starts a comment):
+//   log TEXT                 wait until the program's standard error holds TEXT (after the last log step's)
+//   see NAME tol=T [at=X,Y,W,H] [scale=S]
+//                            wait until the screen (or the rectangle) shrunk S times (default 8) matches
+//                            DIR/NAME.ppm: the mean difference of its colour channels is at most T (of 255)
+//   key K[+K...]             press the keys (X key symbol names) in order, hold them a few frames,
+//                            release them in reverse order, and let it draw a few more
+//   down K / up K            press or release one key
+//   click X Y                the left mouse button at a point of the screen
+//   type TEXT                the text's characters, one key each
+//   exits CODE               wait for the program to end with that status
+// Keys go to the topmost window, which is given the focus first (there is no window manager).
+//
+// STAGE_RECORD=1 writes the reference pictures instead of comparing them: each is taken once the shrunk
+// picture holds still over a few screen updates. Every picture the stage looked at last, and a full-size
+// copy, is left in the --out folder as NAME.actual.ppm and NAME.full.ppm to look at.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How long a step waits before it fails; the stage is quick when all is well, so this only bounds a fault.
+constexpr int kStepSeconds = 90;
+// The screen updates a key is held for: a game looks at its keys' state once a frame, not at their presses.
+constexpr int kFramesHeld = 6;
+// The screen updates let pass after a key is released: menus ignore a move that follows the last too soon.
+constexpr int kFramesAfterKey = 20;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+struct Options {
+    std::string script, pictures, out;
+    int screenW = 1024, screenH = 768;
+    std::vector<std::string> command;
+    bool record = false;
+};
+
+// Thrown to the top, so that the program and the X server are ended on the way.
+struct Failure {
+    std::string why;
+};
+
+[[noreturn]] void Fail(const std::string& why) {
+    throw Failure{why};
+}
+
+bool ReadPpm(const std::string& path, Picture& p) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(in >> magic >> p.width >> p.height >> maxValue) || magic != "P6" || maxValue != 255 ||
+        p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096)
+        return false;
+    in.get();
+    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size())));
+}
+
+void WritePpm(const std::string& path, const Picture& p) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << p.width << " " << p.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+    if (!out.flush())
+        Fail("cannot write " + path);
+}
+
+// Each S x S block's average colour.
+Picture Shrink(const Picture& full, int scale) {
+    Picture p;
+    p.width = full.width / scale;
+    p.height = full.height / scale;
+    p.rgb.assign(static_cast<size_t>(p.width) * p.height * 3, 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                unsigned sum = 0;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        sum +=
+                            full.rgb[(static_cast<size_t>(y * scale + dy) * full.width + x * scale + dx) * 3 +
+                                     c];
+                p.rgb[(static_cast<size_t>(y) * p.width + x) * 3 + c] =
+                    static_cast<unsigned char>(sum / unsigned(scale * scale));
+            }
+    return p;
+}
+
+// The mean difference of the channels, or a large number when the sizes differ.
+double Difference(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty())
+        return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+class Stage {
+public:
+    explicit Stage(Options o) : opt(std::move(o)) {}
+
+    int Run() {
+        StartServer();
+        StartProgram();
+        std::ifstream in(opt.script);
+        if (!in)
+            Fail("cannot read the script " + opt.script);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (const size_t hash = line.find('#'); hash != std::string::npos)
+                line.erase(hash);
+            std::istringstream words(line);
+            std::string verb;
+            if (!(words >> verb))
+                continue;
+            step = opt.script + ":" + std::to_string(number) + ": " + line;
+            std::fprintf(stderr, "stage: %s\n", line.c_str());
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            Do(verb, rest);
+        }
+        if (running) {
+            kill(child, SIGTERM);
+            WaitForExit();
+            Fail("the script ended with the program still running");
+        }
+        return 0;
+    }
+
+    ~Stage() {
+        if (running && child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+private:
+    void StartServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            Fail("no pipe for Xvfb's display number");
+        server = fork();
+        if (server == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen =
+                std::to_string(opt.screenW) + "x" + std::to_string(opt.screenH) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            std::fprintf(stderr, "stage: FAIL: Xvfb cannot start: %s (scripts/install-deps installs it)\n",
+                         std::strerror(errno));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            int status = 0;
+            waitpid(server, &status, 0);
+            server = 0;
+            Fail("Xvfb cannot start: it named no display (exit status " +
+                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")");
+        }
+        displayName = ":" + number;
+        display = XOpenDisplay(displayName.c_str());
+        if (!display)
+            Fail("Xvfb started on " + displayName + " but does not take a connection");
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+            Fail("the X server lacks the XTEST extension");
+        if (!XDamageQueryExtension(display, &damageEvent, &error))
+            Fail("the X server lacks the DAMAGE extension");
+        root = DefaultRootWindow(display);
+        XDamageCreate(display, root, XDamageReportNonEmpty);
+        XSync(display, False);
+    }
+
+    void StartProgram() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            Fail("no pipe for the program's standard error");
+        child = fork();
+        if (child == 0) {
+            // Whatever ends the stage ends the program and its X server too.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds[0]);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[1]);
+            setenv("DISPLAY", displayName.c_str(), 1);
+            unsetenv("SHIM_HEADLESS");
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
+            std::vector<char*> argv;
+            for (std::string& a : opt.command)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            std::fprintf(stderr, "stage: cannot start %s: %s\n", argv[0], std::strerror(errno));
+            _exit(127);
+        }
+        close(fds[1]);
+        errFd = fds[0];
+        fcntl(errFd, F_SETFL, O_NONBLOCK);
+        running = true;
+    }
+
+    void Do(const std::string& verb, const std::string& rest) {
+        if (verb == "log")
+            WaitForLog(rest);
+        else if (verb == "see")
+            See(rest);
+        else if (verb == "key")
+            Chord(rest);
+        else if (verb == "down" || verb == "up")
+            Key(rest, verb == "down");
+        else if (verb == "click")
+            Click(rest);
+        else if (verb == "type")
+            Type(rest);
+        else if (verb == "exits")
+            Exits(rest);
+        else
+            Fail(step + ": unknown step");
+    }
+
+    // One pass of waiting: the program's standard error, X events and the program's end, for at most 50 ms.
+    // Answers whether the screen changed.
+    bool Pump() {
+        bool changed = false;
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == damageEvent + XDamageNotify) {
+                XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&e)->damage, None, None);
+                changed = true;
+            }
+        }
+        if (changed)
+            return true;
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {errFd, POLLIN, 0}};
+        poll(fds, errFd >= 0 ? 2 : 1, 50);
+        ReadLog();
+        if (running) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                ReadLog();
+                running = false;
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return false;
+    }
+
+    void ReadLog() {
+        if (errFd < 0)
+            return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(errFd, buffer, sizeof buffer);
+            if (n > 0) {
+                log.append(buffer, static_cast<size_t>(n));
+                fwrite(buffer, 1, static_cast<size_t>(n), stderr);
+                continue;
+            }
+            if (n == 0) {
+                close(errFd);
+                errFd = -1;
+            }
+            return;
+        }
+    }
+
+    template <class Done> void WaitUntil(Done done, const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                Fail(step + ": " + what + " did not come in " + std::to_string(kStepSeconds) + " s");
+            Pump();
+        }
+    }
+
+    void MustRun() {
+        if (!running)
+            Fail(step + ": the program ended with status " + std::to_string(exitStatus));
+    }
+
+    void WaitForLog(const std::string& text) {
+        WaitUntil(
+            [&] {
+                const size_t at = log.find(text, logMark);
+                if (at != std::string::npos) {
+                    logMark = at + text.size();
+                    return true;
+                }
+                if (!running)
+                    MustRun();
+                return false;
+            },
+            "\"" + text + "\"");
+    }
+
+    Picture Grab(int x, int y, int w, int h) {
+        Picture p;
+        XImage* image = XGetImage(display, root, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            Fail(step + ": the screen cannot be read");
+        p.width = w;
+        p.height = h;
+        p.rgb.resize(static_cast<size_t>(w) * h * 3);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const unsigned long pixel = XGetPixel(image, i, j);
+                unsigned char* out = &p.rgb[(static_cast<size_t>(j) * w + i) * 3];
+                out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+                out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+                out[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+            }
+        XDestroyImage(image);
+        return p;
+    }
+
+    void See(const std::string& rest) {
+        std::istringstream words(rest);
+        std::string name, word;
+        words >> name;
+        double tolerance = -1;
+        int x = 0, y = 0, w = opt.screenW, h = opt.screenH, scale = 8;
+        while (words >> word) {
+            if (word.rfind("tol=", 0) == 0)
+                tolerance = std::atof(word.c_str() + 4);
+            else if (word.rfind("scale=", 0) == 0)
+                scale = std::atoi(word.c_str() + 6);
+            else if (word.rfind("at=", 0) == 0 &&
+                     std::sscanf(word.c_str() + 3, "%d,%d,%d,%d", &x, &y, &w, &h) == 4) {
+            } else
+                Fail(step + ": cannot read \"" + word + "\"");
+        }
+        if (name.empty() || tolerance < 0 || scale < 1 || x < 0 || y < 0 || w < scale || h < scale ||
+            x + w > opt.screenW || y + h > opt.screenH)
+            Fail(step + ": a see step is: see NAME tol=T [at=X,Y,W,H] [scale=S]");
+        const std::string reference = opt.pictures + "/" + name + ".ppm";
+        Picture expected;
+        if (!opt.record && !ReadPpm(reference, expected))
+            Fail(step + ": no reference picture " + reference + " (STAGE_RECORD=1 makes it)");
+
+        Picture full = Grab(x, y, w, h), shrunk = Shrink(full, scale);
+        double best = Difference(shrunk, expected);
+        int still = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        for (;;) {
+            if (!opt.record && best <= tolerance)
+                break;
+            if (opt.record && still >= 3)
+                break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                Keep(name, full, shrunk);
+                Fail(step + ": the screen differs from " + reference + " by " + std::to_string(best) +
+                     " (tolerance " + std::to_string(tolerance) + "); it is in " + opt.out + "/" + name +
+                     ".actual.ppm");
+            }
+            MustRun();
+            if (!Pump())
+                continue;
+            Picture nextFull = Grab(x, y, w, h), next = Shrink(nextFull, scale);
+            still = Difference(next, shrunk) < 0.5 ? still + 1 : 0;
+            full = std::move(nextFull);
+            shrunk = std::move(next);
+            best = Difference(shrunk, expected);
+        }
+        Keep(name, full, shrunk);
+        if (opt.record)
+            WritePpm(reference, shrunk);
+        std::fprintf(stderr, "stage: %s matches within %.2f\n", name.c_str(), opt.record ? 0.0 : best);
+    }
+
+    void Keep(const std::string& name, const Picture& full, const Picture& shrunk) {
+        WritePpm(opt.out + "/" + name + ".actual.ppm", shrunk);
+        WritePpm(opt.out + "/" + name + ".full.ppm", full);
+    }
+
+    // The topmost mapped window takes the keys.
+    void FocusTopmost() {
+        Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+            return;
+        for (unsigned i = count; i-- > 0;) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                a.c_class == InputOutput) {
+                XSetInputFocus(display, children[i], RevertToPointerRoot, CurrentTime);
+                break;
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+
+    KeyCode Code(const std::string& name) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (!code)
+            Fail(step + ": no key " + name);
+        return code;
+    }
+
+    void Key(const std::string& name, bool down) {
+        MustRun();
+        const KeyCode code = Code(name);
+        if (down)
+            FocusTopmost();
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+
+    // Waits for a screen update or two, so that a program which looks at its keys once a frame sees a press.
+    void Frames(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (int seen = 0; seen < count && running && std::chrono::steady_clock::now() < deadline;)
+            seen += Pump() ? 1 : 0;
+    }
+
+    void Chord(const std::string& keys) {
+        std::vector<std::string> names;
+        std::istringstream in(keys);
+        for (std::string k; std::getline(in, k, '+');)
+            names.push_back(k);
+        for (const std::string& k : names)
+            Key(k, true);
+        Frames(kFramesHeld);
+        for (size_t i = names.size(); i-- > 0;)
+            if (running)
+                Key(names[i], false);
+        // Menus take a moment between two moves.
+        Frames(kFramesAfterKey);
+    }
+
+    void Type(const std::string& text) {
+        for (char c : text) {
+            std::string name = c == ' '   ? "space"
+                               : c == '.' ? "period"
+                               : c == '/' ? "slash"
+                                          : std::string(1, c);
+            Chord(name);
+        }
+    }
+
+    void Click(const std::string& rest) {
+        MustRun();
+        int x = 0, y = 0;
+        if (std::sscanf(rest.c_str(), "%d %d", &x, &y) != 2)
+            Fail(step + ": a click step is: click X Y");
+        XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XSync(display, False);
+        Frames(1);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        Frames(1);
+    }
+
+    void WaitForExit() {
+        WaitUntil([&] { return !running; }, "the program's end");
+    }
+
+    void Exits(const std::string& rest) {
+        const int expected = std::atoi(rest.c_str());
+        WaitForExit();
+        if (exitStatus != expected)
+            Fail(step + ": the program ended with status " + std::to_string(exitStatus));
+    }
+
+    Options opt;
+    std::string step;
+    pid_t server = 0, child = 0;
+    std::string displayName;
+    Display* display = nullptr;
+    Window root = 0;
+    int damageEvent = 0;
+    int errFd = -1;
+    bool running = false;
+    int exitStatus = -1;
+    std::string log;
+    size_t logMark = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool understood = true;
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
+        const std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!value)
+            understood = false;
+        else if (a == "--script")
+            o.script = value;
+        else if (a == "--pictures")
+            o.pictures = value;
+        else if (a == "--out")
+            o.out = value;
+        else if (a != "--screen" || std::sscanf(value, "%dx%d", &o.screenW, &o.screenH) != 2)
+            understood = false;
+    }
+    for (++i; i < argc; ++i)
+        o.command.push_back(argv[i]);
+    if (!understood || o.script.empty() || o.pictures.empty() || o.out.empty() || o.command.empty()) {
+        std::fprintf(stderr, "usage: stage_driver --script FILE --pictures DIR --out DIR [--screen WxH] -- "
+                             "PROGRAM ARGS...\n");
+        return 2;
+    }
+    const char* record = std::getenv("STAGE_RECORD");
+    o.record = record && std::strcmp(record, "1") == 0;
+    signal(SIGPIPE, SIG_IGN);
+    try {
+        std::filesystem::create_directories(o.out);
+        if (o.record)
+            std::filesystem::create_directories(o.pictures);
+        return Stage(std::move(o)).Run();
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "stage: FAIL: %s\n", f.why.c_str());
+        return 1;
+    }
+}
