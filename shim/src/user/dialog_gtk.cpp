@@ -136,6 +136,13 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE; // the dialog decides whether it goes
 }
 
+// Escape closes a dialog as its close box does: the dialog takes it for Cancel.
+gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    if (event->keyval != GDK_KEY_Escape)
+        return FALSE;
+    return on_delete(window, nullptr, data);
+}
+
 GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
     GtkWidget* w = nullptr;
     switch (c.kind) {
@@ -159,6 +166,8 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
         break;
     case ControlKind::Edit:
         w = gtk_entry_new();
+        // Enter in a dialog's edit box presses the dialog's default button.
+        gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
         g_signal_connect(w, "changed", G_CALLBACK(on_entry_changed), nullptr);
         break;
     case ControlKind::ListBox: {
@@ -345,6 +354,7 @@ void open(Dialog& d) {
     gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
     gtk_window_set_modal(GTK_WINDOW(window), d.modal);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), d.hwnd);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), d.hwnd);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, d.width, d.height);
     gtk_container_add(GTK_CONTAINER(window), fixed);

@@ -38,6 +38,7 @@ namespace shim::gtk {
     X(gtk_drawing_area_new) \
     X(gtk_entry_get_text) \
     X(gtk_entry_new) \
+    X(gtk_entry_set_activates_default) \
     X(gtk_entry_set_max_length) \
     X(gtk_entry_set_text) \
     X(gtk_events_pending) \
@@ -155,6 +156,7 @@ bool in_process();
 #define gtk_drawing_area_new (shim::gtk::api.gtk_drawing_area_new)
 #define gtk_entry_get_text (shim::gtk::api.gtk_entry_get_text)
 #define gtk_entry_new (shim::gtk::api.gtk_entry_new)
+#define gtk_entry_set_activates_default (shim::gtk::api.gtk_entry_set_activates_default)
 #define gtk_entry_set_max_length (shim::gtk::api.gtk_entry_set_max_length)
 #define gtk_entry_set_text (shim::gtk::api.gtk_entry_set_text)
 #define gtk_events_pending (shim::gtk::api.gtk_events_pending)
