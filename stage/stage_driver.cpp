@@ -5,6 +5,7 @@
 //   stage_driver --script FILE --pictures DIR --out DIR [--screen WxH] -- PROGRAM ARGS...
 //
 // A script holds one step a line ('#' starts a comment):
+//   window                   wait until a window is shown
 //   log TEXT                 wait until the program's standard error holds TEXT (after the last log step's)
 //   see NAME tol=T [at=X,Y,W,H] [scale=S]
 //                            wait until the screen (or the rectangle) shrunk S times (default 8) matches
@@ -46,6 +47,8 @@ namespace {
 
 // How long a step waits before it fails; the stage is quick when all is well, so this only bounds a fault.
 constexpr int kStepSeconds = 90;
+// Recording: the waits of 50 ms without a screen update after which a screen counts as holding still.
+constexpr int kQuietPumps = 20;
 // The screen updates a key is held for: a game looks at its keys' state once a frame, not at their presses.
 constexpr int kFramesHeld = 6;
 // The screen updates let pass after a key is released: menus ignore a move that follows the last too soon.
@@ -149,11 +152,8 @@ public:
             std::getline(words >> std::ws, rest);
             Do(verb, rest);
         }
-        if (running) {
-            kill(child, SIGTERM);
-            WaitForExit();
+        if (running)
             Fail("the script ended with the program still running");
-        }
         return 0;
     }
 
@@ -202,6 +202,9 @@ private:
                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")");
         }
         displayName = ":" + number;
+        // A window may go between the look at the window list and the look at the window: such an error
+        // is no fault of the program's.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         display = XOpenDisplay(displayName.c_str());
         if (!display)
             Fail("Xvfb started on " + displayName + " but does not take a connection");
@@ -211,11 +214,17 @@ private:
         if (!XDamageQueryExtension(display, &damageEvent, &error))
             Fail("the X server lacks the DAMAGE extension");
         root = DefaultRootWindow(display);
+        // A key held while the program draws nothing (a menu waiting for a key) would repeat.
+        XAutoRepeatOff(display);
         XDamageCreate(display, root, XDamageReportNonEmpty);
         XSync(display, False);
     }
 
     void StartProgram() {
+        settingsDir = opt.out + "/settings";
+        std::filesystem::create_directories(settingsDir + "/gtk-3.0");
+        std::ofstream(settingsDir + "/gtk-3.0/settings.ini")
+            << "[Settings]\ngtk-enable-animations=0\ngtk-cursor-blink=0\n";
         int fds[2];
         if (pipe(fds) != 0)
             Fail("no pipe for the program's standard error");
@@ -230,6 +239,11 @@ private:
             unsetenv("SHIM_HEADLESS");
             unsetenv("SDL_VIDEODRIVER");
             unsetenv("WAYLAND_DISPLAY");
+            // GTK keeps its settings in memory and looks for no accessibility bus: the stage has no session.
+            setenv("GSETTINGS_BACKEND", "memory", 1);
+            setenv("NO_AT_BRIDGE", "1", 1);
+            // Nor does it animate a button or blink a cursor: each picture is one picture.
+            setenv("XDG_CONFIG_DIRS", settingsDir.c_str(), 1);
             std::vector<char*> argv;
             for (std::string& a : opt.command)
                 argv.push_back(a.data());
@@ -245,7 +259,14 @@ private:
     }
 
     void Do(const std::string& verb, const std::string& rest) {
-        if (verb == "log")
+        if (verb == "window")
+            WaitUntil(
+                [&] {
+                    MustRun();
+                    return Topmost() != 0;
+                },
+                "a window");
+        else if (verb == "log")
             WaitForLog(rest);
         else if (verb == "see")
             See(rest);
@@ -385,7 +406,7 @@ private:
 
         Picture full = Grab(x, y, w, h), shrunk = Shrink(full, scale);
         double best = Difference(shrunk, expected);
-        int still = 0;
+        int still = 0, quiet = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
         for (;;) {
             if (!opt.record && best <= tolerance)
@@ -399,8 +420,13 @@ private:
                      ".actual.ppm");
             }
             MustRun();
-            if (!Pump())
+            if (!Pump()) {
+                // A screen nobody draws on holds still too.
+                if (opt.record && ++quiet >= kQuietPumps)
+                    still = 3;
                 continue;
+            }
+            quiet = 0;
             Picture nextFull = Grab(x, y, w, h), next = Shrink(nextFull, scale);
             still = Difference(next, shrunk) < 0.5 ? still + 1 : 0;
             full = std::move(nextFull);
@@ -418,22 +444,27 @@ private:
         WritePpm(opt.out + "/" + name + ".full.ppm", full);
     }
 
-    // The topmost mapped window takes the keys.
-    void FocusTopmost() {
-        Window rootReturn, parent, *children = nullptr;
+    // The topmost shown window, or 0.
+    Window Topmost() {
+        Window rootReturn, parent, *children = nullptr, top = 0;
         unsigned count = 0;
         if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-            return;
-        for (unsigned i = count; i-- > 0;) {
+            return 0;
+        for (unsigned i = count; i-- > 0 && !top;) {
             XWindowAttributes a;
             if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                a.c_class == InputOutput) {
-                XSetInputFocus(display, children[i], RevertToPointerRoot, CurrentTime);
-                break;
-            }
+                a.c_class == InputOutput)
+                top = children[i];
         }
         if (children)
             XFree(children);
+        return top;
+    }
+
+    // The topmost window takes the keys.
+    void FocusTopmost() {
+        if (const Window top = Topmost())
+            XSetInputFocus(display, top, RevertToPointerRoot, CurrentTime);
     }
 
     KeyCode Code(const std::string& name) {
@@ -513,7 +544,7 @@ private:
     Options opt;
     std::string step;
     pid_t server = 0, child = 0;
-    std::string displayName;
+    std::string displayName, settingsDir;
     Display* display = nullptr;
     Window root = 0;
     int damageEvent = 0;
