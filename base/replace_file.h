@@ -1,7 +1,9 @@
 // Writing a file whole. A crash, a full disk or a power cut at any moment leaves either the old file or the
-// new one, never a mix: the bytes go to a new file of a unique name in the same folder, created exclusively
-// (so no file or link planted there is ever opened), are flushed to the disk, and the new file is then
-// renamed over the old name.
+// new one, never a mix: the bytes go to a new file in the same folder, made without a name where the file
+// system can (else under a unique name, created exclusively, so no file or link planted there is ever
+// opened), are flushed to the disk, and the new file is then renamed over the old name. A writer that is
+// killed leaves no file behind, or one that the next write into that folder sweeps away: each writer holds
+// a lock on its new file, and a new file that nobody holds is a killed writer's.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +21,14 @@ public:
     // Makes the new file beside the target; false when it cannot be made. The new file takes the target's
     // permissions.
     bool Begin(const char* target);
-    // The new file's host path, for a writer that opens it by itself.
+    // The new file's host path, for a writer that opens it by itself (while it has no name, a path through
+    // this process's open files).
     const std::string& Path() const { return temporaryHost_; }
     // The new file opened for writing through C stdio; Commit closes it.
     FILE* OpenStdio();
+    // A writer of a great many files (the installer's copy) may leave the flushing to the system: a kill at
+    // any point still leaves the old file or the new one whole; only a power cut may not.
+    void SetFlushed(bool flushed) { flushed_ = flushed; }
     // With `written`, flushes and closes the new file and puts it in the target's place (when
     // `expectedSize` is not -1, only when the new file holds exactly that many bytes); otherwise removes it.
     // True when the target was replaced.
@@ -30,11 +36,18 @@ public:
 
 private:
     void Abandon();
+    // Gives the unnamed new file a name in its folder, for the rename.
+    bool NameUnnamed();
+    void Release();
 
     std::string target_;
+    std::string folder_;        // the target's folder as the system's calls take it, with its separator
     std::string temporary_;     // as the system's calls take it; empty when there is none
     std::string temporaryHost_; // the same file on the host
     FILE* stdio_ = nullptr;
+    int held_ = -1;        // the new file, open and locked while this writer lives
+    bool unnamed_ = false; // the new file has no name yet
+    bool flushed_ = true;  // the new file reaches the disk before it takes the old one's place
 };
 
 // True when the file now holds the bytes; false (the old file untouched, nothing left behind) otherwise.

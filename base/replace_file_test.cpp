@@ -1,6 +1,9 @@
 #include "base/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +72,35 @@ TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     }
     EXPECT_FALSE(ReplaceFileWhole(tree_.path("missing/data.hcf").c_str(), "new!", 4));
     EXPECT_FALSE(std::filesystem::exists(tree_.path("missing")));
+}
+
+// A writer killed part-way through its new file (its process ends with nothing cleaned up) leaves nothing
+// in the folder; a new file left by one killed before is swept at the next write there, while one that a
+// live writer holds, and files of other names, stay.
+TEST_F(ReplaceFile, AKilledWriterLeavesNothingBehindForLong) {
+    tree_.file("d/data.hcf", "old!");
+    const std::string path = tree_.path("d/data.hcf");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* writer = new ::ReplaceFile; // never destroyed: as a kill leaves it
+        if (writer->Begin(path.c_str()))
+            if (FILE* f = writer->OpenStdio())
+                std::fputs("half", f), std::fflush(f);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    tree_.file("d/fl1A2B.tmp", "a killed writer's");
+    tree_.file("d/flBEEF.tmp", "a live writer's");
+    tree_.file("d/flower.tmp", "the user's");
+    const int live = open(tree_.path("d/flBEEF.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    EXPECT_EQ(tree_.read("d/data.hcf"), "old!");
+    ASSERT_TRUE(ReplaceFileWhole(path.c_str(), "new!", 4));
+    close(live);
+    EXPECT_EQ(tree_.read("d/data.hcf"), "new!");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"data.hcf", "flBEEF.tmp", "flower.tmp"}));
 }
 
 } // namespace
