@@ -11,6 +11,7 @@
 
 #include "internal.h"
 #include "shim/ddeml.h"
+#include "shim/machine/scripts.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
 
@@ -73,6 +74,35 @@ std::string utf8(const std::string& text) {
     return out;
 }
 
+// A value as a desktop entry's string keys hold it: the format's escapes for a backslash and the control
+// characters it names, and a leading blank kept as one.
+std::string entry_value(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case ' ':
+            out += i == 0 ? "\\s" : " ";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 // One argument of a desktop entry's Exec line: quoted, with the characters the format reserves escaped,
 // then escaped once more as the entry's string value.
 std::string exec_argument(const std::string& arg) {
@@ -85,13 +115,7 @@ std::string exec_argument(const std::string& arg) {
         quoted += c;
     }
     quoted += '"';
-    std::string out;
-    for (char c : quoted) {
-        if (c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
+    return entry_value(quoted);
 }
 
 std::string applications_folder() {
@@ -124,6 +148,38 @@ bool runnable(const std::string& host) {
            (f.gcount() >= 2 && magic[0] == '#' && magic[1] == '!');
 }
 
+} // namespace
+
+std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
+                          bool program) {
+    const std::string exec = program ? "env" + machine_environment() + " " + exec_argument(target)
+                                     : "xdg-open " + exec_argument(target);
+    return "[Desktop Entry]\nType=Application\nName=" + entry_value(name) + "\nExec=" + exec +
+           "\nPath=" + entry_value(folder) + "\nCategories=Game;\nTerminal=false\n";
+}
+
+namespace {
+
+// The entry written whole beside its place and renamed there: a menu never reads half an entry.
+bool write_desktop_entry(const std::string& file, const std::string& text) {
+    const std::string temporary = file + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
+        out << text;
+        out.flush();
+        if (!out) {
+            out.close();
+            unlink(temporary.c_str());
+            return false;
+        }
+    }
+    if (rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 // "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of
 // the desktop's menu when the item's file can be started or opened.
 bool add_item(const Conversation& conversation, std::string command, const std::string& title) {
@@ -138,27 +194,27 @@ bool add_item(const Conversation& conversation, std::string command, const std::
         if (!f)
             return false;
     }
-    const std::string target = host_path(command.c_str());
-    struct stat st {};
-    if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
-    const bool program = ends_with_name(command, ".exe");
-    if (program && !runnable(target))
-        return true; // a program that cannot run gets no menu entry
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    std::string exec = program ? "env" + machine_environment() + " " + exec_argument(target)
-                               : "xdg-open " + exec_argument(target);
+    // The menu's entry names this item's file, or there is none: an entry an earlier item left for a file
+    // elsewhere goes.
     const std::string folderName = applications_folder();
-    make_folders(folderName);
-    std::string id = "frostline-" + file_name(conversation.group) + "-" + file_name(title);
+    std::string id = "frostline-" + utf8(file_name(conversation.group)) + "-" + utf8(file_name(title));
     for (char& c : id)
         if (c == ' ')
             c = '-';
-    std::ofstream entry(folderName + "/" + id + ".desktop", std::ios::trunc);
-    entry << "[Desktop Entry]\nType=Application\nName=" << utf8(title) << "\nExec=" << exec
-          << "\nPath=" << utf8(folder) << "\nCategories=Game;\nTerminal=false\n";
-    return static_cast<bool>(entry);
+    const std::string entryFile = folderName + "/" + id + ".desktop";
+    const std::string target = host_path(command.c_str());
+    struct stat st {};
+    const bool program = ends_with_name(command, ".exe");
+    // A program that cannot run gets no menu entry.
+    if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (program && !runnable(target))) {
+        unlink(entryFile.c_str());
+        return true;
+    }
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    make_folders(folderName);
+    // The host's paths are its own bytes already; the item's title is the Western code page's.
+    return write_desktop_entry(entryFile, desktop_entry(utf8(title), target, folder, program));
 }
 
 bool create_group(Conversation& conversation, const std::string& name) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -93,6 +96,108 @@ TEST_F(ProgramManager, OnlyProgramManagerAnswers) {
     DdeFreeStringHandle(instance, other);
     DdeUninitialize(instance);
     EXPECT_EQ(Execute({"[AddItem(C:\\LAUNCH.exe,Launch)]"}), std::vector<bool>{false}) << "no group yet";
+}
+
+// A desktop entry's string value as the format reads it back.
+std::string Unescape(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char c = value[++i];
+        out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+// An Exec value's arguments as a menu splits them: blanks part them, double quotes hold blanks and take a
+// backslash before `"`, `` ` ``, `$` and `\`; "%%" is one percent sign.
+std::vector<std::string> ExecArguments(const std::string& exec) {
+    std::vector<std::string> out;
+    std::string arg;
+    bool quoted = false;
+    bool any = false;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted && c == '\\' && i + 1 < exec.size()) {
+            arg += exec[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+            arg += exec[++i];
+        } else if (c == ' ' && !quoted) {
+            if (any || !arg.empty())
+                out.push_back(arg);
+            arg.clear();
+            any = false;
+        } else {
+            arg += c;
+        }
+    }
+    if (any || !arg.empty())
+        out.push_back(arg);
+    return out;
+}
+
+std::map<std::string, std::string> Keys(const std::string& entry) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(entry);
+    std::string line;
+    while (std::getline(lines, line))
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            keys[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
+    return keys;
+}
+
+TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirCharacters) {
+    // A user called José whose games live in a folder with every character the format treats apart.
+    const fs::path odd = root / "Jos\xc3\xa9 \"q\" $HOME `x` 100% back\\slash\ttab";
+    fs::create_directories(odd);
+    fs::copy_file(root / "game" / "LAUNCH.exe", odd / "LAUNCH.exe");
+    std::ofstream(odd / "README.TXT") << "text";
+    setenv("SHIM_DRIVES", ("C=" + odd.string()).c_str(), 1);
+    EXPECT_EQ(Execute({"[CreateGroup(Jos\xe9)]", "[AddItem(\"C:\\LAUNCH.exe\",Jos\xe9 plays)]",
+                       "[AddItem(\"C:\\README.TXT\",README.TXT)]"}),
+              (std::vector<bool>{true, true, true}));
+    const fs::path menu = root / "data" / "applications";
+    for (const auto& [file, program] :
+         {std::pair<std::string, std::string>{"frostline-Jos\xc3\xa9-Jos\xc3\xa9-plays.desktop", "LAUNCH.exe"},
+          {"frostline-Jos\xc3\xa9-README.TXT.desktop", "README.TXT"}}) {
+        SCOPED_TRACE(program);
+        const std::string entry = Read(menu / file);
+        ASSERT_FALSE(entry.empty());
+        auto keys = Keys(entry);
+        EXPECT_EQ(keys["Path"], odd.string()) << "the folder the menu starts the item in is there";
+        const std::vector<std::string> args = ExecArguments(keys["Exec"]);
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args.back(), (odd / program).string());
+        if (program == "LAUNCH.exe")
+            EXPECT_EQ(keys["Name"], "Jos\xc3\xa9 plays");
+        if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+            const std::string command = "desktop-file-validate \"" + (menu / file).string() + "\" 2>&1";
+            std::string report;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char buffer[512];
+                while (std::fgets(buffer, sizeof buffer, p))
+                    report += buffer;
+                EXPECT_EQ(pclose(p), 0) << report;
+            }
+            EXPECT_EQ(report.find("error"), std::string::npos) << report;
+        }
+    }
+}
+
+TEST_F(ProgramManager, AnItemThatCanNoLongerStartTakesItsOldMenuEntryAway) {
+    Execute({"[CreateGroup(G)]", "[AddItem(\"C:\\LAUNCH.exe\",Play)]"});
+    const fs::path entry = root / "data" / "applications" / "frostline-G-Play.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    fs::create_directories(root / "other");
+    setenv("SHIM_DRIVES", ("C=" + (root / "other").string()).c_str(), 1);
+    Execute({"[CreateGroup(G)]", "[AddItem(\"C:\\LAUNCH.exe\",Play)]"});
+    EXPECT_FALSE(fs::exists(entry)) << "no entry that starts the program of an earlier folder";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The readers of the stand-in's own setting files, for their fuzz targets and tests.
+// The readers of the stand-in's own setting files and the writer of its menu entries, for their fuzz
+// targets and tests.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace shim {
@@ -10,5 +12,10 @@ namespace shim {
 size_t input_script_entries(std::string_view text);
 // The answers a SHIM_ANSWERS text gives; lines that cannot be read are skipped.
 size_t answer_entries(std::string_view text);
+
+// The desktop menu's entry for an item: its name (UTF-8), the host file it starts or opens, and the folder
+// it starts in. Every value is written as the desktop-entry format reads it back.
+std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
+                          bool program);
 
 } // namespace shim
