@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "install/common/setup_key.h"
@@ -73,14 +75,23 @@ protected:
         fs::remove_all(root);
     }
 
-    void Run(const std::string& answers, const char* commandLine = nullptr) {
+    // setup's exit code.
+    intptr_t Run(const std::string& answers, const char* commandLine = nullptr) {
         std::ofstream(root / "answers.txt") << answers;
         const fs::path previous = fs::current_path();
         fs::current_path(root / "cd");
         const std::string program = (root / "cd" / "setup.exe").string();
         const char* argv[] = {program.c_str(), commandLine, nullptr};
-        _spawnv(P_WAIT, program.c_str(), argv);
+        const intptr_t code = _spawnv(P_WAIT, program.c_str(), argv);
         fs::current_path(previous);
+        return code;
+    }
+    // The CD's folder of that name, found as setup finds it, whatever its case.
+    fs::path CdFolder(const std::string& name) const {
+        for (const auto& e : fs::directory_iterator(root / "cd"))
+            if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0)
+                return e.path();
+        return root / "cd" / name;
     }
 
     fs::path Installed() const { return root / "c" / "Program Files" / "Ostrel Interactive" / "FL98DEMO"; }
@@ -142,29 +153,136 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
     fs::create_directories(Installed() / "GART");
     std::ofstream(Installed() / "GART" / "mine.txt") << "mine";
     // A file on the CD that cannot be read stops the copy part-way.
+    // An earlier installation's art, whose files a stopped reinstall must leave whole.
+    std::map<std::string, std::string> earlier;
+    for (const auto& e : fs::directory_iterator(CdFolder("GART"))) {
+        if (!e.is_regular_file())
+            continue;
+        const std::string name = e.path().filename().string();
+        earlier[name] = "the earlier installation's " + name;
+        std::ofstream(Installed() / "GART" / name) << earlier[name];
+    }
+    ASSERT_FALSE(earlier.empty());
     const struct {
         const char* what;
         std::string answers;
         bool brokenFile;
+        bool failure; // a failure, not the user's choice: setup's exit code says so
     } cases[] = {
-        {"licence denied", "dialog | License | click DENIED\n", false},
-        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false},
+        {"licence denied", "dialog | License | click DENIED\n", false, false},
+        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false},
         {"copy cancelled in the second copy dialog", "dialog | Copying | pass\ndialog | Copying | click Cancel\n",
-         false},
-        {"a file of the CD unreadable", "", true},
+         false, true},
+        {"a file of the CD unreadable", "", true, true},
     };
     const std::vector<std::string> before = Listing(root / "c");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path broken = root / "cd" / "vorta" / "zz_broken.bin";
+        const fs::path broken = CdFolder("vorta") / "zz_broken.bin";
         if (c.brokenFile)
             fs::create_symlink(root / "nowhere", broken);
-        Run(c.answers);
+        const intptr_t code = Run(c.answers);
         fs::remove(broken);
+        EXPECT_EQ(code != 0, c.failure) << code;
         EXPECT_EQ(Listing(root / "c"), before);
+        // Each file is the earlier one or the CD's, whole: never a part of one.
+        for (const auto& [name, text] : earlier) {
+            const std::string now = Read(Installed() / "GART" / name);
+            EXPECT_TRUE(now == text || now == Read(CdFolder("GART") / name)) << name << ": " << now.size();
+        }
         EXPECT_EQ(Registry(), "") << "the registry was never written";
         EXPECT_TRUE(Listing(root / "data").empty());
     }
+}
+
+TEST_F(Setup, NamesOnTheCdAndLinksInTheFolderWriteNothingOutsideIt) {
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside.txt") << "mine";
+    const struct {
+        const char* what;
+        std::string cdName; // a file put into the CD's SYSTEM folder
+        const char* linkName; // a link in the install folder to the outside
+        fs::path linkTo;
+        bool installs;
+    } cases[] = {
+        {"backslashes climb out of the folder", "..\\..\\..\\..\\ESCAPED.txt", nullptr, {}, false},
+        {"a drive in the name", "C:ESCAPED.txt", nullptr, {}, false},
+        {"dots", "..ESCAPED.txt", nullptr, {}, false},
+        {"a folder of the installation links outside", "", "GART", root / "outside", false},
+        {"a file of the installation links outside", "", "README.TXT", root / "outside.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "c");
+        fs::create_directories(Installed());
+        fs::remove(root / "registry.txt");
+        const fs::path planted = CdFolder("SYSTEM") / c.cdName;
+        if (!c.cdName.empty())
+            std::ofstream(planted) << "escaped";
+        if (c.linkName)
+            fs::create_symlink(c.linkTo, Installed() / c.linkName);
+        const intptr_t code = Run("");
+        if (!c.cdName.empty())
+            fs::remove(planted);
+        EXPECT_EQ(code == 0, c.installs) << code;
+        EXPECT_EQ(Read(root / "outside.txt"), "mine");
+        EXPECT_TRUE(fs::is_empty(root / "outside"));
+        for (const auto& e : fs::recursive_directory_iterator(root / "c"))
+            EXPECT_EQ(e.path().filename().string().find("ESCAPED"), std::string::npos) << e.path();
+        EXPECT_EQ(Registry().empty(), !c.installs);
+        if (c.installs) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Installed() / c.linkName)));
+            EXPECT_EQ(Read(Installed() / "README.TXT"), Read(root / "cd" / "README_E.TXT"));
+        }
+    }
+}
+
+TEST_F(Setup, AnInstallDirThatIsNoFolderUnderADriveIsNoInstallation) {
+    fs::create_directories(root / "elsewhere");
+    for (const std::string& folder : {(root / "elsewhere").string(), std::string("\\\\server\\share")}) {
+        SCOPED_TRACE(folder);
+        const std::string registry = "frostline registry 1\n"
+                                     "key HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO\n"
+                                     "value InstallDir=sz:" + folder + "%00\n"
+                                     "value SetupBitflag=dword:00000ffe\n";
+        std::ofstream(root / "registry.txt") << registry;
+        // The wizard shows (and is cancelled) where an installation found would skip it.
+        EXPECT_EQ(Run("dialog | Game Directory | click Cancel\n"), 0);
+        EXPECT_EQ(Registry(), registry) << "nothing recorded again";
+    }
+}
+
+// The Start-menu items and the desktop's menu entries of a second installation into another folder name
+// that folder, whatever the first left.
+TEST_F(Setup, ASecondInstallationIntoAnotherFolderMovesTheMenuItemsWithIt) {
+    for (const char* folder : {"First", "Second"}) {
+        fs::create_directories(root / "c" / folder);
+        fs::copy_file(RECORD_START, root / "c" / folder / "LAUNCH.exe");
+        std::ofstream(root / "c" / folder / "README.TXT") << "read me";
+        g_Install.installFolder = std::string("C:\\") + folder;
+        EXPECT_EQ(CreateStartMenuGroup(), 1);
+    }
+    const fs::path group =
+        root / "windows" / "Start Menu" / "Programs" / "OSTREL INTERACTIVE" / "KTX Frostline tm 98 DEMO";
+    size_t items = 0;
+    for (const auto& e : fs::directory_iterator(group)) {
+        ++items;
+        EXPECT_NE(Read(e.path()).find("C:\\Second\\"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(items, 3u);
+    EXPECT_FALSE(fs::exists(root / "windows" / "Start Menu" / "Programs" / "KTX Frostline tm 98 DEMO"));
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(root / "data" / "applications")) {
+        ++entries;
+        EXPECT_EQ(Read(e.path()).find("First"), std::string::npos) << e.path();
+        EXPECT_NE(Read(e.path()).find("Second"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(entries, 2u) << "the game and its README";
+}
+
+TEST_F(Setup, ARegistryThatCannotBeWrittenFailsTheRun) {
+    fs::create_directories(root / "registry.txt");
+    EXPECT_NE(Run(""), 0);
 }
 
 TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {

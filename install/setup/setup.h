@@ -92,6 +92,8 @@ struct InstallState {
     // What this run made in the install folder, in order: a failed or cancelled copy takes back exactly this.
     std::vector<std::string> createdFolders;
     std::vector<std::string> createdFiles;
+    // Set when the copy failed or the registry could not be written: setup's exit code tells of it.
+    bool failed = false;
 };
 extern InstallState g_Install;
 
@@ -136,6 +138,11 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
 int CopyJerseyArt();
 int CopyJerseyArtFolder(const char* sideFolder, HWND copyDialog);
 int CreateDirectoryTree(const std::string& path);
+// A name from a folder listing that names one file of that folder: no separator, drive colon or "..".
+bool IsPlainFileName(const std::string& name);
+// True when the folder a path's file would be written into, links followed, is the install folder or lies
+// below it.
+bool IsInsideInstallFolder(const std::string& path);
 int DeleteTree(const std::string& path);
 int PumpMessages(HWND window);
 // Set by Cancel in a copy dialog; cleared when a copy dialog opens.

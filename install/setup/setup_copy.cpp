@@ -3,13 +3,16 @@
 // Every folder and file the copy makes is noted; a failed or cancelled copy takes back exactly those, so
 // that the install folder is left as it was, whatever the user had in it before.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "base/replace_file.h"
 #include "install/setup/setup.h"
 #include "shim/paths.h"
 
@@ -87,9 +90,36 @@ bool DeleteHostTree(const std::string& host) {
     return rmdir(host.c_str()) == 0 && ok;
 }
 
+// The folder a host path resolves to, links and all; empty when it is not there.
+std::string RealFolder(const std::string& host) {
+    char real[PATH_MAX];
+    return !host.empty() && realpath(host.c_str(), real) ? std::string(real) : std::string();
+}
+
 } // namespace
 
 HWND g_ProgressDialog = nullptr;
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool IsInsideInstallFolder(const std::string& path) {
+    const std::string host = shim::host_path(path.c_str());
+    const size_t cut = host.find_last_of('/');
+    if (cut == std::string::npos || cut + 1 == host.size())
+        return false;
+    const std::string name = host.substr(cut + 1);
+    if (name == "." || name == "..")
+        return false;
+    // The folder the file would land in, wherever its links lead, lies in the install folder.
+    const std::string folder = RealFolder(host.substr(0, cut));
+    const std::string root = RealFolder(shim::host_path(g_Install.installFolder.c_str()));
+    if (folder.empty() || root.empty())
+        return false;
+    return folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+                              (root.back() == '/' || folder[root.size()] == '/'));
+}
 
 int PumpMessages(HWND window) {
     MSG msg;
@@ -137,15 +167,23 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
         MessageBoxA(copyDialog, "couldn't open source", "Error", MB_OK);
         return 0;
     }
+    // The file is written beside its place and put there whole: a reinstall that is stopped leaves the old
+    // file as it was, and a link in the file's place is replaced, never written through.
     const bool existed = Exists(destination);
-    FILE* to = shim_fopen(destination.c_str(), "wb");
+    ReplaceFile replacement;
+    replacement.SetFlushed(false); // thousands of files: the system flushes them in its own time
+    FILE* to = IsInsideInstallFolder(destination) && replacement.Begin(destination.c_str())
+                   ? replacement.OpenStdio()
+                   : nullptr;
     if (!to) {
         std::fclose(from);
         MessageBoxA(copyDialog, "couldn't open file for write", "Error", MB_OK);
         return 0;
     }
-    if (!existed)
-        g_Install.createdFiles.push_back(destination);
+    // A new file can do what the CD's can (a program starts), and can be written, as a patched texture is.
+    struct stat mode {};
+    if (!existed && fstat(fileno(from), &mode) == 0)
+        fchmod(fileno(to), (mode.st_mode & 0777) | S_IWUSR);
     const uint32_t step = RequiredBytes(0, 0) / kProgressWidth;
     while (!CopyCancelled()) {
         if (std::feof(from)) {
@@ -154,22 +192,22 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
             s_unreported = 0;
             std::fclose(from);
             // A file that could not be written whole fails the copy, as a short read does.
-            const bool written = std::fclose(to) == 0;
+            const bool written = replacement.Commit(true);
             if (!written)
                 MessageBoxA(copyDialog, "Write error", "Error", MB_OK);
+            else if (!existed)
+                g_Install.createdFiles.push_back(destination);
             return written ? 1 : 0;
         }
         const size_t got = std::fread(buffer.get(), 1, kChunk, from);
         if (std::ferror(from)) {
             MessageBoxA(copyDialog, "Read error", "Error", MB_OK);
             std::fclose(from);
-            std::fclose(to);
             return 0;
         }
         if (std::fwrite(buffer.get(), 1, got, to) != got) {
             MessageBoxA(copyDialog, "Write error", "Error", MB_OK);
             std::fclose(from);
-            std::fclose(to);
             return 0;
         }
         if (copyDialog)
@@ -190,7 +228,6 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
         g_ProgressDialog = nullptr;
     }
     std::fclose(from);
-    std::fclose(to);
     MessageBoxA(copyDialog, "Cancel was hit", "Error", MB_OK);
     return 0;
 }
@@ -220,7 +257,8 @@ int CopyFolderFiles(const std::string& source, const std::string& destination, c
         if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
             continue;
         const std::string from = source + "\\" + name;
-        if (!CopyFileChunked(from, destination + "\\" + name, dialog)) {
+        // A listed name is one name: one that would lead into another folder makes the CD unfit to install.
+        if (!IsPlainFileName(name) || !CopyFileChunked(from, destination + "\\" + name, dialog)) {
             MessageBoxA(dialog, (from + " Had an error").c_str(), "Error", MB_OK);
             result = 0;
             break;
@@ -267,7 +305,7 @@ int CopyJerseyArt() {
     CreateDirectoryTree(Target("GART3\\JTR"));
     for (const char* font : {"GART3\\JTR\\alphabet.bmp", "GART3\\JTR\\alphabt2.bmp"}) {
         const bool existed = Exists(Target(font));
-        if (CopyFileA(Source(font).c_str(), Target(font).c_str(), FALSE) && !existed)
+        if (IsInsideInstallFolder(Target(font)) && CopyFileA(Source(font).c_str(), Target(font).c_str(), FALSE) && !existed)
             g_Install.createdFiles.push_back(Target(font));
     }
     SendMessageA(dialog, WM_COPY_END, 0, 0);

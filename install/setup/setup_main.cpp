@@ -23,10 +23,12 @@ void RunInstallSequence(HWND titleWindow) {
     uint32_t components = static_cast<uint32_t>(wizard);
     if (InstallComponents(titleWindow, components) == -1) {
         RollbackInstall(components);
+        g_Install.failed = true;
         return;
     }
     components |= g_Install.existingComponents;
-    WriteRegistryEntries(components);
+    if (WriteRegistryEntries(components) != 0)
+        g_Install.failed = true;
     CreateStartMenuGroup();
     DialogBoxA(g_Install.instance, MAKEINTRESOURCEA(kFinishDialog), titleWindow, FinishProc);
 }
@@ -114,5 +116,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return 0;
+    // A script or a package manager that runs setup learns of a failure it has no eyes to see.
+    return g_Install.failed ? 1 : 0;
 }

@@ -11,11 +11,11 @@ constexpr char kVersion[] = "2.00";
 constexpr DWORD kPathValueSize = 260;
 constexpr DWORD kDdeTimeoutMs = 10000;
 
-void SetString(HKEY key, const char* name, const std::string& value, DWORD size) {
+bool SetString(HKEY key, const char* name, const std::string& value, DWORD size) {
     // Written with the length the value's buffer has: the text, its zero and what follows in the buffer.
     std::string buffer = value.substr(0, size - 1);
     buffer.resize(size, '\0');
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer.data()), size);
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer.data()), size) == ERROR_SUCCESS;
 }
 
 HKEY CreateKey(const char* path) {
@@ -49,10 +49,13 @@ int WriteRegistryEntries(uint32_t components) {
         MessageBoxA(nullptr, SetupText(19), SetupText(18), MB_OK);
         return -1;
     }
-    RegSetValueExA(key, SetupKey::kVersion, 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion), sizeof kVersion);
-    SetString(key, SetupKey::kInstallDir, g_Install.installFolder, kPathValueSize);
+    bool written = RegSetValueExA(key, SetupKey::kVersion, 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
+                                  sizeof kVersion) == ERROR_SUCCESS;
+    written = SetString(key, SetupKey::kInstallDir, g_Install.installFolder, kPathValueSize) && written;
     const DWORD flags = components;
-    RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
+    written = RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
+                             sizeof flags) == ERROR_SUCCESS &&
+              written;
     RegCloseKey(key);
 
     if (HKEY uninstall = CreateKey(SetupKey::kUninstall)) {
@@ -60,6 +63,11 @@ int WriteRegistryEntries(uint32_t components) {
                        sizeof kProductGroup);
         SetString(uninstall, SetupKey::kUninstallString, g_Install.installFolder + "\\UNINSTAL.EXE", kPathValueSize);
         RegCloseKey(uninstall);
+    }
+    // A value that could not be written leaves an installation that launch and cdstart cannot find.
+    if (!written) {
+        MessageBoxA(nullptr, SetupText(19), SetupText(18), MB_OK);
+        return -1;
     }
     return 0;
 }
@@ -83,12 +91,26 @@ int CreateStartMenuGroup() {
         DdeDisconnect(conversation);
     DdeUninitialize(instance);
 
-    // The product's group goes under the publisher's; a second installation finds it there already.
+    // The product's group goes under the publisher's. A second installation finds it there already: its
+    // items, just made for this run's folder, take the places of the old ones.
     char windows[kPathSize] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
     const std::string programs = std::string(windows) + "\\Start Menu\\Programs\\";
     const std::string product = programs + kProductGroup;
-    if (!MoveFileA(product.c_str(), (programs + kPublisherGroup + "\\" + kProductGroup).c_str()))
+    const std::string placed = programs + kPublisherGroup + "\\" + kProductGroup;
+    if (!MoveFileA(product.c_str(), placed.c_str())) {
+        WIN32_FIND_DATAA found{};
+        HANDLE find = FindFirstFileA((product + "\\*.*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPlainFileName(name))
+                    MoveFileExA((product + "\\" + name).c_str(), (placed + "\\" + name).c_str(),
+                                MOVEFILE_REPLACE_EXISTING);
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
         DeleteTree(product);
+    }
     return 1;
 }

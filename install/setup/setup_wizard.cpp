@@ -109,10 +109,13 @@ bool ReadInstallation() {
         type != REG_DWORD)
         flags = 0;
     RegCloseKey(key);
-    g_Install.installFolder = folder;
+    // The registry is outside input as much as a typed folder: one that is no folder under a drive's root
+    // tells of no installation, and the wizard offers the default.
+    const std::string plain = PlainFolder(folder);
+    g_Install.installFolder = plain;
     // A key whose folder is gone tells of no installation: the game is installed anew (into that folder).
-    const DWORD attributes = GetFileAttributesA(folder);
-    if (!folder[0] || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    const DWORD attributes = plain.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(plain.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     g_Install.existingComponents = flags;
     return true;
