@@ -86,6 +86,9 @@ void restore_display_mode();
 // `scripted_answer` is that lookup: the answer of the next unused matching line of `kind`, or nothing.
 std::optional<std::string> scripted_answer(std::string_view kind,
                                            std::initializer_list<std::string_view> texts);
+// A scripted run (SHIM_ANSWERS set) meets a question that no line answers: true when it met the same one,
+// unanswered, before. Its default answer would then come again and again, so the run cannot go on.
+bool unanswered_again(std::string_view kind, std::initializer_list<std::string_view> texts);
 
 } // namespace shim
 

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "shim/machine/scripts.h"
@@ -20,6 +21,8 @@ struct Answer {
 std::mutex s_answers_lock;
 bool g_loaded = false;
 std::vector<Answer> g_answers;
+// The questions a scripted run met with no answer left for them.
+std::set<std::string> s_unanswered;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -95,10 +98,23 @@ std::optional<std::string> scripted_answer(std::string_view kind,
     return std::nullopt;
 }
 
+bool unanswered_again(std::string_view kind, std::initializer_list<std::string_view> texts) {
+    std::lock_guard<std::mutex> guard(s_answers_lock);
+    if (!g_loaded)
+        load_locked();
+    if (env("SHIM_ANSWERS").empty())
+        return false;
+    std::string key = lower_name(kind);
+    for (std::string_view t : texts)
+        key.append("\n").append(t);
+    return !s_unanswered.insert(key).second;
+}
+
 void reset_answers() {
     std::lock_guard<std::mutex> guard(s_answers_lock);
     g_loaded = false;
     g_answers.clear();
+    s_unanswered.clear();
 }
 
 } // namespace shim

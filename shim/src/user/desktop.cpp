@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "shim/machine/scripts.h"
 #include "shim/wingdi.h"
 #include "user/user_internal.h"
 
@@ -50,6 +51,16 @@ constexpr COLORREF kStockBrushColours[] = {RGB(255, 255, 255), RGB(192, 192, 192
                                            RGB(64, 64, 64), RGB(0, 0, 0)};
 
 } // namespace
+
+bool desktop_mode(std::string_view text, int* width, int* height, int* bits) {
+    const std::optional<DisplayMode> m = parse_display_mode(text);
+    if (m) {
+        *width = m->width;
+        *height = m->height;
+        *bits = m->bits;
+    }
+    return m.has_value();
+}
 
 std::optional<DisplayMode> parse_display_mode(std::string_view text) {
     const size_t a = text.find_first_of("xX");

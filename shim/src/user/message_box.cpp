@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 #include "user/gtk_api.h"
@@ -141,6 +142,13 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
         else
             std::fprintf(stderr, "SHIM_ANSWERS: this box has no button '%s'; its default answers\n",
                          answer->c_str());
+    } else if (unanswered_again("messagebox", {caption, text})) {
+        // A program that asks again after the default answer would loop for ever with no one to answer.
+        std::fprintf(stderr,
+                     "SHIM_ANSWERS: no answer is left for the box [%s] met again; the headless run ends here\n",
+                     caption);
+        std::fflush(nullptr);
+        _exit(kUnansweredExitCode);
     }
     for (const Button& b : buttons)
         if (b.id == result)

@@ -91,5 +91,18 @@ TEST_F(MessageBox, AMissingAnswersFileIsSaidAndDefaultsAnswer) {
     EXPECT_NE(said.find("MessageBox [Error]: Text"), std::string::npos);
 }
 
+// A scripted run whose answers are used up and that meets a box again would get its default answer for
+// ever (a setup asking for space again and again): it ends, saying so, with a failure code.
+TEST_F(MessageBox, AScriptedRunMeetingABoxAgainWithNoAnswerLeftEnds) {
+    answers("messagebox | No Space | No\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "Too small", "No Space", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Too small", "No Space", MB_YESNOCANCEL), IDYES) << "the first unanswered";
+    EXPECT_EQ(MessageBoxA(nullptr, "Another", "No Space", MB_OK), IDOK) << "another box";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EXIT(MessageBoxA(nullptr, "Too small", "No Space", MB_YESNOCANCEL),
+                ::testing::ExitedWithCode(kUnansweredExitCode), "no answer is left for the box \\[No Space\\]");
+}
+
 } // namespace
 } // namespace shim
