@@ -60,17 +60,23 @@ bool SameName(const uint8_t* body, uint32_t bodySize, const char* name) {
 
 enum class Copy { All, AllButName };
 
-// The walk both copies share; answers 1 when a texture bore the name.
-int CopyChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name, Copy mode) {
+// The walk both copies share; answers 1 when a texture bore the name. `damagedAt`, when given, is set to the
+// offset of a header that cannot be right, where the walk stopped.
+int CopyChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name, Copy mode,
+               long* damagedAt = nullptr) {
     int found = 0;
     tStreamChunkReader child(root);
     while (input->Tell() < root->End()) {
+        const uint32_t at = input->Tell();
         child.ReadHeader();
         // A header that cannot be right (cut short, too small, or running past the data) ends the walk.
-        if (child.Malformed())
+        if (child.Malformed()) {
+            if (damagedAt)
+                *damagedAt = static_cast<long>(at);
             break;
+        }
         const uint32_t bodySize = child.GetSize() - kHeaderSize;
-        if (child.GetId() == kTexture && bodySize > 0) {
+        if (output && child.GetId() == kTexture && bodySize > 0) {
             std::vector<uint8_t> body(bodySize);
             input->Read(body.data(), bodySize);
             const bool named = SameName(body.data(), bodySize, name);
@@ -195,57 +201,88 @@ int WriteTextureChunk(const char* imagePath, const char* textureName, StreamHand
     return 1;
 }
 
-void AddTextureFromBmp(const char* name, StreamHandle* output) {
+int AddTextureFromBmp(const char* name, StreamHandle* output) {
     if (!name)
-        return;
+        return 1;
     const std::string path = std::string(name) + ".bmp";
-    WriteTextureChunk(path.c_str(), name, output);
+    return WriteTextureChunk(path.c_str(), name, output);
 }
 
-void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
+int addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
     if (!dataFile)
-        return;
+        return 0;
     auto* file = new FileStream(dataFile, 0);
     if (!file->IsOpen()) {
+        std::fprintf(stderr, "\ncan't open %s", dataFile);
         delete file;
-        return;
+        return 0;
     }
     // The old content goes to memory, so that the same path can be written again.
     auto* memory = new MemoryStream(file, true);
     if (!memory->Complete()) {
         std::fprintf(stderr, "\ncan't read %s", dataFile);
         delete memory;
-        return;
+        return 0;
     }
     StreamHandle input(memory, 1);
     tStreamChunkReader root(&input);
     root.ReadHeader();
     if (root.Malformed() && root.GetId() == 0) {
         std::fprintf(stderr, "\n%s is not a texture data file", dataFile);
-        return;
+        return 0;
+    }
+    // A damaged file is left alone: whatever lies past the damage would be lost with it.
+    if (root.Malformed()) {
+        std::fprintf(stderr, "\n%s is damaged: its root chunk runs past its %u bytes; left as it was", dataFile,
+                     static_cast<unsigned>(memory->Size()));
+        return 0;
+    }
+    {
+        const uint32_t first = input.Tell();
+        long damagedAt = -1;
+        CopyChunks(&input, &root, nullptr, nullptr, Copy::AllButName, &damagedAt);
+        if (damagedAt >= 0) {
+            std::fprintf(stderr, "\n%s is damaged: the chunk header at byte %ld cannot be read; left as it was",
+                         dataFile, damagedAt);
+            return 0;
+        }
+        input.Seek(first);
     }
 
     // Written beside the old file and put in its place only when whole.
     ReplaceFile replacement;
-    if (!replacement.Begin(dataFile))
-        return;
+    if (!replacement.Begin(dataFile)) {
+        std::fprintf(stderr, "\ncan't write beside %s; left as it was", dataFile);
+        return 0;
+    }
     auto* stream = new CheckedFileStream(replacement.Path().c_str());
     StreamHandle& output = s_output;
     output.Attach(stream, 1);
     if (!output.IsOpen()) {
         output.Close();
-        return;
+        std::fprintf(stderr, "\ncan't write beside %s; left as it was", dataFile);
+        return 0;
     }
 
     tChunkWriter rootWriter(&output, kRoot);
+    bool added = true;
     if (removeName) {
         CopyTextureChunksExcept(&input, &root, &output, removeName);
     } else if (!CopyTextureChunks(&input, &root, &output, addName)) {
-        AddTextureFromBmp(addName, &output);
+        added = AddTextureFromBmp(addName, &output) != 0;
     }
     rootWriter.End();
     const uint32_t length = output.Tell();
     const bool written = !stream->Failed() && rootWriter.Ok();
     output.Close();
-    replacement.Commit(written, static_cast<long>(length));
+    // A texture that could not be made has said so already; the file stays as it was.
+    if (!added) {
+        replacement.Commit(false);
+        return 0;
+    }
+    if (!replacement.Commit(written, static_cast<long>(length))) {
+        std::fprintf(stderr, "\ncan't write %s (is the disk full or read-only?); left as it was", dataFile);
+        return 0;
+    }
+    return 1;
 }

@@ -22,8 +22,10 @@ using tStreamChunkReader = tChunkReaderOf<StreamHandle>;
 // With a name to remove, rewrites the file without that texture; otherwise adds the texture `addName` from
 // the image `addName` + ".bmp" unless one of that name is there (names compare without regard to case). The
 // file is replaced whole or left as it was: a missing or unreadable file, one that is no texture data file,
-// or a failed write changes nothing. Chunks other than textures are not kept.
-extern "C" void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName);
+// a damaged one (a chunk header that cannot be right), an image that cannot be read or a failed write
+// changes nothing, says why on standard error and answers 0. Chunks other than textures are not kept.
+// Answers 1 when the file was written.
+extern "C" int addRemoveTexture(const char* dataFile, const char* removeName, const char* addName);
 
 // Copy every texture chunk among the root's children, from the input's position, to the output:
 // CopyTextureChunks answers 1 when one of them bears the name; CopyTextureChunksExcept leaves out those
@@ -31,8 +33,9 @@ extern "C" void addRemoveTexture(const char* dataFile, const char* removeName, c
 int CopyTextureChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name);
 int CopyTextureChunksExcept(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output,
                             const char* name);
-// The texture `name` from the image `name` + ".bmp" in the current directory; nothing for a null name.
-void AddTextureFromBmp(const char* name, StreamHandle* output);
+// The texture `name` from the image `name` + ".bmp" in the current directory; nothing for a null name. 0
+// when the image could not be made into a texture.
+int AddTextureFromBmp(const char* name, StreamHandle* output);
 // Loads the image and writes one texture chunk of that name; 1 on success, 0 (after its message) on failure.
 int WriteTextureChunk(const char* imagePath, const char* textureName, StreamHandle* output);
 // Loads a 4- or 8-bit BMP through the engine's reader: its size, depth, palette (3 bytes a colour into the

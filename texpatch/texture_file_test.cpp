@@ -179,7 +179,7 @@ TEST_F(TextureFileTest, FailuresLeaveTheFileOrItsTexturesAsTheyWere) {
         SCOPED_TRACE(c.add);
         WriteAll("tex.bin", original);
         testing::internal::CaptureStderr();
-        addRemoveTexture("tex.bin", nullptr, c.add);
+        EXPECT_EQ(addRemoveTexture("tex.bin", nullptr, c.add), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(ReadAll("tex.bin"), original);
     }
@@ -208,35 +208,44 @@ TEST_F(TextureFileTest, DamagedFilesNeitherHangNorReadOutsideTheirBytes) {
             b[at + i] = uint8_t(size >> (8 * i));
         return b;
     };
+    Bytes rootPastTheData = DataFile({good});
+    rootPastTheData[2] += 40;
+    // A damaged file is left whole, with the textures past its damage, and the caller is told.
     const struct {
         const char* what;
         Bytes file;
         std::vector<std::string> expected; // empty with `unchanged`
         bool unchanged;
+        const char* message;
     } cases[] = {
-        {"a child of size 0", withSize(0), {"Ice"}, false},
-        {"a child smaller than its header", withSize(5), {"Ice"}, false},
-        {"a child past the data", withSize(100000), {"Ice"}, false},
-        {"a name longer than its body", DataFile({Bytes{0x10, 0x30, 8, 0, 0, 0, 200, 'x'}, good}), {"x", "Ice"}, false},
-        {"a file shorter than a header", Bytes{0x04, 0xFF, 6}, {}, true},
-        {"a root of size 0", Bytes{0x04, 0xFF, 0, 0, 0, 0, 1, 2, 3}, {}, true},
-        {"an empty file", Bytes{}, {}, true},
+        {"a child of size 0", withSize(0), {}, true, "the chunk header at byte 810"},
+        {"a child smaller than its header", withSize(5), {}, true, "the chunk header at byte 810"},
+        {"a child past the data", withSize(100000), {}, true, "the chunk header at byte 810"},
+        {"a root past the data", rootPastTheData, {}, true, "root chunk runs past"},
+        {"a name longer than its body", DataFile({Bytes{0x10, 0x30, 8, 0, 0, 0, 200, 'x'}, good}), {"x", "Ice"}, false,
+         ""},
+        {"a file shorter than a header", Bytes{0x04, 0xFF, 6}, {}, true, "tex.bin"},
+        {"a root of size 0", Bytes{0x04, 0xFF, 0, 0, 0, 0, 1, 2, 3}, {}, true, "tex.bin"},
+        {"an empty file", Bytes{}, {}, true, "tex.bin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteAll("tex.bin", c.file);
         testing::internal::CaptureStderr();
-        addRemoveTexture("tex.bin", "nothing", nullptr);
-        testing::internal::GetCapturedStderr();
-        if (c.unchanged)
+        const int result = addRemoveTexture("tex.bin", "nothing", nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.unchanged ? 0 : 1);
+        if (c.unchanged) {
             EXPECT_EQ(ReadAll("tex.bin"), c.file);
-        else
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        } else {
             EXPECT_EQ(TextureNames(ReadAll("tex.bin")), c.expected);
+        }
     }
 }
 
-// The write fails part-way (the file-size limit is hit in a child process): the old file stays whole and
-// no new file is left beside it.
+// The write fails part-way, as on a full disk (the file-size limit is hit in a child process): the old file
+// stays whole, no new file is left beside it, and the caller hears of it.
 TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
     const Bytes original = DataFile({TextureChunk("Ice", 64, 64, 1), TextureChunk("Glass", 64, 64, 2)});
     WriteAll("tex.bin", original);
@@ -247,11 +256,11 @@ TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{5000, 5000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        addRemoveTexture("tex.bin", nullptr, "big");
-        _exit(0);
+        _exit(addRemoveTexture("tex.bin", nullptr, "big") == 0 ? 7 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "the failure is answered";
     EXPECT_EQ(ReadAll("tex.bin"), original);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -262,12 +271,12 @@ TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
 TEST_F(TextureFileTest, TheLibraryExportsItsFunctionsByName) {
     HMODULE library = LoadLibraryA(TEXPATCH_MODULE);
     ASSERT_NE(library, nullptr);
-    auto add = reinterpret_cast<void (*)(const char*, const char*, const char*)>(
+    auto add = reinterpret_cast<int (*)(const char*, const char*, const char*)>(
         GetProcAddress(library, "addRemoveTexture"));
     ASSERT_NE(add, nullptr);
     EXPECT_NE(GetProcAddress(library, "texpatch"), nullptr);
     WriteAll("tex.bin", DataFile({TextureChunk("Ice", 2, 2, 1)}));
-    add("tex.bin", "ice", nullptr);
+    EXPECT_EQ(add("tex.bin", "ice", nullptr), 1);
     EXPECT_EQ(ReadAll("tex.bin"), DataFile({}));
     FreeLibrary(library);
 }
