@@ -23,6 +23,13 @@ void (*g_UnloadMatchArt)() = nullptr;
 
 namespace {
 
+// The settings file is written at the configuration sheet's choices and at quitting; a player whose disk
+// refuses it learns so, as the file they had stays.
+void SaveSettings() {
+    if (!Settings::Save())
+        Settings::ShowSaveFailure(kSettingsFile, "The settings saved before are kept.");
+}
+
 constexpr size_t kWorkBufferSize = 4592;
 // How long the match start waits for the front end's sounds to finish at most.
 constexpr uint32_t kSoundWaitMs = 5000;
@@ -190,7 +197,7 @@ void FrontEnd::Run(int firstEntry) {
             // hears the new volumes too, or it would play at the file's levels while the record says else.
             CopyOptionsToGameSetup(s);
             ApplyVolumes(s);
-            Settings::Save();
+            SaveSettings();
         }
         PostFrontEndSoundSet();
     } else {
@@ -231,7 +238,7 @@ void FrontEnd::Run(int firstEntry) {
             return;
         case ScreenId::Quit:
             s.SetState(kStateQuit);
-            Settings::Save();
+            SaveSettings();
             PostFrontEndMusicStop(0);
             return;
         default:

@@ -81,6 +81,19 @@ TEST_F(FlowTest, AFirstStartHasTheDefaultsAndQuittingSavesThem) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
+// A disk that refuses the settings file (here a folder stands in its place): the player is told, and the
+// game quits as it would.
+TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
+    Put("SAVES/frstlin.CFG/in the way", {});
+    Presses(kMenuFrame, {kUp, kSelect});
+    testing::internal::CaptureStderr();
+    RunFrontEnd();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_GameData->setup.State(), kStateQuit);
+    EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG could not be written"), std::string::npos) << said;
+    EXPECT_NE(said.find("The settings saved before are kept."), std::string::npos) << said;
+}
+
 TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
     Presses(kMenuFrame, {kDown, kDown, kSelect}); // "PLAY NOW"
     Presses(kMenuFrame + 80, {kSelect});         // the controller select's choice

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "base/file_access.h"
+#include "base/replace_file.h"
 #include "frontend/sound_calls.h"
 #include "frontend/text_table.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "shim/winbase.h"
+#include "shim/winuser.h"
 
 namespace {
 
@@ -183,23 +185,19 @@ int Load() {
     return 1;
 }
 
+void ShowSaveFailure(const char* file, const char* after) {
+    const std::string text = std::string(file) + " could not be written: the disk may be full or write-protected. " + after;
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
 int Save() {
     const std::vector<uint8_t> bytes = Encode();
     if (bytes.empty())
         return 0;
     // The folder may be missing in a fresh install; the settings go there all the same.
     CreateDirectoryA(InstallPath("SAVES").c_str(), nullptr);
-    const std::string temporary = std::string(kSettingsFile) + ".tmp";
-    FILE* file = FileAccess::Open(temporary.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = FileAccess::Write(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = FileAccess::Close(file) == 0;
-    const std::string from = InstallPath(temporary.c_str()), to = InstallPath(kSettingsFile);
     // The new contents replace the old in one step, or not at all.
-    const bool replaced = written && closed && CopyFileA(from.c_str(), to.c_str(), FALSE);
-    DeleteFileA(from.c_str());
-    return replaced ? 1 : 0;
+    return ReplaceFileWhole(InstallPath(kSettingsFile).c_str(), bytes.data(), bytes.size()) ? 1 : 0;
 }
 
 } // namespace Settings

@@ -26,6 +26,10 @@ int Load();
 // file stays as it was).
 int Save();
 
+// Tells the player in a box that a file of the game's could not be written, and what that leaves: `after`
+// is a sentence of its own ("The settings saved before are kept.").
+void ShowSaveFailure(const char* file, const char* after);
+
 // The file's bytes for the current settings, and applying a file's bytes (for Load, and for tests): true
 // when each of its fixed fields was there and applied.
 std::vector<uint8_t> Encode();

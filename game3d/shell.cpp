@@ -19,6 +19,7 @@
 #include "frontend/front_end.h"
 #include "frontend/game_cycle.h"
 #include "frontend/resource_cache.h"
+#include "frontend/settings_file.h"
 #include "game3d/port_choice.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
@@ -106,8 +107,7 @@ int GameInit(HINSTANCE instance, int showCommand) {
         SetOptionGlobals(word);
         // A cancelled dialog (0) keeps the stored word; a word that could not be stored is this start's only.
         if (!WriteConfigWord(word) && HasKnownDisplayMode(word))
-            OutputDebugStringA(
-                "data.hcf could not be written: these settings are not kept for the next start\n");
+            Settings::ShowSaveFailure("data.hcf", "These settings hold for this start only.");
     } else {
         word = ReadConfigWord();
     }
