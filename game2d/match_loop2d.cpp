@@ -5,6 +5,7 @@
 
 #include "base/timer_wheel.h"
 #include "base/timers.h"
+#include "engine/fatal_check.h"
 #include "frontend/resource_cache.h"
 #include "game2d/cdisplay.h"
 #include "input/controller_manager.h"
@@ -85,7 +86,10 @@ int Game2D::MatchLoop() {
         setup->SetState(kStateAbandoned);
 
     int endPhase = -1;
+    bool scriptsReported = false;
     while (g_MatchLoopState2D != kLoopLeave) {
+        if (const char* problem = PlayScriptProblemOnce(&scriptsReported))
+            FatalCheck(false, problem);
         if (g_ControllerManager)
             g_ControllerManager->Poll();
         GameWheel.AdvanceTo(GameTickCount.load());

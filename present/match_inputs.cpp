@@ -3,6 +3,8 @@
 #include "input/controller.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
+#include "match/match.h"
+#include "match/play_script.h"
 #include "match/team.h"
 #include "shim/windows.h"
 #include "sound/sound_system.h"
@@ -65,4 +67,12 @@ int WaitForEndOfSpeech() {
         if (g_ControllerManager)
             g_ControllerManager->Poll();
     }
+}
+
+const char* PlayScriptProblemOnce(bool* reported) {
+    if (*reported || !g_Match)
+        return nullptr;
+    const char* problem = PlayScriptProblem(g_Match->playScripts);
+    *reported = problem != nullptr;
+    return problem;
 }

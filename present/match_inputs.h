@@ -1,5 +1,5 @@
-// What both match loops (game3d's and game2d's) connect the match to: the input devices, and the wait at a
-// period's end.
+// What both match loops (game3d's and game2d's) connect the match to: the input devices, the wait at a
+// period's end, and the check of the play scripts the match plays from.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +11,8 @@ void InstallMatchInputs(uint32_t (*playingPasses)());
 // After the period's end: waits until a button is down on one of the nine input devices (1) or the
 // commentary is silent (0), polling the controllers meanwhile.
 int WaitForEndOfSpeech();
+
+// What is wrong with the current match's play scripts, the first time a match loop asks (its `reported`
+// note is then set); null after that, and when nothing is. Without its scripts the match would play on
+// with players who never choose a play: the loops tell the player with the fatal check's box.
+const char* PlayScriptProblemOnce(bool* reported);

@@ -181,12 +181,8 @@ int MatchLoop() {
 
     bool scriptsReported = false;
     while (state != kLoopLeave) {
-        // Without its scripts the match would play on with players who never choose a play.
-        if (const char* problem = g_Match ? PlayScriptProblem(g_Match->playScripts) : nullptr;
-            problem && !scriptsReported) {
-            scriptsReported = true;
+        if (const char* problem = PlayScriptProblemOnce(&scriptsReported))
             FatalCheck(false, problem);
-        }
         PollControllers();
         if (!DisplayActive)
             continue;
