@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/damaged_file.h"
 #include "base/file_access.h"
 #include "match/line_builder.h"
 #include "match/rink.h"
@@ -42,10 +43,13 @@ std::span<const uint8_t> Record(const std::vector<uint8_t>& file, int t, size_t 
     return std::span<const uint8_t>(file).subspan(size_t(t) * size, size);
 }
 
-// Notes a missing or short file for the debugger; the caller decides what the game does without it.
+// Notes a missing or short file for the debugger, and a short one that is there for the player too; the
+// caller decides what the game does without it.
 bool Missing(const char* name) {
     std::string text = std::string("TeamDatabase: missing or damaged ") + name + "\n";
     OutputDebugStringA(text.c_str());
+    if (FileAccess::FileSize(name) > 0)
+        ReportDamagedFile(name, "shorter than one record; the teams go without it");
     s_missingFile = name;
     return false;
 }
@@ -85,6 +89,9 @@ bool ApplyIndex(const std::vector<uint8_t>& index) {
         return false;
     std::memset(g_GameData->customPlayers, 0, sizeof g_GameData->customPlayers);
     const bool whole = index.size() >= sizeof g_GameData->playerIndex;
+    // A missing index is the game's to handle; one that is there but cut short leaves rosters without players.
+    if (!whole && !index.empty())
+        ReportDamagedFile(kIndexFile, "shorter than a whole index; the players past its end are left out");
     for (int row = 0; row < kIndexTeams; ++row)
         for (int slot = 0; slot < 32; ++slot) {
             const size_t at = 2 * (size_t(row) * 32 + size_t(slot));

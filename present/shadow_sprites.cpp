@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/config_flags.h"
+#include "base/damaged_file.h"
 #include "engine/fatal_check.h"
 #include "engine/render_port.h"
 #include "engine/texture.h"
@@ -31,6 +32,18 @@ constexpr const char* kPlayerIndex = "gart3\\sta\\player.idx";
 constexpr const char* kGoalieIndex = "gart3\\sta\\goalie.idx";
 
 } // namespace
+
+bool ReadShadowPalette(std::span<const uint8_t> bytes, uint8_t rgb[kShadowColours][3]) {
+    for (int i = 0; i < kShadowColours; ++i) {
+        // Blue, green and red, and a byte unused.
+        const size_t at = static_cast<size_t>(i) * kPaletteEntry;
+        const bool inside = at + 2 < bytes.size();
+        rgb[i][0] = inside ? bytes[at + 2] : 0;
+        rgb[i][1] = inside ? bytes[at + 1] : 0;
+        rgb[i][2] = inside ? bytes[at] : 0;
+    }
+    return bytes.size() >= kShadowColours * kPaletteEntry - 1;
+}
 
 std::string ShadowName(int n) {
     return "SHADOW" + std::to_string(n);
@@ -182,14 +195,15 @@ void ShadowSprites::Load(tTexture* const* cacheTextures) {
         palette->SetSize(kShadowColours);
 
     SceneBytes palFile;
-    LoadSceneFile(kPalette, &palFile);
-    const std::span<const uint8_t> bytes = palFile.span();
+    const bool there = LoadSceneFile(kPalette, &palFile);
+    uint8_t rgb[kShadowColours][3] = {};
+    if (!ReadShadowPalette(palFile.span(), rgb) && there)
+        ReportDamagedFile(kPalette, "shorter than its 32 colours; the shadows past its end are black");
     const bool direct3d = (ConfigFlags & ConfigBit::DisplayNibble) == ConfigBit::FullScreenHardware;
     for (int i = 0; i < kShadowColours; ++i) {
-        const size_t at = static_cast<size_t>(i) * kPaletteEntry;
-        uint8_t b = at + 2 < bytes.size() ? bytes[at] : 0;
-        uint8_t g = at + 2 < bytes.size() ? bytes[at + 1] : 0;
-        uint8_t r = at + 2 < bytes.size() ? bytes[at + 2] : 0;
+        uint8_t r = rgb[i][0];
+        uint8_t g = rgb[i][1];
+        uint8_t b = rgb[i][2];
         TintForDriver(direct3d, &r, &g, &b);
         if (palette)
             palette->SetEntry(i, r, g, b);

@@ -42,6 +42,10 @@ struct ShadowFamily {
     static ShadowFamily Parse(std::span<const uint8_t> index, std::span<const uint8_t> rle);
 };
 
+// The shadows' colours from "gart3\sta\player.pal" (four bytes a colour: blue, green, red, unused) as red,
+// green and blue; the colours a short file does not reach are black. False when the file is short.
+bool ReadShadowPalette(std::span<const uint8_t> bytes, uint8_t rgb[kShadowColours][3]);
+
 // Decodes frame `word` (high byte the set, low byte the frame) of a store into a 32 x 32 destination:
 // format 1 or 2 (16-bit) writes the packed colours of the table, format 7 (8-bit palettised) the colour
 // indexes; rows are `pitch` bytes apart. False, and nothing written, for a frame the store does not have or

@@ -71,11 +71,16 @@ bool Inside(uint32_t size, uint32_t offset, uint32_t count, uint32_t unit = 1) {
     return offset <= size && end <= size;
 }
 
-// Copies `count` units of the file from `from` into `table` at unit `at`, as far as both have room.
-void CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, uint32_t from, uint32_t at,
+// Copies `count` units of the file from `from` into `table` at unit `at`, when both have room; false when a
+// table that is not empty does not fit.
+bool CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, uint32_t from, uint32_t at,
                uint32_t count, uint32_t unit) {
-    if (count > 0 && Inside(size, from, count, unit) && Inside(static_cast<uint32_t>(table.size()), at, count, unit))
-        std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from, static_cast<size_t>(count) * unit);
+    if (count == 0)
+        return true;
+    if (!Inside(size, from, count, unit) || !Inside(static_cast<uint32_t>(table.size()), at, count, unit))
+        return false;
+    std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from, static_cast<size_t>(count) * unit);
+    return true;
 }
 
 template <typename Each>
@@ -185,6 +190,9 @@ bool LoadSoundBank(const uint8_t* header, uint32_t size) {
     }
     if (!header || size < wap::kSize)
         return false;
+    // A header asking for more than a bank can have was taken as one of no samples.
+    const bool usable = U32(header + wap::kDescBytes) / kSampleDescBytes <= kMaxSamples &&
+                        U32(header + wap::kAuxABAlloc) <= kMaxAuxBytes && U32(header + wap::kAuxCDAlloc) <= kMaxAuxBytes;
     if (g_SoundDriver.directSound) {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
@@ -201,7 +209,7 @@ bool LoadSoundBank(const uint8_t* header, uint32_t size) {
         d->AttachOutput(header, g_SoundBank.output);
         d->SetSampleTable(g_SoundBank.descs.data(), g_SoundBank.ranges.data(), g_SoundBank.sampleCount);
     });
-    return true;
+    return usable;
 }
 
 bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
@@ -213,6 +221,7 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
 
     const uint32_t first = U32(data + wax::kFirstSample);
     const uint32_t count = U32(data + wax::kSampleCount);
+    bool whole = static_cast<uint64_t>(first) + count <= static_cast<uint64_t>(g_SoundBank.sampleCount);
     // Only the samples that the header made room for are taken.
     const int32_t from = static_cast<int32_t>(std::min<uint32_t>(first, g_SoundBank.sampleCount));
     const int32_t to = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count, g_SoundBank.sampleCount));
@@ -223,16 +232,22 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
     const uint32_t descOffset = U32(data + wax::kDescOffset);
     for (int32_t i = from; i < to; ++i) {
         const uint32_t at = descOffset + (static_cast<uint32_t>(i) - first) * kSampleDescBytes;
-        g_SoundBank.descs[i] = Inside(size, at, 1, kSampleDescBytes) ? SampleDescFromBytes(data + at) : SampleDesc{};
+        const bool inside = Inside(size, at, 1, kSampleDescBytes);
+        whole = whole && inside;
+        g_SoundBank.descs[i] = inside ? SampleDescFromBytes(data + at) : SampleDesc{};
     }
-    CopyTable(g_SoundBank.auxA, data, size, U32(data + wax::kAuxAOffset), U32(data + wax::kAuxAFirst),
-              U32(data + wax::kAuxACount), kAuxAEntry);
-    CopyTable(g_SoundBank.auxC, data, size, U32(data + wax::kAuxCOffset), auxCFirst, U32(data + wax::kAuxCCount),
-              kAuxCEntry);
-    CopyTable(g_SoundBank.auxB, data, size, U32(data + wax::kAuxBOffset), U32(data + wax::kAuxBAt),
-              U32(data + wax::kAuxBCount), 1);
-    CopyTable(g_SoundBank.auxD, data, size, U32(data + wax::kAuxDOffset), U32(data + wax::kAuxDAt),
-              U32(data + wax::kAuxDCount), 1);
+    whole = CopyTable(g_SoundBank.auxA, data, size, U32(data + wax::kAuxAOffset), U32(data + wax::kAuxAFirst),
+                      U32(data + wax::kAuxACount), kAuxAEntry) &&
+            whole;
+    whole = CopyTable(g_SoundBank.auxC, data, size, U32(data + wax::kAuxCOffset), auxCFirst,
+                      U32(data + wax::kAuxCCount), kAuxCEntry) &&
+            whole;
+    whole = CopyTable(g_SoundBank.auxB, data, size, U32(data + wax::kAuxBOffset), U32(data + wax::kAuxBAt),
+                      U32(data + wax::kAuxBCount), 1) &&
+            whole;
+    whole = CopyTable(g_SoundBank.auxD, data, size, U32(data + wax::kAuxDOffset), U32(data + wax::kAuxDAt),
+                      U32(data + wax::kAuxDCount), 1) &&
+            whole;
     g_SoundBank.groupCount = static_cast<int32_t>(std::min<uint64_t>(
         static_cast<uint64_t>(auxCFirst) + U32(data + wax::kAuxCCount), INT32_MAX));
 
@@ -244,7 +259,9 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
         g_SoundBank.ranges[i] = {owner, nullptr, nullptr};
         const uint64_t at = static_cast<uint64_t>(sampleData) + d.dataOffset - static_cast<uint64_t>(dataBase);
         // Data that is not all in the file leaves the sample without a buffer: it plays nothing.
-        if (d.dataOffset < dataBase || at > size || d.dataSize > size - at || !g_SoundDriver.directSound)
+        const bool fits = d.dataOffset >= dataBase && at <= size && d.dataSize <= size - at;
+        whole = whole && fits;
+        if (!fits || !g_SoundDriver.directSound)
             continue;
         DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kSampleFlags, d.dataSize, 0, &d.format};
         if (g_SoundDriver.directSound->CreateSoundBuffer(&desc, &d.buffer, nullptr) != DS_OK) {
@@ -264,7 +281,7 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
         g_SoundBank.ranges[i].dataEnd = static_cast<uint8_t*>(memory) + bytes;
     }
     g_BankReady = 1;
-    return true;
+    return whole;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -34,7 +34,8 @@ extern std::atomic<uint8_t> g_BankReady;
 // mmxmixer's blocks ahead, written by the announcer on the tick a clip starts.
 extern std::atomic<int32_t> g_BlocksAhead;
 
-// Both return false when the file is too short to be one.
+// Both load what fits and return false when the file is damaged: too short to be one, asking for more than
+// a bank can have, or with a part (a record, a table, a sample's data) that lies past its end.
 bool LoadSoundBank(const uint8_t* header, uint32_t size);
 bool LoadSoundSamples(const uint8_t* data, uint32_t size);
 void SoundBankAlloc(const uint8_t* header, uint32_t size);

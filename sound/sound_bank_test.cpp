@@ -134,7 +134,8 @@ TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {
     // The third record claims more data than the file holds; the header made room for two samples only.
     data[96 + 2 * 52 + 24] = 0xFF;
     data[96 + 2 * 52 + 25] = 0xFF;
-    ASSERT_TRUE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
+    // Each is told as damage (the caller names the file), and what fits loads all the same.
+    EXPECT_FALSE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
     EXPECT_EQ(g_SoundBank.sampleCount, 2);
     EXPECT_NE(g_SoundBank.descs[1].buffer, nullptr);
 
@@ -143,13 +144,13 @@ TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {
     data[96 + 24] = 0xFF; // its size
     data[96 + 25] = 0xFF;
     data[96 + 26] = 0xFF;
-    LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size()));
+    EXPECT_FALSE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
     EXPECT_EQ(g_SoundBank.descs[0].buffer, nullptr);
     EXPECT_FALSE(LoadSoundSamples(data.data(), 95));
     EXPECT_FALSE(LoadSoundBank(header.data(), 67));
     EXPECT_EQ(g_SoundBank.sampleCount, 0);
     header = bank_header(0xFFFFFF);
-    LoadSoundBank(header.data(), static_cast<uint32_t>(header.size()));
+    EXPECT_FALSE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
     EXPECT_EQ(g_SoundBank.sampleCount, 0);
 }
 

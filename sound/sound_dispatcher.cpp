@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audiodrv/sound_file.h"
+#include "base/damaged_file.h"
 #include "match/game_data.h"
 #include "match/lineup.h"
 #include "sound/announcer.h"
@@ -157,15 +158,19 @@ std::string InDir(SoundDir dir, const char* name) {
 // Reads the ".wap" and ".wax" files of a bank and loads them.
 void LoadBank(const char* name) {
     uint32_t size = 0;
-    uint8_t* header = LoadSoundFile(InDir(kSoundEffectsDir, (std::string(name) + ".wap").c_str()).c_str(), nullptr, &size);
+    const std::string headerFile = InDir(kSoundEffectsDir, (std::string(name) + ".wap").c_str());
+    uint8_t* header = LoadSoundFile(headerFile.c_str(), nullptr, &size);
     if (!header)
         return;
-    LoadSoundBank(header, size);
+    if (!LoadSoundBank(header, size))
+        ReportDamagedFile(headerFile.c_str(), "it is no bank header the game can use; its effects stay silent");
     FreeSoundFile(header);
-    uint8_t* data = LoadSoundFile(InDir(kSoundEffectsDir, (std::string(name) + ".wax").c_str()).c_str(), nullptr, &size);
+    const std::string dataFile = InDir(kSoundEffectsDir, (std::string(name) + ".wax").c_str());
+    uint8_t* data = LoadSoundFile(dataFile.c_str(), nullptr, &size);
     if (!data)
         return;
-    LoadSoundSamples(data, size);
+    if (!LoadSoundSamples(data, size))
+        ReportDamagedFile(dataFile.c_str(), "a part of it lies past its end; the samples it leaves out stay silent");
     FreeSoundFile(data);
     g_BankLoaded = 1;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // Thresholds with every feature at `feature`, LowerRes at `lowerRes`, and the weights of the worked example.
@@ -89,6 +92,18 @@ TEST(Recommendation, ReadsTheThresholdFileBigEndianAndZeroesWhatIsShort) {
     EXPECT_EQ(t.videoBoard, 12);
     EXPECT_EQ(t.videoBase, 300);
     EXPECT_EQ(t.cpuSpd, 166);
+
+    // A short file on disk is named as damaged: its missing fields read as 0.
+    const std::string path = ::testing::TempDir() + "short_videocheck.bin";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(full, 1, 13, f);
+    std::fclose(f);
+    VideoThresholds read;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(ReadVideoThresholds(path.c_str(), &read));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged: only 13 of its 16 bytes"), std::string::npos);
+    std::remove(path.c_str());
 
     const VideoThresholds shortFile = ParseVideoThresholds(full, 13);
     EXPECT_EQ(shortFile.videoBoard, 12);
