@@ -18,6 +18,7 @@
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
+#include "shim/machine/scripts.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
 
@@ -408,6 +409,13 @@ std::string program_folder() {
 } // namespace shim::kernel
 
 namespace shim {
+
+std::string drive_letters(std::string_view text) {
+    std::string letters;
+    for (const kernel::Drive& d : kernel::parse_drives(std::string(text)))
+        letters += d.letter;
+    return letters;
+}
 
 std::string host_path(const char* windows_path) {
     return kernel::resolve(windows_path).host;

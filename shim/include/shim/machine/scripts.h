@@ -13,6 +13,11 @@ size_t input_script_entries(std::string_view text);
 // The answers a SHIM_ANSWERS text gives; lines that cannot be read are skipped.
 size_t answer_entries(std::string_view text);
 
+// The drive letters a SHIM_DRIVES text gives, each once, in order; entries that cannot be read are skipped.
+std::string drive_letters(std::string_view text);
+// The display mode a SHIM_DESKTOP text gives; false, with nothing written, when it gives none.
+bool desktop_mode(std::string_view text, int* width, int* height, int* bits);
+
 // The desktop menu's entry for an item: its name (UTF-8), the host file it starts or opens, and the folder
 // it starts in. Every value is written as the desktop-entry format reads it back.
 std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
