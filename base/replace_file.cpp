@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,8 @@ constexpr char kPrefix[] = "fl";
 // A name the new files take while they have a name: the prefix, one to four hex digits, ".tmp".
 bool IsTemporaryName(const char* name) {
     const size_t length = std::strlen(name);
-    if (length < 7 || length > 10 || std::strncmp(name, kPrefix, 2) != 0 || std::strcmp(name + length - 4, ".tmp") != 0)
+    if (length < 7 || length > 10 || std::strncmp(name, kPrefix, 2) != 0 ||
+        std::strcmp(name + length - 4, ".tmp") != 0)
         return false;
     for (size_t i = 2; i + 4 < length; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i])))
@@ -78,7 +79,8 @@ bool ReplaceFile::Begin(const char* target) {
     const bool existed = stat(shim::host_path(target).c_str(), &old) == 0;
     // Where the file system can, the new file has no name until it is whole: a writer that is killed
     // leaves nothing behind.
-    held_ = open(folderHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, existed ? (old.st_mode & 07777) : 0666);
+    held_ =
+        open(folderHost.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, existed ? (old.st_mode & 07777) : 0666);
     if (held_ >= 0) {
         if (existed)
             fchmod(held_, old.st_mode & 07777);
@@ -152,8 +154,8 @@ bool ReplaceFile::NameUnnamed() {
     for (int tries = 0; tries < 0x10000; ++tries, n = (n + 1) & 0xFFFF) {
         char name[16];
         std::snprintf(name, sizeof name, "%s%X.tmp", kPrefix, n);
-        if (linkat(AT_FDCWD, temporaryHost_.c_str(), AT_FDCWD, (folderHost + "/" + name).c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
+        if (linkat(AT_FDCWD, temporaryHost_.c_str(), AT_FDCWD, (folderHost + "/" + name).c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
             unnamed_ = false;
             temporary_ = folder_ + name;
             temporaryHost_ = folderHost + "/" + name;

@@ -90,7 +90,8 @@ TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
     RunFrontEnd();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_GameData->setup.State(), kStateQuit);
-    EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG could not be written"), std::string::npos) << said;
+    EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG could not be written"), std::string::npos)
+        << said;
     EXPECT_NE(said.find("The settings saved before are kept."), std::string::npos) << said;
 }
 

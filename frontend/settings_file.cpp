@@ -186,7 +186,8 @@ int Load() {
 }
 
 void ShowSaveFailure(const char* file, const char* after) {
-    const std::string text = std::string(file) + " could not be written: the disk may be full or write-protected. " + after;
+    const std::string text =
+        std::string(file) + " could not be written: the disk may be full or write-protected. " + after;
     MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     HSZ name = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
     HCONV conversation = DdeConnect(instance, name, name, nullptr);
-    HDDEDATA handle =
-        DdeCreateDataHandle(instance, data, static_cast<DWORD>(size), 0, nullptr, CF_TEXT, 0);
+    HDDEDATA handle = DdeCreateDataHandle(instance, data, static_cast<DWORD>(size), 0, nullptr, CF_TEXT, 0);
     DdeClientTransaction(reinterpret_cast<const BYTE*>(handle), static_cast<DWORD>(-1), conversation, nullptr,
                          CF_TEXT, XTYP_EXECUTE, 1000, nullptr);
     DdeFreeStringHandle(instance, name);

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!keys.emplace(line.substr(0, eq), Unescape(line.substr(eq + 1))).second)
                 std::abort(); // a key written twice: a value broke its line
         }
-        if (keys["Name"] != fields[0] || keys["Path"] != fields[2] || LastArgument(keys["Exec"]) != "/" + fields[1])
+        if (keys["Name"] != fields[0] || keys["Path"] != fields[2] ||
+            LastArgument(keys["Exec"]) != "/" + fields[1])
             std::abort();
     }
     return 0;

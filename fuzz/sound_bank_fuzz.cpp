@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> samples(data + cut, data + size);
     LoadSoundBank(header.empty() ? nullptr : header.data(), static_cast<uint32_t>(header.size()));
     LoadSoundSamples(samples.empty() ? nullptr : samples.data(), static_cast<uint32_t>(samples.size()));
-    if (g_SoundBank.sampleCount < 0 || g_SoundBank.descs.size() != static_cast<size_t>(g_SoundBank.sampleCount) ||
+    if (g_SoundBank.sampleCount < 0 ||
+        g_SoundBank.descs.size() != static_cast<size_t>(g_SoundBank.sampleCount) ||
         g_SoundBank.ranges.size() != g_SoundBank.descs.size() || g_SoundBank.groupCount < 0)
         std::abort();
     for (int32_t i = -1; i <= g_SoundBank.sampleCount; ++i)

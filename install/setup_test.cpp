@@ -171,8 +171,8 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
     } cases[] = {
         {"licence denied", "dialog | License | click DENIED\n", false, false},
         {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false},
-        {"copy cancelled in the second copy dialog", "dialog | Copying | pass\ndialog | Copying | click Cancel\n",
-         false, true},
+        {"copy cancelled in the second copy dialog",
+         "dialog | Copying | pass\ndialog | Copying | click Cancel\n", false, true},
         {"a file of the CD unreadable", "", true, true},
     };
     const std::vector<std::string> before = Listing(root / "c");
@@ -200,7 +200,7 @@ TEST_F(Setup, NamesOnTheCdAndLinksInTheFolderWriteNothingOutsideIt) {
     std::ofstream(root / "outside.txt") << "mine";
     const struct {
         const char* what;
-        std::string cdName; // a file put into the CD's SYSTEM folder
+        std::string cdName;   // a file put into the CD's SYSTEM folder
         const char* linkName; // a link in the install folder to the outside
         fs::path linkTo;
         bool installs;
@@ -243,7 +243,9 @@ TEST_F(Setup, AnInstallDirThatIsNoFolderUnderADriveIsNoInstallation) {
         SCOPED_TRACE(folder);
         const std::string registry = "frostline registry 1\n"
                                      "key HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO\n"
-                                     "value InstallDir=sz:" + folder + "%00\n"
+                                     "value InstallDir=sz:" +
+                                     folder +
+                                     "%00\n"
                                      "value SetupBitflag=dword:00000ffe\n";
         std::ofstream(root / "registry.txt") << registry;
         // The wizard shows (and is cancelled) where an installation found would skip it.

@@ -89,7 +89,8 @@ bool ApplyIndex(const std::vector<uint8_t>& index) {
         return false;
     std::memset(g_GameData->customPlayers, 0, sizeof g_GameData->customPlayers);
     const bool whole = index.size() >= sizeof g_GameData->playerIndex;
-    // A missing index is the game's to handle; one that is there but cut short leaves rosters without players.
+    // A missing index is the game's to handle; one that is there but cut short leaves rosters without
+    // players.
     if (!whole && !index.empty())
         ReportDamagedFile(kIndexFile, "shorter than a whole index; the players past its end are left out");
     for (int row = 0; row < kIndexTeams; ++row)

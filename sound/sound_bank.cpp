@@ -79,7 +79,8 @@ bool CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, 
         return true;
     if (!Inside(size, from, count, unit) || !Inside(static_cast<uint32_t>(table.size()), at, count, unit))
         return false;
-    std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from, static_cast<size_t>(count) * unit);
+    std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from,
+                static_cast<size_t>(count) * unit);
     return true;
 }
 
@@ -192,7 +193,8 @@ bool LoadSoundBank(const uint8_t* header, uint32_t size) {
         return false;
     // A header asking for more than a bank can have was taken as one of no samples.
     const bool usable = U32(header + wap::kDescBytes) / kSampleDescBytes <= kMaxSamples &&
-                        U32(header + wap::kAuxABAlloc) <= kMaxAuxBytes && U32(header + wap::kAuxCDAlloc) <= kMaxAuxBytes;
+                        U32(header + wap::kAuxABAlloc) <= kMaxAuxBytes &&
+                        U32(header + wap::kAuxCDAlloc) <= kMaxAuxBytes;
     if (g_SoundDriver.directSound) {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;

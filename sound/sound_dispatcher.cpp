@@ -163,14 +163,16 @@ void LoadBank(const char* name) {
     if (!header)
         return;
     if (!LoadSoundBank(header, size))
-        ReportDamagedFile(headerFile.c_str(), "it is no bank header the game can use; its effects stay silent");
+        ReportDamagedFile(headerFile.c_str(),
+                          "it is no bank header the game can use; its effects stay silent");
     FreeSoundFile(header);
     const std::string dataFile = InDir(kSoundEffectsDir, (std::string(name) + ".wax").c_str());
     uint8_t* data = LoadSoundFile(dataFile.c_str(), nullptr, &size);
     if (!data)
         return;
     if (!LoadSoundSamples(data, size))
-        ReportDamagedFile(dataFile.c_str(), "a part of it lies past its end; the samples it leaves out stay silent");
+        ReportDamagedFile(dataFile.c_str(),
+                          "a part of it lies past its end; the samples it leaves out stay silent");
     FreeSoundFile(data);
     g_BankLoaded = 1;
 }

@@ -62,8 +62,8 @@ enum class Copy { All, AllButName };
 
 // The walk both copies share; answers 1 when a texture bore the name. `damagedAt`, when given, is set to the
 // offset of a header that cannot be right, where the walk stopped.
-int CopyChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name, Copy mode,
-               long* damagedAt = nullptr) {
+int CopyChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name,
+               Copy mode, long* damagedAt = nullptr) {
     int found = 0;
     tStreamChunkReader child(root);
     while (input->Tell() < root->End()) {
@@ -233,8 +233,8 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
     }
     // A damaged file is left alone: whatever lies past the damage would be lost with it.
     if (root.Malformed()) {
-        std::fprintf(stderr, "\n%s is damaged: its root chunk runs past its %u bytes; left as it was", dataFile,
-                     static_cast<unsigned>(memory->Size()));
+        std::fprintf(stderr, "\n%s is damaged: its root chunk runs past its %u bytes; left as it was",
+                     dataFile, static_cast<unsigned>(memory->Size()));
         return 0;
     }
     {
@@ -242,7 +242,8 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
         long damagedAt = -1;
         CopyChunks(&input, &root, nullptr, nullptr, Copy::AllButName, &damagedAt);
         if (damagedAt >= 0) {
-            std::fprintf(stderr, "\n%s is damaged: the chunk header at byte %ld cannot be read; left as it was",
+            std::fprintf(stderr,
+                         "\n%s is damaged: the chunk header at byte %ld cannot be read; left as it was",
                          dataFile, damagedAt);
             return 0;
         }

@@ -63,9 +63,10 @@ bool ReadVideoThresholds(const char* path, VideoThresholds* out) {
     std::fclose(file);
     // The fields a short file does not reach read as 0, which scores the machine as the weakest.
     if (size < kThresholdFileSize)
-        ReportDamagedFile(path, ("only " + std::to_string(size) + " of its " + std::to_string(kThresholdFileSize) +
-                                 " bytes are there; the fields past them count as 0")
-                                    .c_str());
+        ReportDamagedFile(path,
+                          ("only " + std::to_string(size) + " of its " + std::to_string(kThresholdFileSize) +
+                           " bytes are there; the fields past them count as 0")
+                              .c_str());
     const VideoThresholds t = ParseVideoThresholds(bytes, size);
     *out = t;
     Debug(Format("Crowd %d, BoardAds %d, Bench %d, Glass %d\n", t.crowd, t.boardAds, t.bench, t.glass));

@@ -102,7 +102,8 @@ TEST(Recommendation, ReadsTheThresholdFileBigEndianAndZeroesWhatIsShort) {
     VideoThresholds read;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(ReadVideoThresholds(path.c_str(), &read));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged: only 13 of its 16 bytes"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is damaged: only 13 of its 16 bytes"),
+              std::string::npos);
     std::remove(path.c_str());
 
     const VideoThresholds shortFile = ParseVideoThresholds(full, 13);

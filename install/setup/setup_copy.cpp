@@ -101,7 +101,8 @@ std::string RealFolder(const std::string& host) {
 HWND g_ProgressDialog = nullptr;
 
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+    return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
 bool IsInsideInstallFolder(const std::string& path) {
@@ -305,7 +306,8 @@ int CopyJerseyArt() {
     CreateDirectoryTree(Target("GART3\\JTR"));
     for (const char* font : {"GART3\\JTR\\alphabet.bmp", "GART3\\JTR\\alphabt2.bmp"}) {
         const bool existed = Exists(Target(font));
-        if (IsInsideInstallFolder(Target(font)) && CopyFileA(Source(font).c_str(), Target(font).c_str(), FALSE) && !existed)
+        if (IsInsideInstallFolder(Target(font)) &&
+            CopyFileA(Source(font).c_str(), Target(font).c_str(), FALSE) && !existed)
             g_Install.createdFiles.push_back(Target(font));
     }
     SendMessageA(dialog, WM_COPY_END, 0, 0);

@@ -15,7 +15,8 @@ bool SetString(HKEY key, const char* name, const std::string& value, DWORD size)
     // Written with the length the value's buffer has: the text, its zero and what follows in the buffer.
     std::string buffer = value.substr(0, size - 1);
     buffer.resize(size, '\0');
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer.data()), size) == ERROR_SUCCESS;
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(buffer.data()), size) ==
+           ERROR_SUCCESS;
 }
 
 HKEY CreateKey(const char* path) {
@@ -53,8 +54,8 @@ int WriteRegistryEntries(uint32_t components) {
                                   sizeof kVersion) == ERROR_SUCCESS;
     written = SetString(key, SetupKey::kInstallDir, g_Install.installFolder, kPathValueSize) && written;
     const DWORD flags = components;
-    written = RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
-                             sizeof flags) == ERROR_SUCCESS &&
+    written = RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&flags), sizeof flags) == ERROR_SUCCESS &&
               written;
     RegCloseKey(key);
 

@@ -206,7 +206,8 @@ bool add_item(const Conversation& conversation, std::string command, const std::
     struct stat st {};
     const bool program = ends_with_name(command, ".exe");
     // A program that cannot run gets no menu entry.
-    if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (program && !runnable(target))) {
+    if (target.empty() || stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (program && !runnable(target))) {
         unlink(entryFile.c_str());
         return true;
     }

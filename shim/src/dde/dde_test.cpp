@@ -163,9 +163,9 @@ TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirC
                        "[AddItem(\"C:\\README.TXT\",README.TXT)]"}),
               (std::vector<bool>{true, true, true}));
     const fs::path menu = root / "data" / "applications";
-    for (const auto& [file, program] :
-         {std::pair<std::string, std::string>{"frostline-Jos\xc3\xa9-Jos\xc3\xa9-plays.desktop", "LAUNCH.exe"},
-          {"frostline-Jos\xc3\xa9-README.TXT.desktop", "README.TXT"}}) {
+    for (const auto& [file, program] : {std::pair<std::string, std::string>{
+                                            "frostline-Jos\xc3\xa9-Jos\xc3\xa9-plays.desktop", "LAUNCH.exe"},
+                                        {"frostline-Jos\xc3\xa9-README.TXT.desktop", "README.TXT"}}) {
         SCOPED_TRACE(program);
         const std::string entry = Read(menu / file);
         ASSERT_FALSE(entry.empty());

@@ -144,9 +144,10 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
                          answer->c_str());
     } else if (unanswered_again("messagebox", {caption, text})) {
         // A program that asks again after the default answer would loop for ever with no one to answer.
-        std::fprintf(stderr,
-                     "SHIM_ANSWERS: no answer is left for the box [%s] met again; the headless run ends here\n",
-                     caption);
+        std::fprintf(
+            stderr,
+            "SHIM_ANSWERS: no answer is left for the box [%s] met again; the headless run ends here\n",
+            caption);
         std::fflush(nullptr);
         _exit(kUnansweredExitCode);
     }

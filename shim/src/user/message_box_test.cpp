@@ -101,7 +101,8 @@ TEST_F(MessageBox, AScriptedRunMeetingABoxAgainWithNoAnswerLeftEnds) {
     EXPECT_EQ(MessageBoxA(nullptr, "Another", "No Space", MB_OK), IDOK) << "another box";
     testing::internal::GetCapturedStderr();
     EXPECT_EXIT(MessageBoxA(nullptr, "Too small", "No Space", MB_YESNOCANCEL),
-                ::testing::ExitedWithCode(kUnansweredExitCode), "no answer is left for the box \\[No Space\\]");
+                ::testing::ExitedWithCode(kUnansweredExitCode),
+                "no answer is left for the box \\[No Space\\]");
 }
 
 } // namespace
