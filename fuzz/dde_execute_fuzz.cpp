@@ -50,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string first = relative.begin()->string();
         if (first != "windows" && first != "data" && first != "c")
             std::abort();
-        if (first == "windows" && e.path() != programs.parent_path() && e.path() != programs &&
-            e.path().parent_path() != programs && e.path().parent_path().parent_path() != programs)
+        // Below the Start menu's programs: a group, or an item in one; above it, only the folders on its way.
+        const fs::path below = fs::relative(e.path(), programs);
+        const bool onTheWay = below.begin() != below.end() && *below.begin() == "..";
+        if (first == "windows" && (onTheWay ? fs::relative(programs, e.path()).begin()->string() == ".."
+                                            : std::distance(below.begin(), below.end()) > 2))
             std::abort();
     }
     fs::remove_all(s_root / "windows");

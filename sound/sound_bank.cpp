@@ -217,9 +217,12 @@ bool LoadSoundBank(const uint8_t* header, uint32_t size) {
 bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
     if (!data || size < wax::kSize)
         return false;
+    // A group is an entry of table C: a count past the table would have the next bank stop groups that
+    // never were, billions of them.
+    const uint32_t groupLimit = static_cast<uint32_t>(g_SoundBank.auxC.size() / kAuxCEntry);
     const uint32_t auxCFirst = U32(data + wax::kAuxCFirst);
-    StopGroups(static_cast<int32_t>(std::min<uint32_t>(auxCFirst, INT32_MAX)));
-    g_SoundBank.groupCount = static_cast<int32_t>(std::min<uint32_t>(auxCFirst, INT32_MAX));
+    StopGroups(static_cast<int32_t>(std::min(auxCFirst, groupLimit)));
+    g_SoundBank.groupCount = static_cast<int32_t>(std::min(auxCFirst, groupLimit));
 
     const uint32_t first = U32(data + wax::kFirstSample);
     const uint32_t count = U32(data + wax::kSampleCount);
@@ -250,8 +253,8 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
     whole = CopyTable(g_SoundBank.auxD, data, size, U32(data + wax::kAuxDOffset), U32(data + wax::kAuxDAt),
                       U32(data + wax::kAuxDCount), 1) &&
             whole;
-    g_SoundBank.groupCount = static_cast<int32_t>(std::min<uint64_t>(
-        static_cast<uint64_t>(auxCFirst) + U32(data + wax::kAuxCCount), INT32_MAX));
+    g_SoundBank.groupCount = static_cast<int32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(auxCFirst) + U32(data + wax::kAuxCCount), groupLimit));
 
     const uint32_t sampleData = U32(data + wax::kSampleData);
     const uint32_t dataBase = U32(data + wax::kDataBase);

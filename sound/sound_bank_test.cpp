@@ -152,6 +152,15 @@ TEST_F(SoundBankTest, DamagedBankFilesLoadOnlyWhatIsThere) {
     header = bank_header(0xFFFFFF);
     EXPECT_FALSE(LoadSoundBank(header.data(), static_cast<uint32_t>(header.size())));
     EXPECT_EQ(g_SoundBank.sampleCount, 0);
+
+    // Groups past table C are none: the next bank does not stop two billion of them.
+    header = bank_header(1);
+    LoadSoundBank(header.data(), static_cast<uint32_t>(header.size()));
+    data = bank_data({Sample(10)});
+    for (int i = 0; i < 4; ++i)
+        data[68 + i] = 0xFF; // table C's count
+    EXPECT_FALSE(LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size())));
+    EXPECT_LE(static_cast<size_t>(g_SoundBank.groupCount), g_SoundBank.auxC.size() / 4);
 }
 
 TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
