@@ -77,7 +77,9 @@ bool CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, 
                uint32_t count, uint32_t unit) {
     if (count == 0)
         return true;
-    if (!Inside(size, from, count, unit) || !Inside(static_cast<uint32_t>(table.size()), at, count, unit))
+    // `at` counts units of the table, not bytes.
+    const uint64_t atByte = static_cast<uint64_t>(at) * unit;
+    if (!Inside(size, from, count, unit) || atByte + static_cast<uint64_t>(count) * unit > table.size())
         return false;
     std::memcpy(table.data() + static_cast<size_t>(at) * unit, data + from,
                 static_cast<size_t>(count) * unit);
