@@ -139,6 +139,8 @@ void take_over_end_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal that started the program closing, or a session that ends with it, asks as the others do.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace

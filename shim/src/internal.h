@@ -22,11 +22,11 @@ bool uses_sdl();
 // Loads SDL and starts one of its subsystems, once per process, from any thread. False when SDL cannot be
 // loaded or refuses (sdl::error() says why).
 bool sdl_init(uint32_t subsystem);
-// A window now exists to hear the first SIGINT or SIGTERM. From then on the stand-in holds both signals: the
+// A window now exists to hear the first SIGINT, SIGTERM or SIGHUP. From then on the stand-in holds them: the
 // first asks the program's windows to close (WM_CLOSE, through the display's event pump), so the program
 // ends through its own teardown; a second ends the program at once.
 void windows_can_close();
-// True once after the first SIGINT or SIGTERM: the pump then posts WM_CLOSE to every window.
+// True once after the first SIGINT, SIGTERM or SIGHUP: the pump then posts WM_CLOSE to every window.
 bool take_end_request();
 
 // A call, or a variant of one, that the stand-in does not carry out: it answers its failure and says so on

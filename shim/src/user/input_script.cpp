@@ -10,6 +10,8 @@
 //     0     joy 0 nbuttons=8       joystick 0 is plugged in and says it has 8 buttons
 //     2000  joy 0 x=0 y=32768 buttons=0x5 pov=9000
 //     9000  joy 0 unplug
+//     12000 close                  the window is closed, as by its close box
+//     15000 signal TERM            the program gets SIGINT, SIGTERM or SIGHUP (INT, TERM or HUP)
 //
 // Times count from the program's first look at input (its first message retrieval or joystick call), on the
 // clock while the program keeps looking; a longer gap between two looks (a load, a frame on a busy machine)
@@ -18,11 +20,14 @@
 // KP0-KP9, KPEnter, LShift, RCtrl, ...), case ignored; a key event waits while there is no window to take it.
 // A joystick line changes only the fields it names: axes x, y, z, r, u, v (0-65535), buttons (bit n: button
 // n down), pov (hundredths of a degree, 65535 centred), nbuttons (the button count its capabilities report,
-// 0-32, default 4). A bad line is reported on standard error and skipped.
+// 0-32, default 4). A close waits, as a key does, for a window to take it. A bad line is reported on
+// standard error and skipped.
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "shim/machine/scripts.h"
 #include "user/user_internal.h"
@@ -63,12 +68,26 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-// Reads "<ms> key <name|code> down|up" or "<ms> joy <n> ..." into `e`; an error text otherwise.
+// Reads "<ms> key <name|code> down|up", "<ms> joy <n> ...", "<ms> close" or "<ms> signal INT|TERM|HUP" into
+// `e`; an error text otherwise.
 std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
     const std::optional<uint64_t> time = number(w[0]);
     if (!time || *time > 0xFFFFFFFFu)
         return "no time in milliseconds first";
     e.time = static_cast<uint32_t>(*time);
+    if (w.size() == 2 && w[1] == "close") {
+        e.kind = InputEvent::Close;
+        return {};
+    }
+    if (w.size() >= 2 && w[1] == "signal") {
+        static constexpr std::pair<std::string_view, int> kSignals[] = {
+            {"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+        e.kind = InputEvent::Signal;
+        for (const auto& [name, code] : kSignals)
+            if (w.size() == 3 && w[2] == name)
+                e.signal_number = code;
+        return e.signal_number ? std::string() : "expected '<ms> signal INT|TERM|HUP'";
+    }
     if (w.size() < 3)
         return "too short";
     if (w[1] == "key") {
@@ -135,7 +154,7 @@ std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
         }
         return {};
     }
-    return "expected 'key' or 'joy' after the time";
+    return "expected 'key', 'joy', 'close' or 'signal' after the time";
 }
 
 struct Player {
@@ -239,6 +258,14 @@ void play_due_input() {
         if (e.kind == InputEvent::Key) {
             if (!inject_key(e.vk, e.scan, e.down))
                 break; // no window yet: the key waits for one
+        } else if (e.kind == InputEvent::Close) {
+            // As the close box does it: the system menu's Close, to the window that has the keys.
+            const HWND target = input_target();
+            if (!target)
+                break;
+            PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (e.kind == InputEvent::Signal) {
+            std::raise(e.signal_number);
         } else {
             apply_joystick(e);
         }

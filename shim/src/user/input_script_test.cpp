@@ -1,5 +1,7 @@
 #include "shim/testing/user_test_fixture.h"
 
+#include <csignal>
+
 namespace shim::test {
 namespace {
 
@@ -75,6 +77,55 @@ TEST_F(InputScript, LinesBecomeTimedEventsAndBadLinesAreSaid) {
     EXPECT_EQ(errors[0].rfind("line 10: ", 0), 0u) << errors[0];
     EXPECT_NE(errors[1].find("unknown key 'Nope'"), std::string::npos);
     EXPECT_EQ(errors[9].rfind("line 19: ", 0), 0u) << errors[9];
+}
+
+TEST_F(InputScript, CloseAndSignalLinesAreRead) {
+    std::vector<std::string> errors;
+    const std::vector<InputEvent> events = parse_input_script("100 close\n"
+                                                              "200 signal INT\n"
+                                                              "200 signal TERM\n"
+                                                              "200 signal HUP\n"
+                                                              "10 close now\n"
+                                                              "10 signal KILL\n"
+                                                              "10 signal\n"
+                                                              "10 signal term\n",
+                                                              errors);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, InputEvent::Close);
+    EXPECT_EQ(events[0].time, 100u);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[1 + i].kind, InputEvent::Signal) << i;
+        EXPECT_EQ(events[1 + i].signal_number, signals[i]) << i;
+    }
+    EXPECT_EQ(errors.size(), 4u);
+}
+
+TEST_F(InputScript, ACloseWaitsForAWindowAndClosesItAsItsCloseBoxWould) {
+    manual_now() = 0;
+    reset_input_script("0 close\n");
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    HWND hwnd = make_window();
+    message_log().clear();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    drain();
+    EXPECT_EQ(seen({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
+              (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(InputScript, AScriptedSignalEndsTheProgramAsTheRealOneDoes) {
+    // A second end signal ends the program at once, whichever kind it is.
+    EXPECT_EXIT(
+        {
+            make_shown_window();
+            reset_input_script("0 signal HUP\n"
+                               "0 signal INT\n");
+            drain();
+            std::_Exit(4);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(InputScript, KeysArePlayedWhenDueIntoTheFocusWindow) {

@@ -126,7 +126,7 @@ struct ScriptJoystick {
 
 struct InputEvent {
     uint32_t time = 0; // milliseconds since the script started
-    enum Kind { Key, Joystick } kind = Key;
+    enum Kind { Key, Joystick, Close, Signal } kind = Key;
     // Key
     BYTE vk = 0;
     WORD scan = 0;
@@ -141,6 +141,8 @@ struct InputEvent {
     bool pov_set = false;
     DWORD pov = 0;
     int buttons_count = 0; // 0: not given
+    // Signal: the signal the program is sent.
+    int signal_number = 0;
 };
 
 // Parses a script; each bad line is described in `errors` ("line N: ...") and skipped.

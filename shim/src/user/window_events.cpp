@@ -65,7 +65,7 @@ void pump_display_events() {
         return;
     bool closing = false;
     if (take_end_request()) {
-        // SIGINT or SIGTERM: every window is asked to close, as when the session ends.
+        // SIGINT, SIGTERM or SIGHUP: every window is asked to close, as when the session ends.
         for (HWND h : all_windows())
             PostMessageA(h, WM_CLOSE, 0, 0);
         closing = true;

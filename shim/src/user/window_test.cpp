@@ -272,25 +272,29 @@ TEST_F(Window, HeadlessWindowsHaveAnSdlWindowOnlyWhenATestAsks) {
 }
 
 TEST_F(Window, TheFirstEndSignalClosesTheWindowsAndTheSecondEndsTheProgram) {
-    // The first SIGTERM reaches the program as WM_CLOSE to its windows.
-    EXPECT_EXIT(
-        {
-            make_shown_window();
-            message_log().clear();
-            raise(SIGTERM);
-            drain();
-            std::_Exit(seen({WM_CLOSE}).empty() ? 4 : 3);
-        },
-        ::testing::ExitedWithCode(3), "");
-    // A program stuck where it reads no messages still ends at the second.
-    EXPECT_EXIT(
-        {
-            make_shown_window();
-            raise(SIGTERM);
-            raise(SIGTERM);
-            std::_Exit(4);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+    // Ctrl+C, a kill and the terminal's hang-up all end the program through its own teardown.
+    for (int end_signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(end_signal);
+        // The first reaches the program as WM_CLOSE to its windows.
+        EXPECT_EXIT(
+            {
+                make_shown_window();
+                message_log().clear();
+                raise(end_signal);
+                drain();
+                std::_Exit(seen({WM_CLOSE}).empty() ? 4 : 3);
+            },
+            ::testing::ExitedWithCode(3), "");
+        // A program stuck where it reads no messages still ends at the second.
+        EXPECT_EXIT(
+            {
+                make_shown_window();
+                raise(end_signal);
+                raise(end_signal);
+                std::_Exit(4);
+            },
+            ::testing::KilledBySignal(end_signal), "");
+    }
 }
 
 } // namespace
