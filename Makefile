@@ -37,15 +37,15 @@ test: build
 host-tools: configure
 	cmake --build $(BUILD) -j $(JOBS) --target datagen rescomp
 
-# One checked build (ASan+UBSan, instrumented for the fuzzer) serves the unit tests and the fuzz targets. Its
-# stand-in CD holds its own setup and the normal build's other programs.
+# One checked build (ASan+UBSan, instrumented for the fuzzer) serves the unit tests, the headless runs of the
+# programs and the fuzz targets. Its stand-in CD holds its own setup and the normal build's other programs.
 build-asan: host-tools
 	cmake --build $(BUILD) -j $(JOBS) --target cd_programs
 	cmake --preset asan >/dev/null
-	cmake --build build-asan -j $(JOBS) --target unit_tests fuzz_targets
+	cmake --build build-asan -j $(JOBS) --target unit_tests program_tests fuzz_targets
 
 test-asan: build-asan
-	ctest --test-dir build-asan -L unit -j $(JOBS) --output-on-failure
+	ctest --test-dir build-asan -L 'unit|program' -j $(JOBS) --output-on-failure
 
 build-tsan: host-tools
 	cmake --preset tsan >/dev/null

@@ -2,8 +2,8 @@
 #
 # Each build configuration builds only what it runs: the normal build the programs and tests (the
 # benchmarks only when asked, target benchmarks), the checked build (ASan+UBSan, instrumented for the fuzzer)
-# the unit tests and the fuzz targets (targets unit_tests and fuzz_targets), the ThreadSanitizer build the
-# tests labelled tsan (target tsan_tests).
+# the unit tests, the programs of the headless runs and the fuzz targets (targets unit_tests, program_tests
+# and fuzz_targets), the ThreadSanitizer build the tests labelled tsan (target tsan_tests).
 
 # The environment every test and headless run gets: no display, no sound card, and a registry, a
 # configuration folder, drives and a temporary folder of its own inside the build tree, so nothing on the
@@ -22,6 +22,7 @@ set(FL_TEST_ENV
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 
 add_custom_target(unit_tests)
+add_custom_target(program_tests)
 add_custom_target(tsan_tests)
 add_custom_target(fuzz_targets)
 
@@ -72,10 +73,12 @@ function(fl_test_variant name)
 endfunction()
 
 # fl_program_test(name COMMAND prog args... [WORKING_DIRECTORY dir] [ENV VAR=x ...])
-# A headless run of one of the programs; not repeated under the sanitizers.
+# A headless run of one of the programs, in the checked build as well (ASan, UBSan, leak check), where the
+# target program_tests builds what the runs start (a folder adds its programs to it); not under
+# ThreadSanitizer.
 function(fl_program_test name)
     cmake_parse_arguments(T "" "WORKING_DIRECTORY" "COMMAND;ENV" ${ARGN})
-    if(FL_SANITIZE OR FL_FUZZ)
+    if(FL_SANITIZE STREQUAL "thread")
         return()
     endif()
     if(NOT T_WORKING_DIRECTORY)

@@ -2,18 +2,19 @@
 // bar: the rink view's set-up begins it while the menu display still shows the front end.
 #include "game2d/loading_screen.h"
 
-#include <memory>
 #include <new>
 
 #include "frontend/loading_screen.h"
 
 namespace {
-std::unique_ptr<LoadingScreen> s_screen;
-}
+// Not an object with a destructor of its own: the window can close inside a step, and the teardown that then
+// ends the process must free the screen's surfaces before it releases the display they belong to.
+LoadingScreen* s_screen = nullptr;
+} // namespace
 
 void LoadingScreenBegin(int steps) {
     if (!s_screen)
-        s_screen.reset(new (std::nothrow) LoadingScreen(false));
+        s_screen = new (std::nothrow) LoadingScreen(false);
     if (s_screen)
         s_screen->Begin(steps);
 }
@@ -24,7 +25,8 @@ void LoadingScreenStep() {
 }
 
 void LoadingScreenEnd() {
-    s_screen.reset();
+    delete s_screen;
+    s_screen = nullptr;
 }
 
 int LoadingScreenActive() {

@@ -3,6 +3,7 @@
 
 void LoadingScreenBegin(int steps);
 void LoadingScreenStep();
+// Frees the screen; the teardown's too, before the display goes, when the window closed during the load.
 void LoadingScreenEnd();
 // 1 between Begin and End.
 int LoadingScreenActive();

@@ -14,10 +14,12 @@
 #include "frontend/resource_cache.h"
 #include "game2d/cdisplay.h"
 #include "game2d/display2d.h"
+#include "game2d/loading_screen.h"
 #include "game2d/match_loop2d.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "match/match_profile.h"
+#include "present/match_inputs.h"
 
 namespace {
 
@@ -190,6 +192,7 @@ void GameMain() {
 void ExitGame() {
     if (!s_shutDown) {
         s_shutDown = true;
+        NoteWhereTheProgramEnded(LoadingScreenActive(), g_MatchLoopState2D);
         GameShutdown();
         WindowToBottomHidden();
         Display2D::ReleaseDisplay(1);
@@ -199,6 +202,7 @@ void ExitGame() {
 }
 
 void GameShutdown() {
+    LoadingScreenEnd();
     FreeFrontEndServices();
     StopGameTimersIfStarted();
     Timers::DisableGameTick();

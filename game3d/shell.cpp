@@ -26,6 +26,7 @@
 #include "match/match.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
+#include "present/match_inputs.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
 #include "present/world.h"
@@ -229,6 +230,7 @@ void GameMain() {
 // Teardown
 
 void ExitGame() {
+    NoteWhereTheProgramEnded(g_World && g_World->loadingScreen.active, g_MatchLoopState);
     MainWindow = nullptr;
     if (g_Match) {
         delete g_Match;

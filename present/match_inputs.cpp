@@ -1,7 +1,10 @@
 #include "present/match_inputs.h"
 
+#include <cstdio>
+
 #include "input/controller.h"
 #include "input/controller_manager.h"
+#include "match/clock_timer.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/play_script.h"
@@ -75,4 +78,18 @@ const char* PlayScriptProblemOnce(bool* reported) {
     const char* problem = PlayScriptProblem(g_Match->playScripts);
     *reported = problem != nullptr;
     return problem;
+}
+
+void NoteWhereTheProgramEnded(bool loadingScreenUp, uint32_t matchLoopState) {
+    char line[96];
+    if (loadingScreenUp) {
+        std::snprintf(line, sizeof line, "Shell: ended on the loading screen\n");
+    } else if (g_Match) {
+        const int32_t clock = g_Match->gameClock.Value() / kClockSecond;
+        std::snprintf(line, sizeof line, "Shell: ended in match loop state %u, period %d at %d:%02d\n",
+                      unsigned(matchLoopState), int(g_Match->period), int(clock / 60), int(clock % 60));
+    } else {
+        std::snprintf(line, sizeof line, "Shell: ended outside a match\n");
+    }
+    OutputDebugStringA(line);
 }

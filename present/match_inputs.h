@@ -1,5 +1,6 @@
 // What both match loops (game3d's and game2d's) connect the match to: the input devices, the wait at a
-// period's end, and the check of the play scripts the match plays from.
+// period's end, the check of the play scripts the match plays from, and the note of where the program
+// stood when it ended.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,8 @@ int WaitForEndOfSpeech();
 // note is then set); null after that, and when nothing is. Without its scripts the match would play on
 // with players who never choose a play: the loops tell the player with the fatal check's box.
 const char* PlayScriptProblemOnce(bool* reported);
+
+// On the debugger output, at the teardown: where the program stood (the loading screen up, the match loop's
+// state with the match's period and clock, or no match), so a headless run that ends it on purpose can tell
+// which moment it hit.
+void NoteWhereTheProgramEnded(bool loadingScreenUp, uint32_t matchLoopState);

@@ -13,7 +13,25 @@ namespace {
 constexpr int kLineResume = 0, kLineReplay = 1, kLineAwayPull = 3, kLineHomePull = 4, kLineCamera = 5,
               kLineQuit = 6;
 
+void FreeSurface(Surface2D*& s) {
+    if (!s)
+        return;
+    s->Release();
+    delete s;
+    s = nullptr;
+}
+
 } // namespace
+
+PauseMenu::~PauseMenu() {
+    FreeSurfaces();
+}
+
+void PauseMenu::FreeSurfaces() {
+    FreeSurface(menuSurface);
+    FreeSurface(blendSurface);
+    FreeSurface(captionSurface);
+}
 
 bool PauseMenu::FindFrozenFrame(const ReplayRing& ring, int32_t* start, int32_t* end) {
     *start = *end = -1;

@@ -47,12 +47,20 @@ struct PauseMenu {
     // The overlay ids of the three pages' scene objects.
     static constexpr int32_t kOverlayMain = 600, kOverlayQuit = 601, kOverlayCamera = 602;
 
+    PauseMenu() = default;
+    // A window closed with the menu open ends the program without Leave: the surfaces go with the menu.
+    ~PauseMenu();
+    PauseMenu(const PauseMenu&) = delete;
+    PauseMenu& operator=(const PauseMenu&) = delete;
+
     // The match loop's calls: open the menu over the frozen frame, run one pass of it (a PauseMenuResult),
     // close it; and the renderer's, while it is open in full screen: the picture under the panel.
     void Enter(World& world);
     int32_t Run(World& world);
     void Leave(World& world);
     void CaptureBackground(World& world);
+    // Frees the panel, blend and caption surfaces.
+    void FreeSurfaces();
     // One frame of the open menu: its page drawn over the frozen frame, then the keys and buttons.
     int32_t Update(World& world);
 

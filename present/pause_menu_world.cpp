@@ -62,14 +62,6 @@ Surface2D* NewSurface(int width, int height) {
     return s;
 }
 
-void FreeSurface(Surface2D*& s) {
-    if (!s)
-        return;
-    s->Release();
-    delete s;
-    s = nullptr;
-}
-
 RECT Whole(const Surface2D& s) {
     return RECT{0, 0, s.width, s.height};
 }
@@ -98,9 +90,7 @@ void PauseMenu::Enter(World& world) {
 
     const int width = PanelWidth(Language(), TextWidth);
     const int height = kPanelRows * LineHeight();
-    FreeSurface(menuSurface);
-    FreeSurface(blendSurface);
-    FreeSurface(captionSurface);
+    FreeSurfaces();
     menuSurface = NewSurface(width, height);
     if (DeviceSurfaceCaps && FullScreen)
         blendSurface = NewSurface(width, height);
@@ -131,9 +121,7 @@ void PauseMenu::Leave(World& world) {
     }
     FreeMatchTexts();
     FreeFontElement(&s_font);
-    FreeSurface(menuSurface);
-    FreeSurface(blendSurface);
-    FreeSurface(captionSurface);
+    FreeSurfaces();
     active = 0;
     if (g_MenuInput)
         g_MenuInput->Clear();

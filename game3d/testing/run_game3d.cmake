@@ -10,12 +10,20 @@
 #   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, "|"-separated
 #   REJECT_ERR     texts that must not appear in standard error, "|"-separated
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
+#   INPUT_FILES, INPUT       an input script to write and play: the lines of these files ("|"-separated),
+#                  then these lines ("|"-separated)
+#   LEAVES         the only files the run may add to WORK besides its input script, "|"-separated ("data.hcf");
+#                  set (even empty), any other new file fails the run
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
+# A run that is held to what it leaves starts in an empty folder.
+if(DEFINED LEAVES)
+    file(REMOVE_RECURSE "${WORK}")
+endif()
 file(MAKE_DIRECTORY "${WORK}")
 foreach(link IN LISTS LINKS)
     string(REPLACE "=" ";" parts "${link}")
@@ -33,6 +41,21 @@ if(DEFINED DATA_HCF)
         # Written through printf-style escapes: CMake has no binary file writer.
         execute_process(COMMAND printf "${escaped}" OUTPUT_FILE "${WORK}/data.hcf")
     endif()
+endif()
+
+if(DEFINED INPUT)
+    set(script "")
+    string(REPLACE "|" ";" INPUT_FILES "${INPUT_FILES}")
+    foreach(part IN LISTS INPUT_FILES)
+        file(READ "${part}" lines)
+        string(APPEND script "${lines}")
+    endforeach()
+    string(REPLACE "|" "\n" lines "${INPUT}")
+    file(WRITE "${WORK}/run.input" "${script}${lines}\n")
+    set(ENV{SHIM_INPUT} "${WORK}/run.input")
+endif()
+if(DEFINED LEAVES)
+    file(GLOB_RECURSE files_before LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
 endif()
 
 if(CD)
@@ -84,5 +107,13 @@ if(DEFINED EXPECT_DATA_HCF)
         if(NOT stored STREQUAL "${EXPECT_DATA_HCF}")
             message(SEND_ERROR "data.hcf holds ${stored}, expected ${EXPECT_DATA_HCF}")
         endif()
+    endif()
+endif()
+if(DEFINED LEAVES)
+    string(REPLACE "|" ";" LEAVES "${LEAVES}")
+    file(GLOB_RECURSE files_after LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
+    list(REMOVE_ITEM files_after ${files_before} run.input ${LEAVES})
+    if(files_after)
+        message(SEND_ERROR "the run left behind: ${files_after}")
     endif()
 endif()

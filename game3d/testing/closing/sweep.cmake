@@ -1,0 +1,42 @@
+# The closing sweep both games run: at each moment of a game (title, menus, loading screen, faceoff, play,
+# pause menu, its quit prompt, instant replay) the program is ended each way a player or the system ends it
+# (the window's close, Ctrl+C, SIGTERM and SIGHUP). Each run must end through the teardown (Notepad on the
+# feature list), with exit code 0, no sanitizer report, nothing new in its install folder, and the game's
+# note of where it stood showing the moment was hit.
+#
+# fl_closing_sweep(run_function prefix LOADING_AT ms [RUN_ARGS ...]): run_function is the game's run function
+# (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's loading
+# screen, which is short.
+set(FL_CLOSING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(fl_closing_sweep run_function prefix)
+    cmake_parse_arguments(S "" "LOADING_AT" "RUN_ARGS" ${ARGN})
+    set(enter ${FL_CLOSING_DIR}/into_match.input)
+    # name | moment (ms) | the script before it | what the game's note says | what it must not say
+    set(phases
+        "title|2000||Shell: ended outside a match|screen from s72"
+        "menus|9000|${enter}|Shell: ended outside a match|one match"
+        "loading_screen|${S_LOADING_AT}|${enter}|Shell: ended on the loading screen|"
+        "faceoff|14000|${enter}|Shell: ended in match loop state 1, period 1 at 5:00|"
+        "play|40000|${enter}|Shell: ended in match loop state 1, period 1 at|at 5:00"
+        "pause_menu|21000|${enter},${FL_CLOSING_DIR}/pause_menu.input|Shell: ended in match loop state 2,|"
+        "quit_prompt|23000|${enter},${FL_CLOSING_DIR}/quit_prompt.input|Shell: ended in match loop state 2,|"
+        "instant_replay|23000|${enter},${FL_CLOSING_DIR}/instant_replay.input|Shell: ended in match loop state 3,|")
+    foreach(phase IN LISTS phases)
+        string(REPLACE "|" ";" fields "${phase}")
+        list(GET fields 0 name)
+        list(GET fields 1 moment)
+        list(GET fields 2 files)
+        list(GET fields 3 note)
+        list(GET fields 4 reject)
+        string(REPLACE "," ";" files "${files}")
+        foreach(way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
+            string(REPLACE ":" ";" parts "${way}")
+            list(GET parts 0 way_name)
+            list(GET parts 1 line)
+            cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0 ${S_RUN_ARGS}
+                OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
+                INPUT_FILES ${files} INPUT "${moment} ${line}" CHECK_LEAVES)
+        endforeach()
+    endforeach()
+endfunction()
