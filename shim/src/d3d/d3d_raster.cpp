@@ -132,6 +132,17 @@ int Wrap(double t, int size) {
     return std::clamp(i, 0, size - 1);
 }
 
+// Wrap for a size that is a power of two, with the same result: there t - floor(t) and its product with the
+// size are exact, so the texel is floor(t * size) modulo the size.
+int WrapPow2(double t, int size) {
+    if (!(std::fabs(t) < 4503599627370496.0))
+        return 0;
+    const double scaled = t * size;
+    auto whole = static_cast<int64_t>(scaled);
+    whole -= static_cast<double>(whole) > scaled;
+    return static_cast<int>(whole & (size - 1));
+}
+
 // The colours of all 65536 values of a 16-bit layout, made once per layout.
 const uint32_t* Colours16(const PixelLayout& layout) {
     struct Table {
@@ -266,6 +277,9 @@ Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const D
         }
     }
     depthOn = target.depth && render[D3DRENDERSTATE_ZENABLE];
+    auto pow2 = [](int n) { return n > 0 && n <= 4096 && (n & (n - 1)) == 0; };
+    fast16 = out.bits == 16 && packShifts && (!target.depth || target.depthBits == 16) &&
+             (!texture || (pow2(texture->width) && pow2(texture->height)));
     depthWrite = render[D3DRENDERSTATE_ZWRITEENABLE] != 0;
     depthFunc = render[D3DRENDERSTATE_ZFUNC];
     depthTop = target.depthBits >= 32 ? 4294967295.0 : 65535.0;
@@ -290,21 +304,40 @@ uint32_t Rasterizer::Pack(uint32_t r, uint32_t g, uint32_t b) const {
 void Rasterizer::Plot(int x, int y, const Sample& s) {
     if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1)
         return;
+    Shade<false>(x, y, s);
+}
+
+template <bool kFast16> inline __attribute__((always_inline)) void Rasterizer::Shade(int x, int y, const Sample& s) {
+    // kFast16: a 16-bit target packed by shifts, a 16-bit depth buffer if any, a texture (if any) whose sides
+    // are powers of two.
+    const int targetBits = kFast16 ? 16 : target.layout.bits;
+    const int depthBits = kFast16 ? 16 : target.depthBits;
+    // The depth test comes first: a pixel it rejects needs no texel.
+    uint8_t* depthRow = nullptr;
+    uint32_t depth = 0;
+    if (depthOn) {
+        depthRow = target.depth + static_cast<size_t>(y) * target.depthPitch;
+        const double z = s.z < 0.0 ? 0.0 : s.z > 1.0 ? 1.0 : s.z;
+        depth = static_cast<uint32_t>(z * depthTop);
+        if (!DepthPasses(depthFunc, depth, ReadRaw(depthRow, x, depthBits)))
+            return;
+    }
+
     uint32_t colour = s.colour;
     if (texture) {
-        const int tx = Wrap(s.u, texture->width);
-        const int ty = Wrap(s.v, texture->height);
+        const int tx = kFast16 ? WrapPow2(s.u, texture->width) : Wrap(s.u, texture->width);
+        const int ty = kFast16 ? WrapPow2(s.v, texture->height) : Wrap(s.v, texture->height);
         const uint8_t* row = texture->pixels + static_cast<size_t>(ty) * texture->pitch;
         const uint32_t raw = ReadRaw(row, tx, texture->layout.bits);
         if (texture->keyed && raw >= texture->keyLow && raw <= texture->keyHigh)
             return;
         const uint32_t texel = texelColours ? texelColours[raw] : UnpackPixel(texture->layout, raw);
         if (modulate) {
-            uint32_t out = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
+            auto product = [&](int shift) {
                 const uint32_t t = (texel >> shift) & 0xFF, d = (colour >> shift) & 0xFF;
-                out |= ((t * d + 127) / 255) << shift;
-            }
+                return ((t * d + 127) / 255) << shift;
+            };
+            const uint32_t out = product(0) | product(8) | product(16);
             const uint32_t da = colour >> 24;
             const uint32_t a = textureAlpha ? ((texel >> 24) * da + 127) / 255 : da;
             colour = (a << 24) | out;
@@ -313,21 +346,11 @@ void Rasterizer::Plot(int x, int y, const Sample& s) {
         }
     }
 
-    uint8_t* depthRow = nullptr;
-    uint32_t depth = 0;
-    if (depthOn) {
-        depthRow = target.depth + static_cast<size_t>(y) * target.depthPitch;
-        const double z = s.z < 0.0 ? 0.0 : s.z > 1.0 ? 1.0 : s.z;
-        depth = static_cast<uint32_t>(z * depthTop);
-        if (!DepthPasses(depthFunc, depth, ReadRaw(depthRow, x, target.depthBits)))
-            return;
-    }
-
     uint8_t* row = target.pixels + static_cast<size_t>(y) * target.pitch;
     uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     if (blend) {
         const uint32_t sa = colour >> 24;
-        const uint32_t raw = ReadRaw(row, x, target.layout.bits);
+        const uint32_t raw = ReadRaw(row, x, targetBits);
         const uint32_t dst = targetColours ? targetColours[raw] : UnpackPixel(target.layout, raw);
         uint32_t* channels[3] = {&r, &g, &b};
         for (int i = 0; i < 3; ++i) {
@@ -339,9 +362,9 @@ void Rasterizer::Plot(int x, int y, const Sample& s) {
             *channels[i] = std::min<uint32_t>(mixed, 255);
         }
     }
-    WriteRaw(row, x, target.layout.bits, Pack(r, g, b));
+    WriteRaw(row, x, targetBits, Pack(r, g, b));
     if (depthOn && depthWrite)
-        WriteRaw(depthRow, x, target.depthBits, depth);
+        WriteRaw(depthRow, x, depthBits, depth);
 }
 
 void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
@@ -375,64 +398,117 @@ void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVER
         return;
 
     const bool gouraud = render[D3DRENDERSTATE_SHADEMODE] != D3DSHADE_FLAT;
-    const bool perspective = render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
+    const bool perspective = texture && render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] != 0;
     const double inv = 1.0 / area;
-    // What is interpolated, per vertex, worked out once for the triangle.
-    const double au = perspective ? double(a.tu) * a.rhw : a.tu, bu = perspective ? double(b.tu) * b.rhw : b.tu,
-                 cu = perspective ? double(c.tu) * c.rhw : c.tu;
-    const double av = perspective ? double(a.tv) * a.rhw : a.tv, bv = perspective ? double(b.tv) * b.rhw : b.tv,
-                 cv = perspective ? double(c.tv) * c.rhw : c.tv;
-    double ac[4], bc[4], cc[4];
+    // What is interpolated, per vertex: depth, the texture coordinates (over w with perspective), 1/w, and
+    // the colour's four channels. Each is a plane over the screen; a row steps it by its slope in x.
+    double va[Span::kValues], vb[Span::kValues], vc[Span::kValues];
+    va[0] = a.sz, vb[0] = b.sz, vc[0] = c.sz;
+    va[1] = perspective ? double(a.tu) * a.rhw : a.tu, vb[1] = perspective ? double(b.tu) * b.rhw : b.tu,
+    vc[1] = perspective ? double(c.tu) * c.rhw : c.tu;
+    va[2] = perspective ? double(a.tv) * a.rhw : a.tv, vb[2] = perspective ? double(b.tv) * b.rhw : b.tv,
+    vc[2] = perspective ? double(c.tv) * c.rhw : c.tv;
+    va[3] = a.rhw, vb[3] = b.rhw, vc[3] = c.rhw;
     for (int i = 0; i < 4; ++i) {
-        ac[i] = (a.color >> (8 * i)) & 0xFF;
-        bc[i] = (b.color >> (8 * i)) & 0xFF;
-        cc[i] = (c.color >> (8 * i)) & 0xFF;
+        va[4 + i] = (a.color >> (8 * i)) & 0xFF;
+        vb[4 + i] = (b.color >> (8 * i)) & 0xFF;
+        vc[4 + i] = (c.color >> (8 * i)) & 0xFF;
     }
+    Span span;
+    span.flat = a.color; // flat shading takes the first vertex's colour
+    // The weights' slopes in x: each edge function falls by its edge's rise.
+    const double s0 = -(e0.by - e0.ay) * inv, s1 = -(e1.by - e1.ay) * inv, s2 = -(e2.by - e2.ay) * inv;
+    for (int i = 0; i < Span::kValues; ++i)
+        span.step[i] = s0 * va[i] + s1 * vb[i] + s2 * vc[i];
+
+    auto inside = [&](int px, int py) {
+        const double f0 = e0.At(px, py) * sign, f1 = e1.At(px, py) * sign, f2 = e2.At(px, py) * sign;
+        return f0 >= 0 && f1 >= 0 && f2 >= 0 && (f0 != 0 || e0.topLeft) && (f1 != 0 || e1.topLeft) &&
+               (f2 != 0 || e2.topLeft);
+    };
+    const Edge* edges[3] = {&e0, &e1, &e2};
     for (int py = minY; py <= maxY; ++py) {
-        bool entered = false;
-        for (int px = minX; px <= maxX; ++px) {
-            const double f0 = e0.At(px, py) * sign, f1 = e1.At(px, py) * sign, f2 = e2.At(px, py) * sign;
-            const bool inside = f0 >= 0 && f1 >= 0 && f2 >= 0 && (f0 != 0 || e0.topLeft) &&
-                                (f1 != 0 || e1.topLeft) && (f2 != 0 || e2.topLeft);
-            if (!inside) {
-                // A triangle is convex: once a row has left it, the rest of the row lies outside.
-                if (entered)
-                    break;
-                continue;
-            }
-            entered = true;
-            const double w0 = f0 * sign * inv, w1 = f1 * sign * inv, w2 = f2 * sign * inv;
-            Sample s;
-            s.z = w0 * a.sz + w1 * b.sz + w2 * c.sz;
-            if (texture) {
-                s.u = w0 * au + w1 * bu + w2 * cu;
-                s.v = w0 * av + w1 * bv + w2 * cv;
-                if (perspective) {
-                    const double q = w0 * a.rhw + w1 * b.rhw + w2 * c.rhw;
-                    if (q != 0.0 && std::isfinite(q)) {
-                        s.u /= q;
-                        s.v /= q;
-                    } else {
-                        s.u = s.v = 0.0;
-                    }
-                }
-                if (!std::isfinite(s.u) || !std::isfinite(s.v))
-                    s.u = s.v = 0.0;
-            } else {
-                s.u = s.v = 0.0;
-            }
-            if (gouraud) {
-                uint32_t colour = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const double v = w0 * ac[i] + w1 * bc[i] + w2 * cc[i] + 0.5;
-                    colour |= static_cast<uint32_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v) << (8 * i);
-                }
-                s.colour = colour;
-            } else {
-                s.colour = a.color; // flat shading takes the first vertex's colour
-            }
-            Plot(px, py, s);
+        // Where the row crosses each edge bounds its run of pixels. The crossings are only estimates; the
+        // pixels at both ends are tested exactly, as each pixel of the row would be (the edge functions'
+        // signs are exact, so a row's pixels inside the triangle are one run).
+        double lo = minX, hi = maxX;
+        for (const Edge* e : edges) {
+            const double rise = (e->by - e->ay) * sign; // the function falls by this per pixel in x
+            const double at = (e->bx - e->ax) * (py - e->ay) * sign; // its value at x = ax
+            if (rise < 0)
+                lo = std::max(lo, e->ax + at / rise);
+            else if (rise > 0)
+                hi = std::min(hi, e->ax + at / rise);
+            else if (at < 0)
+                lo = maxX + 1.0;
         }
+        if (!(lo <= hi + 2.0))
+            continue;
+        int xl = static_cast<int>(std::max(double(minX), std::ceil(lo) - 1.0));
+        int xr = static_cast<int>(std::min(double(maxX), std::floor(hi) + 1.0));
+        while (xl <= xr && !inside(xl, py))
+            ++xl;
+        while (xr >= xl && !inside(xr, py))
+            --xr;
+        if (xl > xr)
+            continue;
+        while (xl > minX && inside(xl - 1, py))
+            --xl;
+        while (xr < maxX && inside(xr + 1, py))
+            ++xr;
+        const double w0 = e0.At(xl, py) * inv, w1 = e1.At(xl, py) * inv, w2 = e2.At(xl, py) * inv;
+        for (int i = 0; i < Span::kValues; ++i)
+            span.start[i] = w0 * va[i] + w1 * vb[i] + w2 * vc[i];
+        if (!texture)
+            DrawSpan<false, false>(py, xl, xr, span, gouraud);
+        else if (perspective)
+            DrawSpan<true, true>(py, xl, xr, span, gouraud);
+        else
+            DrawSpan<true, false>(py, xl, xr, span, gouraud);
+    }
+}
+
+template <bool kTextured, bool kPerspective>
+void Rasterizer::DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud) {
+    // Each value in a local of its own: the loop keeps them in registers.
+    double z = span.start[0], u = span.start[1], v = span.start[2], q = span.start[3];
+    double c0 = span.start[4], c1 = span.start[5], c2 = span.start[6], c3 = span.start[7];
+    const double dz = span.step[0], du = span.step[1], dv = span.step[2], dq = span.step[3];
+    const double d0 = span.step[4], d1 = span.step[5], d2 = span.step[6], d3 = span.step[7];
+    auto channel = [](double c, int shift) {
+        return static_cast<uint32_t>(std::min(std::max(c + 0.5, 0.0), 255.0)) << shift;
+    };
+    for (int x = x0; x <= x1; ++x) {
+        Sample s;
+        s.z = z;
+        s.u = s.v = 0.0;
+        if constexpr (kTextured) {
+            s.u = u;
+            s.v = v;
+            if constexpr (kPerspective) {
+                if (q != 0.0 && std::isfinite(q)) {
+                    s.u /= q;
+                    s.v /= q;
+                } else {
+                    s.u = s.v = 0.0;
+                }
+            }
+            if (!std::isfinite(s.u) || !std::isfinite(s.v))
+                s.u = s.v = 0.0;
+        }
+        s.colour = gouraud ? channel(c0, 0) | channel(c1, 8) | channel(c2, 16) | channel(c3, 24) : span.flat;
+        if (fast16)
+            Shade<true>(x, y, s);
+        else
+            Shade<false>(x, y, s);
+        z += dz;
+        if constexpr (kTextured) {
+            u += du;
+            v += dv;
+            if constexpr (kPerspective)
+                q += dq;
+        }
+        c0 += d0, c1 += d1, c2 += d2, c3 += d3;
     }
 }
 

@@ -2,10 +2,11 @@
 // it. Both work on plain memory (a render target, its depth buffer, textures) so that they can be driven
 // without any DirectDraw object: the device hands them views of its surfaces at each Execute and Clear.
 //
-// The rasterizer is meant to be plain and exact rather than fast: each pixel whose centre (an integer
-// position) lies inside a triangle is drawn, with the top-left rule for pixels on an edge; depth, colour
-// and texture coordinates are interpolated from barycentric weights, the texture coordinates divided by
-// the interpolated 1/w when perspective correction is on.
+// The rasterizer is meant to be exact first: each pixel whose centre (an integer position) lies inside a
+// triangle is drawn, with the top-left rule for pixels on an edge (tested exactly at both ends of each row's
+// run); depth, colour and texture coordinates are interpolated from barycentric weights at a run's first
+// pixel and stepped across the row, the texture coordinates divided by the interpolated 1/w when
+// perspective correction is on.
 #pragma once
 
 #include <cstddef>
@@ -67,9 +68,19 @@ public:
 
 private:
     struct Sample;
+    // The values of a triangle along one row: at its first pixel, and their steps per pixel.
+    struct Span {
+        static constexpr int kValues = 8; // depth, u, v, 1/w, and the colour's channels from blue up
+        double start[kValues], step[kValues];
+        uint32_t flat;
+    };
     void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
+    template <bool kTextured, bool kPerspective>
+    void DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud);
     // Shades, tests and writes one pixel from its interpolated values.
     void Plot(int x, int y, const Sample& s);
+    // Plot of a pixel inside the clip rectangle.
+    template <bool kFast16> void Shade(int x, int y, const Sample& s);
     uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) const;
 
     const TargetView& target;
@@ -83,6 +94,7 @@ private:
     const uint32_t* targetColours = nullptr;
     uint32_t paletteColours[256];
     bool packShifts = false; // channels of at most 8 bits: packed by shifts
+    bool fast16 = false;     // what Shade<true> asks of the target and texture
     int packShift[3] = {}, packLost[3] = {};
     bool depthOn = false, depthWrite = false, blend = false, modulate = false, textureAlpha = false;
     DWORD depthFunc = 0, sourceBlend = 0, destinationBlend = 0;
