@@ -1,11 +1,15 @@
 #include "shim/d3d.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "d3d_raster.h"
 #include "shim/machine/d3d.h"
 #include "shim/machine/ddraw.h"
 
@@ -189,5 +193,90 @@ TEST(D3DExecute, VertexCopiesStayInsideTheBufferAndTheDevice) {
         execute.dwInstructionLength = DWORD(buffer.size()) - execute.dwInstructionOffset;
         EXPECT_EQ(shim::d3d::run_scratch_execute(buffer.data(), DWORD(buffer.size()), execute), c.result)
             << c.start << " " << c.dest << " " << c.count;
+    }
+}
+
+// The rasterizer finds each row's run of pixels from where the row crosses the edges; it must cover exactly
+// the pixels whose centres the edge functions put inside (top-left rule on edges), on slivers, edges through
+// pixel centres and vertices far off the target too, and Gouraud colours stepped along a run must stay
+// those of the barycentric weights at each pixel.
+TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
+    constexpr int kWidth = 64, kHeight = 48;
+    using shim::d3d::ClipRect;
+    using shim::d3d::TargetView;
+    std::vector<uint16_t> pixels(kWidth * kHeight);
+    TargetView target;
+    target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    target.pitch = kWidth * 2;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.layout = shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+    shim::d3d::ExecuteState state;
+    state.render[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+    const ClipRect clip{3, 2, 60, 45};
+
+    std::vector<std::array<float, 6>> triangles = {
+        {10, 10, 40, 10, 10, 30},           // edges through pixel centres: top and left edges kept
+        {40, 10, 40, 30, 10, 30},           // its other half: bottom and right edges left to the neighbour
+        {0.5f, 5, 63.5f, 5.2f, 0.5f, 5.9f}, // a sliver a row or less high
+        {20.01f, 0, 20.02f, 47, 20.5f, 24}, // a sliver under a pixel wide
+        {-1e6f, -2e6f, 3e6f, 40, 30, 1e6f}, // vertices far off the target
+        {30, 30, 30, 30, 50, 40},           // no area
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * range - range / 8;
+    };
+    for (int i = 0; i < 60; ++i)
+        triangles.push_back({next(kWidth * 1.25f), next(kHeight * 1.25f), next(kWidth * 1.25f),
+                             next(kHeight * 1.25f), next(kWidth * 1.25f), next(kHeight * 1.25f)});
+    const DWORD colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (const auto& t : triangles) {
+        for (int winding = 0; winding < 2; ++winding) {
+            D3DTLVERTEX v[3]{};
+            for (int k = 0; k < 3; ++k) {
+                const int from = winding ? 2 - k : k;
+                v[k].sx = t[2 * from];
+                v[k].sy = t[2 * from + 1];
+                v[k].sz = 0.5f;
+                v[k].rhw = 1;
+                v[k].color = colours[from];
+            }
+            std::fill(pixels.begin(), pixels.end(), 0);
+            shim::d3d::Rasterizer raster(target, clip, state.render, nullptr, nullptr);
+            raster.Triangle(v[0], v[1], v[2], 0);
+
+            const double x0 = v[0].sx, y0 = v[0].sy, x1 = v[1].sx, y1 = v[1].sy, x2 = v[2].sx, y2 = v[2].sy;
+            const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+            const double sign = area > 0 ? 1 : -1;
+            const double ex[3][4] = {{x1, y1, x2, y2}, {x2, y2, x0, y0}, {x0, y0, x1, y1}};
+            for (int py = 0; py < kHeight; ++py)
+                for (int px = 0; px < kWidth; ++px) {
+                    bool in = area != 0 && px >= clip.x0 && px < clip.x1 && py >= clip.y0 && py < clip.y1;
+                    double w[3];
+                    for (int e = 0; e < 3 && in; ++e) {
+                        const double ax = ex[e][0], ay = ex[e][1], bx = ex[e][2], by = ex[e][3];
+                        const double f = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) * sign;
+                        const double dx = (bx - ax) * sign, dy = (by - ay) * sign;
+                        in = f > 0 || (f == 0 && (dy < 0 || (dy == 0 && dx > 0)));
+                        w[e] = f * sign / area;
+                    }
+                    const uint16_t got = pixels[py * kWidth + px];
+                    ASSERT_EQ(got != 0, in) << "pixel " << px << "," << py << " of " << t[0] << "," << t[1]
+                                            << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5];
+                    if (!in)
+                        continue;
+                    // Red from vertex 0, green from 1, blue from 2: each channel is its vertex's weight.
+                    const int wanted[3] = {
+                        int(std::lround(std::clamp(w[winding ? 2 : 0], 0.0, 1.0) * 255)) >> 3,
+                        int(std::lround(std::clamp(w[1], 0.0, 1.0) * 255)) >> 2,
+                        int(std::lround(std::clamp(w[winding ? 0 : 2], 0.0, 1.0) * 255)) >> 3};
+                    const int have[3] = {got >> 11, (got >> 5) & 0x3F, got & 0x1F};
+                    for (int ch = 0; ch < 3; ++ch)
+                        EXPECT_LE(std::abs(have[ch] - wanted[ch]), 1)
+                            << "channel " << ch << " at " << px << "," << py;
+                }
+        }
     }
 }
