@@ -264,7 +264,7 @@ int MatchLoop() {
             case kMenuLeavePaused:
             case kMenuLeaveQuit:
                 world->pauseMenu.Leave(*world);
-                SetState(answer == kMenuLeavePaused ? uint8_t(kStatePaused) : kStateQuitAnswered);
+                SetState(answer == kMenuLeavePaused ? uint8_t(kStatePaused) : uint8_t(kStateQuitAnswered));
                 ReleaseHold(director);
                 state = kLoopLeave;
                 break;
