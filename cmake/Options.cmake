@@ -63,7 +63,13 @@ function(fl_program_runtime target)
     endif()
 endfunction()
 
+# A warning stops the build in every configuration, so that none creeps in unseen behind a cached compile;
+# -DFL_WERROR=OFF is for trying a compiler the project has not met yet.
+option(FL_WERROR "Treat compiler warnings as errors" ON)
 add_compile_options(-Wall -Wextra)
+if(FL_WERROR)
+    add_compile_options(-Werror)
+endif()
 # Every target is built as a threaded program, as SDL's flags ask of those that use it, so that one
 # precompiled test header serves every test.
 add_compile_definitions(_REENTRANT)
