@@ -174,8 +174,9 @@ TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirC
         const std::vector<std::string> args = ExecArguments(keys["Exec"]);
         ASSERT_FALSE(args.empty());
         EXPECT_EQ(args.back(), (odd / program).string());
-        if (program == "LAUNCH.exe")
+        if (program == "LAUNCH.exe") {
             EXPECT_EQ(keys["Name"], "Jos\xc3\xa9 plays");
+        }
         if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
             const std::string command = "desktop-file-validate \"" + (menu / file).string() + "\" 2>&1";
             std::string report;
