@@ -77,6 +77,9 @@ void make(Context& c) {
     }
     const auto* name = reinterpret_cast<const char*>(api.glGetString(GL_RENDERER));
     c.renderer = name ? name : "";
+    // Asking whether there is a card must leave no context current: the window's own renderer makes its
+    // GLX context current on this thread, and X refuses that while ours is.
+    api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 Context& context() {

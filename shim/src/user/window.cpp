@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "gl/gl_context.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -398,7 +399,9 @@ SDL_Renderer* sdl_renderer_for(HWND hwnd) {
     if (!w->renderer) {
         w->renderer = SDL_GetRenderer(w->sdl);
         if (!w->renderer)
-            w->renderer = SDL_CreateRenderer(w->sdl, -1, 0);
+            // With the Direct3D stand-in drawing through our own GL context, the window's renderer must not
+            // draw through GL too: it would take our context for its own on this thread.
+            w->renderer = SDL_CreateRenderer(w->sdl, -1, gl::available() ? SDL_RENDERER_SOFTWARE : 0);
         if (!w->renderer)
             std::fprintf(stderr, "shim: SDL_CreateRenderer failed: %s\n", SDL_GetError());
     }
