@@ -13,9 +13,9 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
-#include "present/match_inputs.h"
-#include "present/match_loop.h"
-#include "present/pause_menu.h"
+#include "session/match_inputs.h"
+#include "session/match_session.h"
+#include "session/pause_logic.h"
 #include "shim/windows.h"
 #include "sound/sound_system.h"
 

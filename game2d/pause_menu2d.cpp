@@ -9,7 +9,7 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
-#include "present/pause_menu.h"
+#include "session/pause_logic.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void CPauseMenu::Setup(CDisplay& display) {
     page = 0;
     itemCount = kMainItems;
     const GameSetup* setup = TheSetup();
-    goalieOffer = setup ? PauseMenu::GoaliePullOffer(*setup) : 1;
+    goalieOffer = setup ? GoaliePullOfferOf(*setup) : kOfferAway;
 }
 
 int CPauseMenu::Run(CDisplay& display) {
@@ -165,31 +165,19 @@ int CPauseMenu::HandleInput(int key, uint16_t buttons) {
 }
 
 void CPauseMenu::MoveUp() {
-    selection = (selection > 0 ? selection : itemCount) - 1;
-    if (selection == kItemAwayGoalie && goalieOffer == 2)
-        selection = kItemNoAction;
-    else if (selection == kItemHomeGoalie && goalieOffer == 1)
-        selection = kItemAwayGoalie;
+    selection = StepPauseSelection(selection, itemCount, -1, goalieOffer);
     redraw = 1;
 }
 
 void CPauseMenu::MoveDown() {
-    selection = selection + 1 < itemCount ? selection + 1 : 0;
-    if (selection == kItemAwayGoalie && goalieOffer == 2)
-        selection = kItemHomeGoalie;
-    else if (selection == kItemHomeGoalie && goalieOffer == 1)
-        selection = kItemQuit;
+    selection = StepPauseSelection(selection, itemCount, +1, goalieOffer);
     redraw = 1;
 }
 
 int CPauseMenu::Choose() {
     if (page == 1) {
-        if (selection == kItemYes) {
-            // The match loop resumes, and the next match tick ends the match.
-            if (g_Match)
-                g_Match->phase = kPhaseAbandoned;
-            return kPauseResume;
-        }
+        if (selection == kItemYes)
+            return AbandonFromPause(g_Match);
         page = 0;
         selection = kItemResume;
         itemCount = kMainItems;
@@ -201,10 +189,7 @@ int CPauseMenu::Choose() {
     case kItemReplay: return kPauseReplay;
     case kItemAwayGoalie:
     case kItemHomeGoalie:
-        if (GameSetup* setup = TheSetup()) {
-            const int side = selection == kItemAwayGoalie ? 1 : 0;
-            setup->SetGoaliePulled(side, setup->GoaliePulled(side) == kGoaliePulled ? 0 : kGoaliePulled);
-        }
+        ToggleGoaliePull(TheSetup(), selection);
         redraw = 1;
         return kPauseStay;
     case kItemQuit:
@@ -242,7 +227,8 @@ void CPauseMenu::DrawMainPage(CDisplay& display) {
     bool first = true;
     int y = 0;
     for (int item = 0; item < kMainItems; ++item) {
-        if ((item == kItemAwayGoalie && goalieOffer == 2) || (item == kItemHomeGoalie && goalieOffer == 1))
+        if ((item == kItemAwayGoalie && goalieOffer == kOfferHome) ||
+            (item == kItemHomeGoalie && goalieOffer == kOfferAway))
             continue;
         Bitmap* image = display.LanguageBitmap(entries[item] + (item == selection ? 1 : 0));
         if (first)

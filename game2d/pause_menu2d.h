@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game2d/replay.h"
+#include "session/pause_logic.h"
 
 class Bitmap;
 class CDisplay;
@@ -15,8 +16,9 @@ class CPauseMenu {
 public:
     static constexpr int kMainItems = 6, kQuitItems = 2;
     // The main page's items and the quit page's.
-    static constexpr int kItemResume = 0, kItemReplay = 1, kItemNoAction = 2, kItemAwayGoalie = 3,
-                         kItemHomeGoalie = 4, kItemQuit = 5;
+    static constexpr int kItemResume = 0, kItemReplay = 1, kItemNoAction = 2,
+                         kItemAwayGoalie = kPauseItemAwayGoalie, kItemHomeGoalie = kPauseItemHomeGoalie,
+                         kItemQuit = 5;
     static constexpr int kItemYes = 0, kItemNo = 1;
     // Rows between the tops of two stacked main-page items.
     static constexpr int kItemSpacing = 15;

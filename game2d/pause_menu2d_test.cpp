@@ -7,7 +7,7 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/testing/match_harness.h"
-#include "present/pause_menu.h"
+#include "session/pause_logic.h"
 #include "shim/machine/ddraw.h"
 
 namespace {

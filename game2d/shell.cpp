@@ -19,7 +19,7 @@
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "match/match_profile.h"
-#include "present/match_inputs.h"
+#include "session/match_inputs.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
-#include "present/match_inputs.h"
+#include "session/match_inputs.h"
 #include "present/match_texts.h"
 #include "present/overlay.h"
 #include "present/pause_menu.h"
@@ -41,10 +41,6 @@ constexpr int kMatchTextScreen = 95;
 constexpr uint16_t kDemoModeWord = 0x100;
 constexpr const char* kDemoFont = "font02";
 constexpr const char* kDemoText = "  DEMO  ";
-
-// Answers that leave the match from the pause menu, beside its own (PauseMenuResult).
-constexpr int kMenuLeavePaused = 3;
-constexpr int kMenuLeaveQuit = 4;
 
 // The match counts its ticks by the frame's high-resolution counter.
 class FrameCounterClock : public MatchClockSource {
@@ -261,10 +257,10 @@ int MatchLoop() {
                 ReleaseHold(director);
                 state = kLoopReplay;
                 break;
-            case kMenuLeavePaused:
-            case kMenuLeaveQuit:
+            case kPauseLeavePaused:
+            case kPauseLeaveQuit:
                 world->pauseMenu.Leave(*world);
-                SetState(answer == kMenuLeavePaused ? uint8_t(kStatePaused) : uint8_t(kStateQuitAnswered));
+                SetState(answer == kPauseLeavePaused ? uint8_t(kStatePaused) : uint8_t(kStateQuitAnswered));
                 ReleaseHold(director);
                 state = kLoopLeave;
                 break;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "session/match_session.h"
+
 struct Surface2D;
 
-// The loop's states; the window procedure allows the debug keys only while it is not kLoopLeave.
-enum MatchLoopStateValue : uint32_t { kLoopLeave = 0, kLoopPlaying = 1, kLoopPaused = 2, kLoopReplay = 3 };
 extern uint32_t g_MatchLoopState;
 // The playing passes of this match; a pause is honoured once it is above 2.
 extern uint32_t g_MatchFrameCounter;

@@ -10,8 +10,8 @@
 namespace {
 
 // The selectable lines of the main page.
-constexpr int kLineResume = 0, kLineReplay = 1, kLineAwayPull = 3, kLineHomePull = 4, kLineCamera = 5,
-              kLineQuit = 6;
+constexpr int kLineResume = 0, kLineReplay = 1, kLineAwayPull = kPauseItemAwayGoalie,
+              kLineHomePull = kPauseItemHomeGoalie, kLineCamera = 5, kLineQuit = 6;
 
 void FreeSurface(Surface2D*& s) {
     if (!s)
@@ -69,14 +69,6 @@ void PauseMenu::RestoreFrozenFrame(const ReplayRing& ring, SceneInterface& scene
     }
 }
 
-int32_t PauseMenu::GoaliePullOffer(const GameSetup& setup) {
-    if (setup.ModeWord() & kModeNormalMatch)
-        return 0;
-    if (setup.UserAtHome())
-        return 2;
-    return 1;
-}
-
 void PauseMenu::Open(int32_t offer) {
     item = 0;
     active = 1;
@@ -100,9 +92,9 @@ int PauseMenu::PageLines(const GameSetup* setup, PauseMenuLine out[kPanelRows]) 
         line(21, 1, kLineResume);
         line(20, 2, kLineReplay);
         line(14, 3, 2);
-        if (goaliePullOffer != 2)
+        if (goaliePullOffer != kOfferHome)
             line(awayPulled ? 15 : 17, 4, kLineAwayPull);
-        if (goaliePullOffer != 1)
+        if (goaliePullOffer != kOfferAway)
             line(homePulled ? 16 : 18, 5, kLineHomePull);
         line(19, 6, kLineCamera);
         line(13, 7, kLineQuit);
@@ -120,19 +112,8 @@ int PauseMenu::PanelWidth(int language, int (*textWidth)(int textId)) {
 }
 
 void PauseMenu::Step(int32_t direction) {
-    if (itemCount <= 0)
-        return;
-    auto once = [&] {
-        if (direction < 0)
-            item = (item > 0 ? item : itemCount) - 1;
-        else
-            item = item + 1 >= itemCount ? 0 : item + 1;
-    };
-    once();
     // Only the main page has goalie-pull lines to step over.
-    if (page == kPageMain && ((item == kLineAwayPull && goaliePullOffer == 2) ||
-                              (item == kLineHomePull && goaliePullOffer == 1)))
-        once();
+    item = StepPauseSelection(item, itemCount, direction, page == kPageMain ? goaliePullOffer : kOfferBoth);
 }
 
 void PauseMenu::MoveUp() {
@@ -150,12 +131,7 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
         case kLineResume: SoundEvent(kSoundMatchResumed, 0, 0, 0); return kPauseResume;
         case kLineReplay: return kPauseReplay;
         case kLineAwayPull:
-        case kLineHomePull:
-            if (setup) {
-                const int side = item == kLineAwayPull ? 1 : 0;
-                setup->SetGoaliePulled(side, setup->GoaliePulled(side) == kGoaliePulled ? 0 : kGoaliePulled);
-            }
-            return kPauseStay;
+        case kLineHomePull: ToggleGoaliePull(setup, item); return kPauseStay;
         case kLineCamera:
             page = kPageCamera;
             itemCount = kCameraItems;
@@ -170,12 +146,8 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
         default: return kPauseStay;
         }
     case kPageQuit:
-        if (item == 0) {
-            // The next match tick ends the match.
-            if (match)
-                match->phase = kPhaseAbandoned;
-            return kPauseResume;
-        }
+        if (item == 0)
+            return AbandonFromPause(match);
         [[fallthrough]];
     default:
         page = kPageMain;

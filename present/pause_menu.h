@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "present/surface2d.h"
+#include "session/pause_logic.h"
 
 class CameraDirector;
 class ReplayRing;
@@ -17,20 +18,6 @@ class World;
 struct SceneObject;
 
 enum PauseMenuPage : int32_t { kPageMain = 0, kPageQuit = 1, kPageCamera = 2 };
-
-// What a pass of the menu answers: stay, resume play, start the instant replay.
-enum PauseMenuResult : int32_t { kPauseStay = 0, kPauseResume = 1, kPauseReplay = 2 };
-
-// The keys the menu reads (virtual-key codes).
-namespace PauseKey {
-constexpr int Enter = 0x0D, Space = 0x20, Up = 0x26, Down = 0x28, Keypad8 = 0x68, Keypad2 = 0x62;
-constexpr int Pause = 0x13, Escape = 0x1B, P = 0x50;
-} // namespace PauseKey
-
-// The menu buttons of the combined menu input.
-namespace PauseButton {
-constexpr uint16_t Up = 8, Down = 16, Left = 32, Right = 64, Action = 128;
-} // namespace PauseButton
 
 // A line of a menu page: the text id, its row (in line heights from the panel's top) and its colour variant
 // (0 a line, 1 the selected line, 2 a title).
@@ -67,9 +54,6 @@ struct PauseMenu {
     // The last complete frame before the ring's write position: its start and end entries; false (and -1)
     // when the ring holds none.
     static bool FindFrozenFrame(const ReplayRing& ring, int32_t* start, int32_t* end);
-
-    // Which goalie-pull lines may be chosen: 1 only the away pull, 2 only the home pull, 0 both.
-    static int32_t GoaliePullOffer(const GameSetup& setup);
 
     // Opens page 0 with the selection at the top.
     void Open(int32_t offer);

@@ -73,14 +73,6 @@ TEST(PauseMenu, MovesWrapAndStepOverTheGoaliePullThatIsNotOffered) {
             m.MoveUp();
         EXPECT_EQ(m.item, c.to) << c.offer << " " << c.from << " " << c.direction;
     }
-    GameSetup setup{};
-    setup.SetTeamNumber(0, 8);
-    setup.SetChosenTeam(0, 8);
-    EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 2);
-    setup.SetChosenTeam(0, 17);
-    EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 1);
-    setup.SetModeWord(kModeNormalMatch);
-    EXPECT_EQ(PauseMenu::GoaliePullOffer(setup), 0);
 }
 
 TEST(PauseMenu, KeysAndButtonsResumeReplayToggleAndQuit) {

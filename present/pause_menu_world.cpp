@@ -98,7 +98,7 @@ void PauseMenu::Enter(World& world) {
     if (g_MenuInput)
         g_MenuInput->AddControllers();
     const GameSetup* setup = Setup();
-    Open(setup ? GoaliePullOffer(*setup) : 0);
+    Open(setup ? GoaliePullOfferOf(*setup) : kOfferBoth);
     x = (DisplayWidth - width) / 2;
     y = (DisplayHeight - height) / 2 + (FullScreen ? kFullScreenDrop : 0);
     if (DeviceSurfaceCaps && FullScreen)

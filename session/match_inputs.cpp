@@ -1,4 +1,4 @@
-#include "present/match_inputs.h"
+#include "session/match_inputs.h"
 
 #include <cstdio>
 

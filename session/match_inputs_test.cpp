@@ -3,7 +3,7 @@
 // the match reading them through the match inputs. Keyboard player 1, the letter block, plays for the home
 // side (attacking +y) with the camera's octant 0: D is +x, W is +y. The keyboard has four buttons; the
 // turn-around's button 4 comes from a joystick plugged in through SDL's virtual joysticks.
-#include "present/match_inputs.h"
+#include "session/match_inputs.h"
 
 #include <memory>
 

@@ -1,0 +1,39 @@
+#include "session/pause_logic.h"
+
+#include "match/game_data.h"
+#include "match/match.h"
+
+int32_t GoaliePullOfferOf(const GameSetup& setup) {
+    if (setup.ModeWord() & kModeNormalMatch)
+        return kOfferBoth;
+    return setup.UserAtHome() ? kOfferHome : kOfferAway;
+}
+
+int32_t StepPauseSelection(int32_t selection, int32_t count, int direction, int32_t offer) {
+    if (count <= 0)
+        return selection;
+    auto once = [&] {
+        if (direction < 0)
+            selection = (selection > 0 ? selection : count) - 1;
+        else
+            selection = selection + 1 >= count ? 0 : selection + 1;
+    };
+    once();
+    if ((selection == kPauseItemAwayGoalie && offer == kOfferHome) ||
+        (selection == kPauseItemHomeGoalie && offer == kOfferAway))
+        once();
+    return selection;
+}
+
+void ToggleGoaliePull(GameSetup* setup, int32_t item) {
+    if (!setup)
+        return;
+    const int side = item == kPauseItemAwayGoalie ? 1 : 0;
+    setup->SetGoaliePulled(side, setup->GoaliePulled(side) == kGoaliePulled ? 0 : kGoaliePulled);
+}
+
+int32_t AbandonFromPause(Match* match) {
+    if (match)
+        match->phase = kPhaseAbandoned;
+    return kPauseResume;
+}
