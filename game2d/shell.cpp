@@ -20,6 +20,7 @@
 #include "input/message_pump.h"
 #include "match/match_profile.h"
 #include "session/match_inputs.h"
+#include "session/match_session.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void GameMain() {
 void ExitGame() {
     if (!s_shutDown) {
         s_shutDown = true;
-        NoteWhereTheProgramEnded(LoadingScreenActive(), g_MatchLoopState2D);
+        NoteWhereTheProgramEnded(LoadingScreenActive(), g_MatchLoopState);
         GameShutdown();
         WindowToBottomHidden();
         Display2D::ReleaseDisplay(1);

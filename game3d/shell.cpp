@@ -26,10 +26,11 @@
 #include "match/match.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
-#include "session/match_inputs.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
 #include "present/world.h"
+#include "session/match_inputs.h"
+#include "session/match_session.h"
 
 uint16_t g_IdWords[5];
 

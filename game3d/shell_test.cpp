@@ -17,8 +17,8 @@
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
 #include "match/game_data.h"
-#include "present/match_loop.h"
 #include "present/world.h"
+#include "session/match_session.h"
 #include "shim/machine/ddraw.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "game3d/shell.h"
 #include "input/message_pump.h"
 #include "match/game_data.h"
-#include "present/match_loop.h"
 #include "present/world.h"
+#include "session/match_session.h"
 
 namespace {
 

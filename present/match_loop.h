@@ -1,5 +1,5 @@
-// The match loop: runs one match from the front end's hand-over until it has ended, and is the one place
-// where the three presentation states (playing, the pause menu, the instant replay) change.
+// game3d's match loop: the match session (session/match_session.h) shown by the world object, with the
+// camera director following play and the attract mode's caption.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 #include "session/match_session.h"
 
 struct Surface2D;
-
-extern uint32_t g_MatchLoopState;
-// The playing passes of this match; a pause is honoured once it is above 2.
-extern uint32_t g_MatchFrameCounter;
 
 // The attract mode's "  DEMO  " caption, made when such a match starts (null otherwise).
 extern Surface2D* g_DemoCaption;
