@@ -452,7 +452,6 @@ struct DrawSettings {
 struct GlDrawing::State {
     GlTarget* target = nullptr;
     ClipRect clip;
-    const DWORD* render = nullptr;
     DrawSettings settings, pending;
     bool drawable = true; // false: the run's primitives are dropped (no context)
     std::vector<D3DTLVERTEX> batch;
@@ -535,11 +534,9 @@ void GlDrawing::Clear(const ClipRect* rects, int count, bool colour, uint32_t rg
     api.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void GlDrawing::Begin(const DWORD* render) {
-    state->render = render;
+void GlDrawing::Begin(const DWORD* render, Kind kind) {
     DrawSettings s;
-    const DWORD fill = render[D3DRENDERSTATE_FILLMODE];
-    s.mode = fill == D3DFILL_POINT ? GL_POINTS : fill == D3DFILL_WIREFRAME ? GL_LINES : GL_TRIANGLES;
+    s.mode = kind == Kind::Points ? GL_POINTS : kind == Kind::Lines ? GL_LINES : GL_TRIANGLES;
     if (DWORD handle = render[D3DRENDERSTATE_TEXTUREHANDLE]; handle != 0 && state->drawable) {
         dd::Surface* t = lookup(handle);
         if (t && !t->lost && t->width > 0 && t->height > 0) {
@@ -576,42 +573,19 @@ void GlDrawing::Begin(const DWORD* render) {
     state->pending = s;
 }
 
-void GlDrawing::Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
-    if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c) ||
-        Culled(state->render[D3DRENDERSTATE_CULLMODE], a, b, c))
-        return;
-    switch (state->pending.mode) {
-    case GL_POINTS:
-        Point(a);
-        Point(b);
-        Point(c);
-        break;
-    case GL_LINES:
-        if (flags & D3DTRIFLAG_EDGEENABLE1)
-            Line(a, b);
-        if (flags & D3DTRIFLAG_EDGEENABLE2)
-            Line(b, c);
-        if (flags & D3DTRIFLAG_EDGEENABLE3)
-            Line(c, a);
-        break;
-    default:
-        // Rotated, so that the card's provoking (last) vertex is the first: the winding stays.
-        state->batch.insert(state->batch.end(), {b, c, a});
-        break;
-    }
+void GlDrawing::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
+    // Rotated, so that the card's provoking (last) vertex is the first: the winding stays.
+    state->batch.insert(state->batch.end(), {b, c, a});
 }
 
 void GlDrawing::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
-    if (!Reasonable(a) || !Reasonable(b))
-        return;
     // A line of the reference takes its first vertex's colour: lines are drawn flat, and the card's
     // provoking vertex is the last.
     state->batch.insert(state->batch.end(), {b, a});
 }
 
 void GlDrawing::Point(const D3DTLVERTEX& a) {
-    if (Reasonable(a))
-        state->batch.push_back(a);
+    state->batch.push_back(a);
 }
 
 void GlDrawing::Flush() {

@@ -30,8 +30,8 @@ public:
     // Fills rectangles with a 0x00RRGGBB colour and/or the depth buffer with the farthest depth.
     void Clear(const ClipRect* rects, int count, bool colour, uint32_t rgb, bool depth);
 
-    void Begin(const DWORD* render) override;
-    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) override;
+    void Begin(const DWORD* render, Kind kind) override;
+    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) override;
     void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) override;
     void Point(const D3DTLVERTEX& a) override;
 

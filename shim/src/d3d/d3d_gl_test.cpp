@@ -62,13 +62,21 @@ public:
         s.dwArg = value;
         Op(D3DOP_STATERENDER, sizeof s, 1, &s);
     }
-    void Triangle(WORD a, WORD b, WORD c) {
+    void Triangle(WORD a, WORD b, WORD c, WORD edges = D3DTRIFLAG_EDGEENABLETRIANGLE) {
         D3DTRIANGLE t{};
         t.v1 = a;
         t.v2 = b;
         t.v3 = c;
-        t.wFlags = D3DTRIFLAG_EDGEENABLETRIANGLE;
+        t.wFlags = edges;
         Op(D3DOP_TRIANGLE, sizeof t, 1, &t);
+    }
+    void Line(WORD a, WORD b) {
+        const D3DLINE l{a, b};
+        Op(D3DOP_LINE, sizeof l, 1, &l);
+    }
+    void Points(WORD first, WORD count) {
+        const D3DPOINT p{count, first};
+        Op(D3DOP_POINT, sizeof p, 1, &p);
     }
     void Quad(WORD a, WORD b, WORD c, WORD d) {
         Triangle(a, b, c);
@@ -383,6 +391,24 @@ void ViewportClip(Stage& s, Buffer& b) {
                b.Vertex(60, 250, 0.5f, 0xFF8000FF));
 }
 
+void LinesAndPoints(Stage&, Buffer& b) {
+    // Lines and points of their own instructions while the fill mode is solid, then triangles drawn as the
+    // edges their flags enable and as their corners.
+    b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    b.Line(b.Vertex(10, 10, 0.5f, 0xFFFF0000), b.Vertex(150, 40, 0.5f, 0xFF00FF00));
+    b.Line(b.Vertex(20, 110, 0.5f, 0xFF00FFFF), b.Vertex(40, 15, 0.5f, 0xFFFFFFFF));
+    const WORD first = b.Vertex(60, 60, 0.5f, 0xFFFFFF00);
+    b.Vertex(62, 60, 0.5f, 0xFFFFFF00);
+    b.Vertex(64, 60, 0.5f, 0xFFFFFF00);
+    b.Points(first, 3);
+    b.State(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    b.Triangle(b.Vertex(70, 50, 0.5f, 0xFF0080FF), b.Vertex(150, 60, 0.5f, 0xFF0080FF),
+               b.Vertex(100, 110, 0.5f, 0xFF0080FF), D3DTRIFLAG_EDGEENABLE1 | D3DTRIFLAG_EDGEENABLE2);
+    b.State(D3DRENDERSTATE_FILLMODE, D3DFILL_POINT);
+    b.Triangle(b.Vertex(20, 70, 0.5f, 0xFFFF00FF), b.Vertex(50, 75, 0.5f, 0xFFFF00FF),
+               b.Vertex(30, 100, 0.5f, 0xFFFF00FF));
+}
+
 const struct {
     const char* name;
     Scene scene;
@@ -393,6 +419,7 @@ const struct {
     {"palettised texture, decal and flat modulate", PalettedDecalAndFlatModulate},
     {"depth test and write, blending", BlendingAndDepth},
     {"viewport clip", ViewportClip},
+    {"lines, points, wire frame and point fill", LinesAndPoints},
 };
 
 Picture Draw(bool onCard, Scene scene, bool* drewOnCard = nullptr) {

@@ -512,34 +512,7 @@ void Rasterizer::DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud)
     }
 }
 
-void Rasterizer::Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
-    if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c))
-        return;
-    if (Culled(render[D3DRENDERSTATE_CULLMODE], a, b, c))
-        return;
-    switch (render[D3DRENDERSTATE_FILLMODE]) {
-    case D3DFILL_POINT:
-        Point(a);
-        Point(b);
-        Point(c);
-        break;
-    case D3DFILL_WIREFRAME:
-        if (flags & D3DTRIFLAG_EDGEENABLE1)
-            Line(a, b);
-        if (flags & D3DTRIFLAG_EDGEENABLE2)
-            Line(b, c);
-        if (flags & D3DTRIFLAG_EDGEENABLE3)
-            Line(c, a);
-        break;
-    default:
-        Fill(a, b, c);
-        break;
-    }
-}
-
 void Rasterizer::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
-    if (!Reasonable(a) || !Reasonable(b))
-        return;
     const double dx = double(b.sx) - a.sx, dy = double(b.sy) - a.sy;
     const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     // Lines are short on a screen; a vertex far off is clipped by the pixel test, not walked to.
@@ -557,8 +530,6 @@ void Rasterizer::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
 }
 
 void Rasterizer::Point(const D3DTLVERTEX& a) {
-    if (!Reasonable(a))
-        return;
     Sample s{a.sz, a.tu, a.tv, a.color};
     Plot(static_cast<int>(std::lround(a.sx)), static_cast<int>(std::lround(a.sy)), s);
 }
@@ -591,6 +562,43 @@ template <class T> T ReadRecord(const BYTE* p) {
     T value;
     std::memcpy(&value, p, sizeof value);
     return value;
+}
+
+PrimitiveSink::Kind TriangleKind(const DWORD* render) {
+    switch (render[D3DRENDERSTATE_FILLMODE]) {
+    case D3DFILL_POINT:
+        return PrimitiveSink::Kind::Points;
+    case D3DFILL_WIREFRAME:
+        return PrimitiveSink::Kind::Lines;
+    default:
+        return PrimitiveSink::Kind::Filled;
+    }
+}
+
+// A triangle as the fill mode draws it, after the cull mode's test; wire frame draws only the edges that
+// `flags` enables.
+void DrawTriangle(PrimitiveSink& sink, PrimitiveSink::Kind kind, DWORD cullMode, const D3DTLVERTEX& a,
+                  const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) {
+    if (!Reasonable(a) || !Reasonable(b) || !Reasonable(c) || Culled(cullMode, a, b, c))
+        return;
+    switch (kind) {
+    case PrimitiveSink::Kind::Points:
+        sink.Point(a);
+        sink.Point(b);
+        sink.Point(c);
+        break;
+    case PrimitiveSink::Kind::Lines:
+        if (flags & D3DTRIFLAG_EDGEENABLE1)
+            sink.Line(a, b);
+        if (flags & D3DTRIFLAG_EDGEENABLE2)
+            sink.Line(b, c);
+        if (flags & D3DTRIFLAG_EDGEENABLE3)
+            sink.Line(c, a);
+        break;
+    case PrimitiveSink::Kind::Filled:
+        sink.Fill(a, b, c);
+        break;
+    }
 }
 
 } // namespace
@@ -649,32 +657,34 @@ HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& ex
             }
             break;
         case D3DOP_TRIANGLE: {
-            sink.Begin(state.render);
+            const PrimitiveSink::Kind kind = TriangleKind(state.render);
+            sink.Begin(state.render, kind);
+            const DWORD cullMode = state.render[D3DRENDERSTATE_CULLMODE];
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto t = ReadRecord<D3DTRIANGLE>(record + size_t(i) * header.bSize);
                 const D3DTLVERTEX *a = vertexAt(t.v1), *b = vertexAt(t.v2), *c = vertexAt(t.v3);
                 if (a && b && c)
-                    sink.Triangle(*a, *b, *c, t.wFlags);
+                    DrawTriangle(sink, kind, cullMode, *a, *b, *c, t.wFlags);
             }
             break;
         }
         case D3DOP_LINE: {
-            sink.Begin(state.render);
+            sink.Begin(state.render, PrimitiveSink::Kind::Lines);
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto l = ReadRecord<D3DLINE>(record + size_t(i) * header.bSize);
                 const D3DTLVERTEX *a = vertexAt(l.v1), *b = vertexAt(l.v2);
-                if (a && b)
+                if (a && b && Reasonable(*a) && Reasonable(*b))
                     sink.Line(*a, *b);
             }
             break;
         }
         case D3DOP_POINT: {
-            sink.Begin(state.render);
+            sink.Begin(state.render, PrimitiveSink::Kind::Points);
             for (WORD i = 0; i < header.wCount; ++i) {
                 const auto p = ReadRecord<D3DPOINT>(record + size_t(i) * header.bSize);
                 for (uint32_t k = 0; k < p.wCount; ++k)
                     if (const D3DTLVERTEX* v = vertexAt(static_cast<WORD>(p.wFirst + k));
-                        v && p.wFirst + k <= 0xFFFF)
+                        v && p.wFirst + k <= 0xFFFF && Reasonable(*v))
                         sink.Point(*v);
             }
             break;
@@ -705,10 +715,8 @@ class ReferenceSink final : public PrimitiveSink {
 public:
     ReferenceSink(const TargetView& target_, const ClipRect& clip_, TextureLookup lookup_, void* context_)
         : target(target_), clip(clip_), lookup(lookup_), context(context_) {}
-    void Begin(const DWORD* render) override { raster.emplace(target, clip, render, lookup, context); }
-    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) override {
-        raster->Triangle(a, b, c, flags);
-    }
+    void Begin(const DWORD* render, Kind) override { raster.emplace(target, clip, render, lookup, context); }
+    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) override { raster->Fill(a, b, c); }
     void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) override { raster->Line(a, b); }
     void Point(const D3DTLVERTEX& a) override { raster->Point(a); }
 

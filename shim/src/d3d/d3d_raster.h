@@ -60,9 +60,8 @@ public:
     Rasterizer(const TargetView& target, const ClipRect& clip, const DWORD* render, TextureLookup lookup,
                void* lookupContext);
 
-    // Fills, outlines or dots a triangle by the fill mode, after the cull mode's test. `flags` carries the
-    // edge-enable bits that wire frame honours.
-    void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags);
+    // Every vertex is a screen position (Reasonable).
+    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
     void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b);
     void Point(const D3DTLVERTEX& a);
 
@@ -74,7 +73,6 @@ private:
         double start[kValues], step[kValues];
         uint32_t flat;
     };
-    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
     template <bool kTextured, bool kPerspective>
     void DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud);
     // Shades, tests and writes one pixel from its interpolated values.
@@ -101,13 +99,16 @@ private:
     double depthTop = 65535.0;
 };
 
-// What draws the primitives of an execute buffer: the reference rasterizer, or the graphics card.
+// What draws the primitives of an execute buffer: the reference rasterizer, or the graphics card. The
+// interpreter hands it only what is drawn: no primitive with a vertex that is no screen position, no culled
+// triangle, and triangles already turned into what the fill mode makes of them (filled, edges or corners).
 class PrimitiveSink {
 public:
+    enum class Kind { Filled, Lines, Points };
     virtual ~PrimitiveSink() = default;
-    // A run of primitives follows, drawn with these render states (valid until the next Begin).
-    virtual void Begin(const DWORD* render) = 0;
-    virtual void Triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, WORD flags) = 0;
+    // A run of primitives of one kind follows, drawn with these render states (valid until the next Begin).
+    virtual void Begin(const DWORD* render, Kind kind) = 0;
+    virtual void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) = 0;
     virtual void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) = 0;
     virtual void Point(const D3DTLVERTEX& a) = 0;
 };

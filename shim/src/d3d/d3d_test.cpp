@@ -245,7 +245,7 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
             }
             std::fill(pixels.begin(), pixels.end(), 0);
             shim::d3d::Rasterizer raster(target, clip, state.render, nullptr, nullptr);
-            raster.Triangle(v[0], v[1], v[2], 0);
+            raster.Fill(v[0], v[1], v[2]);
 
             const double x0 = v[0].sx, y0 = v[0].sy, x1 = v[1].sx, y1 = v[1].sy, x2 = v[2].sx, y2 = v[2].sy;
             const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
