@@ -280,10 +280,11 @@ Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const D
     auto pow2 = [](int n) { return n > 0 && n <= 4096 && (n & (n - 1)) == 0; };
     fast16 = out.bits == 16 && packShifts && (!target.depth || target.depthBits == 16) &&
              (!texture || (pow2(texture->width) && pow2(texture->height)));
+    blend = render[D3DRENDERSTATE_BLENDENABLE] != 0;
+    opaque16 = fast16 && !blend && (!texture || texelColours);
     depthWrite = render[D3DRENDERSTATE_ZWRITEENABLE] != 0;
     depthFunc = render[D3DRENDERSTATE_ZFUNC];
     depthTop = target.depthBits >= 32 ? 4294967295.0 : 65535.0;
-    blend = render[D3DRENDERSTATE_BLENDENABLE] != 0;
     sourceBlend = render[D3DRENDERSTATE_SRCBLEND];
     destinationBlend = render[D3DRENDERSTATE_DESTBLEND];
     // The "both" factors set the destination's factor too.
@@ -459,12 +460,105 @@ void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVER
         const double w0 = e0.At(xl, py) * inv, w1 = e1.At(xl, py) * inv, w2 = e2.At(xl, py) * inv;
         for (int i = 0; i < Span::kValues; ++i)
             span.start[i] = w0 * va[i] + w1 * vb[i] + w2 * vc[i];
-        if (!texture)
+        if (opaque16) {
+            if (!texture)
+                DrawSpan16<false, false>(py, xl, xr, span, gouraud);
+            else if (perspective)
+                DrawSpan16<true, true>(py, xl, xr, span, gouraud);
+            else
+                DrawSpan16<true, false>(py, xl, xr, span, gouraud);
+        } else if (!texture) {
             DrawSpan<false, false>(py, xl, xr, span, gouraud);
-        else if (perspective)
+        } else if (perspective) {
             DrawSpan<true, true>(py, xl, xr, span, gouraud);
-        else
+        } else {
             DrawSpan<true, false>(py, xl, xr, span, gouraud);
+        }
+    }
+}
+
+template <bool kTextured, bool kPerspective>
+void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gouraud) {
+    // What Shade<true> does without blending, with everything a pixel reads held in locals: the target is
+    // written through bytes, which could be anything, so a member read in the loop is read again at every
+    // pixel.
+    uint8_t* const out = target.pixels + static_cast<size_t>(y) * target.pitch;
+    uint8_t* const depthRow = depthOn ? target.depth + static_cast<size_t>(y) * target.depthPitch : nullptr;
+    const bool testDepth = depthOn, writeDepth = depthOn && depthWrite;
+    const DWORD func = depthFunc;
+    const uint8_t* const texels = kTextured ? texture->pixels : nullptr;
+    const size_t texelPitch = kTextured ? static_cast<size_t>(texture->pitch) : 0;
+    const int width = kTextured ? texture->width : 1, height = kTextured ? texture->height : 1;
+    const bool texels8 = kTextured && texture->layout.bits == 8;
+    const bool keyed = kTextured && texture->keyed;
+    const uint32_t keyLow = kTextured ? texture->keyLow : 0, keyHigh = kTextured ? texture->keyHigh : 0;
+    const uint32_t* const colours = texelColours;
+    const bool mod = modulate, alpha = textureAlpha;
+    const int shiftR = packShift[0], shiftG = packShift[1], shiftB = packShift[2];
+    const int lostR = packLost[0], lostG = packLost[1], lostB = packLost[2];
+    const uint32_t flat = span.flat;
+
+    double z = span.start[0], u = span.start[1], v = span.start[2], q = span.start[3];
+    double c0 = span.start[4], c1 = span.start[5], c2 = span.start[6], c3 = span.start[7];
+    const double dz = span.step[0], du = span.step[1], dv = span.step[2], dq = span.step[3];
+    const double d0 = span.step[4], d1 = span.step[5], d2 = span.step[6], d3 = span.step[7];
+    auto channel = [](double c, int shift) {
+        return static_cast<uint32_t>(std::min(std::max(c + 0.5, 0.0), 255.0)) << shift;
+    };
+    auto pixel = [&](int x) __attribute__((always_inline)) {
+        uint32_t depth = 0;
+        if (testDepth) {
+            const double clamped = z < 0.0 ? 0.0 : z > 1.0 ? 1.0 : z;
+            depth = static_cast<uint32_t>(clamped * 65535.0);
+            if (!DepthPasses(func, depth, ReadRaw(depthRow, x, 16)))
+                return;
+        }
+        uint32_t colour = gouraud ? channel(c0, 0) | channel(c1, 8) | channel(c2, 16) | channel(c3, 24) : flat;
+        if constexpr (kTextured) {
+            double su = u, sv = v;
+            if constexpr (kPerspective) {
+                if (q != 0.0 && std::isfinite(q)) {
+                    su /= q;
+                    sv /= q;
+                } else {
+                    su = sv = 0.0;
+                }
+            }
+            if (!std::isfinite(su) || !std::isfinite(sv))
+                su = sv = 0.0;
+            const int tx = WrapPow2(su, width), ty = WrapPow2(sv, height);
+            const uint8_t* row = texels + static_cast<size_t>(ty) * texelPitch;
+            const uint32_t raw = texels8 ? row[tx] : ReadRaw(row, tx, 16);
+            if (keyed && raw >= keyLow && raw <= keyHigh)
+                return;
+            const uint32_t texel = colours[raw];
+            if (mod) {
+                auto product = [&](int shift) {
+                    const uint32_t t = (texel >> shift) & 0xFF, d = (colour >> shift) & 0xFF;
+                    return ((t * d + 127) / 255) << shift;
+                };
+                const uint32_t da = colour >> 24;
+                const uint32_t a = alpha ? ((texel >> 24) * da + 127) / 255 : da;
+                colour = (a << 24) | product(0) | product(8) | product(16);
+            } else {
+                colour = alpha ? texel : (texel & 0x00FFFFFFu) | (colour & 0xFF000000u);
+            }
+        }
+        const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+        WriteRaw(out, x, 16, ((r >> lostR) << shiftR) | ((g >> lostG) << shiftG) | ((b >> lostB) << shiftB));
+        if (writeDepth)
+            WriteRaw(depthRow, x, 16, depth);
+    };
+    for (int x = x0; x <= x1; ++x) {
+        pixel(x);
+        z += dz;
+        if constexpr (kTextured) {
+            u += du;
+            v += dv;
+            if constexpr (kPerspective)
+                q += dq;
+        }
+        c0 += d0, c1 += d1, c2 += d2, c3 += d3;
     }
 }
 

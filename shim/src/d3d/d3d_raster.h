@@ -75,6 +75,8 @@ private:
     };
     template <bool kTextured, bool kPerspective>
     void DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud);
+    template <bool kTextured, bool kPerspective>
+    void DrawSpan16(int y, int x0, int x1, const Span& span, bool gouraud);
     // Shades, tests and writes one pixel from its interpolated values.
     void Plot(int x, int y, const Sample& s);
     // Plot of a pixel inside the clip rectangle.
@@ -93,6 +95,7 @@ private:
     uint32_t paletteColours[256];
     bool packShifts = false; // channels of at most 8 bits: packed by shifts
     bool fast16 = false;     // what Shade<true> asks of the target and texture
+    bool opaque16 = false;   // and no blending, and a texture of 8 or 16 bits: what DrawSpan16 asks
     int packShift[3] = {}, packLost[3] = {};
     bool depthOn = false, depthWrite = false, blend = false, modulate = false, textureAlpha = false;
     DWORD depthFunc = 0, sourceBlend = 0, destinationBlend = 0;
