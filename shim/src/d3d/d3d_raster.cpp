@@ -275,6 +275,9 @@ Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const D
             packShift[i] = shift;
             packLost[i] = 8 - bits;
         }
+        for (int i = 0; i < 3 && packShifts && out.bits == 16; ++i)
+            for (uint32_t v = 0; v < 256; ++v)
+                pack16[i][v] = static_cast<uint16_t>((v >> packLost[i]) << packShift[i]);
     }
     depthOn = target.depth && render[D3DRENDERSTATE_ZENABLE];
     auto pow2 = [](int n) { return n > 0 && n <= 4096 && (n & (n - 1)) == 0; };
@@ -479,9 +482,24 @@ void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVER
 
 template <bool kTextured, bool kPerspective>
 void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gouraud) {
-    // What Shade<true> does without blending, with everything a pixel reads held in locals: the target is
-    // written through bytes, which could be anything, so a member read in the loop is read again at every
-    // pixel.
+    // Colours step in integers with 16 bits of fraction, depth (scaled to the buffer's range) with 32:
+    // over a run no wider than a target they stay within a hundredth of a step of the double's. A sliver's
+    // slopes can be out of all proportion; such a run steps in double.
+    const double n = x1 - x0 + 1; // the steps taken, and one: a one-pixel run's step is made too
+    auto fits = [n](double start, double step, double limit) {
+        return std::fabs(start) + std::fabs(step) * n < limit;
+    };
+    bool fixed = fits(span.start[0], span.step[0], 1024.0);
+    for (int i = 4; i < 7 && fixed; ++i)
+        fixed = fits(span.start[i], span.step[i], 1048576.0);
+    if (!fixed) {
+        DrawSpan<kTextured, kPerspective>(y, x0, x1, span, gouraud);
+        return;
+    }
+
+    // Everything a pixel reads is held in locals: the target is written through bytes, which could be
+    // anything, so a member read in the loop would be read again at every pixel. Nothing is blended here,
+    // so no alpha is worked out.
     uint8_t* const out = target.pixels + static_cast<size_t>(y) * target.pitch;
     uint8_t* const depthRow = depthOn ? target.depth + static_cast<size_t>(y) * target.depthPitch : nullptr;
     const bool testDepth = depthOn, writeDepth = depthOn && depthWrite;
@@ -493,33 +511,46 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
     const bool keyed = kTextured && texture->keyed;
     const uint32_t keyLow = kTextured ? texture->keyLow : 0, keyHigh = kTextured ? texture->keyHigh : 0;
     const uint32_t* const colours = texelColours;
-    const bool mod = modulate, alpha = textureAlpha;
-    const int shiftR = packShift[0], shiftG = packShift[1], shiftB = packShift[2];
-    const int lostR = packLost[0], lostG = packLost[1], lostB = packLost[2];
-    const uint32_t flat = span.flat;
+    const bool mod = modulate;
+    const uint16_t* const packR = pack16[0];
+    const uint16_t* const packG = pack16[1];
+    const uint16_t* const packB = pack16[2];
 
-    double z = span.start[0], u = span.start[1], v = span.start[2], q = span.start[3];
-    double c0 = span.start[4], c1 = span.start[5], c2 = span.start[6], c3 = span.start[7];
-    const double dz = span.step[0], du = span.step[1], dv = span.step[2], dq = span.step[3];
-    const double d0 = span.step[4], d1 = span.step[5], d2 = span.step[6], d3 = span.step[7];
-    auto channel = [](double c, int shift) {
-        return static_cast<uint32_t>(std::min(std::max(c + 0.5, 0.0), 255.0)) << shift;
+    constexpr double kDepthOne = 65535.0 * 4294967296.0, kColourOne = 65536.0;
+    int64_t z = static_cast<int64_t>(span.start[0] * kDepthOne);
+    const auto dz = static_cast<int64_t>(span.step[0] * kDepthOne);
+    // The colour's red, green and blue; clamped only where the run leaves 0..255 (its ends say, as the
+    // values are linear across it).
+    int64_t c[3], dc[3];
+    bool inRange = true;
+    for (int i = 0; i < 3; ++i) {
+        const double start = gouraud ? span.start[6 - i] : (span.flat >> (16 - 8 * i)) & 0xFF;
+        const double step = gouraud ? span.step[6 - i] : 0.0;
+        c[i] = static_cast<int64_t>((start + 0.5) * kColourOne);
+        dc[i] = static_cast<int64_t>(step * kColourOne);
+        const int64_t end = c[i] + dc[i] * (x1 - x0);
+        inRange = inRange && c[i] >= 0 && end >= 0 && (c[i] >> 16) <= 255 && (end >> 16) <= 255;
+    }
+    double u = span.start[1], v = span.start[2], q = span.start[3];
+    const double du = span.step[1], dv = span.step[2], dq = span.step[3];
+    auto channel = [inRange](int64_t value) -> uint32_t {
+        return inRange ? static_cast<uint32_t>(value >> 16) : static_cast<uint32_t>(std::clamp<int64_t>(value >> 16, 0, 255));
     };
     auto pixel = [&](int x) __attribute__((always_inline)) {
         uint32_t depth = 0;
         if (testDepth) {
-            const double clamped = z < 0.0 ? 0.0 : z > 1.0 ? 1.0 : z;
-            depth = static_cast<uint32_t>(clamped * 65535.0);
+            depth = static_cast<uint32_t>(std::clamp<int64_t>(z >> 32, 0, 65535));
             if (!DepthPasses(func, depth, ReadRaw(depthRow, x, 16)))
                 return;
         }
-        uint32_t colour = gouraud ? channel(c0, 0) | channel(c1, 8) | channel(c2, 16) | channel(c3, 24) : flat;
+        uint32_t r = channel(c[0]), g = channel(c[1]), b = channel(c[2]);
         if constexpr (kTextured) {
             double su = u, sv = v;
             if constexpr (kPerspective) {
                 if (q != 0.0 && std::isfinite(q)) {
-                    su /= q;
-                    sv /= q;
+                    const double w = 1.0 / q;
+                    su *= w;
+                    sv *= w;
                 } else {
                     su = sv = 0.0;
                 }
@@ -532,20 +563,16 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
             if (keyed && raw >= keyLow && raw <= keyHigh)
                 return;
             const uint32_t texel = colours[raw];
+            const uint32_t tr = (texel >> 16) & 0xFF, tg = (texel >> 8) & 0xFF, tb = texel & 0xFF;
             if (mod) {
-                auto product = [&](int shift) {
-                    const uint32_t t = (texel >> shift) & 0xFF, d = (colour >> shift) & 0xFF;
-                    return ((t * d + 127) / 255) << shift;
-                };
-                const uint32_t da = colour >> 24;
-                const uint32_t a = alpha ? ((texel >> 24) * da + 127) / 255 : da;
-                colour = (a << 24) | product(0) | product(8) | product(16);
+                r = (tr * r + 127) / 255;
+                g = (tg * g + 127) / 255;
+                b = (tb * b + 127) / 255;
             } else {
-                colour = alpha ? texel : (texel & 0x00FFFFFFu) | (colour & 0xFF000000u);
+                r = tr, g = tg, b = tb;
             }
         }
-        const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-        WriteRaw(out, x, 16, ((r >> lostR) << shiftR) | ((g >> lostG) << shiftG) | ((b >> lostB) << shiftB));
+        WriteRaw(out, x, 16, uint32_t(packR[r]) | packG[g] | packB[b]);
         if (writeDepth)
             WriteRaw(depthRow, x, 16, depth);
     };
@@ -558,7 +585,8 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
             if constexpr (kPerspective)
                 q += dq;
         }
-        c0 += d0, c1 += d1, c2 += d2, c3 += d3;
+        for (int i = 0; i < 3; ++i)
+            c[i] += dc[i];
     }
 }
 

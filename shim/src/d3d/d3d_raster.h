@@ -97,6 +97,7 @@ private:
     bool fast16 = false;     // what Shade<true> asks of the target and texture
     bool opaque16 = false;   // and no blending, and a texture of 8 or 16 bits: what DrawSpan16 asks
     int packShift[3] = {}, packLost[3] = {};
+    uint16_t pack16[3][256]; // each channel's bits in a 16-bit target packed by shifts
     bool depthOn = false, depthWrite = false, blend = false, modulate = false, textureAlpha = false;
     DWORD depthFunc = 0, sourceBlend = 0, destinationBlend = 0;
     double depthTop = 65535.0;
