@@ -91,6 +91,47 @@ function(fl_program_test name)
         TIMEOUT 300)
 endfunction()
 
+# The arguments every headless run function of a program takes (game3d_run, game2d_run), besides its own:
+# the command line, the exit status, the files linked into the run's folder, the texts expected on standard
+# output and error and those rejected there, an input script (files, then lines), the only files the run may
+# leave (CHECK_LEAVES with LEAVES), the run done twice and its captures compared (TWICE), the environment.
+set(FL_RUN_OPTIONS TWICE CHECK_LEAVES)
+set(FL_RUN_VALUES ARGS EXIT)
+set(FL_RUN_LISTS LINK OUT ERR REJECT_ERR ENV INPUT_FILES INPUT LEAVES)
+
+# fl_program_run(name PREFIX R SCRIPT run.cmake DEFS -DPROGRAM=... ...): the headless run's test, from the
+# arguments above as the run function parsed them under PREFIX. SCRIPT runs the program once (by
+# game3d/testing/run_game3d.cmake's settings); TWICE runs it by game3d/testing/run_twice.cmake instead.
+function(fl_program_run name)
+    cmake_parse_arguments(P "" "PREFIX;SCRIPT" "DEFS" ${ARGN})
+    set(R ${P_PREFIX})
+    set(defs ${P_DEFS} -DEXPECT_EXIT=${${R}_EXIT})
+    if(${R}_ARGS)
+        list(APPEND defs "-DARGS=${${R}_ARGS}")
+    endif()
+    # Lists cross to the script joined by "|": a ";" would split them into arguments of their own on the way.
+    list(JOIN ${R}_LINK "|" links)
+    list(JOIN ${R}_OUT "|" out)
+    list(JOIN ${R}_ERR "|" err)
+    list(JOIN ${R}_REJECT_ERR "|" reject)
+    list(APPEND defs "-DLINKS=${links}" "-DEXPECT_OUT=${out}" "-DEXPECT_ERR=${err}" "-DREJECT_ERR=${reject}")
+    # The script tells an input script or a list of leavings given empty from none given.
+    if(${R}_INPUT)
+        list(JOIN ${R}_INPUT "|" input)
+        list(JOIN ${R}_INPUT_FILES "|" input_files)
+        list(APPEND defs "-DINPUT=${input}" "-DINPUT_FILES=${input_files}")
+    endif()
+    if(${R}_CHECK_LEAVES)
+        list(JOIN ${R}_LEAVES "|" leaves)
+        list(APPEND defs "-DLEAVES=${leaves}")
+    endif()
+    set(script ${P_SCRIPT})
+    if(${R}_TWICE)
+        set(script ${PROJECT_SOURCE_DIR}/game3d/testing/run_twice.cmake)
+    endif()
+    fl_program_test(${name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${script} ENV SHIM_DEBUG=1 ${${R}_ENV})
+endfunction()
+
 # fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ by the target
 # benchmarks and run by `make bench` (the tests' build leaves them out). Name it bench_<area>; its sources
 # live in bench/, its call in the area's CMakeLists.txt.
