@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "shim/ddeml.h"
+#include "shim/testing/desktop_entry_reader.h"
 
 namespace {
 
@@ -98,60 +98,6 @@ TEST_F(ProgramManager, OnlyProgramManagerAnswers) {
     EXPECT_EQ(Execute({"[AddItem(C:\\LAUNCH.exe,Launch)]"}), std::vector<bool>{false}) << "no group yet";
 }
 
-// A desktop entry's string value as the format reads it back.
-std::string Unescape(const std::string& value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char c = value[++i];
-        out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-    }
-    return out;
-}
-
-// An Exec value's arguments as a menu splits them: blanks part them, double quotes hold blanks and take a
-// backslash before `"`, `` ` ``, `$` and `\`; "%%" is one percent sign.
-std::vector<std::string> ExecArguments(const std::string& exec) {
-    std::vector<std::string> out;
-    std::string arg;
-    bool quoted = false;
-    bool any = false;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        if (quoted && c == '\\' && i + 1 < exec.size()) {
-            arg += exec[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
-            arg += exec[++i];
-        } else if (c == ' ' && !quoted) {
-            if (any || !arg.empty())
-                out.push_back(arg);
-            arg.clear();
-            any = false;
-        } else {
-            arg += c;
-        }
-    }
-    if (any || !arg.empty())
-        out.push_back(arg);
-    return out;
-}
-
-std::map<std::string, std::string> Keys(const std::string& entry) {
-    std::map<std::string, std::string> keys;
-    std::istringstream lines(entry);
-    std::string line;
-    while (std::getline(lines, line))
-        if (const size_t eq = line.find('='); eq != std::string::npos)
-            keys[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
-    return keys;
-}
-
 TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirCharacters) {
     // A user called José whose games live in a folder with every character the format treats apart.
     const fs::path odd = root / "Jos\xc3\xa9 \"q\" $HOME `x` 100% back\\slash\ttab";
@@ -169,9 +115,11 @@ TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirC
         SCOPED_TRACE(program);
         const std::string entry = Read(menu / file);
         ASSERT_FALSE(entry.empty());
-        auto keys = Keys(entry);
+        const shim::test::DesktopEntry read = shim::test::ReadDesktopEntry(entry);
+        EXPECT_TRUE(read.well_formed) << entry;
+        auto keys = read.keys;
         EXPECT_EQ(keys["Path"], odd.string()) << "the folder the menu starts the item in is there";
-        const std::vector<std::string> args = ExecArguments(keys["Exec"]);
+        const std::vector<std::string> args = shim::test::ExecArguments(keys["Exec"]);
         ASSERT_FALSE(args.empty());
         EXPECT_EQ(args.back(), (odd / program).string());
         if (program == "LAUNCH.exe") {
