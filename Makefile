@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 
 .PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz \
-        test-asan test-tsan test-fuzz bench clean
+        test-asan test-tsan test-fuzz tidy bench clean
 
 deps:
 	@scripts/install-deps
@@ -31,7 +31,7 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
-	$(MAKE) test-asan test-tsan test-fuzz
+	$(MAKE) test-asan test-tsan test-fuzz tidy
 
 # The checked builds run the normal build's data builders (CMakePresets.json).
 host-tools: configure
@@ -58,6 +58,10 @@ build-fuzz: build-asan
 
 test-fuzz: build-fuzz
 	ctest --test-dir build-asan -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
+
+# clang-tidy with the project's .clang-tidy over what the checked build compiled (its compiler is clang-tidy's).
+tidy: build-asan
+	scripts/check-tidy build-asan -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

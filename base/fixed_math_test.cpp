@@ -42,8 +42,8 @@ TEST(FixedLengths, MagnitudeLengthSqrtAndDistance) {
     EXPECT_EQ(FixedMagnitude(-3, 4), 5);
     EXPECT_EQ(FixedMagnitude(0, 0), 0);
     // About 8 bits of precision on large vectors.
-    EXPECT_NEAR(FixedMagnitude(3000000, 4000000), 5000000, 5000000 / 128);
-    EXPECT_NEAR(FixedMagnitude(0xFFFF, 0), 0xFFFF, 0xFFFF / 128);
+    EXPECT_NEAR(FixedMagnitude(3000000, 4000000), 5000000, 5000000 / 128.0);
+    EXPECT_NEAR(FixedMagnitude(0xFFFF, 0), 0xFFFF, 0xFFFF / 128.0);
     // Extremes stay defined and saturate rather than wrap.
     EXPECT_EQ(FixedMagnitude(INT_MIN, INT_MIN), INT_MAX);
     EXPECT_GT(FixedMagnitude(INT_MIN, 0), 0x70000000);

@@ -6,6 +6,7 @@ namespace ConfigTexts {
 
 const char* const English[kConfigTextCount] = {
     // 0: advice: a smaller resolution
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a long text is split over lines
     "The Recommendation Test suggests that you should reduce your selected resolution and "
     "re-run the test.",
     // 1: advice: the 2D game
@@ -91,6 +92,7 @@ const char* const English[kConfigTextCount] = {
 
 const char* const French[kConfigTextCount] = {
     // 0: advice: a smaller resolution
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a long text is split over lines
     "Le test de recommendation suggere que vous reduisez la resolution et ensuite "
     "recommencer ce test.",
     // 1: advice: the 2D game
@@ -176,6 +178,7 @@ const char* const French[kConfigTextCount] = {
 
 const char* const German[kConfigTextCount] = {
     // 0: advice: a smaller resolution
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a long text is split over lines
     "DIE AUSWERTUNG DES SYSTEMTEST HAT ERGEBEN DA\xDF SIE DIE BILDAUFL\xD6SUNG REDUZIEREN UND DEN "
     "TEST ERNEUT STARTEN SOLLTEN.",
     // 1: advice: the 2D game

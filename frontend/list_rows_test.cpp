@@ -132,8 +132,9 @@ TEST_F(ListRowsTest, PhotosFallBackFromThePictureToTheArchivesToNone) {
     EXPECT_EQ(photo.bitmap->Row(0)[1], 5);
     // A custom player's picture is named by initial, last name and number; the name is never a path.
     uint8_t* c = g_GameData->customPlayers[3];
-    std::memcpy(c + 6, "Rob", 3);
-    std::memcpy(c + 13, "..\\Roy", 6);
+    // The record's name fields are zero-filled, not terminated by the copy.
+    std::memcpy(c + 6, "Rob", 3);     // NOLINT(bugprone-not-null-terminated-result)
+    std::memcpy(c + 13, "..\\Roy", 6); // NOLINT(bugprone-not-null-terminated-result)
     c[29] = 7;
     Put("photos\\R____Roy_07.pcx", Pcx(3, 1, 4, Bytes{0xC4, 6}));
     PhotoLoad(&photo, kFirstCustomId + 3);

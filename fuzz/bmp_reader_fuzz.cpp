@@ -56,6 +56,7 @@ std::vector<uint8_t> Shape(const uint8_t* data, size_t size) {
     int32_t height = static_cast<int16_t>(data[5] | data[6] << 8);
     uint32_t infoSize = 40 + (data[7] & 0x7F);
     uint32_t compression = (data[1] & 8) ? data[8] : 0;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a signed byte, so that the offset also moves back
     int32_t offsetShift = static_cast<int8_t>(data[9]);
     uint32_t colours = bits == 4 ? 16 : 256;
     std::vector<uint8_t> b(14 + infoSize + colours * 4, 0);

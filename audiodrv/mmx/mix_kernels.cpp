@@ -231,6 +231,8 @@ int32_t Resample(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
         while (produced < chunk && !ended) {
             const int32_t m = std::min(available, chunk - produced);
             for (int32_t i = 0; i < m; ++i) {
+                // The position is never negative: adding a half rounds to the nearest frame.
+                // NOLINTNEXTLINE(bugprone-incorrect-roundings)
                 const int32_t index = std::min(int32_t(pos + 0.5f), total - 1);
                 const uint8_t* frame = v.dataStart + size_t(index) * s.frameBytes;
                 int16_t* out = scratch + (produced + i) * perFrame;

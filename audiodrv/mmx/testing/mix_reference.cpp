@@ -91,7 +91,7 @@ int32_t ReferenceMix(int16_t* dest, MixVoice& v, int32_t n, int32_t outputChanne
             EmitFrame(dest, i, v, -1, outputChannels, store);
             continue;
         }
-        int32_t index = int32_t(pos + 0.5f);
+        int32_t index = int32_t(pos + 0.5f); // NOLINT(bugprone-incorrect-roundings): never negative
         if (index > total - 1)
             index = total - 1;
         EmitFrame(dest, i, v, index, outputChannels, store);
