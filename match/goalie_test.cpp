@@ -60,7 +60,7 @@ TEST_F(Goalie, ASureGoalieNeverMisreadsASlowShot) {
         ASSERT_TRUE(g->GoalieSave(0)) << i;
         // Along the ice: a low save (height 2), whatever the draws.
         int index = g->diveIndex;
-        int height = g->Handed() ? (index % 9) / 3 : (index % 9) / 3;
+        int height = (index % 9) / 3;
         EXPECT_EQ(height, 2) << i << " index " << index;
     }
 }

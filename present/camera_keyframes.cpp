@@ -5,8 +5,10 @@
 
 namespace {
 
-// The nearest 16.16 word of a value.
+// The nearest 16.16 word of a value. The tables are built at compile time, where lround is not to be had;
+// their values lie nowhere near a half, where adding one rounds wrongly.
 constexpr int32_t K(double v) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return v >= 0 ? static_cast<int32_t>(v * 65536.0 + 0.5) : -static_cast<int32_t>(-v * 65536.0 + 0.5);
 }
 

@@ -1,7 +1,7 @@
 #include "render/frustum.h"
 
 #include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -172,7 +172,7 @@ int tFrustum::ClipPolygon(tFrameVertex* const* in, int count, int cls, tFrameVer
     poolUsed = 0;
     vertexClass = cls;
     tFrameVertex* lists[2][kMaxPolygonVertices];
-    std::memcpy(lists[0], in, size_t(count) * sizeof(tFrameVertex*));
+    std::copy_n(in, count, lists[0]);
     int current = 0;
     for (uint32_t plane : kClipOrder) {
         if (!(planeMask & plane))
@@ -183,7 +183,7 @@ int tFrustum::ClipPolygon(tFrameVertex* const* in, int count, int cls, tFrameVer
         count = n;
         current ^= 1;
     }
-    std::memcpy(out, lists[current], size_t(count) * sizeof(tFrameVertex*));
+    std::copy_n(lists[current], count, out);
     return count;
 }
 

@@ -159,9 +159,12 @@ TEST(RenderContext, LightIndicesOutsideTheTableChangeNothing) {
         rc.SetLight(index, &light);
         rc.RemoveLight(index);
     }
+    // Untouched to the bit, which == on floats does not say (-0 equals 0, a NaN nothing).
+    // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(&before.lights, &g_Pipeline.lights, sizeof before.lights), 0);
     EXPECT_EQ(std::memcmp(&before.ambient, &g_Pipeline.ambient, sizeof before.ambient), 0);
     EXPECT_EQ(std::memcmp(&before.eye, &g_Pipeline.eye, sizeof before.eye), 0);
+    // NOLINTEND(bugprone-suspicious-memory-comparison)
 }
 
 TEST(RenderContext, SecondContextIsRefusedAndLeavesTheFirstIntact) {

@@ -235,7 +235,7 @@ IndexedImage Quantise(const Image& image, bool reserveBlack) {
         double r = 0, g = 0, b = 0, n = 0;
         for (const Entry& e : boxes[i])
             r += e.c.r * double(e.n), g += e.c.g * double(e.n), b += e.c.b * double(e.n), n += e.n;
-        Rgb c{uint8_t(r / n + 0.5), uint8_t(g / n + 0.5), uint8_t(b / n + 0.5)};
+        Rgb c{uint8_t(std::lround(r / n)), uint8_t(std::lround(g / n)), uint8_t(std::lround(b / n))};
         if (reserveBlack && c == Rgb{})
             c = Rgb{1, 1, 1};
         out.palette[first + i] = c;

@@ -26,7 +26,7 @@ struct Picture {
 // its place maps to (by nearest pixel when stretched), read before the blit, unless the value is keyed.
 void reference_blit(Picture& dst, const RECT& d, const Picture& src, const RECT& s, const DDCOLORKEY* key) {
     const int64_t dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
-    const Picture before = src;
+    const Picture before = src; // NOLINT(performance-unnecessary-copy-initialization): src may be dst
     for (int y = std::max<int>(d.top, 0); y < std::min<int>(d.bottom, kH); ++y)
         for (int x = std::max<int>(d.left, 0); x < std::min<int>(d.right, kW); ++x) {
             const uint32_t v = before.at(static_cast<int>(s.left + (x - d.left) * sw / dw),
