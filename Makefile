@@ -59,7 +59,8 @@ build-fuzz: build-asan
 test-fuzz: build-fuzz
 	ctest --test-dir build-asan -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
 
-# clang-tidy with the project's .clang-tidy over what the checked build compiled (its compiler is clang-tidy's).
+# clang-tidy with the project's .clang-tidy over what the checked build compiled but the test programs (its
+# compiler is clang-tidy's); scripts/check-tidy --tests checks those as well.
 tidy: build-asan
 	scripts/check-tidy build-asan -j $(JOBS)
 
