@@ -4,8 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/bytes.h"
+#include "base/damaged_file.h"
 #include "base/file_access.h"
 #include "frontend/sound_calls.h"
 
@@ -19,9 +21,14 @@ constexpr size_t kGlyphSizesAt = 262;
 
 } // namespace
 
-std::unique_ptr<Font> Font::Parse(std::span<const uint8_t> file) {
-    if (file.size() < kFontHeaderSize)
+std::unique_ptr<Font> Font::Parse(std::span<const uint8_t> file, const char** problem) {
+    auto refuse = [problem](const char* why) -> std::unique_ptr<Font> {
+        if (problem)
+            *problem = why;
         return nullptr;
+    };
+    if (file.size() < kFontHeaderSize)
+        return refuse("shorter than a font's header");
     std::unique_ptr<Font> f(new Font);
     const uint8_t* h = file.data();
     std::memcpy(f->advance, h, 256);
@@ -32,19 +39,19 @@ std::unique_ptr<Font> Font::Parse(std::span<const uint8_t> file) {
     size_t at = kFontHeaderSize;
     const size_t paletteSize = (size_t(f->paletteCount) + 1) * 3;
     if (file.size() - at < paletteSize)
-        return nullptr;
+        return refuse("its palette runs past its end");
     f->palette.assign(file.begin() + at, file.begin() + at + paletteSize);
     at += paletteSize;
     size_t total = 0;
     for (int c = 0; c < 256; ++c) {
         f->glyphSize[c] = bytes::I16(h + kGlyphSizesAt + 2 * c);
         if (f->glyphSize[c] < 0)
-            return nullptr;
+            return refuse("a glyph's size is below 0");
         f->glyphOffset[c] = static_cast<uint32_t>(total);
         total += size_t(f->glyphSize[c]);
     }
     if (file.size() - at < total)
-        return nullptr;
+        return refuse("its glyphs run past its end");
     f->glyphs.assign(file.begin() + at, file.begin() + at + total);
     return f;
 }
@@ -57,15 +64,20 @@ std::unique_ptr<Font> LoadFont(const char* path) {
     if (!path)
         return nullptr;
     const long size = FileAccess::FileSize(path);
-    if (size <= 0)
+    if (size < 0)
         return nullptr;
     std::vector<uint8_t> file(static_cast<size_t>(size));
-    int read;
-    {
+    int read = 0;
+    if (size > 0) {
         MusicLoadGuard guard;
         read = FileAccess::ReadSpan(path, file.data(), 0, file.size());
     }
-    return read == 0 ? Font::Parse(file) : nullptr;
+    const char* problem = read == 0 ? nullptr : "it cannot be read";
+    std::unique_ptr<Font> font = read == 0 ? Font::Parse(file, &problem) : nullptr;
+    // A font that is there but unusable leaves its texts undrawn, as a missing one does, and is named.
+    if (!font)
+        ReportDamagedFile(path, (std::string(problem) + "; its texts are not drawn").c_str());
+    return font;
 }
 
 void FontColours::Build(const Font& f, const FontTint& tint, const PixelFormat16& format) {

@@ -43,8 +43,9 @@ constexpr int kVariantStyle2 = 6;
 
 class Font {
 public:
-    // The font of a ".fon" file's bytes; null when the header, the palette or a glyph does not fit them.
-    static std::unique_ptr<Font> Parse(std::span<const uint8_t> file);
+    // The font of a ".fon" file's bytes; null when the header, the palette or a glyph does not fit them,
+    // with what is wrong in `problem` when given.
+    static std::unique_ptr<Font> Parse(std::span<const uint8_t> file, const char** problem = nullptr);
 
     // The glyph of a character; empty when it has none.
     std::span<const uint8_t> Glyph(uint8_t c) const;
@@ -64,7 +65,7 @@ private:
 };
 
 // The font of "path" (read whole, with the music guards around the read); null when the file is missing
-// or is not a font.
+// or is not a font, which is then named as damaged.
 std::unique_ptr<Font> LoadFont(const char* path);
 
 // A font's palette as the pixels of one colour variant.

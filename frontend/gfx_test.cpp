@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "base/app_state.h"
 #include "engine/display_devices.h"
@@ -70,6 +71,48 @@ TEST_F(GfxTest, GlyphRowsSkipsEmptyRowsAndTheEndMark) {
     negative[262 + 2 * 'Y' + 1] = 0x80;
     EXPECT_FALSE(Font::Parse(negative));
     EXPECT_FALSE(Font::Parse(Bytes(100, 0)));
+}
+
+// A font file that is there but is no font leaves its texts undrawn, as a missing one does, and is named
+// once on standard error with what is wrong with it; a whole font and a missing one say nothing.
+TEST_F(GfxTest, ADamagedFontIsNamedOnceAndLeftOut) {
+    const Bytes whole = OneGlyphFont({0xC0});
+    Bytes negative = whole;
+    negative[262 + 2 * 'Y' + 1] = 0x80;
+    Bytes noPalette = whole;
+    noPalette[261] = 255;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* said; // null: nothing
+    } cases[] = {
+        {"EMPTY", {}, "vorta\\EMPTY.fon is damaged: shorter than a font's header"},
+        {"CUT", Bytes(whole.begin(), whole.begin() + 900),
+         "vorta\\CUT.fon is damaged: shorter than a font's header"},
+        {"NOPAL", Bytes(noPalette.begin(), noPalette.begin() + 1810),
+         "vorta\\NOPAL.fon is damaged: its palette runs past its end"},
+        {"NEGATIVE", negative, "vorta\\NEGATIVE.fon is damaged: a glyph's size is below 0"},
+        {"SHORT", Bytes(whole.begin(), whole.end() - 1),
+         "vorta\\SHORT.fon is damaged: its glyphs run past its end"},
+        {"WHOLE", whole, nullptr},
+    };
+    for (const auto& c : cases)
+        Put(std::string("vorta\\") + c.name + ".fon", c.bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int load = 0; load < 2; ++load) {
+            GfxElement font;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(ElementLoadFont(c.name, &font), c.said == nullptr);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said, c.said && load == 0 ? std::string(c.said) + "; its texts are not drawn\n" : "");
+            ElementFree(&font);
+        }
+    }
+    GfxElement missing;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ElementLoadFont("NOSUCH", &missing));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(GfxTest, TextWidthCountsTheSpacingBetweenCharacters) {
