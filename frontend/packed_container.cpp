@@ -100,29 +100,40 @@ int64_t LzUnpack(uint8_t* output, size_t capacity, const uint8_t* packed, size_t
     return -1; // no end code
 }
 
-std::unique_ptr<ContainerImage> ContainerImage::FromFile(std::vector<uint8_t> file) {
+namespace {
+
+std::unique_ptr<ContainerImage> RefuseContainer(const char** problem, const char* why) {
+    if (problem)
+        *problem = why;
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<ContainerImage> ContainerImage::FromFile(std::vector<uint8_t> file, const char** problem) {
     if (file.size() < 2 || bytes::U16(file.data()) != kPackedMagic)
-        return FromImage(std::move(file));
+        return FromImage(std::move(file), problem);
     if (file.size() < kPackedHeaderSize)
-        return nullptr;
+        return RefuseContainer(problem, "shorter than its packing header");
     const size_t unpacked = bytes::U32(file.data() + 2);
     const size_t packedSize = file.size() - kPackedHeaderSize;
     // A stated size the code could never reach is refused before anything is allocated for it.
     if (unpacked > packedSize * Lz::kMaxExpansion)
-        return nullptr;
+        return RefuseContainer(problem, "its packed code cannot give the size it states");
     std::vector<uint8_t> image(unpacked);
     const int64_t got = LzUnpack(image.data(), image.size(), file.data() + kPackedHeaderSize, packedSize);
     if (got != static_cast<int64_t>(unpacked))
-        return nullptr;
-    return FromImage(std::move(image));
+        return RefuseContainer(problem, got < 0 ? "its packed code is corrupt"
+                                                : "its packed code gives less than it states");
+    return FromImage(std::move(image), problem);
 }
 
-std::unique_ptr<ContainerImage> ContainerImage::FromImage(std::vector<uint8_t> image) {
+std::unique_ptr<ContainerImage> ContainerImage::FromImage(std::vector<uint8_t> image, const char** problem) {
     if (image.size() < 4)
-        return nullptr;
+        return RefuseContainer(problem, "shorter than an offset table");
     const uint32_t tableSize = bytes::U32(image.data());
     if (tableSize < 4 || tableSize > image.size())
-        return nullptr;
+        return RefuseContainer(problem, "its offset table does not fit it");
     std::unique_ptr<ContainerImage> c(new ContainerImage);
     c->offsets_.resize(tableSize / 4);
     for (size_t i = 0; i < c->offsets_.size(); ++i)

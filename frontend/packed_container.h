@@ -41,10 +41,12 @@ class ContainerImage {
 public:
     // The image of a container file as read: unpacked when it starts with 0xFACE. Null when the bytes are
     // not a container: packed data that is corrupt or does not give its stated size, a table whose first
-    // offset is below 4 or runs past the image.
-    static std::unique_ptr<ContainerImage> FromFile(std::vector<uint8_t> file);
+    // offset is below 4 or runs past the image; `problem`, when given, then says which.
+    static std::unique_ptr<ContainerImage> FromFile(std::vector<uint8_t> file,
+                                                    const char** problem = nullptr);
     // An image that is already unpacked; null as above.
-    static std::unique_ptr<ContainerImage> FromImage(std::vector<uint8_t> image);
+    static std::unique_ptr<ContainerImage> FromImage(std::vector<uint8_t> image,
+                                                     const char** problem = nullptr);
 
     // The number of table entries (the first offset / 4).
     size_t Count() const { return offsets_.size(); }

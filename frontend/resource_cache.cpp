@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "base/damaged_file.h"
 #include "base/file_system.h"
 #include "shim/crt.h"
 
@@ -12,6 +14,15 @@ namespace {
 
 // The largest file the cache reads: the largest 32-bit signed value, entry overhead included.
 constexpr int64_t kReadLimit = 2147483647;
+
+// A container that is there but is none is left out as a missing one is, and named.
+std::unique_ptr<ContainerImage> OpenContainer(const char* name, std::vector<uint8_t> file) {
+    const char* problem = "it is no container";
+    std::unique_ptr<ContainerImage> image = ContainerImage::FromFile(std::move(file), &problem);
+    if (!image)
+        ReportDamagedFile(name, (std::string(problem) + "; its pictures are left out").c_str());
+    return image;
+}
 
 } // namespace
 
@@ -51,7 +62,7 @@ std::unique_ptr<ContainerImage> ResourceCache::Load(const char* name, int priori
     if (entry->lockCount++ == 0)
         entry->savedPriority = entry->priority;
     entry->priority = kResourceLocked;
-    std::unique_ptr<ContainerImage> copy = ContainerImage::FromFile(entry->data);
+    std::unique_ptr<ContainerImage> copy = OpenContainer(name, entry->data);
     if (--entry->lockCount == 0)
         entry->priority = entry->savedPriority;
 
@@ -70,7 +81,7 @@ std::unique_ptr<ContainerImage> ResourceCache::Get(const char* name) {
     ResourceEntry scratch;
     if (!ReadEntry(&scratch, name, kReadLimit))
         return nullptr;
-    return ContainerImage::FromFile(std::move(scratch.data));
+    return OpenContainer(name, std::move(scratch.data));
 }
 
 std::span<const uint8_t> ResourceCache::FindEntry(const ContainerImage* image, std::string_view name) {
@@ -102,8 +113,12 @@ void ResourceCache::Trim() {
 int ResourceCache::ReadEntry(ResourceEntry* entry, const char* name, int64_t limit) {
     std::strncpy(entry->name, name, sizeof entry->name - 1);
     uint32_t offset = 0, size = 0;
-    if (!files_->GetFileInfo(name, &offset, &size) || size == 0)
+    if (!files_->GetFileInfo(name, &offset, &size))
         return 0;
+    if (size == 0) {
+        ReportDamagedFile(name, "empty; its pictures are left out");
+        return 0;
+    }
     if (int64_t(size) + kResourceEntryOverhead > limit)
         return 0;
     entry->priority = 0;

@@ -90,6 +90,43 @@ TEST_F(CacheTest, MissingAndDamagedFilesGiveNoImage) {
     EXPECT_FALSE(cache.Load(nullptr, 0));
 }
 
+// A file that is there but is no container is left out as a missing one is, and named once on standard
+// error with what is wrong with it; a missing file says nothing.
+TEST_F(CacheTest, ADamagedContainerIsNamedOnce) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"nothing.cmn", "", "empty"},
+        {"cut.cmn", std::string("\xCE\xFA\x01", 3), "shorter than its packing header"},
+        {"huge.cmn", std::string("\xCE\xFA\xFF\xFF\xFF\x0F\x00", 7),
+         "its packed code cannot give the size it states"},
+        {"corrupt.cmn", std::string("\xCE\xFA\x40\x00\x00\x00\xC0\x41\x80\x20\xFF", 11),
+         "its packed code is corrupt"},
+        {"less.cmn", std::string("\xCE\xFA\x10\x00\x00\x00\xC0\x41\xFF", 9),
+         "its packed code gives less than it states"},
+        {"tiny.cmn", "\x01\x02", "shorter than an offset table"},
+        {"table.cmn", std::string("\x40\x00\x00\x00\x08\x00\x00\x00", 8), "its offset table does not fit it"},
+    };
+    ResourceCache cache;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree_.file(std::string("c/game/vorta/") + c.name, c.bytes);
+        const std::string name = std::string("vorta\\") + c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(cache.Load(name.c_str(), 0));
+        EXPECT_FALSE(cache.Get(name.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  name + " is damaged: " + c.why + "; its pictures are left out\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cache.Get("vorta\\none.cmn"));
+    Put("whole.cmn", 10, 1);
+    EXPECT_TRUE(cache.Get("vorta\\whole.cmn"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(CacheTest, AnEntryLargerThanTheLimitIsNotRead) {
     Put("big.cmn", 5000, 3);
     ResourceCache cache;

@@ -2,7 +2,9 @@
 // conversions made once per match (palettes packed, the rink background painted, the score panel named).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/damaged_file.h"
 #include "frontend/resource_cache.h"
 #include "frontend/text_table.h"
 #include "game2d/bitmap_ops.h"
@@ -15,10 +17,20 @@ namespace {
 
 constexpr int kRinkFile = 0, kMiscFile = 1, kOverlayFile = 2, kLanguageFile = 4;
 
-std::unique_ptr<ContainerImage> ReadArt(const char* name) {
-    char path[64];
-    std::snprintf(path, sizeof path, "gart\\%s", name);
-    return g_ResourceCache ? g_ResourceCache->Get(path) : nullptr;
+std::unique_ptr<ContainerImage> ReadArt(const std::string& path) {
+    return g_ResourceCache ? g_ResourceCache->Get(path.c_str()) : nullptr;
+}
+
+std::string ArtPath(const char* name) {
+    return std::string("gart\\") + name;
+}
+
+// A file of mixed entries, the given ones read as frames.
+std::unique_ptr<ArtFile> ReadArtFile(const std::string& path, std::span<const int> frameEntries = {}) {
+    std::unique_ptr<ArtFile> file = ParseArtFile(ReadArt(path), frameEntries);
+    if (file)
+        file->path = path;
+    return file;
 }
 
 int Language() {
@@ -75,7 +87,7 @@ const SpriteFrame* CDisplay::MiscFrame(int entry) const {
 
 Bitmap* CDisplay::LoadRinkArt() {
     LoadAnimations();
-    art[kRinkFile] = ParseArtFile(ReadArt(kArtNames[kRinkFile]), {});
+    art[kRinkFile] = ReadArtFile(ArtPath(kArtNames[kRinkFile]));
     if (Bitmap* background = ArtBitmap(kRinkFile, 0))
         rinkBackground = CopyOf(background);
     LoadMisc();
@@ -101,7 +113,17 @@ int CDisplay::LoadArtByIndex(int index) {
     if (index < kFirstAnimation || index >= kArtFiles)
         return index;
     LoadingScreenStep();
-    art[size_t(index)] = ParseAnimationFile(ReadArt(kArtNames[index]));
+    const std::string path = ArtPath(kArtNames[index]);
+    std::unique_ptr<ContainerImage> image = ReadArt(path);
+    const bool there = image != nullptr;
+    std::unique_ptr<ArtFile>& file = art[size_t(index)];
+    file = ParseAnimationFile(std::move(image));
+    if (file) {
+        file->path = path;
+        file->CheckFrames(1, file->Count());
+    } else if (there) {
+        ReportDamagedFile(path.c_str(), "it has no animation header; its sprites are not drawn");
+    }
     return index;
 }
 
@@ -126,10 +148,11 @@ void CDisplay::LoadMisc() {
     for (int i = 0; i <= 96; ++i)
         if (i != 97)
             frames.push_back(i);
-    art[kMiscFile] = ParseArtFile(ReadArt(kArtNames[kMiscFile]), frames);
+    art[kMiscFile] = ReadArtFile(ArtPath(kArtNames[kMiscFile]), frames);
     ArtFile* misc = art[kMiscFile].get();
     if (!misc)
         return;
+    misc->CheckFrames(0, frames.size());
     // Moves in the depth order that leave a frame where it is on the screen.
     auto shift = [&](int entry, int amount) {
         if (misc->isFrame.size() > size_t(entry) && misc->isFrame[size_t(entry)]) {
@@ -159,7 +182,7 @@ void CDisplay::LoadMisc() {
 }
 
 void CDisplay::LoadOverlay() {
-    art[kOverlayFile] = ParseArtFile(ReadArt(kArtNames[kOverlayFile]), {});
+    art[kOverlayFile] = ReadArtFile(ArtPath(kArtNames[kOverlayFile]));
     if (!art[kOverlayFile])
         return;
     panelClean = OverlayBitmap(43);
@@ -180,7 +203,7 @@ void CDisplay::LoadOverlay() {
 
 void CDisplay::LoadLanguageArt() {
     static constexpr const char* kFiles[3] = {"en.blb", "fr.blb", "ge.blb"};
-    art[kLanguageFile] = ParseArtFile(ReadArt(kFiles[ByLanguage(0, 1, 2)]), {});
+    art[kLanguageFile] = ReadArtFile(ArtPath(kFiles[ByLanguage(0, 1, 2)]));
 }
 
 void CDisplay::LoadTeamArt(int side) {
@@ -191,7 +214,7 @@ void CDisplay::LoadTeamArt(int side) {
     if (!TeamArtFile(side ? setup.AwayTeam() : setup.HomeTeam(), static_cast<uint8_t>(setup.ModeWord() >> 8),
                      name, sizeof name))
         return;
-    std::unique_ptr<ArtFile> team = ParseArtFile(g_ResourceCache ? g_ResourceCache->Get(name) : nullptr, {});
+    std::unique_ptr<ArtFile> team = ReadArtFile(name);
     if (!team)
         return;
     std::span<const uint8_t> palette = team->Entry(side ? 0 : 1);

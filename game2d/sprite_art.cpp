@@ -1,8 +1,10 @@
 #include "game2d/sprite_art.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/bytes.h"
+#include "base/damaged_file.h"
 
 namespace {
 
@@ -68,10 +70,26 @@ int DirectionRow(int directions) {
 std::unique_ptr<Bitmap> ArtFile::TakeBitmap(size_t entry) {
     if (!image)
         return nullptr;
-    std::span<uint8_t> bytes = image->MutableEntry(entry);
-    if (bytes.empty())
-        return nullptr;
-    return Bitmap::Relocate(bytes);
+    std::unique_ptr<Bitmap> bitmap = Bitmap::Relocate(image->MutableEntry(entry));
+    if (!bitmap && !path.empty())
+        ReportDamagedFile(
+            path.c_str(),
+            ("entry " + std::to_string(entry) + " is not a whole picture; it is not drawn").c_str());
+    return bitmap;
+}
+
+void ArtFile::CheckFrames(size_t first, size_t end) const {
+    size_t broken = 0, firstBroken = 0;
+    for (size_t i = first; i < end; ++i)
+        if (!Frame(i) && broken++ == 0)
+            firstBroken = i;
+    if (!broken || path.empty())
+        return;
+    const std::string how = broken == 1
+                                ? "entry " + std::to_string(firstBroken) + " is not a whole sprite frame"
+                                : "entry " + std::to_string(firstBroken) + " and " +
+                                      std::to_string(broken - 1) + " more are not whole sprite frames";
+    ReportDamagedFile(path.c_str(), (how + "; not drawn").c_str());
 }
 
 std::unique_ptr<ArtFile> ParseAnimationFile(std::unique_ptr<ContainerImage> image) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "frontend/bitmap.h"
@@ -45,6 +46,7 @@ bool ParseSpriteFrame(std::span<const uint8_t> entry, SpriteFrame* out);
 // files, the direction count and direction-table row of its header.
 struct ArtFile {
     std::unique_ptr<ContainerImage> image;
+    std::string path; // where it was read: an entry that is not what the match takes it for names the file
     std::vector<SpriteFrame> frames; // by entry; an entry that is not a frame has width 0
     std::vector<bool> isFrame;
     uint8_t directions = 1;
@@ -54,8 +56,11 @@ struct ArtFile {
     const SpriteFrame* Frame(size_t entry) const {
         return entry < frames.size() && isFrame[entry] ? &frames[entry] : nullptr;
     }
-    // The entry as a bitmap whose rows lie in the image (which the file keeps); null when it is not one.
+    // The entry as a bitmap whose rows lie in the image (which the file keeps); null when it is not one,
+    // and then the file is named as damaged.
     std::unique_ptr<Bitmap> TakeBitmap(size_t entry);
+    // Names the file as damaged when an entry from `first` up to `end` is not a whole sprite frame.
+    void CheckFrames(size_t first, size_t end) const;
     std::span<const uint8_t> Entry(size_t entry) const {
         return image ? image->Entry(entry) : std::span<const uint8_t>{};
     }

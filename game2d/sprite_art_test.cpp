@@ -157,3 +157,50 @@ TEST(TeamArtFileTest, FileByTeamIdAndInternationalFlag) {
     EXPECT_EQ(ArtIndexOf("cup01.asp"), 19);
     EXPECT_EQ(ArtIndexOf("trf01.asp"), 93);
 }
+
+// Entries of the match art that are not what the match takes them for are left undrawn, and the file is
+// named once on standard error; an art file read from no file (a test's image) names nothing.
+TEST(ArtFileTest, EntriesThatAreNotWholeNameTheirFile) {
+    // A picture: x, y, width 2, height 1, flags top-down 8-bit, then a row table and the pixels.
+    std::vector<uint8_t> picture(16 + 4 + 2, 0);
+    picture[4] = 2;
+    picture[6] = 1;
+    const std::vector<uint8_t> frame = SolidFrame(2, 2, 5, 1, 1);
+    const std::vector<uint8_t> cutFrame(frame.begin(), frame.begin() + 24); // its column table cut
+    const struct {
+        const char* path;
+        std::vector<std::vector<uint8_t>> entries; // after the animation header
+        const char* said;
+    } cases[] = {
+        {"gart\\whole.anm", {frame, SolidFrame(1, 1, 5, 0, 0)}, ""},
+        {"gart\\cut.anm",
+         {frame, cutFrame},
+         "gart\\cut.anm is damaged: entry 2 is not a whole sprite frame; not drawn\n"},
+        {"gart\\cuts.anm",
+         {cutFrame, cutFrame, cutFrame},
+         "gart\\cuts.anm is damaged: entry 1 and 2 more are not whole sprite frames; not drawn\n"},
+        {"", {cutFrame}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::vector<uint8_t>> entries = {{1, 0}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        auto file = ParseAnimationFile(Image(entries));
+        ASSERT_TRUE(file);
+        file->path = c.path;
+        testing::internal::CaptureStderr();
+        file->CheckFrames(1, file->Count());
+        file->CheckFrames(1, file->Count());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
+
+    auto art = ParseArtFile(Image({picture, std::vector<uint8_t>(picture.begin(), picture.end() - 1)}), {});
+    ASSERT_TRUE(art);
+    art->path = "gart\\pictures.blb";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(art->TakeBitmap(0));
+    EXPECT_FALSE(art->TakeBitmap(1));
+    EXPECT_FALSE(art->TakeBitmap(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gart\\pictures.blb is damaged: entry 1 is not a whole picture; it is not drawn\n");
+}
