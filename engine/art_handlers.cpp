@@ -191,12 +191,14 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
     std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(pixelCount ? pixelCount : 1)]);
     size_t filled = 0;
     uint8_t colours[kPaletteBytes] = {};
+    bool palette = false;
 
     auto* texture = new tTexture;
     tChunkReader child(&reader);
     while (!reader.AtEnd()) {
         child.Next();
         if (child.GetId() == ArtChunk::kPalette) {
+            palette = true;
             stream->Read(colours, std::min<uint32_t>(kPaletteBytes, BodyLeft(child, stream)));
         } else if (child.GetId() == ArtChunk::kPixels) {
             uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pixelCount, BodyLeft(child, stream)));
@@ -216,6 +218,8 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
         }
     }
     std::memset(pixels.get() + filled, 0, static_cast<size_t>(pixelCount) - filled);
+    if (filled < pixelCount || !palette)
+        ++incompleteTextures;
     if (force16)
         bits = 16;
 

@@ -62,6 +62,9 @@ public:
     uint32_t force16 = 0;    // make every texture 16 bits per pixel
     uint32_t shadeShift = 0; // the palette gets 1 << shift shade levels
     uint32_t fogColour = 0xFF000000;
+    // Textures read whose chunk lacked part of its pixels or its palette: they load with what is missing
+    // clear, and the reader of the file can tell the player.
+    uint32_t incompleteTextures = 0;
 };
 
 class tGeometryHandler : public tChunkHandler {

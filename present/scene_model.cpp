@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/damaged_file.h"
 #include "engine/art_handlers.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
@@ -42,8 +43,13 @@ tChunkHandler* const* SceneHandlers() {
 }
 
 bool LoadSceneChunks(std::span<const uint8_t> bytes, const std::string& name) {
-    if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0)
+    const uint32_t incompleteBefore = s_sceneHandlers.texture.incompleteTextures;
+    if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0) {
+        if (s_sceneHandlers.texture.incompleteTextures != incompleteBefore)
+            ReportDamagedFile(name.c_str(),
+                              "a texture lacks part of its pixels or its palette; the missing part is blank");
         return true;
+    }
     FatalCheck(false, "Error loading ", name.c_str());
     return false;
 }

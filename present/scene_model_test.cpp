@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "chunk_writer.h"
+#include "engine/art_handlers.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
@@ -52,6 +55,59 @@ protected:
 
     testdriver::FakeDevice device;
 };
+
+// A texture whose file lacks part of its pixels or its palette loads with that part blank; the file is
+// named once on standard error, and a whole one says nothing.
+TEST_F(SceneModelTest, ATextureShortOfItsPixelsOrPaletteNamesItsFile) {
+    constexpr int kSide = 8;
+    const struct {
+        const char* file;
+        const char* texture;
+        bool palette;
+        int pixels;
+        bool named;
+    } cases[] = {
+        {"GART3\\STA\\WHOLE.BIN", "whole", true, kSide * kSide, false},
+        {"GART3\\STA\\CUT.BIN", "cut", true, kSide * kSide - 9, true},
+        {"GART3\\STA\\NOPIXELS.BIN", "nopixels", true, -1, true},
+        {"GART3\\STA\\NOPALETTE.BIN", "nopalette", false, kSide * kSide, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        datagen::ChunkWriter w;
+        w.Begin(0xFF00);
+        w.Begin(ArtChunk::kTexture);
+        w.String(c.texture);
+        w.U32(0);
+        w.I16(kSide), w.I16(kSide), w.I16(8);
+        if (c.palette) {
+            w.Begin(ArtChunk::kPalette);
+            for (int i = 0; i < 768; ++i)
+                w.U8(uint8_t(i));
+            w.End();
+        }
+        if (c.pixels >= 0) {
+            w.Begin(ArtChunk::kPixels);
+            for (int i = 0; i < c.pixels; ++i)
+                w.U8(1);
+            w.End();
+        }
+        w.End();
+        w.End();
+        for (int load = 0; load < 2; ++load) {
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(LoadSceneChunks(w.Bytes(), c.file));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      c.named && load == 0
+                          ? std::string(c.file) +
+                                " is damaged: a texture lacks part of its pixels or its palette; "
+                                "the missing part is blank\n"
+                          : "");
+        }
+        EXPECT_TRUE(Inventory().Find(tInventory::INVTEX, c.texture)) << "the texture is still there";
+    }
+    Inventory().Purge(tInventory::INVTEX);
+}
 
 TEST_F(SceneModelTest, ARotationThenATranslationPlacesTheModel) {
     SceneModel m;
