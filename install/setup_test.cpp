@@ -14,6 +14,7 @@
 #include "install/common/setup_key.h"
 #include "install/setup/setup.h"
 #include "install/testing/loaded_libraries.h"
+#include "shim/machine/answers.h"
 
 namespace {
 
@@ -285,6 +286,17 @@ TEST_F(Setup, ASecondInstallationIntoAnotherFolderMovesTheMenuItemsWithIt) {
 TEST_F(Setup, ARegistryThatCannotBeWrittenFailsTheRun) {
     fs::create_directories(root / "registry.txt");
     EXPECT_NE(Run(""), 0);
+}
+
+// A disk too small for the game: the "No Space" box follows the wizard each time round; a headless run with
+// no answer left for it ends with a failure rather than asking for ever, having written nothing.
+TEST_F(Setup, ADiskTooSmallEndsAHeadlessRunThatCannotAnswer) {
+    setenv("SHIM_DRIVES",
+           ("C=" + (root / "c").string() + ":free=1M;D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
+    const std::vector<std::string> before = Listing(root / "c");
+    EXPECT_EQ(Run(""), shim::kUnansweredExitCode);
+    EXPECT_EQ(Listing(root / "c"), before);
+    EXPECT_EQ(Registry(), "");
 }
 
 TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {

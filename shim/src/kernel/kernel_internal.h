@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct Drive {
     char letter = 0;  // 'A'..'Z'
     std::string root; // absolute host folder, no trailing '/' except for "/" itself
     bool cdrom = false;
+    std::optional<uint64_t> free_cap; // the most free space the drive reports (a small disk), if set
 };
 
 // The drive table from SHIM_DRIVES (re-read when the setting changes), in letter order.

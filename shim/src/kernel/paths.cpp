@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal.h"
@@ -85,6 +86,31 @@ std::string normalize_root(const std::string& folder) {
     return out.empty() ? "/" : out;
 }
 
+// Takes one option from the end of a drive's folder: ":cdrom" marks a CD; ":free=<n>[K|M]" makes the drive
+// report at most that much free space, a disk smaller than the host's for a run that must meet a full one.
+bool take_drive_option(std::string& folder, Drive& d) {
+    if (ends_with_name(folder, ":cdrom")) {
+        d.cdrom = true;
+        folder.resize(folder.size() - 6);
+        return true;
+    }
+    const size_t colon = folder.rfind(':');
+    constexpr std::string_view kFree = "free=";
+    if (colon == std::string::npos || folder.compare(colon + 1, kFree.size(), kFree) != 0)
+        return false;
+    const std::string amount = folder.substr(colon + 1 + kFree.size());
+    uint64_t bytes = 0;
+    size_t i = 0;
+    for (; i < amount.size() && std::isdigit(static_cast<unsigned char>(amount[i])) && i < 12; ++i)
+        bytes = bytes * 10 + static_cast<uint64_t>(amount[i] - '0');
+    const std::string unit = amount.substr(i);
+    if (i == 0 || !(unit.empty() || unit == "K" || unit == "M"))
+        return false;
+    d.free_cap = bytes << (unit == "K" ? 10 : unit == "M" ? 20 : 0);
+    folder.resize(colon);
+    return true;
+}
+
 std::vector<Drive> parse_drives(const std::string& setting) {
     std::vector<Drive> table;
     size_t start = 0;
@@ -101,16 +127,14 @@ std::vector<Drive> parse_drives(const std::string& setting) {
         if (entry.empty())
             continue;
         if (entry.size() < 3 || !std::isalpha(static_cast<unsigned char>(entry[0])) || entry[1] != '=') {
-            std::fprintf(stderr, "shim: SHIM_DRIVES: ignoring \"%s\" (expected X=/folder[:cdrom])\n",
+            std::fprintf(stderr, "shim: SHIM_DRIVES: ignoring \"%s\" (expected X=/folder[:cdrom][:free=n])\n",
                          entry.c_str());
             continue;
         }
         Drive d;
         d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])));
         std::string folder = entry.substr(2);
-        if (ends_with_name(folder, ":cdrom")) {
-            d.cdrom = true;
-            folder.resize(folder.size() - 6);
+        while (take_drive_option(folder, d)) {
         }
         if (folder.empty()) {
             std::fprintf(stderr, "shim: SHIM_DRIVES: drive %c has no folder\n", d.letter);
@@ -519,8 +543,9 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
                        LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters) {
     const auto table = shim::kernel::drives();
     std::string folder;
-    if (const shim::kernel::Drive* d = drive_for_root(table, rootPathName))
-        folder = d->root;
+    const shim::kernel::Drive* drive = drive_for_root(table, rootPathName);
+    if (drive)
+        folder = drive->root;
     else if (!rootPathName)
         folder = shim::kernel::current_host_directory();
     struct statvfs vfs;
@@ -534,7 +559,9 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
     const uint64_t block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     const uint64_t sectors = std::max<uint64_t>(1, std::min<uint64_t>(block / sector, 0x10000));
     const uint64_t cluster = sectors * sector;
-    const uint64_t free_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_bavail) * block, cap);
+    uint64_t free_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_bavail) * block, cap);
+    if (drive && drive->free_cap)
+        free_bytes = std::min(free_bytes, *drive->free_cap);
     const uint64_t total_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_blocks) * block, cap);
     if (sectorsPerCluster)
         *sectorsPerCluster = static_cast<DWORD>(sectors);

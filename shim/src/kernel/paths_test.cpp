@@ -188,6 +188,34 @@ TEST_F(PathsTest, BadDriveEntriesAreSkipped) {
     EXPECT_STREQ(buffer, "C:\\");
 }
 
+// A drive can stand for a disk smaller than the host's, in either order with the CD mark; an amount that is
+// not one leaves the text part of the folder's name.
+TEST_F(PathsTest, ADriveCanReportLessFreeSpaceThanItsDisk) {
+    const struct {
+        const char* options;
+        bool found;
+        uint64_t free; // what the drive reports at most
+        UINT type;
+    } cases[] = {
+        {":free=1M", true, 1u << 20, DRIVE_FIXED},         {":cdrom:free=64K", true, 64u << 10, DRIVE_CDROM},
+        {":free=64K:cdrom", true, 64u << 10, DRIVE_CDROM}, {":free=0", true, 0, DRIVE_FIXED},
+        {":free=12X", false, 0, DRIVE_NO_ROOT_DIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        ScopedEnv small("SHIM_DRIVES", "F=" + tree_.path("c") + c.options);
+        EXPECT_EQ(GetDriveTypeA("F:\\"), c.type);
+        DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
+        ASSERT_EQ(GetDiskFreeSpaceA("F:\\", &sectors, &bytes, &free_clusters, &clusters),
+                  c.found ? TRUE : FALSE);
+        if (!c.found)
+            continue;
+        const uint64_t cluster = uint64_t{sectors} * bytes;
+        EXPECT_LE(free_clusters * cluster, c.free);
+        EXPECT_GT(free_clusters * cluster + cluster, c.free);
+    }
+}
+
 TEST_F(PathsTest, ModuleFileNameAndWindowsFolder) {
     ScopedEnv root("SHIM_DRIVES", std::nullopt);
     char buffer[MAX_PATH];
