@@ -1,18 +1,24 @@
 # The closing sweep both games run: at each moment of a game (title, menus, loading screen, faceoff, play,
-# pause menu, its quit prompt, instant replay) the program is ended each way a player or the system ends it
-# (the window's close, Ctrl+C, SIGTERM and SIGHUP). Each run must end through the teardown (Notepad on the
-# feature list), with exit code 0, no sanitizer report, nothing new in its install folder, and the game's
-# note of where it stood showing the moment was hit.
+# pause menu, its quit prompt, instant replay, the end of the period) the program is ended each way a player
+# or the system ends it (the window's close, Ctrl+C, SIGTERM and SIGHUP). Each run must end through the
+# teardown (Notepad on the feature list), with exit code 0, no sanitizer report, nothing new in its install
+# folder, and the game's note of where it stood showing the moment was hit.
 #
-# fl_closing_sweep(run_function prefix LOADING_AT ms [RUN_ARGS ...]): run_function is the game's run function
-# (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's loading
-# screen, which is short.
+# Every way of ending comes to the same request to close the windows, which the earlier moments see each
+# way; the end of the period, a whole period of play away, is ended by SIGTERM alone, which takes the
+# longest path (the signal, then the close).
+#
+# fl_closing_sweep(run_function prefix LOADING_AT ms END_AT ms [RUN_ARGS ...]): run_function is the game's
+# run function (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's
+# loading screen, which is short; END_AT a moment while the clock of the first period stands at 0:00.
 set(FL_CLOSING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(fl_closing_sweep run_function prefix)
-    cmake_parse_arguments(S "" "LOADING_AT" "RUN_ARGS" ${ARGN})
+    cmake_parse_arguments(S "" "LOADING_AT;END_AT" "RUN_ARGS" ${ARGN})
     set(enter ${FL_CLOSING_DIR}/into_match.input)
-    # name | moment (ms) | the script before it | what the game's note says | what it must not say
+    set(every_way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
+    # name | moment (ms) | the script before it | what the game's note says | what it must not say | the
+    # ways (empty: every way)
     set(phases
         "title|2000||Shell: ended outside a match|screen from s72"
         "menus|9000|${enter}|Shell: ended outside a match|one match"
@@ -21,7 +27,8 @@ function(fl_closing_sweep run_function prefix)
         "play|40000|${enter}|Shell: ended in match loop state 1, period 1 at|at 5:00"
         "pause_menu|21000|${enter},${FL_CLOSING_DIR}/pause_menu.input|Shell: ended in match loop state 2,|"
         "quit_prompt|23000|${enter},${FL_CLOSING_DIR}/quit_prompt.input|Shell: ended in match loop state 2,|"
-        "instant_replay|23000|${enter},${FL_CLOSING_DIR}/instant_replay.input|Shell: ended in match loop state 3,|")
+        "instant_replay|23000|${enter},${FL_CLOSING_DIR}/instant_replay.input|Shell: ended in match loop state 3,|"
+        "end_of_period|${S_END_AT}|${enter}|Shell: ended in match loop state 1, period 1 at 0:00||signal_term:signal TERM")
     foreach(phase IN LISTS phases)
         string(REPLACE "|" ";" fields "${phase}")
         list(GET fields 0 name)
@@ -29,8 +36,13 @@ function(fl_closing_sweep run_function prefix)
         list(GET fields 2 files)
         list(GET fields 3 note)
         list(GET fields 4 reject)
+        set(ways ${every_way})
+        list(LENGTH fields count)
+        if(count GREATER 5)
+            list(GET fields 5 ways)
+        endif()
         string(REPLACE "," ";" files "${files}")
-        foreach(way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
+        foreach(way IN LISTS ways)
             string(REPLACE ":" ";" parts "${way}")
             list(GET parts 0 way_name)
             list(GET parts 1 line)
