@@ -162,8 +162,10 @@ function(fl_fuzz name)
 endfunction()
 
 # `make test` fuzzes for a fixed time in all, shared out among the targets (each gets at least a few seconds),
-# so the test run does not grow with every new reader; a longer hunt is one target run by hand.
-set(FL_FUZZ_SECONDS 300 CACHE STRING "Seconds of fuzzing the tests spend on all fuzz targets together")
+# so the test run does not grow with every new reader; a longer hunt is one target run by hand. Every run
+# replays the seeds and what earlier runs found before it searches; five seconds a target keeps that and a
+# short search within a 2-core `make test`.
+set(FL_FUZZ_SECONDS 185 CACHE STRING "Seconds of fuzzing the tests spend on all fuzz targets together")
 function(fl_add_fuzz_tests)
     get_property(targets GLOBAL PROPERTY FL_FUZZ_TARGETS)
     list(LENGTH targets count)
