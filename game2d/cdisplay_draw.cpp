@@ -1,6 +1,7 @@
 // Drawing a frame: the simulation submits its objects, they are projected, listed by depth, and drawn over
 // the rink background; the overlays and the head-up display go on top, and the view follows its target.
 #include <algorithm>
+#include <cstring>
 
 #include "base/timers.h"
 #include "game2d/bitmap_ops.h"
@@ -305,6 +306,9 @@ void CDisplay::DrawBackground() {
     if (page && !g_DisplaySuspended) {
         const Bitmap* bg = rinkBackground.get();
         const int column = 227 - 160 - originX - (bg ? bg->x : 0);
+        // The view's columns [first, end) show the background; the rest of a row is black.
+        const int first = bg ? std::clamp(-column, 0, kViewWidth) : 0;
+        const int end = bg ? std::clamp(int(bg->width) - column, first, kViewWidth) : 0;
         for (int i = 0; i < kViewHeight; ++i) {
             uint8_t* out = page + size_t(i) * kViewWidth;
             const int row = i - originY - 120 - (bg ? bg->y : 0) + 425;
@@ -312,11 +316,10 @@ void CDisplay::DrawBackground() {
                 std::fill(out, out + kViewWidth, uint8_t(0));
                 continue;
             }
-            const uint8_t* in = bg->Row(row);
-            for (int j = 0; j < kViewWidth; ++j) {
-                const int c = column + j;
-                out[j] = c >= 0 && c < bg->width ? in[c] : 0;
-            }
+            std::fill(out, out + first, uint8_t(0));
+            if (end > first)
+                std::memcpy(out + first, bg->Row(row) + (column + first), size_t(end - first));
+            std::fill(out + end, out + kViewWidth, uint8_t(0));
         }
     }
     Display2D::UnlockRinkPixels(page);

@@ -209,6 +209,35 @@ TEST_F(RinkTest, HalfOffTheLeftEdge) {
     }
 }
 
+// The rink background is copied into the view where they overlap, rows and columns; the view beyond it
+// is black.
+TEST_F(RinkTest, TheBackgroundFillsTheViewWhereItLiesAndBlackElsewhere) {
+    // Pixel (x, y) of the background holds 1 + x + 100 * y: 330 columns, wider than the view, and 2 rows.
+    display->rinkBackground = Bitmap::Alloc(0, 0, 0, 330, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 330; ++x)
+            display->rinkBackground->Row(y)[x] = uint8_t(1 + x + 100 * y);
+    const struct {
+        int left;  // the view column the background's column 0 falls on
+        int width; // of the background
+        int top;   // the view row its row 0 falls on
+    } cases[] = {{3, 8, 0}, {-5, 8, 10}, {-5, 330, 238}, {318, 8, 0}, {320, 8, 0}, {-8, 8, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " " << c.width << " " << c.top);
+        display->rinkBackground->width = uint16_t(c.width);
+        display->rinkBackground->x = int16_t(227 - 160 + c.left);
+        display->rinkBackground->y = int16_t(425 - 120 + c.top);
+        FillPage(77);
+        display->DrawBackground();
+        for (int y : {0, 1, 9, 10, 11, 237, 238, 239})
+            for (int x : {0, 1, 2, 3, 4, 10, 11, 160, 317, 318, 319}) {
+                const int bx = x - c.left, by = y - c.top;
+                const bool inside = bx >= 0 && bx < c.width && by >= 0 && by < 2;
+                ASSERT_EQ(Pixel(x, y), inside ? uint8_t(1 + bx + 100 * by) : 0) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(RinkTest, SuspendedDisplayListsAndFreesButWritesNothing) {
     FillPage(0);
     g_DisplaySuspended = 1;
