@@ -40,10 +40,11 @@ struct Machine {
     std::vector<Surface*> surfaces; // every live surface
     DirectDraw* exclusiveOwner = nullptr;
 
-    // What was presented last. A 16-bit primary is read where it is: every change to it presents it again,
-    // so its pixels are what was presented; they are converted to colours (shown) only when a capture or a
-    // test reads them, and kept (shownPixels) when the surface goes first. Any other primary's colours are
-    // made at once.
+    // What was presented last. An 8 or 16-bit primary is read where it is: every change to it (or to its
+    // palette) presents it again, so its pixels are what was presented; they are converted to colours
+    // (shown) only when a window, a capture or a test reads them, and kept when the surface goes first (a
+    // 16-bit one's pixels in shownPixels, an 8-bit one's colours). Any other primary's colours are made at
+    // once.
     int frames = 0;
     Surface* shownSurface = nullptr;
     RECT shownRect{};

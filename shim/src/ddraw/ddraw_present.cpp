@@ -188,6 +188,18 @@ void convert16(const uint16_t* pixels, size_t count, const PixelFormat& f, uint3
         out[i] = lut[pixels[i]];
 }
 
+// The colours of the shown part of an 8-bit surface through its palette as it is now.
+void convert8(const Surface* s, const RECT& r, uint32_t* out) {
+    uint32_t lut[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        lut[i] = pixel_to_rgb(s, i);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t* row = s->row(y) + r.left;
+        for (int x = 0; x < r.right - r.left; ++x)
+            *out++ = lut[row[x]];
+    }
+}
+
 // The first pixel of the shown part of a 16-bit surface.
 const uint16_t* shown_origin(const Surface* s, const RECT& r) {
     return reinterpret_cast<const uint16_t*>(s->row(r.top) + static_cast<size_t>(r.left) * 2);
@@ -207,30 +219,17 @@ void present(Surface* primary) {
     m.shownPixels.clear();
     m.shownSurface = nullptr;
     const Uint32 textureFormat = texture_format_of(primary->format);
-    if (textureFormat) {
-        // The pixels stay where they are; colours only for whoever reads them.
+    if (textureFormat || primary->format.bits == 8) {
+        // The pixels stay where they are; colours only for whoever reads them. A new palette presents the
+        // primary again, so its colours then are the ones presented.
         m.shownSurface = primary;
         m.shownRect = r;
     } else {
         m.shown.resize(static_cast<size_t>(w) * h);
         uint32_t* out = m.shown.data();
-        if (primary->format.bits == 8) {
-            uint32_t lut[256];
-            for (uint32_t i = 0; i < 256; ++i)
-                lut[i] = pixel_to_rgb(primary, i);
-            // Read only: a write access would mark the whole primary changed and the next blit onto it
-            // would copy every row again.
-            const Surface* from = primary;
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* row = from->row(r.top + y) + r.left;
-                for (int x = 0; x < w; ++x)
-                    *out++ = lut[row[x]];
-            }
-        } else {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    *out++ = pixel_to_rgb(primary, read_pixel(primary, r.left + x, r.top + y));
-        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *out++ = pixel_to_rgb(primary, read_pixel(primary, r.left + x, r.top + y));
         m.shownConverted = true;
     }
     ++m.frames;
@@ -262,13 +261,17 @@ void present(Surface* primary) {
         if (textureFormat)
             show(hwnd, window, shown_origin(primary, r), textureFormat, primary->pitch, w, h);
         else
-            show(hwnd, window, m.shown.data(), SDL_PIXELFORMAT_ARGB8888, w * 4, w, h);
+            show(hwnd, window, presented_colours(), SDL_PIXELFORMAT_ARGB8888, w * 4, w, h);
     }
 }
 
 const uint32_t* presented_colours() {
     Machine& m = machine();
-    if (!m.shownConverted && (m.shownSurface || !m.shownPixels.empty())) {
+    if (!m.shownConverted && m.shownSurface && m.shownFormat.bits == 8) {
+        m.shown.resize(static_cast<size_t>(m.shownWidth) * static_cast<size_t>(m.shownHeight));
+        convert8(m.shownSurface, m.shownRect, m.shown.data());
+        m.shownConverted = true;
+    } else if (!m.shownConverted && (m.shownSurface || !m.shownPixels.empty())) {
         const size_t w = static_cast<size_t>(m.shownWidth);
         m.shown.resize(w * static_cast<size_t>(m.shownHeight));
         for (int y = 0; y < m.shownHeight; ++y) {
@@ -286,6 +289,12 @@ void keep_presented(Surface* surface) {
     Machine& m = machine();
     if (m.shownSurface != surface)
         return;
+    if (surface->format.bits == 8) {
+        // Its colours go with its palette: they are made now.
+        presented_colours();
+        m.shownSurface = nullptr;
+        return;
+    }
     const size_t w = static_cast<size_t>(m.shownWidth);
     m.shownPixels.resize(w * static_cast<size_t>(m.shownHeight));
     for (int y = 0; y < m.shownHeight; ++y)

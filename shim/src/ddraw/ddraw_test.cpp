@@ -523,6 +523,9 @@ TEST_F(DDrawTest, PalettisedPrimaryShowsThroughPalette) {
 
     palette->Release();
     front->Release();
+    // What it showed outlives it, in the colours it last had.
+    EXPECT_EQ(shim::ddraw::presented_pixels(&w, &h)[0], 0xC86432u);
+    EXPECT_EQ(shim::ddraw::presented_pixels(&w, &h)[1], 0u);
 }
 
 // --- faults, loss and restore ------------------------------------------------------------------------------
