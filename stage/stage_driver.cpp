@@ -7,9 +7,11 @@
 // A script holds one step a line ('#' starts a comment):
 //   window                   wait until a window is shown
 //   log TEXT                 wait until the program's standard error holds TEXT (after the last log step's)
-//   see NAME tol=T [at=X,Y,W,H] [scale=S]
+//   see NAME tol=T [at=X,Y,W,H] [scale=S] [kept]
 //                            wait until the screen (or the rectangle) shrunk S times (default 8) matches
-//                            DIR/NAME.ppm: the mean difference of its colour channels is at most T (of 255)
+//                            DIR/NAME.ppm: the mean difference of its colour channels is at most T (of 255);
+//                            a kept picture is one recording leaves alone (cut by hand from another, for a
+//                            moment that does not hold still or looks still too early, like a loading screen)
 //   key K[+K...]             press the keys (X key symbol names) in order, hold them a few frames,
 //                            release them in reverse order, and let it draw a few more
 //   down K / up K            press or release one key
@@ -386,8 +388,11 @@ private:
         words >> name;
         double tolerance = -1;
         int x = 0, y = 0, w = opt.screenW, h = opt.screenH, scale = 8;
+        bool record = opt.record;
         while (words >> word) {
-            if (word.rfind("tol=", 0) == 0)
+            if (word == "kept")
+                record = false;
+            else if (word.rfind("tol=", 0) == 0)
                 tolerance = std::atof(word.c_str() + 4);
             else if (word.rfind("scale=", 0) == 0)
                 scale = std::atoi(word.c_str() + 6);
@@ -398,10 +403,10 @@ private:
         }
         if (name.empty() || tolerance < 0 || scale < 1 || x < 0 || y < 0 || w < scale || h < scale ||
             x + w > opt.screenW || y + h > opt.screenH)
-            Fail(step + ": a see step is: see NAME tol=T [at=X,Y,W,H] [scale=S]");
+            Fail(step + ": a see step is: see NAME tol=T [at=X,Y,W,H] [scale=S] [kept]");
         const std::string reference = opt.pictures + "/" + name + ".ppm";
         Picture expected;
-        if (!opt.record && !ReadPpm(reference, expected))
+        if (!record && !ReadPpm(reference, expected))
             Fail(step + ": no reference picture " + reference + " (STAGE_RECORD=1 makes it)");
 
         Picture full = Grab(x, y, w, h), shrunk = Shrink(full, scale);
@@ -409,9 +414,9 @@ private:
         int still = 0, quiet = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
         for (;;) {
-            if (!opt.record && best <= tolerance)
+            if (!record && best <= tolerance)
                 break;
-            if (opt.record && still >= 3)
+            if (record && still >= 3)
                 break;
             if (std::chrono::steady_clock::now() > deadline) {
                 Keep(name, full, shrunk);
@@ -422,7 +427,7 @@ private:
             MustRun();
             if (!Pump()) {
                 // A screen nobody draws on holds still too.
-                if (opt.record && ++quiet >= kQuietPumps)
+                if (record && ++quiet >= kQuietPumps)
                     still = 3;
                 continue;
             }
@@ -434,9 +439,9 @@ private:
             best = Difference(shrunk, expected);
         }
         Keep(name, full, shrunk);
-        if (opt.record)
+        if (record)
             WritePpm(reference, shrunk);
-        std::fprintf(stderr, "stage: %s matches within %.2f\n", name.c_str(), opt.record ? 0.0 : best);
+        std::fprintf(stderr, "stage: %s matches within %.2f\n", name.c_str(), record ? 0.0 : best);
     }
 
     void Keep(const std::string& name, const Picture& full, const Picture& shrunk) {
