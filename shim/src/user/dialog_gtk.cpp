@@ -136,11 +136,20 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE; // the dialog decides whether it goes
 }
 
-// Escape closes a dialog as its close box does: the dialog takes it for Cancel.
+// Escape closes a dialog as its close box does: the dialog takes it for Cancel. Enter presses the default
+// button wherever the focus is (a list, a check box, an edit box), except on a push button, which Enter
+// presses itself; GTK would give it to a list, which takes it for choosing the line.
 gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
-    if (event->keyval != GDK_KEY_Escape)
+    if (event->keyval == GDK_KEY_Escape)
+        return on_delete(window, nullptr, data);
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
-    return on_delete(window, nullptr, data);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    const Control* focused =
+        focus ? control_of(static_cast<HWND>(g_object_get_data(G_OBJECT(focus), "shim-control"))) : nullptr;
+    if (focused && focused->kind == ControlKind::PushButton)
+        return FALSE;
+    return gtk_window_activate_default(GTK_WINDOW(window));
 }
 
 GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {

@@ -103,6 +103,8 @@ namespace shim::gtk {
     X(gtk_widget_set_visible) \
     X(gtk_widget_show) \
     X(gtk_widget_show_all) \
+    X(gtk_window_activate_default) \
+    X(gtk_window_get_focus) \
     X(gtk_window_new) \
     X(gtk_window_set_default) \
     X(gtk_window_set_default_size) \
@@ -222,6 +224,8 @@ bool in_process();
 #define gtk_widget_show (shim::gtk::api.gtk_widget_show)
 #define gtk_widget_show_all (shim::gtk::api.gtk_widget_show_all)
 #define gtk_window_new (shim::gtk::api.gtk_window_new)
+#define gtk_window_activate_default (shim::gtk::api.gtk_window_activate_default)
+#define gtk_window_get_focus (shim::gtk::api.gtk_window_get_focus)
 #define gtk_window_set_default (shim::gtk::api.gtk_window_set_default)
 #define gtk_window_set_default_size (shim::gtk::api.gtk_window_set_default_size)
 #define gtk_window_set_keep_above (shim::gtk::api.gtk_window_set_keep_above)
