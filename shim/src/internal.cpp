@@ -151,6 +151,10 @@ void windows_can_close() {
     s_windowsCanClose = true;
 }
 
+bool end_requested() {
+    return s_endRequested.load();
+}
+
 bool take_end_request() {
     return s_endRequested.load() && !s_endRequestTaken.exchange(true);
 }

@@ -28,6 +28,8 @@ bool sdl_init(uint32_t subsystem);
 void windows_can_close();
 // True once after the first SIGINT, SIGTERM or SIGHUP: the pump then posts WM_CLOSE to every window.
 bool take_end_request();
+// True from the first SIGINT, SIGTERM or SIGHUP on: the program is ending, and no one is left to answer it.
+bool end_requested();
 
 // A call, or a variant of one, that the stand-in does not carry out: it answers its failure and says so on
 // standard error, once per `what` for the whole process.

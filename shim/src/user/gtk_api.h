@@ -22,6 +22,8 @@ namespace shim::gtk {
     X(g_object_set_data) \
     X(g_object_unref) \
     X(g_signal_connect_data) \
+    X(g_source_remove) \
+    X(g_timeout_add) \
     X(g_utf8_validate) \
     X(gdk_screen_get_default) \
     X(gtk_box_new) \
@@ -33,6 +35,7 @@ namespace shim::gtk {
     X(gtk_css_provider_load_from_data) \
     X(gtk_css_provider_new) \
     X(gtk_dialog_add_button) \
+    X(gtk_dialog_response) \
     X(gtk_dialog_run) \
     X(gtk_dialog_set_default_response) \
     X(gtk_drawing_area_new) \
@@ -142,6 +145,8 @@ bool in_process();
 #define g_object_set_data (shim::gtk::api.g_object_set_data)
 #define g_object_unref (shim::gtk::api.g_object_unref)
 #define g_signal_connect_data (shim::gtk::api.g_signal_connect_data)
+#define g_source_remove (shim::gtk::api.g_source_remove)
+#define g_timeout_add (shim::gtk::api.g_timeout_add)
 #define g_utf8_validate (shim::gtk::api.g_utf8_validate)
 #define gdk_screen_get_default (shim::gtk::api.gdk_screen_get_default)
 #define gtk_box_new (shim::gtk::api.gtk_box_new)
@@ -153,6 +158,7 @@ bool in_process();
 #define gtk_css_provider_load_from_data (shim::gtk::api.gtk_css_provider_load_from_data)
 #define gtk_css_provider_new (shim::gtk::api.gtk_css_provider_new)
 #define gtk_dialog_add_button (shim::gtk::api.gtk_dialog_add_button)
+#define gtk_dialog_response (shim::gtk::api.gtk_dialog_response)
 #define gtk_dialog_run (shim::gtk::api.gtk_dialog_run)
 #define gtk_dialog_set_default_response (shim::gtk::api.gtk_dialog_set_default_response)
 #define gtk_drawing_area_new (shim::gtk::api.gtk_drawing_area_new)

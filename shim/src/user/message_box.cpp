@@ -75,10 +75,27 @@ bool gtk_ready() {
     return ready;
 }
 
+// The answer of a box closed without a button: Cancel where there is one, as Escape does.
+int closed_answer(const std::vector<Button>& buttons, int default_id) {
+    return has(buttons, IDCANCEL) ? IDCANCEL : default_id;
+}
+
+// A box up when the program is asked to end is closed, as the session's end closes it.
+gboolean close_when_ending(gpointer dialog) {
+    if (end_requested())
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_CONTINUE;
+}
+
 std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
                            const std::vector<Button>& buttons, int default_id) {
     if (!gtk_ready())
         return std::nullopt;
+    // A program asked to end (a signal) has no one left to answer a box: it would wait for ever.
+    if (end_requested()) {
+        std::fprintf(stderr, "MessageBox [%s]: %s\nMessageBox closed: the program is ending\n", caption, text);
+        return closed_answer(buttons, default_id);
+    }
     GtkMessageType kind = GTK_MESSAGE_OTHER;
     switch (type & 0xF0) {
     case MB_ICONHAND:
@@ -104,14 +121,15 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
     for (const Button& b : buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_id);
+    const guint watch = g_timeout_add(100, close_when_ending, dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    g_source_remove(watch);
     gtk_widget_destroy(dialog);
     while (gtk_events_pending())
         gtk_main_iteration();
     if (has(buttons, response))
         return response;
-    // Closed without a button: Cancel where there is one, as Escape does.
-    return has(buttons, IDCANCEL) ? IDCANCEL : default_id;
+    return closed_answer(buttons, default_id);
 }
 
 } // namespace
