@@ -17,6 +17,7 @@
 //   down K / up K            press or release one key
 //   click X Y                the left mouse button at a point of the screen
 //   type TEXT                the text's characters, one key each
+//   signal INT|TERM|HUP      send the program that signal, as Ctrl+C, a kill or a closing terminal would
 //   exits CODE               wait for the program to end with that status
 // Keys go to the topmost window, which is given the focus first (there is no window manager).
 //
@@ -280,6 +281,8 @@ private:
             Click(rest);
         else if (verb == "type")
             Type(rest);
+        else if (verb == "signal")
+            Signal(rest);
         else if (verb == "exits")
             Exits(rest);
         else
@@ -533,6 +536,14 @@ private:
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
         Frames(1);
+    }
+
+    void Signal(const std::string& name) {
+        MustRun();
+        const int number = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+        if (!number)
+            Fail(step + ": a signal step is: signal INT|TERM|HUP");
+        kill(child, number);
     }
 
     void WaitForExit() {

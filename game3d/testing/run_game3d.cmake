@@ -14,6 +14,7 @@
 #                  then these lines ("|"-separated)
 #   LEAVES         the only files the run may add to WORK besides its input script, "|"-separated ("data.hcf");
 #                  set (even empty), any other new file fails the run
+#   FRESH          set: WORK is emptied first
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
@@ -21,7 +22,7 @@ foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
 endforeach()
 
 # A run that is held to what it leaves starts in an empty folder.
-if(DEFINED LEAVES)
+if(DEFINED LEAVES OR FRESH)
     file(REMOVE_RECURSE "${WORK}")
 endif()
 file(MAKE_DIRECTORY "${WORK}")
