@@ -358,7 +358,8 @@ private:
                     logMark = at + text.size();
                     return true;
                 }
-                if (!running)
+                // What the program started may still write after it ended, on the standard error they share.
+                if (!running && errFd < 0)
                     MustRun();
                 return false;
             },
