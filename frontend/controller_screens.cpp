@@ -174,7 +174,7 @@ int ControllerSelect::Run(uint8_t* slotSides) {
 
     CountSides();
     const uint16_t mode = setup ? setup->ModeWord() : 0;
-    if (mode & 0x300) {
+    if (mode & (kModeAttract | kModeNormalMatch)) {
         s_sideRule = -1;
     } else {
         s_sideRule = setup && setup->UserAtHome() ? kHome : kAway;

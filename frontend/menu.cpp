@@ -606,7 +606,7 @@ void FrontEnd::PlayMenuSound(int number) {
 }
 
 int FrontEnd::ModeNeedsController() {
-    return g_GameData ? (g_GameData->setup.ModeWord() & 0x1C00) : 0;
+    return g_GameData ? (g_GameData->setup.ModeWord() & kModeNeedsController) : 0;
 }
 
 void FrontEnd::DrawPlacements(intptr_t) {

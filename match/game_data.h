@@ -19,6 +19,17 @@ constexpr uint16_t kModeNormalMatch = 0x0200;
 constexpr uint16_t kModeAttract = 0x0100;
 constexpr uint16_t kModeLongCelebration = 0x0800;
 constexpr uint16_t kModeElapsedClock = 0x1000;
+// Two game types that play a match out in full when all their bits are set: overtime periods keep their
+// length, and a side that trails by two still pulls its goalie late.
+constexpr uint16_t kModeFullLengthA = 0x1002;
+constexpr uint16_t kModeFullLengthB = 0x1004;
+constexpr bool ModeFullLength(uint16_t mode) {
+    return (mode & kModeFullLengthA) == kModeFullLengthA || (mode & kModeFullLengthB) == kModeFullLengthB;
+}
+// The game types that need a controller on a side.
+constexpr uint16_t kModeNeedsController = 0x1C00;
+// No player is marked injured at the team set-up.
+constexpr uint16_t kModeNoInjuries = 0x2000;
 
 // Game-setup state byte values.
 enum GameState : uint8_t {

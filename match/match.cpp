@@ -356,8 +356,7 @@ void Match::StartNextPeriod() {
     bool shortened = false;
     if (period >= 4 && g_GameData) {
         uint16_t mode = g_GameData->setup.ModeWord();
-        bool keepLength = (mode & (kModeNormalMatch | kModeLongCelebration)) != 0 ||
-                          (mode & 0x1002) == 0x1002 || (mode & 0x1004) == 0x1004;
+        bool keepLength = (mode & (kModeNormalMatch | kModeLongCelebration)) != 0 || ModeFullLength(mode);
         if (!keepLength) {
             periodLength = 5 * 60 * kClockSecond;
             g_GameData->setup.SetEventTime(5, g_GameData->setup.EventSeconds());

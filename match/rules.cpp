@@ -322,7 +322,7 @@ void Match::DecideGoaliePull() {
     GameSetup& setup = g_GameData->setup;
     bool late = period == 3 && gameClock.Value() < 90 * kClockSecond;
     uint16_t mode = setup.ModeWord();
-    bool twoGoals = (mode & kModeLongCelebration) || (mode & 0x1002) == 0x1002 || (mode & 0x1004) == 0x1004;
+    bool twoGoals = (mode & kModeLongCelebration) || ModeFullLength(mode);
     for (int side = 0; side < 2; ++side) {
         Team* team = TeamOfSide(side);
         if (team->controllerCount == 0) {

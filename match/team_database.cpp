@@ -300,7 +300,7 @@ void ApplySlotFlags() {
     if (!g_GameData)
         return;
     const GameSetup& setup = g_GameData->setup;
-    if (setup.ModeWord() & 0x2000)
+    if (setup.ModeWord() & kModeNoInjuries)
         return;
     for (int side = 0; side < 2; ++side) {
         // In a normal match the row is the side; otherwise the team's own row, which teams without one
