@@ -127,16 +127,16 @@ TEST_F(MatchLoopTest, AMatchIsPausedResumedAndPlayedToTheEndOfItsPeriod) {
     // The pause asked for in the first frame of play waits until three frames were played; then the match
     // plays on.
     size_t pause = 0;
-    while (pause < codes.size() && !(codes[pause] == 66 && sound.events[pause].a == 0))
+    while (pause < codes.size() && !(codes[pause] == kSoundMatchOver && sound.events[pause].a == 0))
         ++pause;
     ASSERT_LT(pause, codes.size()) << "no pause";
     EXPECT_EQ(sound.frames[pause], 3u);
-    EXPECT_EQ(sound.Count(66), 2);
-    EXPECT_EQ(sound.events.back().code, 66); // the end of the match
+    EXPECT_EQ(sound.Count(kSoundMatchOver), 2);
+    EXPECT_EQ(sound.events.back().code, kSoundMatchOver); // the end of the match
     EXPECT_EQ(sound.events.back().a, 1);
-    // The period's end: nobody pressed a button and the commentary is silent, so no 167.
-    EXPECT_EQ(sound.Count(167), 0);
-    EXPECT_EQ(sound.Count(169), 1);
+    // The period's end: nobody pressed a button and the commentary is silent, so no horn.
+    EXPECT_EQ(sound.Count(kSoundFinalHorn), 0);
+    EXPECT_EQ(sound.Count(kSoundCommentaryStop), 1);
     EXPECT_FALSE(g_World->ArtLoaded());
 }
 
@@ -144,8 +144,8 @@ TEST_F(MatchLoopTest, WithoutAMatchToPlayTheLoopEndsAtOnce) {
     data->setup.SetState(kStatePaused); // no new match was set up
     EXPECT_EQ(MatchLoop(), 1);
     EXPECT_EQ(data->setup.State(), kStateQuit);
-    ASSERT_EQ(sound.Count(73), 1);
-    EXPECT_EQ(sound.WithCode(73)[0].a, 1);
+    ASSERT_EQ(sound.Count(kSoundPeriodEnd), 1);
+    EXPECT_EQ(sound.WithCode(kSoundPeriodEnd)[0].a, 1);
 }
 
 // What the simulation is: every actor's place and motion, the clocks and the play state.

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 class GoalSink final : public SoundEventSink {
 public:
     int OnSoundEvent(int code, SoundArg a, SoundArg b, SoundArg c) override {
-        const bool firstGoal = code == 100 && goalFrame < 0 && a;
+        const bool firstGoal = code == kSoundGoal && goalFrame < 0 && a;
         if (firstGoal) {
             goalFrame = frame;
             const auto* record = reinterpret_cast<const int32_t*>(a);
@@ -48,7 +48,7 @@ public:
             goalRequest = (g_SoundControl.writeIndex + kCommentaryRing - 1) % kCommentaryRing;
         return result;
     }
-    void OnPeriodEndSound() override { DispatchSoundEvent(73, 0, 0, 0); }
+    void OnPeriodEndSound() override { DispatchSoundEvent(kSoundPeriodEnd, 0, 0, 0); }
     int frame = 0, goalFrame = -1, goalRequest = -1;
     int32_t goal[10] = {};
 };
@@ -154,21 +154,22 @@ protected:
         if (GetParam() != kDsAudio) {
             ASSERT_EQ(AudioDriverStart(GetParam(), INSTALL_DIR "/"), 0);
         }
-        SoundEvent(51, 0, 0, 0);
+        SoundEvent(kSoundStartUp, 0, 0, 0);
         SetSoundEventSink(&sink);
         SetCrowdVolume(crowd, 0);
         SetEffectsVolume(effects, 0);
         SetMusicVolume(music, 0);
         SetOrganVolume(organ, 0);
         SetAnnouncerVolume(announcer, 0);
-        ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0);
+        ASSERT_EQ(SoundEvent(kSoundLoadSet, 2, 0, 0), 0);
         AnnouncerTeamSheets();
         EXPECT_TRUE(fs::exists(dir / "soundtmp" / "ancache0.anc"));
         ASSERT_NE(AnnouncerIndexList(), nullptr);
         EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
 
         dsm::start_recording();
-        SoundEvent(72, 1, 0, 0); // the period starts, as the world posts it: the crowd comes up
+        // The period starts, as the world posts it: the crowd comes up.
+        SoundEvent(kSoundPeriodStart, 1, 0, 0);
         // One frame a game tick: the game wheel moves with the match, and the 16 ms tick services the voices
         // and the announcer.
         auto step = [this](int frames) {

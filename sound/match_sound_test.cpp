@@ -30,8 +30,8 @@ public:
         return DispatchSoundEvent(code, a, b, c);
     }
     void OnPeriodEndSound() override {
-        heard.push_back({73, frame});
-        DispatchSoundEvent(73, 0, 0, 0);
+        heard.push_back({kSoundPeriodEnd, frame});
+        DispatchSoundEvent(kSoundPeriodEnd, 0, 0, 0);
     }
     struct Event {
         int code, frame;
@@ -81,7 +81,8 @@ TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
     SetAnnouncerVolume(0, 0);
     SetMusicVolume(0, 0);
     SetOrganVolume(0, 0);
-    ASSERT_EQ(SoundEvent(68, 2, 0, 0), 0); // the music stream is made; with the organ off it stays silent
+    // The music stream is made; with the organ off it stays silent.
+    ASSERT_EQ(SoundEvent(kSoundLoadSet, 2, 0, 0), 0);
     ASSERT_EQ(g_BankLoaded.load(), 1);
 
     dsm::start_recording();
@@ -108,9 +109,9 @@ TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
 
     std::vector<int> whistles, horns;
     for (const auto& e : sink.heard) {
-        if (e.code == 126)
+        if (e.code == kSoundStoppage)
             whistles.push_back(e.frame);
-        if (e.code == 73 || e.code == 167)
+        if (e.code == kSoundPeriodEnd || e.code == kSoundFinalHorn)
             horns.push_back(e.frame);
     }
     ASSERT_FALSE(whistles.empty());

@@ -65,16 +65,36 @@ TEST_F(SoundDispatcherTest, PlaySoundsPickTheirSamplesAndLoudness) {
         uint16_t volume; // of the first sample
     };
     const Case cases[] = {
-        {104, 0, 0, 0, {0}, 45599},         {107, 0x8000, 0, 0, {18}, 32767},    {108, 1000, 0, 0, {1}, 999},
-        {109, 0x10000, 0, 0, {1}, 0},       {110, 40000, 0, 0, {16}, 39999},     {110, 40000, 1, 1, {17}, 39999},
-        {110, 40000, 0, 2, {15}, 39999},    {110, 40000, 0, 3, {14}, 39999},     {110, 40000, 0, 5, {}, 0},
-        {111, 500, 0, 0, {26}, 499},        {112, 500, 0, 0, {27}, 499},         {113, 500, 0, 0, {28}, 499},
-        {114, 500, 0, 0, {24}, 499},        {115, 500, 0, 0, {12}, 499},         {116, 500, 0, 0, {29}, 499},
-        {117, 500, 0, 0, {5}, 499},         {120, 500, 0, 0, {11}, 499},         {123, 500, 0, 0, {23}, 499},
-        {124, 65535, 0, 0, {1}, 9999},      {125, 500, 0, 0, {3}, 499},          {145, 0, 0, 0, {34}, 37999},
-        {146, 0, 0, 0, {34}, 37999},        {153, 500, 0, 0, {9}, 499},          {154, 500, 0, 0, {10}, 499},
-        {158, 500, 0, 0, {22}, 499},        {159, 500, 0, 0, {31}, 499},         {126, 0, 0, 0, {0}, 45599},
-        {73, 0, 0, 0, {36}, 65534},         {102, 0, 0, 0, {}, 0},               {129, 0, 0, 0, {}, 0},
+        {kSoundWhistle, 0, 0, 0, {0}, 45599},
+        {kSoundSlapShot, 0x8000, 0, 0, {18}, 32767},
+        {kSoundWristShot, 1000, 0, 0, {1}, 999},
+        {kSoundWristShotAlt, 0x10000, 0, 0, {1}, 0},
+        {kSoundHit, 40000, 0, 0, {16}, 39999},
+        {kSoundHit, 40000, 1, 1, {17}, 39999},
+        {kSoundHit, 40000, 0, 2, {15}, 39999},
+        {kSoundHit, 40000, 0, 3, {14}, 39999},
+        {kSoundHit, 40000, 0, 5, {}, 0},
+        {kSoundBigHit, 500, 0, 0, {26}, 499},
+        {kSoundPlayerBoards, 500, 0, 0, {27}, 499},
+        {kSoundPlayerThrown, 500, 0, 0, {28}, 499},
+        {kSoundPuckGlass, 500, 0, 0, {24}, 499},
+        {kSoundPuckBoards, 500, 0, 0, {12}, 499},
+        {kSoundPost, 500, 0, 0, {29}, 499},
+        {kSoundPuckLanding, 500, 0, 0, {5}, 499},
+        {kSoundSaveFollowUp, 500, 0, 0, {11}, 499},
+        {kSoundStickCheck, 500, 0, 0, {23}, 499},
+        {kSoundPass, 65535, 0, 0, {1}, 9999},
+        {kSoundPassReceived, 500, 0, 0, {3}, 499},
+        {kSoundPunch, 0, 0, 0, {34}, 37999},
+        {kSoundPunchBlocked, 0, 0, 0, {34}, 37999},
+        {kSoundSaveAlt, 500, 0, 0, {9}, 499},
+        {kSoundPlayerDown, 500, 0, 0, {10}, 499},
+        {kSoundPokeCheck, 500, 0, 0, {22}, 499},
+        {kSoundStickOnPuck, 500, 0, 0, {31}, 499},
+        {kSoundStoppage, 0, 0, 0, {0}, 45599},
+        {kSoundPeriodEnd, 0, 0, 0, {36}, 65534},
+        {kSoundShotWide, 0, 0, 0, {}, 0},
+        {kSoundRush, 0, 0, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " a " << c.a << " c " << c.c);
@@ -85,79 +105,79 @@ TEST_F(SoundDispatcherTest, PlaySoundsPickTheirSamplesAndLoudness) {
     }
     // An even sound tick takes the second of each pair.
     SoundTickCount = 6;
-    EXPECT_EQ(SamplesOf(107, 1), Samples{19});
-    EXPECT_EQ(SamplesOf(114, 1), Samples{25});
-    EXPECT_EQ(SamplesOf(115, 1), Samples{13});
-    EXPECT_EQ(SamplesOf(116, 1), Samples{30});
-    EXPECT_EQ(SamplesOf(124), Samples{2});
-    EXPECT_EQ(SamplesOf(125, 1), Samples{4});
+    EXPECT_EQ(SamplesOf(kSoundSlapShot, 1), Samples{19});
+    EXPECT_EQ(SamplesOf(kSoundPuckGlass, 1), Samples{25});
+    EXPECT_EQ(SamplesOf(kSoundPuckBoards, 1), Samples{13});
+    EXPECT_EQ(SamplesOf(kSoundPost, 1), Samples{30});
+    EXPECT_EQ(SamplesOf(kSoundPass), Samples{2});
+    EXPECT_EQ(SamplesOf(kSoundPassReceived, 1), Samples{4});
 }
 
 TEST_F(SoundDispatcherTest, EnablesAndVolumesGateTheEffects) {
     SetEffectsVolume(5, 0);
     EXPECT_EQ(g_SoundControl.effectsVolume, 5 * 6553);
-    EXPECT_EQ(SamplesOf(104), Samples{0});
+    EXPECT_EQ(SamplesOf(kSoundWhistle), Samples{0});
     EXPECT_EQ(driver.played[0].volume, 32765u * 45600 / 65536);
     SetEffectsVolume(11, 0); // a damaged setting counts as the loudest
     EXPECT_EQ(g_SoundControl.effectsVolume, 65530);
     SetEffectsVolume(0, 0);
     EXPECT_FALSE(g_SoundControl.effectsOn);
-    EXPECT_EQ(SamplesOf(104), Samples{});
-    EXPECT_EQ(SamplesOf(158, 65535), Samples{22}); // no enable test
+    EXPECT_EQ(SamplesOf(kSoundWhistle), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundPokeCheck, 65535), Samples{22}); // no enable test
     SetEffectsVolume(10, 0);
-    SoundEvent(53, 0, 0, 0);
-    EXPECT_EQ(SamplesOf(117, 100), Samples{});
-    EXPECT_EQ(SamplesOf(159, 100), Samples{31});
-    SoundEvent(52, 0, 0, 0);
-    EXPECT_EQ(SamplesOf(117, 100), Samples{5});
+    SoundEvent(kSoundMatchSoundOff, 0, 0, 0);
+    EXPECT_EQ(SamplesOf(kSoundPuckLanding, 100), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundStickOnPuck, 100), Samples{31});
+    SoundEvent(kSoundMatchSoundOn, 0, 0, 0);
+    EXPECT_EQ(SamplesOf(kSoundPuckLanding, 100), Samples{5});
 }
 
 TEST_F(SoundDispatcherTest, PhasesGateTheHornAndTheMenuSounds) {
     g_SoundControl.soundPhase = kPhaseInPlay;
-    EXPECT_EQ(SamplesOf(167), Samples{36});
+    EXPECT_EQ(SamplesOf(kSoundFinalHorn), Samples{36});
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFinalHorn);
-    EXPECT_EQ(SamplesOf(167), Samples{}); // the horn sounds once
-    SoundEvent(66, 0, 0, 0);
+    EXPECT_EQ(SamplesOf(kSoundFinalHorn), Samples{}); // the horn sounds once
+    SoundEvent(kSoundMatchOver, 0, 0, 0);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFinalHorn);
 
     g_SoundControl.soundPhase = kPhaseFrontEnd;
-    EXPECT_EQ(SamplesOf(155, 4), Samples{});
-    EXPECT_EQ(SamplesOf(155, 10), Samples{7});
-    EXPECT_EQ(SamplesOf(155, 8), Samples{7});
-    EXPECT_EQ(SamplesOf(155, 18), Samples{15});
-    EXPECT_EQ(SamplesOf(155, 19), Samples{});
-    EXPECT_EQ(SamplesOf(155, -1), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 4), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 10), Samples{7});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 8), Samples{7});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 18), Samples{15});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 19), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundMenu, -1), Samples{});
     g_SoundControl.soundPhase = kPhaseMatchEnding;
-    EXPECT_EQ(SamplesOf(155, 0), Samples{37});
-    EXPECT_EQ(SamplesOf(155, 2), Samples{38});
-    EXPECT_EQ(SamplesOf(155, 7), Samples{39});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 0), Samples{37});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 2), Samples{38});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 7), Samples{39});
     g_SoundControl.soundPhase = kPhaseInPlay;
-    EXPECT_EQ(SamplesOf(155, 0), Samples{});
+    EXPECT_EQ(SamplesOf(kSoundMenu, 0), Samples{});
 
-    SoundEvent(66, 0, 0, 0);
+    SoundEvent(kSoundMatchOver, 0, 0, 0);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseMatchOver);
 }
 
 TEST_F(SoundDispatcherTest, NotReadyRefusesAndUnknownCodesOnlyPassThrough) {
     g_SoundReady = 0;
-    EXPECT_EQ(SoundEvent(104, 0, 0, 0), -1);
+    EXPECT_EQ(SoundEvent(kSoundWhistle, 0, 0, 0), -1);
     EXPECT_TRUE(driver.played.empty());
     g_SoundReady = 1;
-    for (int code : {50, 54, 103, 121, 171, 170, -3})
+    for (int code : {50, 54, int(kSoundTurnover), 121, int(kSoundMatchEvent), 170, -3})
         EXPECT_EQ(SoundEvent(code, 1, 2, 3), 0) << code;
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseSilent);
     EXPECT_EQ(g_SoundControl.writeIndex, 0);
     EXPECT_EQ(g_SoundControl.matchSoundOn, 1);
     EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
     EXPECT_EQ(g_SoundEventInProgress.load(), 0);
-    SoundEvent(64, 0, 0, 0); // nests 71 inside: the mark is down once both are done
+    SoundEvent(kSoundShutdown, 0, 0, 0); // nests 71 inside: the mark is down once both are done
     EXPECT_EQ(g_SoundEventInProgress.load(), 0);
 }
 
 TEST_F(SoundDispatcherTest, CommentaryRequestsQueueWithTheirDelaysAndNeverVanish) {
     GameTickCount = 1000;
     int32_t goal[10] = {0, 1234, 0, 0, 17, 0, 0, 0, 1, 2};
-    SoundEvent(100, reinterpret_cast<SoundArg>(goal), 0, 0);
+    SoundEvent(kSoundGoal, reinterpret_cast<SoundArg>(goal), 0, 0);
     ASSERT_EQ(g_SoundControl.writeIndex, 1);
     EXPECT_EQ(g_SoundControl.requests[0].kind, 0);
     EXPECT_EQ(g_SoundControl.requests[0].delay, 700);
@@ -165,27 +185,27 @@ TEST_F(SoundDispatcherTest, CommentaryRequestsQueueWithTheirDelaysAndNeverVanish
     EXPECT_EQ(g_SoundControl.requests[0].data[1], 1234);
     EXPECT_NE(g_SoundControl.schedulerTimer, nullptr);
 
-    SoundEvent(161, 2, 4, 33);
+    SoundEvent(kSoundGoalTime, 2, 4, 33);
     EXPECT_EQ(g_SoundControl.requests[1].kind, 4);
     EXPECT_EQ(g_SoundControl.requests[1].delay, 5);
     EXPECT_EQ(g_SoundControl.requests[1].data[2], 33);
-    SoundEvent(166, 1, 99, 7);
+    SoundEvent(kSoundNameCall, 1, 99, 7);
     EXPECT_EQ(g_SoundControl.requests[2].kind, 9);
     EXPECT_EQ(g_SoundControl.requests[2].data[2], 0); // the poster gives two words only
 
     SetAnnouncerVolume(0, 0);
-    SoundEvent(162, 1, 2, 3);
+    SoundEvent(kSoundPenaltyTime, 1, 2, 3);
     EXPECT_EQ(g_SoundControl.writeIndex, 3);
     SetAnnouncerVolume(10, 0);
 
     // Ten more: the ring keeps the newest nine instead of reading as empty.
     for (int i = 0; i < 10; ++i)
-        SoundEvent(160, i, 0, 0);
+        SoundEvent(kSoundLastMinute, i, 0, 0);
     EXPECT_NE(g_SoundControl.readIndex, g_SoundControl.writeIndex);
     EXPECT_EQ((g_SoundControl.writeIndex - g_SoundControl.readIndex + kCommentaryRing) % kCommentaryRing, 9);
     EXPECT_EQ(g_SoundControl.requests[g_SoundControl.readIndex].data[0], 1);
 
-    SoundEvent(169, 0, 0, 0);
+    SoundEvent(kSoundCommentaryStop, 0, 0, 0);
     EXPECT_EQ(g_SoundControl.readIndex, 0);
     EXPECT_EQ(g_SoundControl.writeIndex, 0);
     EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
@@ -194,33 +214,33 @@ TEST_F(SoundDispatcherTest, CommentaryRequestsQueueWithTheirDelaysAndNeverVanish
 TEST_F(SoundDispatcherTest, TeamsChooseTheSidePairAndTheCacheIsBuiltOncePerPair) {
     int32_t home[] = {12, 5, 12, 0};
     int32_t away[] = {7, 0};
-    SoundEvent(62, 8, 17, 0);
+    SoundEvent(kSoundTeams, 8, 17, 0);
     EXPECT_EQ(g_SoundControl.sidePair[0], 0);
     EXPECT_EQ(g_SoundControl.sidePair[1], 1);
-    SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
     EXPECT_EQ(g_SoundControl.cacheBuilt, 1);
     EXPECT_EQ(g_SoundControl.cacheIndex, 0);
-    SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
     EXPECT_EQ(g_SoundControl.cacheIndex, 0); // the same pair: nothing rebuilt
-    SoundEvent(62, 3, 8, 0);
+    SoundEvent(kSoundTeams, 3, 8, 0);
     EXPECT_EQ(g_SoundControl.sidePair[0], 1);
     EXPECT_EQ(g_SoundControl.sidePair[1], 0);
-    SoundEvent(65, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
     EXPECT_EQ(g_SoundControl.cacheIndex, 1);
 }
 
 TEST_F(SoundDispatcherTest, SoundSetsLoadOnceAndSetThePhase) {
-    EXPECT_EQ(SoundEvent(68, 2, 0, 0), 1); // no music stream: its creation's answer
+    EXPECT_EQ(SoundEvent(kSoundLoadSet, 2, 0, 0), 1); // no music stream: its creation's answer
     EXPECT_EQ(g_SoundControl.matchSetLoaded, 1);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseInPlay);
     EXPECT_EQ(g_SoundControl.currentTuneSet, 0);
     EXPECT_EQ(g_SoundControl.tuneSets[1].count, 3);
     EXPECT_EQ(g_CrowdAlive.load(), 1);
     const size_t calls = driver.calls.size();
-    EXPECT_EQ(SoundEvent(68, 2, 0, 0), 0);
+    EXPECT_EQ(SoundEvent(kSoundLoadSet, 2, 0, 0), 0);
     EXPECT_EQ(driver.calls.size(), calls);
 
-    EXPECT_EQ(SoundEvent(68, 3, 0, 0), 1);
+    EXPECT_EQ(SoundEvent(kSoundLoadSet, 3, 0, 0), 1);
     EXPECT_EQ(g_SoundControl.frontEndSetLoaded, 1);
     EXPECT_EQ(g_SoundControl.matchSetLoaded, 0);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFrontEnd);
@@ -229,7 +249,7 @@ TEST_F(SoundDispatcherTest, SoundSetsLoadOnceAndSetThePhase) {
     FrontEndMusicForScreen(72); // the main menu starts the tune
     EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
     EXPECT_NE(g_SoundControl.frontEndMusicTimer, nullptr);
-    SoundEvent(71, 1, 0, 0);
+    SoundEvent(kSoundFrontEndMusicStop, 1, 0, 0);
     EXPECT_EQ(g_SoundControl.frontEndMusicTimer, nullptr);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseSilent);
 }
@@ -266,11 +286,11 @@ TEST(SoundPosters, TeamSheetsListEachSidesPlayersWithinTheRoster) {
     FreeGameData();
     SetSoundEventSink(nullptr);
 
-    ASSERT_EQ(sink.Count(62), 1);
-    EXPECT_EQ(sink.WithCode(62)[0].a, 8);
-    EXPECT_EQ(sink.WithCode(62)[0].b, 17);
-    ASSERT_EQ(sink.Count(65), 1);
-    const auto cache = sink.WithCode(65)[0];
+    ASSERT_EQ(sink.Count(kSoundTeams), 1);
+    EXPECT_EQ(sink.WithCode(kSoundTeams)[0].a, 8);
+    EXPECT_EQ(sink.WithCode(kSoundTeams)[0].b, 17);
+    ASSERT_EQ(sink.Count(kSoundAnnouncerCache), 1);
+    const auto cache = sink.WithCode(kSoundAnnouncerCache)[0];
     EXPECT_EQ(cache.c, 1);
     const auto* home = reinterpret_cast<const int32_t*>(cache.a);
     EXPECT_EQ(std::vector<int32_t>(home, home + 4), (std::vector<int32_t>{100, 101, 129, 0}));

@@ -74,15 +74,15 @@ TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
     EXPECT_EQ(g_SoundDriver.firstDriver->voiceCount, 32);
     EXPECT_EQ(g_SoundDriver.firstDriver->noVoice, 32);
 
-    SoundEvent(51, 0, 0, 0);
+    SoundEvent(kSoundStartUp, 0, 0, 0);
     EXPECT_EQ(g_AnnouncerAlive.load(), 1);
-    SoundEvent(68, 3, 0, 0);
+    SoundEvent(kSoundLoadSet, 3, 0, 0);
     ASSERT_EQ(g_BankLoaded.load(), 1);
     ASSERT_EQ(g_SoundBank.sampleCount, 3);
     EXPECT_EQ(g_SoundControl.soundPhase, kPhaseFrontEnd);
 
     dsm::start_recording();
-    SoundEvent(155, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
+    SoundEvent(kSoundMenu, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
     RunLoadStepServices();    // the voices, registered and ready, are serviced as a long load would
     shim::clock::advance(10);
     const std::vector<int16_t> heard = dsm::stop_recording();
@@ -93,7 +93,7 @@ TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
 
 TEST_F(SoundSystemTest, VolumeAndPanLowerTheHeardLevelsByTheirDecibels) {
     ASSERT_EQ(SoundInit(), 0);
-    SoundEvent(68, 3, 0, 0);
+    SoundEvent(kSoundLoadSet, 3, 0, 0);
     struct Case {
         uint16_t volume;
         int8_t pan;
@@ -150,13 +150,13 @@ TEST_F(SoundSystemTest, DriverType12MixesInSoftwareBesideTheHardwareVoices) {
             EXPECT_EQ(d.firstDriver->firstVoice, 32);
             EXPECT_EQ(d.firstDriver->noVoice, 48);
         }
-        SoundEvent(68, 3, 0, 0);
+        SoundEvent(kSoundLoadSet, 3, 0, 0);
         ASSERT_EQ(g_BankLoaded.load(), 1);
         ASSERT_NE(d.secondDriver->mixer, nullptr);
 
         // The first block waits 1200 ms at the start of the output, then the output plays it.
         dsm::start_recording();
-        SoundEvent(155, 2, 0, 0);
+        SoundEvent(kSoundMenu, 2, 0, 0);
         UpdateSound();
         shim::clock::advance(1200);
         for (int tick = 0; tick < 20; ++tick) {
@@ -190,7 +190,7 @@ TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
         c.arm();
         EXPECT_EQ(SoundInit(), c.result);
         EXPECT_EQ(g_SoundReady.load(), 0);
-        EXPECT_EQ(SoundEvent(104, 0, 0, 0), -1);
+        EXPECT_EQ(SoundEvent(kSoundWhistle, 0, 0, 0), -1);
         SoundShutdown();
         EXPECT_EQ(g_SoundDriver.directSound, nullptr);
         SetAudioDriverDir(DSAUDIO_DIR);
