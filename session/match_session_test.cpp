@@ -22,6 +22,7 @@ namespace {
 class RecordingScreen : public MatchScreen {
 public:
     void ShowMatch() override { calls += "show "; }
+    bool Showing() override { return showing; }
     Match* NewMatch(const GameSetup&) override {
         calls += "new ";
         return nullptr;
@@ -44,6 +45,7 @@ public:
 
     std::string calls;
     int32_t answer = kPauseStay;
+    bool showing = true;
 };
 
 struct Event {
@@ -188,6 +190,21 @@ TEST_F(MatchSessionTest, WithoutAMatchTheSessionIsAbandonedAndOnlyGame3dLeavesTh
         EXPECT_EQ(Events(), (std::vector<Event>{{kSoundPeriodEnd, 1}})) << game3d;
         EXPECT_EQ(g_MatchLoopState, kLoopLeave);
     }
+}
+
+TEST_F(MatchSessionTest, APassWhileTheDisplayShowsNothingOnlyPolls) {
+    MatchSession session(screen, kGame3dSession);
+    g_MatchLoopState = kLoopLeave;
+    screen.showing = false;
+    session.Pass();
+    EXPECT_EQ(session.state, kLoopPlaying);
+    EXPECT_EQ(g_MatchLoopState, kLoopLeave);
+    EXPECT_TRUE(sound.events.empty());
+    screen.showing = true;
+    session.Pass(); // no match to tick: abandoned
+    EXPECT_EQ(g_MatchLoopState, kLoopPlaying);
+    EXPECT_EQ(session.state, kLoopLeave);
+    EXPECT_EQ(Events(), (std::vector<Event>{{kSoundPeriodEnd, 1}}));
 }
 
 TEST(MatchSessionEnd, TheMatchIsFreedOnlyWhenItEndedOrWasAbandoned) {
