@@ -17,7 +17,6 @@
 #include "present/pause_menu.h"
 #include "present/surface2d.h"
 #include "present/world.h"
-#include "session/match_inputs.h"
 #include "session/match_session.h"
 #include "session/pause_logic.h"
 

@@ -1,6 +1,6 @@
-// What both match loops (game3d's and game2d's) connect the match to: the input devices, the wait at a
-// period's end, the check of the play scripts the match plays from, and the note of where the program
-// stood when it ended.
+// What the match session connects the match to in both games: the input devices, the wait at a period's
+// end, the check of the play scripts the match plays from, and the note of where the program stood when it
+// ended.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@ void InstallMatchInputs(uint32_t (*playingPasses)());
 // commentary is silent (0), polling the controllers meanwhile.
 int WaitForEndOfSpeech();
 
-// What is wrong with the current match's play scripts, the first time a match loop asks (its `reported`
+// What is wrong with the current match's play scripts, the first time the session asks (its `reported`
 // note is then set); null after that, and when nothing is. Without its scripts the match would play on
-// with players who never choose a play: the loops tell the player with the fatal check's box.
+// with players who never choose a play: the session tells the player with the fatal check's box.
 const char* PlayScriptProblemOnce(bool* reported);
 
 // On the debugger output, at the teardown: where the program stood (the loading screen up, the match loop's
