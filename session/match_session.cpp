@@ -117,7 +117,9 @@ uint32_t MatchSession::AfterTick(int phase) {
         screen_.EnterPauseMenu();
         SoundEvent(kSoundMatchOver, 0, 0, 0);
         return kLoopPaused;
-    case kPhasePlaying: ++g_MatchFrameCounter; return kLoopPlaying;
+    case kPhasePlaying:
+        ++g_MatchFrameCounter;
+        return kLoopPlaying;
     case kPhasePeriodOver: {
         screen_.HoldCameraAtPeriodEnd();
         SetState(kStateEnded);
@@ -133,7 +135,8 @@ uint32_t MatchSession::AfterTick(int phase) {
         SetState(kStateAbandoned);
         SoundEvent(kSoundPeriodEnd, 1, 0, 0);
         break;
-    default: return kLoopPlaying;
+    default:
+        return kLoopPlaying;
     }
     endPhase = phase;
     return kLoopLeave;
@@ -160,7 +163,8 @@ uint32_t MatchSession::AfterPauseMenu(int32_t answer) {
         SetState(answer == kPauseLeavePaused ? uint8_t(kStatePaused) : uint8_t(kStateQuitAnswered));
         screen_.ReleaseCamera();
         return kLoopLeave;
-    default: return kLoopPaused;
+    default:
+        return kLoopPaused;
     }
 }
 
@@ -185,10 +189,18 @@ void MatchSession::Pass() {
     const uint32_t before = state;
     switch (state) {
     // A match that could not be made is abandoned.
-    case kLoopPlaying: state = AfterTick(g_Match ? g_Match->Tick() : kPhaseAbandoned); break;
-    case kLoopPaused: state = AfterPauseMenu(screen_.RunPauseMenu()); break;
-    case kLoopReplay: state = AfterReplayStep(screen_.StepReplay()); break;
-    default: state = kLoopLeave; break;
+    case kLoopPlaying:
+        state = AfterTick(g_Match ? g_Match->Tick() : kPhaseAbandoned);
+        break;
+    case kLoopPaused:
+        state = AfterPauseMenu(screen_.RunPauseMenu());
+        break;
+    case kLoopReplay:
+        state = AfterReplayStep(screen_.StepReplay());
+        break;
+    default:
+        state = kLoopLeave;
+        break;
     }
     if (state != before && state != kLoopLeave)
         Note("state", int(state));

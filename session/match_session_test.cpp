@@ -105,13 +105,28 @@ TEST_F(MatchSessionTest, EachPhaseOfTheTickLeadsOnAsItsGameSays) {
         {k3d, kPhasePaused, 0, kLoopPaused, kStatePaused, {{kSoundMatchOver, 0}}, "hold enter "},
         {k2d, kPhasePaused, 0, kLoopPaused, kStatePaused, {{kSoundMatchOver, 0}}, "hold enter "},
         {k3d, kPhasePaused, kAttract, kLoopLeave, kStateAbandoned, {{kSoundMatchOver, 2}}, "hold "},
-        {k2d, kPhasePaused, kAttract, kLoopLeave, kStateAbandoned,
-         {{kSoundCommentaryStop, 0}, {kSoundMatchOver, 2}}, "hold "},
+        {k2d,
+         kPhasePaused,
+         kAttract,
+         kLoopLeave,
+         kStateAbandoned,
+         {{kSoundCommentaryStop, 0}, {kSoundMatchOver, 2}},
+         "hold "},
         {k3d, kPhaseStartPending, 0, kLoopPlaying, kStateMatch, {}, ""},
-        {k3d, kPhasePeriodOver, 0, kLoopLeave, kStateEnded, {{kSoundCommentaryStop, 0}, {kSoundMatchOver, 1}},
+        {k3d,
+         kPhasePeriodOver,
+         0,
+         kLoopLeave,
+         kStateEnded,
+         {{kSoundCommentaryStop, 0}, {kSoundMatchOver, 1}},
          "holdbyte "},
-        {k3d, kPhasePeriodOver, kButton, kLoopLeave, kStateEnded,
-         {{kSoundFinalHorn, 0}, {kSoundCommentaryStop, 0}, {kSoundMatchOver, 1}}, "holdbyte "},
+        {k3d,
+         kPhasePeriodOver,
+         kButton,
+         kLoopLeave,
+         kStateEnded,
+         {{kSoundFinalHorn, 0}, {kSoundCommentaryStop, 0}, {kSoundMatchOver, 1}},
+         "holdbyte "},
         {k2d, kPhasePeriodOver, kButton, kLoopLeave, kStateEnded, {{kSoundCommentaryStop, 0}}, "holdbyte "},
         {k3d, kPhaseAbandoned, 0, kLoopLeave, kStateAbandoned, {{kSoundPeriodEnd, 1}}, ""},
         {k2d, kPhaseAbandoned, 0, kLoopLeave, kStateAbandoned, {{kSoundPeriodEnd, 1}}, ""},
@@ -211,7 +226,8 @@ TEST(MatchSessionEnd, TheMatchIsFreedOnlyWhenItEndedOrWasAbandoned) {
     const struct {
         uint8_t stateByte;
         bool freed;
-    } cases[] = {{kStateEnded, true}, {kStateAbandoned, true}, {kStatePaused, false}, {kStateQuitAnswered, false}};
+    } cases[] = {
+        {kStateEnded, true}, {kStateAbandoned, true}, {kStatePaused, false}, {kStateQuitAnswered, false}};
     for (const auto& c : cases) {
         MatchHarness h;
         RecordingScreen screen;

@@ -24,8 +24,8 @@ TEST(PauseLogic, StepsWrapAndPassTheGoalieItemThatIsNotOffered) {
     };
     const Case cases[] = {
         {2, 6, +1, kOfferHome, 4}, {4, 6, -1, kOfferHome, 2}, {3, 6, +1, kOfferAway, 5},
-        {5, 6, -1, kOfferAway, 3}, {2, 6, +1, kOfferBoth, 3},  {5, 6, +1, kOfferBoth, 0},
-        {0, 6, -1, kOfferBoth, 5}, {0, 2, -1, kOfferAway, 1},  {1, 2, +1, kOfferHome, 0},
+        {5, 6, -1, kOfferAway, 3}, {2, 6, +1, kOfferBoth, 3}, {5, 6, +1, kOfferBoth, 0},
+        {0, 6, -1, kOfferBoth, 5}, {0, 2, -1, kOfferAway, 1}, {1, 2, +1, kOfferHome, 0},
         {0, 0, +1, kOfferBoth, 0}, // an empty page keeps its selection
     };
     for (const Case& c : cases)
