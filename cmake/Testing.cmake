@@ -26,11 +26,15 @@ add_custom_target(program_tests)
 add_custom_target(tsan_tests)
 add_custom_target(fuzz_targets)
 
-# A test needs not the game's optimisation, and compiles in half the time without it (unoptimised in the
-# checked build, whose libraries keep their optimisation for the fuzzer's sake). Every test is threaded (the
-# windowing libraries' flags ask for it), and clang takes a precompiled header only with the same thread
-# setting.
-set(FL_TEST_COMPILE_OPTIONS $<IF:$<CONFIG:Debug>,-O0,-O1> -pthread)
+# A test's own sources need not the game's optimisation: they compile unoptimised, which costs their
+# runs little (the libraries they call keep theirs), except under ThreadSanitizer, whose checks cost many
+# times more in unoptimised code. Every test is threaded (the windowing libraries' flags ask for it), and
+# clang takes a precompiled header only with the same thread setting.
+if(FL_SANITIZE STREQUAL "thread")
+    set(FL_TEST_COMPILE_OPTIONS -O1 -pthread)
+else()
+    set(FL_TEST_COMPILE_OPTIONS -O0 -pthread)
+endif()
 
 # One precompiled GoogleTest header, shared by every test that compiles with the common flags.
 set(FL_TEST_PCH_SOURCE ${CMAKE_BINARY_DIR}/fl_test_pch.cpp)
