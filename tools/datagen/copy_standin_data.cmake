@@ -1,0 +1,45 @@
+# cmake -DFROM=<normal build> -DCD=<cd folder> -DINSTALL=<install folder> -P copy_standin_data.cmake
+# Lays the stand-in data a normal build wrote into another build's CD and install folders, as its builder
+# would: the CD folder anew, and in the install folder the files its list names (the programs built there stay),
+# dropping those the previous list named and this one does not.
+cmake_minimum_required(VERSION 3.25)
+set(manifest .datagen-files)
+foreach(var FROM CD INSTALL)
+    if(NOT ${var})
+        message(FATAL_ERROR "copy_standin_data: ${var} is not set")
+    endif()
+endforeach()
+if(NOT EXISTS ${FROM}/install/${manifest} OR NOT IS_DIRECTORY ${FROM}/cd)
+    message(FATAL_ERROR "copy_standin_data: ${FROM} holds no stand-in data")
+endif()
+
+file(REMOVE_RECURSE ${CD})
+file(COPY ${FROM}/cd/ DESTINATION ${CD})
+
+# A list names files below its folder; a line that is absolute or climbs out of it is passed over.
+function(read_list path out)
+    set(files)
+    if(EXISTS ${path})
+        file(STRINGS ${path} lines)
+        foreach(line IN LISTS lines)
+            if(NOT line STREQUAL "" AND NOT IS_ABSOLUTE "${line}" AND NOT line MATCHES "(^|/)\\.\\.(/|$)")
+                list(APPEND files "${line}")
+            endif()
+        endforeach()
+    endif()
+    set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+read_list(${FROM}/install/${manifest} now)
+read_list(${INSTALL}/${manifest} before)
+foreach(file IN LISTS before)
+    if(NOT file IN_LIST now AND NOT IS_SYMLINK ${INSTALL}/${file} AND NOT IS_DIRECTORY ${INSTALL}/${file})
+        file(REMOVE ${INSTALL}/${file})
+    endif()
+endforeach()
+foreach(file IN LISTS now)
+    get_filename_component(folder ${INSTALL}/${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${FROM}/install/${file} ${INSTALL}/${file} ONLY_IF_DIFFERENT)
+endforeach()
+file(COPY_FILE ${FROM}/install/${manifest} ${INSTALL}/${manifest})
