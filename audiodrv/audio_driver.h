@@ -30,19 +30,19 @@
 // One sample of a sound bank. The bank file stores it as a 52-byte record, read field by field; in memory
 // the DirectSound buffer is a real pointer in place of the stored 32-bit word.
 struct SampleDesc {
-    WAVEFORMATEX format{};           // bytes 0-17: the sample's own format
-    uint32_t dataOffset = 0;         // byte 20: offset of the data in the bank data (the game's loader)
-    uint32_t dataSize = 0;           // byte 24: bytes of data, the size of its buffer
+    WAVEFORMATEX format{};                // bytes 0-17: the sample's own format
+    uint32_t dataOffset = 0;              // byte 20: offset of the data in the bank data (the game's loader)
+    uint32_t dataSize = 0;                // byte 24: bytes of data, the size of its buffer
     IDirectSoundBuffer* buffer = nullptr; // byte 28 in the file; created by the game
-    uint8_t priority = 0;            // byte 36: a voice may be taken from a sound of lower priority
-    uint8_t bufferInUse = 0;         // byte 37 (dsaudio): 1 while a voice plays the sample's own buffer
-    uint8_t loop = 0;                // byte 38: 1 loops
-    uint8_t envelope = 0;            // byte 39: non-zero shapes the voice volume (dsaudio)
-    int16_t attackStep = 0;          // byte 40: hundredths of a decibel per update
-    int16_t decayStep = 0;           // byte 42
-    int16_t sustainStep = 0;         // byte 44: 0 holds the level
-    int16_t releaseStep = 0;         // byte 46
-    int16_t sustainLevel = 0;        // byte 48: at most 0
+    uint8_t priority = 0;                 // byte 36: a voice may be taken from a sound of lower priority
+    uint8_t bufferInUse = 0;              // byte 37 (dsaudio): 1 while a voice plays the sample's own buffer
+    uint8_t loop = 0;                     // byte 38: 1 loops
+    uint8_t envelope = 0;                 // byte 39: non-zero shapes the voice volume (dsaudio)
+    int16_t attackStep = 0;               // byte 40: hundredths of a decibel per update
+    int16_t decayStep = 0;                // byte 42
+    int16_t sustainStep = 0;              // byte 44: 0 holds the level
+    int16_t releaseStep = 0;              // byte 46
+    int16_t sustainLevel = 0;             // byte 48: at most 0
 };
 constexpr uint32_t kSampleDescBytes = 52;
 
@@ -79,7 +79,7 @@ struct ClipHandle {
     HMMIO file = nullptr;      // closed once loaded
     MixVoice* voice = nullptr; // mmxmixer's voice of the clip
     uint32_t dataSize = 0;
-    uint32_t byteRate = 0;     // average bytes per second of the clip
+    uint32_t byteRate = 0; // average bytes per second of the clip
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -26,7 +26,8 @@ ClipHandle* LoadClipBuffer(IDirectSound* directSound, const char* fileName, Clip
     // The reader has checked that the data lies inside the file, so the buffer is never larger than it.
     const DWORD size = request->dataSize;
     DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kClipFlags, size, 0, format};
-    if (size == 0 || directSound->CreateSoundBuffer(&desc, &clip->buffer, nullptr) != DS_OK || !clip->buffer) {
+    if (size == 0 || directSound->CreateSoundBuffer(&desc, &clip->buffer, nullptr) != DS_OK ||
+        !clip->buffer) {
         CloseWaveFile(clip->file);
         delete clip;
         return nullptr;

@@ -5,7 +5,8 @@
 namespace {
 
 // A cue file: the flag word, the array's offset and size, and the words written at that offset.
-std::vector<uint8_t> CueFile(uint32_t flag, uint32_t offset, uint32_t bytes, const std::vector<uint32_t>& words) {
+std::vector<uint8_t> CueFile(uint32_t flag, uint32_t offset, uint32_t bytes,
+                             const std::vector<uint32_t>& words) {
     std::vector<uint8_t> f(36, 0);
     auto put = [&f](size_t at, uint32_t v) {
         if (f.size() < at + 4)

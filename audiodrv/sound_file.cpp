@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <new>
 
-
 namespace {
 
 // Whole files that the sound code loads are banks, cue lists and container headers: never near this.
@@ -56,7 +55,8 @@ uint8_t* ReadSpan(HMMIO f, uint32_t offset, uint32_t size) {
     if (mmioSeek(f, static_cast<LONG>(offset), SEEK_SET) != static_cast<LONG>(offset))
         return nullptr;
     uint8_t* data = new (std::nothrow) uint8_t[size ? size : 1];
-    if (data && mmioRead(f, reinterpret_cast<HPSTR>(data), static_cast<LONG>(size)) != static_cast<LONG>(size)) {
+    if (data &&
+        mmioRead(f, reinterpret_cast<HPSTR>(data), static_cast<LONG>(size)) != static_cast<LONG>(size)) {
         delete[] data;
         data = nullptr;
     }
@@ -155,7 +155,8 @@ bool ReadWaveHeader(HMMIO file, WAVEFORMATEX* format, ClipRequest* request) {
     data.ckid = kData;
     if (mmioDescend(file, &data, &riff, MMIO_FINDCHUNK) != 0)
         return false;
-    if (data.dwDataOffset > static_cast<DWORD>(fileEnd) || data.cksize > static_cast<DWORD>(fileEnd) - data.dwDataOffset)
+    if (data.dwDataOffset > static_cast<DWORD>(fileEnd) ||
+        data.cksize > static_cast<DWORD>(fileEnd) - data.dwDataOffset)
         return false;
     ParseFormat(bytes, format);
     if (request) {
@@ -217,8 +218,8 @@ int OpenWaveFile(const char* name, HMMIO* handle, WAVEFORMATEX* format, ClipRequ
 }
 
 int ReadWaveData(HMMIO handle, void* buffer, uint32_t count) {
-    if (count <= 0x7FFFFFFFu && mmioRead(handle, static_cast<HPSTR>(buffer), static_cast<LONG>(count)) ==
-                                    static_cast<LONG>(count))
+    if (count <= 0x7FFFFFFFu &&
+        mmioRead(handle, static_cast<HPSTR>(buffer), static_cast<LONG>(count)) == static_cast<LONG>(count))
         return 0;
     CloseWaveFile(handle);
     return 1;
@@ -286,8 +287,8 @@ int WriteWaveFile(const char* name, const WAVEFORMATEX* format, ClipRequest* req
         return 1;
     request->dataOffset = w.data.dwDataOffset;
     const LONG n = static_cast<LONG>(request->dataSize);
-    const bool ok = mmioWrite(w.file, static_cast<const char*>(data), n) == n && mmioAscend(w.file, &w.data, 0) == 0 &&
-                    mmioAscend(w.file, &w.riff, 0) == 0;
+    const bool ok = mmioWrite(w.file, static_cast<const char*>(data), n) == n &&
+                    mmioAscend(w.file, &w.data, 0) == 0 && mmioAscend(w.file, &w.riff, 0) == 0;
     return mmioClose(w.file, 0) == 0 && ok ? 0 : 1;
 }
 
@@ -356,8 +357,8 @@ const uint8_t* ContainerEntryData(const char* name, const uint8_t* container, ui
     return container + offset;
 }
 
-uint32_t CopyContainerEntry(const char* name, const uint8_t* container, uint32_t containerSize, void* destination,
-                            uint32_t extraOffset, uint32_t count) {
+uint32_t CopyContainerEntry(const char* name, const uint8_t* container, uint32_t containerSize,
+                            void* destination, uint32_t extraOffset, uint32_t count) {
     uint32_t size = 0, offset = 0;
     if (!destination || !ContainerEntryData(name, container, containerSize))
         return 0;
@@ -386,8 +387,7 @@ int CharToLower(int c) {
 
 namespace {
 
-template <typename Fold>
-int CompareBy(const char* a, const char* b, Fold fold) {
+template <typename Fold> int CompareBy(const char* a, const char* b, Fold fold) {
     for (;; ++a, ++b) {
         const signed char x = static_cast<signed char>(fold(*a));
         const signed char y = static_cast<signed char>(fold(*b));

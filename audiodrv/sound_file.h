@@ -43,8 +43,8 @@ int ReadContainerHeader(const char* path, uint8_t** block);
 int FindContainerEntry(const char* name, const uint8_t* block, uint32_t* size, uint32_t* offset);
 // In a container loaded whole (`containerSize` bytes): copies `count` bytes of the entry from `extraOffset`
 // on and returns count, or 0 when the name is not found or the bytes are not all there.
-uint32_t CopyContainerEntry(const char* name, const uint8_t* container, uint32_t containerSize, void* destination,
-                            uint32_t extraOffset, uint32_t count);
+uint32_t CopyContainerEntry(const char* name, const uint8_t* container, uint32_t containerSize,
+                            void* destination, uint32_t extraOffset, uint32_t count);
 // The entry's bytes inside a container loaded whole, or null.
 const uint8_t* ContainerEntryData(const char* name, const uint8_t* container, uint32_t containerSize);
 

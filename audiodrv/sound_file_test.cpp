@@ -87,7 +87,8 @@ class SoundFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("sound_file_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("sound_file_test_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -194,7 +195,8 @@ TEST_F(SoundFileTest, WrittenWavesReadBack) {
 }
 
 TEST_F(SoundFileTest, ContainerLookupIsByUpperCaseNameWithinTheHeader) {
-    const Bytes container = Container({{"CROWD1", {1, 2, 3}}, {"Crowd2", {4, 5}}, {"WHISTLE.WAV", Wave({7, 7})}});
+    const Bytes container =
+        Container({{"CROWD1", {1, 2, 3}}, {"Crowd2", {4, 5}}, {"WHISTLE.WAV", Wave({7, 7})}});
     const std::string path = Write("box.cnt", container);
     uint8_t* block = nullptr;
     ASSERT_EQ(ReadContainerHeader(path.c_str(), &block), 0);
@@ -222,11 +224,14 @@ TEST_F(SoundFileTest, ContainerLookupIsByUpperCaseNameWithinTheHeader) {
     EXPECT_EQ(r.dataSize, 2u);
     CloseWaveFile(h);
 
-    const uint8_t* data = ContainerEntryData("crowd1", container.data(), static_cast<uint32_t>(container.size()));
+    const uint8_t* data =
+        ContainerEntryData("crowd1", container.data(), static_cast<uint32_t>(container.size()));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data[2], 3);
     uint8_t two[2];
-    EXPECT_EQ(CopyContainerEntry("CROWD1", container.data(), static_cast<uint32_t>(container.size()), two, 1, 2), 2u);
+    EXPECT_EQ(
+        CopyContainerEntry("CROWD1", container.data(), static_cast<uint32_t>(container.size()), two, 1, 2),
+        2u);
     EXPECT_EQ(two[1], 3);
     EXPECT_EQ(CopyContainerEntry("CROWD1", container.data(), 40, two, 1, 2), 0u); // not all there
     FreeSoundFile(block);

@@ -109,8 +109,9 @@ int32_t StreamDriver::Play(const char* fileName, StreamCallback callback, int32_
     // The ring plays at its own format: a file of another would play at the wrong speed or as noise.
     const uint32_t chunk = StreamChunkBytes(wave.nSamplesPerSec);
     if (wave.wFormatTag != WAVE_FORMAT_PCM || wave.nChannels != ringFormat_.nChannels ||
-        wave.nSamplesPerSec != ringFormat_.nSamplesPerSec || wave.wBitsPerSample != ringFormat_.wBitsPerSample ||
-        wave.nAvgBytesPerSec == 0 || chunk * kPrimeChunks > ringBytes_) {
+        wave.nSamplesPerSec != ringFormat_.nSamplesPerSec ||
+        wave.wBitsPerSample != ringFormat_.wBitsPerSample || wave.nAvgBytesPerSec == 0 ||
+        chunk * kPrimeChunks > ringBytes_) {
         CloseWaveFile(file);
         callback_ = nullptr;
         cues_.clear();
@@ -215,7 +216,8 @@ uint32_t StreamDriver::UpdatePlayPosition() {
 
 int32_t StreamDriver::BufferedMsLocked() {
     const uint32_t bytes = Ahead(PlayPositionLocked(), writePosition_, ringBytes_);
-    const int64_t ms = format_.nAvgBytesPerSec ? static_cast<int64_t>(bytes) * 1000 / format_.nAvgBytesPerSec : 0;
+    const int64_t ms =
+        format_.nAvgBytesPerSec ? static_cast<int64_t>(bytes) * 1000 / format_.nAvgBytesPerSec : 0;
     return static_cast<int32_t>(ms - latencyMs_ - 2 * kReserveMs);
 }
 
@@ -351,7 +353,8 @@ uint32_t StreamDriver::ReadData(uint8_t* to, uint32_t count, bool* ended) {
         if (bytesRead_ >= dataSize_) {
             bytesRead_ = 0;
             // A second wrap within one chunk without a byte between them: the data is empty or unreadable.
-            if (!loop.load() || wrapped || !file_ || mmioSeek(file_, static_cast<LONG>(dataOffset_), SEEK_SET) < 0) {
+            if (!loop.load() || wrapped || !file_ ||
+                mmioSeek(file_, static_cast<LONG>(dataOffset_), SEEK_SET) < 0) {
                 if (loop.load())
                     CloseFile();
                 *ended = true;

@@ -40,12 +40,12 @@ std::vector<uint8_t> NumberedFrames(uint32_t frames) {
 }
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteWave(const fs::path& path, const std::vector<uint8_t>& data, uint32_t rate = kRate, uint16_t channels = 2,
-               uint16_t bits = 16) {
+void WriteWave(const fs::path& path, const std::vector<uint8_t>& data, uint32_t rate = kRate,
+               uint16_t channels = 2, uint16_t bits = 16) {
     const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
     WAVEFORMATEX format{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
     ClipRequest request;
@@ -237,9 +237,7 @@ TEST_F(StreamDriverTest, RefillHeldDuringALoadLosesAndRepeatsNothing) {
 
 TEST_F(StreamDriverTest, FadeStepsTheVolumeDownThenStops) {
     WriteWave(Path("tune.wav"), NumberedFrames(200000));
-    const struct {
-        int32_t ms, ticks, step;
-    } cases[] = {{1000, 58, -51}, {10, 0, -3000}, {-500, 0, -3000}};
+    const struct { int32_t ms, ticks, step; } cases[] = {{1000, 58, -51}, {10, 0, -3000}, {-500, 0, -3000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         MemoryStream& s = Open();
@@ -255,7 +253,8 @@ TEST_F(StreamDriverTest, FadeStepsTheVolumeDownThenStops) {
         EXPECT_EQ(s.Status(), 0);
         ASSERT_EQ(s.volumes.size(), static_cast<size_t>(c.ticks));
         for (size_t i = 0; i < s.volumes.size(); ++i)
-            EXPECT_EQ(s.volumes[i], Decibels().volume[1023] + c.step * static_cast<int32_t>(i)); // only ever down
+            EXPECT_EQ(s.volumes[i],
+                      Decibels().volume[1023] + c.step * static_cast<int32_t>(i)); // only ever down
         stream_->Destroy();
         stream_ = nullptr;
     }
@@ -350,7 +349,8 @@ TEST_F(StreamDriverTest, ServiceOnTheTimerThreadMeetsTheMainThreadSafely) {
     });
     for (int round = 0; round < 200; ++round) {
         s.refillEnabled = 1;
-        s.Play(Path("tune.wav").c_str(), [](int32_t) {}, round & 1);
+        s.Play(
+            Path("tune.wav").c_str(), [](int32_t) {}, round & 1);
         s.Start();
         s.CatchUp();
         s.SuspendRefill(0);

@@ -28,8 +28,13 @@ void BM_Mix32Buffers(benchmark::State& state) {
     std::vector<IDirectSoundBuffer*> buffers;
     for (int i = 0; i < kVoices; ++i) {
         const bool crowd = i % 4 == 0;
-        WAVEFORMATEX f{WAVE_FORMAT_PCM, static_cast<WORD>(i % 8 == 4 ? 2 : 1), crowd ? 22050u : 11025u * (1 + i % 3),
-                       0, 0, static_cast<WORD>(crowd ? 8 : 16), 0};
+        WAVEFORMATEX f{WAVE_FORMAT_PCM,
+                       static_cast<WORD>(i % 8 == 4 ? 2 : 1),
+                       crowd ? 22050u : 11025u * (1 + i % 3),
+                       0,
+                       0,
+                       static_cast<WORD>(crowd ? 8 : 16),
+                       0};
         f.nBlockAlign = static_cast<WORD>(f.nChannels * f.wBitsPerSample / 8);
         f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
         DSBUFFERDESC d{sizeof d, DSBCAPS_CTRLDEFAULT, f.nAvgBytesPerSec, 0, &f}; // one second each
@@ -51,8 +56,8 @@ void BM_Mix32Buffers(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
-    state.counters["times_real_time"] = benchmark::Counter(static_cast<double>(state.iterations() * kBlock) / dsm::kOutputRate,
-                                                           benchmark::Counter::kIsRate);
+    state.counters["times_real_time"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kBlock) / dsm::kOutputRate, benchmark::Counter::kIsRate);
     for (IDirectSoundBuffer* b : buffers)
         b->Release();
     ds->Release();

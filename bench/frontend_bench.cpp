@@ -74,7 +74,8 @@ BENCHMARK(BM_MemcpyFrame);
 
 void BM_DrawMainMenu(benchmark::State& state) {
     auto image = ContainerImage::FromFile(ArchiveFile());
-    std::unique_ptr<Bitmap> background = image ? Bitmap::Relocate(image->MutableFind("S72BACK.WIN")) : nullptr;
+    std::unique_ptr<Bitmap> background =
+        image ? Bitmap::Relocate(image->MutableFind("S72BACK.WIN")) : nullptr;
     if (!background || image->Find("s72.PAL").size() < 768) {
         state.SkipWithError("no stand-in data: build the standin_data target");
         return;

@@ -46,8 +46,7 @@ struct Voices {
     }
 };
 
-template <bool Vector>
-void BM_Mix32Voices(benchmark::State& state) {
+template <bool Vector> void BM_Mix32Voices(benchmark::State& state) {
     Voices set;
     std::vector<int16_t> block(size_t(kFrames) * 2);
     static int16_t scratch[kMixScratchSamples];

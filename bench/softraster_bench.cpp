@@ -65,7 +65,8 @@ template <typename Body> void AgainstMemset(benchmark::State& state, Body body) 
         body();
         benchmark::ClobberMemory();
     }
-    state.counters["x_memset"] = (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / baseline;
+    state.counters["x_memset"] =
+        (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / baseline;
 }
 
 void BM_MemsetFrame(benchmark::State& state) {
@@ -235,9 +236,10 @@ void SdlPeer(benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     const int side = texture.width();
-    SDL_Texture* tiles = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
-                                                      2 * side, 2 * texture.height())
-                                  : nullptr;
+    SDL_Texture* tiles = renderer
+                             ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
+                                                 2 * side, 2 * texture.height())
+                             : nullptr;
     if (!tiles) {
         state.SkipWithError(SDL_GetError());
     } else {

@@ -31,7 +31,8 @@ struct Store {
         const std::vector<uint8_t> stream = ReadFile(kSpriteDataFile);
         sprites.LoadSpriteIndex(index.data(), index.size());
         std::vector<HuffmanCode> list;
-        const int maxlen = SpriteStore::LoadHuffmanCodes(codes.data(), codes.size(), GFXI_TEXFORMAT_RGB565, &list);
+        const int maxlen =
+            SpriteStore::LoadHuffmanCodes(codes.data(), codes.size(), GFXI_TEXFORMAT_RGB565, &list);
         std::vector<HuffmanEntry> table;
         if (maxlen > 0)
             SpriteStore::BuildHuffmanLookup(list, &table, maxlen);

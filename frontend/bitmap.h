@@ -12,12 +12,12 @@
 // Header flags.
 namespace BitmapFlag {
 constexpr uint16_t LayoutMask = 0x7;
-constexpr uint16_t TopDown8 = 0;    // 8-bit rows, top row first in memory
-constexpr uint16_t Rgb24 = 1;       // 24-bit rows
-constexpr uint16_t BottomUp8 = 3;   // 8-bit rows, bottom row first in memory
-constexpr uint16_t Rgb32 = 5;       // 32-bit rows
-constexpr uint16_t RowOffsets = 6;  // a table of row offsets without pixels
-constexpr uint16_t Owned = 0x8;     // header, rows and pixels are the bitmap's own
+constexpr uint16_t TopDown8 = 0;   // 8-bit rows, top row first in memory
+constexpr uint16_t Rgb24 = 1;      // 24-bit rows
+constexpr uint16_t BottomUp8 = 3;  // 8-bit rows, bottom row first in memory
+constexpr uint16_t Rgb32 = 5;      // 32-bit rows
+constexpr uint16_t RowOffsets = 6; // a table of row offsets without pixels
+constexpr uint16_t Owned = 0x8;    // header, rows and pixels are the bitmap's own
 constexpr uint16_t OwnedPixels = 0x10;
 } // namespace BitmapFlag
 
@@ -56,9 +56,9 @@ public:
     uint16_t width = 0, height = 0;
     uint16_t stride = 0; // bytes per row
     uint16_t flags = 0;
-    std::vector<uint8_t*> rows;         // the first byte of each row, top row first
-    std::vector<uint32_t> rowOffsets;   // the row-offset layout's table
-    std::vector<uint8_t> pixels;        // an owned bitmap's pixels
+    std::vector<uint8_t*> rows;       // the first byte of each row, top row first
+    std::vector<uint32_t> rowOffsets; // the row-offset layout's table
+    std::vector<uint8_t> pixels;      // an owned bitmap's pixels
 
     // Owned bitmaps alive, for leak checks.
     static int liveCount;

@@ -43,7 +43,8 @@ inline uint16_t Channel6(int value6, int loss, int shift) {
 
 // 256 palette entries of 6-bit RGB into pixels. A nonzero component never vanishes (it becomes at least 1),
 // so a colour other than black never becomes pixel 0.
-void PaletteTo16Bit(const uint8_t* palette, uint16_t* out, const PixelFormat16& format = DisplayPixelFormat());
+void PaletteTo16Bit(const uint8_t* palette, uint16_t* out,
+                    const PixelFormat16& format = DisplayPixelFormat());
 
 namespace CanvasKind {
 constexpr int32_t Screen = 1;   // the display's back surface

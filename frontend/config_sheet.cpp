@@ -35,12 +35,18 @@ struct OptionBox {
     uint32_t bit;
 };
 constexpr OptionBox kOptionBoxes[] = {
-    {OptionsId::Ice, ConfigBit::IceTextures},   {OptionsId::Glass, ConfigBit::Glass},
-    {OptionsId::Benches, ConfigBit::Benches},   {OptionsId::Boards, ConfigBit::Boards},
-    {OptionsId::Crowd, ConfigBit::Crowd},       {OptionsId::Shadows, ConfigBit::Shadows},
-    {OptionsId::Perspective, ConfigBit::Perspective}, {OptionsId::Announcer, ConfigBit::Announcer},
-    {OptionsId::CrowdSound, ConfigBit::CrowdSound},   {OptionsId::SoundEffects, ConfigBit::SoundEffects},
-    {OptionsId::Music, ConfigBit::Music},       {OptionsId::Organ, ConfigBit::Organ},
+    {OptionsId::Ice, ConfigBit::IceTextures},
+    {OptionsId::Glass, ConfigBit::Glass},
+    {OptionsId::Benches, ConfigBit::Benches},
+    {OptionsId::Boards, ConfigBit::Boards},
+    {OptionsId::Crowd, ConfigBit::Crowd},
+    {OptionsId::Shadows, ConfigBit::Shadows},
+    {OptionsId::Perspective, ConfigBit::Perspective},
+    {OptionsId::Announcer, ConfigBit::Announcer},
+    {OptionsId::CrowdSound, ConfigBit::CrowdSound},
+    {OptionsId::SoundEffects, ConfigBit::SoundEffects},
+    {OptionsId::Music, ConfigBit::Music},
+    {OptionsId::Organ, ConfigBit::Organ},
 };
 struct LevelButton {
     int id;
@@ -57,17 +63,17 @@ struct Caption {
     int id;
     int slot;
 };
-constexpr Caption kVideoCaptions[] = {{VideoId::Heading, 11}, {VideoId::WindowGroup, 12},
-                                      {VideoId::FullScreen, 13}, {VideoId::Window, 14},
+constexpr Caption kVideoCaptions[] = {{VideoId::Heading, 11},      {VideoId::WindowGroup, 12},
+                                      {VideoId::FullScreen, 13},   {VideoId::Window, 14},
                                       {VideoId::RunTypeGroup, 15}, {VideoId::Software, 16},
-                                      {VideoId::Hardware, 17}, {VideoId::ResolutionGroup, 18}};
+                                      {VideoId::Hardware, 17},     {VideoId::ResolutionGroup, 18}};
 constexpr Caption kOptionsCaptions[] = {
-    {OptionsId::Invitation, 20}, {OptionsId::ResultNote, 21}, {OptionsId::TestButton, 22},
-    {OptionsId::DrawnGroup, 23}, {OptionsId::Ice, 24},        {OptionsId::Glass, 25},
-    {OptionsId::Benches, 26},    {OptionsId::Boards, 27},     {OptionsId::Crowd, 28},
+    {OptionsId::Invitation, 20}, {OptionsId::ResultNote, 21},  {OptionsId::TestButton, 22},
+    {OptionsId::DrawnGroup, 23}, {OptionsId::Ice, 24},         {OptionsId::Glass, 25},
+    {OptionsId::Benches, 26},    {OptionsId::Boards, 27},      {OptionsId::Crowd, 28},
     {OptionsId::Shadows, 29},    {OptionsId::Perspective, 30}, {OptionsId::SoundGroup, 31},
-    {OptionsId::Limited, 32},    {OptionsId::Normal, 33},     {OptionsId::Enhanced, 34},
-    {OptionsId::Announcer, 35},  {OptionsId::CrowdSound, 36}, {OptionsId::SoundEffects, 37},
+    {OptionsId::Limited, 32},    {OptionsId::Normal, 33},      {OptionsId::Enhanced, 34},
+    {OptionsId::Announcer, 35},  {OptionsId::CrowdSound, 36},  {OptionsId::SoundEffects, 37},
     {OptionsId::Music, 38},      {OptionsId::Organ, 39}};
 
 // The bits videocheck's recommendation may hold: the option bits, the lower-resolution advice and the
@@ -269,7 +275,7 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
     if (!(*word & ConfigBit::Window) && (mask & ConfigBit::AdviseLowerResolution))
         MessageBoxA(nullptr,
                     g_ConfigSheet.texts[g_ConfigSheet.resolutionIndex != 0 ? kTextAdviceSmallerResolution
-                                                                       : kTextAdvice2DGame],
+                                                                           : kTextAdvice2DGame],
                     g_ConfigSheet.texts[kTextAdviceCaption], MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -310,7 +316,8 @@ void VideoPage::Init(HWND page) {
     std::snprintf(cpu, sizeof cpu, "%s%s%d MHz", texts[kTextCpu],
                   cpuClass >= 2 && cpuClass <= 6 ? kClassNames[cpuClass] : "", static_cast<int>(mhz));
     SetDlgItemTextA(page, VideoId::CpuLabel, cpu);
-    SetDlgItemTextA(page, VideoId::MmxLabel, texts[(word & ConfigBit::Mmx) ? kTextMmxFound : kTextMmxNotFound]);
+    SetDlgItemTextA(page, VideoId::MmxLabel,
+                    texts[(word & ConfigBit::Mmx) ? kTextMmxFound : kTextMmxNotFound]);
     if (word & ConfigBit::Hardware3D) {
         SetDlgItemTextA(page, VideoId::Hardware3DLabel, texts[kText3DFound]);
         CheckDlgButton(page, VideoId::Hardware, BST_CHECKED);
@@ -374,8 +381,8 @@ void VideoPage::FillModeList(HWND page, int hardware) {
         }
     }
     if (index == -1) {
-        const LRESULT found =
-            ListMessage(page, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kFirstResolution));
+        const LRESULT found = ListMessage(page, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(kFirstResolution));
         index = found == LB_ERR ? 0 : static_cast<int>(found);
     }
     const int count = static_cast<int>(ListMessage(page, LB_GETCOUNT));
@@ -398,10 +405,10 @@ void VideoPage::ParseResolution(HWND page, int index) {
     if (!close || x - open - 1 >= static_cast<long>(sizeof g_ConfigSheet.widthText) ||
         close - x - 1 >= static_cast<long>(sizeof g_ConfigSheet.heightText))
         return;
-    std::snprintf(g_ConfigSheet.widthText, sizeof g_ConfigSheet.widthText, "%.*s", static_cast<int>(x - open - 1),
-                  open + 1);
-    std::snprintf(g_ConfigSheet.heightText, sizeof g_ConfigSheet.heightText, "%.*s", static_cast<int>(close - x - 1),
-                  x + 1);
+    std::snprintf(g_ConfigSheet.widthText, sizeof g_ConfigSheet.widthText, "%.*s",
+                  static_cast<int>(x - open - 1), open + 1);
+    std::snprintf(g_ConfigSheet.heightText, sizeof g_ConfigSheet.heightText, "%.*s",
+                  static_cast<int>(close - x - 1), x + 1);
 }
 
 INT_PTR VideoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -503,7 +510,8 @@ INT_PTR GameOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
             g_ConfigSheet.testRun = 1;
             ShowWindow(GetDlgItem(page, OptionsId::ResultNote), SW_SHOW);
         } else if ((id >= OptionsId::Limited && id <= OptionsId::Enhanced) || id == OptionsId::Benches ||
-                   id == OptionsId::SoundEffects || (id >= OptionsId::Boards && id <= OptionsId::Perspective)) {
+                   id == OptionsId::SoundEffects ||
+                   (id >= OptionsId::Boards && id <= OptionsId::Perspective)) {
             SendMessageA(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
             GameOptionsPage::Read(page, &g_ConfigSheet.word);
         }

@@ -68,7 +68,8 @@ constexpr int kBannerHeight = 50;
 constexpr int kBannerStride = (kBannerWidth + 3) & ~3;
 constexpr size_t kBannerPaletteSize = 256 * 4;
 constexpr size_t kBannerHeaderSize = 14 + 40;
-static_assert(kBannerFileSize == kBannerHeaderSize + kBannerPaletteSize + size_t(kBannerStride) * kBannerHeight);
+static_assert(kBannerFileSize ==
+              kBannerHeaderSize + kBannerPaletteSize + size_t(kBannerStride) * kBannerHeight);
 
 // The palette: the sky's rows first, then the named colours.
 constexpr int kBoardsTop = 34;
@@ -156,7 +157,10 @@ struct Painter {
                             continue;
                         const int off = pass == 0 ? 2 : 0;
                         const int px = left + col * 3 + (6 - row) + off, py = y + row * 3 + off;
-                        Fill(px, py, px + 3, py + 3, pass == 0 ? kLetterShadow : row < 3 ? kLetterTop : kLetterBottom);
+                        Fill(px, py, px + 3, py + 3,
+                             pass == 0 ? kLetterShadow
+                             : row < 3 ? kLetterTop
+                                       : kLetterBottom);
                     }
             }
     }
@@ -199,8 +203,8 @@ constexpr std::array<uint8_t, kBannerFileSize> BannerFile() {
     put32(14, 40);
     put32(18, kBannerWidth);
     put32(22, kBannerHeight);
-    f[26] = 1;  // planes
-    f[28] = 8;  // bits per pixel
+    f[26] = 1; // planes
+    f[28] = 8; // bits per pixel
     put32(46, 256);
     for (int i = 0; i < 256; ++i) {
         const Rgb c = BannerColourOf(i);
@@ -210,15 +214,31 @@ constexpr std::array<uint8_t, kBannerFileSize> BannerFile() {
     const Painter banner = PaintBanner();
     for (int y = 0; y < kBannerHeight; ++y)
         for (int x = 0; x < kBannerWidth; ++x)
-            f[kBannerHeaderSize + kBannerPaletteSize + size_t(kBannerHeight - 1 - y) * kBannerStride + size_t(x)] =
-                banner.pixels[size_t(y) * kBannerWidth + size_t(x)];
+            f[kBannerHeaderSize + kBannerPaletteSize + size_t(kBannerHeight - 1 - y) * kBannerStride +
+              size_t(x)] = banner.pixels[size_t(y) * kBannerWidth + size_t(x)];
     return f;
 }
 
 } // namespace
 
-const DLGTEMPLATE kVideoPageResource{"Video Settings", WS_CHILD, 0, 0, 303, 180, "MS Sans Serif", 8,
-                                     kVideoPageItems, static_cast<int>(std::size(kVideoPageItems))};
-const DLGTEMPLATE kOptionsPageResource{"Game Options", WS_CHILD, 0, 0, 295, 183, "MS Sans Serif", 8,
-                                       kOptionsPageItems, static_cast<int>(std::size(kOptionsPageItems))};
+const DLGTEMPLATE kVideoPageResource{"Video Settings",
+                                     WS_CHILD,
+                                     0,
+                                     0,
+                                     303,
+                                     180,
+                                     "MS Sans Serif",
+                                     8,
+                                     kVideoPageItems,
+                                     static_cast<int>(std::size(kVideoPageItems))};
+const DLGTEMPLATE kOptionsPageResource{"Game Options",
+                                       WS_CHILD,
+                                       0,
+                                       0,
+                                       295,
+                                       183,
+                                       "MS Sans Serif",
+                                       8,
+                                       kOptionsPageItems,
+                                       static_cast<int>(std::size(kOptionsPageItems))};
 constinit const std::array<uint8_t, kBannerFileSize> kBannerResource = BannerFile();

@@ -84,10 +84,11 @@ protected:
     }
     void SetRegistry(DWORD value) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof value);
         RegCloseKey(key);
     }
     DWORD Registry() {
@@ -211,8 +212,8 @@ TEST_F(ConfigSheetTest, AWindowChosenRerunsTheTestWhenTheOptionsOpenAndTheButton
            "dialog | * | click OK\n");
     Answer(0x4 | 0x8 | 0x200000);
     EXPECT_EQ(Sheet(kDetected), kDetected | 0x60000 | 0x4 | 0x8 | 0x200000);
-    const std::vector<std::string> expected = {"videocheck.exe|0|0| 640|480|0", "videocheck.exe|1|0|640|480|0",
-                                               "videocheck.exe|1|0|640|480|1"};
+    const std::vector<std::string> expected = {
+        "videocheck.exe|0|0| 640|480|0", "videocheck.exe|1|0|640|480|0", "videocheck.exe|1|0|640|480|1"};
     EXPECT_EQ(Calls(), expected);
 }
 
@@ -227,11 +228,12 @@ TEST_F(ConfigSheetTest, OptionsChosenByHandStayWhenTheTestHasRun) {
 
 TEST_F(ConfigSheetTest, HardwareListsModesUpToTheRecommendedOneAndKeepsThePlaceInTheList) {
     Script("dialog | * | select 1001 3\n" // 1024 x 768
-           "dialog | * | click 1028\n"     // the list ends at 800 x 600
-           "dialog | * | click 1041\n"     // a window cannot be chosen with hardware
+           "dialog | * | click 1028\n"    // the list ends at 800 x 600
+           "dialog | * | click 1041\n"    // a window cannot be chosen with hardware
            "dialog | * | click OK\n");
     EXPECT_EQ(Sheet(kDetected), kDetected | 0x90000 | 0x1FFC | 0x400000);
-    const std::vector<std::string> expected = {"videocheck.exe|0|0| 640|480|0", "videocheck.exe|0|1| 800|600|0"};
+    const std::vector<std::string> expected = {"videocheck.exe|0|0| 640|480|0",
+                                               "videocheck.exe|0|1| 800|600|0"};
     EXPECT_EQ(Calls(), expected);
 }
 

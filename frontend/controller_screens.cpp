@@ -23,14 +23,14 @@ constexpr int kMaxPerSide = 6;
 // --- controller select -------------------------------------------------------------------------------------
 
 // The slot labels are elements 9-16, the slots' six pictures each elements 17-64.
-constexpr int kSelectBitmapIds[56] = {
-    60, 59, 58, 57, 56, 55, 54, 53,                          // labels of slots 0-7
-    34, 33, 32, 31, 30, 29, 10, 9,  8,  7,  6,  5,  16, 15, 14, 13, 12, 11, 40, 39, 38, 37, 36, 35,
-    46, 45, 44, 43, 42, 41, 22, 21, 20, 19, 18, 17, 28, 27, 26, 25, 24, 23, 52, 51, 50, 49, 48, 47};
+constexpr int kSelectBitmapIds[56] = {60, 59, 58, 57, 56, 55, 54, 53, // labels of slots 0-7
+                                      34, 33, 32, 31, 30, 29, 10, 9,  8,  7,  6,  5,  16, 15, 14, 13,
+                                      12, 11, 40, 39, 38, 37, 36, 35, 46, 45, 44, 43, 42, 41, 22, 21,
+                                      20, 19, 18, 17, 28, 27, 26, 25, 24, 23, 52, 51, 50, 49, 48, 47};
 // The emblem of teams 0-45 is the picture named by the text of these ids.
-constexpr int kEmblemIds[kTeamCodes] = {110, 109, 108, 106, 107, 105, 104, 103, 102, 101, 100, 98, 97, 96, 95, 94,
-                                93,  92,  91,  90,  89,  88,  87,  86,  85,  84,  83,  82, 81, 80, 79, 78,
-                                76,  75,  74,  77,  73,  72,  71,  70,  69,  68,  67,  66, 64, 65};
+constexpr int kEmblemIds[kTeamCodes] = {
+    110, 109, 108, 106, 107, 105, 104, 103, 102, 101, 100, 98, 97, 96, 95, 94, 93, 92, 91, 90, 89, 88, 87,
+    86,  85,  84,  83,  82,  81,  80,  79,  78,  76,  75,  74, 77, 73, 72, 71, 70, 69, 68, 67, 66, 64, 65};
 constexpr int kLabelElement = 9, kFirstPicture = 17, kHomeEmblem = 65, kAwayEmblem = 66;
 constexpr int kLabelPlacement = 3, kPicturePlacement = 11;
 
@@ -253,7 +253,8 @@ void ControllerSelect::Track(intptr_t) {
 int ControllerConfig::Run(uint8_t* slotDevices, uint8_t) {
     const int slot = g_Menu.activeSlot & 7;
     const uint32_t device = bytes::U32(slotDevices + 4 * slot);
-    Controller* c = g_ControllerManager && device <= 8 ? g_ControllerManager->Device(static_cast<int>(device)) : nullptr;
+    Controller* c =
+        g_ControllerManager && device <= 8 ? g_ControllerManager->Device(static_cast<int>(device)) : nullptr;
     if (!c || !c->IsJoystick() || !c->ButtonMap())
         return 1;
     s_config = ConfigState{};
@@ -266,7 +267,9 @@ int ControllerConfig::Run(uint8_t* slotDevices, uint8_t) {
         s_config.base = std::min<int>(s_config.base, s_config.map[j]);
     if (s_config.buttons == 0)
         s_config.base = InputButton0;
-    s_config.scheme = s_config.buttons < 4 ? &kFewButtons : s_config.buttons < 8 ? &kFourButtons : &kManyButtons;
+    s_config.scheme = s_config.buttons < 4   ? &kFewButtons
+                      : s_config.buttons < 8 ? &kFourButtons
+                                             : &kManyButtons;
 
     FrontEnd::SetupScreen(ScreenId::ControllerConfig, 5, 6, 0, 0, kControllerConfigStamp);
     JoysticksUseButtonMaps();
@@ -291,7 +294,8 @@ int ControllerConfig::Run(uint8_t* slotDevices, uint8_t) {
     const int actions = s_config.scheme->actions;
     for (int k = 0; k < LabelsShown(); ++k) {
         const int32_t y = (30 * (4 - actions / 2 + k) - 126) * 65536 / 512;
-        FrontEnd::SetPlacement(kActionPlacement + k, 5120, y, k < actions ? s_config.scheme->labels[k] : kNoActionLabel);
+        FrontEnd::SetPlacement(kActionPlacement + k, 5120, y,
+                               k < actions ? s_config.scheme->labels[k] : kNoActionLabel);
     }
     const PlacementInit tabs[5] = {{-192, 1520, -192, 1520, 256, 256, kSelectedTab, 0, 0},
                                    {0, 1520, 0, 1520, 256, 256, kTab, 0, 0},
@@ -301,8 +305,10 @@ int ControllerConfig::Run(uint8_t* slotDevices, uint8_t) {
     FrontEnd::InitPlacements(1, tabs, 5);
 
     Menu::Reset(3);
-    Menu::BindGlobal(0, MenuTests::HeldLeft, Menu::SelectPrevious, reinterpret_cast<intptr_t>(&SelectionChanged));
-    Menu::BindGlobal(1, MenuTests::HeldRight, Menu::SelectNext, reinterpret_cast<intptr_t>(&SelectionChanged));
+    Menu::BindGlobal(0, MenuTests::HeldLeft, Menu::SelectPrevious,
+                     reinterpret_cast<intptr_t>(&SelectionChanged));
+    Menu::BindGlobal(1, MenuTests::HeldRight, Menu::SelectNext,
+                     reinterpret_cast<intptr_t>(&SelectionChanged));
     Menu::BindItem(0, 0, MenuTests::HeldAny, ShowPressed, 0);
     Menu::BindItem(1, 0, MenuTests::HeldUp, ActionUp, 0);
     Menu::BindItem(1, 1, MenuTests::HeldDown, ActionDown, 0);

@@ -85,9 +85,10 @@ void FontColours::Build(const Font& f, const FontTint& tint, const PixelFormat16
     std::memset(pixels, 0, sizeof pixels);
     for (size_t i = 0; i <= f.paletteCount && 3 * i + 2 < f.palette.size(); ++i) {
         const uint8_t* rgb = &f.palette[3 * i];
-        pixels[i] = static_cast<uint16_t>(Channel6(rgb[0] * tint.r / 64, format.redLoss, format.redShift) |
-                                          Channel6(rgb[1] * tint.g / 64, format.greenLoss, format.greenShift) |
-                                          Channel6(rgb[2] * tint.b / 64, format.blueLoss, format.blueShift));
+        pixels[i] =
+            static_cast<uint16_t>(Channel6(rgb[0] * tint.r / 64, format.redLoss, format.redShift) |
+                                  Channel6(rgb[1] * tint.g / 64, format.greenLoss, format.greenShift) |
+                                  Channel6(rgb[2] * tint.b / 64, format.blueLoss, format.blueShift));
     }
 }
 
@@ -156,7 +157,8 @@ void DrawGlyph(Canvas& canvas, const FontColours& colours, int x, int y, uint8_t
     }
 }
 
-void PrintText(Canvas& canvas, const FontColours& colours, int x, int y, const ClipRect& clip, const char* text) {
+void PrintText(Canvas& canvas, const FontColours& colours, int x, int y, const ClipRect& clip,
+               const char* text) {
     const Font* font = colours.font;
     if (!font || !text)
         return;
@@ -174,7 +176,8 @@ void PrintText(Canvas& canvas, const FontColours& colours, int x, int y, const C
     }
 }
 
-void CanvasPrint(Canvas& canvas, const FontColours& colours, int x, int y, bool clip, const char* format, ...) {
+void CanvasPrint(Canvas& canvas, const FontColours& colours, int x, int y, bool clip, const char* format,
+                 ...) {
     char text[kMaxFormattedText + 1];
     va_list args;
     va_start(args, format);

@@ -86,7 +86,8 @@ int TextWidth(const Font& font, const char* format, ...) __attribute__((format(p
 void DrawGlyph(Canvas& canvas, const FontColours& colours, int x, int y, uint8_t c, const ClipRect& clip);
 // Draws a text from (x, y) (the baseline row at y); nothing when its rows miss the rectangle or x lies to
 // its right.
-void PrintText(Canvas& canvas, const FontColours& colours, int x, int y, const ClipRect& clip, const char* text);
+void PrintText(Canvas& canvas, const FontColours& colours, int x, int y, const ClipRect& clip,
+               const char* text);
 // The same of a formatted text, clipped to the text clip rectangle when `clip`, else to the screen.
 void CanvasPrint(Canvas& canvas, const FontColours& colours, int x, int y, bool clip, const char* format, ...)
     __attribute__((format(printf, 6, 7)));

@@ -136,8 +136,8 @@ void FrontEnd::SetUpMatchTeams() {
     s.SetChosenTeam(1, kDefaultAwayTeam);
     s.SetTeamNumber(1, kDefaultAwayTeam);
     // The databases are part of the installation: without them there is no match to play.
-    if (FatalCheck(TeamDatabase::Load(), "A game data file is missing or damaged: ", TeamDatabase::MissingFile(),
-                   ". Please install the game again."))
+    if (FatalCheck(TeamDatabase::Load(), "A game data file is missing or damaged: ",
+                   TeamDatabase::MissingFile(), ". Please install the game again."))
         TeamDatabase::SetupTeams(2);
     TeamDatabase::Free();
     if (FatalCheck(TeamDatabase::LoadCoaches(), "A game data file is missing or damaged: ",
@@ -167,8 +167,8 @@ void FrontEnd::StartMatch() {
         std::memset(&g_GameData->eventLog, 0, sizeof g_GameData->eventLog);
     }
     char line[96];
-    std::snprintf(line, sizeof line, "FrontEnd: one match, team %d at home against team %d away\n", s.HomeTeam(),
-                  s.AwayTeam());
+    std::snprintf(line, sizeof line, "FrontEnd: one match, team %d at home against team %d away\n",
+                  s.HomeTeam(), s.AwayTeam());
     DebugPrint(line);
     PostFrontEndMusicStop(0);
     // The front end's music and queued sounds finish before the match loads; a sound that never does is
@@ -225,7 +225,8 @@ void FrontEnd::Run(int firstEntry) {
             lastResult = static_cast<uint8_t>(MainMenu::Run(&mode, &screenOnShow));
             s.SetModeWord(mode);
             screen = screenOnShow;
-            if (screen == ScreenId::Exhibition || screen == ScreenId::MainMenu || screen == ScreenId::QuickStart) {
+            if (screen == ScreenId::Exhibition || screen == ScreenId::MainMenu ||
+                screen == ScreenId::QuickStart) {
                 SetUpMatchTeams();
                 screen = ScreenId::ControllerSelect;
             } else if (screen != ScreenId::ControllerConfig && screen != ScreenId::Quit) {

@@ -59,8 +59,8 @@ TEST_F(FlowTest, AFirstStartHasTheDefaultsAndQuittingSavesThem) {
         int at, value;
     };
     for (Byte b : {Byte{69, 0}, Byte{79, 5}, Byte{81, 1}, Byte{84, 1}, Byte{85, 0}, Byte{87, 0}, Byte{88, 1},
-                   Byte{90, 1}, Byte{91, 0}, Byte{92, 0}, Byte{93, 10}, Byte{97, 10}, Byte{70, 0}, Byte{72, 1},
-                   Byte{78, 1}, Byte{98, 1}, Byte{31, 8}})
+                   Byte{90, 1}, Byte{91, 0}, Byte{92, 0}, Byte{93, 10}, Byte{97, 10}, Byte{70, 0},
+                   Byte{72, 1}, Byte{78, 1}, Byte{98, 1}, Byte{31, 8}})
         EXPECT_EQ(GameSetupBytes::Of(s)[b.at], b.value) << "byte " << b.at;
     const uint32_t devices[8] = {3, 4, 5, 6, 7, 8, 0, 1};
     for (int slot = 0; slot < 8; ++slot) {
@@ -97,7 +97,7 @@ TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
 
 TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
     Presses(kMenuFrame, {kDown, kDown, kSelect}); // "PLAY NOW"
-    Presses(kMenuFrame + 80, {kSelect});         // the controller select's choice
+    Presses(kMenuFrame + 80, {kSelect});          // the controller select's choice
     RunFrontEnd();
     const GameSetup& s = g_GameData->setup;
     EXPECT_EQ(s.State(), kStateMatch);
@@ -123,7 +123,7 @@ TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
 }
 
 TEST_F(FlowTest, TheLanguageListTurnsTheScreensAndTheSettingsFrench) {
-    Presses(kMenuFrame, {kUp, kUp, kSelect}); // "LANGUAGE"
+    Presses(kMenuFrame, {kUp, kUp, kSelect});   // "LANGUAGE"
     Presses(kMenuFrame + 40, {kDown, kSelect}); // French, then the main menu again in French
     Presses(kMenuFrame + 90, {kUp, kSelect});   // quit
     RunFrontEnd();

@@ -18,14 +18,24 @@ constexpr int kGridHeightPixels = kGridSize * kGridCellHeight; // 1,024
 // The top-left corner of a box of the given size placed at (x, y) by the placement's anchors.
 void Anchor(uint32_t flags, int width, int height, int* x, int* y) {
     switch ((flags >> PlacementFlag::AnchorXShift) & PlacementFlag::AnchorMask) {
-    case 0: *x -= width / 2; break;
-    case 1: *x -= width; break;
-    default: break;
+    case 0:
+        *x -= width / 2;
+        break;
+    case 1:
+        *x -= width;
+        break;
+    default:
+        break;
     }
     switch ((flags >> PlacementFlag::AnchorYShift) & PlacementFlag::AnchorMask) {
-    case 0: *y -= height / 2; break;
-    case 1: *y -= height; break;
-    default: break;
+    case 0:
+        *y -= height / 2;
+        break;
+    case 1:
+        *y -= height;
+        break;
+    default:
+        break;
     }
 }
 
@@ -75,7 +85,8 @@ char UpperCase(char c) {
 
 } // namespace
 
-// --- loading ---------------------------------------------------------------------------------------------------
+// --- loading
+// ---------------------------------------------------------------------------------------------------
 
 void ElementLoadBitmap(const char* name, GfxElement* element, bool named) {
     ElementFree(element);
@@ -201,7 +212,8 @@ int GridWriteRow(GfxElement* grid, bool highlighted, int column, int row, const 
     return column;
 }
 
-// --- drawing ---------------------------------------------------------------------------------------------------
+// --- drawing
+// ---------------------------------------------------------------------------------------------------
 
 void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
     if (!AppActive || !element)
@@ -251,8 +263,8 @@ void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
             own->y = static_cast<int16_t>(py);
             own->PutBitmap(*b, g_ScreenArt.palette);
         }
-        BlitInside(screen->surface, screen->width, screen->height, own->surface, RECT{0, 0, own->width, own->height},
-                   POINT{px, py});
+        BlitInside(screen->surface, screen->width, screen->height, own->surface,
+                   RECT{0, 0, own->width, own->height}, POINT{px, py});
         break;
     }
     case ElementType::Text: {
@@ -324,14 +336,19 @@ void DrawTextGrid(Canvas& canvas, const GfxElement& grid, int xOffset, int yOffs
     }
 }
 
-// --- the match presentation's text calls ----------------------------------------------------------------------
+// --- the match presentation's text calls
+// ----------------------------------------------------------------------
 
 int PrintColourVariant(int colour) {
     switch (colour) {
-    case 0: return kVariantPlain;
-    case 1: return kVariantHighlight;
-    case 2: return kVariantStyle2;
-    default: return colour;
+    case 0:
+        return kVariantPlain;
+    case 1:
+        return kVariantHighlight;
+    case 2:
+        return kVariantStyle2;
+    default:
+        return colour;
     }
 }
 
@@ -348,7 +365,8 @@ void PrintToSurface(IDirectDrawSurface* surface, const GfxElement* fontElement, 
     std::unique_ptr<Canvas> canvas = Canvas::Over(surface, 1 << 14, 1 << 14);
     if (!canvas)
         return;
-    const ClipRect all{0, 0, static_cast<int16_t>(canvas->width - 1), static_cast<int16_t>(canvas->height - 1)};
+    const ClipRect all{0, 0, static_cast<int16_t>(canvas->width - 1),
+                       static_cast<int16_t>(canvas->height - 1)};
     PrintText(*canvas, *colours, x, y, all, text);
 }
 

@@ -37,9 +37,9 @@ constexpr uint8_t Pulsing = 3;
 
 // States.
 namespace ElementState {
-constexpr int32_t TextKept = 2;    // a text element pointing at the caller's text
-constexpr int32_t NameOnly = 3;    // a named bitmap not yet looked up; a photo element without a photo
-constexpr int32_t Loaded = 4;      // a named bitmap found; a photo element holding a photo
+constexpr int32_t TextKept = 2; // a text element pointing at the caller's text
+constexpr int32_t NameOnly = 3; // a named bitmap not yet looked up; a photo element without a photo
+constexpr int32_t Loaded = 4;   // a named bitmap found; a photo element holding a photo
 } // namespace ElementState
 
 constexpr int kGridSize = 64;
@@ -123,7 +123,8 @@ int PrintColourVariant(int colour);
 void PrintToSurface(IDirectDrawSurface* surface, const GfxElement* fontElement, int x, int y, int colour,
                     const char* format, ...) __attribute__((format(printf, 6, 7)));
 // The width of a formatted text in a font element's font; 0 for an element without a font.
-int ElementTextWidth(const GfxElement* fontElement, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int ElementTextWidth(const GfxElement* fontElement, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // The line height of a font element's font.
 int ElementFontHeight(const GfxElement* fontElement);
 

@@ -51,16 +51,16 @@ TEST_F(GfxTest, GlyphRowsSkipsEmptyRowsAndTheEndMark) {
     white.Build(*font, kFontTints[0], kFormat565);
     auto canvas = Canvas::Over(back, 640, 480);
     ASSERT_TRUE(canvas);
-    SurfaceFillRect(back, nullptr, 0, 0, 255); // blue
+    SurfaceFillRect(back, nullptr, 0, 0, 255);           // blue
     DrawGlyph(*canvas, white, 10, 23, 'X', kScreenClip); // first row at 23 - baseline 3 = 20
     const Rgb8 blue{0, 0, 248}, whiteRgb{248, 248, 248}, orange{248, 124, 0}; // tint 63 / 64
     struct Pixel {
         int x, y;
         Rgb8 colour;
     };
-    for (Pixel p : {Pixel{10, 20, blue}, Pixel{11, 20, whiteRgb}, Pixel{12, 20, whiteRgb}, Pixel{13, 20, blue},
-                    Pixel{11, 21, blue}, Pixel{10, 22, orange}, Pixel{11, 22, blue}, Pixel{13, 22, whiteRgb},
-                    Pixel{10, 23, blue}, Pixel{11, 23, blue}})
+    for (Pixel p : {Pixel{10, 20, blue}, Pixel{11, 20, whiteRgb}, Pixel{12, 20, whiteRgb},
+                    Pixel{13, 20, blue}, Pixel{11, 21, blue}, Pixel{10, 22, orange}, Pixel{11, 22, blue},
+                    Pixel{13, 22, whiteRgb}, Pixel{10, 23, blue}, Pixel{11, 23, blue}})
         EXPECT_EQ(PixelAt(back, p.x, p.y), p.colour) << p.x << "," << p.y;
 
     // Glyph sizes that run past the file are refused; so are negative ones.
@@ -158,9 +158,9 @@ TEST_F(GfxTest, TextLooksTheSameIn565And555) {
 
 TEST_F(GfxTest, PalettesNeverTurnAColourIntoBlack) {
     Bytes palette(768, 0);
-    palette[3] = 1;                                      // (1, 0, 0)
-    palette[6] = palette[7] = palette[8] = 63;           // white
-    palette[10] = 1;                                     // (0, 1, 0)
+    palette[3] = 1;                            // (1, 0, 0)
+    palette[6] = palette[7] = palette[8] = 63; // white
+    palette[10] = 1;                           // (0, 1, 0)
     uint16_t out565[256], out555[256];
     PaletteTo16Bit(palette.data(), out565, kFormat565);
     PaletteTo16Bit(palette.data(), out555, kFormat555);

@@ -84,12 +84,25 @@ const char* PositionAbbreviation(const PlayerRecord& p) {
         index = 6;
     else
         switch (position & PositionBit::TypeMask) {
-        case 0: index = 5; break;
-        case 2: case 3: index = 1; break;
-        case 4: index = 4; break;
-        case 6: index = 2; break;
-        case 7: index = 3; break;
-        default: index = 0; break;
+        case 0:
+            index = 5;
+            break;
+        case 2:
+        case 3:
+            index = 1;
+            break;
+        case 4:
+            index = 4;
+            break;
+        case 6:
+            index = 2;
+            break;
+        case 7:
+            index = 3;
+            break;
+        default:
+            index = 0;
+            break;
         }
     return kNames[table][index];
 }
@@ -103,26 +116,58 @@ std::string PlayerRatingText(const PlayerRecord& p, char code) {
     int byte = -1;
     if (!IsGoalie(p)) {
         switch (code) {
-        case '#': byte = 77; break;
-        case '$': byte = 67; break;
-        case '%': byte = 72; break;
-        case '&': byte = 73; break;
-        case '\'': byte = 75; break;
-        case '(': byte = 74; break;
-        case ')': byte = 65; break;
-        case '*': byte = 64; break;
-        default: break;
+        case '#':
+            byte = 77;
+            break;
+        case '$':
+            byte = 67;
+            break;
+        case '%':
+            byte = 72;
+            break;
+        case '&':
+            byte = 73;
+            break;
+        case '\'':
+            byte = 75;
+            break;
+        case '(':
+            byte = 74;
+            break;
+        case ')':
+            byte = 65;
+            break;
+        case '*':
+            byte = 64;
+            break;
+        default:
+            break;
         }
     } else {
         switch (code) {
-        case '#': byte = 74; break;
-        case '*': byte = 64; break;
-        case '-': byte = 67; break;
-        case '.': byte = 71; break;
-        case '/': byte = 69; break;
-        case '0': byte = 72; break;
-        case '1': byte = 70; break;
-        default: break;
+        case '#':
+            byte = 74;
+            break;
+        case '*':
+            byte = 64;
+            break;
+        case '-':
+            byte = 67;
+            break;
+        case '.':
+            byte = 71;
+            break;
+        case '/':
+            byte = 69;
+            break;
+        case '0':
+            byte = 72;
+            break;
+        case '1':
+            byte = 70;
+            break;
+        default:
+            break;
         }
     }
     return Format("%02d", byte < 0 ? 0 : p.bytes[byte]);
@@ -193,7 +238,8 @@ void PhotoLoad(GfxElement* element, int id) {
     const int custom = id - kFirstCustomId;
     if (custom >= 0 && custom < kCustomPlayers && g_GameData) {
         const uint8_t* c = g_GameData->customPlayers[custom];
-        const std::string last = SafeName(std::string(reinterpret_cast<const char*>(c + 13), strnlen(reinterpret_cast<const char*>(c + 13), 16)));
+        const std::string last = SafeName(std::string(reinterpret_cast<const char*>(c + 13),
+                                                      strnlen(reinterpret_cast<const char*>(c + 13), 16)));
         const char initial = std::isalnum(c[6]) ? static_cast<char>(c[6]) : '_';
         std::snprintf(name, sizeof name, "photos\\%c_%s_%02i.pcx", initial, last.c_str(), c[29]);
     } else {
@@ -254,10 +300,10 @@ std::string ScoringLeader(const PlayerRecord& p, const uint8_t stats[8]) {
     const std::string name = PlayerDisplayName(p);
     const int goals = stats[2], assists = stats[3];
     if (IsGoalie(p))
-        return Format("%2d %-17.17s %2d %2d %3d   0 %2d", p.Number(), name.c_str(), goals, assists, goals + assists,
-                      stats[4]);
-    return Format("%2d %-17.17s %2d %2d %3d %3d %2d", p.Number(), name.c_str(), goals, assists, goals + assists,
-                  int(int8_t(stats[5])), stats[4]);
+        return Format("%2d %-17.17s %2d %2d %3d   0 %2d", p.Number(), name.c_str(), goals, assists,
+                      goals + assists, stats[4]);
+    return Format("%2d %-17.17s %2d %2d %3d %3d %2d", p.Number(), name.c_str(), goals, assists,
+                  goals + assists, int(int8_t(stats[5])), stats[4]);
 }
 
 namespace {
@@ -269,9 +315,10 @@ std::string ClockText(int period, int minuteByte, int secondByte, int periodMinu
 } // namespace
 
 std::string ScoringSummaryGoal(int period, int minuteByte, int secondByte, int periodMinutes, int number,
-                               const std::string& name, int kind, int assist1Number, const std::string& assist1,
-                               int assist2Number, const std::string& assist2) {
-    std::string row = ClockText(period, minuteByte, secondByte, periodMinutes) + Format("%2d %s", number, name.c_str());
+                               const std::string& name, int kind, int assist1Number,
+                               const std::string& assist1, int assist2Number, const std::string& assist2) {
+    std::string row =
+        ClockText(period, minuteByte, secondByte, periodMinutes) + Format("%2d %s", number, name.c_str());
     if (kind == 5 || kind == 9)
         row += Format("(%s)", Text(kind == 5 ? 20 : 19).c_str());
     if (assist1Number == 0 && assist2Number == 0)
@@ -295,23 +342,25 @@ std::string DivisionStanding(const std::string& team, int wins, int losses, int 
     return Format("%-13.13s %1d %1d %1d %1d %2d\n", team.c_str(), wins, losses, ties, games, points);
 }
 
-std::string LeagueStanding(int place, const std::string& team, int wins, int losses, int ties, int games, int points) {
-    return Format("%2d %-12.12s %2i %2i %2i %2i %3i\n", place + 1, team.c_str(), wins, losses, ties, games, points);
+std::string LeagueStanding(int place, const std::string& team, int wins, int losses, int ties, int games,
+                           int points) {
+    return Format("%2d %-12.12s %2i %2i %2i %2i %3i\n", place + 1, team.c_str(), wins, losses, ties, games,
+                  points);
 }
 
 std::string TeamStatistics(int place, const std::string& city, const std::string& name, const int v[6]) {
-    return Format("%2d %-12.12s %2d %3d %3d %3d %4d %3d", place, JoinNames(city, name).c_str(), v[0], v[1], v[2], v[3],
-                  v[4], v[5]);
+    return Format("%2d %-12.12s %2d %3d %3d %3d %4d %3d", place, JoinNames(city, name).c_str(), v[0], v[1],
+                  v[2], v[3], v[4], v[5]);
 }
 
-std::string GoalieStatistics(int place, const std::string& name, int games, int averageHundredths, int saveRate,
-                             const int counts[4]) {
+std::string GoalieStatistics(int place, const std::string& name, int games, int averageHundredths,
+                             int saveRate, const int counts[4]) {
     const std::string average = averageHundredths == -10000
                                     ? Text(7)
                                     : Format("%2d.%02d", -averageHundredths / 100, -averageHundredths % 100);
     const std::string rate = saveRate >= 1000 ? std::string("1.00") : Format(".%03d", std::max(saveRate, 0));
-    return Format("%2d %-10.10s %2d %5s %4s %2d %2d %2d %2d", place, name.c_str(), games, average.c_str(), rate.c_str(),
-                  counts[0], counts[1], counts[2], counts[3]);
+    return Format("%2d %-10.10s %2d %5s %4s %2d %2d %2d %2d", place, name.c_str(), games, average.c_str(),
+                  rate.c_str(), counts[0], counts[1], counts[2], counts[3]);
 }
 
 std::string Roster(const PlayerRecord* p, char column) {
@@ -324,14 +373,15 @@ std::string Roster(const PlayerRecord* p, char column) {
 std::string Lineup(const PlayerRecord* p) {
     if (!p)
         return Format("      %-15.15s   ", Text(7).c_str());
-    return Format("%2d %2s %-15.15s %2d", p->Number(), PositionAbbreviation(*p), PlayerDisplayName(*p).c_str(),
-                  OverallRating(*p));
+    return Format("%2d %2s %-15.15s %2d", p->Number(), PositionAbbreviation(*p),
+                  PlayerDisplayName(*p).c_str(), OverallRating(*p));
 }
 
 std::string Trade(const PlayerRecord* p, bool flagged, const std::string& text33, const std::string& text40) {
     if (flagged || !p)
         return Format("-- -- %-15.15s", JoinNames(text33, text40).c_str());
-    return Format("%2d %-2.2s %-15.15s", p->Number(), PositionAbbreviation(*p), PlayerDisplayName(*p).c_str());
+    return Format("%2d %-2.2s %-15.15s", p->Number(), PositionAbbreviation(*p),
+                  PlayerDisplayName(*p).c_str());
 }
 
 std::string File(const std::string& name, const std::string& size) {

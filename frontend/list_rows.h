@@ -48,8 +48,8 @@ std::string ScoringLeader(const PlayerRecord& player, const uint8_t stats[8]);
 // A goal of the scoring summary: period (0 the first), the clock's minute and second bytes, the period's
 // length in minutes, the scorer's number and name, the goal's kind, and the assistants (number 0: none).
 std::string ScoringSummaryGoal(int period, int minuteByte, int secondByte, int periodMinutes, int number,
-                               const std::string& name, int kind, int assist1Number, const std::string& assist1,
-                               int assist2Number, const std::string& assist2);
+                               const std::string& name, int kind, int assist1Number,
+                               const std::string& assist1, int assist2Number, const std::string& assist2);
 std::string ScoringSummaryPenalty(int period, int minuteByte, int secondByte, int periodMinutes, int number,
                                   const std::string& name, const std::string& penalty);
 std::string DivisionStanding(const std::string& team, int wins, int losses, int ties, int games, int points);
@@ -57,11 +57,12 @@ std::string LeagueStanding(int place, const std::string& team, int wins, int los
                            int points);
 std::string TeamStatistics(int place, const std::string& city, const std::string& name, const int values[6]);
 // A goalie's line: the average as negated hundredths (-10000: no games), the save rate in thousandths.
-std::string GoalieStatistics(int place, const std::string& name, int games, int averageHundredths, int saveRate,
-                             const int counts[4]);
+std::string GoalieStatistics(int place, const std::string& name, int games, int averageHundredths,
+                             int saveRate, const int counts[4]);
 std::string Roster(const PlayerRecord* player, char column);
 std::string Lineup(const PlayerRecord* player);
-std::string Trade(const PlayerRecord* player, bool flagged, const std::string& text33, const std::string& text40);
+std::string Trade(const PlayerRecord* player, bool flagged, const std::string& text33,
+                  const std::string& text40);
 // A saved file (its name and size text) or a folder (its name and its own text).
 std::string File(const std::string& name, const std::string& size);
 std::string Folder(const std::string& name, const std::string& text);

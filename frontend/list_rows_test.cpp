@@ -52,7 +52,8 @@ TEST_F(ListRowsTest, PlayerTextsByLanguage) {
         const char* wing;
         const char* injured;
     };
-    for (Case c : {Case{kLanguageEnglish, "LW", "IJ"}, Case{kLanguageGerman, "LA", "VL"}, Case{kLanguageFrench, "AG", "BL"}}) {
+    for (Case c : {Case{kLanguageEnglish, "LW", "IJ"}, Case{kLanguageGerman, "LA", "VL"},
+                   Case{kLanguageFrench, "AG", "BL"}}) {
         table->SetLanguage(c.language);
         EXPECT_STREQ(PositionAbbreviation(wing), c.wing);
         EXPECT_STREQ(PositionAbbreviation(Player(6 | 0x40, "A", "B", 1)), c.injured);
@@ -67,10 +68,12 @@ TEST_F(ListRowsTest, PlayerTextsByLanguage) {
     EXPECT_EQ(ListRows::Roster(&goalie, '#'), "30  G Ola Berg        74");
     const uint8_t played[5] = {1, 3, 2, 5, 9}, future[5] = {1, 3, 255, 255, 0};
     EXPECT_EQ(ListRows::Schedule(played, "Drakes").substr(0, 4), "10  ");
-    EXPECT_NE(ListRows::Schedule(played, "Drakes").find(" 5 - 2"), std::string::npos) << "the higher score first";
+    EXPECT_NE(ListRows::Schedule(played, "Drakes").find(" 5 - 2"), std::string::npos)
+        << "the higher score first";
     EXPECT_NE(ListRows::Schedule(future, "Drakes").find("Drakes"), std::string::npos);
     const int counts[4] = {1, 2, 3, 4};
-    EXPECT_EQ(ListRows::GoalieStatistics(1, "Berg", 12, -275, 912, counts), " 1 Berg       12  2.75 .912  1  2  3  4");
+    EXPECT_EQ(ListRows::GoalieStatistics(1, "Berg", 12, -275, 912, counts),
+              " 1 Berg       12  2.75 .912  1  2  3  4");
     EXPECT_EQ(ListRows::GoalieStatistics(1, "Berg", 12, -275, 1000, counts).substr(23, 4), "1.00");
     EXPECT_EQ(ListRows::ScoringSummaryPenalty(0, 5, 30, 5, 4, "Bo", "HOOKING"), "1.  4 Bo0:30 HOOKING");
 }
@@ -133,7 +136,7 @@ TEST_F(ListRowsTest, PhotosFallBackFromThePictureToTheArchivesToNone) {
     // A custom player's picture is named by initial, last name and number; the name is never a path.
     uint8_t* c = g_GameData->customPlayers[3];
     // The record's name fields are zero-filled, not terminated by the copy.
-    std::memcpy(c + 6, "Rob", 3);     // NOLINT(bugprone-not-null-terminated-result)
+    std::memcpy(c + 6, "Rob", 3);      // NOLINT(bugprone-not-null-terminated-result)
     std::memcpy(c + 13, "..\\Roy", 6); // NOLINT(bugprone-not-null-terminated-result)
     c[29] = 7;
     Put("photos\\R____Roy_07.pcx", Pcx(3, 1, 4, Bytes{0xC4, 6}));

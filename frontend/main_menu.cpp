@@ -20,7 +20,7 @@ constexpr int32_t kMainStep = 4587;
 constexpr int32_t kListStep = 6553;
 constexpr int32_t kHeadingX = -29491;
 constexpr int32_t kHeadingY = 0x4A00;
-constexpr uint32_t kHeadingFlags = 0x1800; // left edge at x, centred on y
+constexpr uint32_t kHeadingFlags = 0x1800;   // left edge at x, centred on y
 constexpr int32_t kAnimationPeriod = 0x1555; // 1/12 s a frame
 
 // The elements of the main column, top to bottom, and what each leads to.
@@ -93,11 +93,16 @@ uint16_t MainMenu::ModeWordFor(int type, int first, int second) {
     static const uint16_t kSeason[4] = {0x401, 0x402, 0x404, 0x408};
     static const uint16_t kPlayoffs[4] = {0x810, 0x820, 0x840, 0x880};
     switch (type) {
-    case 0: return 0x200;
-    case 1: return static_cast<uint16_t>(kSeason[first & 3] | second);
-    case 2: return kPlayoffs[first & 3];
-    case 3: return 0x1001;
-    default: return 0x100;
+    case 0:
+        return 0x200;
+    case 1:
+        return static_cast<uint16_t>(kSeason[first & 3] | second);
+    case 2:
+        return kPlayoffs[first & 3];
+    case 3:
+        return 0x1001;
+    default:
+        return 0x100;
     }
 }
 
@@ -131,10 +136,18 @@ int MainMenu::Run(uint16_t* modeWordOut, uint8_t* screenOut) {
             }
             choosing = false;
             switch (g_Menu.At(2 + g_Menu.selection).element) {
-            case kQuit: *screenOut = ScreenId::Quit; break;
-            case kControllers: *screenOut = ScreenId::ControllerConfig; break;
-            case kPlayNow: *screenOut = ScreenId::QuickStart; break;
-            case kOptions: *screenOut = ScreenId::Options; break;
+            case kQuit:
+                *screenOut = ScreenId::Quit;
+                break;
+            case kControllers:
+                *screenOut = ScreenId::ControllerConfig;
+                break;
+            case kPlayNow:
+                *screenOut = ScreenId::QuickStart;
+                break;
+            case kOptions:
+                *screenOut = ScreenId::Options;
+                break;
             case kLanguage:
                 if (ChooseLanguage()) {
                     // The whole screen again, from its files in the new language.
@@ -151,7 +164,8 @@ int MainMenu::Run(uint16_t* modeWordOut, uint8_t* screenOut) {
                     choosing = true;
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -179,7 +193,9 @@ int MainMenu::ChooseLanguage() {
     if (state != MenuState::Chosen)
         return 0;
     const int element = g_Menu.At(3 + g_Menu.selection).element;
-    const int language = element == kGerman ? kLanguageGerman : element == kFrench ? kLanguageFrench : kLanguageEnglish;
+    const int language = element == kGerman   ? kLanguageGerman
+                         : element == kFrench ? kLanguageFrench
+                                              : kLanguageEnglish;
     if (g_TextTable)
         g_TextTable->SetLanguage(language); // and the game-setup record's byte 98
     return 1;
@@ -194,7 +210,8 @@ void MainMenu::GameTypeChosen(intptr_t) {
     FrontEnd::CopyPlacement(3 + g_Menu.selection, 2);
     Heading(2);
     FrontEnd::ResetPlacements(3);
-    Placement::ArrangeColumn(3, 4, kListStep, gameType == 1 ? kSeasonLengths : kSeriesLengths, kColumnX, kColumnY);
+    Placement::ArrangeColumn(3, 4, kListStep, gameType == 1 ? kSeasonLengths : kSeriesLengths, kColumnX,
+                             kColumnY);
     Menu::Reset(4);
     BindList(MainMenu::SubTypeChosen);
 }
@@ -214,7 +231,8 @@ void MainMenu::SubTypeChosen(intptr_t) {
     Menu::BindGlobal(0, MenuTests::PressedBack, Menu::Back, 0);
     Menu::BindGlobal(1, MenuTests::HeldUp, MainMenu::SubHighlightUp, 0);
     Menu::BindGlobal(2, MenuTests::HeldDown, MainMenu::SubHighlightDown, 0);
-    Menu::BindGlobal(3, MenuTests::PressedSelect, Menu::Choose, reinterpret_cast<intptr_t>(&SelectSecondChoice));
+    Menu::BindGlobal(3, MenuTests::PressedSelect, Menu::Choose,
+                     reinterpret_cast<intptr_t>(&SelectSecondChoice));
 }
 
 void MainMenu::SecondChoice() {

@@ -147,13 +147,27 @@ void (*g_FrontEndPollControllers)() = PollManager;
 // --- binding tests ---------------------------------------------------------------------------------------
 
 namespace MenuTests {
-int HeldLeft(int slot) { return (Held(slot) & 0x4) != 0; }
-int HeldRight(int slot) { return (Held(slot) & 0x8) != 0; }
-int HeldUp(int slot) { return (Held(slot) & 0x1) != 0; }
-int HeldDown(int slot) { return (Held(slot) & 0x2) != 0; }
-int HeldAny(int slot) { return (Held(slot) & ~0x2Fu) != 0; }
-int PressedSelect(int slot) { return (g_Menu.pressed[slot & 7] & ~0xAFu) != 0; }
-int PressedAny(int slot) { return (g_Menu.pressed[slot & 7] & ~0x2Fu) != 0; }
+int HeldLeft(int slot) {
+    return (Held(slot) & 0x4) != 0;
+}
+int HeldRight(int slot) {
+    return (Held(slot) & 0x8) != 0;
+}
+int HeldUp(int slot) {
+    return (Held(slot) & 0x1) != 0;
+}
+int HeldDown(int slot) {
+    return (Held(slot) & 0x2) != 0;
+}
+int HeldAny(int slot) {
+    return (Held(slot) & ~0x2Fu) != 0;
+}
+int PressedSelect(int slot) {
+    return (g_Menu.pressed[slot & 7] & ~0xAFu) != 0;
+}
+int PressedAny(int slot) {
+    return (g_Menu.pressed[slot & 7] & ~0x2Fu) != 0;
+}
 int PressedBack(int slot) {
     if (!(g_Menu.pressed[slot & 7] & 0x80))
         return 0;
@@ -291,7 +305,8 @@ void FrameTasks::RunAll() {
     }
 }
 
-int FrameTasks::AddAnimation(int placement, int firstElement, int count, int32_t period, FrameTaskFn function) {
+int FrameTasks::AddAnimation(int placement, int firstElement, int count, int32_t period,
+                             FrameTaskFn function) {
     g_Menu.At(placement).element = static_cast<int16_t>(firstElement);
     const intptr_t packed = (placement & 0xFF) | ((count & 0xFF) << 8) | (intptr_t(firstElement) << 16);
     return Add(function ? function : Animate, period, packed);
@@ -311,7 +326,8 @@ void SmoothStep(int32_t* value, int32_t* velocity, int32_t target, int32_t quart
                 int32_t positionTolerance, int32_t velocityTolerance, int32_t h) {
     const int64_t e = int64_t(*value) - target;
     const int64_t dv = int64_t(*velocity) - quarterVelocity;
-    if (-positionTolerance < e && e < positionTolerance && -velocityTolerance < dv && dv < velocityTolerance) {
+    if (-positionTolerance < e && e < positionTolerance && -velocityTolerance < dv &&
+        dv < velocityTolerance) {
         *value = target;
         *velocity = 0;
         return;
@@ -360,7 +376,8 @@ void Placement::Draw(int index) {
     ElementDraw(x, y, p.flags, &e);
 }
 
-void Placement::ArrangeColumn(int first, int count, int32_t step, const int16_t* elements, int32_t x, int32_t y) {
+void Placement::ArrangeColumn(int first, int count, int32_t step, const int16_t* elements, int32_t x,
+                              int32_t y) {
     if (count <= 0)
         return;
     g_Menu.whoosh = true;
@@ -428,7 +445,9 @@ void FrontEnd::InitPlacements(int first, const PlacementInit* records, int count
         p.flags = r.flags;
         p.vx = p.vy = p.scaleVelocity = 0;
         if (p.InPixels()) {
-            auto roundPixel = [](int32_t v) { return static_cast<int32_t>((int64_t(v) + 0x8000) & ~int64_t(0xFFFF)); };
+            auto roundPixel = [](int32_t v) {
+                return static_cast<int32_t>((int64_t(v) + 0x8000) & ~int64_t(0xFFFF));
+            };
             p.x *= 640;
             p.targetX *= 640;
             p.y = roundPixel(p.y * 512);
@@ -765,7 +784,8 @@ int FrontEnd::AddBitmapItems(int firstElement, const int* ids, int count, bool n
     return firstElement + count;
 }
 
-void FrontEnd::AddNamedBitmapItem(int element, int placement, int emptyElement, int, int index, const int* idList) {
+void FrontEnd::AddNamedBitmapItem(int element, int placement, int emptyElement, int, int index,
+                                  const int* idList) {
     element &= kMenuElements - 1;
     ElementLoadBitmap(Text(idList[index]), &g_Menu.Element(element), true);
     g_Menu.elementLoaded[element] = 1;

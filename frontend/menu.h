@@ -18,12 +18,12 @@ constexpr int kFrameTasks = 16;
 constexpr int kControllerSlots = 8;
 
 // 16.16 values of the framework.
-constexpr int32_t kFull = 0x10000;          // 1.0: full size, or a screen fraction of 640 across, 512 down
-constexpr int32_t kResetScale = 0xFFFF;     // the target scale a reset leaves
-constexpr int32_t kRepeatFirst = 0x4444;    // 0.2667 s before a held button repeats
-constexpr int32_t kRepeatNext = 0x1111;     // 0.0667 s between repeats
-constexpr int32_t kSmoothingMin = 0x1999;   // 0.1
-constexpr int32_t kSmoothingMax = 0xCCCC;   // 0.8
+constexpr int32_t kFull = 0x10000;           // 1.0: full size, or a screen fraction of 640 across, 512 down
+constexpr int32_t kResetScale = 0xFFFF;      // the target scale a reset leaves
+constexpr int32_t kRepeatFirst = 0x4444;     // 0.2667 s before a held button repeats
+constexpr int32_t kRepeatNext = 0x1111;      // 0.0667 s between repeats
+constexpr int32_t kSmoothingMin = 0x1999;    // 0.1
+constexpr int32_t kSmoothingMax = 0xCCCC;    // 0.8
 constexpr uint32_t kAllButtons = 0xFFFFFFFF; // the held word of a controller with every bit set
 
 struct Placement {
@@ -41,7 +41,8 @@ struct Placement {
     static void Move(int index);
     static void Draw(int index);
     // The items start around a circle at double size and glide into a column; the first is selected.
-    static void ArrangeColumn(int first, int count, int32_t step, const int16_t* elements, int32_t x, int32_t y);
+    static void ArrangeColumn(int first, int count, int32_t step, const int16_t* elements, int32_t x,
+                              int32_t y);
 };
 
 // A placement as the screens' tables give it: positions as screen fractions in 4.12 fixed point, scales in

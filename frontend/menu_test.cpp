@@ -46,8 +46,10 @@ protected:
         Menu::Reset(6);
         const int16_t elements[6] = {7, 8, 9, 10, 11, 12};
         Placement::ArrangeColumn(2, 6, 0x1000, elements, 0, 0);
-        Menu::BindGlobal(0, MenuTests::HeldUp, [](intptr_t) { FrontEnd::HighlightPrevious(2); }, 0);
-        Menu::BindGlobal(1, MenuTests::HeldDown, [](intptr_t) { FrontEnd::HighlightNext(2); }, 0);
+        Menu::BindGlobal(
+            0, MenuTests::HeldUp, [](intptr_t) { FrontEnd::HighlightPrevious(2); }, 0);
+        Menu::BindGlobal(
+            1, MenuTests::HeldDown, [](intptr_t) { FrontEnd::HighlightNext(2); }, 0);
         Menu::BindGlobal(2, MenuTests::PressedSelect, Menu::Choose, 0);
         Menu::BindGlobal(3, MenuTests::PressedBack, Menu::Back, 0);
         FrontEnd::ScreenShown();
@@ -82,11 +84,14 @@ TEST_F(MenuTest, AHeldButtonRepeatsAfterADelayThenQuickly) {
     static std::vector<uint32_t> fired;
     fired.clear();
     Menu::Reset(6);
-    Menu::BindGlobal(0, MenuTests::HeldDown, [](intptr_t) {
-        fired.push_back(FrontEndFixture::clockMs);
-        if (fired.size() == 5)
-            Menu::Choose(0);
-    }, 0);
+    Menu::BindGlobal(
+        0, MenuTests::HeldDown,
+        [](intptr_t) {
+            fired.push_back(FrontEndFixture::clockMs);
+            if (fired.size() == 5)
+                Menu::Choose(0);
+        },
+        0);
     EXPECT_EQ(Menu::Run(0), MenuState::Chosen);
     ASSERT_EQ(fired.size(), 5u);
     // Fires at once, again after 0.2667 s and then every 0.0667 s (each within two 10 ms frames).
@@ -126,12 +131,13 @@ TEST_F(MenuTest, IdleMenusTimeOutAndHeldButtonsHoldTheTimeOut) {
 
 TEST_F(MenuTest, ScriptedKeysReachTheChosenItem) {
     BuildColumn();
-    EXPECT_EQ(g_Menu.At(2).flags & PlacementFlag::Selected, PlacementFlag::Selected) << "the first item pulses";
+    EXPECT_EQ(g_Menu.At(2).flags & PlacementFlag::Selected, PlacementFlag::Selected)
+        << "the first item pulses";
     EXPECT_EQ(g_Menu.At(2).scale, 2 * kFull) << "items start at double size";
     const int f = frames;
     // Down, down, up, down, down: the fourth item (index 3); then select.
-    script = {{f + 2, kDown}, {f + 4, 0}, {f + 6, kDown}, {f + 8, 0}, {f + 10, kUp},
-              {f + 12, 0},    {f + 14, kDown}, {f + 16, 0}, {f + 18, kDown}, {f + 20, 0}, {f + 22, kSelect}};
+    script = {{f + 2, kDown},  {f + 4, 0},  {f + 6, kDown},  {f + 8, 0},  {f + 10, kUp},    {f + 12, 0},
+              {f + 14, kDown}, {f + 16, 0}, {f + 18, kDown}, {f + 20, 0}, {f + 22, kSelect}};
     EXPECT_EQ(Menu::Run(0), MenuState::Chosen);
     EXPECT_EQ(g_Menu.selection, 3);
     for (int p = 2; p < 8; ++p)
@@ -156,14 +162,26 @@ TEST_F(MenuTest, GlobalBindingsRunFirstAndAResetEndsTheScan) {
     static std::vector<int> order;
     order.clear();
     Menu::Reset(2);
-    Menu::BindGlobal(0, MenuTests::HeldAny, [](intptr_t) { order.push_back(1); }, 0);
-    Menu::BindItem(0, 0, MenuTests::HeldAny, [](intptr_t) { order.push_back(2); }, 0);
-    Menu::BindItem(0, 1, MenuTests::HeldAny, [](intptr_t) {
-        order.push_back(3);
-        Menu::Reset(2); // the menu is rebuilt: nothing more runs in this pass
-        Menu::BindItem(0, 0, MenuTests::HeldAny, [](intptr_t) { order.push_back(5); Menu::Choose(0); }, 0);
-    }, 0);
-    Menu::BindItem(0, 2, MenuTests::HeldAny, [](intptr_t) { order.push_back(4); }, 0);
+    Menu::BindGlobal(
+        0, MenuTests::HeldAny, [](intptr_t) { order.push_back(1); }, 0);
+    Menu::BindItem(
+        0, 0, MenuTests::HeldAny, [](intptr_t) { order.push_back(2); }, 0);
+    Menu::BindItem(
+        0, 1, MenuTests::HeldAny,
+        [](intptr_t) {
+            order.push_back(3);
+            Menu::Reset(2); // the menu is rebuilt: nothing more runs in this pass
+            Menu::BindItem(
+                0, 0, MenuTests::HeldAny,
+                [](intptr_t) {
+                    order.push_back(5);
+                    Menu::Choose(0);
+                },
+                0);
+        },
+        0);
+    Menu::BindItem(
+        0, 2, MenuTests::HeldAny, [](intptr_t) { order.push_back(4); }, 0);
     script = {{frames + 1, kSelect}, {frames + 3, 0}, {frames + 5, kSelect}};
     EXPECT_EQ(Menu::Run(0), MenuState::Chosen);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 5}));
@@ -207,8 +225,8 @@ TEST_F(MenuTest, ButtonWordsFollowTheStateEntries) {
         int entry;
         uint32_t word;
     };
-    for (Case c : {Case{0, 0x1}, Case{1, 0x2}, Case{2, 0x4}, Case{3, 0x8}, Case{4, 0}, Case{5, 0}, Case{6, 0x50},
-                   Case{7, 0x80}, Case{8, 0x100}, Case{31, 0x80000000u}}) {
+    for (Case c : {Case{0, 0x1}, Case{1, 0x2}, Case{2, 0x4}, Case{3, 0x8}, Case{4, 0}, Case{5, 0},
+                   Case{6, 0x50}, Case{7, 0x80}, Case{8, 0x100}, Case{31, 0x80000000u}}) {
         std::fill(std::begin(k.current), std::end(k.current), 0);
         std::fill(std::begin(k.pressed), std::end(k.pressed), 0);
         k.current[c.entry] = k.pressed[c.entry] = 1;
@@ -306,15 +324,16 @@ TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
         int screen, lastMain;
         uint8_t kind;
     };
-    for (Case c : {Case{7, 0, SwipeKind::Band}, Case{72, 72, SwipeKind::Vertical}, Case{15, 72, SwipeKind::Vertical},
-                   Case{35, 72, SwipeKind::Horizontal}}) {
+    for (Case c : {Case{7, 0, SwipeKind::Band}, Case{72, 72, SwipeKind::Vertical},
+                   Case{15, 72, SwipeKind::Vertical}, Case{35, 72, SwipeKind::Horizontal}}) {
         FrontEnd::BeginScreenTimers(c.screen);
         Swipe::ForScreen();
         EXPECT_EQ(g_ScreenArt.transitionKind, c.kind) << c.screen;
         EXPECT_EQ(g_ScreenArt.lastMainScreen, c.lastMain) << c.screen;
         EXPECT_TRUE(g_ScreenArt.transitionRunning);
-        // Covered: the band leaves black, the doors show their picture (red and blue palettes' entry 1 and 3).
-        const Rgb8 covered = c.kind == SwipeKind::Band          ? Rgb8{0, 0, 0}
+        // Covered: the band leaves black, the doors show their picture (red and blue palettes' entry 1 and
+        // 3).
+        const Rgb8 covered = c.kind == SwipeKind::Band         ? Rgb8{0, 0, 0}
                              : c.kind == SwipeKind::Horizontal ? Rgb8{248, 0, 0}
                                                                : Rgb8{0, 0, 248};
         for (int x : {0, 319, 320, 639})
@@ -325,7 +344,8 @@ TEST_F(MenuTest, TransitionsByScreenInFullScreenOnly) {
         EXPECT_FALSE(g_ScreenArt.transitionRunning);
         for (int x : {0, 319, 320, 639})
             for (int y : {0, 240, 479})
-                EXPECT_EQ(PixelAt(primary, x, y), (Rgb8{248, 252, 248})) << c.screen << " at " << x << "," << y;
+                EXPECT_EQ(PixelAt(primary, x, y), (Rgb8{248, 252, 248}))
+                    << c.screen << " at " << x << "," << y;
     }
     FullScreen = 0;
     EXPECT_EQ(sounds.Count(155), 8);

@@ -22,9 +22,9 @@ constexpr size_t kDirectoryNameSize = 140;
 
 // LZ control bytes.
 namespace Lz {
-constexpr uint8_t kShortCopyLast = 0x7F;   // 0x00-0x7F: ((b >> 4) & 7) + 2 bytes from (b & 15) + 1 back
-constexpr uint8_t kLongCopyLast = 0xBF;    // 0x80-0xBF, d: (b & 0x3F) + 3 bytes from d + 1 back
-constexpr uint8_t kLiteralsLast = 0xFE;    // 0xC0-0xFE: (b & 0x3F) + 1 literal bytes follow
+constexpr uint8_t kShortCopyLast = 0x7F; // 0x00-0x7F: ((b >> 4) & 7) + 2 bytes from (b & 15) + 1 back
+constexpr uint8_t kLongCopyLast = 0xBF;  // 0x80-0xBF, d: (b & 0x3F) + 3 bytes from d + 1 back
+constexpr uint8_t kLiteralsLast = 0xFE;  // 0xC0-0xFE: (b & 0x3F) + 1 literal bytes follow
 constexpr uint8_t kEnd = 0xFF;
 // The most bytes one input byte can yield (a long copy: 66 bytes from two input bytes).
 constexpr size_t kMaxExpansion = 33;

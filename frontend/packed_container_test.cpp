@@ -50,8 +50,16 @@ TEST(LzUnpack, TableOfCases) {
         Bytes out;
     };
     const std::vector<Case> cases = {
-        {"two literals, then a copy of 2 from 2 back", {0xC1, 0x61, 0x62, 0x01, 0xFF}, 16, 4, {0x61, 0x62, 0x61, 0x62}},
-        {"0x80 with d = 0 repeats the last byte 3 times", {0xC0, 0x41, 0x80, 0x00, 0xFF}, 16, 4, {'A', 'A', 'A', 'A'}},
+        {"two literals, then a copy of 2 from 2 back",
+         {0xC1, 0x61, 0x62, 0x01, 0xFF},
+         16,
+         4,
+         {0x61, 0x62, 0x61, 0x62}},
+        {"0x80 with d = 0 repeats the last byte 3 times",
+         {0xC0, 0x41, 0x80, 0x00, 0xFF},
+         16,
+         4,
+         {'A', 'A', 'A', 'A'}},
         {"a short copy overlapping what it writes", {0xC0, 0x5A, 0x70, 0xFF}, 16, 10, Bytes(10, 0x5A)},
         {"63 literals", literals63, 64, 63, literals63Out},
         {"the longest copy: 66 bytes from 256 back", longest, 512, 322, longestOut},
@@ -187,7 +195,9 @@ TEST(ContainerImage, RandomBytesSurviveThePacker) {
     for (size_t i = 0; i < data.size(); ++i) {
         x = x * 1103515245u + 12345u;
         // Long runs, short repeats and noise, so every code kind is used.
-        data[i] = i % 700 < 200 ? 9 : i % 700 < 400 ? static_cast<uint8_t>(i % 5) : static_cast<uint8_t>(x >> 16);
+        data[i] = i % 700 < 200   ? 9
+                  : i % 700 < 400 ? static_cast<uint8_t>(i % 5)
+                                  : static_cast<uint8_t>(x >> 16);
     }
     const Bytes code = datagen::LzPack(data);
     int64_t result = 0;
@@ -205,7 +215,8 @@ TEST(ContainerImage, RefusesTablesAndDirectoriesThatDoNotFit) {
     };
     EXPECT_FALSE(ContainerImage::FromFile({}));
     EXPECT_FALSE(ContainerImage::FromFile({1, 2, 3}));
-    EXPECT_FALSE(ContainerImage::FromFile(image({0}))) << "a first offset below 4 would read before the image";
+    EXPECT_FALSE(ContainerImage::FromFile(image({0})))
+        << "a first offset below 4 would read before the image";
     EXPECT_FALSE(ContainerImage::FromFile(image({2, 8})));
     EXPECT_FALSE(ContainerImage::FromFile(image({12, 12}))) << "the table runs past the image";
     // A packed file whose stated size the code cannot give.

@@ -31,7 +31,8 @@ protected:
 
     // A container of one object of `size` bytes of `fill`, packed or not.
     void Put(const std::string& name, size_t size, uint8_t fill, bool packed = true) {
-        const datagen::Bytes image = datagen::BuildContainerImage({{"thing", datagen::Bytes(size, fill)}}, true);
+        const datagen::Bytes image =
+            datagen::BuildContainerImage({{"thing", datagen::Bytes(size, fill)}}, true);
         tree_.file("c/game/vorta/" + name, AsString(datagen::ContainerFile(image, packed)));
     }
 
@@ -58,8 +59,9 @@ TEST_F(CacheTest, EachLoadIsAPrivateCopyAndABudgetOfZeroKeepsNothing) {
 TEST_F(CacheTest, AFullCacheEvictsTheLowestPriorityThenTheLeastRecentlyUsed) {
     for (const char* name : {"a.cmn", "b.cmn", "c.cmn", "d.cmn"})
         Put(name, 100, 1, false);
-    const int64_t entry = int64_t(datagen::BuildContainerImage({{"thing", datagen::Bytes(100, 1)}}, true).size()) +
-                          kResourceEntryOverhead;
+    const int64_t entry =
+        int64_t(datagen::BuildContainerImage({{"thing", datagen::Bytes(100, 1)}}, true).size()) +
+        kResourceEntryOverhead;
     ResourceCache cache;
     cache.SetBudget(static_cast<int32_t>(3 * entry));
     cache.Load("vorta\\a.cmn", 5);

@@ -64,7 +64,8 @@ void WaitStep() {
 
 } // namespace
 
-// --- archives and palettes ----------------------------------------------------------------------------------
+// --- archives and palettes
+// ----------------------------------------------------------------------------------
 
 bool ScreenArtLoad(int screen) {
     char name[32];
@@ -111,7 +112,8 @@ bool LoadSwipeArt() {
     bool ok = s_swipeImage != nullptr;
     for (int i = 0; i < 2 && s_swipeImage; ++i) {
         s_swipes[i].bitmap = Bitmap::Relocate(s_swipeImage->MutableEntry(size_t(i)));
-        ok = ok && s_swipes[i].bitmap && ConvertPalette(s_swipeImage->Entry(size_t(i) + 2), s_swipes[i].palette);
+        ok = ok && s_swipes[i].bitmap &&
+             ConvertPalette(s_swipeImage->Entry(size_t(i) + 2), s_swipes[i].palette);
     }
     g_ScreenArt.swipeArtLoaded = ok;
     s_screenCanvas = Canvas::Create(CanvasKind::Screen, kScreenWidth, kScreenHeight);
@@ -138,7 +140,8 @@ const uint16_t* SwipePalette(int which) {
     return s_swipes[which & 1].palette;
 }
 
-// --- clocks ---------------------------------------------------------------------------------------------------
+// --- clocks
+// ---------------------------------------------------------------------------------------------------
 
 int32_t FrameTimer(int which) {
     uint32_t& last = which ? g_ScreenArt.pulseClock : g_ScreenArt.frameClock;
@@ -193,7 +196,8 @@ void FrontEnd::PresentFrame() {
         DisplayPresent();
 }
 
-// --- transitions --------------------------------------------------------------------------------------------
+// --- transitions
+// --------------------------------------------------------------------------------------------
 
 void Swipe::ForScreen() {
     if (!FullScreen)

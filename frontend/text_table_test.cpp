@@ -31,8 +31,18 @@ std::vector<uint8_t> LanFile(const std::map<int, Entry>& entries, int ids, const
     s.resize(13, 0);
     put(0, s);
     for (const auto& [id, e] : entries) {
-        std::vector<uint8_t> b = {uint8_t(e.kind), uint8_t(e.font), uint8_t(e.style), 0,
-                                  uint8_t(e.x), uint8_t(e.x >> 8), uint8_t(e.y), uint8_t(e.y >> 8), 0, 0, 0, 0};
+        std::vector<uint8_t> b = {uint8_t(e.kind),
+                                  uint8_t(e.font),
+                                  uint8_t(e.style),
+                                  0,
+                                  uint8_t(e.x),
+                                  uint8_t(e.x >> 8),
+                                  uint8_t(e.y),
+                                  uint8_t(e.y >> 8),
+                                  0,
+                                  0,
+                                  0,
+                                  0};
         b.insert(b.end(), e.text.begin(), e.text.end());
         b.push_back(0);
         put(id, b);
@@ -119,7 +129,8 @@ TEST_F(TextTableTest, LooksUpTheCommonFileFirstThenTheLanguage) {
 TEST_F(TextTableTest, UsedFontsReportsExactlyTheScreenFonts) {
     Put("s15COW.LAN", LanFile({{1, {1, 0, 0, 0, 0, "A"}}, {2, {2, 4, 0, 0, 0, "not a text"}}}, 6));
     // A font byte of 6 or more is no screen font and must not mark anything.
-    Put("s15ENW.LAN", LanFile({{3, {1, 3, 0, 0, 0, "B"}}, {4, {1, 9, 0, 0, 0, "C"}}, {5, {1, 255, 0, 0, 0, "D"}}}, 6));
+    Put("s15ENW.LAN",
+        LanFile({{3, {1, 3, 0, 0, 0, "B"}}, {4, {1, 9, 0, 0, 0, "C"}}, {5, {1, 255, 0, 0, 0, "D"}}}, 6));
     TextTable table;
     Install(table, 15);
     const uint8_t* fonts = table.UsedFonts();
@@ -138,7 +149,7 @@ TEST_F(TextTableTest, MissingShortAndBrokenFilesAreRefused) {
     EXPECT_EQ(LoadCommonTextFile("s03COW.LAN"), nullptr);
     // Entries that run past the file or point into the table are not entries.
     std::vector<uint8_t> f = LanFile({{1, {1, 0, 0, 0, 0, "OK"}}}, 4);
-    f[8] = 2;  // id 2 points into the table
+    f[8] = 2;     // id 2 points into the table
     f[12] = 0xF0; // id 3 points past the file
     Put("s04COW.LAN", f);
     const TextFile* file = LoadCommonTextFile("s04COW.LAN");

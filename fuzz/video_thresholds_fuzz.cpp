@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.height = static_cast<int32_t>(words[5] >> 16);
     const Recommendation r = Recommend(t, run);
     const uint32_t sound = r.mask & ConfigBit::SoundLevels;
-    const uint32_t known = ConfigBit::DrawnObjects | ConfigBit::SoundOptions | ConfigBit::AdviseLowerResolution |
-                           ConfigBit::Perspective | ConfigBit::SoundLevels;
-    if ((sound != ConfigBit::LevelLimited && sound != ConfigBit::LevelNormal && sound != ConfigBit::LevelEnhanced) ||
+    const uint32_t known = ConfigBit::DrawnObjects | ConfigBit::SoundOptions |
+                           ConfigBit::AdviseLowerResolution | ConfigBit::Perspective | ConfigBit::SoundLevels;
+    if ((sound != ConfigBit::LevelLimited && sound != ConfigBit::LevelNormal &&
+         sound != ConfigBit::LevelEnhanced) ||
         (r.mask & ~known) != 0)
         std::abort();
     RecommendationReport(r, run);

@@ -97,8 +97,11 @@ TEST_F(DisplayLayerTest, AWindowedRinkViewLeavesNothingOfTheMenusAroundIt) {
     EnterRinkMode();
     Display2D::DisplayPresent();
     // Right of, below and beside the corner of the rink's 320 x 240: black, as inside it.
-    for (const auto& [x, y] : {std::pair{100 + 600, 100 + 100}, {100 + 100, 100 + 400}, {100 + 600, 100 + 400},
-                               {100 + 639, 100 + 479}, {100 + 10, 100 + 10}})
+    for (const auto& [x, y] : {std::pair{100 + 600, 100 + 100},
+                               {100 + 100, 100 + 400},
+                               {100 + 600, 100 + 400},
+                               {100 + 639, 100 + 479},
+                               {100 + 10, 100 + 10}})
         EXPECT_EQ(Presented(x, y) & 0xF8F8F8u, 0u) << x << "," << y;
     // Back to the menus' size: the whole area is the menus' again.
     Display2D::DisplaySetMode(640, 480, 16);

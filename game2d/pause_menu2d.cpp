@@ -129,7 +129,9 @@ int CPauseMenu::HandleInput(int key, uint16_t buttons) {
         break;
     case PauseKey::Pause:
     case PauseKey::Escape:
-    case PauseKey::P: resume = true; break;
+    case PauseKey::P:
+        resume = true;
+        break;
     case PauseKey::Up:
         SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         up = true;
@@ -138,8 +140,11 @@ int CPauseMenu::HandleInput(int key, uint16_t buttons) {
         SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         down = true;
         break;
-    case kTabKey: g_SpriteReplay.LastRecordType(); break;
-    default: break;
+    case kTabKey:
+        g_SpriteReplay.LastRecordType();
+        break;
+    default:
+        break;
     }
     if (buttons & PauseButton::Up) {
         SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
@@ -185,8 +190,11 @@ int CPauseMenu::Choose() {
         return kPauseStay;
     }
     switch (selection) {
-    case kItemResume: SoundEvent(kSoundMatchResumed, 0, 0, 0); return kPauseResume;
-    case kItemReplay: return kPauseReplay;
+    case kItemResume:
+        SoundEvent(kSoundMatchResumed, 0, 0, 0);
+        return kPauseResume;
+    case kItemReplay:
+        return kPauseReplay;
     case kItemAwayGoalie:
     case kItemHomeGoalie:
         ToggleGoaliePull(TheSetup(), selection);
@@ -198,7 +206,8 @@ int CPauseMenu::Choose() {
         itemCount = kQuitItems;
         redraw = 1;
         return kPauseStay;
-    default: return kPauseStay;
+    default:
+        return kPauseStay;
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(PauseMenuTest, MovesStepOverTheGoalieItemNotOffered) {
         int to;
     };
     const Case cases[] = {
-        {2, 2, true, 4}, {2, 4, false, 2}, {1, 3, true, 5}, {1, 5, false, 3}, {0, 2, true, 3},
+        {2, 2, true, 4},  {2, 4, false, 2}, {1, 3, true, 5}, {1, 5, false, 3}, {0, 2, true, 3},
         {0, 4, false, 3}, {1, 0, false, 5}, {1, 5, true, 0}, {2, 3, false, 2},
     };
     for (const Case& c : cases) {

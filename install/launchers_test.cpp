@@ -116,8 +116,10 @@ TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
         {0x10FFE, "dialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
         {0x10FFE, "dialog | Startup | click 1014\n", ".\\game3d.exe | -r0" + here},
         {0, "", ""},
-        {0x10FFE, "dialog | Startup | click 1014\ndialog | Startup | uncheck 1034\n", ".\\game3d.exe | -r1" + here},
-        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | check 1034\n", ".\\game3d.exe | -r1" + here},
+        {0x10FFE, "dialog | Startup | click 1014\ndialog | Startup | uncheck 1034\n",
+         ".\\game3d.exe | -r1" + here},
+        {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | check 1034\n",
+         ".\\game3d.exe | -r1" + here},
         {0xFFE, "dialog | Startup | click 1014\ndialog | Startup | click Cancel\n", ""},
         {0x4, "dialog | Startup | click 1014\n", ".\\game2d.exe | 99" + here},
         {0xFFE, "dialog | Startup | click 2\ndialog | Startup | click 1013\n", ".\\game2d.exe | 99" + here},
@@ -140,11 +142,12 @@ TEST(Launch, TheDefaultGameFollowsTheInstallationAndTheProcessor) {
         int mhz;
         int choice;
     } cases[] = {
-        {0xFFE, 4, 200, kChoice2D},  {0x10FFE, 5, 133, kChoice3D}, {0x10FFE, 5, 129, kChoice2D},
-        {0x4, 5, 300, kChoice2D},    {0x8, 3, 10, kChoice3D},      {0, 5, 300, kChoiceNone},
+        {0xFFE, 4, 200, kChoice2D}, {0x10FFE, 5, 133, kChoice3D}, {0x10FFE, 5, 129, kChoice2D},
+        {0x4, 5, 300, kChoice2D},   {0x8, 3, 10, kChoice3D},      {0, 5, 300, kChoiceNone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DefaultChoice(c.flags, c.type, c.mhz), c.choice) << c.flags << " " << c.type << " " << c.mhz;
+        EXPECT_EQ(DefaultChoice(c.flags, c.type, c.mhz), c.choice)
+            << c.flags << " " << c.type << " " << c.mhz;
     EXPECT_EQ(RoundedQuotient(43 * 4000, 1300), 132);
     EXPECT_EQ(RoundedQuotient(3, 2), 1) << "a remainder of exactly half rounds down";
     EXPECT_EQ(RoundedQuotient(5, 3), 2);

@@ -50,19 +50,22 @@ protected:
         // banks) are cut to their first few chunks, which take the same ways through the copy.
         fs::copy(STANDIN_CD, root / "cd", fs::copy_options::recursive | fs::copy_options::create_hard_links);
         for (const auto& e : fs::recursive_directory_iterator(root / "cd")) {
-            if (!e.is_regular_file() || e.file_size() <= kSmallFileBytes || e.path().filename() == "setup.exe")
+            if (!e.is_regular_file() || e.file_size() <= kSmallFileBytes ||
+                e.path().filename() == "setup.exe")
                 continue;
             // Its head stays: a program is still known as one by its first bytes.
             const fs::perms mode = e.status().permissions();
             std::string head(kSmallFileBytes, '\0');
-            std::ifstream(e.path(), std::ios::binary).read(head.data(), static_cast<std::streamsize>(head.size()));
+            std::ifstream(e.path(), std::ios::binary)
+                .read(head.data(), static_cast<std::streamsize>(head.size()));
             fs::remove(e.path());
             std::ofstream(e.path(), std::ios::binary) << head;
             fs::permissions(e.path(), mode);
         }
         if (!fs::exists(root / "cd" / "ROOT" / "game2d.exe"))
             fs::copy_file(RECORD_START, root / "cd" / "ROOT" / "game2d.exe");
-        setenv("SHIM_DRIVES", ("C=" + (root / "c").string() + ";D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
+        setenv("SHIM_DRIVES",
+               ("C=" + (root / "c").string() + ";D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
         setenv("SHIM_REGISTRY", (root / "registry.txt").c_str(), 1);
         setenv("SHIM_WINDIR", (root / "windows").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -111,9 +114,10 @@ TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
         EXPECT_THAT(loaded.WindowingLibraries(), ::testing::IsEmpty());
     }
     const fs::path dir = Installed();
-    for (const char* file : {"LAUNCH.exe", "README.TXT", "game2d.exe", "game3d.exe", "features.txt", "CD_rom.tag",
-                             "uninstal.exe", "SYSTEM/softraster.so", "UTIL/videocheck.exe", "UTIL/softraster.so",
-                             "GART3/JTR/KRV/HOME/ART/back.bmp", "GART3/JTR/alphabet.bmp", "SCRIPTS/SCRIPTS.bin"})
+    for (const char* file :
+         {"LAUNCH.exe", "README.TXT", "game2d.exe", "game3d.exe", "features.txt", "CD_rom.tag",
+          "uninstal.exe", "SYSTEM/softraster.so", "UTIL/videocheck.exe", "UTIL/softraster.so",
+          "GART3/JTR/KRV/HOME/ART/back.bmp", "GART3/JTR/alphabet.bmp", "SCRIPTS/SCRIPTS.bin"})
         EXPECT_TRUE(fs::exists(dir / file)) << file;
     EXPECT_TRUE(fs::is_directory(dir / "SAVES"));
     EXPECT_TRUE(fs::is_directory(dir / "SOUNDTMP"));
@@ -125,14 +129,17 @@ TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
               std::string::npos);
     EXPECT_NE(registry.find("value SetupBitflag=dword:00000ffe"), std::string::npos);
     EXPECT_NE(registry.find("value Version=sz:2.00%00"), std::string::npos);
-    EXPECT_NE(registry.find("UninstallString=sz:C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\UNINSTAL.EXE"),
-              std::string::npos);
+    EXPECT_NE(
+        registry.find("UninstallString=sz:C:\\Program Files\\Ostrel Interactive\\FL98DEMO\\UNINSTAL.EXE"),
+        std::string::npos);
 
     const fs::path menu = root / "data" / "applications";
-    const std::string launch = Read(menu / "frostline-KTX-Frostline-tm-98-DEMO-KTX-Frostline-tm-98-DEMO.desktop");
+    const std::string launch =
+        Read(menu / "frostline-KTX-Frostline-tm-98-DEMO-KTX-Frostline-tm-98-DEMO.desktop");
     EXPECT_NE(launch.find("LAUNCH.exe\""), std::string::npos);
     EXPECT_TRUE(fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-README.TXT.desktop"));
-    EXPECT_FALSE(fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-Uninstall-KTX-Frostline-tm-98-DEMO.desktop"))
+    EXPECT_FALSE(
+        fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-Uninstall-KTX-Frostline-tm-98-DEMO.desktop"))
         << "the CD's uninstaller is no program";
     EXPECT_TRUE(fs::is_directory(root / "windows" / "Start Menu" / "Programs" / "OSTREL INTERACTIVE" /
                                  "KTX Frostline tm 98 DEMO"));
@@ -327,7 +334,8 @@ TEST(SetupPieces, LicenceLinesRequiredSpaceAndTheProgressBoard) {
     const struct {
         int cluster;
         uint32_t bytes;
-    } sizes[] = {{0, 51515903}, {1, 52748288}, {4, 52748288}, {5, 56918016}, {16, 56918016}, {17, 63930368}, {32, 63930368}};
+    } sizes[] = {{0, 51515903},  {1, 52748288},  {4, 52748288}, {5, 56918016},
+                 {16, 56918016}, {17, 63930368}, {32, 63930368}};
     for (const auto& s : sizes)
         EXPECT_EQ(RequiredBytes(0xFFE, s.cluster), s.bytes) << s.cluster;
 

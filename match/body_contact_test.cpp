@@ -38,10 +38,13 @@ TEST_F(BodyContact, LoosePuckBattlesByTheAngleOfApproach) {
     struct Case {
         int32_t puckAngleOff; // from the skater's facing to the puck
         uint32_t flags;
-        int32_t chance;       // with rating 74 at 50
+        int32_t chance; // with rating 74 at 50
     };
-    const Case cases[] = {{0, kSkaterNormal, 260}, {400, kSkaterNormal, 235}, {500, kSkaterNormal, 210},
-                          {0, kSkaterNormal | kSkaterFalling, 0}, {350, kSkaterNormal | kSkaterOneTimer, 0}};
+    const Case cases[] = {{0, kSkaterNormal, 260},
+                          {400, kSkaterNormal, 235},
+                          {500, kSkaterNormal, 210},
+                          {0, kSkaterNormal | kSkaterFalling, 0},
+                          {350, kSkaterNormal | kSkaterOneTimer, 0}};
     for (const Case& c : cases) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             PlayMatch::Place(a, 0, 0, 256);

@@ -114,7 +114,9 @@ void Skater::FightExchange() {
     int32_t choice;
     ControllerReading r;
     if (controller && ReadController(&r)) {
-        choice = (r.pressed & (1u << 8)) ? kFightPunching : (r.pressed & (1u << 9)) ? kFightBlocking : kFightExchanging;
+        choice = (r.pressed & (1u << 8))   ? kFightPunching
+                 : (r.pressed & (1u << 9)) ? kFightBlocking
+                                           : kFightExchanging;
     } else {
         int32_t g = o->Rating(78) + static_cast<int32_t>(Rand() & 255) - Rating(78);
         choice = g > 74 ? kFightExchanging : g > 24 ? kFightBlocking : kFightPunching;

@@ -194,8 +194,8 @@ void Skater::GoalieSetStance(int32_t depth, int32_t puckX, int32_t along) {
     if (along < -300) {
         bool sameSide = (gx < 0) == (puckX < 0);
         int32_t goalLine = OwnEnd(this) * 8600;
-        if (sameSide && Abs(gx) >= 250 && Abs(Abs(gx) - depth) <= 200 && Abs(WholeUnits(y) - goalLine) <= 100 &&
-            !(flags & kSkaterCheckingRun)) {
+        if (sameSide && Abs(gx) >= 250 && Abs(Abs(gx) - depth) <= 200 &&
+            Abs(WholeUnits(y) - goalLine) <= 100 && !(flags & kSkaterCheckingRun)) {
             anim.Set(AngleDiff(facing, OutOfNet(this)) >= 0 ? &Sequences::PostLeft : &Sequences::PostRight);
             flags |= kSkaterCheckingRun;
         }
@@ -262,10 +262,8 @@ bool Skater::GoalieSave(int saveSide) {
         AngleToVector(&lx, &ly, facing + 256, ToFixed(800));
         int32_t ax, ay;
         g_Puck->PredictPosition(&ax, &ay, 15);
-        SegmentRecord r{g_Puck->x / 16384,     g_Puck->y / 16384,     ax / 16384,
-                        ay / 16384,            (x + lx) / 16384,      (y + ly) / 16384,
-                        (x - lx) / 16384,      (y - ly) / 16384,      0,
-                        0};
+        SegmentRecord r{g_Puck->x / 16384, g_Puck->y / 16384, ax / 16384,       ay / 16384, (x + lx) / 16384,
+                        (y + ly) / 16384,  (x - lx) / 16384,  (y - ly) / 16384, 0,          0};
         if (SegmentIntersect(&r) != 1)
             return false;
         int32_t cx = r.x * 16384, cy = r.y * 16384; // quarter units to 16.16
@@ -278,14 +276,15 @@ bool Skater::GoalieSave(int saveSide) {
         reach = cross.Whole() >= 400 ? 2 : cross.Whole() >= 200 ? 1 : 0;
         int32_t puckSpeed = WholeUnits(g_Puck->speed);
         int32_t t = std::max<int32_t>(1, puckSpeed > 0 ? to.Whole() / puckSpeed : 1);
-        int64_t z = (static_cast<int64_t>(g_Puck->verticalSpeed) - static_cast<int64_t>(t) * 29189) * t + g_Puck->z;
+        int64_t z =
+            (static_cast<int64_t>(g_Puck->verticalSpeed) - static_cast<int64_t>(t) * 29189) * t + g_Puck->z;
         int32_t arrive = static_cast<int32_t>(z >> 16);
         if (arrive >= 550)
             return false;
         height = arrive >= 280 ? 0 : arrive >= 150 ? 1 : 2;
-        int bonus = g_Puck->speed >= p.goalieSaveSpeed3 ? 16
+        int bonus = g_Puck->speed >= p.goalieSaveSpeed3   ? 16
                     : g_Puck->speed >= p.goalieSaveSpeed2 ? 12
-                    : g_Puck->speed > p.goalieSaveSpeed1 ? 8
+                    : g_Puck->speed > p.goalieSaveSpeed1  ? 8
                                                           : 0;
         int32_t miss;
         if (reach >= 1)
@@ -350,8 +349,16 @@ int Skater::GoalieDiveSave(Skater* s) {
     AngleToVector(&ex, &ey, s->facing + (left ? 256 : -256), ToFixed(Abs(reach.length)));
     int32_t ax, ay;
     g_Puck->PredictPosition(&ax, &ay, 3 * FrameTicks);
-    SegmentRecord r{WholeUnits(s->x), WholeUnits(s->y), WholeUnits(s->x + ex), WholeUnits(s->y + ey),
-                    WholeUnits(g_Puck->x), WholeUnits(g_Puck->y), WholeUnits(ax), WholeUnits(ay), 0, 0};
+    SegmentRecord r{WholeUnits(s->x),
+                    WholeUnits(s->y),
+                    WholeUnits(s->x + ex),
+                    WholeUnits(s->y + ey),
+                    WholeUnits(g_Puck->x),
+                    WholeUnits(g_Puck->y),
+                    WholeUnits(ax),
+                    WholeUnits(ay),
+                    0,
+                    0};
     if (SegmentIntersect(&r) != 1)
         return 1;
     int32_t z = WholeUnits(g_Puck->z);
@@ -372,8 +379,7 @@ int Skater::GoalieDiveSave(Skater* s) {
     g_Puck->y = ToFixed(r.y);
     int16_t savedIndex = s->diveIndex;
     s->diveIndex = -1; // one save per dive
-    const GoalieSaves::Save& save =
-        GoalieSaves::SaveFor(s->goalieReach / 18, savedIndex);
+    const GoalieSaves::Save& save = GoalieSaves::SaveFor(s->goalieReach / 18, savedIndex);
     int32_t value = lowFall ? 0 : save.rebound + s->Rating(70) / 2 - puckSpeed / 2;
     if (static_cast<int32_t>(Rand() & 127) >= value) {
         int32_t off = g_Puck->speed > ToFixed(10) ? g_Puck->speed / 8 : ToFixed(8);
@@ -478,8 +484,10 @@ bool Skater::GoalieOutletPass() {
         Skater* m = team->slots[s];
         if (!m || m == this || (m->flags & (kSkaterFalling | kSkaterInjured)) || !inStrip(m))
             continue;
-        int32_t x1 = std::min(WholeUnits(m->x), WholeUnits(x)), x2 = std::max(WholeUnits(m->x), WholeUnits(x));
-        int32_t y1 = std::min(WholeUnits(m->y), WholeUnits(y)), y2 = std::max(WholeUnits(m->y), WholeUnits(y));
+        int32_t x1 = std::min(WholeUnits(m->x), WholeUnits(x)),
+                x2 = std::max(WholeUnits(m->x), WholeUnits(x));
+        int32_t y1 = std::min(WholeUnits(m->y), WholeUnits(y)),
+                y2 = std::max(WholeUnits(m->y), WholeUnits(y));
         x1 -= 400;
         x2 += 400;
         if (x2 - x1 <= 800) {
@@ -530,8 +538,8 @@ int Skater::GoaliePlay(Skater* s) {
     } else if (s->holdTimer > 0 || !s->GoalieSave(0)) {
         s->GoalieChoosePosition();
     }
-    constexpr uint32_t kBusy = kSkaterPokeCheck | kSkaterGoalieCover | kSkaterCheckingRun | kSkaterShooting |
-                               kSkaterDiveSave;
+    constexpr uint32_t kBusy =
+        kSkaterPokeCheck | kSkaterGoalieCover | kSkaterCheckingRun | kSkaterShooting | kSkaterDiveSave;
     if (!(s->flags & kBusy))
         s->GoalieMove(true);
     return 1;
@@ -644,7 +652,8 @@ void Skater::GoalieReadDumpIn() {
     const GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
     bool fromFar = WholeUnits(match->lastTouchY) * end <= 0;
     bool ourTouch = match->lastTouchTeam == team;
-    Skater* deepest = g_OnIceSlots ? (end < 0 ? g_OnIceSlots->BackSkater() : g_OnIceSlots->FrontSkater()) : nullptr;
+    Skater* deepest =
+        g_OnIceSlots ? (end < 0 ? g_OnIceSlots->BackSkater() : g_OnIceSlots->FrontSkater()) : nullptr;
     bool icingMayCome = fromFar && setup && setup->IcingRule() != 0 && !ourTouch && team->Manpower() <= 0 &&
                         (!deepest || deepest->team == team);
     if (icingMayCome)

@@ -43,12 +43,12 @@ const uint8_t* RowOf(int row) {
 constexpr int16_t kLength[3] = {150, 350, 600};
 constexpr int16_t kHeight[3] = {420, 220, 40};
 const Reach kReaches[kSaveIndices] = {
-    {kLength[0], kHeight[0]},   {kLength[1], kHeight[0]},   {kLength[2], kHeight[0]},
-    {kLength[0], kHeight[1]},   {kLength[1], kHeight[1]},   {kLength[2], kHeight[1]},
-    {kLength[0], kHeight[2]},   {kLength[1], kHeight[2]},   {kLength[2], kHeight[2]},
-    {-kLength[0], kHeight[0]},  {-kLength[1], kHeight[0]},  {-kLength[2], kHeight[0]},
-    {-kLength[0], kHeight[1]},  {-kLength[1], kHeight[1]},  {-kLength[2], kHeight[1]},
-    {-kLength[0], kHeight[2]},  {-kLength[1], kHeight[2]},  {-kLength[2], kHeight[2]},
+    {kLength[0], kHeight[0]},  {kLength[1], kHeight[0]},  {kLength[2], kHeight[0]},
+    {kLength[0], kHeight[1]},  {kLength[1], kHeight[1]},  {kLength[2], kHeight[1]},
+    {kLength[0], kHeight[2]},  {kLength[1], kHeight[2]},  {kLength[2], kHeight[2]},
+    {-kLength[0], kHeight[0]}, {-kLength[1], kHeight[0]}, {-kLength[2], kHeight[0]},
+    {-kLength[0], kHeight[1]}, {-kLength[1], kHeight[1]}, {-kLength[2], kHeight[1]},
+    {-kLength[0], kHeight[2]}, {-kLength[1], kHeight[2]}, {-kLength[2], kHeight[2]},
 };
 
 // Dive speeds by reach class: the close saves are made standing.

@@ -15,11 +15,11 @@ TEST(PadDirections, FollowTheCamerasOctant) {
         int32_t angle;
     };
     const Case cases[] = {
-        {0, kUp, 256},           {16384, kUp, 0},    // a quarter turn of the camera
-        {0, kUp | kLeft, 384},   {0, kUp | kDown | kRight, -1},
-        {61440, kUp, 256},       {8192, kUp, 128},   // 15/16 of a turn rounds to octant 0; octant 1
-        {0, kRight, 0},          {0, kDown | kLeft, 640},
-        {32768, kUp, 768},       {0, 0, -1},
+        {0, kUp, 256},         {16384, kUp, 0}, // a quarter turn of the camera
+        {0, kUp | kLeft, 384}, {0, kUp | kDown | kRight, -1},
+        {61440, kUp, 256},     {8192, kUp, 128}, // 15/16 of a turn rounds to octant 0; octant 1
+        {0, kRight, 0},        {0, kDown | kLeft, 640},
+        {32768, kUp, 768},     {0, 0, -1},
     };
     for (const Case& c : cases) {
         SetPadOctant(c.cameraHeading);

@@ -9,63 +9,94 @@ namespace {
 // The role byte a kind is placed by: 80 + this index.
 int RoleIndex(uint16_t kind) {
     switch (kind) {
-    case LineKind::Starting: return 0;
-    case LineKind::Line1: case LineKind::Pair1: return 1;
-    case LineKind::Line2: case LineKind::Pair2: return 2;
-    case LineKind::Line3: case LineKind::Pair3: return 3;
-    case LineKind::Line4: return 4;
-    case LineKind::Advantage1: return 5;
-    case LineKind::Advantage2: return 6;
-    case LineKind::ShortHanded1: return 7;
-    case LineKind::ShortHanded2: return 8;
-    default: return -1;
+    case LineKind::Starting:
+        return 0;
+    case LineKind::Line1:
+    case LineKind::Pair1:
+        return 1;
+    case LineKind::Line2:
+    case LineKind::Pair2:
+        return 2;
+    case LineKind::Line3:
+    case LineKind::Pair3:
+        return 3;
+    case LineKind::Line4:
+        return 4;
+    case LineKind::Advantage1:
+        return 5;
+    case LineKind::Advantage2:
+        return 6;
+    case LineKind::ShortHanded1:
+        return 7;
+    case LineKind::ShortHanded2:
+        return 8;
+    default:
+        return -1;
     }
 }
 
 // The role value of a position type: 1 C, 2 LW, 3 RW, 4 LD, 5 RD.
 int RoleValue(int type) {
     switch (type) {
-    case PositionType::Centre: return 1;
-    case PositionType::LeftWing: return 2;
-    case PositionType::RightWing: return 3;
-    case PositionType::LeftDefence: return 4;
-    case PositionType::RightDefence: return 5;
-    default: return 0;
+    case PositionType::Centre:
+        return 1;
+    case PositionType::LeftWing:
+        return 2;
+    case PositionType::RightWing:
+        return 3;
+    case PositionType::LeftDefence:
+        return 4;
+    case PositionType::RightDefence:
+        return 5;
+    default:
+        return 0;
     }
 }
 
 // The position type a role value names.
 int TypeOfRole(int value) {
-    static const int kTypes[6] = {-1, PositionType::Centre, PositionType::LeftWing, PositionType::RightWing,
-                                  PositionType::LeftDefence, PositionType::RightDefence};
+    static const int kTypes[6] = {-1,
+                                  PositionType::Centre,
+                                  PositionType::LeftWing,
+                                  PositionType::RightWing,
+                                  PositionType::LeftDefence,
+                                  PositionType::RightDefence};
     return value >= 1 && value <= 5 ? kTypes[value] : -1;
 }
 
 struct Scoring {
-    int sum[5];    // rating bytes added up (0 ends the list)
-    int ties[3];   // rating bytes that break ties, in order (0 ends the list)
-    bool starter;  // + 100 for a player preferred for the starting unit (position word 0x200)
+    int sum[5];   // rating bytes added up (0 ends the list)
+    int ties[3];  // rating bytes that break ties, in order (0 ends the list)
+    bool starter; // + 100 for a player preferred for the starting unit (position word 0x200)
 };
 
 Scoring ScoringFor(uint16_t kind, int type) {
     switch (kind) {
     case LineKind::Line1:
     case LineKind::Advantage1:
-    case LineKind::Advantage2: return {{67, 76, 72, 73, 0}, {67, 72, 73}, false};
-    case LineKind::Line2: return {{67, 74, 72, 73, 0}, {67, 72, 73}, false};
-    case LineKind::Line3: return {{67, 65, 74, 75, 0}, {67, 74, 75}, false};
-    case LineKind::Line4: return {{79, 74, 65, 68, 0}, {65, 79, 68}, false};
+    case LineKind::Advantage2:
+        return {{67, 76, 72, 73, 0}, {67, 72, 73}, false};
+    case LineKind::Line2:
+        return {{67, 74, 72, 73, 0}, {67, 72, 73}, false};
+    case LineKind::Line3:
+        return {{67, 65, 74, 75, 0}, {67, 74, 75}, false};
+    case LineKind::Line4:
+        return {{79, 74, 65, 68, 0}, {65, 79, 68}, false};
     case LineKind::Pair1:
     case LineKind::Pair2:
-    case LineKind::Pair3: return {{65, 75, 67, 72, 74}, {67, 72, 74}, false};
+    case LineKind::Pair3:
+        return {{65, 75, 67, 72, 74}, {67, 72, 74}, false};
     case LineKind::ShortHanded1:
-    case LineKind::ShortHanded2: return {{67, 65, 74, 68, 0}, {68, 74, 65}, false};
+    case LineKind::ShortHanded2:
+        return {{67, 65, 74, 68, 0}, {68, 74, 65}, false};
     case LineKind::Starting:
         if (type == PositionType::Goalie)
             return {{74, 0}, {74, 68, 0}, true};
         return {{67, 73, 77, 0}, {77, 67, 73}, true};
-    case LineKind::GoalieOrder: return {{74, 0}, {68, 0, 0}, false};
-    default: return {{0}, {0}, false};
+    case LineKind::GoalieOrder:
+        return {{74, 0}, {68, 0, 0}, false};
+    default:
+        return {{0}, {0}, false};
     }
 }
 
@@ -145,9 +176,11 @@ uint8_t LineBuilder::BestFor(int type, uint16_t kind) {
             else if (kind == LineKind::Starting)
                 candidate = (f & LineKind::Starting) == 0;
             else if (kind == LineKind::Advantage1 || kind == LineKind::Advantage2)
-                candidate = (f & LineKind::LinesAndPairs) && !(f & (LineKind::Advantage1 | LineKind::Advantage2));
+                candidate =
+                    (f & LineKind::LinesAndPairs) && !(f & (LineKind::Advantage1 | LineKind::Advantage2));
             else
-                candidate = (f & LineKind::LinesAndPairs) && !(f & (LineKind::ShortHanded1 | LineKind::ShortHanded2));
+                candidate =
+                    (f & LineKind::LinesAndPairs) && !(f & (LineKind::ShortHanded1 | LineKind::ShortHanded2));
             if (candidate)
                 consider(s);
         }
@@ -185,7 +218,8 @@ void LineBuilder::PlaceByRoles(int slot) {
     const int starting = p.bytes[80];
     if (starting >= 1 && starting <= 5)
         PlaceInto(LineSlot::Starting + starting - 1, slot, TypeOfRole(starting), LineKind::Starting);
-    static const uint16_t kLineKinds[4] = {LineKind::Line1, LineKind::Line2, LineKind::Line3, LineKind::Line4};
+    static const uint16_t kLineKinds[4] = {LineKind::Line1, LineKind::Line2, LineKind::Line3,
+                                           LineKind::Line4};
     static const uint16_t kPairKinds[3] = {LineKind::Pair1, LineKind::Pair2, LineKind::Pair3};
     for (int n = 0; n < 4; ++n) {
         const int v = p.bytes[81 + n];
@@ -298,7 +332,8 @@ void LineBuilder::MarkLines() {
     auto mark = [&](int from, int to, uint16_t kind) {
         for (int n = from; n <= to; ++n)
             if (const uint8_t s = Slot(n); s < kRosterSlots)
-                bytes::SetU16(players_[s].bytes + 2, static_cast<uint16_t>(bytes::U16(players_[s].bytes + 2) | kind));
+                bytes::SetU16(players_[s].bytes + 2,
+                              static_cast<uint16_t>(bytes::U16(players_[s].bytes + 2) | kind));
     };
     mark(LineSlot::Goalies, LineSlot::Goalies, LineKind::GoalieOrder);
     mark(6, 10, LineKind::Advantage1);

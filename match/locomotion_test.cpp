@@ -198,7 +198,8 @@ TEST_F(Locomotion, SkatersStayOutOfTheNetAndSlideAlongIt) {
         for (int t = 0; t < 60; ++t) {
             g_HomeTeam->MovePlayers();
             int32_t wx = WholeUnits(p->x), wy = WholeUnits(p->y);
-            EXPECT_FALSE(std::abs(wx) < 540 && wy > -9160 && wy < -8610) << c.x << "," << c.y << " tick " << t;
+            EXPECT_FALSE(std::abs(wx) < 540 && wy > -9160 && wy < -8610)
+                << c.x << "," << c.y << " tick " << t;
         }
     }
     // Crossing the back of the frame: put back outside it, sliding along it at speed 8.

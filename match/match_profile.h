@@ -61,41 +61,41 @@ struct MatchProfile {
     int32_t refereeSpeedCap;
 
     // Skater locomotion and contact
-    int32_t reversalBrake;      // speed lost per tick while reversing
-    int32_t strideRateLimit;    // target speed above the speed by more than this: the fast stride
-    int32_t hardTurnSpeed;      // above: a hard turn becomes a hockey stop
-    int32_t backwardStandSpeed; // below: a slowing backward skater stands
-    int32_t boardBounceCap;     // the speed of a skater turned back off the boards
-    int32_t netSlideSpeed;      // the speed after sliding along the net frame
-    int32_t puckKnockSpeed;     // a high puck faster than this may knock a skater down
-    int32_t faceTeammateSpeed;  // at or above: no turning to a team-mate
+    int32_t reversalBrake;              // speed lost per tick while reversing
+    int32_t strideRateLimit;            // target speed above the speed by more than this: the fast stride
+    int32_t hardTurnSpeed;              // above: a hard turn becomes a hockey stop
+    int32_t backwardStandSpeed;         // below: a slowing backward skater stands
+    int32_t boardBounceCap;             // the speed of a skater turned back off the boards
+    int32_t netSlideSpeed;              // the speed after sliding along the net frame
+    int32_t puckKnockSpeed;             // a high puck faster than this may knock a skater down
+    int32_t faceTeammateSpeed;          // at or above: no turning to a team-mate
     int32_t closingStep1, closingStep2; // closing speeds that make a hit harder
-    int32_t throwSpeed;         // a hit player faster than this is thrown
-    int32_t throwLiftK;         // the thrown player's lift (random + 55 or 70) x k / 100
+    int32_t throwSpeed;                 // a hit player faster than this is thrown
+    int32_t throwLiftK;                 // the thrown player's lift (random + 55 or 70) x k / 100
     // Skater behaviours
     int32_t burstDecay;
     int32_t burstStep;
-    int32_t returnBurst;        // added to the top speed of a player skating to its faceoff place
-    int32_t returnBurstNear;    // the burst once he trots, within 1200 of it (game2d halves it)
+    int32_t returnBurst;     // added to the top speed of a player skating to its faceoff place
+    int32_t returnBurstNear; // the burst once he trots, within 1200 of it (game2d halves it)
     int32_t dropPassSpeed;
-    int32_t leadPointFriction;  // how much less the lead point's puck covers each step (two ticks)
+    int32_t leadPointFriction; // how much less the lead point's puck covers each step (two ticks)
     int32_t receiveHeadingSpeed;
     int32_t startCheckSlowSpeed;
-    int32_t defendZoneSpeed;    // a defender moving away faster than this turns to skate backwards
-    int32_t pokeLooseSpeed;     // a loose puck faster than this is only deflected by a weak poke
+    int32_t defendZoneSpeed; // a defender moving away faster than this turns to skate backwards
+    int32_t pokeLooseSpeed;  // a loose puck faster than this is only deflected by a weak poke
     int32_t pokeLiftK;
-    int32_t pokeKnockSpeed;     // the speed of a puck poked off its carrier
-    int32_t slapLineSpeed;      // a slap shooter slower than this at the line shoots harder
+    int32_t pokeKnockSpeed; // the speed of a puck poked off its carrier
+    int32_t slapLineSpeed;  // a slap shooter slower than this at the line shoots harder
     int32_t rimSpeedFloor, rimSpeedBase, rimSpeedShortHanded; // whole units
     int32_t fightDownSpeed, fightDownLift;
     int32_t fightApproachDistance; // whole units
     int32_t fightApproachFacingOffset;
-    int32_t fightSquareDistance;   // whole units
-    int32_t benchLineX;            // whole units: where a player reaching the bench is put
-    int32_t overBoardsDistance;    // whole units beyond the boards while climbing over
+    int32_t fightSquareDistance; // whole units
+    int32_t benchLineX;          // whole units: where a player reaching the bench is put
+    int32_t overBoardsDistance;  // whole units beyond the boards while climbing over
     // Goalies
-    int32_t goalieCatchSpeed;      // at or above, a puck from the side cannot be caught
-    int32_t goalieCatchHalfSpeed;  // from this speed the catch chance is 100 of 256, not 200
+    int32_t goalieCatchSpeed;     // at or above, a puck from the side cannot be caught
+    int32_t goalieCatchHalfSpeed; // from this speed the catch chance is 100 of 256, not 200
     int32_t goalieReboundEventSpeed;
     int32_t goalieLoosePuckSpeed;
     int32_t goalieChallengeSpeed;
@@ -104,9 +104,9 @@ struct MatchProfile {
     int32_t goaliePlayLooseSpeed;
     int32_t goalieDiveSlow;
     int32_t goalieReboundAdd;
-    int32_t goalieTurnStep;        // 10-bit angle per tick
+    int32_t goalieTurnStep; // 10-bit angle per tick
     int32_t goalieSaveSpeed1, goalieSaveSpeed2, goalieSaveSpeed3;
-    int32_t goalieIcingFrame; // the frame of the iced-puck sequence at which the goalie holds the puck
+    int32_t goalieIcingFrame;   // the frame of the iced-puck sequence at which the goalie holds the puck
     bool goalieHurriesPastHold; // game2d: a goalie at the hold when the icing is waved off plays on past it
 
     // Behaviours that differ.
@@ -135,7 +135,8 @@ struct MatchProfile {
     bool benchMirrors;          // game2d mirrors the sprite at the bench and over the boards by the side
     bool swingWindupTable;      // game3d times a one-timer's swing from its wind-up frame
     bool quickOneTimerByAngle;  // game2d picks one of five quick one-timers by the angle to the pass
-    bool stickCheckQuarterTurn; // game2d's stick check turns the player a quarter at once, not a half at its end
+    bool stickCheckQuarterTurn; // game2d's stick check turns the player a quarter at once, not a half at its
+                                // end
     bool getUpTurnsRound;       // game2d turns a thrown player round while he gets up, not as he lands
     bool fightWinnerLeaves;     // game2d's winner of a fight leaves the fight as its opponent goes down
 };

@@ -50,10 +50,10 @@ TEST_F(Passes, ForwardPassesOnlyGoForwardAndNeverAcrossAnOpponent) {
         bool passes;
     };
     const Case cases[] = {
-        {1000, -1500, 4400, 6000, true},   // ahead, open
-        {1500, -5500, 4400, 6000, false},  // behind
-        {3000, -3900, 4400, 6000, false},  // sideways
-        {1000, -1500, 0, -3000, false},    // an opponent in front of the passer
+        {1000, -1500, 4400, 6000, true},  // ahead, open
+        {1500, -5500, 4400, 6000, false}, // behind
+        {3000, -3900, 4400, 6000, false}, // sideways
+        {1000, -1500, 0, -3000, false},   // an opponent in front of the passer
     };
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, -4000, 256);
@@ -164,11 +164,11 @@ TEST_F(Passes, PressureFromOpponentsInFrontAndBehind) {
         int pressure;
     };
     const Case cases[] = {
-        {0, 320, false, 85 - 10},    // in front, 320 away
-        {0, -320, false, 60 - 10},   // right behind
-        {0, -1500, false, 0},        // behind but too far
-        {0, 320, true, 85 - 20},     // a goalie counts double the distance
-        {1000, 0, false, 0},         // beside
+        {0, 320, false, 85 - 10},  // in front, 320 away
+        {0, -320, false, 60 - 10}, // right behind
+        {0, -1500, false, 0},      // behind but too far
+        {0, 320, true, 85 - 20},   // a goalie counts double the distance
+        {1000, 0, false, 0},       // beside
     };
     Skater* o = PlayMatch::Away(1);
     Skater* g = PlayMatch::Away(5);

@@ -139,7 +139,8 @@ void PenaltyBox::ResumeClocks() {
 }
 
 int32_t PenaltyBox::ShortRemaining(int n) const {
-    return n >= 0 && static_cast<size_t>(n) < short_.size() ? short_[static_cast<size_t>(n)].clock.Value() : 0;
+    return n >= 0 && static_cast<size_t>(n) < short_.size() ? short_[static_cast<size_t>(n)].clock.Value()
+                                                            : 0;
 }
 
 void PenaltyBox::Clear() {

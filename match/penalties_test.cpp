@@ -80,7 +80,7 @@ TEST_F(Penalties, TheManAdvantageClock) {
         int32_t a1, s1, s2, s3; // seconds left: advantaged side's first, short-handed side's first three
         int32_t shown;
     };
-    const Case cases[] = {{0, 100, 0, 0, 100}, {0, 100, 50, 0, 50},  {0, 100, 50, 30, 30},
+    const Case cases[] = {{0, 100, 0, 0, 100},  {0, 100, 50, 0, 50},    {0, 100, 50, 30, 30},
                           {80, 100, 50, 0, 50}, {120, 100, 50, 0, 100}, {80, 100, 50, 30, 50},
                           {40, 100, 50, 30, 30}};
     for (const Case& c : cases) {

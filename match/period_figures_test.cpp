@@ -32,10 +32,10 @@ PeriodFigures Pool(const std::vector<PeriodFigures>& periods) {
 
 void PrintRow(const char* label, const PeriodFigures& f) {
     std::printf("%-8s %7.0f %6.0f %5.0f %6.1f %5.1f %5.1f %6.1f %5.1f %5.0f%% %5.1f %5.1f %5.1f %7d\n", label,
-                f.Per20(f.checks), f.Per20(f.hits), f.Per20(f.hardHits), f.Per20(f.penalties), f.Per20(f.icings),
-                f.Per20(f.offsides), f.Per20(f.faceoffs), f.Per20(f.fights), 100 * f.NeutralShare(),
-                f.Per20(f.goals[0] + f.goals[1]), f.Per20(f.shots[0]), f.Per20(f.shots[1]),
-                static_cast<int>(f.Per20(f.frames)));
+                f.Per20(f.checks), f.Per20(f.hits), f.Per20(f.hardHits), f.Per20(f.penalties),
+                f.Per20(f.icings), f.Per20(f.offsides), f.Per20(f.faceoffs), f.Per20(f.fights),
+                100 * f.NeutralShare(), f.Per20(f.goals[0] + f.goals[1]), f.Per20(f.shots[0]),
+                f.Per20(f.shots[1]), static_cast<int>(f.Per20(f.frames)));
 }
 
 struct GameCase {
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(BothGames, HockeyPeriod,
 // one row per seed, figures per 20 minutes.
 TEST(HockeyPeriodMeasure, DISABLED_TenWholePeriodsOfEachGame) {
     for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}}) {
-        std::printf("%s\nseed      checks   hits  hard   pens icing  offs  faceoff fight neutral goals shots shots frames\n",
+        std::printf("%s\nseed      checks   hits  hard   pens icing  offs  faceoff fight neutral goals shots "
+                    "shots frames\n",
                     game.name);
         std::vector<PeriodFigures> periods;
         for (uint32_t seed = 1; seed <= 10; ++seed) {

@@ -17,8 +17,8 @@ constexpr int32_t kWaypoints[4][2] = {{500, 3000}, {-500, 4500}, {100, 6000}, {-
 
 // The drill path of each role in the attacking zone, for a team attacking +y: the entry's y and 1500
 // nearer the blue line.
-constexpr int32_t kDrill[10][2] = {{0, 3600},     {-2400, 3500}, {2400, 3500}, {-1800, 3300}, {1800, 3300},
-                                   {0, 3400},     {0, 3600},     {-2200, 3500}, {2200, 3500},  {0, 3600}};
+constexpr int32_t kDrill[10][2] = {{0, 3600}, {-2400, 3500}, {2400, 3500},  {-1800, 3300}, {1800, 3300},
+                                   {0, 3400}, {0, 3600},     {-2200, 3500}, {2200, 3500},  {0, 3600}};
 
 constexpr int32_t kPenaltyBoxX = 4704, kHomeBoxY = 1700, kAwayBoxY = -400;
 

@@ -97,12 +97,25 @@ TEST(Profiles, SpriteSpeedsFromTheRatings) {
     };
     const Case cases[] = {
         {0, 0, 5, 0, 0, 0, false, {386662, 0, 0, 0, ToFixed(50), 0, 0}},
-        {99, 60, 60, 40, 50, 60, false,
-         {4214620, ToFixed((50 / 6 + 84) * 99 / 100 * 59 / 100), ToFixed(129), 121680, ToFixed(120), 99 * 8893,
-          149 * 2964}},
+        {99,
+         60,
+         60,
+         40,
+         50,
+         60,
+         false,
+         {4214620, ToFixed((50 / 6 + 84) * 99 / 100 * 59 / 100), ToFixed(129), 121680, ToFixed(120),
+          99 * 8893, 149 * 2964}},
         {0, 0, 5, 0, 0, 0, true, {773324, 0, 0, 0, ToFixed(50), 0, 0}},
-        {60, 50, 66, 80, 0, 0, true,
-         {3093299, ToFixed((66 / 6 + 74) * 60 / 100 * 59 / 100), ToFixed(143), 60 * 2094, ToFixed(144), 0, 0}},
+        {60,
+         50,
+         66,
+         80,
+         0,
+         0,
+         true,
+         {3093299, ToFixed((66 / 6 + 74) * 60 / 100 * 59 / 100), ToFixed(143), 60 * 2094, ToFixed(144), 0,
+          0}},
     };
     for (const Case& c : cases) {
         PlayerInfo info;

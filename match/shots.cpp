@@ -545,8 +545,7 @@ void Skater::OneTimerSwing(ActorAnim* anim) {
     auto* s = static_cast<Skater*>(anim->owner);
     // The swing waits at the frame before the contact for the puck to come.
     if (anim->frameIndex == Profile().oneTimerContactFrame - 1 && g_Puck && !s->CarriesPuck() &&
-        g_Puck->passTarget == s &&
-        PolarTo(s, g_Puck).Whole() > 600)
+        g_Puck->passTarget == s && PolarTo(s, g_Puck).Whole() > 600)
         return;
     if (anim->StepUnlessLast())
         return;
@@ -649,8 +648,7 @@ void Skater::PokeCheckHit(bool byGoalie) {
     } else if (g_Puck->state == kPuckFree && g_Puck->speed > Profile().pokeLooseSpeed && g < 100) {
         g_Puck->speed /= 2;
         g_Puck->targetSpeed = g_Puck->speed;
-        g_Puck->verticalSpeed =
-            ToFixed((static_cast<int32_t>(Rand() & 31) + 30) * Profile().pokeLiftK / 100);
+        g_Puck->verticalSpeed = ToFixed((static_cast<int32_t>(Rand() & 31) + 30) * Profile().pokeLiftK / 100);
         g_Puck->heading = Wrap(g_Puck->heading + static_cast<int32_t>(Rand() & 511) - 255);
         recovery = 675;
         ReportPokeCheck();
@@ -751,7 +749,8 @@ int Skater::StickCheck(Skater* s) {
         reaches = to.Whole() <= 300;
     } else {
         int32_t off = AngleApart(to.angle, s->facing);
-        reaches = WholeUnits(g_Puck->z) < 150 && to.Whole() <= 400 && (to.Whole() <= 200 || off < 117 || off > 395);
+        reaches =
+            WholeUnits(g_Puck->z) < 150 && to.Whole() <= 400 && (to.Whole() <= 200 || off < 117 || off > 395);
     }
     if (!reaches)
         return 1;

@@ -147,7 +147,8 @@ TEST_F(Shots, AnEmptyNetIsShotAtFromPastTheCentreLine) {
         int32_t y;
         bool shoots;
     };
-    for (const Case& c : {Case{1, 100, false}, Case{1, 300, true}, Case{0, -2000, true}, Case{0, -3000, false}}) {
+    for (const Case& c :
+         {Case{1, 100, false}, Case{1, 300, true}, Case{0, -2000, true}, Case{0, -3000, false}}) {
         m.h.Setup().SetIcingRule(c.icing);
         PlayMatch::Place(p, 0, c.y, 256);
         PlayMatch::GiveTo(p);
@@ -219,8 +220,8 @@ TEST_F(Shots, TakingALoosePuck) {
         int16_t lockout;
         bool takes;
     };
-    const Case cases[] = {{500, 0, 0, 0, true},     {800, 0, 0, 0, false},   {500, 200, 0, 0, false},
-                          {500, 100, 0, 0, true},   {500, 0, 250, 0, false}, {500, 0, 0, 300, false}};
+    const Case cases[] = {{500, 0, 0, 0, true},   {800, 0, 0, 0, false},   {500, 200, 0, 0, false},
+                          {500, 100, 0, 0, true}, {500, 0, 250, 0, false}, {500, 0, 0, 300, false}};
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, 0, 256);
         p->recovery = c.lockout;

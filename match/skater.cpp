@@ -270,8 +270,8 @@ void Skater::DropControl() {
 }
 
 void Skater::MarkNearPuck() {
-    for (int16_t* c : {&recovery, &shotPassDelay, &fromBehind, &recentlyHit, &fallTimer, &holdTimer,
-                       &boardCooldown})
+    for (int16_t* c :
+         {&recovery, &shotPassDelay, &fromBehind, &recentlyHit, &fallTimer, &holdTimer, &boardCooldown})
         *c = static_cast<int16_t>(std::max(0, *c + FrameDecay));
     nearPuck = 0;
     if (CarriesPuck()) {
@@ -623,8 +623,8 @@ int Skater::ChooseAction() {
         break;
     case kActionPass:
     case kActionForwardPass:
-        if (shotPassDelay == 0 && ChoosePass(action == kActionPass ? &Skater::ScorePassLane
-                                                                    : &Skater::ScoreForwardPass))
+        if (shotPassDelay == 0 &&
+            ChoosePass(action == kActionPass ? &Skater::ScorePassLane : &Skater::ScoreForwardPass))
             break;
         handler = NearTarget() ? HoldPosition : SkateToTarget;
         break;

@@ -50,8 +50,8 @@ constexpr uint32_t kSkaterAtBench = 0x10000000;
 // Clearing the action bits keeps the flags under this mask (whenever a skater is knocked down).
 constexpr uint32_t kKeepWhenKnockedDown = 0xFFC7E1C1;
 // The goalie's action bits a check clears.
-constexpr uint32_t kGoalieActionBits = 0x400 | 0x1000 | 0x8000 | 0x10000 | 0x40000 | 0x80000 | 0x100000 |
-                                       0x200000 | 0x400000;
+constexpr uint32_t kGoalieActionBits =
+    0x400 | 0x1000 | 0x8000 | 0x10000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000;
 
 constexpr int kRoleGoalie = 5;
 constexpr int kRoleExtraAttacker = 6;
@@ -226,7 +226,8 @@ public:
     bool NearTarget() const;
     void ChooseSkatingAnim();
     void DecayBurst();
-    static void PoseStep(int32_t* pose, int32_t* poseSpeed, int32_t target, int32_t targetSpeed, int32_t rate);
+    static void PoseStep(int32_t* pose, int32_t* poseSpeed, int32_t target, int32_t targetSpeed,
+                         int32_t rate);
     static void FrameFromPose(ActorAnim* anim);
     static void StrideRate(ActorAnim* anim);
     static int SkateToTarget(Skater* s);

@@ -14,8 +14,8 @@ MotionSequence QuickWindup, OneTimerBackhand, Receive, SwingForehand, SwingBackh
 MotionSequence QuickOneTimers[5];
 MotionSequence PassForehand, PassBackhand;
 MotionSequence Poke, PokeRecover, HookReach, HookHold, HookRelease, Block, SprawlLeft, SprawlRight;
-MotionSequence ShoulderLeft, ShoulderRight, BodyCheck, FromBehind, CrossCheckLeft, CrossCheckRight, PlainCheck,
-    SlowLeft, SlowRight;
+MotionSequence ShoulderLeft, ShoulderRight, BodyCheck, FromBehind, CrossCheckLeft, CrossCheckRight,
+    PlainCheck, SlowLeft, SlowRight;
 MotionSequence Falls[8], StickFalls[4], StumbleStick, StumbleCross, StumblePlain, LightStumble, HardStagger,
     BenchFallLeft, BenchFallRight, Down, GetUp, InjuredDown, InjuredGetUp;
 MotionSequence DownTurning, InjuredDownTurning, GetUpTurning, InjuredGetUpTurning;

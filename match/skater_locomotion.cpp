@@ -322,7 +322,8 @@ void Skater::HoldBlueLine() {
         return;
     int32_t ownEnd = AttacksPlusY() ? 768 : 256;
     int32_t toPuck = PolarTo(x, y, g_Puck->x, g_Puck->y).angle;
-    if (AngleApart(heading, ownEnd) > 127 || AngleApart(heading2, ownEnd) > 127 || AngleApart(toPuck, ownEnd) > 127)
+    if (AngleApart(heading, ownEnd) > 127 || AngleApart(heading2, ownEnd) > 127 ||
+        AngleApart(toPuck, ownEnd) > 127)
         return;
     StartTurnaround(heading2 + 512);
 }

@@ -11,20 +11,21 @@
 using SoundArg = intptr_t;
 
 // The event codes. The simulation posts the play codes (100 and up); the presentation, the front end and the
-// program shell post the others. Arguments a, b, c as each code's comment gives them ("loudness" is 0..65535).
+// program shell post the others. Arguments a, b, c as each code's comment gives them ("loudness" is
+// 0..65535).
 enum SoundCode : int {
-    kSoundStartUp = 51,           // the announcer's index files are opened
+    kSoundStartUp = 51, // the announcer's index files are opened
     kSoundMatchSoundOn = 52,
     kSoundMatchSoundOff = 53,
-    kSoundCrowdVolume = 55,       // a volume
-    kSoundAnnouncerVolume = 56,   // a volume
-    kSoundEffectsVolume = 57,     // a volume
-    kSoundMusicVolume = 58,       // a volume
-    kSoundScreenMusic = 61,       // a music category of a front-end screen
-    kSoundTeams = 62,             // a home team, b away team
+    kSoundCrowdVolume = 55,     // a volume
+    kSoundAnnouncerVolume = 56, // a volume
+    kSoundEffectsVolume = 57,   // a volume
+    kSoundMusicVolume = 58,     // a volume
+    kSoundScreenMusic = 61,     // a music category of a front-end screen
+    kSoundTeams = 62,           // a home team, b away team
     kSoundShutdown = 64,
-    kSoundAnnouncerCache = 65,    // a home ids, b away ids
-    kSoundMatchOver = 66,         // a: 0 stop, else fade the crowd
+    kSoundAnnouncerCache = 65, // a home ids, b away ids
+    kSoundMatchOver = 66,      // a: 0 stop, else fade the crowd
     kSoundMatchResumed = 67,
     kSoundLoadSet = 68,           // a: 1 or 3 the front-end set, 2 the match set
     kSoundOrganVolume = 69,       // a volume
@@ -38,48 +39,48 @@ enum SoundCode : int {
     kSoundTurnover = 103,         // a side
     kSoundWhistle = 104,
     kSoundFaceoffSet = 105,
-    kSoundSlapShot = 107,         // a loudness: slap shots and one-timers
-    kSoundWristShot = 108,        // a loudness: wrist shots and dump-ins
-    kSoundWristShotAlt = 109,     // a loudness
-    kSoundHit = 110,              // a loudness, b side, c kind: 0 check, 1 stick hit, 2 big hit, 3 bump
-    kSoundBigHit = 111,           // a loudness
-    kSoundPlayerBoards = 112,     // a loudness: a player into or off the boards
-    kSoundPlayerThrown = 113,     // a loudness: a player thrown or landing
-    kSoundPuckGlass = 114,        // a loudness
-    kSoundPuckBoards = 115,       // a loudness, b 1 when high
-    kSoundPost = 116,             // a loudness, b side
-    kSoundPuckLanding = 117,      // a loudness
+    kSoundSlapShot = 107,     // a loudness: slap shots and one-timers
+    kSoundWristShot = 108,    // a loudness: wrist shots and dump-ins
+    kSoundWristShotAlt = 109, // a loudness
+    kSoundHit = 110,          // a loudness, b side, c kind: 0 check, 1 stick hit, 2 big hit, 3 bump
+    kSoundBigHit = 111,       // a loudness
+    kSoundPlayerBoards = 112, // a loudness: a player into or off the boards
+    kSoundPlayerThrown = 113, // a loudness: a player thrown or landing
+    kSoundPuckGlass = 114,    // a loudness
+    kSoundPuckBoards = 115,   // a loudness, b 1 when high
+    kSoundPost = 116,         // a loudness, b side
+    kSoundPuckLanding = 117,  // a loudness
     kSoundCrowdBase = 118,
-    kSoundSave = 119,             // a save class, b side
-    kSoundSaveFollowUp = 120,     // 120, 121 or 122 by the save class
-    kSoundStickCheck = 123,       // a loudness
-    kSoundPass = 124,             // a loudness, b side
-    kSoundPassReceived = 125,     // a loudness, b side
-    kSoundStoppage = 126,         // a kind (StoppageSound), b side or a record
-    kSoundFaceoffWon = 127,       // a loudness
-    kSoundFaceoffSwipe = 128,     // a loudness
-    kSoundRush = 129,             // a side
-    kSoundBreakaway = 131,        // a side
+    kSoundSave = 119,         // a save class, b side
+    kSoundSaveFollowUp = 120, // 120, 121 or 122 by the save class
+    kSoundStickCheck = 123,   // a loudness
+    kSoundPass = 124,         // a loudness, b side
+    kSoundPassReceived = 125, // a loudness, b side
+    kSoundStoppage = 126,     // a kind (StoppageSound), b side or a record
+    kSoundFaceoffWon = 127,   // a loudness
+    kSoundFaceoffSwipe = 128, // a loudness
+    kSoundRush = 129,         // a side
+    kSoundBreakaway = 131,    // a side
     kSoundFightStart = 144,
     kSoundPunch = 145,
     kSoundPunchBlocked = 146,
     kSoundFightOver = 147,
     kSoundPunchLanded = 148,
-    kSoundSaveAlt = 153,          // a loudness
+    kSoundSaveAlt = 153, // a loudness
     kSoundPlayerDown = 154,
-    kSoundMenu = 155,             // a menu sound kind
+    kSoundMenu = 155, // a menu sound kind
     kSoundPokeCheck = 158,
-    kSoundStickOnPuck = 159,      // a loudness
-    kSoundLastMinute = 160,       // a the call of the period's last minute
-    kSoundGoalTime = 161,         // a form, b minutes, c seconds
-    kSoundPenaltyTime = 162,      // a form, b minutes, c seconds
+    kSoundStickOnPuck = 159, // a loudness
+    kSoundLastMinute = 160,  // a the call of the period's last minute
+    kSoundGoalTime = 161,    // a form, b minutes, c seconds
+    kSoundPenaltyTime = 162, // a form, b minutes, c seconds
     kSoundCallKind6 = 163,
-    kSoundPlayerCall = 164,       // a -> 10 ints: a call variant, the side, the player id
-    kSoundCallKind8 = 165,        // a, b
-    kSoundNameCall = 166,         // a side, b player id
+    kSoundPlayerCall = 164, // a -> 10 ints: a call variant, the side, the player id
+    kSoundCallKind8 = 165,  // a, b
+    kSoundNameCall = 166,   // a side, b player id
     kSoundFinalHorn = 167,
     kSoundCommentaryStop = 169,
-    kSoundMatchEvent = 171,       // a: 0 match made, 1 referee skating in, 2 puck dropped
+    kSoundMatchEvent = 171, // a: 0 match made, 1 referee skating in, 2 puck dropped
 };
 
 // The kinds of kSoundMenu while a match is paused; the front end's screens use kinds of their own, each with

@@ -56,7 +56,6 @@ struct TeamController {
     uint8_t nearest[3] = {255, 255, 255};
 };
 
-
 // Unit codes.
 constexpr int kUnitFiveMan = 0; // 0-1
 constexpr int kUnitFourMan = 2; // 2-3

@@ -22,13 +22,13 @@ inline constexpr uint8_t kDefaultAwayTeam = 17;
 
 inline constexpr const char* kTeamCode[kTeamCodes] = {
     // The league's clubs.
-    "ALB", "BRE", "COR", "DUN", "EAS", "FAR", "GLE", "HAR", "KRV", "JUN", "KIL", "LOC", "MAR", "NTH", "OAK", "PEL",
-    "QUA", "TVL", "STO", "THO", "ULV", "VAN", "WES", "YAR", "ZEP", "FRB",
+    "ALB", "BRE", "COR", "DUN", "EAS", "FAR", "GLE", "HAR", "KRV", "JUN", "KIL", "LOC", "MAR", "NTH", "OAK",
+    "PEL", "QUA", "TVL", "STO", "THO", "ULV", "VAN", "WES", "YAR", "ZEP", "FRB",
     // The all-star sides, east and west.
     "ASE", "ASW",
     // The national sides, then the two further international sides.
-    "CAN", "USA", "SWE", "FIN", "RUS", "CZE", "SVK", "GER", "SUI", "AUT", "NOR", "LAT", "ITA", "FRA", "JPN", "POL",
-    "UKR", "KAZ"};
+    "CAN", "USA", "SWE", "FIN", "RUS", "CZE", "SVK", "GER", "SUI", "AUT", "NOR", "LAT", "ITA", "FRA", "JPN",
+    "POL", "UKR", "KAZ"};
 
 // The code of a team number; the first team's for numbers outside the table, so that a damaged game setup
 // still loads art that exists.

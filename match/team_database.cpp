@@ -56,7 +56,8 @@ bool Missing(const char* name) {
 
 // A zero-terminated text of at most `size` bytes, which may fill its field without a terminator.
 std::string FieldText(const uint8_t* field, size_t size) {
-    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), size));
+    return std::string(reinterpret_cast<const char*>(field),
+                       strnlen(reinterpret_cast<const char*>(field), size));
 }
 
 void CopyText(uint8_t* to, size_t size, const std::string& text) {
@@ -188,7 +189,8 @@ void MakeCustomPlayer(int n, PlayerRecord* out) {
         r[74] = c[34];
         r[75] = c[33];
         r[76] = static_cast<uint8_t>(draw(50) + 50);
-        r[77] = static_cast<uint8_t>(((r[72] + r[74] + r[75] + r[67]) * 15 + (r[68] + r[73]) * 16 + r[65] * 8) / 100);
+        r[77] = static_cast<uint8_t>(
+            ((r[72] + r[74] + r[75] + r[67]) * 15 + (r[68] + r[73]) * 16 + r[65] * 8) / 100);
         r[78] = static_cast<uint8_t>(c[39] >= 215 && r[65] >= 80 ? draw(30) + 70 : draw(40) + 30);
         r[79] = static_cast<uint8_t>(draw(35) + 65);
     } else {

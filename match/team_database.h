@@ -18,19 +18,19 @@
 
 // A player record's fields beside the ratings the simulation reads (record bytes).
 namespace PlayerField {
-constexpr size_t Id = 0;          // u16: the record's index in PLAYER.PDB, 8000 + n for custom player n
-constexpr size_t LineFlags = 2;   // u16: the lines and units the player plays on
-constexpr size_t MediaId = 4;     // u16: photo and announcer name phrases
-constexpr size_t Position = 12;   // u16 position word
-constexpr size_t FullName = 14;   // 25 bytes
-constexpr size_t TeamByte = 39;   // 255 for a custom player
-constexpr size_t FirstName = 40;  // 7 bytes
-constexpr size_t LastName = 47;   // 16 bytes
+constexpr size_t Id = 0;         // u16: the record's index in PLAYER.PDB, 8000 + n for custom player n
+constexpr size_t LineFlags = 2;  // u16: the lines and units the player plays on
+constexpr size_t MediaId = 4;    // u16: photo and announcer name phrases
+constexpr size_t Position = 12;  // u16 position word
+constexpr size_t FullName = 14;  // 25 bytes
+constexpr size_t TeamByte = 39;  // 255 for a custom player
+constexpr size_t FirstName = 40; // 7 bytes
+constexpr size_t LastName = 47;  // 16 bytes
 constexpr size_t Number = 63;
-constexpr size_t Roles = 80;      // nine role bytes
-constexpr size_t CardBytes = 89;  // six bytes of the player card
-constexpr size_t Text7 = 95;      // 7 bytes
-constexpr size_t Text17 = 102;    // 17 bytes
+constexpr size_t Roles = 80;     // nine role bytes
+constexpr size_t CardBytes = 89; // six bytes of the player card
+constexpr size_t Text7 = 95;     // 7 bytes
+constexpr size_t Text17 = 102;   // 17 bytes
 } // namespace PlayerField
 
 // Position-word bits.

@@ -47,7 +47,8 @@ Roster FullRoster(int team = 3) {
     for (int i = 0; i < 12; ++i)
         skaters.push_back(Player(types[i % 3], 90 - i, team));
     for (int i = 0; i < 6; ++i)
-        skaters.push_back(Player(i % 2 ? PositionType::RightDefence : PositionType::LeftDefence, 85 - i * 3, team));
+        skaters.push_back(
+            Player(i % 2 ? PositionType::RightDefence : PositionType::LeftDefence, 85 - i * 3, team));
     return Roster(skaters, {Player(PositionType::Goalie, 80, team), Player(PositionType::Goalie, 70, team)});
 }
 
@@ -67,7 +68,8 @@ TEST(LineBuilder, BuildsLinesPairsAndUnitsFromRatings) {
     EXPECT_EQ(r.Slot(5), 29) << "the better goalie starts";
     // A player is on one man-advantage unit at most, and only players of a line or pair play on units.
     for (int s = 0; s < 18; ++s)
-        EXPECT_NE((b.workFlags[s] & LineKind::Advantage1) && (b.workFlags[s] & LineKind::Advantage2), true) << s;
+        EXPECT_NE((b.workFlags[s] & LineKind::Advantage1) && (b.workFlags[s] & LineKind::Advantage2), true)
+            << s;
     // Line 2's centre (slot 3) is never on line 3 or a pair.
     EXPECT_FALSE(b.workFlags[3] & (LineKind::Line3 | LineKind::Pair1 | LineKind::Pair2 | LineKind::Pair3));
 
@@ -149,7 +151,8 @@ TEST(LineBuilder, WithoutLineChangesTheStartersPlayTheFirstLineAndPair) {
     EXPECT_EQ(std::memcmp(before, r.team.bytes + 4, 49), 0);
 }
 
-// --- the databases -------------------------------------------------------------------------------------------
+// --- the databases
+// -------------------------------------------------------------------------------------------
 
 class DatabaseTest : public ::testing::Test {
 protected:
@@ -161,7 +164,8 @@ protected:
         // Players 0-24 belong to team 3: 20 skaters and 2 goalies, numbered 1-25.
         for (int i = 0; i < 25; ++i) {
             const int forwards[3] = {PositionType::Centre, PositionType::LeftWing, PositionType::RightWing};
-            PlayerRecord p = Player(i >= 22 ? PositionType::Goalie : (i % 5 < 3 ? forwards[i % 3] : 2 + i % 2), 60 + i);
+            PlayerRecord p =
+                Player(i >= 22 ? PositionType::Goalie : (i % 5 < 3 ? forwards[i % 3] : 2 + i % 2), 60 + i);
             bytes::SetU16(p.bytes + PlayerField::Id, static_cast<uint16_t>(i));
             p.bytes[PlayerField::Number] = static_cast<uint8_t>(i + 1);
             players_.insert(players_.end(), p.bytes, p.bytes + PlayerRecord::kSize);
@@ -171,8 +175,8 @@ protected:
         g_GameData->playerIndex[3][29] = 22;
         g_GameData->playerIndex[3][30] = 23;
         g_GameData->playerIndex[kSameTeamRow][0] = 24;
-        g_GameData->playerIndex[kSameTeamRow][1] = 500;                 // beyond the player file
-        g_GameData->playerIndex[kSameTeamRow][2] = kFirstCustomId + 4;  // a custom player never made
+        g_GameData->playerIndex[kSameTeamRow][1] = 500;                // beyond the player file
+        g_GameData->playerIndex[kSameTeamRow][2] = kFirstCustomId + 4; // a custom player never made
         teams_.assign(48 * TeamRecord::kSize, 0);
         extras_.assign(48 * kTeamExtraSize + 48, 0);
         for (int t = 0; t < 48; ++t) {
@@ -259,8 +263,8 @@ TEST_F(DatabaseTest, CustomPlayersDrawTheirRatingsFromTheirSeed) {
 
     uint8_t* c = g_GameData->customPlayers[7];
     bytes::SetU32(c, 12345);
-    bytes::SetU16(c + 4, 0x24); // centre, with a bit above the low four that is dropped
-    std::memcpy(c + 6, "Jean-Pi", 7);      // fills the field: no terminator
+    bytes::SetU16(c + 4, 0x24);       // centre, with a bit above the low four that is dropped
+    std::memcpy(c + 6, "Jean-Pi", 7); // fills the field: no terminator
     std::memcpy(c + 13, "Tremblay-Gagnon!", 16);
     c[29] = 66;
     const uint8_t ratings[7] = {80, 70, 75, 60, 72, 85, 90}; // C30-C36

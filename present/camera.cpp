@@ -55,7 +55,8 @@ void SmoothValue::Step(int32_t ticks, bool hold) {
         const int32_t b = Wrap(3 * int64_t(d) - 2 * int64_t(p) - q);
         const int32_t move = FixMul(Wrap(int64_t(FixMul(Wrap(int64_t(FixMul(a, t)) + b), t)) + p), t);
         v = Wrap(int64_t(v) + move);
-        velocity = Wrap(int64_t(FixMul(Wrap(int64_t(FixMul(Wrap(3 * int64_t(a)), t)) + 2 * int64_t(b)), t)) + p);
+        velocity =
+            Wrap(int64_t(FixMul(Wrap(int64_t(FixMul(Wrap(3 * int64_t(a)), t)) + 2 * int64_t(b)), t)) + p);
         if (mode == kAngle)
             value = v & 0xFFFF;
         else if (mode == kLarge)
@@ -71,7 +72,8 @@ void SmoothValue::Stop() {
     velocity = 0;
 }
 
-// --- rigs -----------------------------------------------------------------------------------------------------
+// --- rigs
+// -----------------------------------------------------------------------------------------------------
 
 EyeRig::EyeRig() {
     elevation.SetModeAngle();
@@ -97,7 +99,8 @@ void EyeRig::ToCartesian() {
     if (!polar)
         return;
     int32_t ex, ey, ez;
-    PolarToCartesian(elevation.value, azimuth.value, distance.value, x.value, y.value, z.value, &ex, &ey, &ez);
+    PolarToCartesian(elevation.value, azimuth.value, distance.value, x.value, y.value, z.value, &ex, &ey,
+                     &ez);
     PlaceAtRest(x, ex);
     PlaceAtRest(y, ey);
     PlaceAtRest(z, ez);
@@ -175,10 +178,11 @@ void FovRig::Step(int32_t ticks, bool hold, int32_t* out) {
     *out = fov.value;
 }
 
-// --- polar conversion ---------------------------------------------------------------------------------------
+// --- polar conversion
+// ---------------------------------------------------------------------------------------
 
-void PolarToCartesian(int32_t elevation, int32_t azimuth, int32_t distance, int32_t cx, int32_t cy, int32_t cz,
-                      int32_t* x, int32_t* y, int32_t* z) {
+void PolarToCartesian(int32_t elevation, int32_t azimuth, int32_t distance, int32_t cx, int32_t cy,
+                      int32_t cz, int32_t* x, int32_t* y, int32_t* z) {
     const int32_t h = FixMul(distance, Cos16(elevation));
     *x = Wrap(int64_t(cx) + FixMul(h, Cos16(azimuth)));
     *y = Wrap(int64_t(cy) - FixMul(h, Sin16(azimuth)));
@@ -204,7 +208,8 @@ void SetVector3(int32_t a, int32_t b, int32_t c, int32_t out[3]) {
     out[2] = c;
 }
 
-// --- Camera ----------------------------------------------------------------------------------------------------
+// --- Camera
+// ----------------------------------------------------------------------------------------------------
 
 Camera::Camera() {
     Register(this);
@@ -215,41 +220,92 @@ void Camera::Register(Camera* camera) {
     g_CameraRegistryHead = camera;
 }
 
-void Camera::Update(CameraDirector& director, CameraPreset* presetRecord, int32_t situation, int32_t changed) {
+void Camera::Update(CameraDirector& director, CameraPreset* presetRecord, int32_t situation,
+                    int32_t changed) {
     preset = presetRecord;
     if (changed)
         Enter(director, situation);
     switch (situation) {
-    case kSituationAfterGoal: UpdateAfterGoal(director); break;
-    case kSituationIdle: UpdateIdle(director); break;
-    case kSituationPenaltyBox: UpdatePenaltyBox(director); break;
-    case kSituationFaceoffReady: UpdateFaceoffReady(director); break;
-    case kSituationFollowPlay: UpdateFollowPlay(director); break;
-    case kSituationLeavingIce: UpdateLeavingIce(director); break;
-    case kSituationFaceoffSetup: UpdateFaceoffSetup(director); break;
-    case kSituationOverview: UpdateOverview(director); break;
-    case kSituationPeriodStart: UpdatePeriodStart(director); break;
-    case kSituationCelebration: UpdateCelebration(director); break;
-    case kSituationFight: UpdateFight(director); break;
-    case kSituationPaused: UpdatePaused(director); break;
-    default: break;
+    case kSituationAfterGoal:
+        UpdateAfterGoal(director);
+        break;
+    case kSituationIdle:
+        UpdateIdle(director);
+        break;
+    case kSituationPenaltyBox:
+        UpdatePenaltyBox(director);
+        break;
+    case kSituationFaceoffReady:
+        UpdateFaceoffReady(director);
+        break;
+    case kSituationFollowPlay:
+        UpdateFollowPlay(director);
+        break;
+    case kSituationLeavingIce:
+        UpdateLeavingIce(director);
+        break;
+    case kSituationFaceoffSetup:
+        UpdateFaceoffSetup(director);
+        break;
+    case kSituationOverview:
+        UpdateOverview(director);
+        break;
+    case kSituationPeriodStart:
+        UpdatePeriodStart(director);
+        break;
+    case kSituationCelebration:
+        UpdateCelebration(director);
+        break;
+    case kSituationFight:
+        UpdateFight(director);
+        break;
+    case kSituationPaused:
+        UpdatePaused(director);
+        break;
+    default:
+        break;
     }
 }
 
 void Camera::Enter(CameraDirector& director, int32_t situation) {
     switch (situation) {
-    case kSituationAfterGoal: EnterAfterGoal(director); break;
-    case kSituationIdle: EnterIdle(director); break;
-    case kSituationPenaltyBox: EnterPenaltyBox(director); break;
-    case kSituationFaceoffReady: EnterFaceoffReady(director); break;
-    case kSituationFollowPlay: EnterFollowPlay(director); break;
-    case kSituationLeavingIce: EnterLeavingIce(director); break;
-    case kSituationFaceoffSetup: EnterFaceoffSetup(director); break;
-    case kSituationOverview: EnterOverview(director); break;
-    case kSituationPeriodStart: EnterPeriodStart(director); break;
-    case kSituationCelebration: EnterCelebration(director); break;
-    case kSituationFight: EnterFight(director); break;
-    case kSituationPaused: EnterPaused(director); break;
-    default: break;
+    case kSituationAfterGoal:
+        EnterAfterGoal(director);
+        break;
+    case kSituationIdle:
+        EnterIdle(director);
+        break;
+    case kSituationPenaltyBox:
+        EnterPenaltyBox(director);
+        break;
+    case kSituationFaceoffReady:
+        EnterFaceoffReady(director);
+        break;
+    case kSituationFollowPlay:
+        EnterFollowPlay(director);
+        break;
+    case kSituationLeavingIce:
+        EnterLeavingIce(director);
+        break;
+    case kSituationFaceoffSetup:
+        EnterFaceoffSetup(director);
+        break;
+    case kSituationOverview:
+        EnterOverview(director);
+        break;
+    case kSituationPeriodStart:
+        EnterPeriodStart(director);
+        break;
+    case kSituationCelebration:
+        EnterCelebration(director);
+        break;
+    case kSituationFight:
+        EnterFight(director);
+        break;
+    case kSituationPaused:
+        EnterPaused(director);
+        break;
+    default:
+        break;
     }
 }

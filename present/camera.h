@@ -96,8 +96,8 @@ struct FovRig {
 };
 
 // The orbit (elevation, azimuth, distance) around (cx, cy, cz) as a point.
-void PolarToCartesian(int32_t elevation, int32_t azimuth, int32_t distance, int32_t cx, int32_t cy, int32_t cz,
-                      int32_t* x, int32_t* y, int32_t* z);
+void PolarToCartesian(int32_t elevation, int32_t azimuth, int32_t distance, int32_t cx, int32_t cy,
+                      int32_t cz, int32_t* x, int32_t* y, int32_t* z);
 // The orbit values of an offset; the inverse of PolarToCartesian around the origin.
 void CartesianToPolar(int32_t dx, int32_t dy, int32_t dz, int32_t* elevation, int32_t* azimuth,
                       int32_t* length);

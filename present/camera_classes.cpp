@@ -65,7 +65,8 @@ void AimEye(CameraDirector& d, int32_t x, int32_t y, int32_t z) {
 
 } // namespace
 
-// --- REL_TO_POI: behind one end, sliding across with the play ------------------------------------------------
+// --- REL_TO_POI: behind one end, sliding across with the play
+// ------------------------------------------------
 
 void RelToPoiCamera::EnterFollowPlay(CameraDirector& d) {
     BeginCartesian(d, 0x3D7, 0x3D7, 0x666, kRate008, 0xC800);
@@ -122,7 +123,8 @@ void RelToPoiCamera::UpdateLeavingIce(CameraDirector& d) {
     AimEye(d, f[0], Add(f[1], -Fix(4000)), Add(f[2], Fix(8000)));
 }
 
-// --- TACTICAL: high above the play, the rink kept square to the pads -----------------------------------------
+// --- TACTICAL: high above the play, the rink kept square to the pads
+// -----------------------------------------
 
 namespace {
 int32_t TacticalY(const CameraDirector& d, int32_t fy) {
@@ -266,8 +268,13 @@ void FromPointCamera::UpdateLeavingIce(CameraDirector& d) {
 namespace {
 // Where the diagonal view keeps its target: a closed hexagon around the middle of the rink.
 constexpr int32_t kZaxxonPolygon[7][2] = {
-    {Fix(-2540), Fix(2760)},  {Fix(1210), 0x196DFFFF},    {Fix(2400), Fix(5320)},  {Fix(2380), Fix(-6000)},
-    {Fix(-1260), static_cast<int32_t>(0xE0B60001)},       {Fix(-2370), Fix(-5990)}, {Fix(-2540), Fix(2760)},
+    {Fix(-2540), Fix(2760)},
+    {Fix(1210), 0x196DFFFF},
+    {Fix(2400), Fix(5320)},
+    {Fix(2380), Fix(-6000)},
+    {Fix(-1260), static_cast<int32_t>(0xE0B60001)},
+    {Fix(-2370), Fix(-5990)},
+    {Fix(-2540), Fix(2760)},
 };
 } // namespace
 
@@ -304,7 +311,8 @@ void ZaxxonCamera::UpdateLeavingIce(CameraDirector& d) {
     AimEye(d, Add(f[0], Fix(4352)), Add(f[1], -Fix(4352)), Add(f[2], Fix(2048)));
 }
 
-void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y, int32_t* outX, int32_t* outY) {
+void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y, int32_t* outX,
+                    int32_t* outY) {
     const int64_t px = x >> 16, py = y >> 16;
     bool outside = false;
     int64_t bestX = px, bestY = py, bestDistance = 0;
@@ -350,7 +358,8 @@ void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y,
     *outY = static_cast<int32_t>(static_cast<uint32_t>(bestY) << 16);
 }
 
-// --- RFIX: the replay's orbit -------------------------------------------------------------------------------
+// --- RFIX: the replay's orbit
+// -------------------------------------------------------------------------------
 
 void RFixCamera::EnterFollowPlay(CameraDirector& d) {
     d.eyeRig.ToPolar(d.eye);
@@ -377,7 +386,8 @@ void RFixCamera::UpdateFollowPlay(CameraDirector& d) {
     }
 }
 
-// --- GENERIC ---------------------------------------------------------------------------------------------------
+// --- GENERIC
+// ---------------------------------------------------------------------------------------------------
 
 namespace {
 constexpr int32_t kShotSeconds = 7 * 0x10000;

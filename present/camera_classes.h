@@ -148,4 +148,5 @@ private:
 
 // The point (x, y) kept inside the closed polygon of `count` points (the last repeats the first), all 16.16;
 // the answer is in whole units shifted back to 16.16.
-void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y, int32_t* outX, int32_t* outY);
+void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y, int32_t* outX,
+                    int32_t* outY);

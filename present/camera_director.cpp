@@ -31,19 +31,32 @@ bool IsGenericSituation(int32_t situation) {
 
 int32_t SituationOfRequest(int32_t request) {
     switch (request) {
-    case 1: return kSituationFaceoffReady;
-    case 2: return kSituationLeavingIce;
-    case 3: return kSituationAfterGoal;
-    case 4: return kSituationPenaltyBox;
-    case 5: return kSituationIdle;
-    case 6: return kSituationOverview;
-    case 7: return kSituationPeriodStart;
-    case 8: return kSituationFaceoffSetup;
-    case 9: return kSituationFight;
-    case 11: return kSituationCelebration;
-    case 12: return 23;
-    case 13: return 24;
-    default: return kSituationFollowPlay;
+    case 1:
+        return kSituationFaceoffReady;
+    case 2:
+        return kSituationLeavingIce;
+    case 3:
+        return kSituationAfterGoal;
+    case 4:
+        return kSituationPenaltyBox;
+    case 5:
+        return kSituationIdle;
+    case 6:
+        return kSituationOverview;
+    case 7:
+        return kSituationPeriodStart;
+    case 8:
+        return kSituationFaceoffSetup;
+    case 9:
+        return kSituationFight;
+    case 11:
+        return kSituationCelebration;
+    case 12:
+        return 23;
+    case 13:
+        return 24;
+    default:
+        return kSituationFollowPlay;
     }
 }
 
@@ -59,8 +72,8 @@ struct PresetPlan {
     uint8_t empty, replayOnly, selectable;
 };
 constexpr PresetPlan kPresetPlans[kCameraPresets] = {
-    {5, "", "REL_TO_POI", 0, 0, 1}, {3, "", "SIDE_SCROLL", 0, 0, 1}, {1, "", "FROM_POINT", 0, 0, 1},
-    {0, "EMPTY", nullptr, 1, 0, 0}, {4, "", "Zaxxon", 0, 0, 1},      {2, "", "TACTICAL", 0, 0, 1},
+    {5, "", "REL_TO_POI", 0, 0, 1}, {3, "", "SIDE_SCROLL", 0, 0, 1},      {1, "", "FROM_POINT", 0, 0, 1},
+    {0, "EMPTY", nullptr, 1, 0, 0}, {4, "", "Zaxxon", 0, 0, 1},           {2, "", "TACTICAL", 0, 0, 1},
     {0, "EMPTY", nullptr, 1, 0, 0}, {0, "Replay Fixed", "RFIX", 0, 1, 0},
 };
 

@@ -21,7 +21,8 @@ int32_t Whole(int32_t v) {
 
 TEST(CameraDirector, RegistersTheCamerasAndPresetsInOrder) {
     CameraDirector d;
-    const char* names[] = {"RFIX", "ZAXXON", "GENERIC", "TACTICAL", "FROM_POINT", "REL_TO_POI", "SIDE_SCROLL"};
+    const char* names[] = {"RFIX",       "ZAXXON",     "GENERIC",    "TACTICAL",
+                           "FROM_POINT", "REL_TO_POI", "SIDE_SCROLL"};
     int i = 0;
     for (const Camera* c = g_CameraRegistryHead; c; c = c->next, ++i) {
         ASSERT_LT(i, 7);
@@ -104,8 +105,8 @@ TEST(CameraDirector, MapsRequestsToSituationsAndCameras) {
         int32_t situation;
         bool generic;
     };
-    const Case cases[] = {{0, 5, false}, {1, 6, false},  {2, 7, false},   {3, 8, true},    {4, 9, true},
-                          {5, 10, true}, {6, 15, true},  {7, 16, true},   {8, 14, true},   {9, 19, true},
+    const Case cases[] = {{0, 5, false},  {1, 6, false},  {2, 7, false},   {3, 8, true},    {4, 9, true},
+                          {5, 10, true},  {6, 15, true},  {7, 16, true},   {8, 14, true},   {9, 19, true},
                           {10, 5, false}, {11, 18, true}, {12, 23, false}, {13, 24, false}, {99, 5, false}};
     for (const Case& c : cases) {
         d.SetSituation(c.request);
@@ -311,8 +312,11 @@ TEST(CameraClasses, RelToPoiAtRestAtCentreIce) {
 
 TEST(CameraClasses, ClampToPolygonKeepsTheZaxxonTargetInside) {
     // A square of the polygon's size, clockwise.
-    const int32_t square[5][2] = {{Fix(-5000), Fix(5000)}, {Fix(5000), Fix(5000)}, {Fix(5000), Fix(-5000)},
-                                  {Fix(-5000), Fix(-5000)}, {Fix(-5000), Fix(5000)}};
+    const int32_t square[5][2] = {{Fix(-5000), Fix(5000)},
+                                  {Fix(5000), Fix(5000)},
+                                  {Fix(5000), Fix(-5000)},
+                                  {Fix(-5000), Fix(-5000)},
+                                  {Fix(-5000), Fix(5000)}};
     int32_t x, y;
     // Inside: the point itself, the fraction dropped.
     ClampToPolygon(5, square, Fix(10) + 0x8000, Fix(-20) + 0x1234, &x, &y);

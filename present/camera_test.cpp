@@ -162,8 +162,8 @@ TEST(Camera, EntersOnChangeThenUpdatesBySituation) {
     camera.Update(director, &preset, kSituationFollowPlay, 1);
     camera.Update(director, &preset, kSituationPaused, 0);
     camera.Update(director, &preset, 23, 1); // no slot: nothing
-    const std::vector<std::string> expected = {"enter 8", "update 8", "update 8", "enter 5", "update 5",
-                                               "update 21"};
+    const std::vector<std::string> expected = {"enter 8", "update 8", "update 8",
+                                               "enter 5", "update 5", "update 21"};
     EXPECT_EQ(camera.log, expected);
     EXPECT_EQ(camera.preset, &preset);
     g_CameraRegistryHead = camera.next;

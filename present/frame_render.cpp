@@ -456,7 +456,8 @@ void World::DrawSceneObjects() {
             model->mirrored = (o->flags & kSceneFlagMirrored) ? 1 : 0;
             if (model->SetAnimation(o->anim)) {
                 model->Reset();
-                model->Rotate(static_cast<float>(o->lean / 32), static_cast<float>(0x8000 - o->heading * 64), 0);
+                model->Rotate(static_cast<float>(o->lean / 32), static_cast<float>(0x8000 - o->heading * 64),
+                              0);
                 model->Translate(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f);
                 DrawModel(model);
                 if (model->mirrored) {

@@ -86,11 +86,12 @@ TEST(Detail, ThePlayersJerseyLevelFollowsHisDepth) {
     struct Level {
         int mode, mask, detail, level;
     } levels[] = {
-        {0, 4, 2, 1}, {1, 6, 2, 1}, {1, 3, 0, 2}, {1, 1, 2, 3}, {2, 6, 2, 1}, {2, 6, 1, 2}, {2, 6, 0, 0},
+        {0, 4, 2, 1}, {1, 6, 2, 1}, {1, 3, 0, 2}, {1, 1, 2, 3}, {2, 6, 2, 1}, {2, 6, 1, 2},  {2, 6, 0, 0},
         {2, 3, 2, 2}, {2, 3, 1, 3}, {3, 7, 2, 1}, {3, 7, 1, 2}, {3, 7, 0, 3}, {3, 7, -1, 3},
     };
     for (const Level& l : levels)
-        EXPECT_EQ(JerseyLevel(l.mode, l.mask, l.detail), l.level) << l.mode << " " << l.mask << " " << l.detail;
+        EXPECT_EQ(JerseyLevel(l.mode, l.mask, l.detail), l.level)
+            << l.mode << " " << l.mask << " " << l.detail;
 }
 
 TEST(Markers, EachControllerHasItsRingAndArrowAndTheScreensEdgeIsOff) {

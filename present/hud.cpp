@@ -21,12 +21,24 @@ void HudQueue::Push(const SceneObject& object, uint32_t code) {
     item.object.next = nullptr;
     item.flags = object.flags;
     switch (object.Kind()) {
-    case kSceneScoreboard: item.code = 9500; break;
-    case 16: item.code = 9600; break;
-    case 17: item.code = 9700; break;
-    case 18: item.code = 9800; break;
-    case 55: item.code = 8500; break;
-    default: item.code = code; break;
+    case kSceneScoreboard:
+        item.code = 9500;
+        break;
+    case 16:
+        item.code = 9600;
+        break;
+    case 17:
+        item.code = 9700;
+        break;
+    case 18:
+        item.code = 9800;
+        break;
+    case 55:
+        item.code = 8500;
+        break;
+    default:
+        item.code = code;
+        break;
     }
     cursor = 0;
 }
@@ -110,7 +122,8 @@ void FormatNumberText(const char* text, int number, char* out, size_t size) {
     out[n] = '\0';
 }
 
-// --- composing ----------------------------------------------------------------------------------------------
+// --- composing
+// ----------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -210,7 +223,8 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
         FormatNumberText(NoticeText(second), value, line(), kNoticeSlot);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return lines;
 }
@@ -234,7 +248,8 @@ void TagText(const HudFrame& frame, int side, int rosterIndex, int positionCode,
     std::snprintf(out, size, "%d %s", p ? p->Number() : 0, position);
 }
 
-// --- drawing ------------------------------------------------------------------------------------------------
+// --- drawing
+// ------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -318,7 +333,9 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
         case 18:
         case 19:
         case 20:
-        case 21: DrawMessage(kind, *item, frame, painter); break;
+        case 21:
+            DrawMessage(kind, *item, frame, painter);
+            break;
         case 53: {
             if (!g_HudReplayPanel || !frame.replayPanelLoaded)
                 break;
@@ -333,8 +350,11 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
             painter.PauseSurface(id);
             break;
         }
-        case 59: DrawLineChange(*item, frame, painter); break;
-        default: break;
+        case 59:
+            DrawLineChange(*item, frame, painter);
+            break;
+        default:
+            break;
         }
     }
     queue.Clear();

@@ -50,7 +50,7 @@ struct HudTexts {
     char noAssist[30] = {};
     char shortHanded[8] = {};
     char manAdvantage[8] = {};
-    char spare[4][30] = {};            // ids 6, 5, 10 and 4
+    char spare[4][30] = {}; // ids 6, 5, 10 and 4
 
     // The position texts are kept only when tags show numbers; `text` looks an id up (null: none).
     void BuildPositionTexts(const char* (*text)(int id), bool namesInTags);

@@ -41,9 +41,12 @@ void Score(int score, int tensX, int unitsX, HudBlitList& out) {
 
 int PeriodRow(int language) {
     switch (language) {
-    case 2: return 18;
-    case 4: return 27;
-    default: return 9;
+    case 2:
+        return 18;
+    case 4:
+        return 27;
+    default:
+        return 9;
     }
 }
 
@@ -123,8 +126,11 @@ void Banner(const uint8_t* b, HudBlitList& out) {
         Marker(false, out);
         PenaltyClock(b + 9, out);
         break;
-    case 5: BannerRow(107, out); break;
-    default: break;
+    case 5:
+        BannerRow(107, out);
+        break;
+    default:
+        break;
     }
 }
 
@@ -143,19 +149,39 @@ void LayoutScoreboard(const uint8_t board[12], const ScoreboardSettings& setting
 
 void LayoutMessageStrip(uint32_t kind, HudBlitList& out) {
     switch (kind) {
-    case kHudGoal: out.Add(kArtMessageBar, 0, 0, 180, 8, 5, 3, kAnchorTopRight); break;
-    case kHudNotice: out.Add(kArtMessageBar, 0, 11, 180, 19, 5, 3, kAnchorTopRight); break;
-    case kHudPenalty: out.Add(kArtMessageBar, 0, 22, 180, 30, 5, 3, kAnchorTopRight); break;
-    case kHudIcing: BannerRow(81, out); break;
-    case kHudOffside: BannerRow(68, out); break;
-    case kHudTwoLinePass: BannerRow(94, out); break;
-    default: break;
+    case kHudGoal:
+        out.Add(kArtMessageBar, 0, 0, 180, 8, 5, 3, kAnchorTopRight);
+        break;
+    case kHudNotice:
+        out.Add(kArtMessageBar, 0, 11, 180, 19, 5, 3, kAnchorTopRight);
+        break;
+    case kHudPenalty:
+        out.Add(kArtMessageBar, 0, 22, 180, 30, 5, 3, kAnchorTopRight);
+        break;
+    case kHudIcing:
+        BannerRow(81, out);
+        break;
+    case kHudOffside:
+        BannerRow(68, out);
+        break;
+    case kHudTwoLinePass:
+        BannerRow(94, out);
+        break;
+    default:
+        break;
     }
 }
 
 HudBlit MessagePanel(int side, int barWidth) {
-    return HudBlit{side ? kArtTeamBarAway : kArtTeamBarHome, 0, 0, static_cast<int16_t>(barWidth), 34, 5, 11,
-                   kAnchorTopRight, false};
+    return HudBlit{side ? kArtTeamBarAway : kArtTeamBarHome,
+                   0,
+                   0,
+                   static_cast<int16_t>(barWidth),
+                   34,
+                   5,
+                   11,
+                   kAnchorTopRight,
+                   false};
 }
 
 namespace {
@@ -167,18 +193,18 @@ struct PanelPiece {
 
 // By button 0-11: the pad panel (control mode 4), the gamepad panel (6) and the keyboard panel (others).
 constexpr PanelPiece kPadPieces[12] = {
-    {0, 0, 103, 103, 3},    {0, 107, 156, 281, 1}, {0, 282, 39, 364, 1},   {45, 282, 138, 348, 1},
-    {0, 366, 65, 407, 1},   {68, 366, 133, 407, 1}, {0, 409, 31, 440, 3},  {41, 409, 71, 440, 3},
-    {82, 409, 110, 440, 3}, {123, 409, 152, 440, 3}, {0, 0, 0, 0, -1},       {0, 0, 0, 0, -1},
+    {0, 0, 103, 103, 3},    {0, 107, 156, 281, 1},   {0, 282, 39, 364, 1}, {45, 282, 138, 348, 1},
+    {0, 366, 65, 407, 1},   {68, 366, 133, 407, 1},  {0, 409, 31, 440, 3}, {41, 409, 71, 440, 3},
+    {82, 409, 110, 440, 3}, {123, 409, 152, 440, 3}, {0, 0, 0, 0, -1},     {0, 0, 0, 0, -1},
 };
 constexpr PanelPiece kGamepadPieces[12] = {
-    {0, 0, 103, 103, 3},    {0, 106, 166, 241, 1},  {0, 244, 30, 305, 1},   {63, 307, 112, 366, 1},
-    {0, 307, 61, 349, 1},   {114, 307, 171, 348, 1}, {105, 0, 134, 29, 3},  {136, 0, 165, 29, 3},
-    {105, 31, 133, 59, 3},  {136, 31, 163, 59, 3},  {32, 244, 68, 300, 1},  {70, 244, 149, 292, 1},
+    {0, 0, 103, 103, 3},   {0, 106, 166, 241, 1},   {0, 244, 30, 305, 1},  {63, 307, 112, 366, 1},
+    {0, 307, 61, 349, 1},  {114, 307, 171, 348, 1}, {105, 0, 134, 29, 3},  {136, 0, 165, 29, 3},
+    {105, 31, 133, 59, 3}, {136, 31, 163, 59, 3},   {32, 244, 68, 300, 1}, {70, 244, 149, 292, 1},
 };
 constexpr PanelPiece kKeyboardPieces[12] = {
-    {0, 0, 0, 0, -1},       {0, 0, 127, 185, 1},    {0, 188, 45, 255, 1},   {0, 258, 79, 304, 1},
-    {85, 188, 132, 220, 1}, {85, 223, 132, 254, 1}, {128, 45, 159, 71, 1},  {128, 74, 155, 103, 1},
+    {0, 0, 0, 0, -1},        {0, 0, 127, 185, 1},     {0, 188, 45, 255, 1},  {0, 258, 79, 304, 1},
+    {85, 188, 132, 220, 1},  {85, 223, 132, 254, 1},  {128, 45, 159, 71, 1}, {128, 74, 155, 103, 1},
     {128, 138, 151, 164, 1}, {128, 106, 154, 135, 1}, {49, 188, 81, 242, 1}, {83, 255, 132, 313, 1},
 };
 
@@ -187,11 +213,13 @@ constexpr PanelPiece kKeyboardPieces[12] = {
 bool ReplayPanelPiece(int button, int controlMode, int x, int y, HudBlit* out) {
     if (button < 0 || button >= 12)
         return false;
-    const PanelPiece* table = controlMode == 4 ? kPadPieces : controlMode == 6 ? kGamepadPieces : kKeyboardPieces;
+    const PanelPiece* table = controlMode == 4   ? kPadPieces
+                              : controlMode == 6 ? kGamepadPieces
+                                                 : kKeyboardPieces;
     const PanelPiece& p = table[button];
     if (p.anchor < 0)
         return false;
-    *out = HudBlit{kArtReplayPanel, p.left, p.top, p.right, p.bottom, static_cast<int16_t>(x),
+    *out = HudBlit{kArtReplayPanel,         p.left,   p.top, p.right, p.bottom, static_cast<int16_t>(x),
                    static_cast<int16_t>(y), p.anchor, false};
     return true;
 }

@@ -8,23 +8,28 @@
 
 // The HUD's overlay bitmaps.
 enum HudArt : uint8_t {
-    kArtScoreboard,   // SCRBORD, by language
-    kArtMessageBar,   // BLAKBAR, by language
-    kArtTeamBarHome,  // TEAMBARS
+    kArtScoreboard,  // SCRBORD, by language
+    kArtMessageBar,  // BLAKBAR, by language
+    kArtTeamBarHome, // TEAMBARS
     kArtTeamBarAway,
-    kArtLogoHome,     // LOGOS
+    kArtLogoHome, // LOGOS
     kArtLogoAway,
-    kArtClockFont,    // CLOKFONT
-    kArtScoreFont,    // SCORFONT
-    kArtPowerFont,    // POWRFONT
-    kArtPeriod,       // PERIOD, by language
-    kArtLineChange,   // LINECHG, by language
-    kArtReplayPanel,  // the instant replay's control panel
+    kArtClockFont,   // CLOKFONT
+    kArtScoreFont,   // SCORFONT
+    kArtPowerFont,   // POWRFONT
+    kArtPeriod,      // PERIOD, by language
+    kArtLineChange,  // LINECHG, by language
+    kArtReplayPanel, // the instant replay's control panel
     kHudArtCount,
 };
 
 // Anchors: the corner of the screen the position counts from.
-enum HudAnchor : int32_t { kAnchorTopLeft = 0, kAnchorBottomRight = 1, kAnchorTopRight = 2, kAnchorBottomLeft = 3 };
+enum HudAnchor : int32_t {
+    kAnchorTopLeft = 0,
+    kAnchorBottomRight = 1,
+    kAnchorTopRight = 2,
+    kAnchorBottomLeft = 3
+};
 
 // One overlay blit: the source rectangle (left, top, right, bottom) of an art, drawn at (x, y) in 640 x 480
 // HUD units from the anchor's corner.
@@ -40,16 +45,16 @@ struct HudBlit {
 // A small fixed list of blits; more than it holds are dropped.
 struct HudBlitList {
     static constexpr size_t kCapacity = 48;
-    void Add(HudArt art, int left, int top, int right, int bottom, int x, int y, int32_t anchor = kAnchorTopLeft,
-             bool mirrored = false);
+    void Add(HudArt art, int left, int top, int right, int bottom, int x, int y,
+             int32_t anchor = kAnchorTopLeft, bool mirrored = false);
     size_t count = 0;
     HudBlit blits[kCapacity];
 };
 
 // What the scoreboard takes from the match setup.
 struct ScoreboardSettings {
-    int language = 1;        // 1 English, 2 French, 4 German
-    int period = 1;          // the setup's current period
+    int language = 1;           // 1 English, 2 French, 4 German
+    int period = 1;             // the setup's current period
     bool alwaysMinutes = false; // bit 12 of the mode word: the clock keeps its minutes under one minute
 };
 

@@ -19,8 +19,8 @@ std::vector<std::string> Of(const HudBlitList& list, HudArt art) {
     for (size_t i = 0; i < list.count; ++i) {
         const HudBlit& b = list.blits[i];
         if (b.art == art)
-            out.push_back(std::to_string(b.left) + "," + std::to_string(b.top) + "@" + std::to_string(b.x) + "," +
-                          std::to_string(b.y));
+            out.push_back(std::to_string(b.left) + "," + std::to_string(b.top) + "@" + std::to_string(b.x) +
+                          "," + std::to_string(b.y));
     }
     return out;
 }
@@ -36,7 +36,8 @@ using Strings = std::vector<std::string>;
 
 TEST(HudScoreboard, DrawsTheClockInItsLongAndShortForms) {
     // Under a minute: seconds, a point and tenths; no leading seconds digit.
-    EXPECT_EQ(Of(Board({0, 0, 0, 0, 9, 5}), kArtClockFont), (Strings{"81,0@63,26", "99,0@71,26", "45,0@76,26"}));
+    EXPECT_EQ(Of(Board({0, 0, 0, 0, 9, 5}), kArtClockFont),
+              (Strings{"81,0@63,26", "99,0@71,26", "45,0@76,26"}));
     // A minute: minutes units, the colon and both seconds digits.
     EXPECT_EQ(Of(Board({0, 0, 0, 1, 0, 0}), kArtClockFont),
               (Strings{"9,0@55,26", "90,0@63,26", "0,0@68,26", "0,0@76,26"}));
@@ -105,9 +106,12 @@ TEST(HudMessages, StripsAndBoxesByKind) {
         Strings blits;
     };
     const Case cases[] = {
-        {kHudGoal, kArtMessageBar, {"0,0@5,3"}},     {kHudNotice, kArtMessageBar, {"0,11@5,3"}},
-        {kHudPenalty, kArtMessageBar, {"0,22@5,3"}}, {kHudIcing, kArtScoreboard, {"0,81@13,40"}},
-        {kHudOffside, kArtScoreboard, {"0,68@13,40"}}, {kHudTwoLinePass, kArtScoreboard, {"0,94@13,40"}},
+        {kHudGoal, kArtMessageBar, {"0,0@5,3"}},
+        {kHudNotice, kArtMessageBar, {"0,11@5,3"}},
+        {kHudPenalty, kArtMessageBar, {"0,22@5,3"}},
+        {kHudIcing, kArtScoreboard, {"0,81@13,40"}},
+        {kHudOffside, kArtScoreboard, {"0,68@13,40"}},
+        {kHudTwoLinePass, kArtScoreboard, {"0,94@13,40"}},
         {22, kArtScoreboard, {}},
     };
     for (const Case& c : cases) {
@@ -194,8 +198,9 @@ public:
             all += std::string(lines[i] ? lines[i] : "-") + "|";
         texts.push_back(all);
     }
-    void Tag(const char* text, int x, int y) override { tags.push_back(std::string(text) + "@" +
-                                                                        std::to_string(x) + "," + std::to_string(y)); }
+    void Tag(const char* text, int x, int y) override {
+        tags.push_back(std::string(text) + "@" + std::to_string(x) + "," + std::to_string(y));
+    }
     void PauseSurface(int32_t id) override { pauseSurfaces.push_back(id); }
     void DemoCaption() override { ++captions; }
     void StartArenaLights() override { ++lights; }
@@ -224,17 +229,29 @@ const PlayerRecord* LookUp(int side, int index) {
 const char* FakeText(int id) {
     static char buffer[40];
     switch (id) {
-    case 1: return "PP";
-    case 2: return "SH";
-    case 3: return "unassisted";
-    case 36: return "C";
-    case 34: return "G";
-    case 8: return "Tripping";
-    case 23: return "Injured %d";
-    case 17: return "out %d games";
-    case 28: return "out a week";
-    case 24: return "%s%s%n"; // a hostile text is shown as it stands
-    default: std::snprintf(buffer, sizeof buffer, "t%d", id); return buffer;
+    case 1:
+        return "PP";
+    case 2:
+        return "SH";
+    case 3:
+        return "unassisted";
+    case 36:
+        return "C";
+    case 34:
+        return "G";
+    case 8:
+        return "Tripping";
+    case 23:
+        return "Injured %d";
+    case 17:
+        return "out %d games";
+    case 28:
+        return "out a week";
+    case 24:
+        return "%s%s%n"; // a hostile text is shown as it stands
+    default:
+        std::snprintf(buffer, sizeof buffer, "t%d", id);
+        return buffer;
     }
 }
 

@@ -299,15 +299,34 @@ void InstantReplay::ApplyCommand(ReplayRing& ring, const ReplayInput& input) {
 void InstantReplay::MovePoint(uint8_t rinkDirection) {
     float dx = 0.0f, dy = 0.0f;
     switch (rinkDirection & 15) {
-    case 1: dx = 200.0f; break;
-    case 2: dy = 200.0f; break;
-    case 4: dx = -200.0f; break;
-    case 8: dy = -200.0f; break;
-    case 3: dx = dy = 100.0f; break;
-    case 6: dx = -100.0f; dy = 100.0f; break;
-    case 9: dx = 100.0f; dy = -100.0f; break;
-    case 12: dx = dy = -100.0f; break;
-    default: break;
+    case 1:
+        dx = 200.0f;
+        break;
+    case 2:
+        dy = 200.0f;
+        break;
+    case 4:
+        dx = -200.0f;
+        break;
+    case 8:
+        dy = -200.0f;
+        break;
+    case 3:
+        dx = dy = 100.0f;
+        break;
+    case 6:
+        dx = -100.0f;
+        dy = 100.0f;
+        break;
+    case 9:
+        dx = 100.0f;
+        dy = -100.0f;
+        break;
+    case 12:
+        dx = dy = -100.0f;
+        break;
+    default:
+        break;
     }
     point[0] += dx;
     point[1] += dy;
@@ -333,8 +352,8 @@ void InstantReplay::KeepOnIce(float* x, float* y) {
 void InstantReplay::KeepEyeInArena() {
     for (;;) {
         int32_t ex, ey, ez;
-        PolarToCartesian(Whole(elevation * 65536.0f), Whole(azimuth * 65536.0f), Whole(distance * 65536.0f), 0, 0,
-                         0, &ex, &ey, &ez);
+        PolarToCartesian(Whole(elevation * 65536.0f), Whole(azimuth * 65536.0f), Whole(distance * 65536.0f),
+                         0, 0, 0, &ex, &ey, &ez);
         const float x = point[0] + float(ex) / 65536.0f;
         const float y = point[1] + float(ey) / 65536.0f;
         int outside = 0;
@@ -426,9 +445,10 @@ void InstantReplay::ClearFrame(SceneInterface& scene) {
 
 int InstantReplay::LitItems(bool selectHeld, LitItem out[12]) const {
     // The light of each item 2-11; item 10 is the gamepad's zoom in or the keyboard's Home.
-    const bool on[10] = {selectHeld,          (lit & 0x40) != 0, (lit & 0x20) != 0, (lit & 0x10) != 0,
-                         (lit & 0x04) != 0,   (lit & 0x01) != 0, (lit & 0x08) != 0, (lit & 0x02) != 0,
-                         (lit & (controlMode == 6 ? 0x80 : 0x100)) != 0, (lit & 0x200) != 0};
+    const bool on[10] = {selectHeld,        (lit & 0x40) != 0, (lit & 0x20) != 0,
+                         (lit & 0x10) != 0, (lit & 0x04) != 0, (lit & 0x01) != 0,
+                         (lit & 0x08) != 0, (lit & 0x02) != 0, (lit & (controlMode == 6 ? 0x80 : 0x100)) != 0,
+                         (lit & 0x200) != 0};
     int n = 0;
     for (int item = 2; item <= 11; ++item) {
         int x, y;

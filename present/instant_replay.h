@@ -35,7 +35,7 @@ struct ReplayInput {
     static constexpr int kDevices = 9; // keyboard players 0-2, joysticks 3-8
     struct Device {
         bool present = false;
-        uint8_t held[32] = {}; // state entries: 0-3 directions, 6 and up the buttons
+        uint8_t held[32] = {};     // state entries: 0-3 directions, 6 and up the buttons
         uint8_t rinkDirection = 0; // the pad turned by the camera octant: 1 +x, 2 +y, 4 -x, 8 -y
     };
     bool escape = false, home = false, end = false;

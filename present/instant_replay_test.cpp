@@ -265,8 +265,8 @@ TEST(InstantReplay, ThePointStaysOnTheIceAndTheEyeInTheArena) {
     struct Case {
         float x, y, ex, ey;
     };
-    const Case cases[] = {{5000, 0, 4904, 0}, {-100, -12000, -100, -10000}, {1000, 9000, 1000, 9000},
-                          {3000, 8000, 3000, 8000}};
+    const Case cases[] = {
+        {5000, 0, 4904, 0}, {-100, -12000, -100, -10000}, {1000, 9000, 1000, 9000}, {3000, 8000, 3000, 8000}};
     for (const Case& c : cases) {
         float x = c.x, y = c.y;
         InstantReplay::KeepOnIce(&x, &y);
@@ -290,8 +290,8 @@ TEST(InstantReplay, ThePointStaysOnTheIceAndTheEyeInTheArena) {
         r.distance = 20000;
         r.KeepEyeInArena();
         int32_t ex, ey, ez;
-        PolarToCartesian(int32_t(r.elevation * 65536), int32_t(az * 65536), int32_t(r.distance * 65536), 0, 0, 0,
-                         &ex, &ey, &ez);
+        PolarToCartesian(int32_t(r.elevation * 65536), int32_t(az * 65536), int32_t(r.distance * 65536), 0, 0,
+                         0, &ex, &ey, &ez);
         EXPECT_LE(std::fabs(r.point[0] + ex / 65536.0f), 9904.0f + 1) << az;
         EXPECT_LE(std::fabs(r.point[1] + ey / 65536.0f), 15000.0f + 1) << az;
         EXPECT_GE(r.distance, 600.0f);

@@ -38,10 +38,14 @@ const char* PanelSuffix(int controlMode, int language) {
     if (controlMode == 4)
         return "PAD.BMP";
     switch (language) {
-    case kLanguageEnglish: return "K_E.BMP";
-    case kLanguageFrench: return "K_F.BMP";
-    case kLanguageGerman: return "K_G.BMP";
-    default: return "";
+    case kLanguageEnglish:
+        return "K_E.BMP";
+    case kLanguageFrench:
+        return "K_F.BMP";
+    case kLanguageGerman:
+        return "K_G.BMP";
+    default:
+        return "";
     }
 }
 

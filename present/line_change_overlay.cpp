@@ -41,7 +41,8 @@ void LineChangeOverlay::Show(const uint16_t* unitFatigue, int first, int forward
         layout = 0;
         g_LineChangeShift = 0;
         break;
-    default: break;
+    default:
+        break;
     }
     firstRow = static_cast<uint8_t>(first);
     chosenA = currentA = static_cast<uint8_t>(forward);

@@ -1,7 +1,7 @@
 // The line-change overlay of one side: while a side with a human controller changes lines, its units
 // (forward lines or defence pairs) with an energy bar each, the unit on the ice and the unit chosen to come
-// on. The simulation's line-change code shows, moves and hides it; the world places its sprites each frame and
-// the head-up display draws the frame picture and the bars.
+// on. The simulation's line-change code shows, moves and hides it; the world places its sprites each frame
+// and the head-up display draws the frame picture and the bars.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ struct LineChangeOverlay {
     uint8_t firstRow = 0;
     uint8_t rowCount = 2;
     uint8_t currentA = 0, currentB = 0;
-    int16_t energy[8] = {}; // 31 fresh .. 1 exhausted
+    int16_t energy[8] = {};            // 31 fresh .. 1 exhausted
     const uint16_t* fatigue = nullptr; // the side's unit fatigue values, 0-8191
     uint8_t layout = 1;                // 1 first row 0, 2 first row 2, 0 first row 4
     SceneObject* frameSprite = nullptr;

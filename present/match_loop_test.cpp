@@ -246,7 +246,8 @@ TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsI
             if (framesInStep == 6)
                 Press(VK_RETURN, 28);
             break;
-        case kDone: break;
+        case kDone:
+            break;
         }
         ASSERT_LT(g_FrameStats.frames, 5000u) << "the script lost its way";
     };

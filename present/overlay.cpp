@@ -188,7 +188,8 @@ bool Overlay::LoadBmp(BmpReader& reader) {
         PALETTEENTRY entries[256] = {};
         for (int i = 0; i < 256; ++i)
             entries[i] = PALETTEENTRY{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0};
-        if (dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr) == DD_OK && palette)
+        if (dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr) == DD_OK &&
+            palette)
             surface->SetPalette(palette);
     }
     DDCOLORKEY key{0, 0};
@@ -261,11 +262,12 @@ IDirectDrawSurface* Overlay::Mirrored() {
     if (surface->Lock(nullptr, &from, DDLOCK_WAIT, nullptr) == DD_OK && from.lpSurface) {
         if (mirrored->Lock(nullptr, &to, DDLOCK_WAIT, nullptr) == DD_OK && to.lpSurface) {
             for (int y = 0; y < height; ++y) {
-                const auto* in = static_cast<const uint8_t*>(from.lpSurface) + static_cast<size_t>(y) * from.lPitch;
+                const auto* in =
+                    static_cast<const uint8_t*>(from.lpSurface) + static_cast<size_t>(y) * from.lPitch;
                 auto* out = static_cast<uint8_t*>(to.lpSurface) + static_cast<size_t>(y) * to.lPitch;
                 for (int x = 0; x < width; ++x)
-                    std::memcpy(out + static_cast<size_t>(width - 1 - x) * bytes, in + static_cast<size_t>(x) * bytes,
-                                static_cast<size_t>(bytes));
+                    std::memcpy(out + static_cast<size_t>(width - 1 - x) * bytes,
+                                in + static_cast<size_t>(x) * bytes, static_cast<size_t>(bytes));
             }
             mirrored->Unlock(to.lpSurface);
         }

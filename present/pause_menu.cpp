@@ -80,7 +80,7 @@ void PauseMenu::Open(int32_t offer) {
 int PauseMenu::PageLines(const GameSetup* setup, PauseMenuLine out[kPanelRows]) const {
     int n = 0;
     auto line = [&](int textId, int row, int selectable) {
-        const int colour = selectable < 0 ? kPauseTitleColour
+        const int colour = selectable < 0       ? kPauseTitleColour
                            : selectable == item ? kPauseSelectedColour
                                                 : kPauseLineColour;
         out[n++] = PauseMenuLine{textId, row, colour};
@@ -128,10 +128,15 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
     switch (page) {
     case kPageMain:
         switch (item) {
-        case kLineResume: SoundEvent(kSoundMatchResumed, 0, 0, 0); return kPauseResume;
-        case kLineReplay: return kPauseReplay;
+        case kLineResume:
+            SoundEvent(kSoundMatchResumed, 0, 0, 0);
+            return kPauseResume;
+        case kLineReplay:
+            return kPauseReplay;
         case kLineAwayPull:
-        case kLineHomePull: ToggleGoaliePull(setup, item); return kPauseStay;
+        case kLineHomePull:
+            ToggleGoaliePull(setup, item);
+            return kPauseStay;
         case kLineCamera:
             page = kPageCamera;
             itemCount = kCameraItems;
@@ -143,7 +148,8 @@ int32_t PauseMenu::Confirm(GameSetup* setup, Match* match) {
             item = 1;
             itemCount = kQuitItems;
             return kPauseStay;
-        default: return kPauseStay;
+        default:
+            return kPauseStay;
         }
     case kPageQuit:
         if (item == 0)
@@ -199,8 +205,11 @@ int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, Came
         break;
     case PauseKey::Pause:
     case PauseKey::Escape:
-    case PauseKey::P: resume = true; break;
-    default: break;
+    case PauseKey::P:
+        resume = true;
+        break;
+    default:
+        break;
     }
     const bool cameraPage = page == kPageCamera;
     const uint16_t upButton = cameraPage ? PauseButton::Left : PauseButton::Up;

@@ -61,7 +61,8 @@ TEST(PauseMenu, MovesWrapAndStepOverTheGoaliePullThatIsNotOffered) {
     };
     const Case cases[] = {
         {2, 2, +1, 4}, // only the home pull: the away line is stepped over
-        {2, 4, -1, 2}, {1, 3, +1, 5}, {1, 5, -1, 3}, {0, 2, +1, 3}, {0, 6, +1, 0}, {0, 0, -1, 6}, {1, 6, +1, 0},
+        {2, 4, -1, 2}, {1, 3, +1, 5}, {1, 5, -1, 3}, {0, 2, +1, 3},
+        {0, 6, +1, 0}, {0, 0, -1, 6}, {1, 6, +1, 0},
     };
     for (const Case& c : cases) {
         PauseMenu m;

@@ -143,8 +143,8 @@ int32_t PauseMenu::Update(World& world) {
     Surface2D* panel = blending ? blendSurface : menuSurface;
     if (page != kPageCamera && menuSurface) {
         if (blending)
-            BlendSurfaceWithColour(blendSurface->DDSurface(), menuSurface->DDSurface(), kBlendR, kBlendG, kBlendB,
-                                   menuSurface->width, menuSurface->height);
+            BlendSurfaceWithColour(blendSurface->DDSurface(), menuSurface->DDSurface(), kBlendR, kBlendG,
+                                   kBlendB, menuSurface->width, menuSurface->height);
         else
             FillGrey(*menuSurface);
     } else if (page == kPageCamera && captionSurface) {
@@ -167,13 +167,15 @@ int32_t PauseMenu::Update(World& world) {
     CameraDirector* director = g_CameraDirector;
     if (page == kPageCamera && director && FollowCameraPage(*director) >= 0 && captionSurface) {
         const char* caption = director->presets[shownPreset].caption;
-        captionSurface->visibleWidth = std::min(captionSurface->width, ElementTextWidth(s_font, "%s", caption));
+        captionSurface->visibleWidth =
+            std::min(captionSurface->width, ElementTextWidth(s_font, "%s", caption));
         PrintToSurface(captionSurface->DDSurface(), s_font, 0, FontTopRow(s_font), kPauseSelectedColour, "%s",
                        caption);
     }
 
     world.BeginFrame();
-    RestoreFrozenFrame(world.replayRing, world, [&world](uint32_t flags) { return world.FindSceneObject(flags); });
+    RestoreFrozenFrame(world.replayRing, world,
+                       [&world](uint32_t flags) { return world.FindSceneObject(flags); });
     if (director) {
         director->Update();
         director->Apply();

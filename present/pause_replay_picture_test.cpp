@@ -93,7 +93,8 @@ TEST(PauseReplayPicture, TheMenuLiesOnTheFrozenFrameAndTheReplayShowsItsPanel) {
     EXPECT_LE(Picture(paused).Quartered().DifferentPixels(live.Quartered(), 40), 0.25);
 
     // The camera page shows the caption of the preset on a grey strip instead of the panel.
-    std::snprintf(g_CameraDirector->presets[1].caption, sizeof g_CameraDirector->presets[1].caption, "OVERHEAD");
+    std::snprintf(g_CameraDirector->presets[1].caption, sizeof g_CameraDirector->presets[1].caption,
+                  "OVERHEAD");
     menu.page = kPageCamera;
     menu.itemCount = PauseMenu::kCameraItems;
     menu.item = 1;
@@ -132,7 +133,8 @@ TEST(PauseReplayPicture, TheMenuLiesOnTheFrozenFrameAndTheReplayShowsItsPanel) {
     // The players stood elsewhere a second earlier; the panel lies in the bottom-right corner.
     EXPECT_GT(newest.DifferentPixels(rewound, 40), 0.002);
     const Overlay& panel = *world.overlays[kArtReplayPanel];
-    const int panelLeft = DisplayWidth - 30 - panel.Width(), panelTop = DisplayHeight - 5 - panel.Height() / 2;
+    const int panelLeft = DisplayWidth - 30 - panel.Width(),
+              panelTop = DisplayHeight - 5 - panel.Height() / 2;
     EXPECT_LT(GreyShare(newest, panelLeft, panelTop, DisplayWidth - 30, DisplayHeight - 5), 0.5);
     Replay::Stop(world);
     g_ControllerManager = nullptr;

@@ -6,12 +6,17 @@ size_t RecordedBytes(uint32_t kind) {
     switch (kind) {
     case kScenePlayer:
     case kSceneReferee:
-    case kScenePuck: return 20;
-    case kSceneScoreboard: return 12;
-    case 16: return 5;
+    case kScenePuck:
+        return 20;
+    case kSceneScoreboard:
+        return 12;
+    case 16:
+        return 5;
     case 17:
-    case 18: return 3;
-    default: return 0;
+    case 18:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -34,8 +39,8 @@ void SaveRecordedBytes(const SceneObject& object, uint8_t* out) {
     const uint32_t kind = object.Kind();
     const size_t n = RecordedBytes(kind);
     if (n == 20) {
-        PoseBytes pose{object.x,           object.y,     object.z,    object.heading, object.anim,
-                       object.rosterIndex, object.spare, object.lean, {}};
+        PoseBytes pose{object.x,     object.y,    object.z, object.heading, object.anim, object.rosterIndex,
+                       object.spare, object.lean, {}};
         std::memcpy(pose.data, object.payload, sizeof pose.data);
         std::memcpy(out, &pose, sizeof pose);
         return;

@@ -146,8 +146,8 @@ std::string NameTextureName(const PlayerRecord& player, int side) {
 }
 
 std::string JerseyFile(int side, const char* code, const char* suffix) {
-    return std::string(side ? an::kAwayJerseys : an::kHomeJerseys) + (side ? an::kAwayPrefix : an::kHomePrefix) +
-           code + (suffix ? suffix : "") + ".BIN";
+    return std::string(side ? an::kAwayJerseys : an::kHomeJerseys) +
+           (side ? an::kAwayPrefix : an::kHomePrefix) + code + (suffix ? suffix : "") + ".BIN";
 }
 
 std::string JerseyTexture(int side, const char* code, const char* suffix) {
@@ -165,8 +165,8 @@ std::string UserNameFile(const char* user, int side, const char* code) {
     }
     if (std::strcmp(user, ".") == 0 || std::strstr(user, "..") != nullptr)
         return "";
-    return std::string("SAVES\\") + user + (side ? "\\away\\" : "\\home\\") + (side ? an::kAwayPrefix : an::kHomePrefix) +
-           code + ".bin";
+    return std::string("SAVES\\") + user + (side ? "\\away\\" : "\\home\\") +
+           (side ? an::kAwayPrefix : an::kHomePrefix) + code + ".bin";
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -263,8 +263,8 @@ void World::LoadAnimationSets() {
         {AnimTables::kRefereeMotions, AnimTables::kRefereeRows, an::kRefereeMesh, ".GEO"},
         {AnimTables::kCupMotions, AnimTables::kCupRows, an::kCupMesh, ".BIN"},
     };
-    const int files = AnimTables::kSkaterRows + AnimTables::kGoalieRows + AnimTables::kRefereeRows +
-                      AnimTables::kCupRows;
+    const int files =
+        AnimTables::kSkaterRows + AnimTables::kGoalieRows + AnimTables::kRefereeRows + AnimTables::kCupRows;
     int loaded = 0, reported = 0;
     for (int f = 0; f < 4; ++f) {
         KeyedList& list = g_AnimationSets[f];
@@ -273,7 +273,8 @@ void World::LoadAnimationSets() {
             list.Add(row);
             LoadChunkFileNamed(std::string(an::kAnimations) + motion.fileName + families[f].extension);
             KeyedList::Node* node = list.Last();
-            node->animation = static_cast<tAnimation*>(Inventory().Find(tInventory::INVANI, motion.animationName));
+            node->animation =
+                static_cast<tAnimation*>(Inventory().Find(tInventory::INVANI, motion.animationName));
             node->geometry = Geometry(families[f].mesh);
             // The loading screen advances with the files read.
             ++loaded;
@@ -366,7 +367,8 @@ void World::LoadJerseys() {
         list.Clear();
         for (int slot = 0; g_GameData && slot < NameTextureList::kSlots; ++slot) {
             const PlayerRecord& player = g_GameData->Players(side)[slot];
-            const uint16_t index = Inventory().FindIndex(tInventory::INVTEX, NameTextureName(player, side).c_str());
+            const uint16_t index =
+                Inventory().FindIndex(tInventory::INVTEX, NameTextureName(player, side).c_str());
             list.Add(NameTextureList::Node{uint8_t(slot), uint8_t(slot), index, uint8_t(side)});
         }
     }

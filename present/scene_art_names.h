@@ -63,7 +63,7 @@ inline constexpr const char* kWalkwayTexture = "tex86";
 inline constexpr const char* kWalkway2Material = "mat88";
 inline constexpr const char* kCrowdMaterial = "mat70";
 inline constexpr const char* kCrowdTexture = "tex70";
-inline constexpr const char* kCrowdLightFile = "CROWD"; // + digit 1 or 2 + ".BIN"
+inline constexpr const char* kCrowdLightFile = "CROWD";     // + digit 1 or 2 + ".BIN"
 inline constexpr const char* kCrowdLightTexture = "crowd0"; // + the same digit
 inline constexpr const char* kGlassMaterial = "mat200";
 inline constexpr const char* kNetMaterial = "mat220";
@@ -75,7 +75,7 @@ inline constexpr const char* kHomeSeatedJersey = "mat5";
 inline constexpr const char* kAwaySeatedHelmet = "mat1";
 inline constexpr const char* kAwaySeatedJersey = "mat0";
 inline constexpr const char* kControlMaterial = "mat30";
-inline constexpr const char* kControlFile = "CONTROL"; // + digit 1-9 + ".BIN"
+inline constexpr const char* kControlFile = "CONTROL";    // + digit 1-9 + ".BIN"
 inline constexpr const char* kControlTexture = "CONTROL"; // + the same digit
 inline constexpr const char* kShadowName = "SHADOW"; // + 0-63: the cache's textures and the slots' materials
 inline constexpr int kShadowMaterials = 64;
@@ -84,8 +84,8 @@ inline constexpr int kShadowMaterials = 64;
 inline constexpr float kWalkwayRaise = 2.0f;
 inline constexpr float kIceLower = 1.0f;
 inline constexpr float kNetZ = 862.0f;
-inline constexpr float kLightPositions[8][3] = {{-200, -100, 600}, {200, -100, 600},   {-200, -100, 200},
-                                                {200, -100, 200},  {-200, -100, -200}, {200, -100, -200},
+inline constexpr float kLightPositions[8][3] = {{-200, -100, 600},  {200, -100, 600},   {-200, -100, 200},
+                                                {200, -100, 200},   {-200, -100, -200}, {200, -100, -200},
                                                 {-200, -100, -600}, {200, -100, -600}};
 inline constexpr float kSeatedX = -535.0f;
 inline constexpr float kSeatedY = 5.0f;
@@ -99,8 +99,8 @@ inline constexpr int kControlRings = 9;
 
 inline constexpr const char* kPlayerMirror = "DMYPLR"; // ".BIN", geometry of the same name
 inline constexpr const char* kGoalieMirror = "DMYGLY";
-inline constexpr const char* kSkaterBaseFile = "celb00"; // ".GEO"
-inline constexpr const char* kGoalieBaseFile = "goal00"; // ".GEO"
+inline constexpr const char* kSkaterBaseFile = "celb00";  // ".GEO"
+inline constexpr const char* kGoalieBaseFile = "goal00";  // ".GEO"
 inline constexpr const char* kRefereeBaseFile = "reff00"; // ".BIN"
 inline constexpr const char* kSkaterMesh = "CELB00";
 inline constexpr const char* kGoalieMesh = "GOAL00";

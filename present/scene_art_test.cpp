@@ -171,7 +171,7 @@ TEST(MotionIndexTables, TheRefereesAndGoaliesWordsAreTheirMotionsFrames) {
     struct Case {
         const char* name;
         int count, first, last;
-    } cases[] = {{"goal02", 14, 7, 20}, {"goal03", 1, 3, 3},   {"goal05", 12, 0, 3},  {"goal18b", 24, 15, 23},
+    } cases[] = {{"goal02", 14, 7, 20}, {"goal03", 1, 3, 3},    {"goal05", 12, 0, 3}, {"goal18b", 24, 15, 23},
                  {"goal23", 9, 0, 8},   {"goal23b", 16, 9, 24}, {"goal25", 5, 6, 8},  {"goal53", 35, 0, 34}};
     for (const Case& c : cases) {
         const MotionIndex::Table* t = MotionIndex::GoalieTable(c.name);
@@ -179,8 +179,8 @@ TEST(MotionIndexTables, TheRefereesAndGoaliesWordsAreTheirMotionsFrames) {
         EXPECT_EQ(t->count, c.count) << c.name;
         EXPECT_EQ(t->words[0] & 0xFF, c.first) << c.name;
         EXPECT_EQ(t->words[t->count - 1] & 0xFF, c.last) << c.name;
-        const int motion = AnimTables::Find(AnimTables::kGoalieMotions, std::string(c.name).substr(0, 6).c_str(),
-                                            AnimTables::kGoalieRows);
+        const int motion = AnimTables::Find(
+            AnimTables::kGoalieMotions, std::string(c.name).substr(0, 6).c_str(), AnimTables::kGoalieRows);
         EXPECT_EQ(t->words[0] >> 8, motion) << c.name;
     }
     EXPECT_EQ(MotionIndex::GoalieTable("goal99"), nullptr);

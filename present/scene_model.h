@@ -52,7 +52,7 @@ public:
 
     uint16_t index = kNoIndex; // in the geometry section; the model id of a character
     std::string name;
-    std::string path; // without extension
+    std::string path;              // without extension
     tGeometry* geometry = nullptr; // what is drawn (not owned)
     float position[3] = {};
     int16_t angles[3] = {};

@@ -112,7 +112,7 @@ TEST(ShadowStore, DamagedFilesKeepOnlyWhatFits) {
     rle.insert(rle.end(), {0xE0, 0xE0});
     std::vector<uint8_t> index;
     PutU32(index, 0);
-    PutU32(index, 1000); // sets
+    PutU32(index, 1000);   // sets
     PutU32(index, 0xFFFF); // index bytes
     // One set record whose frame table lies beyond the file, one whose frames point beyond the data.
     for (uint32_t v : {0u, 0u, 3u, 0x10000u, 0u, 0u, 2u, 32u})

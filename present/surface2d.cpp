@@ -21,7 +21,8 @@ void Surface2D::Release() {
     surface = nullptr;
 }
 
-void Surface2D::BltFrom(const RECT& destination, IDirectDrawSurface* source, const RECT& sourceRect, int keyed) {
+void Surface2D::BltFrom(const RECT& destination, IDirectDrawSurface* source, const RECT& sourceRect,
+                        int keyed) {
     if (!surface || !source)
         return;
     SurfaceBlit(SurfaceBlitRecord{surface, destination, source, sourceRect, keyed == 1 ? 1 : 0});

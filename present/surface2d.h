@@ -14,7 +14,8 @@ struct Surface2D {
     void Release();
     // One blit into / out of this surface, with the source colour key when `keyed` is 1.
     void BltFrom(const RECT& destination, IDirectDrawSurface* source, const RECT& sourceRect, int keyed);
-    void BltTo(IDirectDrawSurface* destination, const RECT& destinationRect, const RECT& sourceRect, int keyed);
+    void BltTo(IDirectDrawSurface* destination, const RECT& destinationRect, const RECT& sourceRect,
+               int keyed);
     IDirectDrawSurface* DDSurface() const { return surface; }
 
     IDirectDrawSurface* surface = nullptr;

@@ -115,7 +115,8 @@ int World::Activate(int mode) {
     matchFramesShown = 0;
     int32_t width = 640, height = 480, bits = 16;
     GetCurrentDisplayMode(&width, &height, &bits);
-    const MatchDisplay d = ChooseMatchDisplay(FullScreen != 0, width, UseHardware != 0, DeviceSurfaceCaps != 0);
+    const MatchDisplay d =
+        ChooseMatchDisplay(FullScreen != 0, width, UseHardware != 0, DeviceSurfaceCaps != 0);
     g_OverlayScaleX = d.scaleX;
     g_OverlayScaleY = d.scaleY;
     g_WorldDetailLevel = d.detail;
@@ -221,7 +222,8 @@ void World::DrawSceneObject(SceneObject* object, int32_t lean) {
             model->mirrored = (object->flags & kSceneFlagMirrored) ? 1 : 0;
             if (model->SetAnimation(object->anim)) {
                 model->Reset();
-                model->Rotate(static_cast<float>(lean / 32), static_cast<float>(0x8000 - object->heading * 64), 0);
+                model->Rotate(static_cast<float>(lean / 32),
+                              static_cast<float>(0x8000 - object->heading * 64), 0);
                 model->Translate(object->x / 10.0f, object->z / 10.0f, object->y / 10.0f);
                 int count = 0;
                 if (model->mirrored)

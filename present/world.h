@@ -66,14 +66,14 @@ struct ArenaModels {
 
 // The materials and textures the renderer changes from frame to frame (found once by the loader).
 struct SceneMaterials {
-    tMaterial* crowd = nullptr;          // "mat70"
-    tTexture* crowdLights[3] = {};       // "tex70", "crowd01", "crowd02"
-    tMaterial* arrow = nullptr;          // "REDPLASTIC"
-    tMaterial* controlRing = nullptr;    // "mat30"
-    tTexture* controlTextures[9] = {};   // "CONTROL1" to "CONTROL9"
-    tMaterial* replayMarker = nullptr;   // "mat60"
-    tMaterial* glass = nullptr;          // "mat200"
-    tMaterial* shadow[64] = {};          // "SHADOW0" to "SHADOW63"
+    tMaterial* crowd = nullptr;        // "mat70"
+    tTexture* crowdLights[3] = {};     // "tex70", "crowd01", "crowd02"
+    tMaterial* arrow = nullptr;        // "REDPLASTIC"
+    tMaterial* controlRing = nullptr;  // "mat30"
+    tTexture* controlTextures[9] = {}; // "CONTROL1" to "CONTROL9"
+    tMaterial* replayMarker = nullptr; // "mat60"
+    tMaterial* glass = nullptr;        // "mat200"
+    tMaterial* shadow[64] = {};        // "SHADOW0" to "SHADOW63"
     tTexture* shadowTextures[64] = {};
     // The characters' materials: the skater's two jerseys, helmet and name; the goalie's two jerseys and
     // name.

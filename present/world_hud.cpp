@@ -33,7 +33,8 @@ void BlitSurface(IDirectDrawSurface* surface, const RECT& source, int x, int y, 
         OverlayStretch(CurrentOverlayScreen(), 1.0f, &sx, &sy);
     const LONG left = static_cast<LONG>(static_cast<float>(x) * sx);
     const LONG top = static_cast<LONG>(static_cast<float>(y) * sy);
-    const RECT destination{left, top, left + static_cast<LONG>(static_cast<float>(source.right - source.left) * sx),
+    const RECT destination{left, top,
+                           left + static_cast<LONG>(static_cast<float>(source.right - source.left) * sx),
                            top + static_cast<LONG>(static_cast<float>(height) * sy)};
     SurfaceBlit(SurfaceBlitRecord{back, destination, surface, source, 0});
 }
@@ -54,17 +55,17 @@ public:
 
     void BlitWithTexts(const HudBlit& panel, float scale, const char* const lines[3]) override {
         if (Overlay* overlay = world.overlays[panel.art].get())
-            overlay->DrawWithTexts(Placement(panel, scale), world.messageFont, kMessageColour, lines[0], lines[1],
-                                   lines[2]);
+            overlay->DrawWithTexts(Placement(panel, scale), world.messageFont, kMessageColour, lines[0],
+                                   lines[1], lines[2]);
     }
 
     void Tag(const char* text, int x, int y) override { ScreenText::Draw(text, world.tagFont, x, y, 1.0f); }
 
     void PauseSurface(int32_t overlayId) override {
         const PauseMenu& menu = world.pauseMenu;
-        // In full screen with blits in hardware the lines are printed onto the panel's video-memory copy, which
-        // lies translucent over the picture: the plain panel then holds only the picture under it, and the quit
-        // question shown from it would not be seen.
+        // In full screen with blits in hardware the lines are printed onto the panel's video-memory copy,
+        // which lies translucent over the picture: the plain panel then holds only the picture under it, and
+        // the quit question shown from it would not be seen.
         const bool blended = FullScreen && DeviceSurfaceCaps && menu.blendSurface;
         const Surface2D* panel = blended ? menu.blendSurface : menu.menuSurface;
         switch (overlayId) {
@@ -73,13 +74,14 @@ public:
                 return;
             // The blended copy's last row is left out.
             const int rows = blended ? panel->visibleHeight - 1 : panel->visibleHeight;
-            BlitSurface(panel->DDSurface(), RECT{0, 0, panel->visibleWidth, rows}, menu.x, menu.y, rows, true);
+            BlitSurface(panel->DDSurface(), RECT{0, 0, panel->visibleWidth, rows}, menu.x, menu.y, rows,
+                        true);
             break;
         }
         case PauseMenu::kOverlayQuit:
             if (panel)
-                BlitSurface(panel->DDSurface(), RECT{0, 0, panel->visibleWidth, panel->visibleHeight / 2}, menu.x,
-                            menu.y, panel->visibleHeight / 2, true);
+                BlitSurface(panel->DDSurface(), RECT{0, 0, panel->visibleWidth, panel->visibleHeight / 2},
+                            menu.x, menu.y, panel->visibleHeight / 2, true);
             break;
         case PauseMenu::kOverlayCamera: {
             const Surface2D* caption = menu.captionSurface;
@@ -87,8 +89,8 @@ public:
                 return;
             const int y = FullScreen ? DisplayHeight - caption->visibleHeight - 20
                                      : static_cast<int>(3.5f * static_cast<float>(menu.y));
-            BlitSurface(caption->DDSurface(), RECT{0, 0, caption->visibleWidth, caption->visibleHeight}, 10, y,
-                        caption->visibleHeight, DeviceSurfaceCaps != 0);
+            BlitSurface(caption->DDSurface(), RECT{0, 0, caption->visibleWidth, caption->visibleHeight}, 10,
+                        y, caption->visibleHeight, DeviceSurfaceCaps != 0);
             break;
         }
         default:
@@ -103,7 +105,8 @@ public:
         const int x = (DisplayWidth - caption->width) / 2;
         const int y = FullScreen ? DisplayHeight - caption->height - 10
                                  : static_cast<int>(0.85f * static_cast<float>(DisplayHeight));
-        BlitSurface(caption->DDSurface(), RECT{0, 0, caption->width, caption->height}, x, y, caption->height, true);
+        BlitSurface(caption->DDSurface(), RECT{0, 0, caption->width, caption->height}, x, y, caption->height,
+                    true);
     }
 
     void StartArenaLights() override { world.StartArenaLights(); }

@@ -39,7 +39,8 @@ protected:
 };
 
 uint32_t Player(uint32_t code, bool away = false, uint32_t roster = 0) {
-    return kScenePlayer | code << kScenePositionShift | roster << kSceneRosterShift | (away ? kSceneFlagAway : 0);
+    return kScenePlayer | code << kScenePositionShift | roster << kSceneRosterShift |
+           (away ? kSceneFlagAway : 0);
 }
 
 TEST_F(WorldTest, EachKindIsBoundToItsModel) {
@@ -52,11 +53,11 @@ TEST_F(WorldTest, EachKindIsBoundToItsModel) {
         uint32_t flags;
         void* model;
     } cases[] = {
-        {Player(6), world.models.goalie.get()},          {Player(6, true), world.models.goalie.get()},
-        {Player(1), world.models.player.get()},          {Player(5, true), world.models.player.get()},
-        {Player(7), world.models.player.get()},          {kSceneReferee, world.models.referee.get()},
-        {kScenePuck, world.models.puck.get()},           {kSceneReplayMarker, world.models.replayMarker.get()},
-        {kSceneNet, reinterpret_cast<void*>(0x1234)},    {kSceneHudSprite, reinterpret_cast<void*>(0x1234)},
+        {Player(6), world.models.goalie.get()},       {Player(6, true), world.models.goalie.get()},
+        {Player(1), world.models.player.get()},       {Player(5, true), world.models.player.get()},
+        {Player(7), world.models.player.get()},       {kSceneReferee, world.models.referee.get()},
+        {kScenePuck, world.models.puck.get()},        {kSceneReplayMarker, world.models.replayMarker.get()},
+        {kSceneNet, reinterpret_cast<void*>(0x1234)}, {kSceneHudSprite, reinterpret_cast<void*>(0x1234)},
     };
     for (const Case& c : cases) {
         SceneObject o{};

@@ -62,7 +62,7 @@ struct tPipelineState {
 
     tFrameVertex* vertices; // the vertex buffer
     int32_t vertexCapacity;
-    float* lit; // lit colours, 3 floats per vertex
+    float* lit;         // lit colours, 3 floats per vertex
     tLitColour* packed; // the lit colours packed, beside them
     int32_t litCapacity;
     // The pack in force: a vertex shared by several faces of one draw is packed once. A new geometry draw

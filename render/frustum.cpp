@@ -1,7 +1,7 @@
 #include "render/frustum.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 

@@ -42,13 +42,13 @@ struct Streamer {
     CAnnDriverFactory destroy = nullptr;
     ClipHandle* slots[kSlots] = {};
     int current = 0;
-    PhraseNode* node = nullptr;  // the phrase whose clip waits in the current slot, or the next to load
-    bool waiting = false;         // the current slot's clip is loaded and not yet started
-    int refusedStarts = 0;        // ticks on which the due clip's start was refused
-    int32_t tick = -1;            // -1 while idle
+    PhraseNode* node = nullptr; // the phrase whose clip waits in the current slot, or the next to load
+    bool waiting = false;       // the current slot's clip is loaded and not yet started
+    int refusedStarts = 0;      // ticks on which the due clip's start was refused
+    int32_t tick = -1;          // -1 while idle
     int32_t startTick = 0;
-    int32_t size = 0, gap = 0;    // of the clip that is due or playing
-    uint32_t playingRate = 0;     // byte rate of the clip that plays
+    int32_t size = 0, gap = 0; // of the clip that is due or playing
+    uint32_t playingRate = 0;  // byte rate of the clip that plays
     void (*reaction)(int32_t) = nullptr;
     int32_t reactionArgument = -1;
     int32_t countdown = 0;
@@ -133,7 +133,8 @@ void ReadIndex(AnnouncerIndex& index) {
         const uint32_t count = U32(header + 28);
         const uint32_t table = U32(header + 32);
         // The file's own size bounds the table, whatever its header claims.
-        if (static_cast<uint64_t>(table) + static_cast<uint64_t>(count) * kAnnouncerEntryBytes <= FileSize(file) &&
+        if (static_cast<uint64_t>(table) + static_cast<uint64_t>(count) * kAnnouncerEntryBytes <=
+                FileSize(file) &&
             count > 0) {
             std::vector<uint8_t> raw(static_cast<size_t>(count) * kAnnouncerEntryBytes);
             auto* entries = new (std::nothrow) AnnouncerEntry[count];
@@ -370,11 +371,13 @@ bool CopyClip(const AnnouncerIndex& from, const AnnouncerEntry& entry, FILE* to)
     HANDLE file = OpenFileForRead(from.path);
     if (!file)
         return false;
-    bool ok = entry.size > 0 && static_cast<uint64_t>(entry.offset) + static_cast<uint32_t>(entry.size) <= FileSize(file);
+    bool ok = entry.size > 0 &&
+              static_cast<uint64_t>(entry.offset) + static_cast<uint32_t>(entry.size) <= FileSize(file);
     std::vector<uint8_t> chunk(ok ? kCopyChunk : 0);
     for (uint32_t done = 0, size = static_cast<uint32_t>(entry.size); ok && done < size;) {
         const uint32_t n = size - done < kCopyChunk ? size - done : kCopyChunk;
-        ok = ReadFileAt(file, chunk.data(), n, entry.offset + done) && std::fwrite(chunk.data(), 1, n, to) == n;
+        ok = ReadFileAt(file, chunk.data(), n, entry.offset + done) &&
+             std::fwrite(chunk.data(), 1, n, to) == n;
         done += n;
     }
     CloseHandle(file);
@@ -427,7 +430,8 @@ int32_t BuildCache(Streamer& s, AnnouncerPathList remove, PhraseNode* preload, c
     Put32(&head[28], static_cast<uint32_t>(table.size()));
     for (size_t i = 0; i < table.size(); ++i)
         PutEntry(&head[kAnnouncerHeaderBytes + i * kAnnouncerEntryBytes], table[i]);
-    ok = ok && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    ok = ok && std::fseek(out, 0, SEEK_SET) == 0 &&
+         std::fwrite(head.data(), 1, head.size(), out) == head.size();
     AnnouncerIndex* index = NewIndex(cacheFile);
     auto* entries = new (std::nothrow) AnnouncerEntry[table.empty() ? 1 : table.size()];
     if (!index || !entries || !cache.Commit(ok)) {
@@ -506,8 +510,10 @@ int32_t AnnouncerInitWith(CAnnDriverFactory create, CAnnDriverFactory destroy, A
 
 int32_t AnnouncerInit(AnnouncerPathList files) {
     HMODULE library = g_SoundDriver.firstLibrary;
-    auto create = library ? reinterpret_cast<CAnnDriverFactory>(GetProcAddress(library, kCreateCAnnDriver)) : nullptr;
-    auto destroy = library ? reinterpret_cast<CAnnDriverFactory>(GetProcAddress(library, kDestroyCAnnDriver)) : nullptr;
+    auto create =
+        library ? reinterpret_cast<CAnnDriverFactory>(GetProcAddress(library, kCreateCAnnDriver)) : nullptr;
+    auto destroy =
+        library ? reinterpret_cast<CAnnDriverFactory>(GetProcAddress(library, kDestroyCAnnDriver)) : nullptr;
     return AnnouncerInitWith(create, destroy, files);
 }
 

@@ -232,8 +232,8 @@ protected:
     }
 
     // Of this process alone: other runs of the test may share the machine.
-    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) + "_" +
-                                                      std::to_string(GetCurrentProcessId()));
+    const fs::path dir = fs::temp_directory_path() / ("announcer_match_test_" + std::to_string(GetParam()) +
+                                                      "_" + std::to_string(GetCurrentProcessId()));
     char previous[MAX_PATH] = {};
     GameData* before = nullptr;
     std::unique_ptr<TeamsMatch> m;
@@ -297,7 +297,8 @@ TEST_P(AnnouncerMatch, AtFullLevelsTheMixNeverClipsAndTheCallStandsOut) {
     const double crowd = SpeechLevel(mix, crowdFrom, handedOver - 0.1 - crowdFrom);
     const double calling = SpeechLevel(mix, handedOver + 0.2, 1.5);
     EXPECT_GT(crowd, 30) << "the crowd is silent";
-    EXPECT_GT(20 * std::log10(calling / crowd), 6.0) << "crowd " << crowd << ", call " << calling << " from " << handedOver << " s";
+    EXPECT_GT(20 * std::log10(calling / crowd), 6.0)
+        << "crowd " << crowd << ", call " << calling << " from " << handedOver << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AnnouncerMatch, ::testing::Values(kDsAudio, kMmxPair),

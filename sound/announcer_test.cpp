@@ -129,7 +129,8 @@ protected:
         s_broken.clear();
         s_refusedStarts = 0;
         dir = fs::temp_directory_path() /
-              ("announcer_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("announcer_test_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "soundtmp");
     }
@@ -185,8 +186,11 @@ protected:
 TEST_F(AnnouncerTest, PhrasesStartOneAfterAnotherByTheirLengthAndGaps) {
     // 22050-byte clips at 11025 bytes a second: two seconds, 117 ticks at 1000/17 ticks a second.
     constexpr uint32_t kTwoSeconds = 22050 - 44;
-    Init({Write("a.anc", AnnouncerFile({{3000, kTwoSeconds}, {3001, kTwoSeconds}, {3002, kTwoSeconds},
-                                        {3003, kTwoSeconds, -17}, {3004, 100, 5}}))});
+    Init({Write("a.anc", AnnouncerFile({{3000, kTwoSeconds},
+                                        {3001, kTwoSeconds},
+                                        {3002, kTwoSeconds},
+                                        {3003, kTwoSeconds, -17},
+                                        {3004, 100, 5}}))});
     PhraseNode* list = List({3000, 3001, 3002, 3003, 3004});
     ASSERT_EQ(QueueAnnouncerPhrases(list), 0);
     EXPECT_EQ(list[0].size, 22050);
@@ -258,8 +262,8 @@ TEST_F(AnnouncerTest, PhrasesAreFoundInSearchOrderAndTheRestAreSkipped) {
         const char* file; // null: not found
     };
     const Case cases[] = {
-        {3004, "direct.anc"},   {3006, "direct.anc"},  {3005, "searched.anc"}, {3200, "searched.anc"},
-        {3100, nullptr},        {3300, "short.anc"},   {3302, nullptr},        {2999, nullptr},
+        {3004, "direct.anc"}, {3006, "direct.anc"}, {3005, "searched.anc"}, {3200, "searched.anc"},
+        {3100, nullptr},      {3300, "short.anc"},  {3302, nullptr},        {2999, nullptr},
     };
     for (const Case& c : cases) {
         AnnouncerIndex* found = nullptr;
@@ -288,7 +292,8 @@ TEST_F(AnnouncerTest, PhrasesAreFoundInSearchOrderAndTheRestAreSkipped) {
 
 TEST_F(AnnouncerTest, QueuingWhileARunPlaysAppendsAndStopLetsEverythingGo) {
     constexpr uint32_t kSecond = 11025 - 44;
-    Init({Write("a.anc", AnnouncerFile({{3000, kSecond}, {3001, kSecond}, {3002, kSecond}, {3003, kSecond}}))});
+    Init({Write("a.anc",
+                AnnouncerFile({{3000, kSecond}, {3001, kSecond}, {3002, kSecond}, {3003, kSecond}}))});
     PhraseNode* first = List({3000, 3001});
     QueueAnnouncerPhrases(first);
     Ticks(10);
@@ -372,7 +377,9 @@ TEST_F(AnnouncerTest, CacheHoldsTheFoundPhrasesAndComesFirst) {
         ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
         std::fclose(f);
     }
-    auto u32 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    auto u32 = [&](size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+    };
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Announcer File");
     EXPECT_EQ(u32(20), 17u);
     EXPECT_EQ(u32(24), 5012u);

@@ -44,20 +44,20 @@ struct Family {
 constexpr Family kAway = {2999, 3500, {3099, 3106, 3103, 3104, 3102, 3105}, 3138, 3136};
 constexpr Family kHome = {3999, 4500, {4099, 4106, 4104, 4105, 4102, 4103}, 4109, 4107};
 
-constexpr int32_t kPenaltyTeam = 3504;   // + the side's pair value
-constexpr int32_t kPenaltyType = 3107;   // + the type, 0..10
+constexpr int32_t kPenaltyTeam = 3504; // + the side's pair value
+constexpr int32_t kPenaltyType = 3107; // + the type, 0..10
 constexpr int32_t kMaxPenaltyType = 10;
 constexpr int32_t kPeriodCalls[10] = {3118, 3120, 3122, 3124, -1, 3127, 3119, 3121, 3123, 3125};
 constexpr int32_t kGoalTimeIntro = 3133; // + (tick & 1)
 constexpr int32_t kPenaltyTimeIntro = 3135;
-constexpr int32_t kSecondsOnly = 3159;    // + seconds
-constexpr int32_t kMinutesOfForm = 3226;  // + minutes, forms 1 and 2
-constexpr int32_t kMinutesPlain = 3227;   // + minutes, form 0
-constexpr int32_t kLowSeconds = 3218;     // + seconds below 10
-constexpr int32_t kWholeMinutes = 3139;   // + minutes
-constexpr int32_t kHomeCheerCall = 4111;  // + (tick & 1)
-constexpr int32_t kPlayerCalls = 3129;    // + variant 1..3
-constexpr int32_t kPlayerTeam = 4504;     // + the side's pair value
+constexpr int32_t kSecondsOnly = 3159;   // + seconds
+constexpr int32_t kMinutesOfForm = 3226; // + minutes, forms 1 and 2
+constexpr int32_t kMinutesPlain = 3227;  // + minutes, form 0
+constexpr int32_t kLowSeconds = 3218;    // + seconds below 10
+constexpr int32_t kWholeMinutes = 3139;  // + minutes
+constexpr int32_t kHomeCheerCall = 4111; // + (tick & 1)
+constexpr int32_t kPlayerCalls = 3129;   // + variant 1..3
+constexpr int32_t kPlayerTeam = 4504;    // + the side's pair value
 
 // The list every call is composed into; the streamer plays from it, so it is rewritten only while no call
 // is being said.
@@ -95,7 +95,8 @@ public:
             s_nodes[i].next = i + 1 < count_ ? &s_nodes[i + 1] : nullptr;
         g_SoundControl.commentaryRunning = 1;
         g_SoundControl.queueTimer = GameWheel.Add(QueueCommentary, delay);
-        AnnouncerSetVolume(static_cast<uint16_t>(uint32_t{g_SoundControl.announcerVolume} * loudness / 65536));
+        AnnouncerSetVolume(
+            static_cast<uint16_t>(uint32_t{g_SoundControl.announcerVolume} * loudness / 65536));
     }
 
 private:
@@ -116,7 +117,8 @@ void ComposeGoalCall(const CommentaryRequest& r, Composer& c) {
     const bool away = d[0] != 0;
     const Family& f = away ? kAway : kHome;
     const int32_t nameOffset = away ? 0 : kHomeNameOffset;
-    c.Say(away ? kAway.team + PairOf(true) : kHome.team + 2 * PairOf(false) + static_cast<int32_t>(c.Parity()));
+    c.Say(away ? kAway.team + PairOf(true)
+               : kHome.team + 2 * PairOf(false) + static_cast<int32_t>(c.Parity()));
     const bool assisted = d[2] != 0 || d[3] != 0;
     const int kind = d[7] == 0 ? 0 : d[7] == 1 ? 1 : 2;
     if (kind == 0 && assisted)

@@ -133,7 +133,8 @@ CrowdSlot* StartGroupLocked(uint8_t number, uint16_t volume, uint16_t pitch) {
     slot->pitch = pitch;
     VoiceSetVolume(voice, volume, 0);
     VoiceSetFrequency(voice, pitch);
-    const uint64_t bytes = static_cast<size_t>(sample) < g_SoundBank.descs.size() ? g_SoundBank.descs[sample].dataSize : 0;
+    const uint64_t bytes =
+        static_cast<size_t>(sample) < g_SoundBank.descs.size() ? g_SoundBank.descs[sample].dataSize : 0;
     const uint64_t perTick = 4ull * std::max<uint8_t>(group.frameBytes, 1) * std::max<uint16_t>(pitch, 1);
     const int32_t length = static_cast<int32_t>(std::min<uint64_t>(120 * bytes / perTick, 0x7FFFFFFF));
     if (number != kSwellGroup && number != kCheerGroup) {
@@ -169,7 +170,8 @@ int Retrigger(TimerNode* timer) {
     if (s_retrigger != timer)
         return -1;
     s_retrigger = nullptr;
-    StartGroupLocked(static_cast<uint8_t>(timer->data[0].value), timer->data[1].half[0], timer->data[1].half[1]);
+    StartGroupLocked(static_cast<uint8_t>(timer->data[0].value), timer->data[1].half[0],
+                     timer->data[1].half[1]);
     return -1;
 }
 
@@ -180,7 +182,8 @@ int MasterFadeTick(TimerNode* timer) {
     s_master = std::max(s_master - timer->data[0].value, 0);
     for (CrowdSlot& slot : s_slots)
         if (slot.inUse && HasVoice(slot))
-            VoiceSetVolume(slot.voice, static_cast<uint16_t>(static_cast<uint32_t>(slot.volume) * s_master / 65536), 0);
+            VoiceSetVolume(slot.voice,
+                           static_cast<uint16_t>(static_cast<uint32_t>(slot.volume) * s_master / 65536), 0);
     if (s_master > 0)
         return 1;
     s_masterFade = nullptr; // this run frees it
@@ -188,8 +191,8 @@ int MasterFadeTick(TimerNode* timer) {
     return -1;
 }
 
-void SetFade(CrowdSlot* slot, int32_t start, int32_t target, int32_t rise, int32_t holdUntil, int32_t finalLevel,
-             int32_t decay) {
+void SetFade(CrowdSlot* slot, int32_t start, int32_t target, int32_t rise, int32_t holdUntil,
+             int32_t finalLevel, int32_t decay) {
     CrowdFadeChannel& c = s_channels[slot->group && slot->group->id == kCheerChannelId ? 0 : 1];
     c.slot = slot;
     const int32_t volume = slot->volume;
@@ -303,7 +306,8 @@ void CrowdAmbience::Start() {
     StopAll();
     s_started = true;
     if (s_groups)
-        StartGroupLocked(0, static_cast<uint16_t>(static_cast<uint32_t>(s_baseVolume) * s_crowdVolume / 65536),
+        StartGroupLocked(0,
+                         static_cast<uint16_t>(static_cast<uint32_t>(s_baseVolume) * s_crowdVolume / 65536),
                          s_groups[0].pitch);
 }
 

@@ -7,12 +7,12 @@
 
 // One group of samples the crowd chooses from.
 struct CrowdGroup {
-    uint8_t id;            // 0 is the base loop; 6 is the cheer layer's channel
-    uint16_t pitch;        // half the playback rate in hertz
+    uint8_t id;     // 0 is the base loop; 6 is the cheer layer's channel
+    uint16_t pitch; // half the playback rate in hertz
     const int32_t* samples;
-    uint8_t first;         // the first list entry to choose from
-    uint8_t choices;       // how many entries to choose from
-    uint8_t frameBytes;    // bytes per sample frame, for the length of a sample
+    uint8_t first;      // the first list entry to choose from
+    uint8_t choices;    // how many entries to choose from
+    uint8_t frameBytes; // bytes per sample frame, for the length of a sample
 };
 constexpr int kCrowdGroups = 8;
 

@@ -73,7 +73,9 @@ protected:
         return -1;
     }
 
-    size_t StopsSoFar() const { return static_cast<size_t>(std::count(driver.calls.begin(), driver.calls.end(), "StopVoice")); }
+    size_t StopsSoFar() const {
+        return static_cast<size_t>(std::count(driver.calls.begin(), driver.calls.end(), "StopVoice"));
+    }
 
     RecordingVoiceDriver driver;
     CrowdGroup groups[kCrowdGroups];
@@ -133,7 +135,7 @@ TEST_F(CrowdTest, CheersAreRateLimitedAndSwellsAreNot) {
     Run(10);
     const int32_t risen = LastVolume(50);
     EXPECT_EQ(risen, 8 * (39687 / 20)); // written on every fourth step
-    CrowdAmbience::Cheer(10, 1, 1, 1); // within 20 ticks: ignored, the layer keeps rising
+    CrowdAmbience::Cheer(10, 1, 1, 1);  // within 20 ticks: ignored, the layer keeps rising
     Run(10);
     EXPECT_GT(LastVolume(50), risen);
 

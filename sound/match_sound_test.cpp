@@ -41,7 +41,8 @@ public:
 };
 
 // The share of a stretch's energy that lies between two frequencies (left channel).
-double BandShare(const std::vector<int16_t>& mix, double fromSeconds, double seconds, double low, double high) {
+double BandShare(const std::vector<int16_t>& mix, double fromSeconds, double seconds, double low,
+                 double high) {
     const size_t n = static_cast<size_t>(seconds * kOutputRate);
     const size_t start = static_cast<size_t>(fromSeconds * kOutputRate);
     if (2 * (start + n) > mix.size())
@@ -52,7 +53,8 @@ double BandShare(const std::vector<int16_t>& mix, double fromSeconds, double sec
     if (total <= 0)
         return 0;
     double band = 0;
-    for (size_t k = static_cast<size_t>(low * n / kOutputRate); k <= static_cast<size_t>(high * n / kOutputRate); ++k) {
+    for (size_t k = static_cast<size_t>(low * n / kOutputRate);
+         k <= static_cast<size_t>(high * n / kOutputRate); ++k) {
         // Goertzel: the power of DFT bin k.
         const double w = 2 * M_PI * k / n, coefficient = 2 * std::cos(w);
         double s1 = 0, s2 = 0;

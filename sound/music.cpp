@@ -44,12 +44,18 @@ int32_t MusicDriverCreate() {
     Hold hold(s_lock);
     const MusicFormat& f = kMusicFormat;
     const uint16_t align = static_cast<uint16_t>(f.bitsPerSample / 8 * f.channels);
-    s_format = {WAVE_FORMAT_PCM, static_cast<WORD>(f.channels), f.samplesPerSecond, align * f.samplesPerSecond, align,
-                static_cast<WORD>(f.bitsPerSample), 18};
+    s_format = {WAVE_FORMAT_PCM,
+                static_cast<WORD>(f.channels),
+                f.samplesPerSecond,
+                align * f.samplesPerSecond,
+                align,
+                static_cast<WORD>(f.bitsPerSample),
+                18};
     s_desc = {DSBUFFERDESC_SIZE32, f.flags, f.ringBytes, 0, &s_format};
-    auto create = g_SoundDriver.firstLibrary
-                      ? reinterpret_cast<CCDDriverFactory>(GetProcAddress(g_SoundDriver.firstLibrary, kCreateCCDDriver))
-                      : nullptr;
+    auto create =
+        g_SoundDriver.firstLibrary
+            ? reinterpret_cast<CCDDriverFactory>(GetProcAddress(g_SoundDriver.firstLibrary, kCreateCCDDriver))
+            : nullptr;
     if (!create) {
         MusicDriverDestroy();
         return 1;

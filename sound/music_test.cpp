@@ -35,16 +35,17 @@ protected:
         StartSoundTestServices();
         GameTickCount = 0;
         g_SoundVoiceUpdate = 1;
-        folder = fs::temp_directory_path() /
-                 ("music_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            fs::temp_directory_path() /
+            ("music_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);
         std::vector<datagen::BankSample> samples(1);
         samples[0].data.assign(400, 0);
         Write("fl98fem.wap", datagen::bank_header(1));
         Write("fl98fem.wax", datagen::bank_data(samples));
         datagen::synth::Signal tone = datagen::synth::sine(seconds, 22050, 440);
-        Write("hell.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)),
-                                                    22050, 2, 16));
+        Write("hell.wav", datagen::synth::wave_file(
+                              datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050, 2, 16));
         const std::string dir = folder.string() + "/";
         SetAudioDriverDir(DSAUDIO_DIR);
         SetSoundEffectsDir(dir.c_str());
@@ -69,8 +70,8 @@ protected:
     }
 
     void Write(const char* name, const datagen::Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     virtual uint8_t DriverType() const { return kDsAudio; }
@@ -118,7 +119,7 @@ TEST_P(MusicDriverTest, TitleTunePlaysWithoutAGapThroughALoadThatHoldsTheRefill)
     EXPECT_NE(MusicStatus(), 0);
     if (GetParam() == kMmxPair)
         Run(75); // the output starts
-    Run(60); // about a second of music
+    Run(60);     // about a second of music
     // A loader: fill the ring, hold the refill while it reads (here, a second and a half of game time),
     // then let the stream read again.
     MusicFillBeforeLoad();
@@ -159,14 +160,15 @@ TEST_F(MusicTest, FadeTakesNineStepsOfTenTicksThenStopsTheTune) {
     const std::vector<double> levels = Levels(dsm::stop_recording());
     // Each step is quieter than the last.
     for (int step = 1; step < 8; ++step)
-        EXPECT_LT(levels[static_cast<size_t>(step * 10 + 5)], levels[static_cast<size_t>(step * 10 - 5)]) << step;
+        EXPECT_LT(levels[static_cast<size_t>(step * 10 + 5)], levels[static_cast<size_t>(step * 10 - 5)])
+            << step;
 }
 
 TEST_F(MusicTest, TitleTuneStartsAgainAfterItEnds) {
     fs::remove(folder / "hell.wav");
     datagen::synth::Signal tone = datagen::synth::sine(0.5, 22050, 440);
-    Write("hell.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050,
-                                                2, 16));
+    Write("hell.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)),
+                                                22050, 2, 16));
     SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
     Run(50);
     EXPECT_EQ(MusicStatus(), 0); // half a second, drained and stopped
@@ -207,15 +209,16 @@ TEST_F(MusicTest, TheTitleTuneHasFadedWhenItsStreamStops) {
 
 TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingTune) {
     datagen::synth::Signal tone = datagen::synth::sine(1.0, 22050, 330);
-    Write("organ01.wav", datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)),
-                                                   22050, 2, 16));
+    Write("organ01.wav", datagen::synth::wave_file(
+                             datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050, 2, 16));
     const char* const names[] = {"organ01.wav"};
     const char* const missing[] = {"nothere.wav"};
     const struct {
         int32_t phase;
         const char* const* tunes;
         int32_t state;
-    } cases[] = {{kPhaseInPlay, names, kMusicPlaying}, {kPhasePeriodBreak, names, kMusicNone},
+    } cases[] = {{kPhaseInPlay, names, kMusicPlaying},
+                 {kPhasePeriodBreak, names, kMusicNone},
                  {kPhaseInPlay, missing, kMusicNone}};
     for (const auto& c : cases) {
         MusicStop();

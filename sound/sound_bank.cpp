@@ -86,15 +86,15 @@ bool CopyTable(std::vector<uint8_t>& table, const uint8_t* data, uint32_t size, 
     return true;
 }
 
-template <typename Each>
-void ForEachDriver(Each each) {
+template <typename Each> void ForEachDriver(Each each) {
     for (CPlimDrv* d : {g_SoundDriver.firstDriver, g_SoundDriver.secondDriver})
         if (d)
             each(d);
 }
 
 CPlimDrv* DriverOf(int32_t voice) {
-    if (voice < 0 || voice >= g_SoundDriver.totalVoices || static_cast<size_t>(voice) >= g_VoiceDrivers.size())
+    if (voice < 0 || voice >= g_SoundDriver.totalVoices ||
+        static_cast<size_t>(voice) >= g_VoiceDrivers.size())
         return nullptr;
     return g_VoiceDrivers[voice].load();
 }
@@ -231,7 +231,8 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
     bool whole = static_cast<uint64_t>(first) + count <= static_cast<uint64_t>(g_SoundBank.sampleCount);
     // Only the samples that the header made room for are taken.
     const int32_t from = static_cast<int32_t>(std::min<uint32_t>(first, g_SoundBank.sampleCount));
-    const int32_t to = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(first) + count, g_SoundBank.sampleCount));
+    const int32_t to = static_cast<int32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(first) + count, g_SoundBank.sampleCount));
     ForEachDriver([&](CPlimDrv* d) { d->StopSampleRange(to - from, from); });
     for (int32_t i = from; i < to; ++i)
         ReleaseBuffer(g_SoundBank.descs[i]);
@@ -264,7 +265,8 @@ bool LoadSoundSamples(const uint8_t* data, uint32_t size) {
     for (int32_t i = from; i < to; ++i) {
         SampleDesc& d = g_SoundBank.descs[i];
         g_SoundBank.ranges[i] = {owner, nullptr, nullptr};
-        const uint64_t at = static_cast<uint64_t>(sampleData) + d.dataOffset - static_cast<uint64_t>(dataBase);
+        const uint64_t at =
+            static_cast<uint64_t>(sampleData) + d.dataOffset - static_cast<uint64_t>(dataBase);
         // Data that is not all in the file leaves the sample without a buffer: it plays nothing.
         const bool fits = d.dataOffset >= dataBase && at <= size && d.dataSize <= size - at;
         whole = whole && fits;

@@ -198,7 +198,8 @@ TEST_F(SoundBankTest, TheTickAndTheGameShareTheVoices) {
     static std::atomic<int> ticks{0};
     ticks = 0;
     const UINT timer = timeSetEvent(
-        1, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+        1, 1,
+        [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
             UpdateSound();
             ++ticks;
         },

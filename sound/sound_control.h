@@ -68,8 +68,8 @@ struct SoundControl {
 extern SoundControl g_SoundControl;
 
 // What the 16 ms tick and the timer-thread callbacks read.
-extern std::atomic<uint8_t> g_SoundReady;   // the audio driver started: events are accepted
-extern std::atomic<uint8_t> g_VoicesTick;   // the tick runs UpdateSound
+extern std::atomic<uint8_t> g_SoundReady;           // the audio driver started: events are accepted
+extern std::atomic<uint8_t> g_VoicesTick;           // the tick runs UpdateSound
 extern std::atomic<int32_t> g_SoundEventInProgress; // the sequence work of the sound tick waits while set
 extern std::atomic<uint8_t> g_BankLoaded;
 extern std::atomic<uint8_t> g_MusicDriverAlive;

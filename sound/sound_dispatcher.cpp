@@ -30,13 +30,13 @@ std::atomic<uint8_t> g_CrowdAlive{0};
 
 namespace {
 
-
 // Samples of the banks.
 constexpr int32_t kWhistleSample = 0;
 constexpr int32_t kHornSample = 36;
 constexpr int32_t kPausedMenuSamples[] = {37, 38, 39}; // kind 0, kind 2, any other kind
 // The front end's menu sounds by kind; -1 plays nothing.
-constexpr int32_t kFrontEndMenuSamples[] = {0, 1, 2, 3, -1, -1, 5, 6, 7, 8, 7, 10, 11, 12, 13, 14, 16, 17, 15};
+constexpr int32_t kFrontEndMenuSamples[] = {0, 1,  2,  3,  -1, -1, 5,  6,  7, 8,
+                                            7, 10, 11, 12, 13, 14, 16, 17, 15};
 
 constexpr int32_t kHomeTeamOfPairZero = 8; // the home team whose phrases come first
 constexpr int kPreloadNodes = 100;
@@ -88,7 +88,9 @@ uint8_t CrowdLevel(SoundArg a, int shift) {
 
 // Plays a sample at effects volume x fraction / 65536, without the enable tests.
 void PlayEffect(int32_t sample, uint32_t fraction) {
-    PlaySample(sample, static_cast<uint16_t>(static_cast<uint64_t>(g_SoundControl.effectsVolume) * fraction / 65536), 0);
+    PlaySample(sample,
+               static_cast<uint16_t>(static_cast<uint64_t>(g_SoundControl.effectsVolume) * fraction / 65536),
+               0);
 }
 
 // The same, when match sound and effects are on.
@@ -230,7 +232,8 @@ void StartUp() {
     const char* general[] = {"generaln.anc", "generalx.anc"};
     const char* paths[7] = {};
     for (int i = 0; i < 6; ++i) {
-        s_announcerPaths[i] = i < 2 ? InDir(kGeneralAnnouncerDir, general[i]) : InDir(kPlayerAnnouncerDir, kPlayerFiles[i - 2]);
+        s_announcerPaths[i] =
+            i < 2 ? InDir(kGeneralAnnouncerDir, general[i]) : InDir(kPlayerAnnouncerDir, kPlayerFiles[i - 2]);
         paths[i] = s_announcerPaths[i].c_str();
     }
     AnnouncerInit(paths);
@@ -274,13 +277,15 @@ void StopFrontEndMusic(SoundArg how) {
     CancelTimer(g_SoundControl.frontEndMusicTimer);
     if (MusicStatus() && g_SoundControl.musicState == kMusicPlaying) {
         g_SoundControl.musicState = kMusicFading;
-        StartMusicFade(static_cast<uint16_t>(g_SoundControl.musicVolume * 1000 / 9000), g_SoundControl.musicVolume);
+        StartMusicFade(static_cast<uint16_t>(g_SoundControl.musicVolume * 1000 / 9000),
+                       g_SoundControl.musicVolume);
     }
 }
 
 // The announcer cache of this match: the phrases its two rosters and the fixed calls can need.
 void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
-    if (g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] && g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
+    if (g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] &&
+        g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
         return;
     g_SoundControl.builtPair[0] = g_SoundControl.sidePair[0];
     g_SoundControl.builtPair[1] = g_SoundControl.sidePair[1];
@@ -330,8 +335,12 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
         AnnouncerBuildCache(playerPaths, preload, kCacheFiles[g_SoundControl.cacheIndex]);
         g_SoundControl.cacheBuilt = 1;
     } else {
-        const char* remove[6] = {kCacheFiles[g_SoundControl.cacheIndex], playerPaths[0], playerPaths[1], playerPaths[2],
-                                 playerPaths[3], nullptr};
+        const char* remove[6] = {kCacheFiles[g_SoundControl.cacheIndex],
+                                 playerPaths[0],
+                                 playerPaths[1],
+                                 playerPaths[2],
+                                 playerPaths[3],
+                                 nullptr};
         g_SoundControl.cacheIndex = 1 - g_SoundControl.cacheIndex;
         AnnouncerAddAndBuild(playerPaths, remove, preload, kCacheFiles[g_SoundControl.cacheIndex]);
     }
@@ -442,7 +451,8 @@ void MenuSound(SoundArg kind) {
     if (g_SoundControl.soundPhase == kPhaseFrontEnd) {
         if (kind >= 0 && kind < static_cast<SoundArg>(std::size(kFrontEndMenuSamples)))
             sample = kFrontEndMenuSamples[kind];
-    } else if (g_SoundControl.soundPhase == kPhaseMatchOver || g_SoundControl.soundPhase == kPhaseMatchEnding) {
+    } else if (g_SoundControl.soundPhase == kPhaseMatchOver ||
+               g_SoundControl.soundPhase == kPhaseMatchEnding) {
         sample = kPausedMenuSamples[kind == 0 ? 0 : kind == 2 ? 1 : 2];
     }
     if (sample >= 0)
@@ -490,7 +500,8 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
         g_SoundControl.sidePair[1] = a == kHomeTeamOfPairZero ? 1 : 0;
         break;
     case kSoundShutdown:
-        DispatchSoundEvent(g_SoundControl.matchSetLoaded ? kSoundPeriodEnd : kSoundFrontEndMusicStop, 1, 0, 0);
+        DispatchSoundEvent(g_SoundControl.matchSetLoaded ? kSoundPeriodEnd : kSoundFrontEndMusicStop, 1, 0,
+                           0);
         break;
     case kSoundAnnouncerCache:
         BuildAnnouncerCache(a, b);
@@ -638,7 +649,8 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
     case kSoundFaceoffWon:
         if (MusicStatus() && g_SoundControl.musicState == kMusicPlaying) {
             g_SoundControl.musicState = kMusicFading;
-            StartMusicFade(static_cast<uint16_t>(g_SoundControl.organVolume * 1000 / 5400), g_SoundControl.organVolume);
+            StartMusicFade(static_cast<uint16_t>(g_SoundControl.organVolume * 1000 / 5400),
+                           g_SoundControl.organVolume);
         }
         if (CrowdOn()) {
             CrowdAmbience::Swell(85, 10, 200, 300);
@@ -781,9 +793,9 @@ void FrontEndMusicForScreen(int screen) {
     struct ScreenCategory {
         int32_t screen, category;
     };
-    static constexpr ScreenCategory kSingles[] = {{7, 3},   {10, 4},  {11, 5},  {14, 6},  {19, 13}, {20, 11},
-                                                  {21, 10}, {26, 14}, {35, 9},  {69, 12}, {70, 12}, {72, 7},
-                                                  {73, 8},  {87, 87}};
+    static constexpr ScreenCategory kSingles[] = {{7, 3},   {10, 4},  {11, 5},  {14, 6}, {19, 13},
+                                                  {20, 11}, {21, 10}, {26, 14}, {35, 9}, {69, 12},
+                                                  {70, 12}, {72, 7},  {73, 8},  {87, 87}};
     static constexpr int32_t kPlainScreens[] = {1,  4,  6,  8,  15, 16, 17, 22, 24, 25, 27, 29,
                                                 32, 33, 37, 38, 39, 40, 44, 46, 48, 67, 68, 71,
                                                 81, 82, 83, 84, 85, 86, 88, 89, 90, 91, 254};

@@ -1,6 +1,5 @@
 #include "sound/sound_dispatcher.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstring>

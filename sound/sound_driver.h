@@ -23,8 +23,8 @@ struct SoundDriverState {
     HMODULE firstLibrary = nullptr;
     HMODULE secondLibrary = nullptr; // type 12: dsaudio beside mmxmixer
     CPlimDrv* firstDriver = nullptr;
-    CPlimDrv* secondDriver = nullptr;   // type 12: mmxmixer's object
-    CPlimDrv* thirdDriver = nullptr;    // the 3D driver's object, which this system never makes
+    CPlimDrv* secondDriver = nullptr; // type 12: mmxmixer's object
+    CPlimDrv* thirdDriver = nullptr;  // the 3D driver's object, which this system never makes
     int32_t softwareVoices = 32;
     int32_t hardwareVoices = 0;
     int32_t totalVoices = 32;

@@ -16,8 +16,8 @@ struct SoundSequence {
     const uint16_t* words;
     uint32_t count;
     uint32_t position;
-    int32_t voice;   // a stereo pair: the left voice in the high half, the right in the low half
-    int32_t* owner;  // cleared when the script ends
+    int32_t voice;  // a stereo pair: the left voice in the high half, the right in the low half
+    int32_t* owner; // cleared when the script ends
     uint16_t volume;
     uint16_t volumeScale;
     uint16_t group;

@@ -48,16 +48,17 @@ protected:
 
 TEST_F(SoundScriptTest, PlaysWaitsLoopsAndLetsGoOfItsVoiceAtTheEnd) {
     const std::vector<uint16_t> script = {
-        0x1001,         // sample 1 on a voice, pan + 8
-        0x3FE0,         // full volume (127 at the scale)
-        0x7005,         // play, wait 5
-        0xA080,         // loop twice:
-        0x8003, 11025,  //   22,050 Hz and play, wait 3
-        0xB002,         //   back to the play
+        0x1001,        // sample 1 on a voice, pan + 8
+        0x3FE0,        // full volume (127 at the scale)
+        0x7005,        // play, wait 5
+        0xA080,        // loop twice:
+        0x8003, 11025, //   22,050 Hz and play, wait 3
+        0xB002,        //   back to the play
         0xD000,
     };
     int32_t owner = 0;
-    ASSERT_NE(StartSoundScript(script.data(), static_cast<uint32_t>(script.size()), 1, 2, 32768, &owner), nullptr);
+    ASSERT_NE(StartSoundScript(script.data(), static_cast<uint32_t>(script.size()), 1, 2, 32768, &owner),
+              nullptr);
     EXPECT_EQ(owner, 1);
     RunTo(0);
     ASSERT_EQ(recorder.played.size(), 1u);
@@ -99,7 +100,8 @@ TEST_F(SoundScriptTest, BrokenScriptsEndInsteadOfSpinningOrOverrunning) {
         int32_t owner = 0;
         static const uint16_t kNone = 0;
         const uint16_t* words = c.words.empty() ? &kNone : c.words.data();
-        ASSERT_NE(StartSoundScript(words, static_cast<uint32_t>(c.words.size()), 3, 0, 65535, &owner), nullptr);
+        ASSERT_NE(StartSoundScript(words, static_cast<uint32_t>(c.words.size()), 3, 0, 65535, &owner),
+                  nullptr);
         const uint32_t start = g_SequenceWheel.now;
         RunTo(start + 2);
         EXPECT_EQ(owner, 0);

@@ -217,7 +217,8 @@ int32_t AudioDriverStart(uint8_t type, const char* directory) {
         if (const int32_t result = LoadAudioDriver(type, directory))
             return result;
         for (CPlimDrv* driver : {d.firstDriver, d.secondDriver})
-            if (driver && driver->Init(d.directSound, &d.volumeTable, &d.panTable, &d.panAttenuationTable) != 0)
+            if (driver &&
+                driver->Init(d.directSound, &d.volumeTable, &d.panTable, &d.panAttenuationTable) != 0)
                 return -1;
         d.soundWheel.Init();
         if (s_soundTickTimer)
@@ -298,7 +299,10 @@ void SoundShutdown() {
 }
 
 int SoundIsBusy() {
-    return MusicStatus() || g_SoundControl.commentaryRunning || CrowdAmbience::IsBusy() || g_SoundControl.schedulerTimer ? 1 : 0;
+    return MusicStatus() || g_SoundControl.commentaryRunning || CrowdAmbience::IsBusy() ||
+                   g_SoundControl.schedulerTimer
+               ? 1
+               : 0;
 }
 
 int SoundPumpIsBusy() {

@@ -33,7 +33,8 @@ protected:
         StartSoundTestServices();
         g_SoundVoiceUpdate = 1;
         folder = std::filesystem::temp_directory_path() /
-                 ("sound_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("sound_system_test_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         std::vector<datagen::BankSample> samples(3);
         for (int i = 0; i < 3; ++i) {
@@ -60,8 +61,8 @@ protected:
     }
 
     void Write(const char* name, const datagen::Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::filesystem::path folder;
@@ -83,7 +84,7 @@ TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
 
     dsm::start_recording();
     SoundEvent(kSoundMenu, 2, 0, 0); // a menu sound: sample 2 at the full effects volume
-    RunLoadStepServices();    // the voices, registered and ready, are serviced as a long load would
+    RunLoadStepServices();           // the voices, registered and ready, are serviced as a long load would
     shim::clock::advance(10);
     const std::vector<int16_t> heard = dsm::stop_recording();
     ASSERT_GE(heard.size(), 400u);
@@ -101,11 +102,11 @@ TEST_F(SoundSystemTest, VolumeAndPanLowerTheHeardLevelsByTheirDecibels) {
     };
     const Case cases[] = {
         {65535, 0, 0, 0},
-        {32768, 0, -6.02, -6.02},  // volume table entry 512
+        {32768, 0, -6.02, -6.02}, // volume table entry 512
         {16384, 0, -12.04, -12.04},
-        {32768, 64, -10.07, 0},    // pan 1007 lowers the left; the level gains its 6.02 back
-        {65535, -127, 0, -100},    // pan table entry 0: the right side silent
-        {63, 0, -100, -100},       // entry 0: silence
+        {32768, 64, -10.07, 0}, // pan 1007 lowers the left; the level gains its 6.02 back
+        {65535, -127, 0, -100}, // pan table entry 0: the right side silent
+        {63, 0, -100, -100},    // entry 0: silence
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << int(c.pan));
@@ -181,7 +182,8 @@ TEST_F(SoundSystemTest, FailuresLeaveTheGameSilent) {
     };
     const Case cases[] = {
         {"no DirectSound", [] { dsm::inject_fault(dsm::Call::DirectSoundCreate, DSERR_NODRIVER, 1); }, 1},
-        {"level refused", [] { dsm::inject_fault(dsm::Call::SetCooperativeLevel, DSERR_INVALIDPARAM, 1); }, -1},
+        {"level refused", [] { dsm::inject_fault(dsm::Call::SetCooperativeLevel, DSERR_INVALIDPARAM, 1); },
+         -1},
         {"no library", [] { shim::fail_next(shim::KernelCall::LoadLibrary, 1, ERROR_MOD_NOT_FOUND); }, -2},
         {"not in the folder", [] { SetAudioDriverDir("/nonexistent/"); }, -2},
     };

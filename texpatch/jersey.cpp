@@ -8,17 +8,17 @@
 
 // The two fonts share their glyph places; the narrow one is narrower for most letters.
 const GlyphTable RegularGlyphs = {
-    {'A', 0, 5},   {'B', 5, 5},   {'C', 10, 5},  {'D', 15, 5},  {'E', 20, 5},  {'F', 25, 5},
-    {'G', 30, 5},  {'H', 35, 5},  {'I', 40, 2},  {'J', 42, 5},  {'K', 47, 5},  {'L', 52, 5},
-    {'M', 57, 6},  {'N', 63, 5},  {'O', 68, 5},  {'P', 73, 5},  {'Q', 78, 5},  {'R', 83, 5},
-    {'S', 88, 5},  {'T', 93, 4},  {'U', 97, 5},  {'V', 102, 4}, {'W', 106, 6}, {'X', 112, 4},
+    {'A', 0, 5},   {'B', 5, 5},   {'C', 10, 5},  {'D', 15, 5},  {'E', 20, 5},   {'F', 25, 5},
+    {'G', 30, 5},  {'H', 35, 5},  {'I', 40, 2},  {'J', 42, 5},  {'K', 47, 5},   {'L', 52, 5},
+    {'M', 57, 6},  {'N', 63, 5},  {'O', 68, 5},  {'P', 73, 5},  {'Q', 78, 5},   {'R', 83, 5},
+    {'S', 88, 5},  {'T', 93, 4},  {'U', 97, 5},  {'V', 102, 4}, {'W', 106, 6},  {'X', 112, 4},
     {'Y', 116, 4}, {'Z', 120, 5}, {'.', 125, 2}, {'-', 127, 4}, {'\'', 131, 3}, {'_', 134, 3},
 };
 const GlyphTable NarrowGlyphs = {
-    {'A', 0, 4},   {'B', 5, 4},   {'C', 10, 4},  {'D', 15, 4},  {'E', 20, 4},  {'F', 25, 4},
-    {'G', 30, 4},  {'H', 35, 4},  {'I', 40, 2},  {'J', 42, 4},  {'K', 47, 4},  {'L', 52, 4},
-    {'M', 57, 6},  {'N', 63, 4},  {'O', 68, 4},  {'P', 73, 4},  {'Q', 78, 5},  {'R', 83, 4},
-    {'S', 88, 4},  {'T', 93, 4},  {'U', 97, 4},  {'V', 102, 4}, {'W', 106, 6}, {'X', 112, 4},
+    {'A', 0, 4},   {'B', 5, 4},   {'C', 10, 4},  {'D', 15, 4},  {'E', 20, 4},   {'F', 25, 4},
+    {'G', 30, 4},  {'H', 35, 4},  {'I', 40, 2},  {'J', 42, 4},  {'K', 47, 4},   {'L', 52, 4},
+    {'M', 57, 6},  {'N', 63, 4},  {'O', 68, 4},  {'P', 73, 4},  {'Q', 78, 5},   {'R', 83, 4},
+    {'S', 88, 4},  {'T', 93, 4},  {'U', 97, 4},  {'V', 102, 4}, {'W', 106, 6},  {'X', 112, 4},
     {'Y', 116, 4}, {'Z', 120, 4}, {'.', 125, 2}, {'-', 127, 4}, {'\'', 131, 3}, {'_', 134, 3},
 };
 
@@ -80,8 +80,9 @@ void DrawDigit(std::vector<Picture>& pictures, int from, int digit, int x, std::
                int last) {
     const int cellWidth = pictures[kFirstNumber].width / kDigitColumns;
     const int cellHeight = pictures[kFirstNumber].Rows() / kDigitRows;
-    BlitPicture(pictures[kBack], pictures[from], palette, last, x, kDigitTop, (digit % kDigitColumns) * cellWidth,
-                (digit / kDigitColumns) * cellHeight, cellWidth, cellHeight, nullptr);
+    BlitPicture(pictures[kBack], pictures[from], palette, last, x, kDigitTop,
+                (digit % kDigitColumns) * cellWidth, (digit / kDigitColumns) * cellHeight, cellWidth,
+                cellHeight, nullptr);
 }
 
 } // namespace
@@ -91,7 +92,8 @@ int FindTeamStyle(bool home, const char* teamCode, Rgb16* colour) {
         if (!teamCode || std::strncmp(style.code, teamCode, sizeof style.code) != 0)
             continue;
         const uint32_t* text = home ? style.homeText : style.awayText;
-        *colour = {static_cast<uint16_t>(text[0]), static_cast<uint16_t>(text[1]), static_cast<uint16_t>(text[2])};
+        *colour = {static_cast<uint16_t>(text[0]), static_cast<uint16_t>(text[1]),
+                   static_cast<uint16_t>(text[2])};
         return home ? style.homeNameRow : style.awayNameRow;
     }
     *colour = kTransparent;
@@ -198,8 +200,8 @@ bool ComposeJersey(FILE* file, int depth, std::vector<Picture>& pictures, int la
     Picture strip;
     const int row = BuildNameStrip(strip, pictures, name, palette, last, home, teamCode);
     if (row >= 0)
-        BlitPicture(back, strip, palette, last, (back.width - strip.width) / 2, row, 0, 0, strip.width, kGlyphRows,
-                    nullptr);
+        BlitPicture(back, strip, palette, last, (back.width - strip.width) / 2, row, 0, 0, strip.width,
+                    kGlyphRows, nullptr);
 
     int left = 0;
     int right = 0;
@@ -231,8 +233,8 @@ bool ComposeJersey(FILE* file, int depth, std::vector<Picture>& pictures, int la
     return WritePalettisedBmp(file, back.width, back.Rows(), depth, palette, indices.data());
 }
 
-int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char* side, const char* playerName,
-             const char* number) {
+int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char* side,
+             const char* playerName, const char* number) {
     const std::string root = artRoot ? artRoot : "";
     const char* team = teamCode ? teamCode : "";
     const char* sideText = side ? side : "";
@@ -282,6 +284,7 @@ int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char
     _strupr(teamCode);
     const bool home = std::strcmp(side, "HOME") == 0;
     CountPaletteUsage(pictures[kBack], palette, colours);
-    const bool written = ComposeJersey(file, depth, pictures, 255, number, playerName, home, teamCode, palette);
+    const bool written =
+        ComposeJersey(file, depth, pictures, 255, number, playerName, home, teamCode, palette);
     return output.Commit(written) ? 0 : 1;
 }

@@ -50,8 +50,8 @@ extern const GlyphTable NarrowGlyphs;
 // 0 when it was written, 1 when an input cannot be read or the output cannot be made. The side and the team
 // code are upper-cased in the caller's strings. Names and numbers are used as given; only what can name a
 // file in the output folder (no folder separators or drive colons) reaches its path.
-extern "C" int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char* side, const char* playerName,
-             const char* number);
+extern "C" int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char* side,
+                        const char* playerName, const char* number);
 
 // Writes the composed picture: header, palette (1 << depth entries) and rows bottom-up. `depth` is raised to
 // 8 bits when a colour the name or the number brought in lies past what a smaller depth can index.

@@ -112,11 +112,13 @@ TEST_F(Jersey, NumbersPlaceTheirDigits) {
         ASSERT_EQ(Compose("KRV", "away", "LEE", c.number, &printed), 0);
         const Picture out = Load(std::string("out/LEE") + c.number + "a.BMP");
         if (c.leftDigit >= 0)
-            EXPECT_TRUE(SameRect(out, 13, 11, left, cell(c.leftDigit).first, cell(c.leftDigit).second, 16, 22));
+            EXPECT_TRUE(
+                SameRect(out, 13, 11, left, cell(c.leftDigit).first, cell(c.leftDigit).second, 16, 22));
         else
             EXPECT_TRUE(SameRect(out, 13, 11, back, 13, 11, 11, 22)) << "no left digit";
         if (c.rightDigit >= 0)
-            EXPECT_TRUE(SameRect(out, 32, 11, right, cell(c.rightDigit).first, cell(c.rightDigit).second, 16, 22));
+            EXPECT_TRUE(
+                SameRect(out, 32, 11, right, cell(c.rightDigit).first, cell(c.rightDigit).second, 16, 22));
         else
             EXPECT_TRUE(SameRect(out, 29, 11, back, 29, 11, 19, 22)) << "no right digit";
         EXPECT_EQ(printed, c.number[1] == 'x' ? "Ah crap...\n" : "");
@@ -154,8 +156,10 @@ TEST(TeamStyleTest, EveryTeamOfTheGamesHasItsOwnStyle) {
     for (int team = 0; team < kTeamCodes; ++team) {
         EXPECT_STREQ(TeamStyleTable[team].code, kTeamCode[team]);
         Rgb16 colour{};
-        EXPECT_EQ(FindTeamStyle(true, kTeamCode[team], &colour), TeamStyleTable[team].homeNameRow) << kTeamCode[team];
-        EXPECT_EQ(colour.r, TeamStyleTable[team].homeText[0]) << kTeamCode[team] << ": another row has its code";
+        EXPECT_EQ(FindTeamStyle(true, kTeamCode[team], &colour), TeamStyleTable[team].homeNameRow)
+            << kTeamCode[team];
+        EXPECT_EQ(colour.r, TeamStyleTable[team].homeText[0])
+            << kTeamCode[team] << ": another row has its code";
     }
 }
 
@@ -167,7 +171,8 @@ TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {
     EXPECT_EQ(printed, "Could not open art\\KRV\\HOME\\art\\numright.BMP for reading\n");
     EXPECT_EQ(Compose("KRV", "HOME", "X", "3", &printed), 0) << "one digit needs only nummid";
 
-    for (const auto& [team, side] : {std::pair{"..", "HOME"}, {"KRV", "../AWAY"}, {"", "HOME"}, {"K\\RV", "HOME"}}) {
+    for (const auto& [team, side] :
+         {std::pair{"..", "HOME"}, {"KRV", "../AWAY"}, {"", "HOME"}, {"K\\RV", "HOME"}}) {
         SCOPED_TRACE(std::string(team) + " " + side);
         EXPECT_EQ(Compose(team, side, "X", "3", &printed), 1);
     }
@@ -199,8 +204,9 @@ TEST_F(Jersey, ASixteenColourBackIsWrittenDeepEnoughForItsNewColours) {
     ASSERT_EQ(Compose("KRV", "HOME", "LEE", "8"), 0);
     const Picture out = Load("out/LEE8H.BMP");
     EXPECT_EQ(out.bitsPerPixel, 8);
-    EXPECT_EQ(out.At(0, 63), (Rgb16{back.palette[back.indices[63 * 64]].r, back.palette[back.indices[63 * 64]].g,
-                                    back.palette[back.indices[63 * 64]].b}));
+    EXPECT_EQ(out.At(0, 63),
+              (Rgb16{back.palette[back.indices[63 * 64]].r, back.palette[back.indices[63 * 64]].g,
+                     back.palette[back.indices[63 * 64]].b}));
     const Picture mid = Load("art/krv/home/art/nummid.bmp");
     EXPECT_TRUE(SameRect(out, 24, 11, mid, 3 * kCellWidth, kCellHeight, kCellWidth, kCellHeight));
 }

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-MemoryStream::MemoryStream(Stream* source, bool deleteSource) : block(nullptr, SizeOf(source)), data(block.Data()) {
+MemoryStream::MemoryStream(Stream* source, bool deleteSource)
+    : block(nullptr, SizeOf(source)), data(block.Data()) {
     const uint32_t wanted = SizeOf(source);
     complete = source && block.Size() == wanted && source->Seek(0) && source->Read(data, wanted);
     if (!complete && data)

@@ -298,8 +298,8 @@ bool WriteBmpHeader(FILE* file, const Picture& h) {
 bool WriteBmpPalette(FILE* file, const std::vector<PaletteEntry>& palette, int last) {
     for (int i = 0; i <= last; ++i) {
         const PaletteEntry e = i < static_cast<int>(palette.size()) ? palette[i] : PaletteEntry{};
-        const uint8_t quad[4] = {static_cast<uint8_t>(e.b), static_cast<uint8_t>(e.g), static_cast<uint8_t>(e.r),
-                                 0};
+        const uint8_t quad[4] = {static_cast<uint8_t>(e.b), static_cast<uint8_t>(e.g),
+                                 static_cast<uint8_t>(e.r), 0};
         if (std::fwrite(quad, 1, 4, file) != 4)
             return false;
     }
@@ -338,8 +338,8 @@ bool EndPixelRow(FILE* file, PixelPacker& p) {
     return true;
 }
 
-bool WritePalettisedBmp(FILE* file, int width, int height, int depth, const std::vector<PaletteEntry>& palette,
-                        const uint8_t* indices) {
+bool WritePalettisedBmp(FILE* file, int width, int height, int depth,
+                        const std::vector<PaletteEntry>& palette, const uint8_t* indices) {
     const int colours = 1 << depth;
     Picture header;
     header.width = width;
@@ -383,8 +383,8 @@ int ReadLittleLong(FILE* file, uint32_t* out) {
     uint8_t b[4];
     if (std::fread(b, 1, 4, file) != 4)
         return -1;
-    *out = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
+    *out = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     return 0;
 }
 

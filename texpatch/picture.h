@@ -45,7 +45,9 @@ struct Picture {
     std::vector<Rgb16> pixels;  // rows of width pixels, row 0 the top
 
     int32_t Rows() const { return height < 0 ? -height : height; }
-    Rgb16& At(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+    Rgb16& At(int32_t x, int32_t y) {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+    }
     const Rgb16& At(int32_t x, int32_t y) const {
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
     }
@@ -110,13 +112,14 @@ struct PixelPacker {
 };
 // Appends n pixels of `value` (kept to its `bits` low bits, so that no value spills into its neighbours).
 bool PackPixelBits(FILE* file, PixelPacker& packer, int bits, int n, uint32_t value);
-// Writes a partly filled byte (its pixels in the high bits) and zero bytes up to a multiple of 4: a row's end.
+// Writes a partly filled byte (its pixels in the high bits) and zero bytes up to a multiple of 4: a row's
+// end.
 bool EndPixelRow(FILE* file, PixelPacker& packer);
 
 // A whole palettised BMP: headers, a colour table of 1 << depth entries from the palette, and the rows of
 // width x height palette indices (row 0 the top) bottom-up. False when a write failed.
-bool WritePalettisedBmp(FILE* file, int width, int height, int depth, const std::vector<PaletteEntry>& palette,
-                        const uint8_t* indices);
+bool WritePalettisedBmp(FILE* file, int width, int height, int depth,
+                        const std::vector<PaletteEntry>& palette, const uint8_t* indices);
 
 // Little-endian stdio helpers. The readers answer 0, or -1 at the end of the file.
 int ReadBmpByte(FILE* file); // 255 at the end of the file

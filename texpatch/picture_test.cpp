@@ -165,7 +165,8 @@ TEST(PaletteTest, NearestTiesGoLowAndFreeEntriesFillFromTheTop) {
     EXPECT_EQ(PaletteFindOrAdd(&out, {5, 6, 7}, full, 255), 253);
     EXPECT_EQ(full[253].usage, 1);
     EXPECT_EQ(PaletteFindOrAdd(&out, {2, 2, 2}, full, 255), 254) << "an entry met first is taken";
-    EXPECT_EQ(PaletteFindOrAdd(&out, {7, 7, 7}, full, 255), 252) << "one below the first free one is not seen";
+    EXPECT_EQ(PaletteFindOrAdd(&out, {7, 7, 7}, full, 255), 252)
+        << "one below the first free one is not seen";
     std::vector<PaletteEntry> busy(2, PaletteEntry{0, 0, 0, 1});
     EXPECT_EQ(PaletteFindOrAdd(&out, {9, 9, 9}, busy, 1), -1);
 }

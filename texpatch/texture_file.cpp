@@ -31,7 +31,9 @@ StreamHandle s_output;
 class CheckedFileStream : public FileStream {
 public:
     explicit CheckedFileStream(const char* path) : FileStream(path, 1) {}
-    int Write(const void* source, uint32_t length) override { return Note(FileStream::Write(source, length)); }
+    int Write(const void* source, uint32_t length) override {
+        return Note(FileStream::Write(source, length));
+    }
     int Seek(uint32_t position) override { return Note(FileStream::Seek(position)); }
     bool Failed() const { return failed; }
 
@@ -100,14 +102,14 @@ StreamHandle& TextureOutputHandle() {
 
 bool IsBmpFile(const char* name) {
     const size_t n = name ? std::strlen(name) : 0;
-    return n >= 3 && (name[n - 3] == 'B' || name[n - 3] == 'b') && (name[n - 2] == 'M' || name[n - 2] == 'm') &&
-           (name[n - 1] == 'P' || name[n - 1] == 'p');
+    return n >= 3 && (name[n - 3] == 'B' || name[n - 3] == 'b') &&
+           (name[n - 2] == 'M' || name[n - 2] == 'm') && (name[n - 1] == 'P' || name[n - 1] == 'p');
 }
 
 bool IsTimFile(const char* name) {
     const size_t n = name ? std::strlen(name) : 0;
-    return n >= 3 && (name[n - 3] == 'T' || name[n - 3] == 't') && (name[n - 2] == 'I' || name[n - 2] == 'i') &&
-           (name[n - 1] == 'M' || name[n - 1] == 'm');
+    return n >= 3 && (name[n - 3] == 'T' || name[n - 3] == 't') &&
+           (name[n - 2] == 'I' || name[n - 2] == 'i') && (name[n - 1] == 'M' || name[n - 1] == 'm');
 }
 
 int CopyTextureChunks(StreamHandle* input, tStreamChunkReader* root, StreamHandle* output, const char* name) {

@@ -42,8 +42,8 @@ int WriteTextureChunk(const char* imagePath, const char* textureName, StreamHand
 // 768-byte buffer) and a new block of width x height palette indices, rows from the top, which the caller
 // frees with delete[]. Takes the handle over and deletes it. 1 on success, 0 on failure; `flags` is not
 // written.
-int ReadTextureImage(StreamHandle* input, uint32_t* flags, int* width, int* height, int* depth, uint8_t* palette,
-                     uint8_t** pixels);
+int ReadTextureImage(StreamHandle* input, uint32_t* flags, int* width, int* height, int* depth,
+                     uint8_t* palette, uint8_t** pixels);
 // True when the name ends in "BMP" (resp. "TIM"), in either case.
 bool IsBmpFile(const char* name);
 bool IsTimFile(const char* name);

@@ -34,7 +34,8 @@ std::vector<std::string> TextureNames(const Bytes& file) {
         if (size < 6)
             break;
         if (U16(file, at) == 0x3010 && size > 7 && at + size <= file.size())
-            names.emplace_back(reinterpret_cast<const char*>(&file[at + 7]), std::min<size_t>(file[at + 6], size - 7));
+            names.emplace_back(reinterpret_cast<const char*>(&file[at + 7]),
+                               std::min<size_t>(file[at + 6], size - 7));
         at += size;
     }
     return names;
@@ -84,9 +85,11 @@ TEST_F(TextureFileTest, AnAddedTextureIsAppendedWithItsPaletteAndRowsFromTheTop)
 
     const Bytes out = ReadAll("tex.bin");
     const size_t chunk = 6 + rink.size();
-    ASSERT_EQ(out.size(), chunk + 2848) << "the foreign chunk is gone and one 797 + 3 + 2048 byte chunk follows";
+    ASSERT_EQ(out.size(), chunk + 2848)
+        << "the foreign chunk is gone and one 797 + 3 + 2048 byte chunk follows";
     EXPECT_EQ(U32(out, 2), out.size()) << "the root covers the whole file";
-    EXPECT_TRUE(std::equal(rink.begin(), rink.end(), out.begin() + 6)) << "the old texture is copied unchanged";
+    EXPECT_TRUE(std::equal(rink.begin(), rink.end(), out.begin() + 6))
+        << "the old texture is copied unchanged";
     EXPECT_EQ(U16(out, chunk), 0x3010);
     EXPECT_EQ(U32(out, chunk + 2), 2848u);
     EXPECT_EQ(out[chunk + 6], 3);
@@ -120,8 +123,9 @@ TEST_F(TextureFileTest, AFourBitImageKeepsDepthFourAndOneBytePerPixel) {
     EXPECT_EQ(U16(out, chunk + 20), 4) << "depth";
     const size_t palette = chunk + 28;
     EXPECT_EQ(out[palette + 15 * 3], small.palette[15].r);
-    EXPECT_TRUE(std::all_of(out.begin() + palette + 16 * 3, out.begin() + palette + 768, [](uint8_t b) { return !b; }))
-        << "entries 16 to 255 are zero";
+    EXPECT_TRUE(std::all_of(out.begin() + palette + 16 * 3, out.begin() + palette + 768, [](uint8_t b) {
+        return !b;
+    })) << "entries 16 to 255 are zero";
     EXPECT_TRUE(std::equal(small.indices.begin(), small.indices.end(), out.begin() + palette + 768 + 6));
 }
 

@@ -21,7 +21,7 @@ struct VideoThresholds {
     uint8_t shadows = 0;
     uint8_t perspCorrect = 0; // read and reported only
     uint8_t lowerRes = 0;
-    uint8_t mmx = 0; // weights from here
+    uint8_t mmx = 0;     // weights from here
     uint8_t blitter = 0; // read and reported only
     uint8_t cpuSpeed = 0;
     uint8_t videoBoard = 0;

@@ -81,7 +81,8 @@ TEST(Recommendation, ReportsTheWordsOfTheBitsSetInOrder) {
     run.height = 768;
     const Recommendation forced = Recommend(Thresholds(200, 200), run);
     EXPECT_EQ(forced.words, "(Force OFF Shadows) PerspectiveCorrect SuggestLowerRes LowSoundQ ");
-    EXPECT_TRUE(RecommendationReport(forced, run).starts_with("\nAverage 400, Score 126, Recommendation 106000\n"));
+    EXPECT_TRUE(
+        RecommendationReport(forced, run).starts_with("\nAverage 400, Score 126, Recommendation 106000\n"));
 }
 
 TEST(Recommendation, ReadsTheThresholdFileBigEndianAndZeroesWhatIsShort) {

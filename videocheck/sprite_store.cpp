@@ -154,8 +154,8 @@ bool SpriteStore::LoadSpriteIndex(const uint8_t* bytes, size_t size) {
         f.bottom = bytes[at + 8];
         at += 9;
         // A box that does not fit a sprite texture would be drawn outside it: such a frame stays absent.
-        if (f.size == 0 || f.size > kSpriteSize || f.left > f.right || f.right >= f.size || f.top > f.bottom ||
-            f.bottom > f.size)
+        if (f.size == 0 || f.size > kSpriteSize || f.left > f.right || f.right >= f.size ||
+            f.top > f.bottom || f.bottom > f.size)
             f.wordIndex = kFrameAbsent;
     }
     return true;
@@ -434,8 +434,8 @@ void SpriteStore::Decode(const SpriteFrame& frame, gfxiTexture* texture) const {
 void SpriteStore::PreloadSpriteCache() {
     if (drawable.empty())
         return;
-    const int wanted = drawable.size() < size_t(kSpriteCacheSize) ? static_cast<int>(drawable.size())
-                                                                   : kSpriteCacheSize;
+    const int wanted =
+        drawable.size() < size_t(kSpriteCacheSize) ? static_cast<int>(drawable.size()) : kSpriteCacheSize;
     auto load = [this](uint16_t key) {
         bool hit = false;
         gfxiTexture* texture = SpriteCacheFetch(key, &hit);

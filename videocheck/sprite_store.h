@@ -67,7 +67,6 @@ inline uint16_t SpriteKey(int animation, int frame) {
     return static_cast<uint16_t>(animation * 256 + frame);
 }
 
-
 class SpriteStore {
 public:
     SpriteStore() { BuildSpriteAnimations(); }
@@ -94,7 +93,8 @@ public:
     bool LoadSpriteIndex(const uint8_t* bytes, size_t size);
     // The longest code length, or 0 when the dictionary is empty or holds a code that cannot be (a length
     // of 0 or above kMaxCodeLength, bits above the length).
-    static int LoadHuffmanCodes(const uint8_t* bytes, size_t size, uint32_t format, std::vector<HuffmanCode>* list);
+    static int LoadHuffmanCodes(const uint8_t* bytes, size_t size, uint32_t format,
+                                std::vector<HuffmanCode>* list);
     static void BuildHuffmanLookup(const std::vector<HuffmanCode>& list, std::vector<HuffmanEntry>* table,
                                    int maxlen);
     // Takes the stream and the lookup table; frames whose codes start beyond the stream are then left out.

@@ -118,7 +118,8 @@ struct Fixture {
         ASSERT_TRUE(store->LoadSpriteIndex(index.data(), index.size()));
         const Bytes dictionary = Dictionary();
         std::vector<HuffmanCode> codes;
-        const int maxlen = SpriteStore::LoadHuffmanCodes(dictionary.data(), dictionary.size(), format, &codes);
+        const int maxlen =
+            SpriteStore::LoadHuffmanCodes(dictionary.data(), dictionary.size(), format, &codes);
         ASSERT_EQ(maxlen, 2);
         std::vector<HuffmanEntry> table;
         SpriteStore::BuildHuffmanLookup(codes, &table, maxlen);
@@ -133,8 +134,9 @@ TEST(SpriteStore, LookupTableCoversEveryWindowOfACode) {
     PutCode(dictionary, 0b101, 3, grey, 0x1234, 0x4321, 9);
     PutCode(dictionary, 0b00001, 5, grey, 0x1111, 0x2222, 7);
     std::vector<HuffmanCode> codes;
-    ASSERT_EQ(SpriteStore::LoadHuffmanCodes(dictionary.data(), dictionary.size(), GFXI_TEXFORMAT_RGB565, &codes),
-              5);
+    ASSERT_EQ(
+        SpriteStore::LoadHuffmanCodes(dictionary.data(), dictionary.size(), GFXI_TEXFORMAT_RGB565, &codes),
+        5);
     std::vector<HuffmanEntry> table;
     SpriteStore::BuildHuffmanLookup(codes, &table, 5);
     ASSERT_EQ(table.size(), 32u);
@@ -187,7 +189,8 @@ TEST(SpriteStore, DictionaryWithAnImpossibleCodeIsRefused) {
         uint32_t code;
         uint8_t length;
     };
-    const Case cases[] = {{"length 0", 0, 0}, {"longer than 16 bits", 1, 17}, {"bits above the length", 0b100, 2}};
+    const Case cases[] = {
+        {"length 0", 0, 0}, {"longer than 16 bits", 1, 17}, {"bits above the length", 0b100, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes dictionary = Dictionary();
@@ -211,9 +214,10 @@ TEST(SpriteStore, DecodesAFrameIntoEachTextureFormat) {
         uint16_t background;
         uint16_t colours[3];
     };
-    const Case cases[] = {{GFXI_TEXFORMAT_RGB565, 2, kSpriteBackground565, {0xFC00, kSpriteBackground565, 0xFFFF}},
-                          {GFXI_TEXFORMAT_RGB555, 2, 0, {0x7E00, 0, 0x7FFF}},
-                          {GFXI_TEXFORMAT_PAL8, 1, 0, {5, 0, 15}}};
+    const Case cases[] = {
+        {GFXI_TEXFORMAT_RGB565, 2, kSpriteBackground565, {0xFC00, kSpriteBackground565, 0xFFFF}},
+        {GFXI_TEXFORMAT_RGB555, 2, 0, {0x7E00, 0, 0x7FFF}},
+        {GFXI_TEXFORMAT_PAL8, 1, 0, {5, 0, 15}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Fixture f;
@@ -245,13 +249,13 @@ TEST(SpriteStore, IndexRoutesEntriesAndSkipsFramesPastTheCount) {
     SpriteStore store;
     const uint8_t box[5] = {32, 0, 0, 31, 32};
     const Bytes index = Index({
-        {1, 2, "REFF02_02\n", 5, {32, 0, 0, 31, 32}},     // referee reff02, frame 2
-        {0, 20, "GOAL02_20\n", 6, {32, 1, 1, 30, 31}},    // goalie goal02, frame 20 of 21
-        {47, 15, "SKAT01_15\n", 0, {}, false},            // skat01 has 15 frames: nothing more is read
+        {1, 2, "REFF02_02\n", 5, {32, 0, 0, 31, 32}},  // referee reff02, frame 2
+        {0, 20, "GOAL02_20\n", 6, {32, 1, 1, 30, 31}}, // goalie goal02, frame 20 of 21
+        {47, 15, "SKAT01_15\n", 0, {}, false},         // skat01 has 15 frames: nothing more is read
         {47, 14, "SKAT01_14\n", 7, {box[0], box[1], box[2], box[3], box[4]}},
-        {47, 0, "SKAT01_00\n", 8, {33, 0, 0, 31, 32}},    // larger than a texture
-        {47, 1, "SKAT01_01\n", 8, {32, 10, 0, 9, 32}},    // left past right
-        {47, 2, "SKAT01_02\n", 8, {32, 0, 5, 31, 33}},    // bottom past the size
+        {47, 0, "SKAT01_00\n", 8, {33, 0, 0, 31, 32}}, // larger than a texture
+        {47, 1, "SKAT01_01\n", 8, {32, 10, 0, 9, 32}}, // left past right
+        {47, 2, "SKAT01_02\n", 8, {32, 0, 5, 31, 33}}, // bottom past the size
     });
     ASSERT_TRUE(store.LoadSpriteIndex(index.data(), index.size()));
     EXPECT_EQ(store.Referee(1).frames[2].wordIndex, 5u);
@@ -293,8 +297,8 @@ TEST(SpriteStore, DamagedIndexKeepsWhatCameBefore) {
 TEST(SpriteStore, FramesBeyondTheStreamAreLeftOutAndCodesPastItReadZeros) {
     Fixture f;
     f.Load(GFXI_TEXFORMAT_PAL8);
-    const Bytes index = Index({{48, 0, "SKAT03_00\n", 999, {32, 0, 0, 31, 32}},
-                               {48, 1, "SKAT03_01\n", 0, {32, 0, 0, 31, 32}}});
+    const Bytes index = Index(
+        {{48, 0, "SKAT03_00\n", 999, {32, 0, 0, 31, 32}}, {48, 1, "SKAT03_01\n", 0, {32, 0, 0, 31, 32}}});
     ASSERT_TRUE(f.store->LoadSpriteIndex(index.data(), index.size()));
     const Bytes dictionary = Dictionary();
     std::vector<HuffmanCode> codes;
@@ -309,9 +313,9 @@ TEST(SpriteStore, FramesBeyondTheStreamAreLeftOutAndCodesPastItReadZeros) {
     ASSERT_NE(frame, nullptr);
     std::vector<uint8_t> pixels(32 * 32);
     f.store->DecodeSprite8(*frame, pixels.data(), 32);
-    EXPECT_EQ(pixels[0], 15);         // "11" from the word
-    EXPECT_EQ(pixels[15], 15);        // the word's sixteenth code
-    EXPECT_EQ(pixels[16], 5);         // zeros beyond: "0", orange
+    EXPECT_EQ(pixels[0], 15);  // "11" from the word
+    EXPECT_EQ(pixels[15], 15); // the word's sixteenth code
+    EXPECT_EQ(pixels[16], 5);  // zeros beyond: "0", orange
     EXPECT_EQ(pixels[32 * 32 - 1], 5);
 }
 

@@ -102,8 +102,8 @@ void BuildQuadGrid(QuadGrid* grid, int width, int height) {
     for (int c = 0; c < kGridSide; ++c)
         for (int r = 0; r < kGridSide; ++r) {
             const float left = c * cw + 2, right = (c + 1) * cw, top = r * ch, bottom = (r + 1) * ch;
-            const float corners[4][4] = {{left, top, 0, 0}, {right, top, 1, 0}, {right, bottom, 1, 1},
-                                         {left, bottom, 0, 1}};
+            const float corners[4][4] = {
+                {left, top, 0, 0}, {right, top, 1, 0}, {right, bottom, 1, 1}, {left, bottom, 0, 1}};
             gfxiVertex* quad = grid->quads[r + kGridSide * c];
             for (int i = 0; i < 4; ++i)
                 quad[i] = gfxiVertex{corners[i][0], corners[i][1], 1.0f, 1.0f, 0xFFFFFFFFu, 0,
@@ -134,8 +134,9 @@ bool OpenTestPort(RenderTest* test, tDDraw* display, const tPortSettings& settin
     // Each object is checked before it is used: a driver that cannot be had ends the test, not the
     // program.
     test->library = LoadLibraryA(settings.driverPath);
-    auto create = test->library ? reinterpret_cast<gfxiCreateFn>(GetProcAddress(test->library, GFXI_CREATE_EXPORT))
-                                : nullptr;
+    auto create = test->library
+                      ? reinterpret_cast<gfxiCreateFn>(GetProcAddress(test->library, GFXI_CREATE_EXPORT))
+                      : nullptr;
     test->mainObject = create ? create() : nullptr;
     if (!test->mainObject)
         return false;
@@ -365,8 +366,8 @@ int VideoCheckMain(HINSTANCE instance, const char* commandLine) {
         ShutdownRenderTest(test.get(), &s_display);
         run.average = timing.Average();
     } else {
-        run.average = static_cast<uint32_t>(thresholds.videoBase * 1.5 * run.width * run.height /
-                                            kEstimateBaseArea);
+        run.average =
+            static_cast<uint32_t>(thresholds.videoBase * 1.5 * run.width * run.height / kEstimateBaseArea);
     }
     return static_cast<int>(ScoreAndRecommend(thresholds, run));
 }

@@ -15,7 +15,7 @@
 #include "videocheck/sprite_store.h"
 
 // Exit codes besides the mask. A mask always holds one sound level, so none of these reads as one.
-constexpr int kExitBadArguments = -2;    // a number missing or unreadable, or no threshold file
+constexpr int kExitBadArguments = -2; // a number missing or unreadable, or no threshold file
 constexpr int kExitDesktopNotHighColour = 0;
 constexpr int kExitNoRenderDriver = -3;  // the driver could not be loaded or started
 constexpr int kExitDisplayFailure = -10; // the surfaces stayed busy or lost
@@ -33,7 +33,7 @@ bool ParseVideoCheckArguments(const char* commandLine, VideoCheckRun* run);
 // The frame clock, in 0.1 ms units.
 class tPerfTimer {
 public:
-    void Start(); // takes the counter's frequency
+    void Start();          // takes the counter's frequency
     static uint32_t Now(); // the low 32 bits of the performance counter
     uint32_t ToTenthMs(uint32_t ticks) const;
 

@@ -68,8 +68,8 @@ TEST(VideoCheck, PortSettingsChooseModeAndDriver) {
 
 TEST(VideoCheck, QuadGridLeavesTheLeftTwoPixelsOfEachCellOut) {
     QuadGrid grid;
-    BuildQuadGrid(&grid, 1024, 768); // cells 101 x 73
-    const gfxiVertex* q = grid.quads[3 + 10 * 2];  // column 2, row 3
+    BuildQuadGrid(&grid, 1024, 768);              // cells 101 x 73
+    const gfxiVertex* q = grid.quads[3 + 10 * 2]; // column 2, row 3
     const float expected[4][4] = {{204, 219, 0, 0}, {303, 219, 1, 0}, {303, 292, 1, 1}, {204, 292, 0, 1}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -114,9 +114,9 @@ TEST(VideoCheck, SurfaceResultsCountRetriesInARowAcrossCalls) {
         int retries;
     };
     const Step steps[] = {
-        {DDERR_SURFACEBUSY, kDDRetry, 1},     {DDERR_WASSTILLDRAWING, kDDRetry, 2},
-        {DDERR_SURFACELOST, kDDRetry, 3},     {DD_OK, kDDDone, 0},
-        {DDERR_SURFACEBUSY, kDDRetry, 1},     {DDERR_NOEXCLUSIVEMODE, kDDFailed, 0},
+        {DDERR_SURFACEBUSY, kDDRetry, 1},    {DDERR_WASSTILLDRAWING, kDDRetry, 2},
+        {DDERR_SURFACELOST, kDDRetry, 3},    {DD_OK, kDDDone, 0},
+        {DDERR_SURFACEBUSY, kDDRetry, 1},    {DDERR_NOEXCLUSIVEMODE, kDDFailed, 0},
         {DDERR_INVALIDPARAMS, kDDFailed, 0},
     };
     for (const Step& s : steps) {

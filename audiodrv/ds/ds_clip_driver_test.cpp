@@ -32,8 +32,9 @@ class DsClipTest : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
         DirectSoundFixture::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("ds_clip_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("ds_clip_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
         Bytes file(kClipOffset, 0x55);
         const Bytes wave = audiotest::WaveBytes(Square(), 22050);

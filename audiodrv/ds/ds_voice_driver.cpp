@@ -19,7 +19,8 @@ constexpr int32_t kMaxFrequency = 100000;
 // The keep-alive buffer: 8 silent bytes of 16-bit mono at 22050 Hz, looping, whose frequency each envelope
 // step moves down by 10 Hz until it would reach 100 Hz, where it starts again at 22050 Hz.
 constexpr DWORD kKeepAliveBytes = 8;
-constexpr DWORD kKeepAliveFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE;
+constexpr DWORD kKeepAliveFlags =
+    DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE;
 constexpr int32_t kKeepAliveStart = 22000;
 constexpr int32_t kKeepAliveStep = 10;
 constexpr int32_t kKeepAliveBottom = 100;
@@ -253,7 +254,8 @@ int32_t DsPlimDrv::SetupVoice(int32_t voice, int32_t sample) {
     }
     // Bound at full volume, centre pan and the sample's own rate, whatever the buffer kept from before.
     v->buffer = buffer;
-    v->frequency = std::clamp<int32_t>(static_cast<int32_t>(s->format.nSamplesPerSec), kMinFrequency, kMaxFrequency);
+    v->frequency =
+        std::clamp<int32_t>(static_cast<int32_t>(s->format.nSamplesPerSec), kMinFrequency, kMaxFrequency);
     buffer->SetVolume(0);
     buffer->SetPan(0);
     buffer->SetFrequency(static_cast<DWORD>(v->frequency));

@@ -283,7 +283,8 @@ TEST_F(DsVoiceTest, UpdateOnTheTimerThreadSkipsWhileTheGameHoldsTheVoices) {
     serviced = driver;
     ticks = 0;
     const UINT timer = timeSetEvent(
-        1, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+        1, 1,
+        [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
             serviced->Update();
             ++ticks;
         },

@@ -22,8 +22,7 @@ inline int16_t AddSaturated(int16_t a, int16_t b) {
     return int16_t(std::clamp(int32_t(a) + int32_t(b), -32768, 32767));
 }
 
-template <bool Store>
-inline void Put(int16_t* dst, int16_t y) {
+template <bool Store> inline void Put(int16_t* dst, int16_t y) {
     *dst = Store ? y : AddSaturated(*dst, y);
 }
 
@@ -46,8 +45,7 @@ inline __m128i Gains8(const uint16_t lanes[4], int32_t phase) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(g));
 }
 
-template <bool Store>
-inline void Put8(int16_t* dst, __m128i s, __m128i gains) {
+template <bool Store> inline void Put8(int16_t* dst, __m128i s, __m128i gains) {
     __m128i y = _mm_slli_epi16(_mm_mulhi_epi16(s, gains), 1);
     if (!Store)
         y = _mm_adds_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)), y);
@@ -93,8 +91,10 @@ void Convert8(int16_t* dst, const uint8_t* src, int32_t count) {
     const __m128i sign = _mm_set1_epi16(int16_t(0x8000));
     for (; i + 16 <= count; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(_mm_unpacklo_epi8(zero, b), sign));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_xor_si128(_mm_unpackhi_epi8(zero, b), sign));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_xor_si128(_mm_unpacklo_epi8(zero, b), sign));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8),
+                         _mm_xor_si128(_mm_unpackhi_epi8(zero, b), sign));
     }
 #endif
     for (; i < count; ++i)
@@ -105,10 +105,10 @@ void Convert8(int16_t* dst, const uint8_t* src, int32_t count) {
 // The voice's source
 
 struct Source {
-    int32_t channels;   // 1 or 2: anything but 2 is read as mono
+    int32_t channels; // 1 or 2: anything but 2 is read as mono
     int32_t sampleBytes;
     int32_t frameBytes;
-    bool playable;      // 8 or 16 bits
+    bool playable; // 8 or 16 bits
 };
 
 Source SourceOf(const MixVoice& v) {
@@ -156,8 +156,7 @@ void MixFrames(int16_t* dest, int32_t at, const int16_t* src, int32_t frames, in
         ScaleOne<Store>(dest + phase, src, frames * Out, v.laneGains, phase);
 }
 
-template <int Out, bool Store>
-void Silence(int16_t* dest, int32_t from, int32_t n) {
+template <int Out, bool Store> void Silence(int16_t* dest, int32_t from, int32_t n) {
     if (Store && from < n)
         std::memset(dest + from * Out, 0, size_t(n - from) * Out * sizeof(int16_t));
 }
@@ -167,8 +166,7 @@ void Silence(int16_t* dest, int32_t from, int32_t n) {
 
 // At step 1.0: frames straight from the read cursor, wrapping to the start as often as the block needs
 // when the voice loops.
-template <int Out, bool Store>
-int32_t Pitch1(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
+template <int Out, bool Store> int32_t Pitch1(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
     const Source s = SourceOf(v);
     const int32_t chunkFrames = kMixScratchSamples / s.channels;
     const bool wholeFrame = v.dataStart && v.dataEnd - v.dataStart >= s.frameBytes;
@@ -212,8 +210,7 @@ int32_t Available(float pos, int32_t total, float step, int32_t cap) {
 
 // At any other step: the nearest source frame to each position (position + 0.5, truncated, never past the
 // last frame), position moving by the step.
-template <int Out, bool Store>
-int32_t Resample(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
+template <int Out, bool Store> int32_t Resample(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
     const Source s = SourceOf(v);
     const int32_t total = v.dataStart && v.length > 0 ? v.length / s.frameBytes : 0;
     const float step = v.step;
@@ -266,14 +263,12 @@ int32_t Resample(int16_t* dest, MixVoice& v, int32_t n, int16_t* scratch) {
 }
 
 // A source of a sample size the kernels cannot read: nothing is heard and the voice ends.
-template <int Out, bool Store>
-int32_t Unplayable(int16_t* dest, MixVoice&, int32_t n, int16_t*) {
+template <int Out, bool Store> int32_t Unplayable(int16_t* dest, MixVoice&, int32_t n, int16_t*) {
     Silence<Out, Store>(dest, 0, n);
     return -1;
 }
 
-template <int Out, bool Store>
-MixKernel Select(const MixVoice& v) {
+template <int Out, bool Store> MixKernel Select(const MixVoice& v) {
     if (!SourceOf(v).playable)
         return Unplayable<Out, Store>;
     return v.step == 1.0f ? Pitch1<Out, Store> : Resample<Out, Store>;
@@ -295,9 +290,11 @@ void MixScaleStore(int16_t* dst, const int16_t* src, int32_t count, const uint16
 void MixScaleAdd(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase) {
     ScaleOne<false>(dst, src, count, lanes, phase);
 }
-void MixScaleStorePairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase) {
+void MixScaleStorePairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4],
+                        int32_t phase) {
     ScalePairs<true>(dst, src, count, lanes, phase);
 }
-void MixScaleAddPairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase) {
+void MixScaleAddPairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4],
+                      int32_t phase) {
     ScalePairs<false>(dst, src, count, lanes, phase);
 }

@@ -30,5 +30,7 @@ MixKernel SelectMixKernel(int32_t outputChannels, bool store, const MixVoice& vo
 // output sample i, storing or adding.
 void MixScaleStore(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase);
 void MixScaleAdd(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase);
-void MixScaleStorePairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase);
-void MixScaleAddPairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4], int32_t phase);
+void MixScaleStorePairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4],
+                        int32_t phase);
+void MixScaleAddPairs(int16_t* dst, const int16_t* src, int32_t count, const uint16_t lanes[4],
+                      int32_t phase);

@@ -56,18 +56,21 @@ TEST(MixKernels, SamplesAreConvertedAndScaled) {
         uint16_t gain;
         int16_t expected;
     } cases[] = {
-        {16, 10000, 32767, 9998}, {16, 10000, 16384, 5000}, {16, -32768, 32767, -32768}, {16, 10000, 0, 0},
-        {8, 128, 32767, 0},       {8, 255, 16384, 16256},   {8, 0, 16384, -16384},       {8, 0, 32767, -32768},
+        {16, 10000, 32767, 9998}, {16, 10000, 16384, 5000}, {16, -32768, 32767, -32768},
+        {16, 10000, 0, 0},        {8, 128, 32767, 0},       {8, 255, 16384, 16256},
+        {8, 0, 16384, -16384},    {8, 0, 32767, -32768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.bits) << "-bit " << c.raw << " at gain " << c.gain);
-        std::vector<uint8_t> data = c.bits == 8 ? std::vector<uint8_t>(8, uint8_t(c.raw)) : Constant16(8, int16_t(c.raw));
+        std::vector<uint8_t> data =
+            c.bits == 8 ? std::vector<uint8_t>(8, uint8_t(c.raw)) : Constant16(8, int16_t(c.raw));
         for (int32_t out : {1, 2}) {
             MixVoice v = VoiceOver(data, 1, c.bits);
             SetGain(v, c.gain);
             std::vector<int16_t> dest(16, 7);
             EXPECT_EQ(Mix(dest.data(), v, 8 / out, out, true), 0);
-            EXPECT_EQ(std::vector<int16_t>(dest.begin(), dest.begin() + 8), std::vector<int16_t>(8, c.expected));
+            EXPECT_EQ(std::vector<int16_t>(dest.begin(), dest.begin() + 8),
+                      std::vector<int16_t>(8, c.expected));
             EXPECT_EQ(dest[8], 7);
         }
     }
@@ -139,7 +142,10 @@ TEST(MixKernels, LoopingVoiceWithoutAWholeFrameEnds) {
     struct Case {
         const std::vector<uint8_t>* data;
         float step;
-    } cases[] = {{&empty, 1.0f}, {&half, 1.0f}, {&empty, 0.7f}, {&half, 0.7f},
+    } cases[] = {{&empty, 1.0f},
+                 {&half, 1.0f},
+                 {&empty, 0.7f},
+                 {&half, 0.7f},
                  {&one, 2.0f}}; // trunc(1 / 2): no whole output frame per pass
     for (const Case& c : cases) {
         MixVoice v = VoiceOver(*c.data, 1, 16, 1);
@@ -176,10 +182,10 @@ TEST(MixKernels, VectorKernelsMatchThePlainKernel) {
                     for (bool store : {true, false})
                         for (uint8_t loop : {0, 1})
                             for (int round = 0; round < 6; ++round) {
-                                SCOPED_TRACE(testing::Message() << "out " << out << " channels " << int(channels)
-                                                                << " bits " << int(bits) << " pitch1 " << pitch1
-                                                                << " store " << store << " loop " << int(loop)
-                                                                << " round " << round);
+                                SCOPED_TRACE(testing::Message()
+                                             << "out " << out << " channels " << int(channels) << " bits "
+                                             << int(bits) << " pitch1 " << pitch1 << " store " << store
+                                             << " loop " << int(loop) << " round " << round);
                                 const int frameBytes = channels * bits / 8;
                                 std::vector<uint8_t> data(size_t(pick(0, 900) * frameBytes + pick(0, 1)));
                                 for (uint8_t& b : data)
@@ -191,7 +197,8 @@ TEST(MixKernels, VectorKernelsMatchThePlainKernel) {
                                 v.readCursor = v.dataStart + (frames ? pick(0, frames) : 0) * frameBytes;
                                 if (!pitch1) {
                                     v.step = std::uniform_real_distribution<float>(0.1f, 4.6f)(random);
-                                    v.resamplePosition = std::uniform_real_distribution<float>(0.0f, float(frames) + 2)(random);
+                                    v.resamplePosition = std::uniform_real_distribution<float>(
+                                        0.0f, float(frames) + 2)(random);
                                 }
                                 MixVoice w = v;
                                 for (int block = 0; block < 3; ++block) {
@@ -216,7 +223,8 @@ TEST(MixKernels, VectorKernelsMatchThePlainKernel) {
 // width.
 TEST(MixKernels, RoutinesKeepTheirLanes) {
     const uint16_t lanes[4] = {32767, 16384, 8192, 0};
-    const int16_t src[19] = {1000, -1000, 2000, -2000, 4000, 30000, -30000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const int16_t src[19] = {1000, -1000, 2000, -2000, 4000, 30000, -30000, 1,  2, 3,
+                             4,    5,     6,    7,     8,    9,     10,     11, 12};
     auto scale = [&](int16_t s, int lane) { return int16_t(((int32_t(s) * lanes[lane & 3]) >> 16) * 2); };
     for (int32_t phase = 0; phase < 4; ++phase)
         for (int32_t count : {3, 8, 9, 16, 19}) {

@@ -130,7 +130,8 @@ TEST_F(MmxStreamTest, StopTakesTheVoiceOffThePlayList) {
     EXPECT_EQ(MmxLibraryMixer()->ListLength(), 0);
     EXPECT_EQ(stream->VoiceNow().state, MixVoice::kIdle);
     EXPECT_EQ(stream->Status(), 0);
-    EXPECT_EQ(s_events, (std::vector<int32_t>{kStreamOpened, kStreamStarted, kStreamStopping, kStreamStopped}));
+    EXPECT_EQ(s_events,
+              (std::vector<int32_t>{kStreamOpened, kStreamStarted, kStreamStopping, kStreamStopped}));
     // Played again, it starts over from the file's start.
     PlayMusic();
     EXPECT_EQ(MmxLibraryMixer()->ListLength(), 1);

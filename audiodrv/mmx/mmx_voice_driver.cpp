@@ -227,8 +227,9 @@ void MmxOutputMixer::MixBlock() {
     const uint32_t block = lib.blockBytes;
     if (block == 0 || out.bufferBytes < 2 * block)
         return;
-    const uint32_t ahead = out.writePosition >= out.playCursor ? out.writePosition - out.playCursor
-                                                               : out.bufferBytes - out.playCursor + out.writePosition;
+    const uint32_t ahead = out.writePosition >= out.playCursor
+                               ? out.writePosition - out.playCursor
+                               : out.bufferBytes - out.playCursor + out.writePosition;
     const int64_t wanted = (std::max<int64_t>(blocksAhead, 0) + kQueueSlack) * int64_t(block);
     const int64_t limit = std::min<int64_t>(wanted, int64_t(out.bufferBytes) - 2 * int64_t(block));
     if (int64_t(ahead) > limit)
@@ -365,8 +366,13 @@ int32_t MmxPlimDrv::AttachOutput(const void*, IDirectSoundBuffer* output) {
     }
     if (!lib.output && !(lib.output = new (std::nothrow) MixOutput))
         return -1;
-    *lib.output = MixOutput{0, 0, caps.dwBufferBytes, float(format.nSamplesPerSec), uint8_t(format.nChannels),
-                            uint8_t(format.wBitsPerSample), output};
+    *lib.output = MixOutput{0,
+                            0,
+                            caps.dwBufferBytes,
+                            float(format.nSamplesPerSec),
+                            uint8_t(format.nChannels),
+                            uint8_t(format.wBitsPerSample),
+                            output};
     if (lib.mixer) {
         lib.mixer->Stop();
         lib.mixer->SetOutput(lib.output);
@@ -406,8 +412,8 @@ int32_t MmxPlimDrv::SetupVoice(int32_t voice, int32_t sample) {
     if (!range.dataStart || range.dataEnd < range.dataStart)
         return noVoice;
     v->sample = sample;
-    v->Bind(range.dataStart, uint32_t(std::min<intptr_t>(range.dataEnd - range.dataStart, INT32_MAX)), desc.format,
-            desc.buffer);
+    v->Bind(range.dataStart, uint32_t(std::min<intptr_t>(range.dataEnd - range.dataStart, INT32_MAX)),
+            desc.format, desc.buffer);
     v->priority = desc.priority;
     return voice;
 }

@@ -63,9 +63,9 @@ private:
     MixOutput* output_;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
-    bool startPending_ = false;   // the first block with voices waits at offset 0 for the output to start
-    uint32_t startDue_ = 0;       // timeGetTime() when it starts
-    uint32_t pendingBytes_ = 0;   // that block's size
+    bool startPending_ = false; // the first block with voices waits at offset 0 for the output to start
+    uint32_t startDue_ = 0;     // timeGetTime() when it starts
+    uint32_t pendingBytes_ = 0; // that block's size
     int16_t scratch_[kMixScratchSamples];
 };
 

@@ -47,7 +47,8 @@ protected:
     }
 
     // A driver object with `count` voices from `first` on an output of the given format.
-    void Start(DWORD rate = 22050, WORD channels = 2, int32_t count = 4, int32_t first = 0, DWORD bytes = 32768) {
+    void Start(DWORD rate = 22050, WORD channels = 2, int32_t count = 4, int32_t first = 0,
+               DWORD bytes = 32768) {
         driver = new MmxPlimDrv;
         driver->voiceCount = count;
         driver->noVoice = first + count;

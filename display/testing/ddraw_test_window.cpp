@@ -42,7 +42,7 @@ HWND Window() {
     }();
     (void)registered;
     s_window = CreateWindowExA(0, "DisplayTestWindow", "display test", kStyle, 0, 0, 100, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+                               nullptr, nullptr, nullptr);
     Place(100, 50, 640, 480);
     return s_window;
 }

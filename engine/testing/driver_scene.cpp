@@ -26,7 +26,8 @@ gfxiMat* Material(Host& h, uint32_t flags, gfxiTexture* texture = nullptr, uint8
     return m;
 }
 
-void Quad(gfxiRenderContext* rc, gfxiMat* m, float x0, float y0, float x1, float y1, const uint32_t colour[4]) {
+void Quad(gfxiRenderContext* rc, gfxiMat* m, float x0, float y0, float x1, float y1,
+          const uint32_t colour[4]) {
     gfxiVertex q[4] = {{x0, y0, 0.5f, 1, colour[0], 0, 0, 0},
                        {x1, y0, 0.5f, 1, colour[1], 0, 4, 0},
                        {x1, y1, 0.5f, 1, colour[2], 0, 4, 4},
@@ -124,7 +125,8 @@ Scene::Scene(Host& host, int extraTriangles) : h(host) {
     gfxiRenderContext* rc = h.rc;
     rc->SetViewport(0, 0, 1, 1);
     rc->SetClearColour(0x203060);
-    for (gfxiStateFlags s : {GFXI_STATE_CLEAR, GFXI_STATE_GOURAUD, GFXI_STATE_PERSPECTIVE, GFXI_STATE_ALPHA_BLEND})
+    for (gfxiStateFlags s :
+         {GFXI_STATE_CLEAR, GFXI_STATE_GOURAUD, GFXI_STATE_PERSPECTIVE, GFXI_STATE_ALPHA_BLEND})
         rc->SetState(s, 1);
 
     texture = h.Keep(h.device->NewTexture());

@@ -174,7 +174,8 @@ Rgb8 PixelAt(IDirectDrawSurface* surface, int x, int y) {
     std::memcpy(&v, p + y * pitch + 2 * x, 2);
     SurfaceUnlock(surface, p);
     auto channel = [&](int loss, int shift) { return ((v >> shift) & ((1 << (8 - loss)) - 1)) << loss; };
-    return Rgb8{channel(f.redLoss, f.redShift), channel(f.greenLoss, f.greenShift), channel(f.blueLoss, f.blueShift)};
+    return Rgb8{channel(f.redLoss, f.redShift), channel(f.greenLoss, f.greenShift),
+                channel(f.blueLoss, f.blueShift)};
 }
 
 FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c")) {
@@ -246,7 +247,8 @@ void FrontEndFixture::Put(const std::string& relative, const Bytes& bytes) {
 }
 
 void FrontEndFixture::PutScreen(int screen, const std::map<int, TextEntry>& common,
-                                const std::map<int, TextEntry>& english, const std::map<std::string, Bytes>& pictures) {
+                                const std::map<int, TextEntry>& english,
+                                const std::map<std::string, Bytes>& pictures) {
     char name[32];
     std::snprintf(name, sizeof name, "LAN\\s%02dCOW.LAN", screen);
     Put(name, TextFileBytes(common));
@@ -266,7 +268,8 @@ void FrontEndFixture::PutScreen(int screen, const std::map<int, TextEntry>& comm
 
 void FrontEndFixture::UseStandInData() {
     for (const char* folder : {"lan", "vorta", "plyrdata"}) {
-        std::filesystem::remove(tree_.path(std::string("c/game/") + folder)); // the empty folders of the fixture
+        std::filesystem::remove(
+            tree_.path(std::string("c/game/") + folder)); // the empty folders of the fixture
         std::filesystem::create_directory_symlink(std::filesystem::path(FL_INSTALL_DIR) / folder,
                                                   tree_.path(std::string("c/game/") + folder));
     }

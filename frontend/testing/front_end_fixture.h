@@ -57,8 +57,8 @@ public:
     void Put(const std::string& relative, const Bytes& bytes);
     // A screen's two text tables and archives: the common archive holds the palette (entry 1 red, 2 white,
     // 3 blue, 4 black) and the named pictures.
-    void PutScreen(int screen, const std::map<int, TextEntry>& common, const std::map<int, TextEntry>& english,
-                   const std::map<std::string, Bytes>& pictures);
+    void PutScreen(int screen, const std::map<int, TextEntry>& common,
+                   const std::map<int, TextEntry>& english, const std::map<std::string, Bytes>& pictures);
     // The swipe art and the fonts FONT00-FONT05 (block fonts of rising size).
     void PutCommonArt();
     // The stand-in data of the build (texts, screen art, fonts, databases) in the install folder.

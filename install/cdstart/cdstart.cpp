@@ -30,8 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char folder[kPathSize] = {};
     DWORD size = sizeof folder - 1;
     DWORD type = 0;
-    if (RegQueryValueExA(key, SetupKey::kInstallDir, nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, SetupKey::kInstallDir, nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                         &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         folder[0] = '\0';
     folder[sizeof folder - 1] = '\0';

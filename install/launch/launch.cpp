@@ -24,12 +24,24 @@ struct ChooserTexts {
     const char* cancel;
 };
 
-constexpr ChooserTexts kEnglish{"KTX Frostline(tm) 98 Startup", "Your Choices", "Play the 2D Version",
-                                "Play the 3D Version", "Skip the 3D Configuration", "&OK", "&Cancel"};
-constexpr ChooserTexts kFrench{"KTX Frostline(tm) 98 Menu du debut", "Votre Choix", "Jouer la version 2D",
-                               "Jouer la version 3D", "Passer la configuration 3D", "&OK", "&Canceller"};
-constexpr ChooserTexts kGerman{"KTX FROSTLINE(TM) 98 START", "IHRE AUSWAHL", "2D-VERSION SPIELEN",
-                               "3D-VERSION SPIELEN", "3D-KONFIGURATION \xDC" "BERSPRINGEN", "&OK", "&ABBRUCH"};
+constexpr ChooserTexts kEnglish{"KTX Frostline(tm) 98 Startup",
+                                "Your Choices",
+                                "Play the 2D Version",
+                                "Play the 3D Version",
+                                "Skip the 3D Configuration",
+                                "&OK",
+                                "&Cancel"};
+constexpr ChooserTexts kFrench{
+    "KTX Frostline(tm) 98 Menu du debut", "Votre Choix", "Jouer la version 2D", "Jouer la version 3D",
+    "Passer la configuration 3D",         "&OK",         "&Canceller"};
+constexpr ChooserTexts kGerman{"KTX FROSTLINE(TM) 98 START",
+                               "IHRE AUSWAHL",
+                               "2D-VERSION SPIELEN",
+                               "3D-VERSION SPIELEN",
+                               "3D-KONFIGURATION \xDC"
+                               "BERSPRINGEN",
+                               "&OK",
+                               "&ABBRUCH"};
 
 const ChooserTexts* s_texts = &kEnglish;
 int s_choice = kChoiceNone;
@@ -60,8 +72,8 @@ uint32_t ReadSetupBitflag() {
     DWORD flags = 0;
     DWORD size = sizeof flags;
     DWORD type = 0;
-    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
+                         &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof flags)
         flags = 0;
     RegCloseKey(key);
@@ -147,8 +159,8 @@ void EstimateCpu(int* mhz, int* type) {
 void SetControlBitmap(HWND dialog, int control, const char* name, int width, int height) {
     HANDLE image = LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_BITMAP, width, height,
                               LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT);
-    const LRESULT previous = SendDlgItemMessageA(dialog, control, STM_SETIMAGE, IMAGE_BITMAP,
-                                                 reinterpret_cast<LPARAM>(image));
+    const LRESULT previous =
+        SendDlgItemMessageA(dialog, control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
     if (previous)
         DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
 }
@@ -191,8 +203,9 @@ INT_PTR ChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
             CheckDlgButton(dialog, kId2D, BST_CHECKED);
         else if (s_choice == kChoice3D)
             CheckDlgButton(dialog, kId3D, BST_CHECKED);
-        SetClassLongA(dialog, GCL_HICON,
-                      reinterpret_cast<LONG_PTR>(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconLaunch))));
+        SetClassLongA(
+            dialog, GCL_HICON,
+            reinterpret_cast<LONG_PTR>(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconLaunch))));
         SetTimer(dialog, kAnimationTimer, kAnimationMs, nullptr);
         return 1;
     }

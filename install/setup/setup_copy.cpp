@@ -248,7 +248,8 @@ int CopyFolderFiles(const std::string& source, const std::string& destination, c
     } while (FindNextFileA(find, &found));
     FindClose(find);
 
-    HWND dialog = CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kCopyDialog), nullptr, CopyAnimationProc);
+    HWND dialog =
+        CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kCopyDialog), nullptr, CopyAnimationProc);
     ShowWindow(dialog, SW_SHOW);
     SendMessageA(dialog, WM_COPY_TOTAL, total, 0);
     SendMessageA(dialog, WM_PAINT, 0, 0);
@@ -292,12 +293,13 @@ int CopyJerseyArtFolder(const char* sideFolder, HWND copyDialog) {
 }
 
 int CopyJerseyArt() {
-    HWND dialog = CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kCopyDialog), nullptr, CopyAnimationProc);
+    HWND dialog =
+        CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kCopyDialog), nullptr, CopyAnimationProc);
     ShowWindow(dialog, SW_SHOW);
     SendMessageA(dialog, WM_COPY_TOTAL, kJerseyArtBytes, 0);
     SendMessageA(dialog, WM_PAINT, 0, 0);
-    for (const char* side : {"GART3\\JTR\\KRV\\HOME\\ART", "GART3\\JTR\\KRV\\AWAY\\ART", "GART3\\JTR\\TVL\\HOME\\ART",
-                             "GART3\\JTR\\TVL\\AWAY\\ART"}) {
+    for (const char* side : {"GART3\\JTR\\KRV\\HOME\\ART", "GART3\\JTR\\KRV\\AWAY\\ART",
+                             "GART3\\JTR\\TVL\\HOME\\ART", "GART3\\JTR\\TVL\\AWAY\\ART"}) {
         if (!CopyJerseyArtFolder(side, dialog)) {
             DestroyWindow(dialog);
             return -1;
@@ -322,7 +324,8 @@ int InstallComponents(HWND parent, uint32_t components) {
     g_Install.createdFiles.clear();
     s_unreported = 0;
     CreateDirectoryTree(g_Install.installFolder);
-    g_ProgressDialog = CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kProgressDialog), nullptr, ProgressProc);
+    g_ProgressDialog =
+        CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kProgressDialog), nullptr, ProgressProc);
     ShowWindow(g_ProgressDialog, SW_SHOW);
     SendMessageA(g_ProgressDialog, WM_COPY_TOTAL, RequiredBytes(components, 0), 0);
     SendMessageA(g_ProgressDialog, WM_PAINT, 0, 0);
@@ -335,7 +338,8 @@ int InstallComponents(HWND parent, uint32_t components) {
         return true;
     };
     if (components & kBase) {
-        // The README goes straight to its name: an old README.TXT left by an earlier installation is replaced.
+        // The README goes straight to its name: an old README.TXT left by an earlier installation is
+        // replaced.
         if (!CopyOne(parent, Source("ROOT\\LAUNCH.exe"), Target("LAUNCH.exe")) ||
             !CopyOne(parent, Source(ReadmeName()), Target("README.TXT")) || !folders({"SYSTEM"}))
             return Fail();
@@ -351,9 +355,9 @@ int InstallComponents(HWND parent, uint32_t components) {
     if (components & kArt3D) {
         if (CopyJerseyArt() == -1)
             return Fail();
-        if (!folders({"GART3\\OVL\\LINECHNG", "GART3\\OVL\\PAUSE", "GART3\\OVL\\REPLAY", "GART3\\OVL\\SCORBORD",
-                      "GART3\\OVL\\SCORBORD\\LOGOS", "GART3\\OVL\\TEAMBARS", "GART3\\ANM", "GART3\\CLG", "GART3\\CMN",
-                      "GART3\\JAW", "GART3\\JHM", "GART3\\STA"}))
+        if (!folders({"GART3\\OVL\\LINECHNG", "GART3\\OVL\\PAUSE", "GART3\\OVL\\REPLAY",
+                      "GART3\\OVL\\SCORBORD", "GART3\\OVL\\SCORBORD\\LOGOS", "GART3\\OVL\\TEAMBARS",
+                      "GART3\\ANM", "GART3\\CLG", "GART3\\CMN", "GART3\\JAW", "GART3\\JHM", "GART3\\STA"}))
             return Fail();
     }
     if ((components & kFrontEndArt) && !folders({"VORTA"}))

@@ -20,10 +20,10 @@ const char* const kSaveFrameNames[kSaveFrames] = {"SAVE00", "SAVE01", "SAVE02", 
                                                   "SAVE05", "SAVE06", "SAVE07", "SAVE08", "SAVE09", "SAVE10",
                                                   "SAVE10", "SAVE11", "SAVE12", "SAVE13"};
 const POINT kPuckPlaces_[kPuckPlaces] = {
-    {0, 0},     {40, 2},    {63, 3},    {86, 4},    {109, 5},   {132, 6},   {155, 7},   {178, 8},   {201, 9},
-    {170, 10},  {150, 15},  {130, 20},  {110, 25},  {100, 30},  {0, 0},     {40, -2},   {56, -6},   {71, -9},
-    {87, -13},  {103, -17}, {118, -20}, {134, -24}, {150, -28}, {165, -31}, {150, -35}, {134, -39}, {118, -43},
-    {103, -47}};
+    {0, 0},     {40, 2},    {63, 3},    {86, 4},    {109, 5},   {132, 6},   {155, 7},
+    {178, 8},   {201, 9},   {170, 10},  {150, 15},  {130, 20},  {110, 25},  {100, 30},
+    {0, 0},     {40, -2},   {56, -6},   {71, -9},   {87, -13},  {103, -17}, {118, -20},
+    {134, -24}, {150, -28}, {165, -31}, {150, -35}, {134, -39}, {118, -43}, {103, -47}};
 
 // The copy dialog's animation: cleared when a dialog opens; the total and the bytes gathered toward the
 // next step carry over from one dialog to the next.
@@ -249,16 +249,17 @@ INT_PTR ProgressProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         while (from / kBoardWidth < to / kBoardWidth) {
             const int column = from % kBoardWidth;
             const int top = from / kBoardWidth * kBandHeight;
-            BlitBitmapPart(kBandsBitmap, column, top, kBoardWidth - column, kBandHeight, s_board.revealed, column,
-                           top + kBandTop);
+            BlitBitmapPart(kBandsBitmap, column, top, kBoardWidth - column, kBandHeight, s_board.revealed,
+                           column, top + kBandTop);
             from = (from / kBoardWidth + 1) * kBoardWidth;
         }
         const int column = from % kBoardWidth;
         const int top = to / kBoardWidth * kBandHeight;
-        BlitBitmapPart(kBandsBitmap, column, top, to % kBoardWidth - column, kBandHeight, s_board.revealed, column,
-                       top + kBandTop);
+        BlitBitmapPart(kBandsBitmap, column, top, to % kBoardWidth - column, kBandHeight, s_board.revealed,
+                       column, top + kBandTop);
         CopyMemoryDC(s_board.revealed, s_board.shown, kBoardWidth, kBoardHeight);
-        BlitMaskedSprite(s_board.shown, kMarkerMaskBitmap, kMarkerSpriteBitmap, to % kBoardWidth, top + kMarkerTop);
+        BlitMaskedSprite(s_board.shown, kMarkerMaskBitmap, kMarkerSpriteBitmap, to % kBoardWidth,
+                         top + kMarkerTop);
         PaintBoard(dialog);
         return 1;
     }

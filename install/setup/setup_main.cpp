@@ -73,8 +73,8 @@ HWND CreateTitleWindow() {
     wc.lpszClassName = SetupText(10);
     if (!RegisterClassA(&wc))
         return nullptr;
-    HWND window = CreateWindowExA(0, SetupText(10), SetupText(10), WS_POPUP, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, g_Install.instance, nullptr);
+    HWND window = CreateWindowExA(0, SetupText(10), SetupText(10), WS_POPUP, 0, 0, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, nullptr, nullptr, g_Install.instance, nullptr);
     if (!window)
         return nullptr;
     g_Install.titleWindow = window;

@@ -22,8 +22,9 @@ bool SetString(HKEY key, const char* name, const std::string& value, DWORD size)
 HKEY CreateKey(const char* path) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, const_cast<char*>(SetupKey::kClass), REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, const_cast<char*>(SetupKey::kClass),
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -38,8 +39,8 @@ std::string QuotedPath(const char* file) {
 bool Execute(DWORD instance, HCONV conversation, const std::string& command) {
     HDDEDATA data = DdeCreateDataHandle(instance, reinterpret_cast<const BYTE*>(command.c_str()),
                                         static_cast<DWORD>(command.size() + 1), 0, nullptr, CF_TEXT, 0);
-    return DdeClientTransaction(reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(-1), conversation, nullptr,
-                                CF_TEXT, XTYP_EXECUTE, kDdeTimeoutMs, nullptr) != nullptr;
+    return DdeClientTransaction(reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(-1), conversation,
+                                nullptr, CF_TEXT, XTYP_EXECUTE, kDdeTimeoutMs, nullptr) != nullptr;
 }
 
 } // namespace
@@ -60,9 +61,10 @@ int WriteRegistryEntries(uint32_t components) {
     RegCloseKey(key);
 
     if (HKEY uninstall = CreateKey(SetupKey::kUninstall)) {
-        RegSetValueExA(uninstall, SetupKey::kDisplayName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kProductGroup),
-                       sizeof kProductGroup);
-        SetString(uninstall, SetupKey::kUninstallString, g_Install.installFolder + "\\UNINSTAL.EXE", kPathValueSize);
+        RegSetValueExA(uninstall, SetupKey::kDisplayName, 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(kProductGroup), sizeof kProductGroup);
+        SetString(uninstall, SetupKey::kUninstallString, g_Install.installFolder + "\\UNINSTAL.EXE",
+                  kPathValueSize);
         RegCloseKey(uninstall);
     }
     // A value that could not be written leaves an installation that launch and cdstart cannot find.

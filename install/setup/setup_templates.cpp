@@ -5,12 +5,13 @@
 namespace {
 
 const DLGITEMTEMPLATE kLicenceItems[] = {
-    {"LISTBOX", "", kIdLicenceList, 7, 7, 330, 176, WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT},
+    {"LISTBOX", "", kIdLicenceList, 7, 7, 330, 176,
+     WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT},
     {"BUTTON", "&AGREED", IDOK, 110, 192, 56, 15, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {"BUTTON", "&DENIED", IDCANCEL, 178, 192, 56, 15, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
 };
-const DLGTEMPLATE kLicence{"License", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, 344, 215, "Helv", 8,
-                           kLicenceItems, 3};
+const DLGTEMPLATE kLicence{
+    "License", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, 344, 215, "Helv", 8, kLicenceItems, 3};
 
 const DLGITEMTEMPLATE kFinishItems[] = {
     {"STATIC", "#104", kIdSidePicture, 7, 7, 117, 163, WS_VISIBLE | SS_BITMAP},
@@ -19,13 +20,14 @@ const DLGITEMTEMPLATE kFinishItems[] = {
     {"BUTTON", "", kIdFinishReadme, 134, 104, 200, 12, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
     {"BUTTON", "OK", IDOK, 322, 158, 50, 15, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
-const DLGTEMPLATE kFinish{"Finish", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, 380, 181, "Helv", 8, kFinishItems,
-                          5};
+const DLGTEMPLATE kFinish{
+    "Finish", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, 380, 181, "Helv", 8, kFinishItems, 5};
 
 const DLGITEMTEMPLATE kPageItems[] = {
     {"STATIC", "#104", kIdSidePicture, 0, 0, 117, 177, WS_VISIBLE | SS_BITMAP},
     {"STATIC",
-     "The following is a limited DEMO of KTX (R) FROSTLINE (TM) 98. Your quest for the cup begins this fall...",
+     "The following is a limited DEMO of KTX (R) FROSTLINE (TM) 98. Your quest for the cup begins this "
+     "fall...",
      kIdBanner, 124, 2, 315, 18, WS_VISIBLE | SS_LEFT},
     {"STATIC", "", kIdDirectXNote, 124, 22, 315, 10, WS_VISIBLE | SS_LEFT},
     {"STATIC", "", kIdDirectXMissing, 124, 33, 315, 18, WS_VISIBLE | SS_LEFT},

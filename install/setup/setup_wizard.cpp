@@ -98,14 +98,14 @@ bool ReadInstallation() {
     char folder[kPathSize + 1] = {};
     DWORD size = kPathSize;
     DWORD type = 0;
-    if (RegQueryValueExA(key, SetupKey::kInstallDir, nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, SetupKey::kInstallDir, nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                         &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         folder[0] = '\0';
     DWORD flags = 0;
     size = sizeof flags;
-    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
+                         &size) != ERROR_SUCCESS ||
         type != REG_DWORD)
         flags = 0;
     RegCloseKey(key);
@@ -164,7 +164,8 @@ INT_PTR LicenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         std::fclose(file);
         const std::vector<std::string> lines = LicenceLines(text);
         for (size_t i = 0; i < lines.size(); ++i)
-            SendDlgItemMessageA(dialog, kIdLicenceList, LB_INSERTSTRING, i, reinterpret_cast<LPARAM>(lines[i].c_str()));
+            SendDlgItemMessageA(dialog, kIdLicenceList, LB_INSERTSTRING, i,
+                                reinterpret_cast<LPARAM>(lines[i].c_str()));
         return 1;
     }
     case WM_COMMAND:
@@ -199,8 +200,8 @@ int GetClusterSizeKB(const std::string& folder) {
     DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
     if (!GetDiskFreeSpaceA(DriveRoot(folder).c_str(), &sectors, &bytes, &freeClusters, &total)) {
         char text[256] = {};
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
-                       sizeof text, nullptr);
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                       text, sizeof text, nullptr);
         MessageBoxA(nullptr, text, "GetLastError", MB_OK | MB_ICONINFORMATION);
         return 32;
     }
@@ -379,7 +380,8 @@ int64_t RunInstallWizard(HINSTANCE instance, HWND parent, uint32_t components) {
             continue;
         }
         if (need + kSpareMB > g_Install.freeMB) {
-            const int answer = MessageBoxA(parent, SetupText(28), SetupText(29), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+            const int answer =
+                MessageBoxA(parent, SetupText(28), SetupText(29), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
             if (answer == IDYES)
                 return s_components;
             if (answer == IDCANCEL)
@@ -394,7 +396,8 @@ INT_PTR FinishProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowTextA(dialog, SetupText(44));
-        SetDlgItemTextA(dialog, kIdFinishResult, (std::string(SetupText(45)) + g_Install.installFolder).c_str());
+        SetDlgItemTextA(dialog, kIdFinishResult,
+                        (std::string(SetupText(45)) + g_Install.installFolder).c_str());
         SetDlgItemTextA(dialog, kIdFinishInfo, SetupText(46));
         SetDlgItemTextA(dialog, kIdFinishReadme, SetupText(47));
         SetCheckBox(dialog, kIdFinishReadme, true);
@@ -403,7 +406,8 @@ INT_PTR FinishProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         if (LOWORD(wParam) == IDOK) {
             // Notepad takes the rest of its line as one file name: the folder can name nothing else.
             if (IsCheckBoxChecked(dialog, kIdFinishReadme))
-                WinExec(("notepad.exe " + g_Install.installFolder + "\\" + "README.TXT").c_str(), SW_SHOWNORMAL);
+                WinExec(("notepad.exe " + g_Install.installFolder + "\\" + "README.TXT").c_str(),
+                        SW_SHOWNORMAL);
             EndDialog(dialog, 1);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 0);
@@ -415,8 +419,8 @@ INT_PTR FinishProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 void PaintTitleBitmap(HWND window, const char* bitmapName) {
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        LoadImageA(g_Install.instance, bitmapName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS));
+    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(g_Install.instance, bitmapName, IMAGE_BITMAP, 0, 0,
+                                                     LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS));
     if (!bitmap)
         return;
     BITMAP size{};

@@ -44,7 +44,8 @@ bool CheckingNear(const Team* team, const Skater* victim, const SlotWatch (&befo
         const uint32_t was = before[s].skater == o ? before[s].flags : 0;
         if (!((o->flags | was) & kSkaterCheckingRun))
             continue;
-        if (std::abs(WholeUnits(o->x - victim->x)) <= kHitterReach && std::abs(WholeUnits(o->y - victim->y)) <= kHitterReach)
+        if (std::abs(WholeUnits(o->x - victim->x)) <= kHitterReach &&
+            std::abs(WholeUnits(o->y - victim->y)) <= kHitterReach)
             return true;
     }
     return false;
@@ -111,7 +112,8 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames) {
                 const Skater* p = team ? team->slots[s] : nullptr;
                 SlotWatch& w = watch[side][s];
                 const bool same = p && p == w.skater;
-                if (p && !p->IsGoalie() && (p->flags & kSkaterCheckingRun) && !(same && (w.flags & kSkaterCheckingRun)))
+                if (p && !p->IsGoalie() && (p->flags & kSkaterCheckingRun) &&
+                    !(same && (w.flags & kSkaterCheckingRun)))
                     ++f.checks;
                 if (p && same && p->recentlyHit > w.recentlyHit && CheckingNear(opp, p, watch[side ^ 1]))
                     ++victims[side];

@@ -8,12 +8,12 @@
 
 struct PeriodFigures {
     int periodMinutes = 0;
-    int frames = 0;       // displayed frames of one tick each, stoppages included
-    int framesInPlay = 0; // of them, with the puck in play
+    int frames = 0;        // displayed frames of one tick each, stoppages included
+    int framesInPlay = 0;  // of them, with the puck in play
     int neutralFrames = 0; // in play with the puck between the blue lines
-    int checks = 0;       // checking runs started (body checks, not pokes or hooks)
-    int hits = 0;         // players knocked over by an opponent's check
-    int hardHits = 0;     // of them, with a strength above 3
+    int checks = 0;        // checking runs started (body checks, not pokes or hooks)
+    int hits = 0;          // players knocked over by an opponent's check
+    int hardHits = 0;      // of them, with a strength above 3
     int penalties = 0;
     int icings = 0;
     int offsides = 0;

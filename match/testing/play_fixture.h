@@ -50,9 +50,7 @@ inline uint32_t PeekRandom(int n = 0) {
 }
 
 struct PlayMatch : TeamsMatch {
-    explicit PlayMatch(const MatchOptions& options = {}) : TeamsMatch(0, options) {
-        dropped = h.RunToDrop();
-    }
+    explicit PlayMatch(const MatchOptions& options = {}) : TeamsMatch(0, options) { dropped = h.RunToDrop(); }
 
     static Skater* Home(int slot) { return g_HomeTeam->slots[slot]; }
     static Skater* Away(int slot) { return g_AwayTeam->slots[slot]; }

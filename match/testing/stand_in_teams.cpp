@@ -48,7 +48,8 @@ bool BuildStandInTeam(int teamNumber, LineupSide* out) {
             break;
         const auto id = static_cast<uint16_t>(teamNumber * 100 + slot + 1);
         const std::vector<uint8_t> bytes = datagen::player_record(p, id, teamNumber);
-        std::memcpy(out->players[slot].bytes, bytes.data(), std::min(bytes.size(), sizeof out->players[slot].bytes));
+        std::memcpy(out->players[slot].bytes, bytes.data(),
+                    std::min(bytes.size(), sizeof out->players[slot].bytes));
     }
     return true;
 }

@@ -52,7 +52,8 @@ struct BatchTest : ::testing::Test {
     }
     static std::vector<Executed> StateBuffers(const std::vector<Executed>& all) {
         std::vector<Executed> out;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(out), [](const Executed& e) { return !IsBatch(e); });
+        std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+                     [](const Executed& e) { return !IsBatch(e); });
         return out;
     }
     static int StateValue(const std::vector<D3DSTATE>& states, DWORD type) {
@@ -75,7 +76,8 @@ TEST_F(BatchTest, PrimitivesShareTriangleInstructionsAndBecomeFans) {
     rc->BeginFrame();
     Take();
     rc->BeginView();
-    auto a = Polygon(3, 50, 50), b = Polygon(3, 80, 50), quad = Polygon(4, 110, 50), pentagon = Polygon(5, 140, 50);
+    auto a = Polygon(3, 50, 50), b = Polygon(3, 80, 50), quad = Polygon(4, 110, 50),
+         pentagon = Polygon(5, 140, 50);
     Draw(rc, opaque, a);
     Draw(rc, opaque, b);
     Draw(rc, opaque, quad);
@@ -103,7 +105,7 @@ TEST_F(BatchTest, PrimitivesShareTriangleInstructionsAndBecomeFans) {
     EXPECT_EQ(e.instructions.back().opcode, D3DOP_EXIT);
     struct Expected {
         WORD v1, v2, v3, flags;
-    } expected[] = {{0, 1, 2, 0x700},   {3, 4, 5, 0x700},   {6, 7, 8, 0x701},  {6, 8, 9, 0x71F},
+    } expected[] = {{0, 1, 2, 0x700},    {3, 4, 5, 0x700},    {6, 7, 8, 0x701},   {6, 8, 9, 0x71F},
                     {10, 11, 12, 0x702}, {10, 12, 13, 0x71F}, {10, 13, 14, 0x71F}};
     const std::vector<D3DTRIANGLE> triangles = e.Triangles();
     ASSERT_EQ(triangles.size(), 7u);
@@ -240,10 +242,11 @@ TEST_F(BatchTest, BlendAndFilterStatesFollowTheDevice) {
         gfxiStateFlags on;
         int stippled, srcBlend, destBlend, filter;
     } cases[] = {
-        {"stippled alpha only", D3DPSHADECAPS_ALPHAFLATSTIPPLED, D3DPBLENDCAPS_SRCALPHA, D3DPBLENDCAPS_INVSRCALPHA,
-         GFXI_STATE_ALPHA_BLEND, 1, int(D3DBLEND_SRCALPHA), int(D3DBLEND_INVSRCALPHA), -1},
-        {"both-source alpha", D3DPSHADECAPS_ALPHAFLATBLEND, D3DPBLENDCAPS_BOTHSRCALPHA, 0, GFXI_STATE_ALPHA_BLEND,
-         -1, int(D3DBLEND_BOTHSRCALPHA), -1, -1},
+        {"stippled alpha only", D3DPSHADECAPS_ALPHAFLATSTIPPLED, D3DPBLENDCAPS_SRCALPHA,
+         D3DPBLENDCAPS_INVSRCALPHA, GFXI_STATE_ALPHA_BLEND, 1, int(D3DBLEND_SRCALPHA),
+         int(D3DBLEND_INVSRCALPHA), -1},
+        {"both-source alpha", D3DPSHADECAPS_ALPHAFLATBLEND, D3DPBLENDCAPS_BOTHSRCALPHA, 0,
+         GFXI_STATE_ALPHA_BLEND, -1, int(D3DBLEND_BOTHSRCALPHA), -1, -1},
         {"filter with mip-mapping, no mip linear", 0, 0, 0, GFXI_STATE_FILTER | GFXI_STATE_MIPMAP, -1, -1, -1,
          int(D3DFILTER_LINEAR)},
     };
@@ -278,7 +281,8 @@ TEST_F(BatchTest, SoftwareOptionsChangeNothingAndTheFrontFacingTestKeepsTheGiven
     EXPECT_EQ(rc->DriverOption(GFXI_OPTION_SET_SOFT, 1), 0);
     EXPECT_EQ(rc->GetState(), before);
     auto* frame = static_cast<tRenderContext*>(rc);
-    const gfxiVertex p0{0, 0, 0.5f, 1, 0, 0, 0, 0}, p1{1, 0, 0.5f, 1, 0, 0, 0, 0}, p2{0, 1, 0.5f, 1, 0, 0, 0, 0};
+    const gfxiVertex p0{0, 0, 0.5f, 1, 0, 0, 0, 0}, p1{1, 0, 0.5f, 1, 0, 0, 0, 0},
+        p2{0, 1, 0.5f, 1, 0, 0, 0, 0};
     EXPECT_TRUE(frame->IsFrontFacing(p0, p1, p2));
     EXPECT_FALSE(frame->IsFrontFacing(p0, p2, p1));
 }

@@ -14,9 +14,9 @@
 namespace {
 
 // SetDepthCompare's index to Direct3D's comparison.
-constexpr uint32_t kDepthCompareTable[8] = {D3DCMP_NEVER,        D3DCMP_ALWAYS, D3DCMP_LESS,
-                                            D3DCMP_LESSEQUAL,    D3DCMP_GREATER, D3DCMP_GREATEREQUAL,
-                                            D3DCMP_EQUAL,        D3DCMP_NOTEQUAL};
+constexpr uint32_t kDepthCompareTable[8] = {D3DCMP_NEVER,     D3DCMP_ALWAYS,  D3DCMP_LESS,
+                                            D3DCMP_LESSEQUAL, D3DCMP_GREATER, D3DCMP_GREATEREQUAL,
+                                            D3DCMP_EQUAL,     D3DCMP_NOTEQUAL};
 
 // State bits that only the frame reads.
 bool FrameOnlyState(gfxiStateFlags bits) {
@@ -127,9 +127,10 @@ int32_t tD3DRenderContext::InitD3D(tDDraw* d) {
             vertexLimit = int32_t(desc.dwMaxVertexCount);
     }
     // A small buffer holds fewer vertices: they must leave room for the instructions that draw them.
-    const uint32_t fits = bufferSize > kFixedInstructionBytes
-                              ? (bufferSize - kFixedInstructionBytes) / (sizeof(D3DTLVERTEX) + kInstructionBytesPerVertex)
-                              : 0;
+    const uint32_t fits =
+        bufferSize > kFixedInstructionBytes
+            ? (bufferSize - kFixedInstructionBytes) / (sizeof(D3DTLVERTEX) + kInstructionBytesPerVertex)
+            : 0;
     if (uint32_t(vertexLimit) > fits)
         vertexLimit = int32_t(fits);
 
@@ -487,7 +488,8 @@ void tD3DRenderContext::EmitRenderStates() {
     if (dirty & GFXI_STATE_DITHER)
         put(D3DRENDERSTATE_DITHERENABLE, (s & GFXI_STATE_DITHER) ? 1 : 0);
     if (dirty & GFXI_STATE_GOURAUD)
-        put(D3DRENDERSTATE_SHADEMODE, (s & GFXI_STATE_GOURAUD) && caps.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+        put(D3DRENDERSTATE_SHADEMODE,
+            (s & GFXI_STATE_GOURAUD) && caps.gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
     if (dirty & (GFXI_STATE_SOLID | GFXI_STATE_WIREFRAME | GFXI_STATE_POINTS)) {
         const uint32_t fill = (s & GFXI_STATE_WIREFRAME) ? D3DFILL_WIREFRAME
                               : (s & GFXI_STATE_POINTS)  ? D3DFILL_POINT
@@ -504,7 +506,8 @@ void tD3DRenderContext::EmitRenderStates() {
         put(D3DRENDERSTATE_TEXTUREMAG, filter);
         put(D3DRENDERSTATE_TEXTUREMIN, filter);
     }
-    if ((dirty & GFXI_STATE_ALPHA_BLEND) && (caps.alphaBlend || caps.stippledAlphaOnly || caps.bothSourceAlpha)) {
+    if ((dirty & GFXI_STATE_ALPHA_BLEND) &&
+        (caps.alphaBlend || caps.stippledAlphaOnly || caps.bothSourceAlpha)) {
         if (s & GFXI_STATE_ALPHA_BLEND) {
             if (caps.stippledAlphaOnly)
                 put(D3DRENDERSTATE_STIPPLEDALPHA, 1);

@@ -195,10 +195,10 @@ D3DCapsSummary SummariseCaps(const D3DDeviceRecord& record) {
     s.alphaBlend =
         bit(t.dwSrcBlendCaps, D3DPBLENDCAPS_SRCALPHA) & bit(t.dwDestBlendCaps, D3DPBLENDCAPS_INVSRCALPHA);
     s.bothSourceAlpha = s.alphaBlend ? 0u : bit(t.dwSrcBlendCaps, D3DPBLENDCAPS_BOTHSRCALPHA);
-    s.stippledAlphaOnly = (!(t.dwShadeCaps & D3DPSHADECAPS_ALPHAFLATBLEND) &&
-                           (t.dwShadeCaps & D3DPSHADECAPS_ALPHAFLATSTIPPLED))
-                              ? 1u
-                              : 0u;
+    s.stippledAlphaOnly =
+        (!(t.dwShadeCaps & D3DPSHADECAPS_ALPHAFLATBLEND) && (t.dwShadeCaps & D3DPSHADECAPS_ALPHAFLATSTIPPLED))
+            ? 1u
+            : 0u;
     s.bilinear = bit(t.dwTextureFilterCaps, D3DPTFILTERCAPS_LINEAR);
     s.tableFog = bit(t.dwRasterCaps, D3DPRASTERCAPS_FOGTABLE);
     s.gouraud = bit(t.dwShadeCaps, D3DPSHADECAPS_COLORGOURAUDRGB);

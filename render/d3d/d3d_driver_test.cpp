@@ -47,9 +47,10 @@ TEST(D3DDriverTest, InfoBeforeAndAfterStartUpAndAWrongVersion) {
         first = d.main;
         gfxiInfo* info = nullptr;
         ASSERT_EQ(d.main->GetInfo(&info), 1);
-        EXPECT_EQ((std::vector<uint32_t>{info->majorVersion, info->minorVersion, info->kind, info->caps,
-                                         info->stateFlags, info->reserved5, info->reserved6, info->reserved7}),
-                  (std::vector<uint32_t>{6, 2, 3, 0, 0x100102, 0, 0, 0}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{info->majorVersion, info->minorVersion, info->kind, info->caps,
+                                   info->stateFlags, info->reserved5, info->reserved6, info->reserved7}),
+            (std::vector<uint32_t>{6, 2, 3, 0, 0x100102, 0, 0, 0}));
         EXPECT_EQ(d.Init(5), 0);
         EXPECT_EQ(d.main->GetStatus(), GFXI_STATUS_WRONG_VERSION);
         EXPECT_EQ(d.Context(), nullptr);

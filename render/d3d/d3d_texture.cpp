@@ -32,7 +32,8 @@ bool Is16Bit(const DDSURFACEDESC& d) {
 
 int MaskBits(const DDPIXELFORMAT& pf) {
     return __builtin_popcount(pf.dwRBitMask & kMaskBits) + __builtin_popcount(pf.dwGBitMask & kMaskBits) +
-           __builtin_popcount(pf.dwBBitMask & kMaskBits) + __builtin_popcount(pf.dwRGBAlphaBitMask & kMaskBits);
+           __builtin_popcount(pf.dwBBitMask & kMaskBits) +
+           __builtin_popcount(pf.dwRGBAlphaBitMask & kMaskBits);
 }
 
 tD3DRenderContext* Context() {
@@ -82,7 +83,8 @@ int32_t ChooseTextureFormats(tD3DDeviceHolder& h) {
             h.format16 = i;
     for (int32_t i = 0; i < n; ++i) {
         const DDPIXELFORMAT& pf = h.formats[i].ddpfPixelFormat;
-        if (Is16Bit(h.formats[i]) && MaskBits(pf) == 15 && (pf.dwFlags & DDPF_RGB) && !(pf.dwFlags & DDPF_ALPHA)) {
+        if (Is16Bit(h.formats[i]) && MaskBits(pf) == 15 && (pf.dwFlags & DDPF_RGB) &&
+            !(pf.dwFlags & DDPF_ALPHA)) {
             h.format16 = i;
             break;
         }
@@ -192,14 +194,16 @@ int32_t tD3DTexture::MakeSystemSurface(const DDSURFACEDESC& format) {
     const HRESULT r = dd->CreateSurface(&d, &surface, nullptr);
     if (!CheckD3D(r, "Texture surface/mip-map creation failed.") || !surface)
         return 0;
-    const HRESULT q = surface->QueryInterface(IID_IDirectDrawSurface2, reinterpret_cast<void**>(&systemSurface));
+    const HRESULT q =
+        surface->QueryInterface(IID_IDirectDrawSurface2, reinterpret_cast<void**>(&systemSurface));
     surface->Release();
     if (q != DD_OK || !systemSurface) {
         TraceD3DError(q);
         systemSurface = nullptr;
         return 0;
     }
-    const HRESULT t = systemSurface->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&systemTexture));
+    const HRESULT t =
+        systemSurface->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&systemTexture));
     if (t != DD_OK) {
         TraceD3DError(t);
         systemTexture = nullptr;
@@ -210,7 +214,8 @@ int32_t tD3DTexture::MakeSystemSurface(const DDSURFACEDESC& format) {
 int32_t tD3DTexture::Create(int32_t width, int32_t height, int32_t bits) {
     if (width <= 0 || height <= 0)
         return 0;
-    if (width <= kLargestTestedSide && height <= kLargestTestedSide && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
+    if (width <= kLargestTestedSide && height <= kLargestTestedSide &&
+        (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
         m_status = GFXI_STATUS_TEXTURE_SIZE;
         return 0;
     }
@@ -352,7 +357,8 @@ void tD3DTexture::BuildMipLevels() {
         uint8_t* src = LockSurface(above, &pitchAbove);
         uint8_t* dst = src ? LockSurface(below, &pitchBelow) : nullptr;
         if (src && dst && formatBits == 16) {
-            const uint32_t w = std::min(db.dwWidth, da.dwWidth / 2), h = std::min(db.dwHeight, da.dwHeight / 2);
+            const uint32_t w = std::min(db.dwWidth, da.dwWidth / 2),
+                           h = std::min(db.dwHeight, da.dwHeight / 2);
             for (uint32_t y = 0; y < h; ++y) {
                 for (uint32_t x = 0; x < w; ++x) {
                     uint16_t p[4];
@@ -400,8 +406,8 @@ void tD3DTexture::Load() {
             if (r != DD_OK || !surface) {
                 TraceD3DError(r);
             } else {
-                if (surface->QueryInterface(IID_IDirectDrawSurface2, reinterpret_cast<void**>(&videoSurface)) !=
-                    DD_OK)
+                if (surface->QueryInterface(IID_IDirectDrawSurface2,
+                                            reinterpret_cast<void**>(&videoSurface)) != DD_OK)
                     videoSurface = nullptr;
                 surface->Release();
             }
@@ -415,7 +421,8 @@ void tD3DTexture::Load() {
             systemSurface->PageLock(0);
             bool ok = true;
             if (newSurface) {
-                ok = CheckD3D(videoSurface->QueryInterface(IID_IDirect3DTexture, reinterpret_cast<void**>(&videoTexture)),
+                ok = CheckD3D(videoSurface->QueryInterface(IID_IDirect3DTexture,
+                                                           reinterpret_cast<void**>(&videoTexture)),
                               "Failed to create texture (insufficient texture memory?)") &&
                      videoTexture;
             }

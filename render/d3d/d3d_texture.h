@@ -83,9 +83,9 @@ private:
     uint32_t RowBytes() const { return desc.width * desc.bitsPerPixel / 8; }
 
     gfxiTextureDesc desc{};
-    uint8_t lostBits[4] = {};    // red, green, blue: bits an 8-bit value loses
-    uint8_t shifts[4] = {};      // red, green, blue: the channel's place in the pixel
-    uint32_t masks[3] = {};      // red, green, blue
+    uint8_t lostBits[4] = {}; // red, green, blue: bits an 8-bit value loses
+    uint8_t shifts[4] = {};   // red, green, blue: the channel's place in the pixel
+    uint32_t masks[3] = {};   // red, green, blue
     IDirectDrawSurface2* systemSurface = nullptr;
     IDirect3DTexture* systemTexture = nullptr;
     IDirectDrawSurface2* videoSurface = nullptr;

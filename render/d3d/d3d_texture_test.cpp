@@ -13,7 +13,8 @@ namespace {
 
 struct TextureTest : ::testing::Test {
     void SetUp() override {
-        driver = std::make_unique<Driver>(std::vector<shim::d3d::DeviceSpec>{d3dtest::FullHardwareDevice()}, true);
+        driver =
+            std::make_unique<Driver>(std::vector<shim::d3d::DeviceSpec>{d3dtest::FullHardwareDevice()}, true);
         ASSERT_EQ(driver->Init(), 1);
     }
     void TearDown() override {
@@ -137,8 +138,8 @@ TEST_F(TextureTest, LoadKeepsItsHandleAndACopyRebuildsTheTextureWithANewOne) {
     t->Load();
     EXPECT_EQ(t->Handle(), handle);
 
-    EXPECT_EQ(driver->Context()->DriverOption(GFXI_OPTION_KEEP_SYSTEM_COPY, reinterpret_cast<intptr_t>(
-                                                  static_cast<gfxiTexture*>(t))),
+    EXPECT_EQ(driver->Context()->DriverOption(GFXI_OPTION_KEEP_SYSTEM_COPY,
+                                              reinterpret_cast<intptr_t>(static_cast<gfxiTexture*>(t))),
               0);
     EXPECT_TRUE(t->HasSystemCopy());
     driver->Context()->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);

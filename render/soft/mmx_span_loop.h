@@ -122,8 +122,8 @@ inline uint16_t* MmxSpan(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint1
             texel[i] = TexelOf<Palettised>(walk.i0);
             texel[i + 1] = TexelOf<Palettised>(walk.i1);
         }
-        StoreEight<(Keyed ? kGroup16Keyed : kGroup16) + (Palettised ? kGroup8 : 0)>(dest, 8, texel,
-                                                                                  g_MmxSpanState.paletteRow);
+        StoreEight<(Keyed ? kGroup16Keyed : kGroup16) + (Palettised ? kGroup8 : 0)>(
+            dest, 8, texel, g_MmxSpanState.paletteRow);
     }
 #endif
     bool opaque = true;

@@ -157,7 +157,10 @@ TEST(RasterTables, ConversionsRoundWrapAndHoldTheirRange) {
         double value;
         int32_t rounded, truncated;
     } cases[] = {
-        {2.5, 2, 2},       {3.5, 4, 3},   {-2.5, -2, -2}, {-2.7, -3, -2},
+        {2.5, 2, 2},
+        {3.5, 4, 3},
+        {-2.5, -2, -2},
+        {-2.7, -3, -2},
         {4294967301.0, 5, 5}, // beyond 32 bits: the low bits, as the integer arithmetic after them wraps
         {4294967303.9, 8, 7},
         {std::nan(""), 0, 0},

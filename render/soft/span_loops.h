@@ -30,14 +30,16 @@ using SpanDispatcher = uint16_t* (*)(int32_t sizeIndex, uint16_t* dest, int32_t 
 
 constexpr int kSpanSizes = 64;
 
-// The loop families, by texel kind and transparency: the group of a polygon is (key ? 1 : 0) + (8-bit ? 2 : 0).
+// The loop families, by texel kind and transparency: the group of a polygon is (key ? 1 : 0) + (8-bit ? 2 :
+// 0).
 enum SpanGroup { kGroup16 = 0, kGroup16Keyed = 1, kGroup8 = 2, kGroup8Keyed = 3 };
 
 // The pixels of one span: the body every span loop shares. The loops of the tables pass their size's masks
 // as constants; the perspective handlers, which draw a span in pieces, pass the polygon's masks and step.
 template <int Group>
-inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
-                            uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
+inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du,
+                            uint32_t vStep, uint32_t uMask, uint32_t vMask, const void* texelBase,
+                            const uint16_t* palette) {
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
     uint16_t* const end = dest + count;
@@ -64,8 +66,8 @@ inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, con
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
     const auto lanes = [&](auto at) {
-        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)), short(at(5)),
-                              short(at(6)), short(at(7)));
+        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)),
+                              short(at(5)), short(at(6)), short(at(7)));
     };
     const __m128i texels = lanes([&](int i) { return texel[i]; });
     const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;

@@ -4,8 +4,8 @@
 
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_tables.h"
-#include "render/soft/testing/raster_test_util.h"
 #include "render/soft/span_loops.h"
+#include "render/soft/testing/raster_test_util.h"
 
 namespace {
 // Sets the span state for a texture, as a textured renderer does per polygon.

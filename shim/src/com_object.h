@@ -8,8 +8,7 @@
 namespace shim {
 
 // The interface query and reference count of an object that answers one interface besides IUnknown.
-template <class Derived, class Interface, const GUID& kInterfaceId>
-class SimpleComObject : public Interface {
+template <class Derived, class Interface, const GUID& kInterfaceId> class SimpleComObject : public Interface {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (!object)

@@ -8,10 +8,10 @@
 
 namespace shim::freetype {
 
-#define SHIM_FREETYPE_FUNCTIONS(X) \
-    X(FT_Init_FreeType) \
-    X(FT_Load_Char) \
-    X(FT_New_Face) \
+#define SHIM_FREETYPE_FUNCTIONS(X)                                                                           \
+    X(FT_Init_FreeType)                                                                                      \
+    X(FT_Load_Char)                                                                                          \
+    X(FT_New_Face)                                                                                           \
     X(FT_Set_Pixel_Sizes)
 
 struct Api {

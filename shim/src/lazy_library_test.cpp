@@ -14,8 +14,8 @@
 #include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/ddraw.h"
-#include "shim/gditext.h"
 #include "shim/dsound.h"
+#include "shim/gditext.h"
 #include "shim/joystick.h"
 #include "shim/machine/clock.h"
 #include "shim/resource.h"
@@ -43,9 +43,15 @@ TEST(LazyLibrary, OpensOnceAndSaysOnceWhatIsMissing) {
     };
     const Case cases[] = {
         {"complete", test_library(), {"NotInTable"}, true, ""},
-        {"a function missing", test_library(), {"NotInTable", "NoSuchFunction"}, false,
+        {"a function missing",
+         test_library(),
+         {"NotInTable", "NoSuchFunction"},
+         false,
          "shim: Test library (" /* soname */},
-        {"not installed", "libshim-not-installed.so.0", {"NotInTable"}, false,
+        {"not installed",
+         "libshim-not-installed.so.0",
+         {"NotInTable"},
+         false,
          "shim: Test library cannot be loaded (libshim-not-installed.so.0"},
     };
     for (const Case& c : cases) {
@@ -88,9 +94,10 @@ std::string mapped_files() {
 }
 
 // A picture of 2 x 1 pixels, 24 bits: blue, white.
-const unsigned char kPicture[] = {
-    'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-    8,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+const unsigned char kPicture[] = {'B', 'M', 62, 0, 0, 0, 0,   0, 0, 0,   54,  0,   0,  0, 40, 0,
+                                  0,   0,   2,  0, 0, 0, 1,   0, 0, 0,   1,   0,   24, 0, 0,  0,
+                                  0,   0,   8,  0, 0, 0, 0,   0, 0, 0,   0,   0,   0,  0, 0,  0,
+                                  0,   0,   0,  0, 0, 0, 255, 0, 0, 255, 255, 255, 0,  0};
 SHIM_BITMAP_RESOURCE("LAZYPIC", kPicture, sizeof kPicture)
 
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -98,8 +105,8 @@ LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // A headless program's start: its window shown and pumped, a picture of its resources loaded, a full-screen
-// display with a flipping chain, a sound buffer playing, its joysticks read. None of it needs SDL, FreeType or
-// GTK; the first text drawn on a surface then loads FreeType, and only it.
+// display with a flipping chain, a sound buffer playing, its joysticks read. None of it needs SDL, FreeType
+// or GTK; the first text drawn on a surface then loads FreeType, and only it.
 TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     ASSERT_TRUE(shim::is_headless());
     ASSERT_FALSE(shim::sdl::in_process()) << "nothing may load SDL before the test";

@@ -23,10 +23,10 @@ public:
     }
     ~RecordingVoiceDriver() = default;
 
-    std::vector<Played> played;      // in the order PlayVoice was asked
-    std::vector<std::string> calls;  // every call, by name
-    std::vector<Played> volumeSets;  // every volume asked for: the voice's sample, volume and pan
-    bool refuseSetup = false;        // SetupVoice answers the no-voice value, as without a buffer
+    std::vector<Played> played;     // in the order PlayVoice was asked
+    std::vector<std::string> calls; // every call, by name
+    std::vector<Played> volumeSets; // every volume asked for: the voice's sample, volume and pan
+    bool refuseSetup = false;       // SetupVoice answers the no-voice value, as without a buffer
     int32_t updates = 0;
 
     void ReleaseVoiceBuffer(int32_t) override { calls.push_back("ReleaseVoiceBuffer"); }
@@ -121,7 +121,8 @@ private:
     };
     State* Find(int32_t voice) {
         const int32_t i = voice - firstVoice;
-        return i >= 0 && i < static_cast<int32_t>(states_.size()) ? &states_[static_cast<size_t>(i)] : nullptr;
+        return i >= 0 && i < static_cast<int32_t>(states_.size()) ? &states_[static_cast<size_t>(i)]
+                                                                  : nullptr;
     }
     std::vector<State> states_;
 };

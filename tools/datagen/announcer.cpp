@@ -172,14 +172,15 @@ pid_t Speak(const Phrase& p, const fs::path& to) {
     // A text that began with '-' would be taken for an option.
     const std::string text = p.text[0] == '-' ? " " + p.text : p.text;
     const std::string file = to.string();
-    const char* argv[] = {"espeak-ng", "-v", p.voice->name, "-s", speed.c_str(), "-p", pitch.c_str(),
-                          "-w", file.c_str(), text.c_str(), nullptr};
+    const char* argv[] = {"espeak-ng",   "-v", p.voice->name, "-s",         speed.c_str(), "-p",
+                          pitch.c_str(), "-w", file.c_str(),  text.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    const int failed = posix_spawnp(&child, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int failed =
+        posix_spawnp(&child, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : child;
 }
@@ -225,7 +226,8 @@ Signal ReadSpeech(const fs::path& path) {
     const Bytes wave = ReadWhole(path);
     Signal s;
     for (size_t at = 12; at + 8 <= wave.size();) {
-        const uint32_t size = wave[at + 4] | (wave[at + 5] << 8) | (wave[at + 6] << 16) | (uint32_t(wave[at + 7]) << 24);
+        const uint32_t size =
+            wave[at + 4] | (wave[at + 5] << 8) | (wave[at + 6] << 16) | (uint32_t(wave[at + 7]) << 24);
         if (std::memcmp(&wave[at], "data", 4) == 0) {
             // espeak-ng leaves the sizes unset when it writes to a pipe; the file's end bounds the data.
             const size_t end = std::min(wave.size(), at + 8 + static_cast<size_t>(size));

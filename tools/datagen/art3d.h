@@ -20,9 +20,15 @@ namespace datagen::art3d {
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
 float Dot(Vec3 a, Vec3 b);
 Vec3 Cross(Vec3 a, Vec3 b);
 float Length(Vec3 a);
@@ -78,7 +84,7 @@ struct MaterialDef {
     std::string texture; // empty: none
     uint32_t flags = 0;
     bool keyed = false; // black texels are left out (an alpha of 0)
-    float see = 0;      // a see-through colour: the share of what lies behind that shows (written as the alpha)
+    float see = 0; // a see-through colour: the share of what lies behind that shows (written as the alpha)
 };
 
 // A mesh being built: corners, texture coordinates, per-vertex colours and polygons (3 or 4 corners,
@@ -90,7 +96,8 @@ public:
     int Uv(float u, float v);
     // Corners as (vertex, uv) pairs.
     void Polygon(const std::string& material, std::initializer_list<std::pair<int, int>> corners);
-    void Quad(const std::string& material, int a, int b, int c, int d, float u0, float v0, float u1, float v1);
+    void Quad(const std::string& material, int a, int b, int c, int d, float u0, float v0, float u1,
+              float v1);
     // The last polygon turned to face along `outward` (its corners reversed when it faces away).
     void FaceLast(Vec3 outward);
     // A polygon with its corners in the other order (seen from the back).

@@ -37,12 +37,42 @@ struct Words {
 };
 
 constexpr Words kLanguages[3] = {
-    {'E', "POWER PLAY", "FULL STRENGTH", "DELAYED PENALTY", "ICING", "OFFSIDE", "TWO LINE PASS", "GOAL", "NOTICE",
-     "PENALTY", "LINES", {"1ST", "2ND", "3RD", "OT"}},
-    {'F', "AVANTAGE", "FORCES EGALES", "PENALITE DIFF.", "DEGAGEMENT", "HORS-JEU", "PASSE 2 LIGNES", "BUT", "AVIS",
-     "PENALITE", "LIGNES", {"1RE", "2E", "3E", "PROL"}},
-    {'G', "UEBERZAHL", "VOLLZAEHLIG", "STRAFE VERZOEG.", "BEFREIUNG", "ABSEITS", "2-LINIEN-PASS", "TOR", "HINWEIS",
-     "STRAFE", "REIHEN", {"1.", "2.", "3.", "VERL"}},
+    {'E',
+     "POWER PLAY",
+     "FULL STRENGTH",
+     "DELAYED PENALTY",
+     "ICING",
+     "OFFSIDE",
+     "TWO LINE PASS",
+     "GOAL",
+     "NOTICE",
+     "PENALTY",
+     "LINES",
+     {"1ST", "2ND", "3RD", "OT"}},
+    {'F',
+     "AVANTAGE",
+     "FORCES EGALES",
+     "PENALITE DIFF.",
+     "DEGAGEMENT",
+     "HORS-JEU",
+     "PASSE 2 LIGNES",
+     "BUT",
+     "AVIS",
+     "PENALITE",
+     "LIGNES",
+     {"1RE", "2E", "3E", "PROL"}},
+    {'G',
+     "UEBERZAHL",
+     "VOLLZAEHLIG",
+     "STRAFE VERZOEG.",
+     "BEFREIUNG",
+     "ABSEITS",
+     "2-LINIEN-PASS",
+     "TOR",
+     "HINWEIS",
+     "STRAFE",
+     "REIHEN",
+     {"1.", "2.", "3.", "VERL"}},
 };
 
 void SaveBmp(const Output& out, const std::string& name, const Image& image) {
@@ -206,7 +236,8 @@ void GenerateOverlays(const Output& out) {
     SaveBmp(out, board + an::kPeriodFile + ".BMP", Periods());
     for (const TeamInfo& team : read_league(out)) {
         const std::string& code = team.code;
-        SaveBmp(out, std::string(an::kTeamBars) + an::kTeamBarPrefix + code + ".BMP", TeamBar(TeamMain(team)));
+        SaveBmp(out, std::string(an::kTeamBars) + an::kTeamBarPrefix + code + ".BMP",
+                TeamBar(TeamMain(team)));
         SaveBmp(out, std::string(an::kLogos) + an::kLogoPrefix + code + ".BMP",
                 SmallLogo(TeamMain(team), TeamTrim(team), code.c_str()));
     }

@@ -47,21 +47,21 @@ Vec3 RotateX(Vec3 v, float a) { // positive: +y towards +z
 
 // What a frame of a motion asks of the body; angles in radians.
 struct Pose {
-    float crouch = 0.35f;      // knee bend, 0 straight
-    float lean = 0.45f;        // the upper body bent forward
-    float roll = 0.0f;         // the whole body leaning to its right (+) or left
-    float twist = 0.0f;        // the shoulders turned (+: the right shoulder back)
-    float headUp = 0.3f;       // the head lifted against the lean
-    Vec3 foot[2] = {{0, 0, -7}, {0, 0, 7}}; // left and right ankles' ground points; y lifts them
-    float footTurn[2] = {0, 0};             // skates turned outwards
-    bool stick = true;                      // the hands on the stick
-    Vec3 blade{-34, 0, 12};                 // the stick's blade on (or over) the ice
-    Vec3 butt{-4, 44, -4};                  // the stick's top end
+    float crouch = 0.35f;                         // knee bend, 0 straight
+    float lean = 0.45f;                           // the upper body bent forward
+    float roll = 0.0f;                            // the whole body leaning to its right (+) or left
+    float twist = 0.0f;                           // the shoulders turned (+: the right shoulder back)
+    float headUp = 0.3f;                          // the head lifted against the lean
+    Vec3 foot[2] = {{0, 0, -7}, {0, 0, 7}};       // left and right ankles' ground points; y lifts them
+    float footTurn[2] = {0, 0};                   // skates turned outwards
+    bool stick = true;                            // the hands on the stick
+    Vec3 blade{-34, 0, 12};                       // the stick's blade on (or over) the ice
+    Vec3 butt{-4, 44, -4};                        // the stick's top end
     Vec3 hand[2] = {{-6, 26, -14}, {-6, 26, 14}}; // free hands
-    float fall = 0.0f;                      // the whole body tipped backwards (+) or forwards (-)
-    float fallSide = 0.0f;                  // and to its right (+) or left
-    float drop = 0.0f;                      // lowered by
-    float bodyTurn = 0.0f;                  // the whole body turned about the vertical
+    float fall = 0.0f;                            // the whole body tipped backwards (+) or forwards (-)
+    float fallSide = 0.0f;                        // and to its right (+) or left
+    float drop = 0.0f;                            // lowered by
+    float bodyTurn = 0.0f;                        // the whole body turned about the vertical
 };
 
 struct Skeleton {
@@ -187,14 +187,15 @@ constexpr Region Cell(int col, int row) {
 }
 constexpr Region kSkin = Cell(0, 0), kPants = Cell(1, 0), kGlove = Cell(2, 0), kBoot = Cell(3, 0);
 constexpr Region kSteel = Cell(0, 1), kStick = Cell(1, 1), kPad = Cell(2, 1), kPadTop = Cell(3, 1);
-constexpr Region kMask = Cell(0, 2), kGoalieGlove = Cell(1, 2), kStripes = Cell(2, 2), kStripesSide = Cell(3, 2);
+constexpr Region kMask = Cell(0, 2), kGoalieGlove = Cell(1, 2), kStripes = Cell(2, 2),
+                 kStripesSide = Cell(3, 2);
 constexpr Region kRefPants = Cell(0, 3), kArmband = Cell(1, 3), kRefSkin = Cell(2, 3);
 constexpr Region kWhole{0.02f, 0.02f, 0.98f, 0.98f};
 
 // A box round the segment from a to b: half sizes `w` across (along `side`) and `d` the other way. Its four
 // long faces take the region (its top at b); the end caps a slice of it.
-void Limb(Mesh& m, const std::string& material, Vec3 a, Vec3 b, float wa, float da, float wb, float db, Vec3 side,
-          Region r, bool caps = true) {
+void Limb(Mesh& m, const std::string& material, Vec3 a, Vec3 b, float wa, float da, float wb, float db,
+          Vec3 side, Region r, bool caps = true) {
     const Vec3 axis = Normalised(b - a);
     Vec3 s = side - axis * Dot(side, axis);
     s = Length(s) > 1e-4f ? Normalised(s) : Normalised(Cross(axis, Vec3{0, 0, 1}));
@@ -226,8 +227,9 @@ void Limb(Mesh& m, const std::string& material, Vec3 a, Vec3 b, float wa, float 
 
 // A pyramid: a face with a nose (5 corners).
 void Face(Mesh& m, const std::string& material, Vec3 centre, Vec3 fwd, Vec3 up, Vec3 right, Region r) {
-    const int c[4] = {m.Vertex(centre + up * 2.2f - right * 2.4f), m.Vertex(centre + up * 2.2f + right * 2.4f),
-                      m.Vertex(centre - up * 2.6f + right * 2.0f), m.Vertex(centre - up * 2.6f - right * 2.0f)};
+    const int c[4] = {
+        m.Vertex(centre + up * 2.2f - right * 2.4f), m.Vertex(centre + up * 2.2f + right * 2.4f),
+        m.Vertex(centre - up * 2.6f + right * 2.0f), m.Vertex(centre - up * 2.6f - right * 2.0f)};
     const int nose = m.Vertex(centre + fwd * 1.6f - up * 0.4f);
     const int tn = m.Uv((r.u0 + r.u1) * 0.5f, (r.v0 + r.v1) * 0.5f);
     const int tc[4] = {m.Uv(r.u0, r.v0), m.Uv(r.u1, r.v0), m.Uv(r.u1, r.v1), m.Uv(r.u0, r.v1)};
@@ -293,13 +295,16 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
     // The head: helmet (or mask) and face.
     const Vec3 headUp = Normalised(s.head - s.neck);
     const Vec3 headFwd = Normalised(s.forward - headUp * Dot(s.forward, headUp));
-    const Vec3 headRight = Normalised(Cross(headUp, headFwd)) * (Cross(headUp, headFwd).z >= 0 ? 1.0f : -1.0f);
+    const Vec3 headRight =
+        Normalised(Cross(headUp, headFwd)) * (Cross(headUp, headFwd).z >= 0 ? 1.0f : -1.0f);
     if (kind == Kind::Goalie) {
-        Limb(m, mat.common, s.head - headUp * 4.0f, s.head + headUp * 3.5f, 4.2f, 4.4f, 3.8f, 4.0f, headRight, kMask);
+        Limb(m, mat.common, s.head - headUp * 4.0f, s.head + headUp * 3.5f, 4.2f, 4.4f, 3.8f, 4.0f, headRight,
+             kMask);
         Face(m, mat.common, s.head + headFwd * 4.4f - headUp * 0.5f, headFwd, headUp, headRight, kMask);
     } else {
         const std::string helmet = kind == Kind::Referee ? mat.refHelmet : mat.helmet;
-        Limb(m, helmet, s.head - headUp * 1.5f, s.head + headUp * 3.8f, 3.8f, 4.2f, 3.4f, 3.8f, headRight, kWhole);
+        Limb(m, helmet, s.head - headUp * 1.5f, s.head + headUp * 3.8f, 3.8f, 4.2f, 3.4f, 3.8f, headRight,
+             kWhole);
         Face(m, mat.common, s.head + headFwd * 3.6f - headUp * 1.6f, headFwd, headUp, headRight,
              kind == Kind::Referee ? kRefSkin : kSkin);
     }
@@ -317,7 +322,8 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
         const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
         for (int l = 0; l < 3; ++l)
             for (int k = 0; k < 4; ++k)
-                v[l][k] = m.Vertex(levels[l] + s.right * (signs[k][0] * ws[l]) + s.forward * (signs[k][1] * ds[l]));
+                v[l][k] =
+                    m.Vertex(levels[l] + s.right * (signs[k][0] * ws[l]) + s.forward * (signs[k][1] * ds[l]));
         const std::vector<Vec3>& verts = m.Vertices();
         const Vec3 centre = s.chest;
         const float bands[3] = {r.v1, r.v0 + (r.v1 - r.v0) * 0.45f, r.v0};
@@ -329,7 +335,8 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
                 const float u0 = front ? r.u0 + (r.u1 - r.u0) * 0.2f : r.u0;
                 const float u1 = front ? r.u1 - (r.u1 - r.u0) * 0.2f : r.u0 + (r.u1 - r.u0) * 0.2f;
                 m.Quad(jersey, v[l + 1][k], v[l + 1][n], v[l][n], v[l][k], u0, bands[l + 1], u1, bands[l]);
-                const Vec3 mid = (verts[static_cast<size_t>(v[l + 1][k])] + verts[static_cast<size_t>(v[l][n])]) * 0.5f;
+                const Vec3 mid =
+                    (verts[static_cast<size_t>(v[l + 1][k])] + verts[static_cast<size_t>(v[l][n])]) * 0.5f;
                 m.FaceLast(mid - centre);
             }
         m.Quad(jersey, v[2][0], v[2][1], v[2][2], v[2][3], r.u0, r.v0, r.u1, r.v0 + 0.1f);
@@ -358,8 +365,8 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
         Limb(m, sleeve, s.shoulder[i], s.elbow[i], arm, arm, arm * 0.85f, arm * 0.85f, side, rs);
         const Region rf = kind == Kind::Referee ? (i == 0 ? kArmband : kStripesSide) : kGlove;
         const std::string& fore = kind == Kind::Referee ? mat.common : (goalie ? mat.jerseyB : mat.common);
-        Limb(m, fore, s.elbow[i], s.hand[i] - Normalised(s.hand[i] - s.elbow[i]) * 2.5f, arm * 0.85f, arm * 0.85f,
-             2.4f, 2.4f, side, goalie ? kWhole : rf);
+        Limb(m, fore, s.elbow[i], s.hand[i] - Normalised(s.hand[i] - s.elbow[i]) * 2.5f, arm * 0.85f,
+             arm * 0.85f, 2.4f, 2.4f, side, goalie ? kWhole : rf);
         const Vec3 dir = Normalised(s.hand[i] - s.elbow[i]);
         if (goalie && i == 0) // the catching glove
             Limb(m, mat.common, s.hand[i] - dir * 3.0f, s.hand[i] + dir * 4.0f, 5.5f, 3.0f, 5.0f, 2.6f, side,
@@ -372,12 +379,13 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
                  kind == Kind::Referee ? kRefSkin : kGlove);
     }
     if (goalie) // the top of the chest protector, from shoulder to shoulder
-        Limb(m, mat.jerseyB, s.shoulder[0] - s.right * 2.0f + s.up * 1.0f, s.shoulder[1] + s.right * 2.0f + s.up * 1.0f,
-             3.0f, 5.0f, 3.0f, 5.0f, s.up, kWhole);
+        Limb(m, mat.jerseyB, s.shoulder[0] - s.right * 2.0f + s.up * 1.0f,
+             s.shoulder[1] + s.right * 2.0f + s.up * 1.0f, 3.0f, 5.0f, 3.0f, 5.0f, s.up, kWhole);
 
     // The pants and the legs.
-    Limb(m, mat.common, s.pelvis - s.up * 3.0f, s.waist + s.up * 1.0f, goalie ? 8.0f : 6.5f, goalie ? 5.5f : 4.5f,
-         goalie ? 8.5f : 7.0f, goalie ? 6.0f : 4.8f, s.right, kind == Kind::Referee ? kRefPants : kPants);
+    Limb(m, mat.common, s.pelvis - s.up * 3.0f, s.waist + s.up * 1.0f, goalie ? 8.0f : 6.5f,
+         goalie ? 5.5f : 4.5f, goalie ? 8.5f : 7.0f, goalie ? 6.0f : 4.8f, s.right,
+         kind == Kind::Referee ? kRefPants : kPants);
     for (int i = 0; i < 2; ++i) {
         const Vec3 side = s.right * (i == 0 ? -1.0f : 1.0f);
         const Region thigh = kind == Kind::Referee ? kRefPants : kPants;
@@ -386,10 +394,11 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
             // The big leg pads, in front of the shins.
             const Vec3 shin = Normalised(s.ankle[i] - s.knee[i]);
             const Vec3 front = Normalised(s.footForward[i] - shin * Dot(s.footForward[i], shin));
-            Limb(m, mat.common, s.knee[i] + shin * -4.0f + front * 1.5f, s.ankle[i] + front * 1.5f, 5.0f, 4.0f,
-                 5.0f, 4.0f, side, kPad);
+            Limb(m, mat.common, s.knee[i] + shin * -4.0f + front * 1.5f, s.ankle[i] + front * 1.5f, 5.0f,
+                 4.0f, 5.0f, 4.0f, side, kPad);
             const Vec3 top = s.knee[i] + shin * -4.0f + front * 1.5f;
-            const int a = m.Vertex(top + side * 5.0f + front * 4.0f), b = m.Vertex(top - side * 5.0f + front * 4.0f),
+            const int a = m.Vertex(top + side * 5.0f + front * 4.0f),
+                      b = m.Vertex(top - side * 5.0f + front * 4.0f),
                       c = m.Vertex(top - side * 5.0f + front * 4.0f + shin * -3.0f),
                       d = m.Vertex(top + side * 5.0f + front * 4.0f + shin * -3.0f);
             m.Quad(mat.common, a, b, c, d, kPadTop.u0, kPadTop.v0, kPadTop.u1, kPadTop.v1);
@@ -402,19 +411,21 @@ Mesh Character(const Pose& pose, Kind kind, const Materials& mat, const std::str
         // The skate: the boot and the steel.
         const Vec3 f = s.footForward[i];
         const Vec3 foot = s.ankle[i];
-        Limb(m, mat.common, foot - f * 4.0f + Vec3{0, -1.2f, 0}, foot + f * 6.5f + Vec3{0, -1.0f, 0}, 2.2f, 2.4f, 2.0f,
-             1.6f, side, kBoot);
+        Limb(m, mat.common, foot - f * 4.0f + Vec3{0, -1.2f, 0}, foot + f * 6.5f + Vec3{0, -1.0f, 0}, 2.2f,
+             2.4f, 2.0f, 1.6f, side, kBoot);
         const Vec3 sb = foot + Vec3{0, -2.4f, 0};
         const Vec3 out = Normalised(Cross(f, Vec3{0, 1, 0}));
         if (goalie) { // the goalie's flat steel: a runner pointed at the front
             const int a = m.Vertex(sb - f * 5.0f), b = m.Vertex(sb + f * 8.0f + Vec3{0, -0.6f, 0}),
                       c = m.Vertex(sb - f * 5.0f + Vec3{0, -0.6f, 0});
-            const int ta = m.Uv(kSteel.u0, kSteel.v0), tb = m.Uv(kSteel.u1, kSteel.v0), tc = m.Uv(kSteel.u0, kSteel.v1);
+            const int ta = m.Uv(kSteel.u0, kSteel.v0), tb = m.Uv(kSteel.u1, kSteel.v0),
+                      tc = m.Uv(kSteel.u0, kSteel.v1);
             m.Polygon(mat.common, {{a, ta}, {b, tb}, {c, tc}});
             m.FaceLast(out);
         } else {
             const int a = m.Vertex(sb - f * 5.0f), b = m.Vertex(sb + f * 7.0f),
-                      c = m.Vertex(sb + f * 7.5f + Vec3{0, -0.6f, 0}), d = m.Vertex(sb - f * 5.0f + Vec3{0, -0.6f, 0});
+                      c = m.Vertex(sb + f * 7.5f + Vec3{0, -0.6f, 0}),
+                      d = m.Vertex(sb - f * 5.0f + Vec3{0, -0.6f, 0});
             m.Quad(mat.common, a, b, c, d, kSteel.u0, kSteel.v0, kSteel.u1, kSteel.v1);
             m.FaceLast(out);
         }
@@ -510,7 +521,8 @@ Pose SkaterPose(const std::string& name, int f, int n) {
             const float k = (e - windUp) / (1 - windUp);
             const float strike = std::min(1.0f, k * 2.0f);
             p.twist = 0.7f - 1.2f * strike;
-            p.blade = slap ? Vec3{32 - 70 * strike, std::max(0.0f, 48 - 60 * strike) + 22 * std::max(0.0f, k - 0.5f) * 2,
+            p.blade = slap ? Vec3{32 - 70 * strike,
+                                  std::max(0.0f, 48 - 60 * strike) + 22 * std::max(0.0f, k - 0.5f) * 2,
                                   20 - 8 * strike}
                            : Vec3{4 - 44 * strike, 10 * std::max(0.0f, k - 0.5f) * 2, 20 - 6 * strike};
             p.butt = {-8 - 6 * strike, 38, -4};
@@ -801,7 +813,8 @@ std::string Anim(const std::string& file) {
 }
 
 Materials SkaterMaterials() {
-    return {an::kSkaterJerseyA, an::kSkaterJerseyB, an::kSkaterHelmet, an::kSkaterName, an::kSkaterCommon, ""};
+    return {an::kSkaterJerseyA, an::kSkaterJerseyB, an::kSkaterHelmet,
+            an::kSkaterName,    an::kSkaterCommon,  ""};
 }
 Materials GoalieMaterials() {
     return {an::kGoalieJerseyA, an::kGoalieJerseyB, "", an::kGoalieName, an::kGoalieCommon, ""};
@@ -824,10 +837,11 @@ void WriteMotions(const Output& out, const MotionRow* rows, const int* frames, i
     for (int r = 0; r < count; ++r) {
         std::vector<std::vector<Vec3>> animation;
         for (int f = 0; f < frames[r]; ++f)
-            animation.push_back(Character(pose(rows[r].lookupName, f, frames[r]), kind, mat, mesh).Vertices());
-        write_file(ArtPath(out, Anim(std::string(rows[r].fileName) + extension)), ArtFile([&](ChunkWriter& w) {
-                       WriteAnimation(w, rows[r].animationName, mesh, animation);
-                   }));
+            animation.push_back(
+                Character(pose(rows[r].lookupName, f, frames[r]), kind, mat, mesh).Vertices());
+        write_file(
+            ArtPath(out, Anim(std::string(rows[r].fileName) + extension)),
+            ArtFile([&](ChunkWriter& w) { WriteAnimation(w, rows[r].animationName, mesh, animation); }));
         if (all)
             all->push_back(std::move(animation));
     }
@@ -945,8 +959,8 @@ void WriteShadowArt(const Output& out) {
         std::snprintf(name, sizeof name, an::kShadowGeometryFormat, j);
         Mesh m(name);
         const std::string material = an::kShadowName + std::to_string(j);
-        const int a = m.Vertex({0, 0.2f, -32}), b = m.Vertex({0, 0.2f, 32}), c = m.Vertex({kShadowLength, 0.2f, 32}),
-                  d = m.Vertex({kShadowLength, 0.2f, -32});
+        const int a = m.Vertex({0, 0.2f, -32}), b = m.Vertex({0, 0.2f, 32}),
+                  c = m.Vertex({kShadowLength, 0.2f, 32}), d = m.Vertex({kShadowLength, 0.2f, -32});
         const int ta = m.Uv(0, 1), tb = m.Uv(0, 0), tc = m.Uv(1, 0), td = m.Uv(1, 1);
         m.Polygon(material, {{a, ta}, {b, tb}, {c, tc}, {d, td}});
         m.Polygon(material, {{d, td}, {c, tc}, {b, tb}, {a, ta}});
@@ -956,7 +970,8 @@ void WriteShadowArt(const Output& out) {
     blank.width = blank.height = 32;
     blank.palette = palette;
     blank.pixels.assign(32 * 32, 0);
-    write_file(ArtPath(out, std::string(an::kStatics) + an::kShadow.file + ".BIN"), ArtFile([&](ChunkWriter& w) {
+    write_file(ArtPath(out, std::string(an::kStatics) + an::kShadow.file + ".BIN"),
+               ArtFile([&](ChunkWriter& w) {
                    for (int n = 0; n < an::kShadowMaterials; ++n) {
                        WriteTexture(w, an::kShadowName + std::to_string(n), blank, 8);
                        MaterialDef mat;
@@ -967,7 +982,8 @@ void WriteShadowArt(const Output& out) {
                        WriteMaterial(w, mat);
                    }
                }));
-    write_file(ArtPath(out, std::string(an::kStatics) + an::kShadow.file + ".GEO"), ArtFile([&](ChunkWriter& w) {
+    write_file(ArtPath(out, std::string(an::kStatics) + an::kShadow.file + ".GEO"),
+               ArtFile([&](ChunkWriter& w) {
                    for (const Mesh& m : meshes)
                        m.Write(w);
                }));
@@ -1028,9 +1044,9 @@ void WriteCup(const Output& out) {
             for (int k = 0; k < n; ++k) {
                 const float a = 2 * kPi * static_cast<float>(k) / n + turn;
                 const float shine = 0.75f + 0.25f * std::cos(a - 0.6f);
-                v[static_cast<size_t>(l)].push_back(m.Vertex(
-                    {rings[l][1] * std::cos(a), rings[l][0], rings[l][1] * std::sin(a)},
-                    Shade(Rgb{205, 205, 215}, shine + 0.1f * static_cast<float>(l) / levels)));
+                v[static_cast<size_t>(l)].push_back(
+                    m.Vertex({rings[l][1] * std::cos(a), rings[l][0], rings[l][1] * std::sin(a)},
+                             Shade(Rgb{205, 205, 215}, shine + 0.1f * static_cast<float>(l) / levels)));
             }
         const int t = m.Uv(0.5f, 0.5f);
         for (int l = 0; l + 1 < levels; ++l)
@@ -1038,8 +1054,10 @@ void WriteCup(const Output& out) {
                 const int kn = (k + 1) % n;
                 const auto& lo = v[static_cast<size_t>(l)];
                 const auto& hi = v[static_cast<size_t>(l + 1)];
-                m.Polygon("matcup", {{lo[static_cast<size_t>(k)], t}, {hi[static_cast<size_t>(k)], t},
-                                     {hi[static_cast<size_t>(kn)], t}, {lo[static_cast<size_t>(kn)], t}});
+                m.Polygon("matcup", {{lo[static_cast<size_t>(k)], t},
+                                     {hi[static_cast<size_t>(k)], t},
+                                     {hi[static_cast<size_t>(kn)], t},
+                                     {lo[static_cast<size_t>(kn)], t}});
                 const float a = 2 * kPi * (static_cast<float>(k) + 0.5f) / n + turn;
                 m.FaceLast({std::cos(a), 0, std::sin(a)});
             }
@@ -1047,7 +1065,8 @@ void WriteCup(const Output& out) {
     };
     std::vector<std::vector<Vec3>> frames;
     for (int f = 0; f < an::kCupFrames[0]; ++f)
-        frames.push_back(build(2 * kPi * static_cast<float>(f) / static_cast<float>(an::kCupFrames[0])).Vertices());
+        frames.push_back(
+            build(2 * kPi * static_cast<float>(f) / static_cast<float>(an::kCupFrames[0])).Vertices());
     const Mesh rest = build(0);
     const MotionRow& row = AnimTables::kCupMotions[0];
     write_file(ArtPath(out, Anim(std::string(row.fileName) + ".BIN")), ArtFile([&](ChunkWriter& w) {
@@ -1078,8 +1097,8 @@ void GenerateCharacters(const Output& out) {
     Mesh goalieMesh = Character(GoaliePose("goal02", 0, 1), Kind::Goalie, goalie, an::kGoalieMesh);
     Mesh refereeMesh = Character(RefereePose("reff04", 0, 1), Kind::Referee, referee, an::kRefereeMesh);
     if (skaterMesh.VertexCount() != an::kSkaterVertices || goalieMesh.VertexCount() != an::kGoalieVertices)
-        throw std::runtime_error("the character meshes have " + std::to_string(skaterMesh.VertexCount()) + " and " +
-                                 std::to_string(goalieMesh.VertexCount()) + " corners");
+        throw std::runtime_error("the character meshes have " + std::to_string(skaterMesh.VertexCount()) +
+                                 " and " + std::to_string(goalieMesh.VertexCount()) + " corners");
     auto materials = [](ChunkWriter& w, std::initializer_list<const char*> names) {
         for (const char* n : names)
             WriteMaterial(w, Textured(n));
@@ -1104,12 +1123,12 @@ void GenerateCharacters(const Output& out) {
 
     // Every motion, and the shadows of their frames.
     std::vector<std::vector<std::vector<Vec3>>> skaterFrames, goalieFrames;
-    WriteMotions(out, AnimTables::kSkaterMotions, an::kSkaterFrames, AnimTables::kSkaterRows, Kind::Skater, skater,
-                 an::kSkaterMesh, ".GEO", SkaterPose, &skaterFrames);
-    WriteMotions(out, AnimTables::kGoalieMotions, an::kGoalieFrames, AnimTables::kGoalieRows, Kind::Goalie, goalie,
-                 an::kGoalieMesh, ".GEO", GoaliePose, &goalieFrames);
-    WriteMotions(out, AnimTables::kRefereeMotions, an::kRefereeFrames, AnimTables::kRefereeRows, Kind::Referee,
-                 referee, an::kRefereeMesh, ".GEO", RefereePose, nullptr);
+    WriteMotions(out, AnimTables::kSkaterMotions, an::kSkaterFrames, AnimTables::kSkaterRows, Kind::Skater,
+                 skater, an::kSkaterMesh, ".GEO", SkaterPose, &skaterFrames);
+    WriteMotions(out, AnimTables::kGoalieMotions, an::kGoalieFrames, AnimTables::kGoalieRows, Kind::Goalie,
+                 goalie, an::kGoalieMesh, ".GEO", GoaliePose, &goalieFrames);
+    WriteMotions(out, AnimTables::kRefereeMotions, an::kRefereeFrames, AnimTables::kRefereeRows,
+                 Kind::Referee, referee, an::kRefereeMesh, ".GEO", RefereePose, nullptr);
     WriteCup(out);
     WriteShadowStore(out, an::kPlayerShadowIndex, an::kPlayerShadowRle, skaterFrames, skaterMesh);
     WriteShadowStore(out, an::kGoalieShadowIndex, an::kGoalieShadowRle, goalieFrames, goalieMesh);
@@ -1119,7 +1138,8 @@ void GenerateCharacters(const Output& out) {
     write_file(ArtPath(out, std::string(an::kCommon) + an::kCommonFile + ".BIN"), ArtFile([](ChunkWriter& w) {
                    WriteTexture(w, an::kCommonTexture, Quantise(CommonPicture(), false));
                }));
-    write_file(ArtPath(out, std::string(an::kCommon) + an::kRefereeHelmetFile + ".BIN"), ArtFile([](ChunkWriter& w) {
+    write_file(ArtPath(out, std::string(an::kCommon) + an::kRefereeHelmetFile + ".BIN"),
+               ArtFile([](ChunkWriter& w) {
                    WriteTexture(w, an::kRefereeHelmetTexture, Quantise(RefereeHelmetPicture(), false));
                }));
 
@@ -1135,7 +1155,8 @@ void GenerateCharacters(const Output& out) {
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 return s;
             };
-            const std::string texturePrefix = upper(std::string(side ? an::kAwayPrefix : an::kHomePrefix) + code);
+            const std::string texturePrefix =
+                upper(std::string(side ? an::kAwayPrefix : an::kHomePrefix) + code);
             const int sizes[3] = {64, 32, 16};
             for (int set = 0; set < 2; ++set)
                 for (int level = 0; level < 3; ++level) {
@@ -1146,7 +1167,8 @@ void GenerateCharacters(const Output& out) {
                                }));
                 }
             write_file(ArtPath(out, prefix + an::kHelmetSuffix + ".BIN"), ArtFile([&](ChunkWriter& w) {
-                           WriteTexture(w, texturePrefix + upper(an::kHelmetSuffix), Quantise(HelmetPicture(c), false));
+                           WriteTexture(w, texturePrefix + upper(an::kHelmetSuffix),
+                                        Quantise(HelmetPicture(c), false));
                        }));
             // The name textures of the players the line-ups give no name: their numbers alone.
             write_file(ArtPath(out, prefix + ".BIN"), ArtFile([&](ChunkWriter& w) {
@@ -1157,7 +1179,8 @@ void GenerateCharacters(const Output& out) {
         }
         write_file(ArtPath(out, std::string(an::kCentreLogos) + an::kCentreLogoPrefix + code + ".BIN"),
                    ArtFile([&](ChunkWriter& w) {
-                       WriteTexture(w, std::string(an::kCentreLogoPrefix) + code, Quantise(LogoPicture(team), false));
+                       WriteTexture(w, std::string(an::kCentreLogoPrefix) + code,
+                                    Quantise(LogoPicture(team), false));
                    }));
     }
 

@@ -145,18 +145,18 @@ void Block(Mesh& m, const std::string& material, Vec3 lo, Vec3 hi, Rgb colour) {
         m.Polygon(material, {{a, t}, {b, t}, {c, t}, {d, t}});
         m.FaceLast(outward);
     };
-    face(v(lo.x, hi.y, lo.z, top), v(lo.x, hi.y, hi.z, top), v(hi.x, hi.y, hi.z, top), v(hi.x, hi.y, lo.z, top),
-         {0, 1, 0});
-    face(v(hi.x, lo.y, lo.z, dark), v(hi.x, hi.y, lo.z, side), v(lo.x, hi.y, lo.z, side), v(lo.x, lo.y, lo.z, dark),
-         {0, 0, -1});
-    face(v(lo.x, lo.y, hi.z, dark), v(lo.x, hi.y, hi.z, side), v(hi.x, hi.y, hi.z, side), v(hi.x, lo.y, hi.z, dark),
-         {0, 0, 1});
-    face(v(lo.x, lo.y, lo.z, dark), v(lo.x, hi.y, lo.z, side), v(lo.x, hi.y, hi.z, side), v(lo.x, lo.y, hi.z, dark),
-         {-1, 0, 0});
-    face(v(hi.x, lo.y, hi.z, dark), v(hi.x, hi.y, hi.z, side), v(hi.x, hi.y, lo.z, side), v(hi.x, lo.y, lo.z, dark),
-         {1, 0, 0});
-    face(v(lo.x, lo.y, hi.z, dark), v(lo.x, lo.y, lo.z, dark), v(hi.x, lo.y, lo.z, dark), v(hi.x, lo.y, hi.z, dark),
-         {0, -1, 0});
+    face(v(lo.x, hi.y, lo.z, top), v(lo.x, hi.y, hi.z, top), v(hi.x, hi.y, hi.z, top),
+         v(hi.x, hi.y, lo.z, top), {0, 1, 0});
+    face(v(hi.x, lo.y, lo.z, dark), v(hi.x, hi.y, lo.z, side), v(lo.x, hi.y, lo.z, side),
+         v(lo.x, lo.y, lo.z, dark), {0, 0, -1});
+    face(v(lo.x, lo.y, hi.z, dark), v(lo.x, hi.y, hi.z, side), v(hi.x, hi.y, hi.z, side),
+         v(hi.x, lo.y, hi.z, dark), {0, 0, 1});
+    face(v(lo.x, lo.y, lo.z, dark), v(lo.x, hi.y, lo.z, side), v(lo.x, hi.y, hi.z, side),
+         v(lo.x, lo.y, hi.z, dark), {-1, 0, 0});
+    face(v(hi.x, lo.y, hi.z, dark), v(hi.x, hi.y, hi.z, side), v(hi.x, hi.y, lo.z, side),
+         v(hi.x, lo.y, lo.z, dark), {1, 0, 0});
+    face(v(lo.x, lo.y, hi.z, dark), v(lo.x, lo.y, lo.z, dark), v(hi.x, lo.y, lo.z, dark),
+         v(hi.x, lo.y, hi.z, dark), {0, -1, 0});
 }
 
 MaterialDef Flat(const std::string& name, Rgb colour) {
@@ -246,7 +246,7 @@ Image CrowdPicture(int flash) {
         return s >> 8;
     };
     const Rgb shirts[] = {{200, 30, 40}, {240, 240, 240}, {30, 60, 160}, {250, 200, 40}, {60, 140, 70},
-                          {150, 20, 30}, {20, 40, 110}, {90, 90, 90},   {230, 120, 30}, {120, 60, 140}};
+                          {150, 20, 30}, {20, 40, 110},   {90, 90, 90},  {230, 120, 30}, {120, 60, 140}};
     const Rgb skin[] = {{236, 188, 150}, {200, 150, 110}, {150, 100, 70}, {240, 200, 170}};
     for (int row = 0; row < 8; ++row) {
         const int y = row * 16;
@@ -260,9 +260,11 @@ Image CrowdPicture(int flash) {
             if (next() % 3 == 0)
                 img.Fill(x + 1, y + 1, x + 5, y + 3, Rgb{70, 50, 30}); // hair
             if (flash && next() % 5 == 0)
-                img.Fill(x + (flash == 1 ? 0 : 5), y - 2, x + (flash == 1 ? 1 : 6), y + 6, shirt); // an arm up
+                img.Fill(x + (flash == 1 ? 0 : 5), y - 2, x + (flash == 1 ? 1 : 6), y + 6,
+                         shirt); // an arm up
             if (flash && next() % 9 == 0)
-                img.Disc(static_cast<float>(x) + 3.0f, static_cast<float>(y) + 8.0f, 2.0f, Rgb{255, 255, 230});
+                img.Disc(static_cast<float>(x) + 3.0f, static_cast<float>(y) + 8.0f, 2.0f,
+                         Rgb{255, 255, 230});
         }
     }
     return img;
@@ -293,8 +295,9 @@ Image ScoreclockPicture() {
 // A control ring with its number: top half the ring of a controlled player, bottom half of the puck
 // carrier; black is left out.
 Image ControlPicture(int number) {
-    static const Rgb kColours[9] = {{40, 80, 255}, {255, 40, 40},  {40, 220, 60},   {170, 60, 190}, {255, 120, 20},
-                                    {255, 230, 30}, {40, 180, 170}, {255, 40, 255}, {240, 240, 240}};
+    static const Rgb kColours[9] = {{40, 80, 255},  {255, 40, 40},  {40, 220, 60},
+                                    {170, 60, 190}, {255, 120, 20}, {255, 230, 30},
+                                    {40, 180, 170}, {255, 40, 255}, {240, 240, 240}};
     const Rgb c = kColours[number - 1];
     Image img(64, 64, Rgb{});
     for (int half = 0; half < 2; ++half) {
@@ -343,8 +346,8 @@ void WriteIce(const Output& out) {
         const float w0 = HalfWidthAt(z0), w1 = HalfWidthAt(z1);
         const int a = m.Vertex({-w0, 0, z0}), b = m.Vertex({-w1, 0, z1}), c = m.Vertex({w1, 0, z1}),
                   d = m.Vertex({w0, 0, z0});
-        const int ta = m.Uv(-w0 / tile, z0 / tile), tb = m.Uv(-w1 / tile, z1 / tile), tc = m.Uv(w1 / tile, z1 / tile),
-                  td = m.Uv(w0 / tile, z0 / tile);
+        const int ta = m.Uv(-w0 / tile, z0 / tile), tb = m.Uv(-w1 / tile, z1 / tile),
+                  tc = m.Uv(w1 / tile, z1 / tile), td = m.Uv(w0 / tile, z0 / tile);
         m.Polygon("matice", {{a, ta}, {b, tb}, {c, tc}, {d, td}});
         m.FaceLast({0, 1, 0});
     }
@@ -436,11 +439,11 @@ void WriteBoards(const Output& out) {
         const float len = std::hypot(inner[j].first - inner[i].first, inner[j].second - inner[i].second);
         const float u1 = u + len / 200.0f;
         // Facing the ice: walked round the rink it lies on the left.
-        Wall(m, "matboards", inner[i].first, inner[i].second, inner[j].first, inner[j].second, 0, kBoardsHeight,
-             u1, u, 0, 0);
+        Wall(m, "matboards", inner[i].first, inner[i].second, inner[j].first, inner[j].second, 0,
+             kBoardsHeight, u1, u, 0, 0);
         // The outside, towards the stands.
-        Wall(m, "matboards", outer[j].first, outer[j].second, outer[i].first, outer[i].second, 0, kBoardsHeight,
-             u, u1, outer[i].first * 4, outer[i].second * 4);
+        Wall(m, "matboards", outer[j].first, outer[j].second, outer[i].first, outer[i].second, 0,
+             kBoardsHeight, u, u1, outer[i].first * 4, outer[i].second * 4);
         // The cap.
         const int a = m.Vertex({inner[i].first, kBoardsHeight, inner[i].second}, Rgb{60, 90, 170});
         const int b = m.Vertex({outer[i].first, kBoardsHeight, outer[i].second}, Rgb{60, 90, 170});
@@ -469,12 +472,12 @@ void WriteGlass(const Output& out) {
         if (line[i].first < -400 && line[j].first < -400 && std::fabs(line[i].second) < 380)
             continue;
         const float y0 = kBoardsHeight + 2, y1 = kBoardsHeight + kGlassHeight;
-        Wall(m, an::kGlassMaterial, line[i].first, line[i].second, line[j].first, line[j].second, y0, y1, 0, 1, 0, 0);
-        Wall(m, an::kGlassMaterial, line[j].first, line[j].second, line[i].first, line[i].second, y0, y1, 0, 1,
-             line[i].first * 4, line[i].second * 4);
+        Wall(m, an::kGlassMaterial, line[i].first, line[i].second, line[j].first, line[j].second, y0, y1, 0,
+             1, 0, 0);
+        Wall(m, an::kGlassMaterial, line[j].first, line[j].second, line[i].first, line[i].second, y0, y1, 0,
+             1, line[i].first * 4, line[i].second * 4);
     }
-    Save(out, Statics(std::string(an::kGlass.file) + ".BIN"),
-         ArtFile([](ChunkWriter& w) {
+    Save(out, Statics(std::string(an::kGlass.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
              // Clear glass with a pale tint: the crowd behind it shows through.
              MaterialDef glass = Flat(an::kGlassMaterial, Rgb{200, 225, 240});
              glass.see = 0.7f;
@@ -488,9 +491,11 @@ void FloorStrip(Mesh& m, const std::string& material, const std::vector<std::pai
                 const std::vector<std::pair<float, float>>& outer) {
     float u = 0;
     for (size_t i = 0; i + 1 < inner.size(); ++i) {
-        const float len = std::hypot(inner[i + 1].first - inner[i].first, inner[i + 1].second - inner[i].second);
+        const float len =
+            std::hypot(inner[i + 1].first - inner[i].first, inner[i + 1].second - inner[i].second);
         const float u1 = u + len / 70.0f;
-        const int a = m.Vertex({inner[i].first, 0, inner[i].second}), b = m.Vertex({outer[i].first, 0, outer[i].second}),
+        const int a = m.Vertex({inner[i].first, 0, inner[i].second}),
+                  b = m.Vertex({outer[i].first, 0, outer[i].second}),
                   c = m.Vertex({outer[i + 1].first, 0, outer[i + 1].second}),
                   d = m.Vertex({inner[i + 1].first, 0, inner[i + 1].second});
         const int ta = m.Uv(u, 0), tb = m.Uv(u, 1), tc = m.Uv(u1, 1), td = m.Uv(u1, 0);
@@ -514,10 +519,12 @@ void WriteWalkways(const Output& out) {
              WriteTexture(w, an::kWalkwayTexture, Quantise(FloorPicture(), false));
              WriteMaterial(w, Textured(an::kWalkwayMaterial, ""));
          }));
-    Save(out, Statics(std::string(an::kWalkway.file) + ".GEO"), ArtFile([&side](ChunkWriter& w) { side.Write(w); }));
+    Save(out, Statics(std::string(an::kWalkway.file) + ".GEO"),
+         ArtFile([&side](ChunkWriter& w) { side.Write(w); }));
     Save(out, Statics(std::string(an::kWalkway2.file) + ".BIN"),
          ArtFile([](ChunkWriter& w) { WriteMaterial(w, Textured(an::kWalkway2Material, "")); }));
-    Save(out, Statics(std::string(an::kWalkway2.file) + ".GEO"), ArtFile([&end](ChunkWriter& w) { end.Write(w); }));
+    Save(out, Statics(std::string(an::kWalkway2.file) + ".GEO"),
+         ArtFile([&end](ChunkWriter& w) { end.Write(w); }));
 }
 
 void WriteCrowd(const Output& out) {
@@ -547,7 +554,8 @@ void WriteCrowd(const Output& out) {
             m.FaceLast(Vec3{-a.x, 600, -a.z});
         }
         // The front wall of the stands, below the first row.
-        Wall(m, "matstandwall", foot[j].first, foot[j].second, foot[i].first, foot[i].second, 0, 40, 0, 1, 0, 0);
+        Wall(m, "matstandwall", foot[j].first, foot[j].second, foot[i].first, foot[i].second, 0, 40, 0, 1, 0,
+             0);
         u = u1;
     }
     Save(out, Statics(std::string(an::kCrowd.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
@@ -558,7 +566,8 @@ void WriteCrowd(const Output& out) {
     Save(out, Statics(std::string(an::kCrowd.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     for (int d = 1; d <= 2; ++d)
         Save(out, Statics(an::kCrowdLightFile + std::to_string(d) + ".BIN"), ArtFile([d](ChunkWriter& w) {
-                 WriteTexture(w, an::kCrowdLightTexture + std::to_string(d), Quantise(CrowdPicture(d), false));
+                 WriteTexture(w, an::kCrowdLightTexture + std::to_string(d),
+                              Quantise(CrowdPicture(d), false));
              }));
 }
 
@@ -569,8 +578,10 @@ void WriteRoof(const Output& out) {
     const float y = 1500;
     // The dark ceiling with its girders, over the stands as far as their top rows reach.
     const float roofX = 1300, roofZ = 1800;
-    const int a = m.Vertex({-roofX, y, -roofZ}, Rgb{30, 30, 38}), b = m.Vertex({roofX, y, -roofZ}, Rgb{30, 30, 38}),
-              c = m.Vertex({roofX, y, roofZ}, Rgb{30, 30, 38}), d = m.Vertex({-roofX, y, roofZ}, Rgb{30, 30, 38});
+    const int a = m.Vertex({-roofX, y, -roofZ}, Rgb{30, 30, 38}),
+              b = m.Vertex({roofX, y, -roofZ}, Rgb{30, 30, 38}),
+              c = m.Vertex({roofX, y, roofZ}, Rgb{30, 30, 38}),
+              d = m.Vertex({-roofX, y, roofZ}, Rgb{30, 30, 38});
     const int t = m.Uv(0.5f, 0.5f);
     m.Polygon("matroof", {{a, t}, {b, t}, {c, t}, {d, t}});
     m.FaceLast({0, -1, 0});
@@ -582,13 +593,14 @@ void WriteRoof(const Output& out) {
     const std::vector<std::pair<float, float>> rim = FullOutline(-700, 4);
     for (size_t i = 0; i < rim.size(); ++i) {
         const size_t j = (i + 1) % rim.size();
-        Wall(m, "matbackwall", rim[j].first, rim[j].second, rim[i].first, rim[i].second, kStandsTop - 2, y, 0, 1, 0, 0);
+        Wall(m, "matbackwall", rim[j].first, rim[j].second, rim[i].first, rim[i].second, kStandsTop - 2, y, 0,
+             1, 0, 0);
     }
     // The scoreclock over centre ice: four faces of scores and clock, a frame round them.
     const float cy0 = y - 180, cy1 = y - 90, half = 70;
     auto face = [&](Vec3 p0, Vec3 p1) {
-        const int v0 = m.Vertex({p0.x, cy0, p0.z}), v1 = m.Vertex({p0.x, cy1, p0.z}), v2 = m.Vertex({p1.x, cy1, p1.z}),
-                  v3 = m.Vertex({p1.x, cy0, p1.z});
+        const int v0 = m.Vertex({p0.x, cy0, p0.z}), v1 = m.Vertex({p0.x, cy1, p0.z}),
+                  v2 = m.Vertex({p1.x, cy1, p1.z}), v3 = m.Vertex({p1.x, cy0, p1.z});
         const int t0 = m.Uv(0, 1), t1 = m.Uv(0, 0), t2 = m.Uv(1, 0), t3 = m.Uv(1, 1);
         m.Polygon("matclock", {{v0, t0}, {v1, t1}, {v2, t2}, {v3, t3}});
         m.FaceLast({(p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f});
@@ -616,14 +628,15 @@ void WriteBench(const Output& out) {
     const float x0 = -kHalfWidth - 75, x1 = -kHalfWidth - 4;
     for (int side : {-1, 1}) {
         const float z0 = side < 0 ? -370.0f : 20.0f, z1 = side < 0 ? -20.0f : 370.0f;
-        Block(m, "matbench", {x0, 0, z0}, {x0 + 20, 14, z1}, Rgb{60, 40, 30});  // the seat
-        Block(m, "matbench", {x0 - 4, 0, z0}, {x0, 46, z1}, Rgb{40, 50, 90});   // the back wall
-        Block(m, "matbench", {x0, 0, z0 - 4}, {x1, 40, z0}, Rgb{40, 50, 90});   // the ends
+        Block(m, "matbench", {x0, 0, z0}, {x0 + 20, 14, z1}, Rgb{60, 40, 30}); // the seat
+        Block(m, "matbench", {x0 - 4, 0, z0}, {x0, 46, z1}, Rgb{40, 50, 90});  // the back wall
+        Block(m, "matbench", {x0, 0, z0 - 4}, {x1, 40, z0}, Rgb{40, 50, 90});  // the ends
         Block(m, "matbench", {x0, 0, z1}, {x1, 40, z1 + 4}, Rgb{40, 50, 90});
     }
     Block(m, "matbench", {x0 - 4, 0, -kHalfLength * 0.45f}, {x1, 2, kHalfLength * 0.45f}, Rgb{70, 70, 74});
-    Save(out, Statics(std::string(an::kBench.file) + ".BIN"),
-         ArtFile([](ChunkWriter& w) { WriteMaterial(w, Gouraud("matbench", Rgb{60, 60, 70})); }));
+    Save(out, Statics(std::string(an::kBench.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
+             WriteMaterial(w, Gouraud("matbench", Rgb{60, 60, 70}));
+         }));
     Save(out, Statics(std::string(an::kBench.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
 }
 
@@ -682,9 +695,11 @@ void WriteSmallPieces(const Output& out) {
             m.Polygon("matpuck", {{top[0], t}, {top[i + 1], t}, {top[i], t}});
             m.FaceLast({0, 1, 0});
         }
-        Save(out, Statics(std::string(an::kPuck.file) + ".BIN"),
-             ArtFile([](ChunkWriter& w) { WriteMaterial(w, Gouraud("matpuck", Rgb{20, 20, 24})); }));
-        Save(out, Statics(std::string(an::kPuck.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kPuck.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
+                 WriteMaterial(w, Gouraud("matpuck", Rgb{20, 20, 24}));
+             }));
+        Save(out, Statics(std::string(an::kPuck.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
     // The puck's shadow when it flies.
     {
@@ -702,7 +717,8 @@ void WriteSmallPieces(const Output& out) {
                  w.End();
                  w.End();
              }));
-        Save(out, Statics(std::string(an::kPuckShadow.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kPuckShadow.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
     // The glare of one lamp on the ice (drawn 100 below its place: its shape is raised by as much).
     {
@@ -717,7 +733,8 @@ void WriteSmallPieces(const Output& out) {
                  WriteTexture(w, "texglare", Quantise(GlarePicture(), true));
                  WriteMaterial(w, Textured(an::kLightMaterial, "texglare", true));
              }));
-        Save(out, Statics(std::string(an::kLight.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kLight.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
     // The arrow that points at a controlled player off the screen: a flat arrow along +y.
     {
@@ -730,9 +747,11 @@ void WriteSmallPieces(const Output& out) {
         m.Polygon(an::kArrowMaterial, {{tip, t}, {l, t}, {r, t}});
         m.Polygon(an::kArrowMaterial, {{sl, t}, {sr, t}, {br, t}, {bl, t}});
         m.Polygon(an::kArrowMaterial, {{bl, t}, {br, t}, {sr, t}, {sl, t}});
-        Save(out, Statics(std::string(an::kArrow.file) + ".BIN"),
-             ArtFile([](ChunkWriter& w) { WriteMaterial(w, Flat(an::kArrowMaterial, Rgb{220, 20, 20})); }));
-        Save(out, Statics(std::string(an::kArrow.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kArrow.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
+                 WriteMaterial(w, Flat(an::kArrowMaterial, Rgb{220, 20, 20}));
+             }));
+        Save(out, Statics(std::string(an::kArrow.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
     // The replay marker and the control rings: textured quads on the ice, their pictures in two halves.
     auto ringQuad = [](const char* geometry, const char* material, float r) {
@@ -746,18 +765,22 @@ void WriteSmallPieces(const Output& out) {
                  WriteTexture(w, "texmarker", Quantise(MarkerPicture(), true));
                  WriteMaterial(w, Textured(an::kReplayMarkerMaterial, "texmarker", true));
              }));
-        Save(out, Statics(std::string(an::kReplayMarker.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kReplayMarker.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
     }
     {
         Mesh m = ringQuad(an::kControl.geometry, an::kControlMaterial, 24);
         Save(out, Statics(std::string(an::kControl.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
                  WriteTexture(w, std::string(an::kControlTexture) + "1", Quantise(ControlPicture(1), true));
-                 WriteMaterial(w, Textured(an::kControlMaterial, std::string(an::kControlTexture) + "1", true));
+                 WriteMaterial(w,
+                               Textured(an::kControlMaterial, std::string(an::kControlTexture) + "1", true));
              }));
-        Save(out, Statics(std::string(an::kControl.file) + ".GEO"), ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
+        Save(out, Statics(std::string(an::kControl.file) + ".GEO"),
+             ArtFile([&m](ChunkWriter& w) { m.Write(w); }));
         for (int d = 1; d <= an::kControlRings; ++d)
             Save(out, Statics(an::kControlFile + std::to_string(d) + ".BIN"), ArtFile([d](ChunkWriter& w) {
-                     WriteTexture(w, an::kControlTexture + std::to_string(d), Quantise(ControlPicture(d), true));
+                     WriteTexture(w, an::kControlTexture + std::to_string(d),
+                                  Quantise(ControlPicture(d), true));
                  }));
     }
 }

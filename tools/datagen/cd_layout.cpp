@@ -11,11 +11,30 @@ namespace {
 
 // The folders setup copies, as they are spelt on the CD.
 const char* const kCopiedFolders[] = {
-    "system",         "gart",           "gart3/ovl/linechng", "gart3/ovl/pause",      "gart3/ovl/replay",
-    "gart3/ovl/scorbord", "gart3/ovl/scorbord/logos", "gart3/ovl/teambars", "gart3/anm", "gart3/clg",
-    "gart3/cmn",      "gart3/jaw",      "gart3/jhm",          "gart3/sta",            "vorta",
-    "plyrdata",       "sound/data",     "sound/announce/general", "sound/music/rink", "sound/music/frontend",
-    "sound/announce/players", "lan",    "scripts",            "util",
+    "system",
+    "gart",
+    "gart3/ovl/linechng",
+    "gart3/ovl/pause",
+    "gart3/ovl/replay",
+    "gart3/ovl/scorbord",
+    "gart3/ovl/scorbord/logos",
+    "gart3/ovl/teambars",
+    "gart3/anm",
+    "gart3/clg",
+    "gart3/cmn",
+    "gart3/jaw",
+    "gart3/jhm",
+    "gart3/sta",
+    "vorta",
+    "plyrdata",
+    "sound/data",
+    "sound/announce/general",
+    "sound/music/rink",
+    "sound/music/frontend",
+    "sound/announce/players",
+    "lan",
+    "scripts",
+    "util",
 };
 
 bool HasFiles(const std::filesystem::path& folder) {

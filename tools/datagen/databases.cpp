@@ -72,8 +72,10 @@ struct Draw {
 };
 
 // A team's roster made up: 4 centres, 8 wings, 7 defencemen, 3 spare forwards, 2 goalies, around a strength.
-std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& draw, std::vector<int>& numbersUsed) {
-    static const int kPositions[24] = {4, 4, 4, 4, 6, 7, 6, 7, 6, 7, 6, 7, 2, 3, 2, 3, 2, 3, 4, 2, 6, 7, 0, 0};
+std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& draw,
+                                       std::vector<int>& numbersUsed) {
+    static const int kPositions[24] = {4, 4, 4, 4, 6, 7, 6, 7, 6, 7, 6, 7,
+                                       2, 3, 2, 3, 2, 3, 4, 2, 6, 7, 0, 0};
     const int strength = 66 + draw.next(12);
     std::vector<RosterPlayer> roster;
     numbersUsed.clear();

@@ -31,7 +31,9 @@ std::string read_source(const Output& out, const std::filesystem::path& relative
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void put_u8(Bytes& b, uint8_t v) { b.push_back(v); }
+void put_u8(Bytes& b, uint8_t v) {
+    b.push_back(v);
+}
 void put_u16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));

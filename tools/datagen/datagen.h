@@ -27,9 +27,10 @@ void note_written(const std::filesystem::path& path);
 
 // What a run leaves behind must not outlive it: a file the builder no longer makes (or once made under
 // another name or case) would still be found by the game. The CD image is the builder's alone (the build
-// lays the programs on it afterwards), so it is emptied before a run (when its tag shows it is one). The install folder also holds the
-// built programs, so only the files that the last run listed in the folder's manifest and this run did not
-// write are removed, with the folders they leave empty; then the manifest lists this run's files.
+// lays the programs on it afterwards), so it is emptied before a run (when its tag shows it is one). The
+// install folder also holds the built programs, so only the files that the last run listed in the folder's
+// manifest and this run did not write are removed, with the folders they leave empty; then the manifest lists
+// this run's files.
 constexpr const char* kManifestName = ".datagen-files";
 void empty_folder(const std::filesystem::path& root);
 void remove_stale_files(const std::filesystem::path& root, const std::vector<std::filesystem::path>& written);

@@ -66,8 +66,8 @@ const std::string& ScreenTexts::text(int id, const std::string& language) const 
         if (auto e = t->second.find(id); e != t->second.end())
             return e->second.text;
     }
-    throw std::runtime_error("screen " + std::to_string(screen) + " has no text " + std::to_string(id) + " in " +
-                             language);
+    throw std::runtime_error("screen " + std::to_string(screen) + " has no text " + std::to_string(id) +
+                             " in " + language);
 }
 
 ScreenTexts read_screen_texts(const Output& out, int screen) {
@@ -114,11 +114,20 @@ ScreenTexts read_screen_texts(const Output& out, int screen) {
                 fail("bad option " + option);
             const int v = std::stoi(option.substr(2));
             switch (option[0]) {
-            case 'f': entry.font = v; break;
-            case 's': entry.style = v; break;
-            case 'x': entry.x = v; break;
-            case 'y': entry.y = v; break;
-            default: fail("bad option " + option);
+            case 'f':
+                entry.font = v;
+                break;
+            case 's':
+                entry.style = v;
+                break;
+            case 'x':
+                entry.x = v;
+                break;
+            case 'y':
+                entry.y = v;
+                break;
+            default:
+                fail("bad option " + option);
             }
         }
         if (!texts.entries[table].emplace(id, entry).second)
@@ -160,17 +169,19 @@ std::vector<TeamInfo> read_league(const Output& out) {
             int n = -1;
             in >> n;
             if (n < 0 || n > 2)
-                throw std::runtime_error("league.txt: team " + std::to_string(t.number) + ": a tactic outside 0-2");
+                throw std::runtime_error("league.txt: team " + std::to_string(t.number) +
+                                         ": a tactic outside 0-2");
             v = static_cast<uint8_t>(n);
         }
         t.primary = colour(primary);
         t.secondary = colour(secondary);
         t.trim = colour(trim);
         if (t.number != int(teams.size()) || t.number >= kTeamCodes)
-            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " out of order or one too many");
+            throw std::runtime_error("league.txt: team " + std::to_string(t.number) +
+                                     " out of order or one too many");
         if (t.code != kTeamCode[t.number])
-            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " has the code " + t.code +
-                                     " where the games file its art under " + kTeamCode[t.number]);
+            throw std::runtime_error("league.txt: team " + std::to_string(t.number) + " has the code " +
+                                     t.code + " where the games file its art under " + kTeamCode[t.number]);
         teams.push_back(t);
     }
     if (teams.size() != kTeamCodes)

@@ -17,8 +17,8 @@ struct FtFace::Impl {
 namespace {
 
 std::string FindFontFile(const std::string& file) {
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/share/fonts/dejavu",
-                            "/usr/local/share/fonts"}) {
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",
+                            "/usr/share/fonts/dejavu", "/usr/local/share/fonts"}) {
         const std::filesystem::path p = std::filesystem::path(dir) / file;
         if (std::filesystem::exists(p))
             return p.string();

@@ -14,7 +14,8 @@ namespace datagen {
 
 // A 24-bit picture under construction: 0x00RRGGBB pixels, rows from the top.
 struct RgbImage {
-    RgbImage(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    RgbImage(int w, int h, uint32_t fill = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
     void Fill(uint32_t colour);
     void Rect(int x, int y, int w, int h, uint32_t colour);
     void Ellipse(double cx, double cy, double rx, double ry, uint32_t colour);

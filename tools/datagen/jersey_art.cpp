@@ -250,9 +250,10 @@ Bytes JerseyBackBmp(const JerseyLook& look) {
             else if (y >= 47 && y <= 50)
                 colour = c.stripe;
             const int edge = std::min(x, kBackSide - 1 - x);
-            image.Set(x, y, colour.r == c.body.r && colour.g == c.body.g && colour.b == c.body.b
-                                ? BodyAt(c.body, x)
-                                : Shade(colour, edge < 3 ? 80 : 100));
+            image.Set(x, y,
+                      colour.r == c.body.r && colour.g == c.body.g && colour.b == c.body.b
+                          ? BodyAt(c.body, x)
+                          : Shade(colour, edge < 3 ? 80 : 100));
         }
     }
     return image.Encode();
@@ -271,8 +272,8 @@ Bytes JerseyDigitsBmp(const JerseyLook& look, DigitPlace place) {
                        : place == DigitPlace::Right ? 0
                                                     : (kCellWidth - kDigitWidth) / 2;
     for (int d = 0; d < 10; ++d)
-        DrawDigit(image, d, (d % 5) * kCellWidth + inCell, (d / 5) * kCellHeight + (kCellHeight - kDigitHeight) / 2,
-                  c.number, c.outline);
+        DrawDigit(image, d, (d % 5) * kCellWidth + inCell,
+                  (d / 5) * kCellHeight + (kCellHeight - kDigitHeight) / 2, c.number, c.outline);
     return image.Encode();
 }
 

@@ -51,7 +51,8 @@ void paint_rink_top(Image& img, float x0, float y0, float x1, float y1, uint32_t
     img.rect(cx - 3, y0, cx + 3, y1, solid(kRinkRed));
     for (float s : {-1.f, 1.f}) {
         img.rect(cx + s * w * 0.17f - 4, y0, cx + s * w * 0.17f + 4, y1, solid(kRinkBlue));
-        img.rect(cx + s * w * 0.44f - 1, y0 + h * 0.06f, cx + s * w * 0.44f + 1, y1 - h * 0.06f, solid(kRinkRed));
+        img.rect(cx + s * w * 0.44f - 1, y0 + h * 0.06f, cx + s * w * 0.44f + 1, y1 - h * 0.06f,
+                 solid(kRinkRed));
         for (float t : {-1.f, 1.f}) {
             img.ring(cx + s * w * 0.32f, cy + t * h * 0.25f, h * 0.16f, h * 0.16f, 2, solid(kRinkRed));
             img.ellipse(cx + s * w * 0.32f, cy + t * h * 0.25f, 2.5f, 2.5f, solid(kRinkRed));
@@ -79,7 +80,8 @@ void paint_arena(Image& img, uint32_t seed) {
         const float y = 150 + row * 11;
         for (float x = 2 + (row % 2) * 5; x < kW; x += 9 + r.next() * 3) {
             const float dim = 0.25f + 0.45f * r.next();
-            const Rgba shirt = mix(rgb(30, 40, 70), (r.next() > 0.5f) ? rgb(160, 30, 40) : rgb(30, 60, 160), r.next() * 0.6f);
+            const Rgba shirt = mix(rgb(30, 40, 70), (r.next() > 0.5f) ? rgb(160, 30, 40) : rgb(30, 60, 160),
+                                   r.next() * 0.6f);
             img.ellipse(x, y + 6, 4.5f, 4, solid(shade(shirt, dim * 1.4f)));
             img.ellipse(x, y, 2.6f, 3, solid(rgb(int(160 * dim), int(120 * dim), int(100 * dim))));
         }
@@ -93,9 +95,12 @@ void paint_arena(Image& img, uint32_t seed) {
     // The ice towards the viewer, its lines in perspective from a point above the screen.
     paint_ice(img, 0, 262, kW, kH, seed + 7);
     const Vec2 vanish{320, -700};
-    auto towards = [&](float xBottom, float y) { return xBottom + (vanish.x - xBottom) * (kH - y) / (kH - vanish.y); };
+    auto towards = [&](float xBottom, float y) {
+        return xBottom + (vanish.x - xBottom) * (kH - y) / (kH - vanish.y);
+    };
     for (float xb : {-60.f, 700.f})
-        img.polygon({{towards(xb - 7, 262), 262}, {towards(xb + 7, 262), 262}, {xb + 7, kH}, {xb - 7, kH}}, solid(kRinkBlue));
+        img.polygon({{towards(xb - 7, 262), 262}, {towards(xb + 7, 262), 262}, {xb + 7, kH}, {xb - 7, kH}},
+                    solid(kRinkBlue));
     img.polygon({{towards(316, 262), 262}, {towards(324, 262), 262}, {326, kH}, {314, kH}}, solid(kRinkRed));
     img.ring(320, 380, 150, 52, 3, solid(kRinkBlue));
     img.ellipse(320, 380, 6, 3, solid(kRinkBlue));
@@ -110,11 +115,12 @@ void paint_sticks(Image& img, float cx, float cy) {
         const float x0 = cx - s * 210, y0 = cy - 60, x1 = cx + s * 150, y1 = cy + 95;
         img.line(x0 + 3, y0 + 4, x1 + 3, y1 + 4, 13, solid(rgb(0, 0, 0, 0.5f)));
         img.line(x0, y0, x1, y1, 12, linear({x0, y0}, rgb(150, 100, 50), {x1, y1}, rgb(210, 160, 90)));
-        img.line(x0 + (x1 - x0) * 0.05f, y0 + (y1 - y0) * 0.05f, x0 + (x1 - x0) * 0.16f, y0 + (y1 - y0) * 0.16f, 13,
-                 solid(rgb(25, 25, 30)));
+        img.line(x0 + (x1 - x0) * 0.05f, y0 + (y1 - y0) * 0.05f, x0 + (x1 - x0) * 0.16f,
+                 y0 + (y1 - y0) * 0.16f, 13, solid(rgb(25, 25, 30)));
         // The blade, bent along the ice.
-        img.polygon({{x1 - s * 4, y1 - 6}, {x1 + s * 62, y1 + 2}, {x1 + s * 66, y1 + 14}, {x1 - s * 4, y1 + 8}},
-                    solid(rgb(30, 30, 34)));
+        img.polygon(
+            {{x1 - s * 4, y1 - 6}, {x1 + s * 62, y1 + 2}, {x1 + s * 66, y1 + 14}, {x1 - s * 4, y1 + 8}},
+            solid(rgb(30, 30, 34)));
     }
     img.ellipse(cx, cy + 120, 34, 11, solid(rgb(0, 0, 0, 0.4f)));
     img.ellipse(cx, cy + 112, 30, 10, solid(rgb(20, 20, 22)));
@@ -126,7 +132,8 @@ void paint_sticks(Image& img, float cx, float cy) {
 void paint_panel(Image& img, float x0, float y0, float x1, float y1) {
     img.rounded_rect(x0 + 4, y0 + 5, x1 + 4, y1 + 5, 10, solid(rgb(0, 0, 0, 0.45f)));
     img.rounded_rect(x0, y0, x1, y1, 10, solid(rgb(140, 190, 240, 0.9f)));
-    img.rounded_rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 9, vertical(y0, rgb(20, 38, 80, 0.92f), y1, rgb(6, 12, 32, 0.95f)));
+    img.rounded_rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 9,
+                     vertical(y0, rgb(20, 38, 80, 0.92f), y1, rgb(6, 12, 32, 0.95f)));
     img.rect(x0 + 12, y0 + 6, x1 - 12, y0 + 8, solid(rgb(255, 255, 255, 0.25f)));
 }
 
@@ -158,7 +165,8 @@ void write_screen(const Output& out, int screen, const std::vector<Picture>& pic
                                                                   q.indices(p.image, p.keyed))});
         char name[32];
         std::snprintf(name, sizeof name, "s%02d%s", screen, l.suffix);
-        write_data(out, std::filesystem::path("vorta") / name, ContainerFile(BuildContainerImage(objects, true), true));
+        write_data(out, std::filesystem::path("vorta") / name,
+                   ContainerFile(BuildContainerImage(objects, true), true));
     }
 }
 
@@ -206,7 +214,8 @@ Image spinning_puck(int frame) {
     // The printed logo turning with the puck: a red slash and a white dot on the top face.
     const float c = std::cos(a), s = std::sin(a);
     auto P = [&](float u, float v) { return Vec2{40 + (u * c - v * s) * 22, 28 + (u * s + v * c) * 7.3f}; };
-    img.polygon({P(-0.8f, -0.15f), P(0.8f, -0.15f), P(0.8f, 0.15f), P(-0.8f, 0.15f)}, solid(rgb(220, 30, 40)));
+    img.polygon({P(-0.8f, -0.15f), P(0.8f, -0.15f), P(0.8f, 0.15f), P(-0.8f, 0.15f)},
+                solid(rgb(220, 30, 40)));
     const Vec2 dot = P(0.45f, 0.55f);
     img.ellipse(dot.x, dot.y, 3.5f, 1.6f, solid(kWhite));
     // The rim catches the light as it turns.
@@ -253,14 +262,17 @@ void controller_select(const Output& out, ArtFaces& faces) {
         for (int k = 0; k < 3; ++k) {
             img.rounded_rect(lanes[k] + 2, 140, lanes[k + 1] - 2, 452, 10, solid(rgb(150, 190, 240, 0.5f)));
             img.rounded_rect(lanes[k] + 4, 142, lanes[k + 1] - 4, 450, 9, solid(rgb(4, 8, 20, 0.85f)));
-            img.rounded_rect(lanes[k] + 4, 142, lanes[k + 1] - 4, 450, 9, vertical(142, tints[k], 450, rgb(0, 0, 0, 0)));
+            img.rounded_rect(lanes[k] + 4, 142, lanes[k + 1] - 4, 450, 9,
+                             vertical(142, tints[k], 450, rgb(0, 0, 0, 0)));
         }
         for (float y : {211.f, 286.f, 361.f})
             img.rect(20, y, 620, y + 1, solid(rgb(150, 190, 240, 0.15f)));
         // The title between the two emblems, the side names under them.
         centred_text(img, faces, 320, 74, 24, 0.18, to_cp1252(titles.at(l.source)), chrome(52, 78), 2, 2);
-        centred_text(img, faces, 124, 134, 18, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2, 1);
-        centred_text(img, faces, 516, 134, 18, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2, 1);
+        centred_text(img, faces, 124, 134, 18, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2,
+                     1);
+        centred_text(img, faces, 516, 134, 18, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2,
+                     1);
         // The emblems' frames.
         for (float x : {124.f, 516.f})
             img.fill(radial({x, 78}, 60, rgb(180, 210, 255, 0.25f), rgb(180, 210, 255, 0)));
@@ -313,10 +325,14 @@ void controller_config(const Output& out) {
     img.rect(180, 90, 460, 92, solid(rgb(200, 30, 40, 0.8f)));
     std::vector<Picture> pictures = {
         {texts.text(5, "en"), img, false, "co"},
-        {texts.text(28, "en"), plate(32, 28, rgb(90, 96, 112), rgb(36, 40, 52), rgb(170, 180, 200)), true, "co"},
-        {texts.text(29, "en"), plate(32, 28, rgb(255, 220, 90), rgb(220, 120, 20), rgb(255, 250, 200)), true, "co"},
-        {texts.text(31, "en"), plate(24, 14, rgb(80, 86, 100), rgb(40, 44, 56), rgb(140, 150, 170)), true, "co"},
-        {texts.text(32, "en"), plate(24, 14, rgb(200, 235, 255), rgb(80, 150, 230), rgb(255, 255, 255)), true, "co"},
+        {texts.text(28, "en"), plate(32, 28, rgb(90, 96, 112), rgb(36, 40, 52), rgb(170, 180, 200)), true,
+         "co"},
+        {texts.text(29, "en"), plate(32, 28, rgb(255, 220, 90), rgb(220, 120, 20), rgb(255, 250, 200)), true,
+         "co"},
+        {texts.text(31, "en"), plate(24, 14, rgb(80, 86, 100), rgb(40, 44, 56), rgb(140, 150, 170)), true,
+         "co"},
+        {texts.text(32, "en"), plate(24, 14, rgb(200, 235, 255), rgb(80, 150, 230), rgb(255, 255, 255)), true,
+         "co"},
     };
     write_screen(out, 35, previewed(pictures));
 }
@@ -334,8 +350,8 @@ void loading_screen(const Output& out, ArtFaces& faces) {
     Quantiser q;
     q.add(img);
     q.build();
-    std::vector<ContainerObject> objects = {
-        {"s96.PAL", q.palette6()}, {"s96.WIN", bitmap_object(kW, kH, q.indices(img, false))}};
+    std::vector<ContainerObject> objects = {{"s96.PAL", q.palette6()},
+                                            {"s96.WIN", bitmap_object(kW, kH, q.indices(img, false))}};
     preview("s96", img);
     write_data(out, "vorta/s96.CMN", ContainerFile(BuildContainerImage(objects, true), true));
 }
@@ -382,7 +398,8 @@ void swipes(const Output& out, ArtFaces& faces) {
 
 } // namespace
 
-// --- shared pieces -------------------------------------------------------------------------------------------
+// --- shared pieces
+// -------------------------------------------------------------------------------------------
 
 void paint_ice(Image& img, float x0, float y0, float x1, float y1, uint32_t seed) {
     img.rect(x0, y0, x1, y1, vertical(y0, rgb(222, 234, 246), y1, rgb(200, 216, 236)));
@@ -418,13 +435,13 @@ int paint_logo(Image& img, ArtFaces& faces, float x, float y, int size) {
                            rgb(10, 20, 60), size / 22.f + 1);
     const int small = size * 6 / 10;
     const int w98 = img.text(faces.bold, small, 0.22, x + w + size / 8.f, y, "98",
-                             vertical(y - small * 3 / 4.f, rgb(255, 120, 110), y, rgb(170, 10, 20)), size / 22.f + 1,
-                             rgb(255, 255, 255), size / 22.f + 1);
+                             vertical(y - small * 3 / 4.f, rgb(255, 120, 110), y, rgb(170, 10, 20)),
+                             size / 22.f + 1, rgb(255, 255, 255), size / 22.f + 1);
     return w + size / 8 + w98;
 }
 
-void centred_text(Image& img, ArtFaces& faces, float x, float y, int size, double slant, const std::string& text,
-                  const Paint& fill, float outline, float shadow) {
+void centred_text(Image& img, ArtFaces& faces, float x, float y, int size, double slant,
+                  const std::string& text, const Paint& fill, float outline, float shadow) {
     const int w = Image::text_width(faces.bold, size, slant, text);
     img.text(faces.bold, size, slant, x - w / 2.f, y, text, fill, outline, rgb(0, 0, 0), shadow);
 }

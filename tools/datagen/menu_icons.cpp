@@ -13,7 +13,7 @@ Rgba colour(const std::array<uint8_t, 3>& c, float a = 1.f) {
 }
 
 // The accent colours of the six joysticks and the two keyboard players.
-const Rgba kSlotColours[8] = {rgb(220, 40, 40),  rgb(40, 110, 230), rgb(40, 170, 60), rgb(235, 190, 30),
+const Rgba kSlotColours[8] = {rgb(220, 40, 40),  rgb(40, 110, 230), rgb(40, 170, 60),   rgb(235, 190, 30),
                               rgb(160, 60, 200), rgb(240, 120, 30), rgb(190, 190, 200), rgb(150, 150, 160)};
 
 // A shield outline in a box.
@@ -50,7 +50,8 @@ Image team_emblem(ArtFaces& faces, const TeamInfo* team) {
     const Rgba primary = colour(t.primary), secondary = colour(t.secondary), trim = colour(t.trim);
     img.polygon(shield(6, 2, 90, 78), solid(shade(trim, 0.35f)));
     img.polygon(shield(9, 5, 87, 75), solid(trim));
-    img.polygon(shield(13, 9, 83, 71), vertical(9, mix(primary, rgb(255, 255, 255), 0.25f), 71, shade(primary, 0.7f)));
+    img.polygon(shield(13, 9, 83, 71),
+                vertical(9, mix(primary, rgb(255, 255, 255), 0.25f), 71, shade(primary, 0.7f)));
     // A band across the shield in the second colour.
     img.polygon({{13, 30}, {83, 22}, {83, 34}, {13, 42}}, solid(secondary));
     // One to three stars along the top.
@@ -83,14 +84,16 @@ Image controller_picture(int slot, int frame) {
         const Rgba body = back ? rgb(40, 42, 50) : rgb(70, 74, 86);
         img.ellipse(X(14), 26, 12 * sx + 1, 14, solid(shade(body, 0.8f)));
         img.ellipse(X(50), 26, 12 * sx + 1, 14, solid(shade(body, 0.8f)));
-        img.rounded_rect(X(8), 10, X(56), 34, 8 * sx + 1, vertical(10, mix(body, rgb(255, 255, 255), 0.3f), 34, body));
+        img.rounded_rect(X(8), 10, X(56), 34, 8 * sx + 1,
+                         vertical(10, mix(body, rgb(255, 255, 255), 0.3f), 34, body));
         if (!back && sx > 0.3f) {
             // The pad's cross and four buttons in the slot's colour.
             img.rect(X(13), 19, X(23), 23, solid(rgb(20, 20, 24)));
             img.rect(X(16), 16, X(20), 26, solid(rgb(20, 20, 24)));
             const float bx[4] = {44, 50, 44, 38}, by[4] = {15, 21, 27, 21};
             for (int k = 0; k < 4; ++k)
-                img.ellipse(X(bx[k]), by[k], 3 * sx + 0.3f, 3, solid(k == 0 ? accent : mix(accent, rgb(255, 255, 255), 0.35f * k)));
+                img.ellipse(X(bx[k]), by[k], 3 * sx + 0.3f, 3,
+                            solid(k == 0 ? accent : mix(accent, rgb(255, 255, 255), 0.35f * k)));
             img.rect(X(27), 13, X(37), 15, solid(accent));
         } else {
             img.rect(X(20), 20, X(44), 24, solid(accent));
@@ -116,7 +119,8 @@ Image slot_label(ArtFaces& faces, int slot) {
     Image img(44, 20);
     const Rgba accent = kSlotColours[slot & 7];
     img.rounded_rect(0.5f, 0.5f, 43.5f, 19.5f, 6, solid(rgb(10, 12, 20)));
-    img.rounded_rect(2, 2, 42, 18, 5, vertical(2, mix(accent, rgb(255, 255, 255), 0.35f), 18, shade(accent, 0.7f)));
+    img.rounded_rect(2, 2, 42, 18, 5,
+                     vertical(2, mix(accent, rgb(255, 255, 255), 0.35f), 18, shade(accent, 0.7f)));
     centred_text(img, faces, 22, 15, 13, 0.0, std::to_string(slot + 1), solid(rgb(255, 255, 255)), 1.5f);
     return img;
 }

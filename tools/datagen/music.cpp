@@ -74,7 +74,9 @@ std::vector<Note> Score(const std::string& text) {
         if (chord)
             token.erase(0, 1);
         const size_t slash = token.find('/');
-        const double beats = slash != std::string::npos ? std::stod(token.substr(slash + 1)) : chord ? lastBeats : 1.0;
+        const double beats = slash != std::string::npos ? std::stod(token.substr(slash + 1))
+                             : chord                    ? lastBeats
+                                                        : 1.0;
         const int midi = Midi(token.substr(0, slash));
         const double at = chord ? last : beat;
         if (midi >= 0)
@@ -96,7 +98,8 @@ std::vector<Note> Score(const std::string& text) {
 void Organ(Stereo& out, const Note& n, double beatSeconds, double gain, double start, Random& random) {
     const double seconds = n.beats * beatSeconds * 0.92;
     const double f = Frequency(n.midi);
-    const double partials[][2] = {{0.5, 0.55}, {1, 1.0}, {1.5, 0.7}, {2, 0.6}, {3, 0.35}, {4, 0.3}, {6, 0.12}};
+    const double partials[][2] = {{0.5, 0.55}, {1, 1.0}, {1.5, 0.7}, {2, 0.6},
+                                  {3, 0.35},   {4, 0.3}, {6, 0.12}};
     const size_t length = static_cast<size_t>((seconds + 0.08) * kRate);
     Signal left(length), right(length);
     double phase = 0; // of the fundamental, in turns; the partials keep to it
@@ -109,7 +112,8 @@ void Organ(Stereo& out, const Note& n, double beatSeconds, double gain, double s
             if (f * p[0] < kRate / 2.2)
                 v += p[1] * std::sin(2 * kPi * p[0] * phase);
         v += 0.5 * std::sin(2 * kPi * f * 2 * t) * std::exp(-t / 0.18); // percussion
-        const double envelope = std::min(1.0, t / 0.006) * (t < seconds ? 1.0 : std::exp(-(t - seconds) / 0.02));
+        const double envelope =
+            std::min(1.0, t / 0.006) * (t < seconds ? 1.0 : std::exp(-(t - seconds) / 0.02));
         v *= envelope * 0.25;
         left[i] = static_cast<float>(v * (1 + 0.3 * tremolo));
         right[i] = static_cast<float>(v * (1 - 0.3 * tremolo));
@@ -332,28 +336,35 @@ void generate_music(const Output& out) {
         {"organ01", 150, "G4/0.67 C5/0.67 E5/0.66 G5/1 E5/0.5 G5/4.5", "C4/4 +E4 +G4", 2},
         // A chromatic climb that ends on a held chord.
         {"organ02", 168,
-         "C4/0.5 C#4/0.5 D4/0.5 D#4/0.5 E4/0.5 F4/0.5 F#4/0.5 G4/0.5 G#4/0.5 A4/0.5 A#4/0.5 B4/0.5 C5/1 r/0.5 G4/0.5 C5/4",
+         "C4/0.5 C#4/0.5 D4/0.5 D#4/0.5 E4/0.5 F4/0.5 F#4/0.5 G4/0.5 G#4/0.5 A4/0.5 A#4/0.5 B4/0.5 C5/1 "
+         "r/0.5 G4/0.5 C5/4",
          "r/6 G3/6 +C4 +E4 +G4", 3},
         // Stabs with gaps for the crowd to clap into.
-        {"organ03", 132, "D5/0.5 D5/0.5 r/1 D5/0.33 D5/0.33 D5/0.34 r/1 D5/0.5 D5/0.5 r/1 D5/0.33 D5/0.33 D5/0.34 r/1 "
-                         "G5/0.5 A5/0.5 B5/1 D6/2",
+        {"organ03", 132,
+         "D5/0.5 D5/0.5 r/1 D5/0.33 D5/0.33 D5/0.34 r/1 D5/0.5 D5/0.5 r/1 D5/0.33 D5/0.33 D5/0.34 r/1 "
+         "G5/0.5 A5/0.5 B5/1 D6/2",
          "G3/2 +B3 +D4 r/2 G3/2 +B3 +D4 r/2 G3/4 +B3 +D4", 3},
         // A bouncing arpeggio in F.
-        {"organ17", 144, "F4/0.5 A4/0.5 C5/0.5 F5/0.5 E5/0.5 C5/0.5 A4/0.5 C5/0.5 Bb4/0.5 D5/0.5 F5/0.5 D5/0.5 C5/2 "
-                         "F4/0.5 A4/0.5 C5/0.5 F5/0.5 A5/1 G5/1 F5/3",
+        {"organ17", 144,
+         "F4/0.5 A4/0.5 C5/0.5 F5/0.5 E5/0.5 C5/0.5 A4/0.5 C5/0.5 Bb4/0.5 D5/0.5 F5/0.5 D5/0.5 C5/2 "
+         "F4/0.5 A4/0.5 C5/0.5 F5/0.5 A5/1 G5/1 F5/3",
          "F3/4 +A3 +C4 Bb3/2 +D4 +F4 C4/2 +E4 +G4 F3/4 +A3 +C4 F3/4 +A3 +C4", 4},
         // A fanfare falling from the top.
-        {"organ18", 120, "C6/0.5 G5/0.5 E5/0.5 C5/0.5 G4/1 C5/1 E5/0.5 D5/0.5 C5/3", "C4/4 +E4 +G4 C4/4 +E4 +G4",
-         2},
+        {"organ18", 120, "C6/0.5 G5/0.5 E5/0.5 C5/0.5 G4/1 C5/1 E5/0.5 D5/0.5 C5/3",
+         "C4/4 +E4 +G4 C4/4 +E4 +G4", 2},
         // Two notes again and again, climbing: the crowd's "let's go".
-        {"organ19", 138, "E5/0.5 E5/0.5 r/1 F5/0.5 F5/0.5 r/1 F#5/0.5 F#5/0.5 r/1 G5/0.5 G5/0.5 r/1 A5/0.5 A5/0.5 B5/0.5 C6/2.5",
+        {"organ19", 138,
+         "E5/0.5 E5/0.5 r/1 F5/0.5 F5/0.5 r/1 F#5/0.5 F#5/0.5 r/1 G5/0.5 G5/0.5 r/1 A5/0.5 A5/0.5 B5/0.5 "
+         "C6/2.5",
          "C4/4 +E4 +G4 D4/4 +F#4 +A4 C4/4 +E4 +G4", 3},
         // A blues shuffle.
-        {"organ20", 126, "C5/0.67 Eb5/0.33 F5/0.67 F#5/0.33 G5/1 Bb5/1 G5/0.67 F5/0.33 Eb5/0.67 C5/0.33 C5/2 "
-                         "C5/0.67 Eb5/0.33 F5/0.67 F#5/0.33 G5/1 C6/3",
+        {"organ20", 126,
+         "C5/0.67 Eb5/0.33 F5/0.67 F#5/0.33 G5/1 Bb5/1 G5/0.67 F5/0.33 Eb5/0.67 C5/0.33 C5/2 "
+         "C5/0.67 Eb5/0.33 F5/0.67 F#5/0.33 G5/1 C6/3",
          "C4/4 +E4 +Bb4 F4/4 +A4 +Eb5 C4/4 +E4 +Bb4", 3},
         // A short "hey!" riff.
-        {"organ21", 140, "G4/0.5 G4/0.5 A4/0.5 B4/0.5 D5/1 B4/0.5 D5/2.5 G5/2", "G3/4 +B3 +D4 G3/4 +B3 +D4", 2},
+        {"organ21", 140, "G4/0.5 G4/0.5 A4/0.5 B4/0.5 D5/1 B4/0.5 D5/2.5 G5/2", "G3/4 +B3 +D4 G3/4 +B3 +D4",
+         2},
     };
     uint32_t seed = 17;
     for (const OrganSpec& o : organs)

@@ -40,9 +40,13 @@ void prune_empty_parents(const fs::path& root, fs::path file) {
 
 } // namespace
 
-void note_written(const fs::path& path) { s_written().push_back(path); }
+void note_written(const fs::path& path) {
+    s_written().push_back(path);
+}
 
-const std::vector<fs::path>& written_files() { return s_written(); }
+const std::vector<fs::path>& written_files() {
+    return s_written();
+}
 
 void empty_folder(const fs::path& root) {
     // Only a folder that holds the CD's tag is a CD image this builder made.

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 TEST(OutputFiles, FilesNoLongerMadeGoAndEverythingElseStays) {
     shim::test::ScratchTree t;
     const fs::path root = t.root();
-    t.file("game3d", "program");                // built by the build, never listed
-    t.file("lan/ENGLISH/old.txt", "stale");      // listed by the last run, not made now
+    t.file("game3d", "program");            // built by the build, never listed
+    t.file("lan/ENGLISH/old.txt", "stale"); // listed by the last run, not made now
     t.file("lan/english/menu.txt", "kept");
     t.file("outside.txt", "x");
     t.file(std::string(kManifestName),

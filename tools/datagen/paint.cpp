@@ -93,8 +93,8 @@ void Image::polygon(const std::vector<Vec2>& points, const Paint& paint) {
             }
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2)
-                for (int px = std::max(x0, int(std::floor(xs[i]))); px <= std::min(x1, int(std::floor(xs[i + 1])));
-                     ++px)
+                for (int px = std::max(x0, int(std::floor(xs[i])));
+                     px <= std::min(x1, int(std::floor(xs[i + 1]))); ++px)
                     for (int j = 0; j < 4; ++j) {
                         const float sx = px + (j + 0.5f) / 4;
                         if (sx >= xs[i] && sx < xs[i + 1])
@@ -203,7 +203,8 @@ Image Image::blurred(int radius) const {
         pass(b, a, false);
     }
     for (size_t i = 0; i < a.size(); ++i)
-        out.px_[i] = a[i].a > 0 ? Rgba{a[i].r / a[i].a, a[i].g / a[i].a, a[i].b / a[i].a, a[i].a} : Rgba{0, 0, 0, 0};
+        out.px_[i] =
+            a[i].a > 0 ? Rgba{a[i].r / a[i].a, a[i].g / a[i].a, a[i].b / a[i].a, a[i].a} : Rgba{0, 0, 0, 0};
     return out;
 }
 
@@ -362,7 +363,8 @@ void Quantiser::build() {
             bl += colours[i].b * colours[i].weight;
             w += colours[i].weight;
         }
-        palette_.push_back({uint8_t(std::lround(r / w)), uint8_t(std::lround(g / w)), uint8_t(std::lround(bl / w))});
+        palette_.push_back(
+            {uint8_t(std::lround(r / w)), uint8_t(std::lround(g / w)), uint8_t(std::lround(bl / w))});
     }
     cache_.assign(1 << 18, -1);
 }

@@ -148,7 +148,7 @@ Pose pose_for(std::string_view family, int number, float p) {
         q.thigh[1] = 1.0f + 0.3f * drop, q.shin[1] = 0.1f + 1.3f * drop;
         q.thigh[0] = -0.2f - 0.4f * drop, q.shin[0] = -0.1f - 1.3f * drop;
         q.upperArm[1] = 0.9f + 0.9f * s, q.foreArm[1] = 1.4f + 0.8f * s; // the catching glove
-        q.upperArm[0] = 0.5f, q.foreArm[0] = 1.2f;                        // the blocker
+        q.upperArm[0] = 0.5f, q.foreArm[0] = 1.2f;                       // the blocker
         q.stick = 0.55f;
     } else if (family == "reff") {
         const float signal = number == 4 ? 1.57f : 2.9f * std::max(0.0f, s);
@@ -198,8 +198,8 @@ std::vector<Part> figure(const Pose& q, Kind kind, const Team& team) {
         parts.push_back({shoulder, elbow, 1.3f, shirt});
         parts.push_back({elbow, hand, 1.2f, shirt});
         if (referee && i == 1)
-            parts.push_back({shoulder + down(q.upperArm[i]) * 2.0f, shoulder + down(q.upperArm[i]) * 3.0f, 1.4f,
-                             RefereeBand});
+            parts.push_back({shoulder + down(q.upperArm[i]) * 2.0f, shoulder + down(q.upperArm[i]) * 3.0f,
+                             1.4f, RefereeBand});
         parts.push_back({hand, hand, goalie ? (i ? 2.6f : 2.0f) : 1.5f, glove});
     };
 

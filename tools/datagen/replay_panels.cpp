@@ -16,24 +16,24 @@ namespace {
 // The palette: 0 is black, the transparent colour of every overlay.
 enum Colour : uint8_t {
     kClear = 0,
-    kPlate,       // the panel's body: a dark rink-night blue
-    kPlateEdge,   // its rim
-    kPlateShine,  // the lighter top band
-    kKey,         // an unlit button
+    kPlate,      // the panel's body: a dark rink-night blue
+    kPlateEdge,  // its rim
+    kPlateShine, // the lighter top band
+    kKey,        // an unlit button
     kKeyEdge,
     kKeyIcon,
-    kLitKey,      // a lit button: scoreboard amber
+    kLitKey, // a lit button: scoreboard amber
     kLitEdge,
     kLitIcon,
-    kTitle,       // white lettering
-    kRedLine,     // the rink's red line under the title
+    kTitle,   // white lettering
+    kRedLine, // the rink's red line under the title
     kBlueLine,
     kColours,
 };
 constexpr uint8_t kRgb[kColours][3] = {
-    {0, 0, 0},       {22, 34, 58},   {110, 136, 176}, {40, 58, 92},  {62, 74, 98},
-    {150, 164, 188}, {214, 222, 232}, {255, 196, 36}, {255, 240, 160}, {70, 36, 0},
-    {250, 250, 250}, {200, 24, 32},  {30, 80, 200},
+    {0, 0, 0},       {22, 34, 58},    {110, 136, 176}, {40, 58, 92},    {62, 74, 98},
+    {150, 164, 188}, {214, 222, 232}, {255, 196, 36},  {255, 240, 160}, {70, 36, 0},
+    {250, 250, 250}, {200, 24, 32},   {30, 80, 200},
 };
 
 struct Box {
@@ -61,8 +61,8 @@ void Plate(Sheet& s, const Box& b, uint8_t fill, uint8_t edge, int radius) {
             const int d2 = dx * dx + dy * dy;
             if (d2 > radius * radius)
                 continue;
-            const bool rim = x == 0 || y == 0 || x == b.width - 1 || y == b.height - 1 ||
-                             d2 > (radius - 1) * (radius - 1);
+            const bool rim =
+                x == 0 || y == 0 || x == b.width - 1 || y == b.height - 1 || d2 > (radius - 1) * (radius - 1);
             s.Set(b.left + x, b.top + y, rim ? edge : fill);
         }
 }
@@ -73,10 +73,18 @@ void Arrow(Sheet& s, int cx, int cy, int size, int direction, uint8_t c) {
         for (int j = -i / 2; j <= i / 2; ++j) {
             const int along = i - size / 2;
             switch (direction) {
-            case 0: s.Set(cx + j, cy + along, c); break;
-            case 1: s.Set(cx + j, cy - along, c); break;
-            case 2: s.Set(cx + along, cy + j, c); break;
-            default: s.Set(cx - along, cy + j, c); break;
+            case 0:
+                s.Set(cx + j, cy + along, c);
+                break;
+            case 1:
+                s.Set(cx + j, cy - along, c);
+                break;
+            case 2:
+                s.Set(cx + along, cy + j, c);
+                break;
+            default:
+                s.Set(cx - along, cy + j, c);
+                break;
             }
         }
 }
@@ -87,14 +95,18 @@ const uint8_t* Glyph(char c) {
         char c;
         uint8_t rows[7];
     } kGlyphs[] = {
-        {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
-        {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
-        {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
-        {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 25, 21, 19, 17, 17, 17}},
-        {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
-        {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
-        {'W', {17, 17, 17, 21, 21, 21, 10}}, {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},
-        {'+', {0, 4, 4, 31, 4, 4, 0}},       {'-', {0, 0, 0, 31, 0, 0, 0}},
+        {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}},
+        {'C', {14, 17, 16, 16, 16, 17, 14}}, {'D', {30, 17, 17, 17, 17, 17, 30}},
+        {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+        {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}},
+        {'I', {14, 4, 4, 4, 4, 4, 14}},      {'L', {16, 16, 16, 16, 16, 16, 31}},
+        {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 25, 21, 19, 17, 17, 17}},
+        {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}},
+        {'R', {30, 17, 17, 30, 20, 18, 17}}, {'S', {15, 16, 16, 14, 1, 1, 30}},
+        {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+        {'W', {17, 17, 17, 21, 21, 21, 10}}, {'Y', {17, 17, 10, 4, 4, 4, 4}},
+        {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'+', {0, 4, 4, 31, 4, 4, 0}},
+        {'-', {0, 0, 0, 31, 0, 0, 0}},
     };
     for (const auto& g : kGlyphs)
         if (g.c == c)
@@ -124,16 +136,26 @@ enum class Icon { Select, Forward, Backward, Up, Down, Left, Right, ZoomIn, Zoom
 
 Icon IconOf(int item, int mode) {
     switch (item) {
-    case 2: return Icon::Select;
-    case 3: return mode == 0 ? Icon::Reset : mode == 4 ? Icon::Zoom : Icon::ZoomOut;
-    case 4: return Icon::Backward;
-    case 5: return Icon::Forward;
-    case 6: return Icon::Up;
-    case 7: return Icon::Left;
-    case 8: return Icon::Down;
-    case 9: return Icon::Right;
-    case 10: return Icon::ZoomIn;
-    default: return mode == 6 ? Icon::Reset : Icon::ZoomOut;
+    case 2:
+        return Icon::Select;
+    case 3:
+        return mode == 0 ? Icon::Reset : mode == 4 ? Icon::Zoom : Icon::ZoomOut;
+    case 4:
+        return Icon::Backward;
+    case 5:
+        return Icon::Forward;
+    case 6:
+        return Icon::Up;
+    case 7:
+        return Icon::Left;
+    case 8:
+        return Icon::Down;
+    case 9:
+        return Icon::Right;
+    case 10:
+        return Icon::ZoomIn;
+    default:
+        return mode == 6 ? Icon::Reset : Icon::ZoomOut;
     }
 }
 
@@ -141,10 +163,18 @@ void DrawIcon(Sheet& s, const Box& b, Icon icon, uint8_t c) {
     const int cx = b.left + b.width / 2, cy = b.top + b.height / 2;
     const int size = std::max(4, std::min(b.width, b.height) / 2);
     switch (icon) {
-    case Icon::Up: Arrow(s, cx, cy, size, 0, c); break;
-    case Icon::Down: Arrow(s, cx, cy, size, 1, c); break;
-    case Icon::Left: Arrow(s, cx, cy, size, 2, c); break;
-    case Icon::Right: Arrow(s, cx, cy, size, 3, c); break;
+    case Icon::Up:
+        Arrow(s, cx, cy, size, 0, c);
+        break;
+    case Icon::Down:
+        Arrow(s, cx, cy, size, 1, c);
+        break;
+    case Icon::Left:
+        Arrow(s, cx, cy, size, 2, c);
+        break;
+    case Icon::Right:
+        Arrow(s, cx, cy, size, 3, c);
+        break;
     case Icon::Forward:
         Arrow(s, cx - size / 4, cy, size / 2 + 2, 3, c);
         Arrow(s, cx + size / 4 + 1, cy, size / 2 + 2, 3, c);
@@ -168,7 +198,10 @@ void DrawIcon(Sheet& s, const Box& b, Icon icon, uint8_t c) {
     case Icon::ZoomOut:
     case Icon::Zoom:
     case Icon::Reset: {
-        const char* letter = icon == Icon::ZoomIn ? "+" : icon == Icon::ZoomOut ? "-" : icon == Icon::Zoom ? "Z" : "R";
+        const char* letter = icon == Icon::ZoomIn    ? "+"
+                             : icon == Icon::ZoomOut ? "-"
+                             : icon == Icon::Zoom    ? "Z"
+                                                     : "R";
         const int k = std::min(b.width, b.height) >= 24 ? 2 : 1;
         Text(s, cx - (5 * k) / 2, cy - (7 * k) / 2, letter, k, c);
         break;
@@ -276,8 +309,8 @@ Sheet PanelSheet(int mode, const std::string& title) {
         Box unlit{};
         const bool onPlate = pieces[item].anchor == kAnchorBottomLeft && has[0];
         if (onPlate)
-            unlit = Box{plate.left + (x - baseX), plate.top + plate.height - (y - baseY) - lit.height, lit.width,
-                        lit.height};
+            unlit = Box{plate.left + (x - baseX), plate.top + plate.height - (y - baseY) - lit.height,
+                        lit.width, lit.height};
         else
             unlit = Box{panel.left + panel.width - (x - baseX) - lit.width,
                         panel.top + panel.height - (y - baseY) - lit.height, lit.width, lit.height};
@@ -293,7 +326,8 @@ Sheet PanelSheet(int mode, const std::string& title) {
         for (int y = 3; y < 7 * scale + 6; ++y)
             for (int x = 3; x < panel.width - 3; ++x)
                 s.Set(panel.left + x, panel.top + y, kPlateShine);
-        Text(s, panel.left + (panel.width - TextWidth(title, scale)) / 2, panel.top + 4, title, scale, kTitle);
+        Text(s, panel.left + (panel.width - TextWidth(title, scale)) / 2, panel.top + 4, title, scale,
+             kTitle);
         for (int x = 8; x < panel.width - 8; ++x)
             s.Set(panel.left + x, panel.top + 7 * scale + 6, kRedLine);
     }

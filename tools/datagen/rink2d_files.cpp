@@ -524,7 +524,7 @@ struct LanguageTexts {
     const char* file;
     const char *resume, *replay, *third, *awayBack, *awayPull, *quit, *homeBack, *homePull, *yes, *no;
     const char* question;
-    const char* periods[4]; // first, second, third period and overtime
+    const char* periods[4];  // first, second, third period and overtime
     const char* captions[3]; // goal, injury, penalty
 };
 
@@ -730,7 +730,8 @@ void WriteTeam(const Output& out, Faces& faces, const TeamInfo& t) {
                                        : uint8_t(kNavyIndex + (y < 3 ? 2 : 0));
         objects[5].bytes = Entry(message, 118, 14);
     }
-    const std::string name = std::string(t.number < kFirstInternationalTeam ? "KTX" : "INT") + t.code + ".BLB";
+    const std::string name =
+        std::string(t.number < kFirstInternationalTeam ? "KTX" : "INT") + t.code + ".BLB";
     write_file(out.cd / "gart" / name, ContainerFile(BuildContainerImage(objects, false), true));
 }
 
@@ -746,16 +747,50 @@ void generate_rink2d_art(const Output& out) {
     WriteMisc(out, faces);
     WriteOverlay(out, faces);
     const LanguageTexts languages[3] = {
-        {"en.blb", "RESUME GAME", "INSTANT REPLAY", "DEMO VERSION", "AWAY GOALIE BACK", "PULL AWAY GOALIE",
-         "QUIT GAME", "HOME GOALIE BACK", "PULL HOME GOALIE", "YES", "NO", "QUIT THE GAME?",
-         {"1ST PERIOD", "2ND PERIOD", "3RD PERIOD", "OVERTIME"}, {"GOAL", "INJURY", "PENALTY"}},
-        {"fr.blb", "REPRENDRE LE MATCH", "RALENTI", "VERSION D\xC9MO", "GARDIEN VISITEUR REVIENT",
-         "RETIRER GARDIEN VISITEUR", "QUITTER", "GARDIEN LOCAL REVIENT", "RETIRER GARDIEN LOCAL", "OUI", "NON",
-         "QUITTER LE MATCH ?", {"1re P\xC9RIODE", "2e P\xC9RIODE", "3e P\xC9RIODE", "PROLONGATION"},
+        {"en.blb",
+         "RESUME GAME",
+         "INSTANT REPLAY",
+         "DEMO VERSION",
+         "AWAY GOALIE BACK",
+         "PULL AWAY GOALIE",
+         "QUIT GAME",
+         "HOME GOALIE BACK",
+         "PULL HOME GOALIE",
+         "YES",
+         "NO",
+         "QUIT THE GAME?",
+         {"1ST PERIOD", "2ND PERIOD", "3RD PERIOD", "OVERTIME"},
+         {"GOAL", "INJURY", "PENALTY"}},
+        {"fr.blb",
+         "REPRENDRE LE MATCH",
+         "RALENTI",
+         "VERSION D\xC9MO",
+         "GARDIEN VISITEUR REVIENT",
+         "RETIRER GARDIEN VISITEUR",
+         "QUITTER",
+         "GARDIEN LOCAL REVIENT",
+         "RETIRER GARDIEN LOCAL",
+         "OUI",
+         "NON",
+         "QUITTER LE MATCH ?",
+         {"1re P\xC9RIODE", "2e P\xC9RIODE", "3e P\xC9RIODE", "PROLONGATION"},
          {"BUT", "BLESSURE", "P\xC9NALIT\xC9"}},
-        {"ge.blb", "WEITERSPIELEN", "ZEITLUPE", "DEMOVERSION", "GASTTORWART ZUR\xDC" "CK", "GASTTORWART HERAUSNEHMEN",
-         "BEENDEN", "HEIMTORWART ZUR\xDC" "CK", "HEIMTORWART HERAUSNEHMEN", "JA", "NEIN", "SPIEL BEENDEN?",
-         {"1. DRITTEL", "2. DRITTEL", "3. DRITTEL", "VERL\xC4NGERUNG"}, {"TOR", "VERLETZUNG", "STRAFE"}},
+        {"ge.blb",
+         "WEITERSPIELEN",
+         "ZEITLUPE",
+         "DEMOVERSION",
+         "GASTTORWART ZUR\xDC"
+         "CK",
+         "GASTTORWART HERAUSNEHMEN",
+         "BEENDEN",
+         "HEIMTORWART ZUR\xDC"
+         "CK",
+         "HEIMTORWART HERAUSNEHMEN",
+         "JA",
+         "NEIN",
+         "SPIEL BEENDEN?",
+         {"1. DRITTEL", "2. DRITTEL", "3. DRITTEL", "VERL\xC4NGERUNG"},
+         {"TOR", "VERLETZUNG", "STRAFE"}},
     };
     for (const LanguageTexts& t : languages)
         WriteLanguage(out, faces, t);

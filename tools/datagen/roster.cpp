@@ -11,7 +11,8 @@ namespace datagen {
 namespace {
 
 int PositionType(const std::string& p) {
-    static const std::map<std::string, int> kTypes = {{"G", 0}, {"LD", 2}, {"RD", 3}, {"C", 4}, {"LW", 6}, {"RW", 7}};
+    static const std::map<std::string, int> kTypes = {{"G", 0}, {"LD", 2}, {"RD", 3},
+                                                      {"C", 4}, {"LW", 6}, {"RW", 7}};
     const auto it = kTypes.find(p);
     if (it == kTypes.end())
         throw std::runtime_error("roster: unknown position " + p);
@@ -30,9 +31,9 @@ std::vector<RosterPlayer> parse_roster(std::string_view text, const std::string&
         std::istringstream in(line);
         RosterPlayer p;
         std::string position, hand, roles;
-        in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >> p.thrust >>
-            p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >> p.fighting >>
-            p.temper >> roles;
+        in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >>
+            p.thrust >> p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >>
+            p.fighting >> p.temper >> roles;
         if (!in || roles.size() != 9)
             throw std::runtime_error(name + ": bad line: " + line);
         p.position = PositionType(position);

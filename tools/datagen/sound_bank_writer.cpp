@@ -53,7 +53,7 @@ Bytes bank_data(const std::vector<BankSample>& samples, uint32_t first) {
     const uint32_t data_area = kDataHeaderBytes + count * kRecordBytes;
     Bytes b(kDataHeaderBytes, 0);
     set32(b, 24, kDataHeaderBytes); // the records
-    set32(b, 28, data_area);         // auxiliary tables: empty
+    set32(b, 28, data_area);        // auxiliary tables: empty
     set32(b, 32, data_area);
     set32(b, 36, data_area); // the sample data
     set32(b, 40, data_area);

@@ -157,9 +157,9 @@ Signal slap_shot(double pitch, Random& random) {
     Biquad::band_pass(kRate, 1100, 0.8).apply(whoosh);
     for (size_t i = 0; i < whoosh.size(); ++i)
         whoosh[i] *= static_cast<float>(std::pow(static_cast<double>(i) / whoosh.size(), 2));
-    Signal crack = struck({{1800 * pitch, 0.012, 0.8}, {3200 * pitch, 0.008, 0.6}, {300 * pitch, 0.04, 0.7},
-                           {130, 0.05, 0.6}},
-                          0.3);
+    Signal crack = struck(
+        {{1800 * pitch, 0.012, 0.8}, {3200 * pitch, 0.008, 0.6}, {300 * pitch, 0.04, 0.7}, {130, 0.05, 0.6}},
+        0.3);
     mix(crack, click(0.004, random), 1.6);
     Signal s = whoosh;
     normalize(s, 0.25f);
@@ -289,7 +289,8 @@ Signal voices(double seconds, const Crowd& c, Random& random) {
         return Vowel{v.f1 * random.between(0.85f, 1.15f), v.f2 * random.between(0.85f, 1.15f)};
     };
     for (int v = 0; v < c.voices; ++v) {
-        const double pitch = random.between(static_cast<float>(c.pitch_low), static_cast<float>(c.pitch_high));
+        const double pitch =
+            random.between(static_cast<float>(c.pitch_low), static_cast<float>(c.pitch_high));
         if (c.syllable <= 0) {
             const Vowel w = vowel();
             Signal one = voice(seconds, kRate, pitch, c.glide, w.f1, w.f2, random);
@@ -300,8 +301,8 @@ Signal voices(double seconds, const Crowd& c, Random& random) {
         for (double at = random.between(0, static_cast<float>(c.syllable)); at < seconds;) {
             const double length = c.syllable * random.between(0.5f, 1.5f);
             const Vowel w = vowel();
-            Signal one = voice(length, kRate, pitch * random.between(0.9f, 1.1f), c.glide * random.between(0.9f, 1.1f),
-                               w.f1, w.f2, random);
+            Signal one = voice(length, kRate, pitch * random.between(0.9f, 1.1f),
+                               c.glide * random.between(0.9f, 1.1f), w.f1, w.f2, random);
             fade_edges(one, kRate, length / 4);
             mix(s, one, random.between(0.3f, 1.0f), static_cast<size_t>(at * kRate));
             at += length + c.syllable * random.between(0.1f, 0.8f);
@@ -455,31 +456,31 @@ std::vector<BankSample> match_bank() {
     Random r(1998);
     std::map<int, BankSample> s;
     s[0] = effect(whistle(r), kTop, kWhistleLevel);
-    s[1] = effect(stick_tok(950, 1.0, r), kMinor);   // wrist shot, pass
-    s[2] = effect(stick_tok(1100, 0.9, r), kMinor);  // pass
+    s[1] = effect(stick_tok(950, 1.0, r), kMinor);  // wrist shot, pass
+    s[2] = effect(stick_tok(1100, 0.9, r), kMinor); // pass
     s[3] = effect(cushion(480, r), kMinor);         // pass taken
     s[4] = effect(cushion(560, r), kMinor);
     s[5] = effect(puck_on_ice(r), kMinor);
     s[6] = effect(stride(r), kMinor);
     s[7] = effect(hockey_stop(r), kMinor);
     s[9] = effect(save(r), kEffect);
-    s[10] = effect(fall(1.2, r), kEffect);          // player down
-    s[11] = effect(save(r), kEffect);               // save
-    s[12] = effect(boards_bang(1.0, r), kEffect);    // puck off the boards
+    s[10] = effect(fall(1.2, r), kEffect);        // player down
+    s[11] = effect(save(r), kEffect);             // save
+    s[12] = effect(boards_bang(1.0, r), kEffect); // puck off the boards
     s[13] = effect(boards_bang(1.15, r), kEffect);
-    s[14] = effect(check(0.7, r), kEffect);         // bump
-    s[15] = effect(boards_crash(r), kEffect);        // big hit
-    s[16] = effect(check(1.0, r), kEffect);         // check
-    s[17] = effect(stick_clack(r), kEffect);         // sticks
+    s[14] = effect(check(0.7, r), kEffect);   // bump
+    s[15] = effect(boards_crash(r), kEffect); // big hit
+    s[16] = effect(check(1.0, r), kEffect);   // check
+    s[17] = effect(stick_clack(r), kEffect);  // sticks
     s[18] = effect(slap_shot(1.0, r), kEffect);
     s[19] = effect(slap_shot(0.9, r), kEffect);
     s[22] = effect(stick_tok(1600, 0.6, r), kMinor); // poke check
     s[23] = effect(stick_tok(1400, 0.7, r), kMinor);
-    s[24] = effect(glass_thunk(1.0, r), kEffect);    // puck off the glass
+    s[24] = effect(glass_thunk(1.0, r), kEffect); // puck off the glass
     s[25] = effect(glass_thunk(1.1, r), kEffect);
     s[26] = effect(boards_crash(r), kEffect);
-    s[27] = effect(boards_crash(r), kEffect);        // player into the boards
-    s[28] = effect(fall(1.0, r), kEffect);          // player lands
+    s[27] = effect(boards_crash(r), kEffect); // player into the boards
+    s[28] = effect(fall(1.0, r), kEffect);    // player lands
     s[29] = effect(post(880, r), kEffect);
     s[30] = effect(post(940, r), kEffect);
     s[31] = effect(stick_tok(1800, 0.4, r), kMinor); // stick on puck

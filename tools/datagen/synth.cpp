@@ -215,7 +215,8 @@ Signal interleave(const Signal& left, const Signal& right) {
     return out;
 }
 
-std::vector<uint8_t> wave_file(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels, uint16_t bits) {
+std::vector<uint8_t> wave_file(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels,
+                               uint16_t bits) {
     std::vector<uint8_t> b;
     auto put32 = [&b](uint32_t v) {
         for (int i = 0; i < 4; ++i)

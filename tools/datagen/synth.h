@@ -47,7 +47,7 @@ Signal sine(double seconds, double rate, double frequency, double phase = 0);
 Signal ring(double seconds, double rate, double frequency, double decay, double phase = 0);
 
 // Envelopes: multiply in place.
-void exponential(Signal& s, double rate, double decay);     // e^(-t / decay)
+void exponential(Signal& s, double rate, double decay); // e^(-t / decay)
 void attack_release(Signal& s, double rate, double attack, double release);
 void fade_edges(Signal& s, double rate, double seconds);
 
@@ -74,6 +74,7 @@ std::vector<uint8_t> pcm8(const Signal& s);
 // Interleaves two channels.
 Signal interleave(const Signal& left, const Signal& right);
 // A whole RIFF WAVE file.
-std::vector<uint8_t> wave_file(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels, uint16_t bits);
+std::vector<uint8_t> wave_file(const std::vector<uint8_t>& pcm, uint32_t rate, uint16_t channels,
+                               uint16_t bits);
 
 } // namespace datagen::synth

@@ -88,7 +88,8 @@ std::vector<Frame> draw_frames() {
                 for (char& c : upper)
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 f.name = upper + "\\FRAME" + (i < 10 ? "0" : "") + std::to_string(i) + ".BMP\n";
-                f.image = draw_player_sprite(info.name, i, info.frameCount, a % 2 ? SpriteTeam::Away : SpriteTeam::Home);
+                f.image = draw_player_sprite(info.name, i, info.frameCount,
+                                             a % 2 ? SpriteTeam::Away : SpriteTeam::Home);
                 find_box(f);
                 frames.push_back(std::move(f));
             }

@@ -25,12 +25,14 @@ void Emit(int16_t* dest, int32_t at, int32_t s, const MixVoice& v, bool store) {
 }
 
 // Source frame `frame` into output frame `at`; frame -1 is silence.
-void EmitFrame(int16_t* dest, int32_t at, const MixVoice& v, int32_t frame, int32_t outputChannels, bool store) {
+void EmitFrame(int16_t* dest, int32_t at, const MixVoice& v, int32_t frame, int32_t outputChannels,
+               bool store) {
     const bool stereoSource = v.channels == 2;
     if (outputChannels == 1) {
         int32_t s = 0;
         if (frame >= 0)
-            s = stereoSource ? (SourceSample(v, frame, 0) + SourceSample(v, frame, 1)) >> 1 : SourceSample(v, frame, 0);
+            s = stereoSource ? (SourceSample(v, frame, 0) + SourceSample(v, frame, 1)) >> 1
+                             : SourceSample(v, frame, 0);
         Emit(dest, at, s, v, store);
         return;
     }

@@ -23,8 +23,8 @@ protected:
         DirectSoundFixture::SetUp();
         // Named by the process too: other checkouts on the machine may run the same tests at the same time.
         dir = std::filesystem::temp_directory_path() /
-              ("mmx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
+              ("mmx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         voices.voiceCount = 4;
         voices.noVoice = 4;

@@ -130,7 +130,8 @@ int32_t Draw(gfxiRenderContext* rc, gfxiMat* material, std::vector<gfxiVertex>& 
     std::vector<gfxiVertex*> pointers;
     for (gfxiVertex& v : polygon)
         pointers.push_back(&v);
-    return static_cast<tRenderContext*>(rc)->DrawPrimitive(material, pointers.data(), int32_t(pointers.size()));
+    return static_cast<tRenderContext*>(rc)->DrawPrimitive(material, pointers.data(),
+                                                           int32_t(pointers.size()));
 }
 
 } // namespace d3dtest

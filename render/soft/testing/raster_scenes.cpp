@@ -15,8 +15,8 @@ float Uniform(std::mt19937& rng, float lo, float hi) {
 
 Polygons FullFrame(int width, int height) {
     const float w = float(width), h = float(height);
-    const TestVertex a{0, 0, 0xFFFF0000, 0, 0, 0.3f}, b{0, h, 0xFF00FF00, 0, 4, 1.0f}, c{w, h, 0xFF0000FF, 4, 4, 1.0f},
-        d{w, 0, 0xFFFFFFFF, 4, 0, 0.3f};
+    const TestVertex a{0, 0, 0xFFFF0000, 0, 0, 0.3f}, b{0, h, 0xFF00FF00, 0, 4, 1.0f},
+        c{w, h, 0xFF0000FF, 4, 4, 1.0f}, d{w, 0, 0xFFFFFFFF, 4, 0, 0.3f};
     return {{a, b, c}, {a, c, d}};
 }
 
@@ -26,7 +26,8 @@ Polygons ScatteredTriangles(int count, int width, int height, float radius, bool
     Polygons tris;
     tris.reserve(size_t(count));
     while (int(tris.size()) < count) {
-        const float x = Uniform(rng, -5.0f, float(width) + 5.0f), y = Uniform(rng, -5.0f, float(height) + 5.0f);
+        const float x = Uniform(rng, -5.0f, float(width) + 5.0f),
+                    y = Uniform(rng, -5.0f, float(height) + 5.0f);
         // A direction from a point in the unit square: square roots are exact to the last bit everywhere.
         const float dx = Uniform(rng, -1.0f, 1.0f), dy = Uniform(rng, -1.0f, 1.0f);
         const float length = std::sqrt(dx * dx + dy * dy);

@@ -221,7 +221,6 @@ static_assert(offsetof(D3DDEVICEDESC, dwDeviceZBufferBitDepth) == 160);
 static_assert(offsetof(D3DDEVICEDESC, dwMaxBufferSize) == 164);
 static_assert(offsetof(D3DDEVICEDESC, dwMaxVertexCount) == 168);
 
-
 // ---------------------------------------------------------------------------------------------------------
 // Execute buffers: instructions, their records and the flags they carry.
 
@@ -502,7 +501,6 @@ enum D3DCMPFUNC : DWORD {
 using LPD3DENUMDEVICESCALLBACK = HRESULT (*)(LPGUID guid, LPSTR description, LPSTR name,
                                              LPD3DDEVICEDESC hardware, LPD3DDEVICEDESC emulation,
                                              LPVOID context);
-
 
 struct IDirect3DDevice;
 struct IDirect3DViewport;

@@ -10,8 +10,8 @@
 SHIM_DECLARE_HANDLE(HCONV);
 SHIM_DECLARE_HANDLE(HSZ);
 SHIM_DECLARE_HANDLE(HDDEDATA);
-using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conv, HSZ a, HSZ b, HDDEDATA data, ULONG_PTR d1,
-                                 ULONG_PTR d2);
+using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conv, HSZ a, HSZ b, HDDEDATA data,
+                                 ULONG_PTR d1, ULONG_PTR d2);
 struct CONVCONTEXT;
 
 constexpr DWORD APPCMD_CLIENTONLY = 0x00000010;
@@ -29,9 +29,9 @@ BOOL DdeFreeStringHandle(DWORD instance, HSZ text);
 // Null when no server answers for the service and topic.
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, CONVCONTEXT* context);
 BOOL DdeDisconnect(HCONV conversation);
-HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD offset, HSZ item, UINT format,
-                             UINT command);
+HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD offset, HSZ item,
+                             UINT format, UINT command);
 BOOL DdeFreeDataHandle(HDDEDATA data);
 // An execute transaction: `data` is a data handle (size -1) or the command's bytes. Null when it failed.
-HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type,
-                              DWORD timeout, DWORD* result);
+HDDEDATA DdeClientTransaction(const BYTE* data, DWORD size, HCONV conversation, HSZ item, UINT format,
+                              UINT type, DWORD timeout, DWORD* result);

@@ -43,9 +43,9 @@ extern "C" [[gnu::visibility("default"), gnu::used]] inline const shim_export::E
 #define SHIM_EXPORT_JOIN(a, b) SHIM_EXPORT_JOIN2(a, b)
 #define SHIM_EXPORT_AT(export_name, function, id)                                                            \
     namespace {                                                                                              \
-    shim_export::Entry SHIM_EXPORT_JOIN(shim_export_entry_, id){                                             \
-        export_name, reinterpret_cast<void (*)()>(&function), nullptr};                                      \
-    const shim_export::Registrar SHIM_EXPORT_JOIN(shim_export_registrar_, id){                               \
-        SHIM_EXPORT_JOIN(shim_export_entry_, id)};                                                           \
+    shim_export::Entry SHIM_EXPORT_JOIN(shim_export_entry_,                                                  \
+                                        id){export_name, reinterpret_cast<void (*)()>(&function), nullptr};  \
+    const shim_export::Registrar SHIM_EXPORT_JOIN(shim_export_registrar_,                                    \
+                                                  id){SHIM_EXPORT_JOIN(shim_export_entry_, id)};             \
     }
 #define SHIM_EXPORT(export_name, function) SHIM_EXPORT_AT(export_name, function, __COUNTER__)

@@ -70,8 +70,8 @@ const Entry* find(Kind kind, LPCSTR name);
 #define SHIM_RESOURCE_AT(kind, name, data, size, id)                                                         \
     namespace {                                                                                              \
     shim_resource::Entry SHIM_RESOURCE_JOIN(shim_resource_entry_, id){kind, name, data, size, nullptr};      \
-    const shim_resource::Registrar SHIM_RESOURCE_JOIN(shim_resource_registrar_, id){                         \
-        SHIM_RESOURCE_JOIN(shim_resource_entry_, id)};                                                       \
+    const shim_resource::Registrar SHIM_RESOURCE_JOIN(shim_resource_registrar_,                              \
+                                                      id){SHIM_RESOURCE_JOIN(shim_resource_entry_, id)};     \
     }
 #define SHIM_DIALOG_RESOURCE(id, templ)                                                                      \
     SHIM_RESOURCE_AT(shim_resource::Kind::Dialog, MAKEINTRESOURCEA(id), &(templ), sizeof(templ), __COUNTER__)

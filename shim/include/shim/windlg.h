@@ -161,7 +161,8 @@ constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD SRCPAINT = 0x00EE0086; // OR
 constexpr DWORD SRCAND = 0x008800C6;
 BOOL BitBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy, DWORD rop);
+BOOL StretchBlt(HDC dc, int x, int y, int cx, int cy, HDC source, int sx, int sy, int scx, int scy,
+                DWORD rop);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 constexpr int COLOR_MENU = 4;

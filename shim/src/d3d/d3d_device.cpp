@@ -30,7 +30,9 @@ public:
         if (handle != 0 && handle <= slots.size())
             slots[handle - 1] = nullptr;
     }
-    T* Find(DWORD handle) const { return handle != 0 && handle <= slots.size() ? slots[handle - 1] : nullptr; }
+    T* Find(DWORD handle) const {
+        return handle != 0 && handle <= slots.size() ? slots[handle - 1] : nullptr;
+    }
 
 private:
     std::vector<T*> slots;
@@ -131,7 +133,8 @@ public:
     // The diffuse colour as 0x00RRGGBB.
     uint32_t DiffuseRGB() const {
         auto byte = [](float v) {
-            return static_cast<uint32_t>(std::isfinite(v) ? std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f) : 0.0f);
+            return static_cast<uint32_t>(std::isfinite(v) ? std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)
+                                                          : 0.0f);
         };
         return (byte(data.diffuse.r) << 16) | (byte(data.diffuse.g) << 8) | byte(data.diffuse.b);
     }
@@ -193,7 +196,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------------------
 
-class ExecuteBuffer final : public ComObject<ExecuteBuffer, IDirect3DExecuteBuffer, IID_IDirect3DExecuteBuffer> {
+class ExecuteBuffer final
+    : public ComObject<ExecuteBuffer, IDirect3DExecuteBuffer, IID_IDirect3DExecuteBuffer> {
 public:
     explicit ExecuteBuffer(DWORD size) : bytes(size, 0) { execute.dwSize = sizeof(D3DEXECUTEDATA); }
 
@@ -478,7 +482,8 @@ public:
         v.width = target->width;
         v.height = target->height;
         v.layout = LayoutOf(target);
-        if (dd::Surface* z = target->zbuffer; z && !z->lost && (z->format.bits == 16 || z->format.bits == 32) &&
+        if (dd::Surface* z = target->zbuffer; z && !z->lost &&
+                                              (z->format.bits == 16 || z->format.bits == 32) &&
                                               z->width == target->width && z->height == target->height) {
             v.depth = z->memory.data();
             v.depthPitch = z->pitch;
@@ -526,8 +531,8 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT viewp
         return gl->Execute(b->bytes.data(), b->bytes.size(), b->execute, state, v->Rect());
     target->processor_access(true);
     const TargetView view = View();
-    return RunExecuteBuffer(b->bytes.data(), b->bytes.size(), b->execute, state, view, v->Rect(), LookUpTexture,
-                            nullptr);
+    return RunExecuteBuffer(b->bytes.data(), b->bytes.size(), b->execute, state, view, v->Rect(),
+                            LookUpTexture, nullptr);
 }
 
 HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
@@ -549,8 +554,8 @@ HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
         return D3D_OK;
     }
     device->target->processor_access(true);
-    ClearTarget(device->View(), list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0, rgb,
-                (flags & D3DCLEAR_ZBUFFER) != 0);
+    ClearTarget(device->View(), list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0,
+                rgb, (flags & D3DCLEAR_ZBUFFER) != 0);
     return D3D_OK;
 }
 
@@ -576,9 +581,10 @@ HRESULT create_device(dd::Surface* target, REFIID riid, void** out) {
     if (!(target->caps & DDSCAPS_3DDEVICE))
         return DDERR_INVALIDCAPS;
     const D3DDEVICEDESC& desc = it->is_hardware() ? it->hardware : it->emulation;
-    const DWORD depthBit = target->format.bits == 16 ? DDBD_16 : target->format.bits == 8 ? DDBD_8
-                           : target->format.bits == 24                                   ? DDBD_24
-                                                                                          : DDBD_32;
+    const DWORD depthBit = target->format.bits == 16   ? DDBD_16
+                           : target->format.bits == 8  ? DDBD_8
+                           : target->format.bits == 24 ? DDBD_24
+                                                       : DDBD_32;
     if (!(desc.dwDeviceRenderBitDepth & depthBit))
         return DDERR_INVALIDPIXELFORMAT;
     if (it->is_hardware() && !(target->caps & DDSCAPS_VIDEOMEMORY))

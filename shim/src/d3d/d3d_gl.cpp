@@ -22,7 +22,8 @@ namespace {
 // first vertex's colour, which the card calls the last (primitives are sent rotated).
 // Each combination of the features below is a program of its own, compiled at its first use: a software
 // GL runs a shader without branches much faster.
-constexpr unsigned kGouraud = 1, kTextured = 2, kTextureAlpha = 4, kKeyed = 8, kModulate = 16, kPerspective = 32;
+constexpr unsigned kGouraud = 1, kTextured = 2, kTextureAlpha = 4, kKeyed = 8, kModulate = 16,
+                   kPerspective = 32;
 constexpr unsigned kFeatureCombinations = 64;
 
 constexpr const char* kVertexShader = R"(
@@ -254,7 +255,8 @@ public:
         if (paletted && s.palette)
             std::memcpy(entries, s.palette->entries, sizeof entries);
         if (texels && writes == s.writes && keyed == s.hasSourceKey &&
-            (!keyed || (keyLow == s.sourceKey.dwColorSpaceLowValue && keyHigh == s.sourceKey.dwColorSpaceHighValue)) &&
+            (!keyed ||
+             (keyLow == s.sourceKey.dwColorSpaceLowValue && keyHigh == s.sourceKey.dwColorSpaceHighValue)) &&
             (!paletted || std::memcmp(entries, palette, sizeof entries) == 0))
             return;
         writes = s.writes;
@@ -279,12 +281,14 @@ public:
         if (!texels)
             texels = GlNewTexture();
         api.glBindTexture(GL_TEXTURE_2D, texels);
-        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba.data());
         if (keyed) {
             if (!mask)
                 mask = GlNewTexture();
             api.glBindTexture(GL_TEXTURE_2D, mask);
-            api.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.width, s.height, 0, GL_RED, GL_UNSIGNED_BYTE, keys.data());
+            api.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.width, s.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                             keys.data());
         }
     }
 
@@ -379,14 +383,16 @@ public:
             auto shiftOf = [](uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; };
             auto widthOf = [](uint32_t mask) { return __builtin_popcount(mask); };
             const int rs = shiftOf(layout.red), gs = shiftOf(layout.green), bs = shiftOf(layout.blue);
-            const int rl = 8 - widthOf(layout.red), gl = 8 - widthOf(layout.green), bl = 8 - widthOf(layout.blue);
+            const int rl = 8 - widthOf(layout.red), gl = 8 - widthOf(layout.green),
+                      bl = 8 - widthOf(layout.blue);
             for (int y = 0; y < height; ++y) {
                 auto* out = reinterpret_cast<uint16_t*>(s.memory.raw() + static_cast<size_t>(y) * s.pitch);
                 const uint32_t* in = rgba.data() + static_cast<size_t>(y) * width;
                 for (int x = 0; x < width; ++x) {
                     const uint32_t v = in[x];
-                    out[x] = static_cast<uint16_t>((((v & 0xFF) >> rl) << rs) | ((((v >> 8) & 0xFF) >> gl) << gs) |
-                                                   ((((v >> 16) & 0xFF) >> bl) << bs));
+                    out[x] =
+                        static_cast<uint16_t>((((v & 0xFF) >> rl) << rs) | ((((v >> 8) & 0xFF) >> gl) << gs) |
+                                              ((((v >> 16) & 0xFF) >> bl) << bs));
                 }
             }
         } else {
@@ -431,8 +437,8 @@ public:
 
     int width, height;
     GLuint framebuffer = 0, colour = 0, depth = 0;
-    bool onCard = false;          // the card's copy is the surface's pixels
-    std::vector<uint32_t> rgba;   // the pixels on their way, kept for the next frame's
+    bool onCard = false;        // the card's copy is the surface's pixels
+    std::vector<uint32_t> rgba; // the pixels on their way, kept for the next frame's
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -481,7 +487,8 @@ bool GlDrawing::Bind(bool wholeClear) {
     }
     state->target = t;
     api.glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
-    if (dd::Surface* z = target->zbuffer; z && !z->lost && z->width == target->width && z->height == target->height)
+    if (dd::Surface* z = target->zbuffer;
+        z && !z->lost && z->width == target->width && z->height == target->height)
         t->want_depth();
     if (!t->onCard) {
         if (!wholeClear)
@@ -519,10 +526,11 @@ void GlDrawing::Clear(const ClipRect* rects, int count, bool colour, uint32_t rg
         return;
     api.glColorMask(colour, colour, colour, colour);
     api.glDepthMask(depth ? GL_TRUE : GL_FALSE);
-    api.glClearColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f,
-                     1.0f);
+    api.glClearColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
+                     float(rgb & 0xFF) / 255.0f, 1.0f);
     api.glClearDepthf(1.0f);
-    const GLbitfield bits = (colour ? GL_COLOR_BUFFER_BIT : 0) | (depth && state->target->depth ? GL_DEPTH_BUFFER_BIT : 0);
+    const GLbitfield bits =
+        (colour ? GL_COLOR_BUFFER_BIT : 0) | (depth && state->target->depth ? GL_DEPTH_BUFFER_BIT : 0);
     for (int i = 0; i < count && bits; ++i) {
         const int x0 = std::max(rects[i].x0, 0), y0 = std::max(rects[i].y0, 0);
         const int x1 = std::min(rects[i].x1, target->width), y1 = std::min(rects[i].y1, target->height);
@@ -626,8 +634,8 @@ void GlDrawing::Flush() {
     api.glDepthMask(s.depthTest && s.depthWrite ? GL_TRUE : GL_FALSE);
     api.glDepthFunc(s.depthFunc);
     on = s;
-    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(D3DTLVERTEX)), batch.data(),
-                     GL_STREAM_DRAW);
+    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(D3DTLVERTEX)),
+                     batch.data(), GL_STREAM_DRAW);
     api.glDrawArrays(s.mode, 0, static_cast<GLsizei>(batch.size()));
     batch.clear();
 }

@@ -160,7 +160,8 @@ public:
 
         // 8 x 8 in 4444 with alpha: a checkerboard of opaque red and half-transparent green, the key colour
         // (0x0F0F) in one corner quarter.
-        keyedSurface = Surface(DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 8, 8, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
+        keyedSurface =
+            Surface(DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 8, 8, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
         Fill16(keyedSurface, 8, 8, [](int x, int y) -> uint16_t {
             if (x < 4 && y < 4)
                 return 0x0F0F;
@@ -248,7 +249,8 @@ public:
                 uint16_t v;
                 std::memcpy(&v, static_cast<BYTE*>(d.lpSurface) + y * d.lPitch + x * 2, 2);
                 const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                p.rgb.push_back((((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2)));
+                p.rgb.push_back((((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+                                ((b << 3) | (b >> 2)));
             }
         target->Unlock(d.lpSurface);
         return p;
@@ -281,7 +283,8 @@ private:
         d.dwWidth = DWORD(w);
         d.dwHeight = DWORD(h);
         d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-        d.ddpfPixelFormat.dwFlags = bits == 8 ? DDPF_RGB | DDPF_PALETTEINDEXED8 : DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
+        d.ddpfPixelFormat.dwFlags =
+            bits == 8 ? DDPF_RGB | DDPF_PALETTEINDEXED8 : DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
         d.ddpfPixelFormat.dwRGBBitCount = DWORD(bits);
         d.ddpfPixelFormat.dwRBitMask = r;
         d.ddpfPixelFormat.dwGBitMask = g;
@@ -315,7 +318,8 @@ using Scene = void (*)(Stage& stage, Buffer& b);
 void FlatAndGouraud(Stage&, Buffer& b) {
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     b.State(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
-    b.Triangle(b.Vertex(10, 10, 0.5f, 0xFFFF4020), b.Vertex(70, 15, 0.5f, 0xFF20FF40), b.Vertex(20, 90, 0.5f, 0xFF2040FF));
+    b.Triangle(b.Vertex(10, 10, 0.5f, 0xFFFF4020), b.Vertex(70, 15, 0.5f, 0xFF20FF40),
+               b.Vertex(20, 90, 0.5f, 0xFF2040FF));
     b.State(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
     b.Triangle(b.Vertex(80, 10, 0.5f, 0xFFFF0000), b.Vertex(150, 30, 0.5f, 0xFF00FF00),
                b.Vertex(100, 110, 0.5f, 0xFF0000FF));
@@ -323,19 +327,23 @@ void FlatAndGouraud(Stage&, Buffer& b) {
 
 void CullModes(Stage&, Buffer& b) {
     // Clockwise on the screen, then counter-clockwise; the default cull mode drops the second.
-    b.Triangle(b.Vertex(10, 10, 0.5f, 0xFFFFFFFF), b.Vertex(70, 10, 0.5f, 0xFFFFFFFF), b.Vertex(10, 70, 0.5f, 0xFFFFFFFF));
-    b.Triangle(b.Vertex(90, 10, 0.5f, 0xFFFF0000), b.Vertex(90, 70, 0.5f, 0xFFFF0000), b.Vertex(150, 10, 0.5f, 0xFFFF0000));
+    b.Triangle(b.Vertex(10, 10, 0.5f, 0xFFFFFFFF), b.Vertex(70, 10, 0.5f, 0xFFFFFFFF),
+               b.Vertex(10, 70, 0.5f, 0xFFFFFFFF));
+    b.Triangle(b.Vertex(90, 10, 0.5f, 0xFFFF0000), b.Vertex(90, 70, 0.5f, 0xFFFF0000),
+               b.Vertex(150, 10, 0.5f, 0xFFFF0000));
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_CW);
-    b.Triangle(b.Vertex(10, 80, 0.5f, 0xFF00FF00), b.Vertex(70, 80, 0.5f, 0xFF00FF00), b.Vertex(10, 115, 0.5f, 0xFF00FF00));
-    b.Triangle(b.Vertex(90, 80, 0.5f, 0xFF0000FF), b.Vertex(90, 115, 0.5f, 0xFF0000FF), b.Vertex(150, 80, 0.5f, 0xFF0000FF));
+    b.Triangle(b.Vertex(10, 80, 0.5f, 0xFF00FF00), b.Vertex(70, 80, 0.5f, 0xFF00FF00),
+               b.Vertex(10, 115, 0.5f, 0xFF00FF00));
+    b.Triangle(b.Vertex(90, 80, 0.5f, 0xFF0000FF), b.Vertex(90, 115, 0.5f, 0xFF0000FF),
+               b.Vertex(150, 80, 0.5f, 0xFF0000FF));
 }
 
 void KeyedPerspective(Stage& s, Buffer& b) {
     // A quad leaning away (w from 1 to 4), its keyed texels letting the Gouraud quad behind show through.
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     b.State(D3DRENDERSTATE_ZENABLE, 1);
-    b.Quad(b.Vertex(0, 0, 0.9f, 0xFF404040), b.Vertex(160, 0, 0.9f, 0xFF4040C0), b.Vertex(160, 120, 0.9f, 0xFFC040C0),
-           b.Vertex(0, 120, 0.9f, 0xFFC04040));
+    b.Quad(b.Vertex(0, 0, 0.9f, 0xFF404040), b.Vertex(160, 0, 0.9f, 0xFF4040C0),
+           b.Vertex(160, 120, 0.9f, 0xFFC040C0), b.Vertex(0, 120, 0.9f, 0xFFC04040));
     b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.keyed));
     b.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
     b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
@@ -359,24 +367,24 @@ void BlendingAndDepth(Stage& s, Buffer& b) {
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     b.State(D3DRENDERSTATE_ZENABLE, 1);
     // Two quads crossing in depth: the nearer wins on each side.
-    b.Quad(b.Vertex(10, 10, 0.2f, 0xFFFF0000), b.Vertex(100, 10, 0.8f, 0xFFFF0000), b.Vertex(100, 60, 0.8f, 0xFFFF0000),
-           b.Vertex(10, 60, 0.2f, 0xFFFF0000));
-    b.Quad(b.Vertex(10, 20, 0.8f, 0xFF00FF00), b.Vertex(100, 20, 0.2f, 0xFF00FF00), b.Vertex(100, 70, 0.2f, 0xFF00FF00),
-           b.Vertex(10, 70, 0.8f, 0xFF00FF00));
+    b.Quad(b.Vertex(10, 10, 0.2f, 0xFFFF0000), b.Vertex(100, 10, 0.8f, 0xFFFF0000),
+           b.Vertex(100, 60, 0.8f, 0xFFFF0000), b.Vertex(10, 60, 0.2f, 0xFFFF0000));
+    b.Quad(b.Vertex(10, 20, 0.8f, 0xFF00FF00), b.Vertex(100, 20, 0.2f, 0xFF00FF00),
+           b.Vertex(100, 70, 0.2f, 0xFF00FF00), b.Vertex(10, 70, 0.8f, 0xFF00FF00));
     // Drawn without writing depth, then something far behind it passes the test where it lies.
     b.State(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    b.Quad(b.Vertex(110, 10, 0.1f, 0xFF0000FF), b.Vertex(150, 10, 0.1f, 0xFF0000FF), b.Vertex(150, 50, 0.1f, 0xFF0000FF),
-           b.Vertex(110, 50, 0.1f, 0xFF0000FF));
+    b.Quad(b.Vertex(110, 10, 0.1f, 0xFF0000FF), b.Vertex(150, 10, 0.1f, 0xFF0000FF),
+           b.Vertex(150, 50, 0.1f, 0xFF0000FF), b.Vertex(110, 50, 0.1f, 0xFF0000FF));
     b.State(D3DRENDERSTATE_ZWRITEENABLE, 1);
-    b.Quad(b.Vertex(120, 20, 0.7f, 0xFFFFFF00), b.Vertex(158, 20, 0.7f, 0xFFFFFF00), b.Vertex(158, 60, 0.7f, 0xFFFFFF00),
-           b.Vertex(120, 60, 0.7f, 0xFFFFFF00));
+    b.Quad(b.Vertex(120, 20, 0.7f, 0xFFFFFF00), b.Vertex(158, 20, 0.7f, 0xFFFFFF00),
+           b.Vertex(158, 60, 0.7f, 0xFFFFFF00), b.Vertex(120, 60, 0.7f, 0xFFFFFF00));
     // Source-alpha blending over all of that, and a textured blend with the texture's own alpha.
     b.State(D3DRENDERSTATE_ZENABLE, 0);
     b.State(D3DRENDERSTATE_BLENDENABLE, 1);
     b.State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
     b.State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    b.Quad(b.Vertex(40, 40, 0.5f, 0x60FFFFFF), b.Vertex(140, 40, 0.5f, 0x60FFFFFF), b.Vertex(140, 100, 0.5f, 0xC0FFFFFF),
-           b.Vertex(40, 100, 0.5f, 0xC0FFFFFF));
+    b.Quad(b.Vertex(40, 40, 0.5f, 0x60FFFFFF), b.Vertex(140, 40, 0.5f, 0x60FFFFFF),
+           b.Vertex(140, 100, 0.5f, 0xC0FFFFFF), b.Vertex(40, 100, 0.5f, 0xC0FFFFFF));
     b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.keyed));
     b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA);
     b.Quad(b.Vertex(0, 75, 0.5f, 0xFFFFFFFF, 0, 0), b.Vertex(60, 75, 0.5f, 0xFFFFFFFF, 1, 0),
@@ -455,7 +463,8 @@ TEST_F(D3DGlTest, TheCardDrawsWhatTheReferenceRasterizerDraws) {
         const Picture card = Draw(true, c.scene);
         if (const char* dir = std::getenv("D3D_GL_TEST_PICTURES")) {
             for (int k = 0; k < 2; ++k) {
-                const std::string path = std::string(dir) + "/" + c.name + (k ? ".card.ppm" : ".reference.ppm");
+                const std::string path =
+                    std::string(dir) + "/" + c.name + (k ? ".card.ppm" : ".reference.ppm");
                 FILE* f = std::fopen(path.c_str(), "wb");
                 if (!f)
                     continue;
@@ -500,8 +509,8 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     ASSERT_EQ(s.target->Blt(&band, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     Buffer b;
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    b.Quad(b.Vertex(0, 50, 0.5f, 0xFF00FF00), b.Vertex(160, 50, 0.5f, 0xFF00FF00), b.Vertex(160, 60, 0.5f, 0xFF00FF00),
-           b.Vertex(0, 60, 0.5f, 0xFF00FF00));
+    b.Quad(b.Vertex(0, 50, 0.5f, 0xFF00FF00), b.Vertex(160, 50, 0.5f, 0xFF00FF00),
+           b.Vertex(160, 60, 0.5f, 0xFF00FF00), b.Vertex(0, 60, 0.5f, 0xFF00FF00));
     ASSERT_EQ(s.device->BeginScene(), D3D_OK);
     ASSERT_EQ(s.Execute(b), D3D_OK);
     ASSERT_EQ(s.device->EndScene(), D3D_OK);
@@ -515,8 +524,8 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     t.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     t.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.paletted));
     t.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
-    t.Quad(t.Vertex(0, 0, 0.5f, 0, 0, 0), t.Vertex(160, 0, 0.5f, 0, 0.2f, 0), t.Vertex(160, 120, 0.5f, 0, 0.2f, 1),
-           t.Vertex(0, 120, 0.5f, 0, 0, 1));
+    t.Quad(t.Vertex(0, 0, 0.5f, 0, 0, 0), t.Vertex(160, 0, 0.5f, 0, 0.2f, 0),
+           t.Vertex(160, 120, 0.5f, 0, 0.2f, 1), t.Vertex(0, 120, 0.5f, 0, 0, 1));
     ASSERT_EQ(s.Execute(t), D3D_OK);
     EXPECT_LE(Difference(s.Read().At(80, 60), 0xFAFA28u), kChannelTolerance); // palette entry 1
     PALETTEENTRY grey{128, 128, 128, 0};

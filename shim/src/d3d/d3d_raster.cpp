@@ -108,7 +108,7 @@ uint32_t BlendFactor(DWORD factor, uint32_t s, uint32_t d, uint32_t sa) {
         return 255 - d;
     case D3DBLEND_INVDESTALPHA:
         return 0; // targets here have no alpha: their alpha reads as 255
-    default:     // D3DBLEND_ONE, D3DBLEND_DESTALPHA, D3DBLEND_SRCALPHASAT
+    default:      // D3DBLEND_ONE, D3DBLEND_DESTALPHA, D3DBLEND_SRCALPHASAT
         return 255;
     }
 }
@@ -153,7 +153,8 @@ const uint32_t* Colours16(const PixelLayout& layout) {
     static std::vector<Table> tables;
     std::lock_guard<std::mutex> hold(lock);
     for (const Table& t : tables)
-        if (t.red == layout.red && t.green == layout.green && t.blue == layout.blue && t.alpha == layout.alpha)
+        if (t.red == layout.red && t.green == layout.green && t.blue == layout.blue &&
+            t.alpha == layout.alpha)
             return t.colours.get();
     Table t{layout.red, layout.green, layout.blue, layout.alpha, std::make_unique<uint32_t[]>(65536)};
     for (uint32_t v = 0; v < 65536; ++v)
@@ -169,7 +170,8 @@ bool Reasonable(const D3DTLVERTEX& v) {
 }
 
 bool Culled(DWORD cullMode, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
-    const double area = (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
+    const double area =
+        (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
     // On a screen with y down, a positive area runs clockwise.
     return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
 }
@@ -259,7 +261,8 @@ Rasterizer::Rasterizer(const TargetView& target_, const ClipRect& clip_, const D
             texelColours = paletteColours;
         }
         const DWORD mode = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
-        modulate = mode == D3DTBLEND_MODULATE || mode == D3DTBLEND_MODULATEALPHA || mode == D3DTBLEND_MODULATEMASK;
+        modulate =
+            mode == D3DTBLEND_MODULATE || mode == D3DTBLEND_MODULATEALPHA || mode == D3DTBLEND_MODULATEMASK;
         textureAlpha = texture->layout.alpha != 0;
     }
     const PixelLayout& out = target.layout;
@@ -311,7 +314,8 @@ void Rasterizer::Plot(int x, int y, const Sample& s) {
     Shade<false>(x, y, s);
 }
 
-template <bool kFast16> inline __attribute__((always_inline)) void Rasterizer::Shade(int x, int y, const Sample& s) {
+template <bool kFast16>
+inline __attribute__((always_inline)) void Rasterizer::Shade(int x, int y, const Sample& s) {
     // kFast16: a 16-bit target packed by shifts, a 16-bit depth buffer if any, a texture (if any) whose sides
     // are powers of two.
     const int targetBits = kFast16 ? 16 : target.layout.bits;
@@ -534,7 +538,8 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
     double u = span.start[1], v = span.start[2], q = span.start[3];
     const double du = span.step[1], dv = span.step[2], dq = span.step[3];
     auto channel = [inRange](int64_t value) -> uint32_t {
-        return inRange ? static_cast<uint32_t>(value >> 16) : static_cast<uint32_t>(std::clamp<int64_t>(value >> 16, 0, 255));
+        return inRange ? static_cast<uint32_t>(value >> 16)
+                       : static_cast<uint32_t>(std::clamp<int64_t>(value >> 16, 0, 255));
     };
     auto pixel = [&](int x) __attribute__((always_inline)) {
         uint32_t depth = 0;
@@ -838,7 +843,9 @@ public:
     ReferenceSink(const TargetView& target_, const ClipRect& clip_, TextureLookup lookup_, void* context_)
         : target(target_), clip(clip_), lookup(lookup_), context(context_) {}
     void Begin(const DWORD* render, Kind) override { raster.emplace(target, clip, render, lookup, context); }
-    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) override { raster->Fill(a, b, c); }
+    void Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) override {
+        raster->Fill(a, b, c);
+    }
     void Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) override { raster->Line(a, b); }
     void Point(const D3DTLVERTEX& a) override { raster->Point(a); }
 
@@ -869,9 +876,11 @@ void ClearTarget(const TargetView& target, const ClipRect* rects, int count, boo
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 if (colour && target.pixels)
-                    WriteRaw(target.pixels + static_cast<size_t>(y) * target.pitch, x, target.layout.bits, pixel);
+                    WriteRaw(target.pixels + static_cast<size_t>(y) * target.pitch, x, target.layout.bits,
+                             pixel);
                 if (depth && target.depth)
-                    WriteRaw(target.depth + static_cast<size_t>(y) * target.depthPitch, x, target.depthBits, far);
+                    WriteRaw(target.depth + static_cast<size_t>(y) * target.depthPitch, x, target.depthBits,
+                             far);
             }
         }
     }

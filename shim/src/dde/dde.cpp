@@ -187,7 +187,8 @@ bool add_item(const Conversation& conversation, std::string command, const std::
         return false;
     if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
         command = command.substr(1, command.size() - 2);
-    const std::string shortcut = host_path((start_menu(conversation.group) + "\\" + file_name(title) + ".lnk").c_str());
+    const std::string shortcut =
+        host_path((start_menu(conversation.group) + "\\" + file_name(title) + ".lnk").c_str());
     {
         std::ofstream f(shortcut, std::ios::trunc);
         f << command << "\r\n";

@@ -53,8 +53,9 @@ protected:
         for (const std::string& c : commands) {
             HDDEDATA data = DdeCreateDataHandle(instance, reinterpret_cast<const BYTE*>(c.c_str()),
                                                 DWORD(c.size() + 1), 0, nullptr, CF_TEXT, 0);
-            results.push_back(DdeClientTransaction(reinterpret_cast<const BYTE*>(data), DWORD(-1), conversation,
-                                                   nullptr, CF_TEXT, XTYP_EXECUTE, 10000, nullptr) != nullptr);
+            results.push_back(DdeClientTransaction(reinterpret_cast<const BYTE*>(data), DWORD(-1),
+                                                   conversation, nullptr, CF_TEXT, XTYP_EXECUTE, 10000,
+                                                   nullptr) != nullptr);
         }
         DdeFreeStringHandle(instance, name);
         DdeDisconnect(conversation);
@@ -65,10 +66,10 @@ protected:
 };
 
 TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
-    const auto results = Execute({"[CreateGroup(OSTREL INTERACTIVE)]", "[CreateGroup(KTX Frostline tm 98 DEMO)]",
-                                  "[AddItem(\"C:\\LAUNCH.exe\",KTX Frostline tm 98 DEMO)]",
-                                  "[AddItem(\"C:\\README.TXT\",README.TXT)]",
-                                  "[AddItem(\"C:\\Uninstal.exe\",Uninstall ..\\x)]", "[Explode(now)]"});
+    const auto results = Execute(
+        {"[CreateGroup(OSTREL INTERACTIVE)]", "[CreateGroup(KTX Frostline tm 98 DEMO)]",
+         "[AddItem(\"C:\\LAUNCH.exe\",KTX Frostline tm 98 DEMO)]", "[AddItem(\"C:\\README.TXT\",README.TXT)]",
+         "[AddItem(\"C:\\Uninstal.exe\",Uninstall ..\\x)]", "[Explode(now)]"});
     EXPECT_EQ(results, (std::vector<bool>{true, true, true, true, true, false}));
     const fs::path programs = root / "windows" / "Start Menu" / "Programs";
     EXPECT_TRUE(fs::is_directory(programs / "OSTREL INTERACTIVE"));
@@ -77,7 +78,8 @@ TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
     EXPECT_TRUE(fs::exists(group / "Uninstall .._x.lnk")) << "an item's name stays in its group";
 
     const fs::path menu = root / "data" / "applications";
-    const std::string launch = Read(menu / "frostline-KTX-Frostline-tm-98-DEMO-KTX-Frostline-tm-98-DEMO.desktop");
+    const std::string launch =
+        Read(menu / "frostline-KTX-Frostline-tm-98-DEMO-KTX-Frostline-tm-98-DEMO.desktop");
     EXPECT_NE(launch.find("Name=KTX Frostline tm 98 DEMO\n"), std::string::npos);
     EXPECT_NE(launch.find("Exec=env \"SHIM_DRIVES=C=" + (root / "game").string() + "\""), std::string::npos);
     EXPECT_NE(launch.find("\"" + (root / "game" / "LAUNCH.exe").string() + "\"\n"), std::string::npos);

@@ -350,8 +350,8 @@ HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* out
     }
     Surface* above = surface;
     for (int level = 1; level < levels; ++level) {
-        auto* next = new Surface(this, std::max(surface->width >> level, 1), std::max(surface->height >> level, 1),
-                                 format, surfaceCaps);
+        auto* next = new Surface(this, std::max(surface->width >> level, 1),
+                                 std::max(surface->height >> level, 1), format, surfaceCaps);
         next->mipTop = surface;
         above->mipNext = next;
         above = next;
@@ -562,7 +562,8 @@ HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD fr
     const DWORD share = std::min(spec.textureMemory, spec.videoMemory);
     size_t textures = 0;
     for (Surface* s : machine().surfaces)
-        if ((s->caps & DDSCAPS_TEXTURE) && (s->owner == this || (s->owner && s->owner->driverIndex == driverIndex)))
+        if ((s->caps & DDSCAPS_TEXTURE) &&
+            (s->owner == this || (s->owner && s->owner->driverIndex == driverIndex)))
             textures += s->videoBytes;
     if (total)
         *total = share;

@@ -165,7 +165,7 @@ public:
     Surface* mipTop = nullptr;      // for a lower level: the chain's top, whose lifetime it shares
     int pageLocks = 0;
     DeviceContext dc;
-    RECT copyRect{}; // where the block this surface's memory holds a copy of was put
+    RECT copyRect{};                     // where the block this surface's memory holds a copy of was put
     std::unique_ptr<PixelHolder> holder; // the copy on the graphics card, if any
     uint64_t writes = 0;                 // accesses that may have changed the pixels (copies compare it)
 };

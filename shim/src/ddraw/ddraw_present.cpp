@@ -119,10 +119,12 @@ PicturePlace picture_place(int picture_w, int picture_h, int window_w, int windo
     if (wide > tall) {
         // A wider window: bars at the sides.
         p.h = window_h;
-        p.w = std::max<int>(1, static_cast<int>((int64_t(window_h) * picture_w * 2 + picture_h) / (2 * picture_h)));
+        p.w = std::max<int>(
+            1, static_cast<int>((int64_t(window_h) * picture_w * 2 + picture_h) / (2 * picture_h)));
     } else {
         p.w = window_w;
-        p.h = std::max<int>(1, static_cast<int>((int64_t(window_w) * picture_h * 2 + picture_w) / (2 * picture_w)));
+        p.h = std::max<int>(
+            1, static_cast<int>((int64_t(window_w) * picture_h * 2 + picture_w) / (2 * picture_w)));
     }
     p.x = (window_w - p.w) / 2;
     p.y = (window_h - p.h) / 2;
@@ -132,7 +134,8 @@ PicturePlace picture_place(int picture_w, int picture_h, int window_w, int windo
 namespace {
 
 // Hands the window the frame's pixels, `format` (an SDL pixel format) `pitch` bytes a row, scaled to it.
-void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int pitch, int width, int height) {
+void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int pitch, int width,
+          int height) {
     Uint32 id = SDL_GetWindowID(window);
     if (!id)
         return;
@@ -275,9 +278,9 @@ const uint32_t* presented_colours() {
         const size_t w = static_cast<size_t>(m.shownWidth);
         m.shown.resize(w * static_cast<size_t>(m.shownHeight));
         for (int y = 0; y < m.shownHeight; ++y) {
-            const uint16_t* row = m.shownSurface
-                                      ? shown_origin(m.shownSurface, m.shownRect) + y * (m.shownSurface->pitch / 2)
-                                      : m.shownPixels.data() + y * w;
+            const uint16_t* row =
+                m.shownSurface ? shown_origin(m.shownSurface, m.shownRect) + y * (m.shownSurface->pitch / 2)
+                               : m.shownPixels.data() + y * w;
             convert16(row, w, m.shownFormat, m.shown.data() + y * w);
         }
         m.shownConverted = true;
@@ -298,8 +301,8 @@ void keep_presented(Surface* surface) {
     const size_t w = static_cast<size_t>(m.shownWidth);
     m.shownPixels.resize(w * static_cast<size_t>(m.shownHeight));
     for (int y = 0; y < m.shownHeight; ++y)
-        std::memcpy(m.shownPixels.data() + y * w, shown_origin(surface, m.shownRect) + y * (surface->pitch / 2),
-                    w * 2);
+        std::memcpy(m.shownPixels.data() + y * w,
+                    shown_origin(surface, m.shownRect) + y * (surface->pitch / 2), w * 2);
     m.shownSurface = nullptr;
 }
 

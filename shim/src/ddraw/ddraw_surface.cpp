@@ -108,7 +108,8 @@ uint32_t pixel_to_rgb(const Surface* s, uint32_t pixel) {
 }
 
 uint32_t rgb_pixel_to_rgb(const PixelFormat& f, uint32_t pixel) {
-    return (channel_to_8(pixel, f.red) << 16) | (channel_to_8(pixel, f.green) << 8) | channel_to_8(pixel, f.blue);
+    return (channel_to_8(pixel, f.red) << 16) | (channel_to_8(pixel, f.green) << 8) |
+           channel_to_8(pixel, f.blue);
 }
 
 uint32_t rgb_to_pixel(const Surface* s, uint32_t rgb) {

@@ -304,8 +304,8 @@ TEST_F(DDrawTest, WholeSurfaceCopiedAgainShowsEveryChangeSince) {
     };
     const Case cases[] = {
         {"nothing", [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {}},
-        {"nothing, but copied elsewhere", [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {},
-         -4, -3},
+        {"nothing, but copied elsewhere",
+         [](IDirectDrawSurface*, IDirectDrawSurface*, IDirectDrawSurface*) {}, -4, -3},
         {"a fill of the source, then copied elsewhere",
          [](IDirectDrawSurface* src, IDirectDrawSurface*, IDirectDrawSurface*) {
              RECT row{0, 5, kW, 6};
@@ -595,13 +595,13 @@ TEST(PicturePlace, ThePictureKeepsItsProportionsInAnyWindow) {
         int pw, ph, ww, wh;
         PicturePlace place;
     } cases[] = {
-        {640, 480, 640, 480, {0, 0, 640, 480}},      // a window of the picture's size
-        {640, 480, 1280, 1024, {0, 32, 1280, 960}},  // a 5:4 screen: bars at the top and bottom
+        {640, 480, 640, 480, {0, 0, 640, 480}},       // a window of the picture's size
+        {640, 480, 1280, 1024, {0, 32, 1280, 960}},   // a 5:4 screen: bars at the top and bottom
         {640, 480, 1920, 1080, {240, 0, 1440, 1080}}, // a wide screen: bars at the sides
-        {320, 240, 1024, 768, {0, 0, 1024, 768}},    // game2d's picture on a 4:3 screen
-        {640, 480, 641, 480, {0, 0, 640, 480}},      // a pixel too wide: the column left over stays black
-        {640, 480, 1000, 1, {499, 0, 1, 1}},         // a window one row high still shows a pixel
-        {640, 480, 0, 480, {}},                      // a window without area shows nothing
+        {320, 240, 1024, 768, {0, 0, 1024, 768}},     // game2d's picture on a 4:3 screen
+        {640, 480, 641, 480, {0, 0, 640, 480}},       // a pixel too wide: the column left over stays black
+        {640, 480, 1000, 1, {499, 0, 1, 1}},          // a window one row high still shows a pixel
+        {640, 480, 0, 480, {}},                       // a window without area shows nothing
         {0, 480, 640, 480, {}},
     };
     for (const auto& c : cases)

@@ -198,7 +198,8 @@ HRESULT SoundBuffer::set_control(dsound::Call call, DWORD control, int64_t value
 }
 
 HRESULT SoundBuffer::SetVolume(LONG volume) {
-    return set_control(Call::SetVolume, DSBCAPS_CTRLVOLUME, volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &voice.volume);
+    return set_control(Call::SetVolume, DSBCAPS_CTRLVOLUME, volume, DSBVOLUME_MIN, DSBVOLUME_MAX,
+                       &voice.volume);
 }
 
 HRESULT SoundBuffer::SetPan(LONG pan) {

@@ -19,8 +19,8 @@ struct Voice {
     std::shared_ptr<uint8_t> memory; // `bytes` long, shared with duplicates
     WAVEFORMATEX format{};
     DWORD flags = 0;
-    DWORD bytes = 0;   // buffer size
-    DWORD frames = 0;  // whole frames in the buffer
+    DWORD bytes = 0;    // buffer size
+    DWORD frames = 0;   // whole frames in the buffer
     LONG frequency = 0; // Hz
     LONG volume = 0;
     LONG pan = 0;
@@ -64,7 +64,8 @@ public:
     DirectSound* owner; // null once the DirectSound object is gone: the buffer then stays silent
 
 private:
-    HRESULT set_control(dsound::Call call, DWORD control, int64_t value, int64_t low, int64_t high, LONG* field);
+    HRESULT set_control(dsound::Call call, DWORD control, int64_t value, int64_t low, int64_t high,
+                        LONG* field);
 };
 
 class DirectSound final : public SimpleComObject<DirectSound, IDirectSound, IID_IDirectSound> {

@@ -32,7 +32,8 @@ protected:
     }
 
     // A buffer holding `frames` frames of one constant 16-bit value (mono) at `rate`.
-    IDirectSoundBuffer* Constant(int16_t value, DWORD frames, DWORD rate = 44100, DWORD flags = DSBCAPS_CTRLDEFAULT) {
+    IDirectSoundBuffer* Constant(int16_t value, DWORD frames, DWORD rate = 44100,
+                                 DWORD flags = DSBCAPS_CTRLDEFAULT) {
         WAVEFORMATEX f = pcm_format(rate, 1, 16);
         DSBUFFERDESC d{sizeof(DSBUFFERDESC), flags, frames * 2, 0, &f};
         IDirectSoundBuffer* b = nullptr;
@@ -293,7 +294,8 @@ TEST_F(DirectSoundTest, BadFormatsAndDescriptionsAreRefused) {
         {"no format", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.lpwfxFormat = nullptr; }, DSERR_INVALIDPARAM},
         {"too small", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.dwBufferBytes = 3; }, DSERR_INVALIDPARAM},
         {"record size", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.dwSize = 16; }, DSERR_INVALIDPARAM},
-        {"primary", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.dwFlags = DSBCAPS_PRIMARYBUFFER; }, DSERR_UNSUPPORTED},
+        {"primary", [](WAVEFORMATEX&, DSBUFFERDESC& x) { x.dwFlags = DSBCAPS_PRIMARYBUFFER; },
+         DSERR_UNSUPPORTED},
     };
     for (const Case& c : cases) {
         WAVEFORMATEX w = pcm_format(22050, 1, 16);

@@ -1,7 +1,7 @@
 // The mixer behind the DirectSound stand-in: every playing buffer, resampled to the output rate through a
-// windowed-sinc filter, scaled by its volume and pan and summed into 16-bit stereo, saturated (never wrapped).
-// The sum goes to the SDL audio device, or, headless, to a virtual device that consumes frames as the
-// program's clock advances (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum
+// windowed-sinc filter, scaled by its volume and pan and summed into 16-bit stereo, saturated (never
+// wrapped). The sum goes to the SDL audio device, or, headless, to a virtual device that consumes frames as
+// the program's clock advances (the manual test clock makes that exact). SHIM_CAPTURE=dir also writes the sum
 // to dir/sound.wav.
 #include <dlfcn.h>
 
@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "internal.h"
 #include "dsound_internal.h"
-#include "shim/wintime.h"
+#include "internal.h"
 #include "shim/mmsystem.h"
+#include "shim/wintime.h"
 
 namespace shim::ds {
 namespace {
@@ -130,7 +130,7 @@ struct Mixer {
     std::vector<int16_t> recorded;
     CaptureFile capture;
 
-    std::vector<float> sum;      // the mix before it is cut to 16 bits
+    std::vector<float> sum;       // the mix before it is cut to 16 bits
     std::vector<int16_t> scratch; // headless output
 };
 
@@ -167,8 +167,7 @@ void SDLCALL device_callback(void*, Uint8* stream, int length) {
 }
 
 // One sample of a frame as a signed 16-bit value.
-template <int Bits>
-inline float sample_at(const uint8_t* frame, int channel) {
+template <int Bits> inline float sample_at(const uint8_t* frame, int channel) {
     if constexpr (Bits == 8) {
         return static_cast<float>((static_cast<int>(frame[channel]) - 128) * 256);
     } else {
@@ -244,8 +243,7 @@ inline float convolve(const float* w, const float* x) {
 
 // Adds `frames` output frames of one voice into `sum`. A voice that does not loop stops at its end; before
 // its start and after its end it is silent, and a looping voice's window wraps around.
-template <int Bits, int Channels>
-void mix_voice(Voice& v, float* sum, size_t frames) {
+template <int Bits, int Channels> void mix_voice(Voice& v, float* sum, size_t frames) {
     constexpr int kFrameBytes = Bits / 8 * Channels;
     thread_local std::vector<float> scratch[Channels];
     const Kernel& k = kernel();
@@ -262,7 +260,8 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
             block = static_cast<size_t>(std::min<uint64_t>(block, (total - position + step - 1) / step));
         // Source frames first .. first + needed - 1 cover every window of the block.
         const int64_t first = static_cast<int64_t>(position >> 32) - (kHalfTaps - 1);
-        const size_t needed = static_cast<size_t>(((position + step * (block - 1)) >> 32) - (position >> 32)) + kTaps;
+        const size_t needed =
+            static_cast<size_t>(((position + step * (block - 1)) >> 32) - (position >> 32)) + kTaps;
         for (int c = 0; c < Channels; ++c)
             scratch[c].resize(needed);
         for (size_t n = 0; n < needed; ++n) {
@@ -283,9 +282,10 @@ void mix_voice(Voice& v, float* sum, size_t frames) {
         float* out = sum + 2 * done;
         for (size_t n = 0; n < block; ++n) {
             // The nearest of the tabulated phases; at its last the window is the next frame's first.
-            const uint32_t phase = static_cast<uint32_t>(
-                (static_cast<uint64_t>(static_cast<uint32_t>(position)) + (uint64_t{1} << (31 - kPhaseBits))) >>
-                (32 - kPhaseBits));
+            const uint32_t phase =
+                static_cast<uint32_t>((static_cast<uint64_t>(static_cast<uint32_t>(position)) +
+                                       (uint64_t{1} << (31 - kPhaseBits))) >>
+                                      (32 - kPhaseBits));
             const float* w = k.weights[phase];
             const size_t at = static_cast<size_t>((position >> 32) - start);
             const float l = convolve(w, scratch[0].data() + at);

@@ -21,7 +21,8 @@ int64_t tell(FILE* f) {
 }
 
 bool seek_to(FILE* f, int64_t position) {
-    return position >= 0 && position <= 0x7FFFFFFF && std::fseek(f, static_cast<long>(position), SEEK_SET) == 0;
+    return position >= 0 && position <= 0x7FFFFFFF &&
+           std::fseek(f, static_cast<long>(position), SEEK_SET) == 0;
 }
 
 bool read_u32(FILE* f, DWORD* value) {
@@ -108,7 +109,9 @@ UINT mmioDescend(HMMIO file, LPMMCKINFO chunk, const MMCKINFO* parent, UINT flag
     FILE* f = stream_of(file);
     if (!f || !chunk)
         return MMIOERR_CHUNKNOTFOUND;
-    const FOURCC want_id = (flags & MMIO_FINDRIFF) ? FOURCC_RIFF : (flags & MMIO_FINDLIST) ? FOURCC_LIST : chunk->ckid;
+    const FOURCC want_id = (flags & MMIO_FINDRIFF)   ? FOURCC_RIFF
+                           : (flags & MMIO_FINDLIST) ? FOURCC_LIST
+                                                     : chunk->ckid;
     const FOURCC want_type = chunk->fccType;
     const bool searching = (flags & (MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) != 0;
     const int64_t parent_end = parent ? static_cast<int64_t>(parent->dwDataOffset) + parent->cksize : -1;

@@ -11,78 +11,78 @@
 
 namespace shim::gl {
 
-#define SHIM_EGL_FUNCTIONS(X) \
-    X(eglBindAPI, PFNEGLBINDAPIPROC) \
-    X(eglCreateContext, PFNEGLCREATECONTEXTPROC) \
-    X(eglDestroyContext, PFNEGLDESTROYCONTEXTPROC) \
-    X(eglGetCurrentContext, PFNEGLGETCURRENTCONTEXTPROC) \
-    X(eglGetError, PFNEGLGETERRORPROC) \
-    X(eglGetPlatformDisplay, PFNEGLGETPLATFORMDISPLAYPROC) \
-    X(eglInitialize, PFNEGLINITIALIZEPROC) \
-    X(eglMakeCurrent, PFNEGLMAKECURRENTPROC) \
-    X(eglQueryString, PFNEGLQUERYSTRINGPROC) \
+#define SHIM_EGL_FUNCTIONS(X)                                                                                \
+    X(eglBindAPI, PFNEGLBINDAPIPROC)                                                                         \
+    X(eglCreateContext, PFNEGLCREATECONTEXTPROC)                                                             \
+    X(eglDestroyContext, PFNEGLDESTROYCONTEXTPROC)                                                           \
+    X(eglGetCurrentContext, PFNEGLGETCURRENTCONTEXTPROC)                                                     \
+    X(eglGetError, PFNEGLGETERRORPROC)                                                                       \
+    X(eglGetPlatformDisplay, PFNEGLGETPLATFORMDISPLAYPROC)                                                   \
+    X(eglInitialize, PFNEGLINITIALIZEPROC)                                                                   \
+    X(eglMakeCurrent, PFNEGLMAKECURRENTPROC)                                                                 \
+    X(eglQueryString, PFNEGLQUERYSTRINGPROC)                                                                 \
     X(eglTerminate, PFNEGLTERMINATEPROC)
 
-#define SHIM_GLES_FUNCTIONS(X) \
-    X(glActiveTexture, PFNGLACTIVETEXTUREPROC) \
-    X(glAttachShader, PFNGLATTACHSHADERPROC) \
-    X(glBindBuffer, PFNGLBINDBUFFERPROC) \
-    X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC) \
-    X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC) \
-    X(glBindTexture, PFNGLBINDTEXTUREPROC) \
-    X(glBindVertexArray, PFNGLBINDVERTEXARRAYPROC) \
-    X(glBlendFunc, PFNGLBLENDFUNCPROC) \
-    X(glBufferData, PFNGLBUFFERDATAPROC) \
-    X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) \
-    X(glClear, PFNGLCLEARPROC) \
-    X(glClearColor, PFNGLCLEARCOLORPROC) \
-    X(glClearDepthf, PFNGLCLEARDEPTHFPROC) \
-    X(glColorMask, PFNGLCOLORMASKPROC) \
-    X(glCompileShader, PFNGLCOMPILESHADERPROC) \
-    X(glCreateProgram, PFNGLCREATEPROGRAMPROC) \
-    X(glCreateShader, PFNGLCREATESHADERPROC) \
-    X(glCullFace, PFNGLCULLFACEPROC) \
-    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC) \
-    X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC) \
-    X(glDeleteProgram, PFNGLDELETEPROGRAMPROC) \
-    X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC) \
-    X(glDeleteShader, PFNGLDELETESHADERPROC) \
-    X(glDeleteTextures, PFNGLDELETETEXTURESPROC) \
-    X(glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC) \
-    X(glDepthFunc, PFNGLDEPTHFUNCPROC) \
-    X(glDepthMask, PFNGLDEPTHMASKPROC) \
-    X(glDisable, PFNGLDISABLEPROC) \
-    X(glDrawArrays, PFNGLDRAWARRAYSPROC) \
-    X(glEnable, PFNGLENABLEPROC) \
-    X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
-    X(glFinish, PFNGLFINISHPROC) \
-    X(glFramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
-    X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) \
-    X(glGenBuffers, PFNGLGENBUFFERSPROC) \
-    X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC) \
-    X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC) \
-    X(glGenTextures, PFNGLGENTEXTURESPROC) \
-    X(glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC) \
-    X(glGetError, PFNGLGETERRORPROC) \
-    X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC) \
-    X(glGetProgramiv, PFNGLGETPROGRAMIVPROC) \
-    X(glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC) \
-    X(glGetShaderiv, PFNGLGETSHADERIVPROC) \
-    X(glGetString, PFNGLGETSTRINGPROC) \
-    X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC) \
-    X(glLinkProgram, PFNGLLINKPROGRAMPROC) \
-    X(glPixelStorei, PFNGLPIXELSTOREIPROC) \
-    X(glReadPixels, PFNGLREADPIXELSPROC) \
-    X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC) \
-    X(glScissor, PFNGLSCISSORPROC) \
-    X(glShaderSource, PFNGLSHADERSOURCEPROC) \
-    X(glTexImage2D, PFNGLTEXIMAGE2DPROC) \
-    X(glTexParameteri, PFNGLTEXPARAMETERIPROC) \
-    X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC) \
-    X(glUniform1i, PFNGLUNIFORM1IPROC) \
-    X(glUniform2f, PFNGLUNIFORM2FPROC) \
-    X(glUseProgram, PFNGLUSEPROGRAMPROC) \
-    X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC) \
+#define SHIM_GLES_FUNCTIONS(X)                                                                               \
+    X(glActiveTexture, PFNGLACTIVETEXTUREPROC)                                                               \
+    X(glAttachShader, PFNGLATTACHSHADERPROC)                                                                 \
+    X(glBindBuffer, PFNGLBINDBUFFERPROC)                                                                     \
+    X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                                                           \
+    X(glBindRenderbuffer, PFNGLBINDRENDERBUFFERPROC)                                                         \
+    X(glBindTexture, PFNGLBINDTEXTUREPROC)                                                                   \
+    X(glBindVertexArray, PFNGLBINDVERTEXARRAYPROC)                                                           \
+    X(glBlendFunc, PFNGLBLENDFUNCPROC)                                                                       \
+    X(glBufferData, PFNGLBUFFERDATAPROC)                                                                     \
+    X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)                                             \
+    X(glClear, PFNGLCLEARPROC)                                                                               \
+    X(glClearColor, PFNGLCLEARCOLORPROC)                                                                     \
+    X(glClearDepthf, PFNGLCLEARDEPTHFPROC)                                                                   \
+    X(glColorMask, PFNGLCOLORMASKPROC)                                                                       \
+    X(glCompileShader, PFNGLCOMPILESHADERPROC)                                                               \
+    X(glCreateProgram, PFNGLCREATEPROGRAMPROC)                                                               \
+    X(glCreateShader, PFNGLCREATESHADERPROC)                                                                 \
+    X(glCullFace, PFNGLCULLFACEPROC)                                                                         \
+    X(glDeleteBuffers, PFNGLDELETEBUFFERSPROC)                                                               \
+    X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)                                                     \
+    X(glDeleteProgram, PFNGLDELETEPROGRAMPROC)                                                               \
+    X(glDeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)                                                   \
+    X(glDeleteShader, PFNGLDELETESHADERPROC)                                                                 \
+    X(glDeleteTextures, PFNGLDELETETEXTURESPROC)                                                             \
+    X(glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)                                                     \
+    X(glDepthFunc, PFNGLDEPTHFUNCPROC)                                                                       \
+    X(glDepthMask, PFNGLDEPTHMASKPROC)                                                                       \
+    X(glDisable, PFNGLDISABLEPROC)                                                                           \
+    X(glDrawArrays, PFNGLDRAWARRAYSPROC)                                                                     \
+    X(glEnable, PFNGLENABLEPROC)                                                                             \
+    X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)                                           \
+    X(glFinish, PFNGLFINISHPROC)                                                                             \
+    X(glFramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC)                                           \
+    X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)                                                 \
+    X(glGenBuffers, PFNGLGENBUFFERSPROC)                                                                     \
+    X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                                                           \
+    X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC)                                                         \
+    X(glGenTextures, PFNGLGENTEXTURESPROC)                                                                   \
+    X(glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                                                           \
+    X(glGetError, PFNGLGETERRORPROC)                                                                         \
+    X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)                                                       \
+    X(glGetProgramiv, PFNGLGETPROGRAMIVPROC)                                                                 \
+    X(glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                                                         \
+    X(glGetShaderiv, PFNGLGETSHADERIVPROC)                                                                   \
+    X(glGetString, PFNGLGETSTRINGPROC)                                                                       \
+    X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)                                                     \
+    X(glLinkProgram, PFNGLLINKPROGRAMPROC)                                                                   \
+    X(glPixelStorei, PFNGLPIXELSTOREIPROC)                                                                   \
+    X(glReadPixels, PFNGLREADPIXELSPROC)                                                                     \
+    X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)                                                   \
+    X(glScissor, PFNGLSCISSORPROC)                                                                           \
+    X(glShaderSource, PFNGLSHADERSOURCEPROC)                                                                 \
+    X(glTexImage2D, PFNGLTEXIMAGE2DPROC)                                                                     \
+    X(glTexParameteri, PFNGLTEXPARAMETERIPROC)                                                               \
+    X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                                                               \
+    X(glUniform1i, PFNGLUNIFORM1IPROC)                                                                       \
+    X(glUniform2f, PFNGLUNIFORM2FPROC)                                                                       \
+    X(glUseProgram, PFNGLUSEPROGRAMPROC)                                                                     \
+    X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)                                                   \
     X(glViewport, PFNGLVIEWPORTPROC)
 
 struct Api {
@@ -95,7 +95,8 @@ struct Api {
 // EGL's and GL ES's functions; valid once load() has answered true.
 extern Api api;
 
-// Loads EGL and GL ES once; false, with the reason in `why`, when either is not installed or lacks a function.
+// Loads EGL and GL ES once; false, with the reason in `why`, when either is not installed or lacks a
+// function.
 bool load(const char** why);
 
 // Whether EGL is mapped in the process (a test's check that a path did not load it).

@@ -209,8 +209,8 @@ bool same_time(const timespec& a, const timespec& b) {
 }
 
 bool unchanged(const Listing& listing, const struct stat& st) {
-    return listing.device == st.st_dev && listing.inode == st.st_ino && same_time(listing.modified, st.st_mtim) &&
-           same_time(listing.changed, st.st_ctim);
+    return listing.device == st.st_dev && listing.inode == st.st_ino &&
+           same_time(listing.modified, st.st_mtim) && same_time(listing.changed, st.st_ctim);
 }
 
 // The name among `names` that equals `name` ignoring case: `name` itself when it is there, else the

@@ -184,8 +184,7 @@ TEST_F(RegistryTest, ADamagedFileGivesWhatCanBeReadAndIsKeptAsideBeforeAWrite) {
     EXPECT_EQ(tree_.read("config/frostline/registry.txt.damaged"), damaged);
     for (const auto& entry : std::filesystem::directory_iterator(tree_.path("config/frostline"))) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.damaged")
-            << name;
+        EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.damaged") << name;
     }
 }
 
@@ -280,7 +279,8 @@ TEST_F(RegistryTest, ProgramsWritingAtOnceKeepEveryValueAndLeaveNoLockBehind) {
     }
     for (int p = 0; p < kPrograms; ++p)
         for (DWORD v = 0; v < kValues; ++v)
-            EXPECT_EQ(query_dword(kProductKey, ("p" + std::to_string(p) + "v" + std::to_string(v)).c_str()), v);
+            EXPECT_EQ(query_dword(kProductKey, ("p" + std::to_string(p) + "v" + std::to_string(v)).c_str()),
+                      v);
     EXPECT_FALSE(std::filesystem::exists(tree_.path("config/frostline/registry.txt.lock")));
 }
 

@@ -249,8 +249,9 @@ void TimerService::advance_to(std::unique_lock<std::mutex>& held, int64_t target
     // The callbacks finish the advance by themselves once they can.
     if (!reported_stuck) {
         reported_stuck = true;
-        std::fprintf(stderr, "shim: a timer callback held the leaping clock for %lld ms; the program goes on "
-                             "without waiting for it\n",
+        std::fprintf(stderr,
+                     "shim: a timer callback held the leaping clock for %lld ms; the program goes on "
+                     "without waiting for it\n",
                      static_cast<long long>(leap_wait_limit_ms));
     }
 }

@@ -238,7 +238,9 @@ TEST_F(TimeTest, LeapingClockKeepsAFixedCalendarAndProcessor) {
         DWORD after_ms;
         WORD hour, minute, second, ms;
     };
-    const Moment moments[] = {{0, 20, 0, 0, 0}, {999, 20, 0, 0, 999}, {61500, 20, 1, 1, 500},
+    const Moment moments[] = {{0, 20, 0, 0, 0},
+                              {999, 20, 0, 0, 999},
+                              {61500, 20, 1, 1, 500},
                               {4 * 3600 * 1000 + 61500, 0, 1, 1, 500}};
     DWORD slept = 0;
     for (const Moment& m : moments) {
@@ -264,7 +266,8 @@ TEST_F(TimeTest, LeapingClockKeepsAFixedCalendarAndProcessor) {
     EXPECT_EQ(shim::cpu::read_time_stamp_counter() - before, 7u * 300000u);
 
     shim::clock::use_manual(0);
-    EXPECT_GE(crt_time(nullptr), time_t{1577836800}) << "off the leaping clock the date is real (2020 or later)";
+    EXPECT_GE(crt_time(nullptr), time_t{1577836800})
+        << "off the leaping clock the date is real (2020 or later)";
 }
 
 // A callback that waits for a lock the waiting program holds cannot finish inside the program's wait: after

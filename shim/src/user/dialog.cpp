@@ -215,7 +215,8 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case LB_SETCURSEL: {
         const auto index = static_cast<INT_PTR>(wParam);
-        c->selection = index >= 0 && static_cast<size_t>(index) < c->items.size() ? static_cast<int>(index) : -1;
+        c->selection =
+            index >= 0 && static_cast<size_t>(index) < c->items.size() ? static_cast<int>(index) : -1;
         changed(*c);
         return c->selection >= 0 ? c->selection : LB_ERR;
     }
@@ -227,10 +228,12 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const std::string_view prefix = lParam ? reinterpret_cast<const char*>(lParam) : "";
         const size_t count = c->items.size();
         const auto after = static_cast<INT_PTR>(wParam);
-        const size_t start = after >= 0 && static_cast<size_t>(after) < count ? static_cast<size_t>(after) + 1 : 0;
+        const size_t start =
+            after >= 0 && static_cast<size_t>(after) < count ? static_cast<size_t>(after) + 1 : 0;
         for (size_t k = 0; k < count; ++k) {
             const std::string& item = c->items[(start + k) % count];
-            if (item.size() >= prefix.size() && same_name(std::string_view(item).substr(0, prefix.size()), prefix))
+            if (item.size() >= prefix.size() &&
+                same_name(std::string_view(item).substr(0, prefix.size()), prefix))
                 return static_cast<LRESULT>((start + k) % count);
         }
         return LB_ERR;
@@ -284,7 +287,8 @@ void act(Dialog& d, const std::string& answer) {
     if (same_name(verb, "click") || same_name(verb, "check") || same_name(verb, "uncheck")) {
         Control* c = find_control(d, rest);
         if (!c) {
-            std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no control \"%s\"\n", d.caption.c_str(), rest.c_str());
+            std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no control \"%s\"\n", d.caption.c_str(),
+                         rest.c_str());
             return;
         }
         const bool wanted = !same_name(verb, "uncheck");
@@ -298,7 +302,8 @@ void act(Dialog& d, const std::string& answer) {
         char* end = nullptr;
         const long line = space == std::string::npos ? -2 : std::strtol(rest.c_str() + space + 1, &end, 10);
         Control* c = find_control(d, which);
-        if (!c || c->kind != ControlKind::ListBox || line < -1 || line >= static_cast<long>(c->items.size())) {
+        if (!c || c->kind != ControlKind::ListBox || line < -1 ||
+            line >= static_cast<long>(c->items.size())) {
             std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no list box \"%s\" with line %ld\n",
                          d.caption.c_str(), which.c_str(), line);
             return;
@@ -320,7 +325,8 @@ void act(Dialog& d, const std::string& answer) {
                     return;
                 }
         }
-        std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no page \"%s\"\n", d.caption.c_str(), rest.c_str());
+        std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no page \"%s\"\n", d.caption.c_str(),
+                     rest.c_str());
         return;
     }
     if (same_name(verb, "set")) {
@@ -337,7 +343,8 @@ void act(Dialog& d, const std::string& answer) {
         PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
         return;
     }
-    std::fprintf(stderr, "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, select, page, pass)\n",
+    std::fprintf(stderr,
+                 "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, select, page, pass)\n",
                  answer.c_str());
 }
 
@@ -441,8 +448,8 @@ HWND create_dialog(const DLGTEMPLATE& t, HWND owner, HWND parent, POINT origin, 
     const int width = dlu_x(t.cx);
     const int height = dlu_y(t.cy);
     const DWORD frame = parent ? WS_CHILD : (t.style & ~(WS_VISIBLE | WS_CHILD));
-    HWND hwnd = CreateWindowExA(0, kDialogClass, t.caption ? t.caption : "", frame, dlu_x(t.x), dlu_y(t.y), width,
-                                height, parent ? parent : owner, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, kDialogClass, t.caption ? t.caption : "", frame, dlu_x(t.x), dlu_y(t.y),
+                                width, height, parent ? parent : owner, nullptr, nullptr, nullptr);
     if (!hwnd)
         return nullptr;
     auto d = std::make_unique<Dialog>();
@@ -476,8 +483,8 @@ HWND create_dialog(const DLGTEMPLATE& t, HWND owner, HWND parent, POINT origin, 
         if (c->kind == ControlKind::PushButton && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dialog->default_id = item.id;
         HWND ch = CreateWindowExA(0, item.className, c->text.c_str(), WS_CHILD | (item.style & ~WS_VISIBLE),
-                                  c->rect.left, c->rect.top, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top,
-                                  hwnd, nullptr, nullptr, nullptr);
+                                  c->rect.left, c->rect.top, c->rect.right - c->rect.left,
+                                  c->rect.bottom - c->rect.top, hwnd, nullptr, nullptr, nullptr);
         if (!ch)
             continue;
         c->hwnd = ch;
@@ -590,7 +597,8 @@ HWND CreateDialogParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Dialog, templateName);
     if (!e)
         return nullptr;
-    return create_dialog(*static_cast<const DLGTEMPLATE*>(e->data), owner, nullptr, POINT{0, 0}, proc, param, false);
+    return create_dialog(*static_cast<const DLGTEMPLATE*>(e->data), owner, nullptr, POINT{0, 0}, proc, param,
+                         false);
 }
 
 HWND CreateDialogA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
@@ -601,8 +609,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Dialog, templateName);
     if (!e)
         return -1;
-    HWND hwnd =
-        create_dialog(*static_cast<const DLGTEMPLATE*>(e->data), owner, nullptr, POINT{0, 0}, proc, param, true);
+    HWND hwnd = create_dialog(*static_cast<const DLGTEMPLATE*>(e->data), owner, nullptr, POINT{0, 0}, proc,
+                              param, true);
     return hwnd ? run_modal(hwnd) : -1;
 }
 
@@ -689,7 +697,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
         buffer[n] = '\0';
         return static_cast<int>(n);
     }
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {

@@ -142,7 +142,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
     if (event->keyval == GDK_KEY_Escape)
         return on_delete(window, nullptr, data);
-    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
+        event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
     const Control* focused =
@@ -166,7 +167,8 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
     case ControlKind::Radio:
         w = (c.style & WS_GROUP) || !lastRadio
                 ? gtk_radio_button_new_with_mnemonic(nullptr, mnemonic(c.text).c_str())
-                : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(lastRadio), mnemonic(c.text).c_str());
+                : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(lastRadio),
+                                                                 mnemonic(c.text).c_str());
         lastRadio = w;
         g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), nullptr);
         break;
@@ -184,14 +186,15 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
         GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
         g_object_unref(store);
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-        gtk_tree_view_append_column(GTK_TREE_VIEW(view),
-                                    gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text",
-                                                                             0, nullptr));
+        gtk_tree_view_append_column(
+            GTK_TREE_VIEW(view),
+            gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
         w = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(w), view);
         g_object_set_data(G_OBJECT(w), "shim-list", view);
-        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed", G_CALLBACK(on_line_chosen), w);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
+                         G_CALLBACK(on_line_chosen), w);
         break;
     }
     case ControlKind::Tabs:
@@ -410,9 +413,10 @@ bool pump() {
 }
 
 std::optional<std::string> choose_folder(const std::string& title) {
-    GtkWidget* chooser = gtk_file_chooser_dialog_new(title.empty() ? "Browse for Folder" : to_utf8(title).c_str(),
-                                                     nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-                                                     GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* chooser =
+        gtk_file_chooser_dialog_new(title.empty() ? "Browse for Folder" : to_utf8(title).c_str(), nullptr,
+                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    "_OK", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {

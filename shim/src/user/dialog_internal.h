@@ -23,7 +23,8 @@ struct Picture {
     std::vector<uint32_t> pixels;
 
     Picture() = default;
-    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    Picture(int w, int h, uint32_t fill = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
@@ -75,12 +76,16 @@ Control* control_of(HWND hwnd);
 std::vector<Dialog*> top_dialogs();
 
 // Dialog units to pixels, by the 8-point system font's average character of 6 x 13 pixels.
-inline int dlu_x(int units) { return units * 6 / 4; }
-inline int dlu_y(int units) { return units * 13 / 8; }
+inline int dlu_x(int units) {
+    return units * 6 / 4;
+}
+inline int dlu_y(int units) {
+    return units * 13 / 8;
+}
 
 // Builds the dialog (and runs WM_INITDIALOG); null when the template is missing.
-HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT origin, DLGPROC proc, LPARAM param,
-                   bool modal);
+HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT origin, DLGPROC proc,
+                   LPARAM param, bool modal);
 // Runs a modal dialog's loop until EndDialog; its result.
 INT_PTR run_modal(HWND dialog);
 // A control's state changed: the front shows it at its next look.

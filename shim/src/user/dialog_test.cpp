@@ -17,11 +17,10 @@ namespace {
 
 // A 4 x 2 picture of 24 bits: red, green, blue, white above; black, grey 128, grey 192, grey 223 below.
 const unsigned char kPicture[] = {
-    'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-    32, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,
+    0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     // bottom row first, B G R
-    0, 0, 0, 128, 128, 128, 192, 192, 192, 223, 223, 223,
-    0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    0, 0, 0, 128, 128, 128, 192, 192, 192, 223, 223, 223, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
 SHIM_BITMAP_RESOURCE("TESTPIC", kPicture, sizeof kPicture)
 
 const DLGITEMTEMPLATE kItems[] = {
@@ -34,7 +33,8 @@ const DLGITEMTEMPLATE kItems[] = {
     {"BUTTON", "&Done", IDOK, 5, 92, 50, 14, WS_VISIBLE | BS_DEFPUSHBUTTON},
     {"BUTTON", "Cancel", IDCANCEL, 60, 92, 50, 14, WS_VISIBLE | BS_PUSHBUTTON},
 };
-const DLGTEMPLATE kTestDialog{"Test Dialog", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 110, "Helv", 8, kItems, 8};
+const DLGTEMPLATE kTestDialog{
+    "Test Dialog", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 110, "Helv", 8, kItems, 8};
 SHIM_DIALOG_RESOURCE(300, kTestDialog)
 SHIM_BITMAP_RESOURCE(MAKEINTRESOURCEA(7), kPicture, sizeof kPicture)
 
@@ -97,7 +97,8 @@ TEST_F(Dialogs, AModalDialogRunsItsScriptedStepsThenEnds) {
             "dialog | test | click Two\n"
             "dialog | test | click done\n");
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(300), nullptr, TestProc, 0), 42);
-    EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "change 11", "click 12", "click 14", "click 1"}));
+    EXPECT_EQ(g_seen.events,
+              (std::vector<std::string>{"init", "change 11", "click 12", "click 14", "click 1"}));
     EXPECT_EQ(g_seen.edit, "C:\\Games");
     EXPECT_EQ(g_seen.keep, 1u);
     EXPECT_EQ(g_seen.two, 1u);
@@ -128,7 +129,8 @@ TEST_F(Dialogs, ControlsKeepTheirStateAndTheirPictures) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 12)));
 
     // Blits into a control's picture: copy, then OR and AND with a picture from the resources.
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     ASSERT_NE(bitmap, nullptr);
     BITMAP info{};
     ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
@@ -168,7 +170,8 @@ TEST_F(Dialogs, BlitsAreCutToBothPicturesAndEachLoadIsItsOwnPicture) {
     HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, "testpic", IMAGE_BITMAP, 0, 0, 0));
     ASSERT_NE(changedOne, nullptr);
     ASSERT_NE(bitmap, nullptr);
-    shim::dlg::picture_of(changedOne)->pixels.assign(shim::dlg::picture_of(changedOne)->pixels.size(), 0x123456);
+    shim::dlg::picture_of(changedOne)
+        ->pixels.assign(shim::dlg::picture_of(changedOne)->pixels.size(), 0x123456);
     const shim::dlg::Picture source = *shim::dlg::picture_of(bitmap);
     EXPECT_NE(source.pixels[0], 0x123456u) << "a second load is not the first one's picture";
     HDC memory = CreateCompatibleDC(nullptr);
@@ -254,10 +257,26 @@ INT_PTR PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
 }
 
 TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
-    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(300), nullptr, "Page title",
-                        PageProc, 0, nullptr, nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_WIZARD, nullptr, nullptr,
-                            {nullptr}, "Sheet", 1, 0, &page, nullptr};
+    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
+                        PSP_USETITLE,
+                        nullptr,
+                        MAKEINTRESOURCEA(300),
+                        nullptr,
+                        "Page title",
+                        PageProc,
+                        0,
+                        nullptr,
+                        nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
+                            PSH_PROPSHEETPAGE | PSH_WIZARD,
+                            nullptr,
+                            nullptr,
+                            {nullptr},
+                            "Sheet",
+                            1,
+                            0,
+                            &page,
+                            nullptr};
     g_pageLog.clear();
     EXPECT_EQ(PropertySheetA(&header), 1) << "Finish is the default";
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-202"}));
@@ -283,7 +302,8 @@ const DLGITEMTEMPLATE kFirstPageItems[] = {
     {"BUTTON", "Off", 108, 80, 60, 60, 12, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
 };
 const DLGTEMPLATE kFirstPage{"First", WS_CHILD, 0, 0, 150, 80, "Helv", 8, kFirstPageItems, 7};
-const DLGITEMTEMPLATE kSecondPageItems[] = {{"BUTTON", "Ice", 101, 10, 10, 50, 8, WS_VISIBLE | BS_AUTOCHECKBOX}};
+const DLGITEMTEMPLATE kSecondPageItems[] = {
+    {"BUTTON", "Ice", 101, 10, 10, 50, 8, WS_VISIBLE | BS_AUTOCHECKBOX}};
 const DLGTEMPLATE kSecondPage{"Second", WS_CHILD, 0, 0, 120, 60, "Helv", 8, kSecondPageItems, 1};
 SHIM_DIALOG_RESOURCE(901, kFirstPage)
 SHIM_DIALOG_RESOURCE(902, kSecondPage)
@@ -344,13 +364,20 @@ INT_PTR SecondPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
 class TabbedSheet : public Dialogs {
 protected:
     INT_PTR Run(UINT start = 0) {
-        PROPSHEETPAGEA pages[2] = {
-            {sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(901), nullptr, "Video", FirstPageProc,
-             0, nullptr, nullptr},
-            {sizeof(PROPSHEETPAGEA), 0, nullptr, MAKEINTRESOURCEA(902), nullptr, nullptr, SecondPageProc, 0, nullptr,
-             nullptr}};
-        PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA), PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW, nullptr, nullptr, {},
-                                "Test Sheet", 2, start, pages, nullptr};
+        PROPSHEETPAGEA pages[2] = {{sizeof(PROPSHEETPAGEA), PSP_USETITLE, nullptr, MAKEINTRESOURCEA(901),
+                                    nullptr, "Video", FirstPageProc, 0, nullptr, nullptr},
+                                   {sizeof(PROPSHEETPAGEA), 0, nullptr, MAKEINTRESOURCEA(902), nullptr,
+                                    nullptr, SecondPageProc, 0, nullptr, nullptr}};
+        PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
+                                PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW,
+                                nullptr,
+                                nullptr,
+                                {},
+                                "Test Sheet",
+                                2,
+                                start,
+                                pages,
+                                nullptr};
         g_sheetLog.clear();
         testing::internal::CaptureStderr();
         const INT_PTR result = PropertySheetA(&header);
@@ -369,8 +396,8 @@ TEST_F(TabbedSheet, PagesHearWhatTheSystemTellsThemAndTheControlOnTopIsTheOneCli
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(g_sheetLog, (std::vector<std::string>{"first init", "first setactive", "first command 102/0",
                                                     "first command 106/1", "first killactive", "second init",
-                                                    "second setactive", "second command 101/0", "second killactive",
-                                                    "first apply", "second apply"}));
+                                                    "second setactive", "second command 101/0",
+                                                    "second killactive", "first apply", "second apply"}));
     // 102 took the place of 101 in its group; 103 of the next group stayed.
     EXPECT_EQ(g_checks[0], BST_UNCHECKED);
     EXPECT_EQ(g_checks[1], BST_CHECKED);
@@ -396,9 +423,13 @@ TEST_F(TabbedSheet, ListBoxesKeepTheirLinesAndChoice) {
     HWND list = GetDlgItem(d, 106);
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640x400), 16 bpp"));
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("   ( 640X4")), 0);
-    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640X4")), 2) << "after line 0";
-    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("(")), LB_ERR);
+    EXPECT_EQ(
+        SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("   ( 640X4")),
+        0);
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("   ( 640X4")), 2)
+        << "after line 0";
+    EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("(")),
+              LB_ERR);
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
     EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 5, 0), LB_ERR);
     EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 1, 0), 1);

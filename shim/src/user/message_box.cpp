@@ -93,7 +93,8 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
         return std::nullopt;
     // A program asked to end (a signal) has no one left to answer a box: it would wait for ever.
     if (end_requested()) {
-        std::fprintf(stderr, "MessageBox [%s]: %s\nMessageBox closed: the program is ending\n", caption, text);
+        std::fprintf(stderr, "MessageBox [%s]: %s\nMessageBox closed: the program is ending\n", caption,
+                     text);
         return closed_answer(buttons, default_id);
     }
     GtkMessageType kind = GTK_MESSAGE_OTHER;

@@ -162,8 +162,16 @@ INT_PTR RunTabbedSheet(const PROPSHEETHEADERA& header) {
          kButtonHeight, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     };
     const DLGTEMPLATE& first = *sheet->templates.front();
-    const DLGTEMPLATE frame{header.pszCaption, DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, width, height,
-                            first.font, first.pointSize, items.data(), static_cast<int>(items.size())};
+    const DLGTEMPLATE frame{header.pszCaption,
+                            DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+                            0,
+                            0,
+                            width,
+                            height,
+                            first.font,
+                            first.pointSize,
+                            items.data(),
+                            static_cast<int>(items.size())};
     sheet->origin = POINT{dlu_x(kMargin + kTabsInset), dlu_y(kMargin + kTabsHeight)};
     HWND hwnd = create_dialog(frame, header.hwndParent, nullptr, POINT{0, 0}, TabbedSheetProc, 0, true);
     if (!hwnd)
@@ -172,8 +180,8 @@ INT_PTR RunTabbedSheet(const PROPSHEETHEADERA& header) {
         for (UINT i = 0; i < header.nPages; ++i) {
             const PROPSHEETPAGEA& record = sheet->records[i];
             const char* title = (record.dwFlags & PSP_USETITLE) && record.pszTitle ? record.pszTitle
-                                : sheet->templates[i]->caption                       ? sheet->templates[i]->caption
-                                                                                     : "";
+                                : sheet->templates[i]->caption ? sheet->templates[i]->caption
+                                                               : "";
             tabs->items.push_back(title);
         }
         changed(*tabs);
@@ -209,18 +217,27 @@ INT_PTR PropertySheetA(const PROPSHEETHEADERA* header) {
     const short row = static_cast<short>(height - kButtons + (kButtons - kButtonHeight) / 2);
     const char* title = (page.dwFlags & PSP_USETITLE) && page.pszTitle ? page.pszTitle : "";
     const std::vector<DLGITEMTEMPLATE> items = {
-        {"STATIC", title, kTitleId, kMargin, 3, static_cast<short>(pageTemplate.cx), 10, WS_VISIBLE | SS_LEFT},
-        {"BUTTON", "< &Back", IDC_WIZARD_BACK, static_cast<short>(width - 4 * kButtonWidth - 3 * kMargin), row,
-         kButtonWidth, kButtonHeight, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
-        {"BUTTON", "&Next >", IDC_WIZARD_NEXT, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin), row,
-         kButtonWidth, kButtonHeight, WS_VISIBLE | BS_PUSHBUTTON},
-        {"BUTTON", "&Finish", IDC_WIZARD_FINISH, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin), row,
-         kButtonWidth, kButtonHeight, BS_DEFPUSHBUTTON},
+        {"STATIC", title, kTitleId, kMargin, 3, static_cast<short>(pageTemplate.cx), 10,
+         WS_VISIBLE | SS_LEFT},
+        {"BUTTON", "< &Back", IDC_WIZARD_BACK, static_cast<short>(width - 4 * kButtonWidth - 3 * kMargin),
+         row, kButtonWidth, kButtonHeight, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
+        {"BUTTON", "&Next >", IDC_WIZARD_NEXT, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin),
+         row, kButtonWidth, kButtonHeight, WS_VISIBLE | BS_PUSHBUTTON},
+        {"BUTTON", "&Finish", IDC_WIZARD_FINISH, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin),
+         row, kButtonWidth, kButtonHeight, BS_DEFPUSHBUTTON},
         {"BUTTON", "Cancel", IDCANCEL, static_cast<short>(width - kButtonWidth - kMargin), row, kButtonWidth,
          kButtonHeight, WS_VISIBLE | BS_PUSHBUTTON},
     };
-    const DLGTEMPLATE frame{header->pszCaption, DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0, 0, width, height,
-                            pageTemplate.font, pageTemplate.pointSize, items.data(), static_cast<int>(items.size())};
+    const DLGTEMPLATE frame{header->pszCaption,
+                            DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+                            0,
+                            0,
+                            width,
+                            height,
+                            pageTemplate.font,
+                            pageTemplate.pointSize,
+                            items.data(),
+                            static_cast<int>(items.size())};
     HWND sheet = create_dialog(frame, header->hwndParent, nullptr, POINT{0, 0}, SheetProc, 0, true);
     if (!sheet)
         return -1;

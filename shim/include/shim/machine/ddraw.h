@@ -11,7 +11,7 @@ namespace shim::ddraw {
 struct DriverSpec {
     const char* name = "display";
     const char* description = "Primary Display Driver";
-    bool has3d = false;             // DDCAPS_3D
+    bool has3d = false; // DDCAPS_3D
     // DDCAPS_3D when an OpenGL ES 3 context can be made, asked the first time it matters (the machine's own
     // display driver); otherwise the driver says once, in a line on standard error, why it has no 3D board.
     bool has3dWhenGl = false;
