@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 
 .PHONY: play setup test deps configure build game host-tools build-asan build-tsan build-fuzz \
-        test-asan test-tsan test-fuzz tidy bench clean
+        test-asan test-tsan test-fuzz format tidy bench clean
 
 deps:
 	@scripts/install-deps
@@ -29,7 +29,8 @@ setup: configure
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The layout check comes first: it takes seconds and needs nothing built.
+test: format build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	$(MAKE) test-asan test-tsan test-fuzz tidy
 
@@ -58,6 +59,10 @@ build-fuzz: build-asan
 
 test-fuzz: build-fuzz
 	ctest --test-dir build-asan -L fuzz -j $(JOBS) --output-on-failure --no-tests=ignore
+
+# Every tracked C++ file laid out as .clang-format says (scripts/check-format --fix lays them out).
+format: deps
+	scripts/check-format
 
 # clang-tidy with the project's .clang-tidy over what the checked build compiled but the test programs (its
 # compiler is clang-tidy's); scripts/check-tidy --tests checks those as well.
