@@ -401,7 +401,7 @@ void RecordGoal(const uint8_t assistMemory[3], int goalFlags, Skater* const scor
     }
     record.goalKind = (goalFlags & 1) ? 1 : ((goalFlags & 2) ? 2 : 0);
     SoundEvent(kSoundGoal, reinterpret_cast<SoundArg>(&record), 0, 0);
-    PostEventTime(161);
+    PostEventTime(kSoundGoalTime);
 }
 
 void RecordPenalties(const PenaltyCall* home, int homeCount, const PenaltyCall* away, int awayCount) {
@@ -438,7 +438,7 @@ void RecordPenalties(const PenaltyCall* home, int homeCount, const PenaltyCall* 
             }
         }
     }
-    PostEventTime(162);
+    PostEventTime(kSoundPenaltyTime);
 }
 
 void RecordPeriodStart() {
