@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datagen.h"
+#include "bytes.h"
 
 namespace datagen {
 

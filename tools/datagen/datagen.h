@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.h"
+
 namespace datagen {
 
 struct Output {
@@ -14,8 +16,6 @@ struct Output {
     std::filesystem::path cd;      // the CD image: its root holds CD_ROM.TAG
     std::filesystem::path install; // what setup would have copied
 };
-
-using Bytes = std::vector<uint8_t>;
 
 // Writes a file, creating its folders; throws std::runtime_error when it cannot.
 void write_file(const std::filesystem::path& path, const void* bytes, size_t size);
@@ -37,11 +37,6 @@ void remove_stale_files(const std::filesystem::path& root, const std::vector<std
 
 // Reads an authored source under data/; throws when it is missing.
 std::string read_source(const Output& out, const std::filesystem::path& relative);
-
-// Little-endian byte building for the binary formats.
-void put_u8(Bytes& b, uint8_t v);
-void put_u16(Bytes& b, uint16_t v);
-void put_u32(Bytes& b, uint32_t v);
 
 // One generator per group of files; each is listed in generators.cpp.
 struct Generator {
