@@ -1,6 +1,7 @@
 // The DirectDraw object: drivers, display modes, cooperative levels, surface creation and the machine
 // settings tests use to shape what the game sees.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,7 +9,9 @@
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
 #include "gl/gl_context.h"
+#include "shim/machine/clock.h"
 #include "shim/machine/ddraw.h"
+#include "shim/wintime.h"
 #include "user/user_internal.h"
 
 namespace shim::dd {
@@ -19,6 +22,9 @@ Machine& machine() {
 }
 
 namespace {
+
+// Every display mode refreshes at this rate.
+constexpr uint64_t kRefreshRate = 60;
 
 const int kDefaultModes[][3] = {
     {320, 200, 8},  {320, 200, 16}, {320, 240, 8},   {320, 240, 16},   {640, 400, 8},
@@ -395,7 +401,7 @@ void describe_mode(int width, int height, int bits, DDSURFACEDESC* desc) {
     desc->dwWidth = static_cast<DWORD>(width);
     desc->dwHeight = static_cast<DWORD>(height);
     desc->lPitch = width * ((bits + 7) / 8);
-    desc->dwRefreshRate = 60;
+    desc->dwRefreshRate = kRefreshRate;
     PixelFormat f = format_for_bits(bits);
     desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
     desc->ddpfPixelFormat.dwFlags = f.flags;
@@ -540,7 +546,21 @@ void DirectDraw::lose_own_surfaces() {
             s->lost = true;
 }
 
-HRESULT DirectDraw::WaitForVerticalBlank(DWORD, HANDLE) {
+// The display refreshes 60 times a second on the program's clock, so a wait for the vertical blank ends
+// where the next refresh begins, as on a real display: a loop that paces itself by it runs at the display's
+// rate instead of keeping a core busy, and on the leaping clock the wait is the time passing. The manual
+// clock stands until its test moves it, so there the blank is always now.
+HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
+    if (flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) {
+        unimplemented("IDirectDraw::WaitForVerticalBlank with an event");
+        return DDERR_UNSUPPORTED;
+    }
+    if (shim::clock::is_manual() && !shim::clock::is_leaping())
+        return DD_OK;
+    const uint64_t now = quiet_clock_ms();
+    const uint64_t refresh = now * kRefreshRate / 1000 + 1;
+    const uint64_t next = (refresh * 1000 + kRefreshRate - 1) / kRefreshRate;
+    Sleep(static_cast<DWORD>(next - now));
     return DD_OK;
 }
 

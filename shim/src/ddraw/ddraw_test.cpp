@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "ddraw/ddraw_internal.h"
 #include "internal.h"
 #include "shim/gditext.h"
+#include "shim/machine/clock.h"
 #include "shim/machine/ddraw.h"
+#include "shim/mmsystem.h"
 
 namespace {
 
@@ -587,6 +590,38 @@ TEST_F(DDrawTest, DeviceContextHoldsTheSurface) {
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     s->Unlock(nullptr);
     s->Release();
+}
+
+// A loop paced by the vertical blank runs at the display's 60 Hz, whatever the flags and wherever in a
+// refresh it starts; on the leaping clock every wait is the time passing, so no loop can spin on it.
+TEST_F(DDrawTest, VerticalBlankWaitsComeSixtyTimesASecond) {
+    struct Case {
+        DWORD start;
+        DWORD flags;
+    } cases[] = {{1000, DDWAITVB_BLOCKBEGIN}, {1005, DDWAITVB_BLOCKEND}, {1016, DDWAITVB_BLOCKBEGIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        shim::clock::use_leaping(c.start);
+        int waits = 0;
+        DWORD last = timeGetTime(), shortest = 1000, longest = 0;
+        while (timeGetTime() < c.start + 1000 && waits < 1000) {
+            ASSERT_EQ(dd->WaitForVerticalBlank(c.flags, nullptr), DD_OK);
+            const DWORD now = timeGetTime();
+            shortest = std::min(shortest, now - last);
+            longest = std::max(longest, now - last);
+            last = now;
+            ++waits;
+        }
+        EXPECT_GE(waits, 59);
+        EXPECT_LE(waits, 61);
+        EXPECT_GE(shortest, 1u);
+        EXPECT_LE(longest, 17u);
+    }
+    // The manual clock stands until its test moves it: a wait there must not hang.
+    shim::clock::use_manual(0);
+    EXPECT_EQ(dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+    EXPECT_EQ(dd->WaitForVerticalBlank(2, nullptr), DDERR_UNSUPPORTED);
+    shim::clock::use_real();
 }
 
 TEST(PicturePlace, ThePictureKeepsItsProportionsInAnyWindow) {
