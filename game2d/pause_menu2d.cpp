@@ -97,10 +97,15 @@ int CPauseMenu::Run(CDisplay& display) {
     Remember(s_titleY, title);
     Remember(s_quitTitleY, quitTitle);
     // While the window is away the page routines write nothing: the page is drawn once it is back.
-    if (g_InactiveRedraw || g_DisplaySuspended)
+    const bool away = g_InactiveRedraw || g_DisplaySuspended;
+    if (away)
         redraw = 1;
-    else if (redraw)
+    if (redraw && !away)
         Draw(display);
+    else
+        // A pass with nothing to show waits for the display's refresh as a drawn one does after its flip,
+        // so the menu looks at its input once a frame instead of keeping a processor busy.
+        Display2D::WaitVBlank(0);
 
     int key = 0;
     if (g_Keyboard)

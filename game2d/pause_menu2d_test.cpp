@@ -9,6 +9,7 @@
 #include "match/testing/match_harness.h"
 #include "session/pause_logic.h"
 #include "shim/machine/ddraw.h"
+#include "shim/mmsystem.h"
 
 namespace {
 
@@ -204,6 +205,22 @@ TEST_F(PauseMenuTest, DrawsItsImagesOnlyAfterAChange) {
     EXPECT_EQ(menu().background, nullptr);
     EXPECT_EQ(Pixel(101, 50), 77);
     EXPECT_EQ(Pixel(210, 140), 77);
+}
+
+// A menu left standing looks at its input once a refresh of the display, drawn or not, rather than as
+// often as the processor allows.
+TEST_F(PauseMenuTest, LooksAtItsInputOnceARefresh) {
+    menu().Enter(*display);
+    const DWORD start = timeGetTime();
+    int passes = 0;
+    while (timeGetTime() - start < 1000 && passes < 1000) {
+        EXPECT_EQ(menu().Run(*display), kPauseStay);
+        if (passes == 30)
+            menu().MoveDown();
+        ++passes;
+    }
+    EXPECT_GE(passes, 59);
+    EXPECT_LE(passes, 61);
 }
 
 TEST_F(PauseMenuTest, QuitPageShowsItsPanelAndBothAnswers) {

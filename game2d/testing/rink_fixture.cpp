@@ -8,6 +8,7 @@
 #include "game2d/display2d.h"
 #include "input/message_pump.h"
 #include "rink2d_art.h"
+#include "shim/machine/clock.h"
 
 namespace game2dtest {
 
@@ -47,6 +48,8 @@ std::unique_ptr<ArtFile> Misc() {
 }
 
 void RinkTest::SetUp() {
+    // A flip waits for the display's refresh: on the leaping clock that wait takes no real time.
+    shim::clock::use_leaping(0);
     ddtest::ResetDesk();
     MainWindow = ddtest::Window();
     SetCommandLineCopy("");
@@ -69,6 +72,7 @@ void RinkTest::TearDown() {
     Display2D::ReleaseDisplay(1);
     MainWindow = nullptr;
     ddtest::ResetDesk();
+    shim::clock::use_real();
 }
 
 uint8_t RinkTest::Pixel(int x, int y) {
