@@ -15,6 +15,7 @@
 #   LEAVES         the only files the run may add to WORK besides its input script, "|"-separated ("data.hcf");
 #                  set (even empty), any other new file fails the run
 #   FRESH          set: WORK is emptied first
+#   CLOCK          real: the program runs on the real clock (else the leaping one)
 cmake_minimum_required(VERSION 3.25)
 
 foreach(list LINKS EXPECT_OUT EXPECT_ERR REJECT_ERR)
@@ -65,8 +66,13 @@ else()
     set(ENV{SHIM_DRIVES} "C=${WORK}")
 endif()
 # On the leaping clock the program's waits take no real time: the run costs only the processor time it
-# needs, while its timers, frames and scripted keys keep their moments on its own clock.
-set(ENV{SHIM_CLOCK} leap)
+# needs, while its timers, frames and scripted keys keep their moments on its own clock. A program driven
+# by real events from outside (a person's keys on an X display) runs on the real clock, CLOCK=real.
+if(CLOCK STREQUAL "real")
+    unset(ENV{SHIM_CLOCK})
+else()
+    set(ENV{SHIM_CLOCK} leap)
+endif()
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${PROGRAM}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
