@@ -371,9 +371,30 @@ Resolved resolve(const char* path) {
     std::string current = root;
     bool missing = false;
     struct stat st;
+    // Most paths are written as the disk holds them. A folder found as written is what the walk below
+    // would find name by name (an exact name wins over its other cases), so the walk starts past it: past
+    // the whole path, else past its parent.
+    size_t first = 0;
+    if (!parts.empty()) {
+        std::string exact = root;
+        for (size_t k = 0; k + 1 < parts.size(); ++k)
+            exact = join(exact, parts[k]);
+        const std::string parent = exact;
+        exact = join(exact, parts.back());
+        if (lstat(exact.c_str(), &st) == 0) {
+            r.host = exact;
+            r.exists = true;
+            r.parent_exists = true;
+            return r;
+        }
+        if (parts.size() > 1 && lstat(parent.c_str(), &st) == 0) {
+            current = parent;
+            first = parts.size() - 1;
+        }
+    }
     // Each name is taken from its folder's kept listing where there is one, else looked up as it is
     // written, else in a fresh listing of the folder.
-    for (size_t k = 0; k < parts.size(); ++k) {
+    for (size_t k = first; k < parts.size(); ++k) {
         const std::string candidate = join(current, parts[k]);
         if (!missing) {
             std::string found;

@@ -54,6 +54,12 @@ TEST_F(PathsTest, MapsWindowsPathsCaseInsensitively) {
         {"C:\\data\\New.txt", "c/Data/New.txt", false, true},
         {"C:\\data\\NewDir\\new.txt", "c/Data/NewDir/new.txt", false, false},
         {"C:\\data\\sub\\file.txt\\x", "c/Data/Sub/File.TXT/x", false, false},
+        // Written as the disk holds them, wholly or up to the last name.
+        {"C:\\Data\\Sub\\File.TXT", "c/Data/Sub/File.TXT", true, true},
+        {"C:\\Data\\Sub\\file.txt", "c/Data/Sub/File.TXT", true, true},
+        {"C:\\Data\\Sub\\New.txt", "c/Data/Sub/New.txt", false, true},
+        {"C:\\Data\\Sub\\File.TXT\\x", "c/Data/Sub/File.TXT/x", false, false},
+        {"C:\\Data\\Dup", "c/Data/DUP", true, true},
         {"dup", "c/Data/dup", true, true}, // an exact match wins
         {"DUP", "c/Data/DUP", true, true},
         {"Dup", "c/Data/DUP", true, true}, // otherwise the smallest name
