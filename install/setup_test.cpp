@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,6 +65,13 @@ protected:
         }
         if (!fs::exists(root / "cd" / "ROOT" / "game2d.exe"))
             fs::copy_file(RECORD_START, root / "cd" / "ROOT" / "game2d.exe");
+        // A pressed CD's folders are old: their listings are kept, as on a real disc, not taken again for
+        // every file setup opens.
+        const auto pressed = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        fs::last_write_time(root / "cd", pressed);
+        for (const auto& e : fs::recursive_directory_iterator(root / "cd"))
+            if (e.is_directory())
+                fs::last_write_time(e.path(), pressed);
         setenv("SHIM_DRIVES",
                ("C=" + (root / "c").string() + ";D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
         setenv("SHIM_REGISTRY", (root / "registry.txt").c_str(), 1);
