@@ -14,6 +14,7 @@
 #include "install/common/setup_key.h"
 #include "install/launch/launch.h"
 #include "install/testing/loaded_libraries.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/windows.h"
 
 namespace {
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 class Launchers : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Its own folder: several builds of the project may run this test at once.
-        root = fs::path(::testing::TempDir()) / ("launchers_test_" + std::to_string(getpid()));
-        fs::remove_all(root);
+        root = tree.root();
         fs::create_directories(root / "cd");
         fs::create_directories(root / "game");
         for (const char* name : {"cd/setup.exe", "game/LAUNCH.exe", "game/game2d.exe", "game/game3d.exe"}) {
@@ -44,7 +43,6 @@ protected:
         unsetenv("SHIM_DRIVES");
         unsetenv("SHIM_REGISTRY");
         unsetenv("SHIM_ANSWERS");
-        fs::remove_all(root);
     }
 
     void Install(uint32_t flags, const std::string& folder = "C:\\game") {
@@ -89,6 +87,10 @@ protected:
         return lines;
     }
 
+    // Each test's own folder, made new under a name no other run holds: a folder named by the process id
+    // is met again by a later run given the same id while a program a stopped run started may still write
+    // there, and several builds of the project run this test at once.
+    shim::test::ScratchTree tree{"launchers_test"};
     fs::path root, record, answers;
     int runs = 0;
 };

@@ -16,6 +16,7 @@
 #include "install/setup/setup.h"
 #include "install/testing/loaded_libraries.h"
 #include "shim/machine/answers.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ protected:
     static constexpr size_t kSmallFileBytes = 120000;
 
     void SetUp() override {
-        // Its own folder: several builds of the project may run this test at once.
-        root = fs::path(::testing::TempDir()) / ("setup_test_" + std::to_string(getpid()));
-        fs::remove_all(root);
+        root = tree.root();
         fs::create_directories(root / "c");
         // The stand-in CD, its files shared, not copied; its big files (the programs, the announcer's
         // banks) are cut to their first few chunks, which take the same ways through the copy.
@@ -84,7 +83,6 @@ protected:
     void TearDown() override {
         for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "SHIM_ANSWERS", "SHIM_CLOCK"})
             unsetenv(name);
-        fs::remove_all(root);
     }
 
     // setup's exit code.
@@ -109,6 +107,10 @@ protected:
     fs::path Installed() const { return root / "c" / "Program Files" / "Ostrel Interactive" / "FL98DEMO"; }
     std::string Registry() const { return Read(root / "registry.txt"); }
 
+    // Each test's own folder, made new under a name no other run holds: a folder named by the process id
+    // is met again by a later run given the same id while a program a stopped run started may still write
+    // there, and several builds of the project run this test at once.
+    shim::test::ScratchTree tree{"setup_test"};
     fs::path root;
 };
 

@@ -16,8 +16,8 @@ namespace shim::test {
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchTree {
 public:
-    ScratchTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shim_kernel_XXXXXX").string();
+    explicit ScratchTree(const std::string& prefix = "shim_kernel") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             ADD_FAILURE() << "mkdtemp failed";
         root_ = std::filesystem::canonical(pattern).string();
