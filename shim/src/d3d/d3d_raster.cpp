@@ -325,7 +325,8 @@ inline __attribute__((always_inline)) void Rasterizer::Shade(int x, int y, const
     uint32_t depth = 0;
     if (depthOn) {
         depthRow = target.depth + static_cast<size_t>(y) * target.depthPitch;
-        const double z = s.z < 0.0 ? 0.0 : s.z > 1.0 ? 1.0 : s.z;
+        // A depth that is not a number (a line between infinite depths) lies nearest, as one below 0 does.
+        const double z = s.z > 0.0 ? (s.z < 1.0 ? s.z : 1.0) : 0.0;
         depth = static_cast<uint32_t>(z * depthTop);
         if (!DepthPasses(depthFunc, depth, ReadRaw(depthRow, x, depthBits)))
             return;
