@@ -8,6 +8,11 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "shim/machine/d3d.h"
 
 namespace shim::d3d {
@@ -143,6 +148,222 @@ int WrapPow2(double t, int size) {
     return static_cast<int>(whole & (size - 1));
 }
 
+// An opaque run of a 16-bit target, as DrawSpan16 draws it pixel by pixel: its values at the first pixel and
+// their steps (colours and depth in integers, texture coordinates in double), and what each pixel reads.
+struct OpaqueRun16 {
+    uint8_t* out = nullptr;   // the run's first pixel
+    uint8_t* depth = nullptr; // its depth, or null without a depth test
+    bool writeDepth = false;
+    DWORD depthFunc = 0;
+    int count = 0;
+    int64_t z = 0, dz = 0;
+    int64_t c[3] = {}, dc[3] = {};   // red, green, blue with 16 bits of fraction
+    const uint8_t* texels = nullptr; // null: untextured
+    int64_t texelPitch = 0;
+    int width = 1, height = 1;
+    bool texels8 = false, keyed = false, modulate = false, perspective = false;
+    uint32_t keyLow = 0, keyHigh = 0;
+    const uint32_t* colours = nullptr;
+    double u = 0, v = 0, q = 0, du = 0, dv = 0, dq = 0;
+    int lost[3] = {}, shift[3] = {};
+};
+
+#if defined(__x86_64__)
+// Whether the processor has AVX-512 F, DQ, BW and VL, and the system saves their registers, asked once at the
+// first run. The compiler's own query would ask CPUID many times more at every program's start.
+bool HasWideRuns() {
+    unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(0, highest, ebx, ecx, edx);
+    if (highest < 7)
+        return false;
+    unsigned eax = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
+    if (!(ecx & bit_OSXSAVE))
+        return false;
+    unsigned saved = 0, savedHigh = 0;
+    __asm__ volatile("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
+    if ((saved & 0xE6) != 0xE6)
+        return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    const unsigned wanted = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
+    return (ebx & wanted) == wanted;
+}
+
+bool& WideRunsOn() {
+    static bool on = HasWideRuns();
+    return on;
+}
+
+#define SHIM_WIDE_RUNS __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+// GCC's own AVX-512 intrinsics leave a register deliberately undefined, which it then warns about.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Each lane of a texture coordinate as WrapPow2 takes it: the texel (0 for a coordinate beyond 2^52), by the
+// same conversions and comparison, so even a product too large for 64 bits wraps as the scalar one does.
+SHIM_WIDE_RUNS inline __m512i WrapPow2Wide(__m512d t, int size) {
+    const __m512d magnitude = _mm512_abs_pd(t);
+    const __mmask8 inRange = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(4503599627370496.0), _CMP_LT_OQ);
+    const __m512d scaled = _mm512_mul_pd(t, _mm512_set1_pd(size));
+    __m512i whole = _mm512_cvttpd_epi64(scaled);
+    const __mmask8 above = _mm512_cmp_pd_mask(_mm512_cvtepi64_pd(whole), scaled, _CMP_GT_OQ);
+    whole = _mm512_mask_sub_epi64(whole, above, whole, _mm512_set1_epi64(1));
+    return _mm512_maskz_and_epi64(inRange, whole, _mm512_set1_epi64(size - 1));
+}
+
+// A channel of eight pixels from its fixed-point values: the whole part, held to 0..255.
+SHIM_WIDE_RUNS inline __m256i ChannelWide(__m512i value) {
+    const __m512i whole = _mm512_srai_epi64(value, 16);
+    return _mm512_cvtepi64_epi32(
+        _mm512_min_epi64(_mm512_max_epi64(whole, _mm512_setzero_si512()), _mm512_set1_epi64(255)));
+}
+
+// (t * d + 127) / 255 of each lane, t and d at most 255: for every x up to 65152, x / 255 is
+// (x * 0x8081) >> 23, the high half of a 16-bit product shifted by 7.
+SHIM_WIDE_RUNS inline __m256i ModulateWide(__m256i t, __m256i d) {
+    const __m256i product = _mm256_add_epi32(_mm256_mullo_epi32(t, d), _mm256_set1_epi32(127));
+    return _mm256_srli_epi32(_mm256_mulhi_epu16(product, _mm256_set1_epi32(0x8081)), 7);
+}
+
+SHIM_WIDE_RUNS inline __mmask8 DepthPassesWide(DWORD func, __m256i incoming, __m256i stored) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return 0;
+    case D3DCMP_LESS:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_LT);
+    case D3DCMP_EQUAL:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_EQ);
+    case D3DCMP_LESSEQUAL:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_LE);
+    case D3DCMP_GREATER:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_NLE);
+    case D3DCMP_NOTEQUAL:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_NE);
+    case D3DCMP_GREATEREQUAL:
+        return _mm256_cmp_epu32_mask(incoming, stored, _MM_CMPINT_NLT);
+    default:
+        return 0xFF;
+    }
+}
+
+// Eight pixels at a time, each exactly as the scalar loop draws it: the texture coordinates still step one
+// pixel after another in double (their sums round at every step), the rest is worked out for all eight at
+// once. Texels are read as the four bytes of the texture that end with them (or, at its start, begin there).
+SHIM_WIDE_RUNS void DrawOpaqueRun16Wide(const OpaqueRun16& run) {
+    const __m512i lanes = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    __m512i z =
+        _mm512_add_epi64(_mm512_set1_epi64(run.z), _mm512_mullo_epi64(lanes, _mm512_set1_epi64(run.dz)));
+    const __m512i dz = _mm512_set1_epi64(run.dz * 8);
+    __m512i c[3], dc[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = _mm512_add_epi64(_mm512_set1_epi64(run.c[i]),
+                                _mm512_mullo_epi64(lanes, _mm512_set1_epi64(run.dc[i])));
+        dc[i] = _mm512_set1_epi64(run.dc[i] * 8);
+    }
+    const bool textured = run.texels != nullptr;
+    const __m128i lost[3] = {_mm_cvtsi32_si128(run.lost[0]), _mm_cvtsi32_si128(run.lost[1]),
+                             _mm_cvtsi32_si128(run.lost[2])};
+    const __m128i shift[3] = {_mm_cvtsi32_si128(run.shift[0]), _mm_cvtsi32_si128(run.shift[1]),
+                              _mm_cvtsi32_si128(run.shift[2])};
+    const __m512i texelTail = _mm512_set1_epi64(run.texels8 ? 3 : 2); // from a texel's first byte to a word's
+    const __m512i pitch = _mm512_set1_epi64(run.texelPitch);
+    const __m256i rawMask = _mm256_set1_epi32(run.texels8 ? 0xFF : 0xFFFF);
+    const __m256i keyLow = _mm256_set1_epi32(static_cast<int>(run.keyLow));
+    const __m256i keyHigh = _mm256_set1_epi32(static_cast<int>(run.keyHigh));
+    const __m512d infinity = _mm512_set1_pd(HUGE_VAL);
+    // The coordinates of a piece of the run are stepped first, apart from the work they feed: read back
+    // at once, eight stores would hold up each group of eight until they reached the cache.
+    constexpr int kPiece = 64;
+    alignas(64) double us[kPiece], vs[kPiece], qs[kPiece];
+    double u = run.u, v = run.v, q = run.q;
+    for (int x = 0; x < run.count; x += 8) {
+        const int left = run.count - x;
+        const int at = x % kPiece;
+        if (textured && at == 0) {
+            const int steps = std::min(kPiece, (left + 7) & ~7);
+            for (int k = 0; k < steps; ++k) {
+                us[k] = u, vs[k] = v, qs[k] = q;
+                u += run.du, v += run.dv, q += run.dq;
+            }
+        }
+        __mmask8 draw = left >= 8 ? 0xFF : static_cast<__mmask8>((1u << left) - 1);
+        uint8_t* const pixels = run.out + static_cast<size_t>(x) * 2;
+        __m256i depth = _mm256_setzero_si256();
+        if (run.depth) {
+            depth = _mm512_cvtepi64_epi32(
+                _mm512_min_epi64(_mm512_max_epi64(_mm512_srai_epi64(z, 32), _mm512_setzero_si512()),
+                                 _mm512_set1_epi64(65535)));
+            const __m256i stored =
+                _mm256_cvtepu16_epi32(_mm_maskz_loadu_epi16(draw, run.depth + static_cast<size_t>(x) * 2));
+            draw &= DepthPassesWide(run.depthFunc, depth, stored);
+        }
+        __m256i r = ChannelWide(c[0]), g = ChannelWide(c[1]), b = ChannelWide(c[2]);
+        if (textured) {
+            __m512d su = _mm512_load_pd(us + at), sv = _mm512_load_pd(vs + at);
+            if (run.perspective) {
+                const __m512d qv = _mm512_load_pd(qs + at);
+                const __mmask8 usable = _mm512_cmp_pd_mask(qv, _mm512_setzero_pd(), _CMP_NEQ_OQ) &
+                                        _mm512_cmp_pd_mask(_mm512_abs_pd(qv), infinity, _CMP_LT_OQ);
+                const __m512d w = _mm512_div_pd(_mm512_set1_pd(1.0), qv);
+                su = _mm512_maskz_mul_pd(usable, su, w);
+                sv = _mm512_maskz_mul_pd(usable, sv, w);
+            }
+            const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(su), infinity, _CMP_LT_OQ) &
+                                    _mm512_cmp_pd_mask(_mm512_abs_pd(sv), infinity, _CMP_LT_OQ);
+            su = _mm512_maskz_mov_pd(finite, su);
+            sv = _mm512_maskz_mov_pd(finite, sv);
+            const __m512i tx = WrapPow2Wide(su, run.width), ty = WrapPow2Wide(sv, run.height);
+            const __m512i offset =
+                _mm512_add_epi64(_mm512_mullo_epi64(ty, pitch), run.texels8 ? tx : _mm512_slli_epi64(tx, 1));
+            const __m512i word =
+                _mm512_max_epi64(_mm512_sub_epi64(offset, texelTail), _mm512_setzero_si512());
+            const __m256i words = _mm512_i64gather_epi32(word, run.texels, 1);
+            const __m256i raw = _mm256_and_si256(
+                _mm256_srlv_epi32(
+                    words, _mm512_cvtepi64_epi32(_mm512_slli_epi64(_mm512_sub_epi64(offset, word), 3))),
+                rawMask);
+            if (run.keyed)
+                draw &= ~(_mm256_cmp_epu32_mask(raw, keyLow, _MM_CMPINT_NLT) &
+                          _mm256_cmp_epu32_mask(raw, keyHigh, _MM_CMPINT_LE));
+            const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(run.colours), raw, 4);
+            const __m256i byte = _mm256_set1_epi32(0xFF);
+            const __m256i tr = _mm256_and_si256(_mm256_srli_epi32(texel, 16), byte);
+            const __m256i tg = _mm256_and_si256(_mm256_srli_epi32(texel, 8), byte);
+            const __m256i tb = _mm256_and_si256(texel, byte);
+            if (run.modulate) {
+                r = ModulateWide(tr, r);
+                g = ModulateWide(tg, g);
+                b = ModulateWide(tb, b);
+            } else {
+                r = tr, g = tg, b = tb;
+            }
+        }
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(_mm256_srl_epi32(r, lost[0]), shift[0]),
+                                            _mm256_sll_epi32(_mm256_srl_epi32(g, lost[1]), shift[1])),
+                            _mm256_sll_epi32(_mm256_srl_epi32(b, lost[2]), shift[2]));
+        _mm_mask_storeu_epi16(pixels, draw, _mm256_cvtepi32_epi16(packed));
+        if (run.depth && run.writeDepth)
+            _mm_mask_storeu_epi16(run.depth + static_cast<size_t>(x) * 2, draw, _mm256_cvtepi32_epi16(depth));
+        z = _mm512_add_epi64(z, dz);
+        for (int i = 0; i < 3; ++i)
+            c[i] = _mm512_add_epi64(c[i], dc[i]);
+    }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#undef SHIM_WIDE_RUNS
+#else
+bool& WideRunsOn() {
+    static bool on = false;
+    return on;
+}
+void DrawOpaqueRun16Wide(const OpaqueRun16&) {}
+#endif
+
 // The colours of all 65536 values of a 16-bit layout, made once per layout.
 const uint32_t* Colours16(const PixelLayout& layout) {
     struct Table {
@@ -164,6 +385,16 @@ const uint32_t* Colours16(const PixelLayout& layout) {
 }
 
 } // namespace
+
+bool UseWideRuns(bool on) {
+#if defined(__x86_64__)
+    static const bool has = HasWideRuns();
+    WideRunsOn() = on && has;
+#else
+    static_cast<void>(on);
+#endif
+    return WideRunsOn();
+}
 
 bool Reasonable(const D3DTLVERTEX& v) {
     return Finite(v) && std::fabs(v.sx) < kFarOff && std::fabs(v.sy) < kFarOff;
@@ -538,6 +769,32 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
     }
     double u = span.start[1], v = span.start[2], q = span.start[3];
     const double du = span.step[1], dv = span.step[2], dq = span.step[3];
+    // The wide loop reads four bytes around each texel, all within the texture's rows.
+    const bool texelWords =
+        !kTextured ||
+        (texture->pitch > 0 && int64_t(height - 1) * texture->pitch + width * (texels8 ? 1 : 2) >= 4);
+    if (WideRunsOn() && texelWords) {
+        OpaqueRun16 run;
+        run.out = out + static_cast<size_t>(x0) * 2;
+        run.depth = testDepth ? depthRow + static_cast<size_t>(x0) * 2 : nullptr;
+        run.writeDepth = writeDepth;
+        run.depthFunc = func;
+        run.count = x1 - x0 + 1;
+        run.z = z, run.dz = dz;
+        for (int i = 0; i < 3; ++i)
+            run.c[i] = c[i], run.dc[i] = dc[i], run.lost[i] = packLost[i], run.shift[i] = packShift[i];
+        if constexpr (kTextured) {
+            run.texels = texels;
+            run.texelPitch = static_cast<int64_t>(texelPitch);
+            run.width = width, run.height = height;
+            run.texels8 = texels8, run.keyed = keyed, run.modulate = mod, run.perspective = kPerspective;
+            run.keyLow = keyLow, run.keyHigh = keyHigh;
+            run.colours = colours;
+            run.u = u, run.v = v, run.q = q, run.du = du, run.dv = dv, run.dq = dq;
+        }
+        DrawOpaqueRun16Wide(run);
+        return;
+    }
     auto channel = [inRange](int64_t value) -> uint32_t {
         return inRange ? static_cast<uint32_t>(value >> 16)
                        : static_cast<uint32_t>(std::clamp<int64_t>(value >> 16, 0, 255));

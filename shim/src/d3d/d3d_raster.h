@@ -137,6 +137,10 @@ bool Culled(DWORD cullMode, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3
 void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,
                  bool depth);
 
+// Whether opaque runs on 16-bit targets are drawn eight pixels at a time where the processor can (the pixels
+// are the same either way); returns whether they now are. Tests draw both ways.
+bool UseWideRuns(bool on);
+
 // Channel helpers shared with the device.
 uint32_t PackPixel(const PixelLayout& layout, uint32_t r, uint32_t g, uint32_t b);
 // 0xAARRGGBB of a raw pixel value (alpha 255 for a format without alpha).

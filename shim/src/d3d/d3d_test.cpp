@@ -280,3 +280,114 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
         }
     }
 }
+
+// Opaque runs on 16-bit targets are drawn eight pixels at a time where the processor can: every pixel and
+// depth must be the one the pixel-by-pixel loop writes, whatever the texture, shading, depth test, and
+// coordinates far out (where the texel wrap's floor must still agree) or perspective gone bad (w of 0 or
+// too small to invert).
+TEST(D3DRaster, WideRunsDrawWhatThePixelLoopDraws) {
+    using shim::d3d::UseWideRuns;
+    if (!UseWideRuns(true))
+        GTEST_SKIP() << "the processor has no AVX-512";
+    constexpr int kWidth = 72, kHeight = 40;
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto uniform = [&next](double lo, double hi) {
+        return lo + (hi - lo) * double(next()) / double(1u << 24);
+    };
+
+    // Textures: 16-bit 565 with a range of keyed values, 16-bit with alpha, 8-bit palettised and keyed.
+    PALETTEENTRY palette[256];
+    for (auto& e : palette)
+        e = {BYTE(next()), BYTE(next()), BYTE(next()), 0};
+    std::vector<uint8_t> texels565((32 * 2 + 6) * 16), texels4444(8 * 64 * 2), texels8(16 * 16 + 3);
+    for (auto* texels : {&texels565, &texels4444, &texels8})
+        for (auto& b : *texels)
+            b = BYTE(next());
+    shim::d3d::TextureView textures[3];
+    textures[0] = {texels565.data(), 32 * 2 + 6, 32, 16, {16, 0xF800, 0x07E0, 0x001F, 0, nullptr}, true,
+                   0x4000,           0x9000};
+    textures[1] = {
+        texels4444.data(), 8 * 2, 8, 64, {16, 0x0F00, 0x00F0, 0x000F, 0xF000, nullptr}, false, 0, 0};
+    textures[2] = {texels8.data(), 16, 16, 16, {8, 0, 0, 0, 0, palette}, true, 40, 90};
+    auto lookup = [](DWORD handle, void* context) -> const shim::d3d::TextureView* {
+        return handle >= 1 && handle <= 3 ? &static_cast<shim::d3d::TextureView*>(context)[handle - 1]
+                                          : nullptr;
+    };
+
+    enum Reach { Near, Far, Huge, BadW };
+    struct Case {
+        DWORD texture, perspective, shade, mapBlend, zFunc, zWrite;
+        Reach reach;
+    };
+    const Case cases[] = {
+        {0, 0, D3DSHADE_GOURAUD, D3DTBLEND_MODULATE, D3DCMP_LESSEQUAL, 1, Near},
+        {1, 1, D3DSHADE_GOURAUD, D3DTBLEND_MODULATE, D3DCMP_LESS, 1, Near},
+        {1, 1, D3DSHADE_FLAT, D3DTBLEND_MODULATE, D3DCMP_GREATER, 1, Far},
+        {1, 1, D3DSHADE_FLAT, D3DTBLEND_DECAL, D3DCMP_LESSEQUAL, 0, Far},
+        {2, 1, D3DSHADE_GOURAUD, D3DTBLEND_MODULATEALPHA, D3DCMP_NOTEQUAL, 1, Huge},
+        {3, 1, D3DSHADE_GOURAUD, D3DTBLEND_MODULATE, D3DCMP_GREATEREQUAL, 1, BadW},
+        {3, 0, D3DSHADE_GOURAUD, D3DTBLEND_COPY, D3DCMP_EQUAL, 1, Far},
+        {2, 0, D3DSHADE_FLAT, D3DTBLEND_MODULATE, D3DCMP_ALWAYS, 1, Near},
+        {1, 1, D3DSHADE_GOURAUD, D3DTBLEND_MODULATE, D3DCMP_NEVER, 1, BadW},
+    };
+    for (const Case& c : cases) {
+        shim::d3d::ExecuteState state;
+        state.render[D3DRENDERSTATE_TEXTUREHANDLE] = c.texture;
+        state.render[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = c.perspective;
+        state.render[D3DRENDERSTATE_SHADEMODE] = c.shade;
+        state.render[D3DRENDERSTATE_TEXTUREMAPBLEND] = c.mapBlend;
+        state.render[D3DRENDERSTATE_ZENABLE] = 1;
+        state.render[D3DRENDERSTATE_ZFUNC] = c.zFunc;
+        state.render[D3DRENDERSTATE_ZWRITEENABLE] = c.zWrite;
+        std::vector<D3DTLVERTEX> vertices(3 * 24);
+        for (D3DTLVERTEX& v : vertices) {
+            const double reach = c.reach == Far ? 1e6 : c.reach == Huge ? 3e15 : 4.0;
+            v.sx = D3DVALUE(uniform(-8, kWidth + 8));
+            v.sy = D3DVALUE(uniform(-8, kHeight + 8));
+            v.sz = D3DVALUE(uniform(-0.2, 1.2));
+            v.rhw = c.reach == BadW ? (next() % 3 == 0 ? 0.0f
+                                       : next() % 2    ? 1e-39f
+                                                       : -0.5f)
+                                    : D3DVALUE(uniform(0.05, 2));
+            v.tu = D3DVALUE(uniform(-reach, reach));
+            v.tv = D3DVALUE(uniform(-reach, reach));
+            v.color = next() | (next() << 24);
+        }
+        std::vector<uint16_t> drawn[2], depths[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            ASSERT_EQ(UseWideRuns(wide == 1), wide == 1);
+            uint32_t fill = 77;
+            drawn[wide].resize(kWidth * kHeight);
+            depths[wide].resize(kWidth * kHeight);
+            for (size_t i = 0; i < drawn[wide].size(); ++i) {
+                fill = fill * 1103515245u + 12345u;
+                drawn[wide][i] = uint16_t(fill >> 8);
+                depths[wide][i] = uint16_t(fill >> 12);
+            }
+            shim::d3d::TargetView target;
+            target.pixels = reinterpret_cast<uint8_t*>(drawn[wide].data());
+            target.pitch = kWidth * 2;
+            target.width = kWidth;
+            target.height = kHeight;
+            target.layout = shim::d3d::PixelLayout{16, 0x7C00, 0x03E0, 0x001F, 0, nullptr};
+            target.depth = reinterpret_cast<uint8_t*>(depths[wide].data());
+            target.depthPitch = kWidth * 2;
+            shim::d3d::Rasterizer raster(target, {1, 2, kWidth - 1, kHeight}, state.render, lookup, textures);
+            // Twice, the second time in other colours: depths meet the ones they wrote, where the tests'
+            // equal cases differ.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (size_t i = 0; i + 3 <= vertices.size(); i += 3)
+                    raster.Fill(vertices[i], vertices[i + 1], vertices[i + 2]);
+                for (D3DTLVERTEX& v : vertices)
+                    v.color ^= 0x00FFFFFF;
+            }
+        }
+        UseWideRuns(true);
+        EXPECT_EQ(drawn[0], drawn[1]) << "texture " << c.texture << ", reach " << c.reach;
+        EXPECT_EQ(depths[0], depths[1]) << "texture " << c.texture << ", reach " << c.reach;
+    }
+}
