@@ -71,6 +71,24 @@ void WriteRaw(uint8_t* row, int x, int bits, uint32_t value) {
     }
 }
 
+// Pixels x0 to x1 (exclusive) of a row set to one raw value.
+void FillRow(uint8_t* row, int x0, int x1, int bits, uint32_t value) {
+    switch (bits) {
+    case 8:
+        for (int x = x0; x < x1; ++x)
+            WriteRaw(row, x, 8, value);
+        break;
+    case 16:
+        for (int x = x0; x < x1; ++x)
+            WriteRaw(row, x, 16, value);
+        break;
+    default:
+        for (int x = x0; x < x1; ++x)
+            WriteRaw(row, x, 32, value);
+        break;
+    }
+}
+
 bool DepthPasses(DWORD func, uint32_t incoming, uint32_t stored) {
     switch (func) {
     case D3DCMP_NEVER:
@@ -1132,14 +1150,12 @@ void ClearTarget(const TargetView& target, const ClipRect* rects, int count, boo
         const int x0 = std::max(rects[i].x0, 0), y0 = std::max(rects[i].y0, 0);
         const int x1 = std::min(rects[i].x1, target.width), y1 = std::min(rects[i].y1, target.height);
         for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                if (colour && target.pixels)
-                    WriteRaw(target.pixels + static_cast<size_t>(y) * target.pitch, x, target.layout.bits,
-                             pixel);
-                if (depth && target.depth)
-                    WriteRaw(target.depth + static_cast<size_t>(y) * target.depthPitch, x, target.depthBits,
-                             far);
-            }
+            if (colour && target.pixels)
+                FillRow(target.pixels + static_cast<size_t>(y) * target.pitch, x0, x1, target.layout.bits,
+                        pixel);
+            if (depth && target.depth)
+                FillRow(target.depth + static_cast<size_t>(y) * target.depthPitch, x0, x1, target.depthBits,
+                        far);
         }
     }
 }
