@@ -104,6 +104,13 @@ inline uint16_t* RowAt(int32_t y) {
     return reinterpret_cast<uint16_t*>(g_RasterState.frameBuffer + intptr_t(y) * g_RasterState.pitch);
 }
 
+// first where pick, else second, in arithmetic the compiler keeps as it is: a branch on which end of an edge
+// is the upper or the nearer one, a toss-up each time, costs more than working out both.
+template <typename T> inline T Pick(bool pick, T first, T second) {
+    const T mask = T(0) - T(pick);
+    return (first & mask) | (second & ~mask);
+}
+
 struct TexturedVertex {
     int32_t x, y, u, v, w;
 };
@@ -145,8 +152,8 @@ __attribute__((always_inline)) inline void WalkEdges(const TexturedVertex* verts
         const int side = y0 > y1 ? 1 : 0;
         const TexturedVertex* const a = &verts[i + side];
         const TexturedVertex* const b = &verts[i + 1 - side];
-        const int32_t ya = std::min(y0, y1);
-        const int32_t yb = std::max(y0, y1);
+        const int32_t ya = int32_t(Pick(side != 0, uint32_t(y1), uint32_t(y0)));
+        const int32_t yb = int32_t(Pick(side != 0, uint32_t(y0), uint32_t(y1)));
         if ((ya & 0xFFFF) != 0 && (ya >> 16) == (yb >> 16))
             continue;
         top = std::min(top, ya >> 16);
@@ -290,6 +297,17 @@ inline uint32_t VOf(UV uv) {
 }
 #endif
 
+// Pick for both coordinates at once.
+inline UV Choose(bool pick, UV first, UV second) {
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(-int32_t(pick));
+    return {_mm_or_si128(_mm_and_si128(mask, first.lanes), _mm_andnot_si128(mask, second.lanes))};
+#else
+    return {int32_t(Pick(pick, uint32_t(first.u), uint32_t(second.u))),
+            int32_t(Pick(pick, uint32_t(first.v), uint32_t(second.v)))};
+#endif
+}
+
 // The pixels of one piece of a span, cut to the frame buffer, by the polygon's piece drawer.
 template <typename Drawer>
 inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t count, UV start, UV step) {
@@ -316,10 +334,10 @@ inline void DrawPiece(const Drawer& draw, uint16_t* row, int32_t x, int32_t coun
 class TextureLerp {
 public:
 #if defined(__SSE2__)
-    TextureLerp(const int32_t* farUV, const int32_t* nearUV) {
-        const __m128i far = LoadUV(farUV).lanes;
-        base = _mm_cvtepi32_pd(far);
-        delta = _mm_cvtepi32_pd(_mm_sub_epi32(LoadUV(nearUV).lanes, far));
+    TextureLerp(const int32_t* farUV, const int32_t* nearUV) : TextureLerp(LoadUV(farUV), LoadUV(nearUV)) {}
+    TextureLerp(UV far, UV near) {
+        base = _mm_cvtepi32_pd(far.lanes);
+        delta = _mm_cvtepi32_pd(_mm_sub_epi32(near.lanes, far.lanes));
     }
     UV At(double s) const {
         const __m128i r = RoundWrapNearPair(_mm_add_pd(base, _mm_mul_pd(_mm_set1_pd(s), delta)));
@@ -329,9 +347,9 @@ public:
 private:
     __m128d base, delta;
 #else
-    TextureLerp(const int32_t* farUV, const int32_t* nearUV)
-        : baseU(farUV[0]), baseV(farUV[1]), deltaU(WrapSub(nearUV[0], farUV[0])),
-          deltaV(WrapSub(nearUV[1], farUV[1])) {}
+    TextureLerp(const int32_t* farUV, const int32_t* nearUV) : TextureLerp(LoadUV(farUV), LoadUV(nearUV)) {}
+    TextureLerp(UV far, UV near)
+        : baseU(far.u), baseV(far.v), deltaU(WrapSub(near.u, far.u)), deltaV(WrapSub(near.v, far.v)) {}
     UV At(double s) const {
         return {RoundWrapNear(baseU + s * deltaU), RoundWrapNear(baseV + s * deltaV)};
     }
@@ -349,7 +367,9 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
                                                                  int side) {
     // The far end has the smaller w. Equal ends give the ratio 1, whose row is 0 (also when both are 0).
     const bool aNear = a.w > b.w;
-    const PerspectiveRow fraction(DepthRow(double(std::min(a.w, b.w)) / double(std::max({a.w, b.w, 1}))));
+    const int32_t wFar = int32_t(Pick(aNear, uint32_t(b.w), uint32_t(a.w)));
+    const int32_t wNear = int32_t(Pick(aNear, uint32_t(a.w), uint32_t(b.w)));
+    const PerspectiveRow fraction(DepthRow(double(wFar) / double(std::max(wNear, 1))));
     const uint32_t recip = Reciprocal(uint32_t(WrapSub(yb, ya)) >> 12);
     const int32_t d = (0x10000 - (ya & 0xFFFF)) & 0xFFFF;
     const int32_t xStep = MulShift16(WrapSub(xb, xa), recip);
@@ -358,11 +378,10 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
     uint32_t w = uint32_t(WrapAdd(WrapMul(a.w, 64), MulShift16(wStep, d)));
     // t runs from the far end: 0 there, 1.0 at the near end.
     const uint32_t tFromA = uint32_t((uint64_t(recip) * uint64_t(d)) >> 16);
-    uint32_t t = aNear ? 0x10000u - tFromA : tFromA;
-    const uint32_t tStep = aNear ? 0u - recip : recip;
-    const TexturedVertex* const farEnd = aNear ? &b : &a;
-    const TexturedVertex* const nearEnd = aNear ? &a : &b;
-    const TextureLerp lerp(&farEnd->u, &nearEnd->u);
+    uint32_t t = Pick(aNear, 0x10000u - tFromA, tFromA);
+    const uint32_t tStep = Pick(aNear, 0u - recip, recip);
+    const UV aUV = LoadUV(&a.u), bUV = LoadUV(&b.u);
+    const TextureLerp lerp(Choose(aNear, bUV, aUV), Choose(aNear, aUV, bUV));
     const int32_t row0 = ya >> 16;
     int32_t scan = row0;
     int32_t end = yb >> 16;
