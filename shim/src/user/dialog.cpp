@@ -381,6 +381,16 @@ void changed(Control& c) {
     ++c.version;
 }
 
+Control* default_button(Dialog& d, const Control* focused) {
+    Dialog* part = focused ? dialog_of(focused->dialog) : &d;
+    for (; part; part = part->parent ? dialog_of(part->parent) : nullptr)
+        for (HWND h : part->controls)
+            if (Control* c = control_of(h);
+                c && c->id == part->default_id && c->kind == ControlKind::PushButton)
+                return c;
+    return nullptr;
+}
+
 void click(Control& c) {
     if (!IsWindowEnabled(c.hwnd))
         return;

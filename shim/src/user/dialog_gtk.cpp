@@ -136,21 +136,31 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE; // the dialog decides whether it goes
 }
 
+Control* focused_control(GtkWidget* window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    return focus ? control_for(focus) : nullptr;
+}
+
 // Escape closes a dialog as its close box does: the dialog takes it for Cancel. Enter presses the default
 // button wherever the focus is (a list, a check box, an edit box), except on a push button, which Enter
-// presses itself; GTK would give it to a list, which takes it for choosing the line.
+// presses itself; GTK would give it to a list, which takes it for choosing the line. The default is the
+// dialog's as it is now: a dialog may name another after it opened, even a hidden button that only Enter
+// reaches, and GTK's own default would still be the first.
 gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
     if (event->keyval == GDK_KEY_Escape)
         return on_delete(window, nullptr, data);
     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
         event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
-    const Control* focused =
-        focus ? control_of(static_cast<HWND>(g_object_get_data(G_OBJECT(focus), "shim-control"))) : nullptr;
+    const Control* focused = focused_control(window);
     if (focused && focused->kind == ControlKind::PushButton)
         return FALSE;
-    return gtk_window_activate_default(GTK_WINDOW(window));
+    Dialog* d = dialog_of(static_cast<HWND>(data));
+    Control* button = d ? default_button(*d, focused) : nullptr;
+    if (!button)
+        return FALSE;
+    click(*button);
+    return TRUE;
 }
 
 GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
@@ -342,16 +352,20 @@ void place_and_show(Dialog& d, GtkWidget* window) {
             c->shown_version = ~0u;
             gtk_fixed_put(GTK_FIXED(fixed), w, c->rect.left, c->rect.top);
             gtk_widget_show_all(w);
-            if (c->kind == ControlKind::PushButton && c->id == part->default_id && part == &d) {
-                gtk_widget_set_can_default(w, TRUE);
-                gtk_window_set_default(GTK_WINDOW(window), w);
-            }
         }
     }
     for (Dialog* part : parts_of(d))
         for (HWND h : part->controls)
             if (Control* c = control_of(h))
                 show_control(*c);
+    // The default button is drawn as such, the one Enter would press from where the focus is.
+    const Control* button = default_button(d, focused_control(window));
+    auto* shown = button ? static_cast<GtkWidget*>(button->widget) : nullptr;
+    if (shown != gtk_window_get_default_widget(GTK_WINDOW(window))) {
+        if (shown)
+            gtk_widget_set_can_default(shown, TRUE);
+        gtk_window_set_default(GTK_WINDOW(window), shown);
+    }
 }
 
 } // namespace

@@ -90,6 +90,10 @@ HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT orig
 INT_PTR run_modal(HWND dialog);
 // A control's state changed: the front shows it at its next look.
 void changed(Control& c);
+// The push button that Enter presses with the focus on the control (null: on none): the default button of
+// the control's own dialog, which a page of a sheet may name itself (DM_SETDEFID), else of the dialog around
+// it; null when neither names one of its push buttons.
+Control* default_button(Dialog& d, const Control* focused);
 // A click on a button as the user would make it: checks toggle, then WM_COMMAND goes to the dialog.
 void click(Control& c);
 // A line of a list box chosen as the user would choose it (-1: none); a list box with LBS_NOTIFY tells its

@@ -106,7 +106,7 @@ namespace shim::gtk {
     X(gtk_widget_set_visible)                                                                                \
     X(gtk_widget_show)                                                                                       \
     X(gtk_widget_show_all)                                                                                   \
-    X(gtk_window_activate_default)                                                                           \
+    X(gtk_window_get_default_widget)                                                                         \
     X(gtk_window_get_focus)                                                                                  \
     X(gtk_window_new)                                                                                        \
     X(gtk_window_set_default)                                                                                \
@@ -231,7 +231,7 @@ bool in_process();
 #define gtk_widget_show (shim::gtk::api.gtk_widget_show)
 #define gtk_widget_show_all (shim::gtk::api.gtk_widget_show_all)
 #define gtk_window_new (shim::gtk::api.gtk_window_new)
-#define gtk_window_activate_default (shim::gtk::api.gtk_window_activate_default)
+#define gtk_window_get_default_widget (shim::gtk::api.gtk_window_get_default_widget)
 #define gtk_window_get_focus (shim::gtk::api.gtk_window_get_focus)
 #define gtk_window_set_default (shim::gtk::api.gtk_window_set_default)
 #define gtk_window_set_default_size (shim::gtk::api.gtk_window_set_default_size)

@@ -1,12 +1,7 @@
 // Notepad's stand-in window, shown for real: the test starts an X server of its own (Xvfb), has the stand-in
 // start Notepad on a file as the game does at its end, finds the window by its title and closes it as a
 // player would, by Escape and by its close button.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +16,7 @@
 
 #include "shim/machine/text_window.h"
 #include "shim/paths.h"
+#include "shim/testing/own_x_server.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
 
@@ -45,94 +41,23 @@ TEST(NotepadText, TheFileIsReadAsTheSystemWroteIt) {
         EXPECT_EQ(shim::notepad_text(c.bytes), c.shown) << c.bytes;
 }
 
-// An X server of the test's own, on a display number it picks itself.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipe_fds[0]);
-            const std::string fd = std::to_string(pipe_fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipe_fds[1]);
-        char number[16] = {};
-        size_t have = 0;
-        for (ssize_t n; have < sizeof number - 1 && (n = read(pipe_fds[0], number + have, 1)) > 0;) {
-            if (number[have] == '\n')
-                break;
-            ++have;
-        }
-        close(pipe_fds[0]);
-        if (have > 0)
-            display_ = ":" + std::string(number, have);
-    }
-    ~OwnXServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-std::string TitleOf(Display* d, Window w) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(d, w, &name) && name)
-        title = name;
-    if (name)
-        XFree(name);
-    return title;
-}
-
-// Waits for the next event of the kind on the display; false after a guard of 30 seconds, so that a window
-// that never comes fails the test instead of hanging it.
-bool NextEvent(Display* d, int type, XEvent* event) {
-    for (;;) {
-        while (XPending(d)) {
-            XNextEvent(d, event);
-            if (event->type == type)
-                return true;
-        }
-        pollfd p{ConnectionNumber(d), POLLIN, 0};
-        if (poll(&p, 1, 30000) <= 0)
-            return false;
-    }
-}
-
 // Starts Notepad on the file as the game does and answers the window it shows.
 Window StartNotepad(Display* d, const std::string& file) {
     const std::string line = "notepad " + shim::windows_path(file);
     EXPECT_GE(WinExec(line.c_str(), SW_SHOWDEFAULT), 32u);
-    XEvent e;
-    while (NextEvent(d, MapNotify, &e))
-        if (TitleOf(d, e.xmap.window) == "features.txt - Notepad")
-            return e.xmap.window;
-    return 0;
+    return shim::test::wait_for_window(d, "features.txt - Notepad");
 }
 
 bool WaitUntilGone(Display* d, Window w) {
     XEvent e;
-    while (NextEvent(d, DestroyNotify, &e))
+    while (shim::test::next_event(d, DestroyNotify, &e))
         if (e.xdestroywindow.window == w)
             return true;
     return false;
 }
 
 TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
-    OwnXServer server;
+    shim::test::OwnXServer server;
     if (server.display().empty())
         GTEST_SKIP() << "no Xvfb to show a window on";
     setenv("DISPLAY", server.display().c_str(), 1);
