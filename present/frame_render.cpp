@@ -117,8 +117,10 @@ uint32_t FrameClock::Milliseconds() {
     return timeGetTime();
 }
 
+// The shortest sleep the millisecond clock tells apart: a wait of a whole frame in yields would keep a
+// processor busy for nothing, while the frame ends at most a millisecond later than the cap.
 void FrameClock::Idle() {
-    Sleep(0);
+    Sleep(1);
 }
 
 FrameClock* SetFrameClock(FrameClock* clock) {
