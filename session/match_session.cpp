@@ -108,8 +108,9 @@ uint32_t MatchSession::AfterTick(int phase) {
             if (steps_.attractStopsCommentary)
                 SoundEvent(kSoundCommentaryStop, 0, 0, 0);
             SoundEvent(kSoundMatchOver, 2, 1, 0);
-            while (SoundPumpIsBusy()) {
-            }
+            // The sounds end on the sound timer's tick: the processor is given away between two looks.
+            while (SoundPumpIsBusy())
+                Sleep(1);
             break;
         }
         SetState(kStatePaused);
