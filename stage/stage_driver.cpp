@@ -16,6 +16,8 @@
 //                            release them in reverse order, and let it draw a few more
 //   down K / up K            press or release one key
 //   click X Y                the left mouse button at a point of the screen
+//   under X Y TEXT           wait until the window on top at that point has a title that holds TEXT (the
+//                            window a click there would reach)
 //   type TEXT                the text's characters, one key each
 //   signal INT|TERM|HUP      send the program that signal, as Ctrl+C, a kill or a closing terminal would
 //   exits CODE               wait for the program to end with that status
@@ -279,6 +281,8 @@ private:
             Key(rest, verb == "down");
         else if (verb == "click")
             Click(rest);
+        else if (verb == "under")
+            Under(rest);
         else if (verb == "type")
             Type(rest);
         else if (verb == "signal")
@@ -453,8 +457,8 @@ private:
         WritePpm(opt.out + "/" + name + ".full.ppm", full);
     }
 
-    // The topmost shown window, or 0.
-    Window Topmost() {
+    // The topmost shown window (that holds the point, when one is given), or 0.
+    Window Topmost(const XPoint* at = nullptr) {
         Window rootReturn, parent, *children = nullptr, top = 0;
         unsigned count = 0;
         if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
@@ -462,12 +466,39 @@ private:
         for (unsigned i = count; i-- > 0 && !top;) {
             XWindowAttributes a;
             if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-                a.c_class == InputOutput)
+                a.c_class == InputOutput &&
+                (!at || (at->x >= a.x && at->y >= a.y && at->x < a.x + a.width && at->y < a.y + a.height)))
                 top = children[i];
         }
         if (children)
             XFree(children);
         return top;
+    }
+
+    std::string Title(Window w) {
+        char* name = nullptr;
+        std::string title;
+        if (w && XFetchName(display, w, &name) && name)
+            title = name;
+        if (name)
+            XFree(name);
+        return title;
+    }
+
+    // A click made at once after this reaches that window: its program has shown it and nothing covers it.
+    void Under(const std::string& rest) {
+        int x = 0, y = 0, used = 0;
+        if (std::sscanf(rest.c_str(), "%d %d %n", &x, &y, &used) != 2 || used == 0 ||
+            static_cast<size_t>(used) >= rest.size())
+            Fail(step + ": an under step is: under X Y TEXT");
+        const std::string text = rest.substr(static_cast<size_t>(used));
+        const XPoint at{static_cast<short>(x), static_cast<short>(y)};
+        WaitUntil(
+            [&] {
+                MustRun();
+                return Title(Topmost(&at)).find(text) != std::string::npos;
+            },
+            "a window titled \"" + text + "\" at " + std::to_string(x) + "," + std::to_string(y));
     }
 
     // The topmost window takes the keys.
