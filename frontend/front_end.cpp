@@ -17,7 +17,6 @@
 #include "match/team_codes.h"
 #include "match/team_database.h"
 #include "shim/crt.h"
-#include "shim/wintime.h"
 
 FrontEnd* g_FrontEnd = nullptr;
 void (*g_UnloadMatchArt)() = nullptr;
@@ -173,11 +172,11 @@ void FrontEnd::StartMatch() {
     DebugPrint(line);
     PostFrontEndMusicStop(0);
     // The front end's music and queued sounds finish before the match loads; a sound that never does is
-    // not waited for beyond a few seconds. They end on the sound timer's tick: the processor is given away
-    // between two looks.
+    // not waited for beyond a few seconds. They end on the sound timer's tick, which the wait leaves the
+    // processor to.
     const uint32_t start = g_FrontEndMilliseconds();
     while (SoundPumpIsBusy() && g_FrontEndMilliseconds() - start < kSoundWaitMs)
-        Sleep(1);
+        FrontEndIdle();
 }
 
 void FrontEnd::Run(int firstEntry) {

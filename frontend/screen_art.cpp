@@ -14,12 +14,18 @@
 #include "frontend/text_table.h"
 #include "match/sound_events.h"
 #include "shim/mmsystem.h"
+#include "shim/wintime.h"
 
 ScreenArtState g_ScreenArt;
 uint32_t FrontEndRealClock() {
     return static_cast<uint32_t>(timeGetTime());
 }
 uint32_t (*g_FrontEndMilliseconds)() = FrontEndRealClock;
+
+void FrontEndIdle() {
+    if (g_FrontEndMilliseconds == FrontEndRealClock)
+        Sleep(1);
+}
 
 namespace {
 
@@ -55,10 +61,13 @@ void CopyToPrimary(IDirectDrawSurface* source, RECT from, POINT to) {
     BlitInside(g_PrimarySurface2D, kScreenWidth, kScreenHeight, source, from, to);
 }
 
-// Waits, busily, until a swipe step's time has gathered on the pulse clock.
+// Waits until a swipe step's time has gathered on the pulse clock.
 void WaitStep() {
-    while (g_ScreenArt.pulseAccumulator < kSwipeStep)
+    while (g_ScreenArt.pulseAccumulator < kSwipeStep) {
         g_ScreenArt.pulseAccumulator += FrameTimer(1);
+        if (g_ScreenArt.pulseAccumulator < kSwipeStep)
+            FrontEndIdle();
+    }
     g_ScreenArt.pulseAccumulator -= kSwipeStep;
 }
 

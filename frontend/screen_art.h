@@ -13,6 +13,9 @@ class Canvas;
 extern uint32_t (*g_FrontEndMilliseconds)();
 // The wall clock it starts with (elapsed real time, never processor time).
 uint32_t FrontEndRealClock();
+// Called between two looks of a wait on that clock: on the wall clock the processor is given away for a
+// millisecond, the shortest time the clock tells apart; a test's clock moves by the looks alone.
+void FrontEndIdle();
 
 // 16.16 seconds.
 constexpr int32_t kOneSecond = 0x10000;
