@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "shim/new_file.h"
+
 class ReplaceFile {
 public:
     ReplaceFile() = default;
@@ -36,18 +38,13 @@ public:
 
 private:
     void Abandon();
-    // Gives the unnamed new file a name in its folder, for the rename.
-    bool NameUnnamed();
-    void Release();
 
     std::string target_;
     std::string folder_;        // the target's folder as the system's calls take it, with its separator
-    std::string temporary_;     // as the system's calls take it; empty when there is none
-    std::string temporaryHost_; // the same file on the host
+    std::string temporaryHost_; // the new file on the host; empty when there is none
     FILE* stdio_ = nullptr;
-    int held_ = -1;        // the new file, open and locked while this writer lives
-    bool unnamed_ = false; // the new file has no name yet
-    bool flushed_ = true;  // the new file reaches the disk before it takes the old one's place
+    shim::NewFile file_;
+    bool flushed_ = true; // the new file reaches the disk before it takes the old one's place
 };
 
 // True when the file now holds the bytes; false (the old file untouched, nothing left behind) otherwise.

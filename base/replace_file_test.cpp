@@ -75,32 +75,58 @@ TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
 }
 
 // A writer killed part-way through its new file (its process ends with nothing cleaned up) leaves nothing
-// in the folder; a new file left by one killed before is swept at the next write there, while one that a
-// live writer holds, and files of other names, stay.
+// in the folder, or a new file that the next write there sweeps, while one that a live writer holds, and
+// files of other names, stay: where the file system gives new files no name and where it must.
 TEST_F(ReplaceFile, AKilledWriterLeavesNothingBehindForLong) {
-    tree_.file("d/data.hcf", "old!");
     const std::string path = tree_.path("d/data.hcf");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto* writer = new ::ReplaceFile; // never destroyed: as a kill leaves it
-        if (writer->Begin(path.c_str()))
-            if (FILE* f = writer->OpenStdio())
-                std::fputs("half", f), std::fflush(f);
-        _exit(0);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        shim::refuse_unnamed_files(!unnamed);
+        tree_.file("d/data.hcf", "old!");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto* writer = new ::ReplaceFile; // never destroyed: as a kill leaves it
+            if (writer->Begin(path.c_str()))
+                if (FILE* f = writer->OpenStdio())
+                    std::fputs("half", f), std::fflush(f);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(Names().size(), unnamed ? 1u : 2u) << "the killed writer's new file";
+        tree_.file("d/fl1A2B.tmp", "a killed writer's");
+        tree_.file("d/flBEEF.tmp", "a live writer's");
+        tree_.file("d/flower.tmp", "the user's");
+        const int live = open(tree_.path("d/flBEEF.tmp").c_str(), O_RDONLY);
+        ASSERT_EQ(flock(live, LOCK_EX), 0);
+        EXPECT_EQ(tree_.read("d/data.hcf"), "old!");
+        ASSERT_TRUE(ReplaceFileWhole(path.c_str(), "new!", 4));
+        close(live);
+        EXPECT_EQ(tree_.read("d/data.hcf"), "new!");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"data.hcf", "flBEEF.tmp", "flower.tmp"}));
+        for (const char* name : {"d/flBEEF.tmp", "d/flower.tmp"})
+            std::filesystem::remove(tree_.path(name));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    tree_.file("d/fl1A2B.tmp", "a killed writer's");
-    tree_.file("d/flBEEF.tmp", "a live writer's");
-    tree_.file("d/flower.tmp", "the user's");
-    const int live = open(tree_.path("d/flBEEF.tmp").c_str(), O_RDONLY);
-    ASSERT_EQ(flock(live, LOCK_EX), 0);
-    EXPECT_EQ(tree_.read("d/data.hcf"), "old!");
+}
+
+// Another writer's sweep that comes between the making of a named new file and its locking (run from the
+// moment between them) leaves that file to its writer: both writes land whole and nothing is left beside.
+std::string s_otherTarget;
+void WriteAnotherFile() {
+    shim::on_new_file_made(nullptr);
+    EXPECT_TRUE(ReplaceFileWhole(s_otherTarget.c_str(), "other", 5));
+}
+
+TEST_F(ReplaceFile, ASweepNeverTakesANewFileNotYetLocked) {
+    shim::refuse_unnamed_files(true);
+    s_otherTarget = tree_.path("d/other.hcf");
+    shim::on_new_file_made(WriteAnotherFile);
+    const std::string path = tree_.path("d/data.hcf");
     ASSERT_TRUE(ReplaceFileWhole(path.c_str(), "new!", 4));
-    close(live);
     EXPECT_EQ(tree_.read("d/data.hcf"), "new!");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"data.hcf", "flBEEF.tmp", "flower.tmp"}));
+    EXPECT_EQ(tree_.read("d/other.hcf"), "other");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"data.hcf", "other.hcf"}));
 }
 
 } // namespace

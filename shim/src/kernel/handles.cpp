@@ -64,6 +64,8 @@ void fail_next(KernelCall call, int count, DWORD error) {
 void clear_faults() {
     std::lock_guard<std::mutex> guard(fault_lock);
     fault_table().clear();
+    refuse_unnamed_files(false);
+    on_new_file_made(nullptr);
 }
 
 } // namespace shim
