@@ -1,5 +1,6 @@
 // The DDE client calls and the stand-in's Program Manager: groups as folders of the Start menu, items as
 // shortcut files in them and as entries of the desktop's menu.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "internal.h"
 #include "shim/ddeml.h"
 #include "shim/machine/scripts.h"
+#include "shim/new_file.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
 
@@ -160,24 +162,24 @@ std::string desktop_entry(const std::string& name, const std::string& target, co
 
 namespace {
 
-// The entry written whole beside its place and renamed there: a menu never reads half an entry.
+// The entry written whole beside its place and renamed there: a menu never reads half an entry, and two
+// programs writing one entry at once each install a whole one of their own.
 bool write_desktop_entry(const std::string& file, const std::string& text) {
-    const std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            unlink(temporary.c_str());
-            return false;
-        }
-    }
-    if (rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
+    NewFile entry;
+    if (!entry.create(file.substr(0, file.find_last_of('/') + 1), "frostline-", 0666))
         return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = write(entry.fd(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
     }
-    return true;
+    ok = ok && fsync(entry.fd()) == 0 && entry.give_name() && rename(entry.path().c_str(), file.c_str()) == 0;
+    if (ok)
+        entry.release();
+    return ok;
 }
 
 // "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of

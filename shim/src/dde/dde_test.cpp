@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,9 @@
 #include <sys/stat.h>
 
 #include "shim/ddeml.h"
+#include "shim/machine/kernel_faults.h"
 #include "shim/testing/desktop_entry_reader.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -24,8 +27,6 @@ std::string Read(const fs::path& p) {
 class ProgramManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / "progman_test";
-        fs::remove_all(root);
         fs::create_directories(root / "game");
         setenv("SHIM_WINDIR", (root / "windows").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -40,7 +41,7 @@ protected:
         unsetenv("SHIM_WINDIR");
         unsetenv("XDG_DATA_HOME");
         unsetenv("SHIM_DRIVES");
-        fs::remove_all(root);
+        shim::clear_faults();
     }
     // Runs the commands in one conversation; the result of each.
     std::vector<bool> Execute(const std::vector<std::string>& commands) {
@@ -62,7 +63,8 @@ protected:
         DdeUninitialize(instance);
         return results;
     }
-    fs::path root;
+    shim::test::ScratchTree tree{"progman_test"};
+    fs::path root = tree.root();
 };
 
 TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
@@ -88,6 +90,33 @@ TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
     EXPECT_NE(readme.find("Exec=xdg-open \""), std::string::npos);
     EXPECT_FALSE(fs::exists(menu / "frostline-KTX-Frostline-tm-98-DEMO-Uninstall-.._x.desktop"))
         << "a program that cannot run has no menu entry";
+}
+
+// A link planted where a fixed temporary would be, and a killed writer's new file: an entry is written
+// through neither, and only the entry is left, whether its new file had a name or not.
+TEST_F(ProgramManager, AnEntryIsWrittenThroughAFileNoOtherWriterHas) {
+    const fs::path menu = root / "data" / "applications";
+    const fs::path entry = menu / "frostline-G-Play.desktop";
+    const fs::path planted = menu / "frostline-G-Play.desktop.new";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        shim::refuse_unnamed_files(!unnamed);
+        fs::create_directories(menu);
+        std::ofstream(root / "victim") << "precious";
+        fs::create_symlink(root / "victim", planted);
+        std::ofstream(menu / "frostline-1A2B.tmp") << "a killed writer's";
+        EXPECT_EQ(Execute({"[CreateGroup(G)]", "[AddItem(\"C:\\LAUNCH.exe\",Play)]"}),
+                  (std::vector<bool>{true, true}));
+        EXPECT_EQ(Read(root / "victim"), "precious");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        EXPECT_NE(Read(entry).find("Name=Play\n"), std::string::npos);
+        std::vector<fs::path> left;
+        for (const auto& e : fs::directory_iterator(menu))
+            left.push_back(e.path());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<fs::path>{entry, planted}));
+        fs::remove_all(menu);
+    }
 }
 
 TEST_F(ProgramManager, OnlyProgramManagerAnswers) {
