@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "audiodrv/decibel_tables.h"
 #include "audiodrv/sound_file.h"
 #include "audiodrv/testing/memory_stream.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -69,15 +69,10 @@ void WriteCues(const fs::path& path, const std::vector<CueNode>& cues) {
 
 class StreamDriverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("stream_driver_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        s_events.clear();
-    }
+    void SetUp() override { s_events.clear(); }
     void TearDown() override {
         if (stream_)
             stream_->Destroy();
-        fs::remove_all(dir_);
     }
 
     // A stream of the music's format over a ring of `chunks` chunks, opened, refill on.
@@ -109,7 +104,8 @@ protected:
         s.Service();
     }
 
-    fs::path dir_;
+    shim::test::ScratchTree tree_{"stream_driver_test"};
+    fs::path dir_ = tree_.root();
     WAVEFORMATEX format_{};
     MemoryStream* stream_ = nullptr;
 };

@@ -3,8 +3,6 @@
 // registry and drives in a folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "frontend/config_dialog.h"
 #include "frontend/config_sheet.h"
 #include "shim/machine/answers.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ constexpr uint32_t kDetected = 0x1 | 0x2; // MMX and 3D hardware
 class ConfigSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / ("config_sheet_" + std::to_string(getpid()));
-        fs::remove_all(root_);
         install_ = root_ / "c" / "game";
         cd_ = root_ / "d";
         fs::create_directories(install_ / "util");
@@ -54,7 +51,6 @@ protected:
         for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_LANG", "SHIM_ANSWERS"})
             unsetenv(name);
         shim::reset_answers();
-        fs::remove_all(root_);
     }
 
     void Answer(int32_t code, const fs::path& folder = {}) {
@@ -108,7 +104,11 @@ protected:
     }
     bool Said(const std::string& text) const { return stderr_.find(text) != std::string::npos; }
 
-    fs::path root_, install_, cd_, previous_;
+    // A folder no other run is given: the registry, drives and answers of a stopped run or another build's
+    // run of this test are never met.
+    shim::test::ScratchTree tree_{"config_sheet"};
+    fs::path root_ = tree_.root();
+    fs::path install_, cd_, previous_;
     std::string stderr_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "present/world.h"
 #include "session/match_session.h"
 #include "shim/machine/ddraw.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -184,8 +184,8 @@ TEST_F(ShellWindowTest, DisplayIsActiveAgainAfterEveryReactivation) {
 // drawn into the back surface is shown whole, corner to corner.
 TEST(ShellStart, AWindowMakesEachSurfaceOnceAtItsFinalSize) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("shell_start_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const shim::test::ScratchTree tree{"shell_start"};
+    const fs::path folder = tree.root();
     fs::create_symlink(SOFTRASTER_FILE, folder / "softraster.so");
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
@@ -203,7 +203,6 @@ TEST(ShellStart, AWindowMakesEachSurfaceOnceAtItsFinalSize) {
     const int ready = GameInit(nullptr, SW_SHOWNORMAL);
     const int surfacesMade = shim::ddraw::call_count(shim::ddraw::Call::CreateSurface);
     fs::current_path(previous);
-    fs::remove_all(folder);
     ASSERT_EQ(ready, 1);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(FullScreen, 0);

@@ -2,12 +2,11 @@
 // of it, or one of its failure codes. The runs use the stand-in sprite store and render driver.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "shim/testing/kernel_test_support.h"
 #include "shim/windows.h"
 #include "videocheck/recommendation.h"
 #include "videocheck/video_check.h"
@@ -19,9 +18,6 @@ namespace fs = std::filesystem;
 class VideoCheckRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / ("videocheck_run_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         // The stand-in sprite store; thresholds of 0 so that every feature is earned, whatever the machine.
         for (const char* name : {"output.idx", "output.dic", "output.huf"})
             fs::create_symlink(fs::path(VIDEOCHECK_UTIL_DIR) / name, dir_ / name);
@@ -29,7 +25,6 @@ protected:
         std::ofstream(dir_ / "videocheck.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(thresholds), sizeof thresholds);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs videocheck in the folder and answers its exit code.
     int32_t Run(const std::string& arguments) {
@@ -52,7 +47,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
 
-    fs::path dir_;
+    shim::test::ScratchTree tree_{"videocheck_run"};
+    fs::path dir_ = tree_.root();
 };
 
 // Every drawing option, the sound options and high sound quality (the machine has far more than 32 MB).
