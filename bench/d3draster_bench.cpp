@@ -3,8 +3,8 @@
 // device, which draws on the graphics card (Mesa's software GL on a machine without one), and on the
 // software RGB device, which the reference rasterizer draws. A frame ends with its pixels in the back
 // surface's memory, where the head-up display is blitted next. Each figure's x_softraster counter is its
-// frame time over softraster's on the same scene, measured in the same run just before it, in wall-clock
-// time (GL draws on threads of its own). Runs without a display.
+// steady frame time over softraster's on the same scene, both taken alike in the same run just before its
+// own loop, in wall-clock time (GL draws on threads of its own). Runs without a display.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,18 +28,29 @@ void Frame(drivertest::Scene& scene) {
         back->Unlock();
 }
 
-// softraster's frame, in seconds: the mean of a few, measured as the figures are.
+// A driver's steady frame, in seconds: after frames enough to warm its caches and the card's programs, the
+// median of a few batches' mean frames, so that one slow batch on a shared machine does not set the figure.
+double SteadyFrameSeconds(drivertest::Scene& scene) {
+    constexpr int kWarmUp = 10, kBatches = 7, kFrames = 15;
+    for (int i = 0; i < kWarmUp; ++i)
+        Frame(scene);
+    double batches[kBatches];
+    for (double& batch : batches) {
+        const double start = Now();
+        for (int i = 0; i < kFrames; ++i)
+            Frame(scene);
+        batch = (Now() - start) / kFrames;
+    }
+    std::nth_element(batches, batches + kBatches / 2, batches + kBatches);
+    return batches[kBatches / 2];
+}
+
 double SoftrasterSeconds(int triangles) {
     drivertest::Host host(SOFTRASTER_PATH);
     if (!host.opened)
         return 0;
     drivertest::Scene scene(host, triangles);
-    Frame(scene);
-    constexpr int kFrames = 30;
-    const double start = Now();
-    for (int i = 0; i < kFrames; ++i)
-        Frame(scene);
-    return (Now() - start) / kFrames;
+    return SteadyFrameSeconds(scene);
 }
 
 void Measure(benchmark::State& state, const char* driver, bool hardware) {
@@ -51,12 +62,10 @@ void Measure(benchmark::State& state, const char* driver, bool hardware) {
         return;
     }
     drivertest::Scene scene(host, triangles);
-    Frame(scene); // textures onto the card, shaders compiled
-    const double start = Now();
+    // Both figures warmed and taken alike; the loop below gives the benchmark's own time.
+    state.counters["x_softraster"] = SteadyFrameSeconds(scene) / baseline;
     for (auto _ : state)
         Frame(scene);
-    const double perFrame = (Now() - start) / double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["x_softraster"] = perFrame / baseline;
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
