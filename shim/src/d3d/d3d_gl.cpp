@@ -37,17 +37,26 @@ out vec4 shade;
 flat out vec4 shade;
 #endif
 #if TEXTURED
+uniform sampler2D texels;
+#if PERSPECTIVE
 out vec3 uvq;
+#else
+out vec2 uv;
+#endif
 #endif
 void main() {
     vec2 ndc = (position.xy + 0.5) / size * 2.0 - 1.0;
     gl_Position = vec4(ndc, clamp(position.z, 0.0, 1.0) * 2.0 - 1.0, 1.0);
     shade = colour.zyxw;
 #if TEXTURED
+    // A pixel whose coordinate falls exactly on a texel's edge takes the texel after it, as the reference
+    // does; interpolation on the card lands a hair either side. The nudge is a constant in texture space,
+    // so it may ride on the coordinates before they are divided.
+    vec2 nudged = texcoord + vec2(1.0 / 1024.0) / vec2(textureSize(texels, 0));
 #if PERSPECTIVE
-    uvq = vec3(texcoord * position.w, position.w);
+    uvq = vec3(nudged * position.w, position.w);
 #else
-    uvq = vec3(texcoord, 1.0);
+    uv = nudged;
 #endif
 #endif
     gl_PointSize = 1.0;
@@ -62,7 +71,11 @@ in vec4 shade;
 flat in vec4 shade;
 #endif
 #if TEXTURED
+#if PERSPECTIVE
 in vec3 uvq;
+#else
+in vec2 uv;
+#endif
 uniform sampler2D texels;
 uniform sampler2D keyMask;
 #endif
@@ -70,10 +83,9 @@ out vec4 result;
 void main() {
     vec4 c = shade;
 #if TEXTURED
+#if PERSPECTIVE
     vec2 uv = uvq.z != 0.0 ? uvq.xy / uvq.z : vec2(0.0);
-    // A pixel whose coordinate falls exactly on a texel's edge takes the texel after it, as the reference
-    // does; interpolation on the card lands a hair either side.
-    uv += vec2(1.0 / 1024.0) / vec2(textureSize(texels, 0));
+#endif
 #if KEYED
     if (texture(keyMask, uv).r > 0.5)
         discard;
@@ -461,6 +473,19 @@ struct GlDrawing::State {
     DrawSettings settings, pending;
     bool drawable = true; // false: the run's primitives are dropped (no context)
     std::vector<D3DTLVERTEX> batch;
+    // Whether every vertex of the batch has the same 1/w, and not 0: perspective then changes nothing, and
+    // the program without its division per pixel draws the same.
+    bool evenW = true;
+    void Add(std::initializer_list<D3DTLVERTEX> vertices) {
+        const float w = batch.empty() ? vertices.begin()->rhw : batch.front().rhw;
+        for (const D3DTLVERTEX& v : vertices)
+            evenW = evenW && v.rhw == w && w != 0.0f;
+        batch.insert(batch.end(), vertices);
+    }
+    void Drop() {
+        batch.clear();
+        evenW = true;
+    }
 };
 
 std::unique_ptr<GlDrawing> GlDrawing::make(dd::Surface* target, SurfaceLookup lookup) {
@@ -511,7 +536,7 @@ HRESULT GlDrawing::Execute(const BYTE* data, size_t size, const D3DEXECUTEDATA& 
     state->clip = c;
     state->settings = DrawSettings{};
     state->settings.mode = 0; // nothing set on the card yet: the first run sets everything
-    state->batch.clear();
+    state->Drop();
     const HRESULT result = RunExecuteBuffer(data, size, execute, render, *this);
     Flush();
     return result;
@@ -583,37 +608,37 @@ void GlDrawing::Begin(const DWORD* render, Kind kind) {
 
 void GlDrawing::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
     // Rotated, so that the card's provoking (last) vertex is the first: the winding stays.
-    state->batch.insert(state->batch.end(), {b, c, a});
+    state->Add({b, c, a});
 }
 
 void GlDrawing::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
     // A line of the reference takes its first vertex's colour: lines are drawn flat, and the card's
     // provoking vertex is the last.
-    state->batch.insert(state->batch.end(), {b, a});
+    state->Add({b, a});
 }
 
 void GlDrawing::Point(const D3DTLVERTEX& a) {
-    state->batch.push_back(a);
+    state->Add({a});
 }
 
 void GlDrawing::Flush() {
     std::vector<D3DTLVERTEX>& batch = state->batch;
     if (batch.empty() || !state->drawable) {
-        batch.clear();
+        state->Drop();
         return;
     }
     const DrawSettings& s = state->pending;
     DrawSettings& on = state->settings;
     const ClipRect& c = state->clip;
     if (c.x0 >= c.x1 || c.y0 >= c.y1) {
-        batch.clear();
+        state->Drop();
         return;
     }
     // Lines and points are drawn flat: their colour is their first vertex's.
     unsigned features = (s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0;
     if (s.texels) {
         features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
-                    (s.modulate ? kModulate : 0) | (s.perspective ? kPerspective : 0);
+                    (s.modulate ? kModulate : 0) | (s.perspective && !state->evenW ? kPerspective : 0);
         api.glActiveTexture(GL_TEXTURE1);
         api.glBindTexture(GL_TEXTURE_2D, s.mask);
         api.glActiveTexture(GL_TEXTURE0);
@@ -637,7 +662,7 @@ void GlDrawing::Flush() {
     api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(D3DTLVERTEX)),
                      batch.data(), GL_STREAM_DRAW);
     api.glDrawArrays(s.mode, 0, static_cast<GLsizei>(batch.size()));
-    batch.clear();
+    state->Drop();
 }
 
 } // namespace shim::d3d

@@ -351,6 +351,18 @@ void KeyedPerspective(Stage& s, Buffer& b) {
            b.Vertex(110, 20, 0.6f, 0xFFFFFFFF, 3, 0, 0.25f), b.Vertex(50, 20, 0.6f, 0xFFFFFFFF, 0, 0, 0.25f));
 }
 
+void PerspectiveAtOneDepth(Stage& s, Buffer& b) {
+    // Perspective on, every vertex at the same 1/w (not 1), the texture repeated: as drawn without it.
+    b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.paletted));
+    b.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+    b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
+    b.Quad(b.Vertex(7, 9, 0.5f, 0xFFFFFFFF, -0.3f, 0.1f, 0.5f),
+           b.Vertex(150, 4, 0.5f, 0xFF80FF80, 2.7f, 0, 0.5f),
+           b.Vertex(141, 113, 0.5f, 0xFFFF8080, 3, 2.5f, 0.5f),
+           b.Vertex(12, 100, 0.5f, 0xFF8080FF, 0, 2.2f, 0.5f));
+}
+
 void PalettedDecalAndFlatModulate(Stage& s, Buffer& b) {
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.paletted));
@@ -424,6 +436,7 @@ const struct {
     {"flat and Gouraud", FlatAndGouraud},
     {"cull modes", CullModes},
     {"keyed texture in perspective", KeyedPerspective},
+    {"perspective at one depth", PerspectiveAtOneDepth},
     {"palettised texture, decal and flat modulate", PalettedDecalAndFlatModulate},
     {"depth test and write, blending", BlendingAndDepth},
     {"viewport clip", ViewportClip},
