@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "gl/gl_api.h"
 #include "gl/gl_context.h"
 
@@ -324,6 +328,107 @@ GlTexture* TextureOnCard(dd::Surface& s) {
     return t;
 }
 
+// How the card's 8-bit channels become a 16-bit pixel: each truncated to its width, as PackPixel does, and
+// moved to its place.
+struct Narrowing {
+    int redFrom, greenFrom, blueFrom;    // the channel's lowest bit in the card's pixel
+    int redLost, greenLost, blueLost;    // low bits dropped
+    int redShift, greenShift, blueShift; // where the channel's kept bits go
+};
+
+Narrowing NarrowingOf(const PixelLayout& layout, bool redHigh) {
+    auto shiftOf = [](uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; };
+    auto lostOf = [](uint32_t mask) { return 8 - std::min(__builtin_popcount(mask), 8); };
+    return {redHigh ? 16 : 0,     8,
+            redHigh ? 0 : 16,     lostOf(layout.red),
+            lostOf(layout.green), lostOf(layout.blue),
+            shiftOf(layout.red),  shiftOf(layout.green),
+            shiftOf(layout.blue)};
+}
+
+void NarrowRowPlain(const uint32_t* in, uint16_t* out, int count, const Narrowing& n) {
+    auto channel = [](uint32_t v, int from, int lost, int shift) {
+        return ((v >> from & 0xFF) >> lost) << shift;
+    };
+    for (int x = 0; x < count; ++x)
+        out[x] = static_cast<uint16_t>(channel(in[x], n.redFrom, n.redLost, n.redShift) |
+                                       channel(in[x], n.greenFrom, n.greenLost, n.greenShift) |
+                                       channel(in[x], n.blueFrom, n.blueLost, n.blueShift));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels' channels narrowed in a 256-bit vector, a pixel to a 32-bit lane.
+struct WideNarrowing {
+    __m128i redDown, greenDown, blueDown, redShift, greenShift, blueShift;
+    // What is kept of each channel once shifted down, so that the next channel's bits do not come along.
+    __m256i redKept, greenKept, blueKept;
+};
+
+__attribute__((target("avx2"))) inline __m256i NarrowEight(const WideNarrowing& n, __m256i v) {
+    const __m256i r =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_srl_epi32(v, n.redDown), n.redKept), n.redShift);
+    const __m256i g =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_srl_epi32(v, n.greenDown), n.greenKept), n.greenShift);
+    const __m256i b =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_srl_epi32(v, n.blueDown), n.blueKept), n.blueShift);
+    return _mm256_or_si256(r, _mm256_or_si256(g, b));
+}
+
+// Sixteen pixels at a time; the row's last few as the plain loop does them.
+__attribute__((target("avx2"))) void NarrowRowWide(const uint32_t* in, uint16_t* out, int count,
+                                                   const Narrowing& n) {
+    const WideNarrowing w{_mm_cvtsi32_si128(n.redFrom + n.redLost),
+                          _mm_cvtsi32_si128(n.greenFrom + n.greenLost),
+                          _mm_cvtsi32_si128(n.blueFrom + n.blueLost),
+                          _mm_cvtsi32_si128(n.redShift),
+                          _mm_cvtsi32_si128(n.greenShift),
+                          _mm_cvtsi32_si128(n.blueShift),
+                          _mm256_set1_epi32(0xFF >> n.redLost),
+                          _mm256_set1_epi32(0xFF >> n.greenLost),
+                          _mm256_set1_epi32(0xFF >> n.blueLost)};
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m256i low = NarrowEight(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
+        const __m256i high = NarrowEight(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + 8)));
+        // Packing works within each 128-bit half: the quarters come out as low 0-3, high 0-3, low 4-7,
+        // high 4-7.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+    }
+    NarrowRowPlain(in + x, out + x, count - x, n);
+}
+
+bool HasWideIntegers() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#else
+bool HasWideIntegers() {
+    return false;
+}
+#endif
+
+// The target's colour on the card: blue in the low byte where GL ES offers it both to draw into and to read
+// back, as Mesa's software GL draws that order fastest; else red in the low byte, as GL ES always offers.
+struct TargetFormat {
+    GLenum format = GL_RGBA, internal = GL_RGBA8;
+    bool redHigh = false;
+};
+
+const TargetFormat& target_format() {
+    static const TargetFormat chosen = [] {
+        constexpr GLenum kBgra = 0x80E1; // GL_BGRA_EXT
+        TargetFormat f;
+        if (gl::has_gl_extension("GL_EXT_texture_format_BGRA8888") &&
+            gl::has_gl_extension("GL_EXT_read_format_bgra")) {
+            f.format = f.internal = kBgra;
+            f.redHigh = true;
+        }
+        return f;
+    }();
+    return chosen;
+}
+
 GLenum GlBlendFactor(DWORD factor) {
     switch (factor) {
     case D3DBLEND_ZERO:
@@ -356,6 +461,19 @@ GLenum GlDepthFunc(DWORD func) {
 
 } // namespace
 
+void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayout& layout, bool redHigh,
+                   bool wide) {
+    const Narrowing n = NarrowingOf(layout, redHigh);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide && HasWideIntegers()) {
+        NarrowRowWide(in, out, count, n);
+        return;
+    }
+#endif
+    (void)wide;
+    NarrowRowPlain(in, out, count, n);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 // The render target's copy on the card: its colour as RGBA in a texture, and its depth buffer, which lives
@@ -364,7 +482,9 @@ class GlTarget final : public dd::PixelHolder {
 public:
     explicit GlTarget(dd::Surface& s) : width(s.width), height(s.height) {
         colour = GlNewTexture();
-        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const TargetFormat& f = target_format();
+        api.glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internal), width, height, 0, f.format, GL_UNSIGNED_BYTE,
+                         nullptr);
         api.glGenFramebuffers(1, &framebuffer);
         api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
@@ -388,30 +508,21 @@ public:
         api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         rgba.resize(static_cast<size_t>(width) * height);
         api.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        api.glReadPixels(0, 0, width, height, target_format().format, GL_UNSIGNED_BYTE, rgba.data());
         const PixelLayout layout = GlLayoutOf(s);
         if (s.format.bits == 16) {
-            // Channels truncated to their width, as PackPixel does.
-            auto shiftOf = [](uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; };
-            auto widthOf = [](uint32_t mask) { return __builtin_popcount(mask); };
-            const int rs = shiftOf(layout.red), gs = shiftOf(layout.green), bs = shiftOf(layout.blue);
-            const int rl = 8 - widthOf(layout.red), gl = 8 - widthOf(layout.green),
-                      bl = 8 - widthOf(layout.blue);
-            for (int y = 0; y < height; ++y) {
-                auto* out = reinterpret_cast<uint16_t*>(s.memory.raw() + static_cast<size_t>(y) * s.pitch);
-                const uint32_t* in = rgba.data() + static_cast<size_t>(y) * width;
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t v = in[x];
-                    out[x] =
-                        static_cast<uint16_t>((((v & 0xFF) >> rl) << rs) | ((((v >> 8) & 0xFF) >> gl) << gs) |
-                                              ((((v >> 16) & 0xFF) >> bl) << bs));
-                }
-            }
+            for (int y = 0; y < height; ++y)
+                narrow_pixels(rgba.data() + static_cast<size_t>(y) * width,
+                              reinterpret_cast<uint16_t*>(s.memory.raw() + static_cast<size_t>(y) * s.pitch),
+                              width, layout, target_format().redHigh, HasWideIntegers());
         } else {
+            const int redFrom = target_format().redHigh ? 16 : 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     const uint32_t v = rgba[static_cast<size_t>(y) * width + x];
-                    GlWriteTexel(s, x, y, PackPixel(layout, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+                    GlWriteTexel(
+                        s, x, y,
+                        PackPixel(layout, v >> redFrom & 0xFF, (v >> 8) & 0xFF, v >> (16 - redFrom) & 0xFF));
                 }
         }
         s.memory.wrote(0, s.memory.size());
@@ -420,16 +531,19 @@ public:
     // The surface's pixels onto the card.
     void to_card(dd::Surface& s) {
         const PixelLayout layout = GlLayoutOf(s);
+        const bool redHigh = target_format().redHigh;
         rgba.resize(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const uint32_t argb = UnpackPixel(layout, GlReadTexel(s, x, y));
                 rgba[static_cast<size_t>(y) * width + x] =
-                    0xFF000000u | (argb & 0x0000FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+                    0xFF000000u |
+                    (redHigh ? argb : (argb & 0x0000FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16));
             }
         api.glBindTexture(GL_TEXTURE_2D, colour);
         api.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        api.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        api.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, target_format().format, GL_UNSIGNED_BYTE,
+                            rgba.data());
     }
 
     // A depth buffer for the target, made when the surface first has one attached.

@@ -19,6 +19,12 @@ using SurfaceLookup = dd::Surface* (*)(DWORD handle);
 
 class GlTarget;
 
+// A row of the card's pixels (8-bit channels, red in the low byte or, `redHigh`, in the third) as 16-bit
+// pixels of `layout`, each channel truncated as PackPixel does. `wide`: with 256-bit vectors where the
+// processor has them; both ways give the same pixels.
+void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayout& layout, bool redHigh,
+                   bool wide);
+
 class GlDrawing final : public PrimitiveSink {
 public:
     // Drawing into `target` on the card; null when there is no OpenGL ES 3 context.

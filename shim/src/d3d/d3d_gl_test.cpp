@@ -1,6 +1,8 @@
 // The hardware device on the graphics card (OpenGL ES 3; Mesa's software GL on a machine without one)
 // against the reference rasterizer, which defines what the device draws: the same execute buffers, drawn
 // both ways into a 16-bit target with a Z-buffer, agree within the tolerances stated below.
+#include "d3d_gl.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -545,6 +548,51 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     s.palette->SetEntries(0, 1, 1, &grey);
     ASSERT_EQ(s.Execute(t), D3D_OK);
     EXPECT_LE(Difference(s.Read().At(80, 60), 0x808080u), kChannelTolerance);
+}
+
+TEST(D3DGlReadBack, ChannelsAreTruncatedAsPackPixelDoes) {
+    // Every 16-bit layout a target can have, each byte order the card may read back in, runs of lengths
+    // around the vector loop's sixteen pixels (its tail included), channels at their rounding edges.
+    const struct {
+        const char* name;
+        uint32_t red, green, blue;
+    } kLayouts[] = {
+        {"565", 0xF800, 0x07E0, 0x001F},
+        {"555", 0x7C00, 0x03E0, 0x001F},
+        {"444 with alpha on top", 0x0F00, 0x00F0, 0x000F},
+        {"blue on top", 0x001F, 0x07E0, 0xF800},
+    };
+    std::mt19937 random(42);
+    std::vector<uint32_t> card(53);
+    const uint8_t edges[] = {0x00, 0x03, 0x04, 0x07, 0x08, 0x0F, 0x10,
+                             0x7F, 0x80, 0xF7, 0xF8, 0xFB, 0xFC, 0xFF};
+    for (size_t i = 0; i < card.size(); ++i)
+        card[i] = i < std::size(edges) ? 0xFF000000u | edges[i] * 0x010101u
+                                       : uint32_t(random()) ^ uint32_t(i) << 13;
+    for (const auto& l : kLayouts) {
+        shim::d3d::PixelLayout layout;
+        layout.bits = 16;
+        layout.red = l.red;
+        layout.green = l.green;
+        layout.blue = l.blue;
+        for (bool redHigh : {false, true})
+            for (int count : {0, 1, 15, 16, 17, 33, 53}) {
+                SCOPED_TRACE(std::string(l.name) + (redHigh ? ", red high" : ", red low") + ", " +
+                             std::to_string(count) + " pixels");
+                std::vector<uint16_t> plain(card.size() + 1, 0xDEAD), wide(card.size() + 1, 0xDEAD);
+                shim::d3d::narrow_pixels(card.data(), plain.data(), count, layout, redHigh, false);
+                shim::d3d::narrow_pixels(card.data(), wide.data(), count, layout, redHigh, true);
+                for (int x = 0; x < count; ++x) {
+                    const uint32_t v = card[x], r = redHigh ? v >> 16 & 0xFF : v & 0xFF,
+                                   b = redHigh ? v & 0xFF : v >> 16 & 0xFF;
+                    ASSERT_EQ(plain[x], shim::d3d::PackPixel(layout, r, v >> 8 & 0xFF, b)) << "pixel " << x;
+                    ASSERT_EQ(wide[x], plain[x]) << "pixel " << x;
+                }
+                // Nothing past the run is written.
+                EXPECT_EQ(plain[count], 0xDEAD);
+                EXPECT_EQ(wide[count], 0xDEAD);
+            }
+    }
 }
 
 TEST(D3DGlContext, SaysWhyThereIsNone) {

@@ -15,6 +15,7 @@ struct Context {
     EGLContext context = EGL_NO_CONTEXT;
     std::string why;
     std::string renderer;
+    std::string extensions;
 };
 
 bool has_extension(const char* list, const char* name) {
@@ -77,6 +78,8 @@ void make(Context& c) {
     }
     const auto* name = reinterpret_cast<const char*>(api.glGetString(GL_RENDERER));
     c.renderer = name ? name : "";
+    const auto* glExtensions = reinterpret_cast<const char*>(api.glGetString(GL_EXTENSIONS));
+    c.extensions = glExtensions ? glExtensions : "";
     // Asking whether there is a card must leave no context current: the window's own renderer makes its
     // GLX context current on this thread, and X refuses that while ours is.
     api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -109,6 +112,10 @@ bool make_current() {
 
 const char* renderer() {
     return context().renderer.c_str();
+}
+
+bool has_gl_extension(const char* name) {
+    return has_extension(context().extensions.c_str(), name);
 }
 
 } // namespace shim::gl

@@ -16,4 +16,7 @@ bool make_current();
 // The renderer's name as GL reports it ("llvmpipe ..."), or "" without a context.
 const char* renderer();
 
+// Whether the context offers a GL extension (false without a context).
+bool has_gl_extension(const char* name);
+
 } // namespace shim::gl
