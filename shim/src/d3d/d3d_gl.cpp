@@ -25,10 +25,11 @@ namespace {
 // the fragment shader by the interpolated 1/w when perspective correction is on. Flat shading takes the
 // first vertex's colour, which the card calls the last (primitives are sent rotated).
 // Each combination of the features below is a program of its own, compiled at its first use: a software
-// GL runs a shader without branches much faster.
+// GL runs a shader without branches much faster. A fragment's alpha matters only to blending (the targets
+// have none of their own), and a software GL skips the work for what a program never writes.
 constexpr unsigned kGouraud = 1, kTextured = 2, kTextureAlpha = 4, kKeyed = 8, kModulate = 16,
-                   kPerspective = 32;
-constexpr unsigned kFeatureCombinations = 64;
+                   kPerspective = 32, kBlended = 64;
+constexpr unsigned kFeatureCombinations = 128;
 
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec4 position;
@@ -105,7 +106,11 @@ void main() {
     c = vec4(t.rgb, c.a);
 #endif
 #endif
+#if BLENDED
     result = c;
+#else
+    result = vec4(c.rgb, 1.0);
+#endif
 }
 )";
 
@@ -136,7 +141,7 @@ Program MakeProgram(unsigned features) {
     const std::string head = std::string("#version 300 es\n") + flag("GOURAUD", kGouraud) +
                              flag("TEXTURED", kTextured) + flag("TEXTURE_ALPHA", kTextureAlpha) +
                              flag("KEYED", kKeyed) + flag("MODULATE", kModulate) +
-                             flag("PERSPECTIVE", kPerspective);
+                             flag("PERSPECTIVE", kPerspective) + flag("BLENDED", kBlended);
     Program q;
     q.id = api.glCreateProgram();
     const GLuint vs = GlCompile(GL_VERTEX_SHADER, head + kVertexShader);
@@ -749,7 +754,7 @@ void GlDrawing::Flush() {
         return;
     }
     // Lines and points are drawn flat: their colour is their first vertex's.
-    unsigned features = (s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0;
+    unsigned features = ((s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0) | (s.blend ? kBlended : 0);
     if (s.texels) {
         features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
                     (s.modulate ? kModulate : 0) | (s.perspective && !state->evenW ? kPerspective : 0);
