@@ -42,4 +42,9 @@ private:
     int fd_ = -1;
 };
 
+// Writes `bytes` to a new file beside `file` (named, while it has a name, as `create` names it), flushes it
+// and renames it over `file`: a reader meets the old file or the new one whole, never a part, and a link
+// planted at either name is never written through. False, with errno set and `file` untouched, otherwise.
+bool write_file_whole(const std::string& file, const std::string& bytes, const char* prefix, unsigned mode);
+
 } // namespace shim

@@ -162,26 +162,6 @@ std::string desktop_entry(const std::string& name, const std::string& target, co
 
 namespace {
 
-// The entry written whole beside its place and renamed there: a menu never reads half an entry, and two
-// programs writing one entry at once each install a whole one of their own.
-bool write_desktop_entry(const std::string& file, const std::string& text) {
-    NewFile entry;
-    if (!entry.create(file.substr(0, file.find_last_of('/') + 1), "frostline-", 0666))
-        return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(entry.fd(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = ok && fsync(entry.fd()) == 0 && entry.give_name() && rename(entry.path().c_str(), file.c_str()) == 0;
-    if (ok)
-        entry.release();
-    return ok;
-}
-
 // "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of
 // the desktop's menu when the item's file can be started or opened.
 bool add_item(const Conversation& conversation, std::string command, const std::string& title) {
@@ -191,12 +171,11 @@ bool add_item(const Conversation& conversation, std::string command, const std::
         command = command.substr(1, command.size() - 2);
     const std::string shortcut =
         host_path((start_menu(conversation.group) + "\\" + file_name(title) + ".lnk").c_str());
-    {
-        std::ofstream f(shortcut, std::ios::trunc);
-        f << command << "\r\n";
-        if (!f)
-            return false;
-    }
+    // Shortcut and entry are written whole beside their places and renamed there: a menu never reads half
+    // of one, two programs writing one at once each install a whole one, and a link planted at its name is
+    // replaced, never written through.
+    if (shortcut.empty() || !write_file_whole(shortcut, command + "\r\n", "frostline-", 0666))
+        return false;
     // The menu's entry names this item's file, or there is none: an entry an earlier item left for a file
     // elsewhere goes.
     const std::string folderName = applications_folder();
@@ -218,7 +197,8 @@ bool add_item(const Conversation& conversation, std::string command, const std::
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     make_folders(folderName);
     // The host's paths are its own bytes already; the item's title is the Western code page's.
-    return write_desktop_entry(entryFile, desktop_entry(utf8(title), target, folder, program));
+    return write_file_whole(entryFile, desktop_entry(utf8(title), target, folder, program), "frostline-",
+                            0666);
 }
 
 bool create_group(Conversation& conversation, const std::string& name) {

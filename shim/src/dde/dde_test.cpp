@@ -119,6 +119,20 @@ TEST_F(ProgramManager, AnEntryIsWrittenThroughAFileNoOtherWriterHas) {
     }
 }
 
+// A link planted at a shortcut's own name is replaced by the shortcut, never written through.
+TEST_F(ProgramManager, AShortcutIsNeverWrittenThroughALinkAtItsName) {
+    const fs::path group = root / "windows" / "Start Menu" / "Programs" / "G";
+    fs::create_directories(group);
+    std::ofstream(root / "victim") << "precious";
+    fs::create_symlink(root / "victim", group / "Read me.lnk");
+    EXPECT_EQ(Execute({"[CreateGroup(G)]", "[AddItem(\"C:\\README.TXT\",Read me)]"}),
+              (std::vector<bool>{true, true}));
+    EXPECT_EQ(Read(root / "victim"), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(group / "Read me.lnk")));
+    EXPECT_EQ(Read(group / "Read me.lnk"), "C:\\README.TXT\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(group), fs::directory_iterator()), 1);
+}
+
 TEST_F(ProgramManager, OnlyProgramManagerAnswers) {
     DWORD instance = 0;
     DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0);

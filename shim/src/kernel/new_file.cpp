@@ -165,4 +165,26 @@ void NewFile::discard() {
     release();
 }
 
+bool write_file_whole(const std::string& file, const std::string& bytes, const char* prefix, unsigned mode) {
+    const size_t slash = file.find_last_of('/');
+    NewFile whole;
+    bool ok =
+        whole.create(slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1), prefix, mode);
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(whole.fd(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    ok = ok && fsync(whole.fd()) == 0 && whole.give_name() && rename(whole.path().c_str(), file.c_str()) == 0;
+    const int error = errno;
+    if (ok)
+        whole.release();
+    else
+        whole.discard();
+    errno = error;
+    return ok;
+}
+
 } // namespace shim
