@@ -24,6 +24,7 @@
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
+#include "shim/new_file.h"
 #include "shim/winreg.h"
 
 namespace {
@@ -421,28 +422,14 @@ template <class Change> LONG change_registry(Change&& change) {
     }
     if (result == ERROR_SUCCESS) {
         const std::string text = format(updated);
-        std::string temporary = path + ".XXXXXX";
-        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-        bool ok = fd >= 0;
-        for (size_t done = 0; ok && done < text.size();) {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            done += ok ? static_cast<size_t>(n) : 0;
-        }
-        if (fd >= 0) {
-            ok = ok && fsync(fd) == 0;
-            ok = close(fd) == 0 && ok;
-        }
-        ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+        // A writer killed before the rename leaves a new file that the next writer sweeps away.
+        const std::string prefix = path.substr(path.find_last_of('/') + 1) + ".";
+        const bool ok = shim::write_file_whole(path, text, prefix.c_str(), 0600);
         if (ok) {
             keys = std::move(updated);
             cached_state = state_of(path);
             cached_damage.clear();
         } else {
-            if (fd >= 0)
-                unlink(temporary.c_str());
             std::fprintf(stderr, "shim: cannot write the registry %s: %s\n", path.c_str(),
                          std::strerror(errno));
             result = ERROR_BADDB;

@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "shim/machine/kernel_faults.h"
 #include "shim/testing/kernel_test_support.h"
@@ -282,6 +285,28 @@ TEST_F(RegistryTest, ProgramsWritingAtOnceKeepEveryValueAndLeaveNoLockBehind) {
             EXPECT_EQ(query_dword(kProductKey, ("p" + std::to_string(p) + "v" + std::to_string(v)).c_str()),
                       v);
     EXPECT_FALSE(std::filesystem::exists(tree_.path("config/frostline/registry.txt.lock")));
+}
+
+// A writer killed before its rename leaves a new file beside the registry; the next write sweeps it, and
+// leaves files of other names and the registry's own lock alone.
+TEST_F(RegistryTest, AKilledWritersNewFileIsSweptByTheNextWrite) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        shim::refuse_unnamed_files(!unnamed);
+        tree_.file("config/frostline/registry.txt.1A2B.tmp", "a killed writer's");
+        tree_.file("config/frostline/registry.txt.notes", "the user's");
+        HKEY key = create(kProductKey);
+        const DWORD bits = 7;
+        EXPECT_EQ(RegSetValueExA(key, "SetupBitflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bits), 4),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(query_dword(kProductKey, "SetupBitflag"), 7u);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tree_.path("config/frostline")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"registry.txt", "registry.txt.notes"}));
+    }
 }
 
 TEST_F(RegistryTest, InjectedFaults) {
