@@ -35,13 +35,12 @@ bool ReplaceFile::Begin(const char* target) {
     const std::string folderHost = shim::host_path(folder.c_str());
     if (folderHost.empty())
         return false;
-    // A file the game rewrites keeps who may read it.
+    // A file the game rewrites keeps who may read it. Its mode is given at the commit: a writer that opens
+    // the new file by its path could not, were it read-only already.
     struct stat old {};
-    const bool existed = stat(shim::host_path(target).c_str(), &old) == 0;
-    if (!file_.create(folderHost, kPrefix, existed ? (old.st_mode & 07777) : 0666))
+    keptMode_ = stat(shim::host_path(target).c_str(), &old) == 0 ? int(old.st_mode & 07777) : -1;
+    if (!file_.create(folderHost, kPrefix, keptMode_ >= 0 ? 0600 : 0666))
         return false;
-    if (existed)
-        fchmod(file_.fd(), old.st_mode & 07777);
     folder_ = folder;
     temporaryHost_ = file_.path();
     return true;
@@ -57,6 +56,8 @@ FILE* ReplaceFile::OpenStdio() {
 bool ReplaceFile::Commit(bool written, long expectedSize) {
     if (temporaryHost_.empty())
         return false;
+    if (written && keptMode_ >= 0)
+        fchmod(file_.fd(), mode_t(keptMode_));
     if (stdio_) {
         written = std::fflush(stdio_) == 0 && !std::ferror(stdio_) && written;
         written = written && (!flushed_ || fsync(fileno(stdio_)) == 0);

@@ -20,8 +20,8 @@ public:
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-    // Makes the new file beside the target; false when it cannot be made. The new file takes the target's
-    // permissions.
+    // Makes the new file beside the target; false when it cannot be made. The new file, writable by its
+    // writer until the commit, then takes the target's permissions.
     bool Begin(const char* target);
     // The new file's host path, for a writer that opens it by itself (while it has no name, a path through
     // this process's open files).
@@ -44,6 +44,7 @@ private:
     std::string temporaryHost_; // the new file on the host; empty when there is none
     FILE* stdio_ = nullptr;
     shim::NewFile file_;
+    int keptMode_ = -1;   // the target's permissions, given to the new file at the commit; -1 for none
     bool flushed_ = true; // the new file reaches the disk before it takes the old one's place
 };
 

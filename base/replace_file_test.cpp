@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,41 @@ TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     }
     EXPECT_FALSE(ReplaceFileWhole(tree_.path("missing/data.hcf").c_str(), "new!", 4));
     EXPECT_FALSE(std::filesystem::exists(tree_.path("missing")));
+}
+
+// A file its owner may only read is rewritten all the same, and keeps its mode, as any owner but root
+// (whom modes do not stop) sees it: run as another user where the test may take one.
+TEST_F(ReplaceFile, ARewrittenFileKeepsItsModeEvenWhenReadOnly) {
+    const std::string path = tree_.path("d/data.hcf");
+    for (const mode_t mode : {0444, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        tree_.file("d/data.hcf", "old!");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        bool replaced = false;
+        if (geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            for (const std::string& owned : {tree_.root(), tree_.path("d"), path})
+                ASSERT_EQ(chown(owned.c_str(), kNobody, kNobody), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+                _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 &&
+                              ReplaceFileWhole(path.c_str(), "new!", 4)
+                          ? 0
+                          : 1);
+            int status = 0;
+            waitpid(child, &status, 0);
+            replaced = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } else {
+            replaced = ReplaceFileWhole(path.c_str(), "new!", 4);
+        }
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(tree_.read("d/data.hcf"), "new!");
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Names(), std::vector<std::string>{"data.hcf"});
+    }
 }
 
 // A writer killed part-way through its new file (its process ends with nothing cleaned up) leaves nothing
