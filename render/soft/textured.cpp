@@ -10,7 +10,6 @@
 // x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SOFTRASTER_WIDE_PIECES 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -18,6 +17,7 @@
 #include "render/soft/mmx_spans.h"
 #include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
+#include "shim/cpu_wide.h"
 
 namespace {
 
@@ -576,33 +576,15 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 }
 
-// The instruction sets the pieces can use, asked of the processor once as the driver loads. The compiler's
-// own query would bring a start-up routine of its own into the driver that asks CPUID a dozen times more,
-// each costly under a hypervisor. As with that query, the wide registers count only where the system saves
-// them on a task switch (XCR0).
+// The instruction sets the pieces can use, asked of the processor once as the driver loads.
 struct WideInstructions {
     bool wide = false;   // AVX2, BMI1 and BMI2
-    bool masked = false; // AVX-512 F, BW and VL
+    bool masked = false; // AVX-512 F, DQ, BW and VL
 };
 
 const WideInstructions s_wideInstructions = [] {
-    WideInstructions found;
-    unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
-    __cpuid(0, highest, ebx, ecx, edx);
-    if (highest < 7)
-        return found;
-    unsigned eax = 0;
-    __cpuid(1, eax, ebx, ecx, edx);
-    const bool osSaves = (ecx & bit_OSXSAVE) != 0;
-    unsigned saved = 0, savedHigh = 0;
-    if (osSaves)
-        __asm__ volatile("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
-    const bool ymm = osSaves && (saved & 0x06) == 0x06;
-    const bool zmm = osSaves && (saved & 0xE6) == 0xE6;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    found.wide = ymm && (ebx & bit_AVX2) && (ebx & bit_BMI) && (ebx & bit_BMI2);
-    found.masked = zmm && (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) && (ebx & bit_AVX512VL);
-    return found;
+    const shim::cpu::WideInstructions found = shim::cpu::query_wide_instructions();
+    return WideInstructions{found.avx2, found.avx512};
 }();
 bool s_widePieces = s_wideInstructions.wide;
 bool s_maskedPieces = s_wideInstructions.wide && s_wideInstructions.masked;

@@ -12,6 +12,7 @@
 
 #include "gl/gl_api.h"
 #include "gl/gl_context.h"
+#include "shim/cpu_wide.h"
 
 namespace shim::d3d {
 
@@ -404,7 +405,7 @@ __attribute__((target("avx2"))) void NarrowRowWide(const uint32_t* in, uint16_t*
 }
 
 bool HasWideIntegers() {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = shim::cpu::query_wide_instructions().avx2;
     return wide;
 }
 #else

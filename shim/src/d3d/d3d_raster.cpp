@@ -9,10 +9,10 @@
 #include <optional>
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
+#include "shim/cpu_wide.h"
 #include "shim/machine/d3d.h"
 
 namespace shim::d3d {
@@ -188,23 +188,10 @@ struct OpaqueRun16 {
 
 #if defined(__x86_64__)
 // Whether the processor has AVX-512 F, DQ, BW and VL, and the system saves their registers, asked once at the
-// first run. The compiler's own query would ask CPUID many times more at every program's start.
+// first run.
 bool HasWideRuns() {
-    unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
-    __cpuid(0, highest, ebx, ecx, edx);
-    if (highest < 7)
-        return false;
-    unsigned eax = 0;
-    __cpuid(1, eax, ebx, ecx, edx);
-    if (!(ecx & bit_OSXSAVE))
-        return false;
-    unsigned saved = 0, savedHigh = 0;
-    __asm__ volatile("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
-    if ((saved & 0xE6) != 0xE6)
-        return false;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    const unsigned wanted = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW | bit_AVX512VL;
-    return (ebx & wanted) == wanted;
+    static const bool has = shim::cpu::query_wide_instructions().avx512;
+    return has;
 }
 
 bool& WideRunsOn() {

@@ -9,9 +9,10 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SHIM_BLIT_VECTORS 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
+
+#include "shim/cpu_wide.h"
 
 namespace shim::dd {
 
@@ -152,25 +153,12 @@ template <typename Pixel> SHIM_BLIT_MASKED void keyed_rows_masked(const BlitRows
     }
 }
 
-// Whether the processor stores under byte masks and the system saves the registers that takes (XCR0), asked
-// once, at the first keyed blit.
+// Whether the processor stores under byte masks and the system saves the registers that takes, asked once,
+// at the first keyed blit.
 bool has_masked_stores() {
     static const bool masked = [] {
-        unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
-        __cpuid(0, highest, ebx, ecx, edx);
-        if (highest < 7)
-            return false;
-        unsigned eax = 0;
-        __cpuid(1, eax, ebx, ecx, edx);
-        if (!(ecx & bit_OSXSAVE))
-            return false;
-        unsigned saved = 0, savedHigh = 0;
-        __asm__ volatile("xgetbv" : "=a"(saved), "=d"(savedHigh) : "c"(0));
-        if ((saved & 0xE6) != 0xE6)
-            return false;
-        __cpuid_count(7, 0, eax, ebx, ecx, edx);
-        return (ebx & bit_AVX2) && (ebx & bit_BMI2) && (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) &&
-               (ebx & bit_AVX512VL);
+        const shim::cpu::WideInstructions found = shim::cpu::query_wide_instructions();
+        return found.avx2 && found.avx512;
     }();
     return masked;
 }
