@@ -112,15 +112,24 @@ Run BareStart() {
 // A work folder of the game's own (C:) with the render driver in it; the stand-in CD is D:.
 const std::string& WorkFolder() {
     static const std::string folder = [] {
-        fs::path dir = fs::temp_directory_path() / ("startup_bench_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        std::string pattern = (fs::temp_directory_path() / "startup_bench_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("startup_bench: mkdtemp");
+            std::exit(1);
+        }
         std::error_code ignored;
-        fs::create_symlink(fs::path(INSTALL_DIR) / "softraster.so", dir / "softraster.so", ignored);
-        std::atexit([] {
-            fs::remove_all(fs::temp_directory_path() / ("startup_bench_" + std::to_string(getpid())));
-        });
-        return dir.string();
+        fs::create_symlink(fs::path(INSTALL_DIR) / "softraster.so", fs::path(pattern) / "softraster.so",
+                           ignored);
+        return pattern;
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audiodrv/mmx/mmx_voice_driver.h"
@@ -14,6 +12,7 @@
 #include "shim/machine/clock.h"
 #include "shim/machine/dsound.h"
 #include "shim/testing/dsound_fixture.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace mmxtest {
 
@@ -21,11 +20,6 @@ class MmxOutputFixture : public shim::test::DirectSoundFixture {
 protected:
     void SetUp() override {
         DirectSoundFixture::SetUp();
-        // Named by the process too: other checkouts on the machine may run the same tests at the same time.
-        dir = std::filesystem::temp_directory_path() /
-              ("mmx_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
         voices.voiceCount = 4;
         voices.noVoice = 4;
         ASSERT_EQ(voices.Init(ds, nullptr, nullptr, nullptr), 0);
@@ -34,7 +28,6 @@ protected:
         voices.Shutdown();
         if (output)
             output->Release();
-        std::filesystem::remove_all(dir);
         DirectSoundFixture::TearDown();
     }
 
@@ -62,12 +55,12 @@ protected:
     }
 
     std::string WriteFile(const char* name, const audiotest::Bytes& bytes) {
-        const std::string path = (dir / name).string();
+        const std::string path = tree.path(name);
         EXPECT_TRUE(audiotest::WriteBytes(path, bytes));
         return path;
     }
 
-    std::filesystem::path dir;
+    shim::test::ScratchTree tree{"mmx_test"};
     MmxPlimDrv voices;
     IDirectSoundBuffer* output = nullptr;
 };
