@@ -8,6 +8,9 @@
 //
 //     dialog | License        | click DENIED      (a button by its text or id; check boxes and radios toggle)
 //     dialog | Game Directory | set 1044 D:\Games (an edit field's text; the dialog hears EN_CHANGE)
+//     dialog | Game Directory | enter 1044        (Enter with the focus on a control: a push button presses
+//                                                  itself, any other the default button, also one the
+//                                                  dialog or its page named with DM_SETDEFID)
 //     dialog | Copying        | pass              (a modeless dialog left alone)
 //     dialog | Configuration  | select 1001 2     (a list box's line, counted from 0; it hears LBN_SELCHANGE)
 //     dialog | Configuration  | page 2            (a property sheet's page by number or title)
@@ -65,9 +68,9 @@ constexpr UINT WM_COMMAND = 0x0111; // wParam: control id low word, notification
 
 #define MAKEWPARAM(low, high) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(low, high))))
 
-constexpr WORD BN_CLICKED = 0;
-constexpr WORD LBN_SELCHANGE = 1; // from a list box with LBS_NOTIFY, when the user chooses a line
-constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD BN_CLICKED = 0;     // when the user clicks the button; BM_SETCHECK tells nothing
+constexpr WORD LBN_SELCHANGE = 1;  // from a list box with LBS_NOTIFY, when the user chooses a line
+constexpr WORD EN_CHANGE = 0x0300; // sent (not posted) whenever the text changed, WM_SETTEXT's included
 
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LIMITTEXT = 0x00C5;

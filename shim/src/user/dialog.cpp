@@ -184,6 +184,10 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             text.resize(static_cast<size_t>(c->limit));
         c->text = text;
         changed(*c);
+        // The program's own change is told as the user's typing is: a dialog that follows its field learns
+        // of both alike.
+        if (c->kind == ControlKind::Edit)
+            tell_text_changed(*c);
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -340,11 +344,22 @@ void act(Dialog& d, const std::string& answer) {
             return;
         }
         SendMessageA(c->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
+        return;
+    }
+    if (same_name(verb, "enter")) {
+        Control* c = find_control(d, rest);
+        if (!c) {
+            std::fprintf(stderr, "SHIM_ANSWERS: dialog \"%s\" has no control \"%s\"\n", d.caption.c_str(),
+                         rest.c_str());
+            return;
+        }
+        if (Control* button = enter_button(d, c))
+            click(*button);
         return;
     }
     std::fprintf(stderr,
-                 "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, select, page, pass)\n",
+                 "SHIM_ANSWERS: \"%s\" is no dialog step (click, check, uncheck, set, enter, select, page, "
+                 "pass)\n",
                  answer.c_str());
 }
 
@@ -389,6 +404,16 @@ Control* default_button(Dialog& d, const Control* focused) {
                 c && c->id == part->default_id && c->kind == ControlKind::PushButton)
                 return c;
     return nullptr;
+}
+
+Control* enter_button(Dialog& d, Control* focused) {
+    if (focused && focused->kind == ControlKind::PushButton)
+        return focused;
+    return default_button(d, focused);
+}
+
+void tell_text_changed(const Control& c) {
+    SendMessageA(c.dialog, WM_COMMAND, MAKEWPARAM(c.id, EN_CHANGE), reinterpret_cast<LPARAM>(c.hwnd));
 }
 
 void click(Control& c) {

@@ -1,6 +1,8 @@
 // The dialogs' GTK front: a window of fixed-place widgets a dialog, each showing one control's state, and
 // the user's clicks and typing turned back into the control messages of the dialog manager.
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "shim/paths.h"
 #include "user/dialog_internal.h"
@@ -17,7 +19,8 @@ checkbutton, radiobutton { padding: 0; min-height: 0; }
 frame > label { margin: 0 4px; }
 )";
 
-bool g_syncing = false; // widgets being set from the controls: their signals are not the user's
+bool g_syncing = false;    // widgets being set from the controls: their signals are not the user's
+std::vector<HWND> g_typed; // fields the user changed in the event being handled
 
 std::string to_utf8(const std::string& text) {
     if (g_utf8_validate(text.c_str(), -1, nullptr))
@@ -87,7 +90,19 @@ void on_entry_changed(GtkEditable* editable, gpointer) {
         return;
     c->text = from_utf8(gtk_entry_get_text(GTK_ENTRY(editable)));
     c->shown_version = ++c->version;
-    PostMessageA(c->dialog, WM_COMMAND, MAKEWPARAM(c->id, EN_CHANGE), reinterpret_cast<LPARAM>(c->hwnd));
+    if (std::find(g_typed.begin(), g_typed.end(), c->hwnd) == g_typed.end())
+        g_typed.push_back(c->hwnd);
+}
+
+// A letter typed over a selection changes the entry twice (the selection goes, the letter comes); the
+// system's field tells of one edit once. Told when the event is handled, before the next one: Enter typed
+// right after must find the default button that the change named.
+void tell_typed() {
+    std::vector<HWND> typed;
+    typed.swap(g_typed);
+    for (HWND h : typed)
+        if (Control* c = control_of(h))
+            tell_text_changed(*c);
 }
 
 void on_line_chosen(GtkTreeSelection* selection, gpointer data) {
@@ -152,13 +167,11 @@ gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
     if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
         event->keyval != GDK_KEY_ISO_Enter)
         return FALSE;
-    const Control* focused = focused_control(window);
-    if (focused && focused->kind == ControlKind::PushButton)
-        return FALSE;
+    Control* focused = focused_control(window);
     Dialog* d = dialog_of(static_cast<HWND>(data));
-    Control* button = d ? default_button(*d, focused) : nullptr;
-    if (!button)
-        return FALSE;
+    Control* button = d ? enter_button(*d, focused) : nullptr;
+    if (!button || button == focused)
+        return FALSE; // GTK presses the focused button itself
     click(*button);
     return TRUE;
 }
@@ -421,6 +434,7 @@ bool pump() {
     bool any = false;
     while (gtk_events_pending()) {
         gtk_main_iteration_do(FALSE);
+        tell_typed();
         any = true;
     }
     return any;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -46,7 +47,9 @@ struct Exchange {
     HWND top = nullptr;
     RECT edit{};
     bool changed = false;
+    bool programmed = false;
     std::string pressed;
+    std::vector<std::string> heard;
 };
 Exchange* g_exchange = nullptr;
 
@@ -99,29 +102,36 @@ INT_PTR FolderProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Tap(Display* x, KeySym key) {
+void Tap(Display* x, KeySym key, bool shifted = false) {
+    const KeyCode shift = XKeysymToKeycode(x, XK_Shift_L);
     const KeyCode code = XKeysymToKeycode(x, key);
+    if (shifted)
+        XTestFakeKeyEvent(x, shift, True, CurrentTime);
     XTestFakeKeyEvent(x, code, True, CurrentTime);
     XTestFakeKeyEvent(x, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(x, shift, False, CurrentTime);
     XFlush(x);
 }
 
-// The user: a click into the folder field, a letter typed when asked (and the dialog's word that it took
-// it), then Enter. A dialog that never shows, never hears of the letter or presses nothing is cancelled.
-void PlayUser(Display* x, const std::string& title, bool type) {
-    Exchange& e = *g_exchange;
-    auto cancel = [&] {
-        std::lock_guard hold(e.lock);
-        if (e.top)
-            PostMessageA(e.top, WM_COMMAND, IDCANCEL, 0);
-    };
-    const Window w = shim::test::wait_for_window(x, title);
-    if (!w)
-        return cancel();
+// What a user who meets no dialog, or no answer from it, does: cancels it, so that the test goes on.
+void CancelDialog() {
+    std::lock_guard hold(g_exchange->lock);
+    if (g_exchange->top)
+        PostMessageA(g_exchange->top, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Waits, within a guard, for the dialog to tell what the user waits for.
+template <class Told> bool Heard(Told told) {
+    std::unique_lock hold(g_exchange->lock);
+    return g_exchange->told.wait_for(hold, std::chrono::seconds(30), told);
+}
+
+void ClickIntoTheField(Display* x, Window w) {
     RECT edit;
     {
-        std::lock_guard hold(e.lock);
-        edit = e.edit;
+        std::lock_guard hold(g_exchange->lock);
+        edit = g_exchange->edit;
     }
     int left = 0, top = 0;
     Window child = 0;
@@ -130,18 +140,23 @@ void PlayUser(Display* x, const std::string& title, bool type) {
     XTestFakeMotionEvent(x, -1, left + (edit.left + edit.right) / 2, top + (edit.top + edit.bottom) / 2, 0);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    auto heard = [&](auto what) {
-        std::unique_lock hold(e.lock);
-        return e.told.wait_for(hold, std::chrono::seconds(30), what);
-    };
+}
+
+// The user: a click into the folder field, a letter typed when asked (and the dialog's word that it took
+// it), then Enter.
+void PlayUser(Display* x, const std::string& title, bool type) {
+    const Window w = shim::test::wait_for_window(x, title);
+    if (!w)
+        return CancelDialog();
+    ClickIntoTheField(x, w);
     if (type) {
         Tap(x, XK_x);
-        if (!heard([&] { return e.changed; }))
-            return cancel();
+        if (!Heard([] { return g_exchange->changed; }))
+            return CancelDialog();
     }
     Tap(x, XK_Return);
-    if (!heard([&] { return !e.pressed.empty(); }))
-        cancel();
+    if (!Heard([] { return !g_exchange->pressed.empty(); }))
+        CancelDialog();
 }
 
 INT_PTR RunWizard() {
@@ -168,17 +183,39 @@ INT_PTR RunWizard() {
     return PropertySheetA(&header);
 }
 
-TEST(DialogFront, EnterPressesTheDefaultButtonTheDialogNamesWhenEnterComes) {
-    shim::test::OwnXServer server;
-    if (server.display().empty())
-        GTEST_SKIP() << "no Xvfb to show a dialog on";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    if (!shim::dlg::front::available())
-        GTEST_SKIP() << "no GTK to show a dialog with";
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+// One X server for every test: the toolkit opens its display once a process.
+class DialogFront : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new shim::test::OwnXServer;
+        if (server->display().empty())
+            return;
+        setenv("DISPLAY", server->display().c_str(), 1);
+        if (!shim::dlg::front::available())
+            return;
+        x = XOpenDisplay(server->display().c_str());
+        if (x)
+            XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    }
+    static void TearDownTestSuite() {
+        if (x)
+            XCloseDisplay(x);
+        x = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (server->display().empty())
+            GTEST_SKIP() << "no Xvfb to show a dialog on";
+        if (!shim::dlg::front::available())
+            GTEST_SKIP() << "no GTK to show a dialog with";
+        ASSERT_NE(x, nullptr);
+    }
+    static inline shim::test::OwnXServer* server = nullptr;
+    static inline Display* x = nullptr;
+};
 
+TEST_F(DialogFront, EnterPressesTheDefaultButtonTheDialogNamesWhenEnterComes) {
     const struct {
         const char* name;
         bool wizard;
@@ -202,7 +239,107 @@ TEST(DialogFront, EnterPressesTheDefaultButtonTheDialogNamesWhenEnterComes) {
         EXPECT_EQ(exchange.pressed, c.pressed) << c.name;
         g_exchange = nullptr;
     }
-    XCloseDisplay(x);
+}
+
+// ---- What the controls tell ----
+
+constexpr int kBox = 12, kFirstRadio = 13, kSecondRadio = 14, kLines = 15;
+constexpr UINT kChangeAll = WM_USER + 100;
+const DLGITEMTEMPLATE kNoticeItems[] = {
+    {"EDIT", "", kEdit, 10, 10, 120, 13, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+    {"BUTTON", "Box", kBox, 10, 28, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON", "A", kFirstRadio, 10, 40, 30, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "B", kSecondRadio, 50, 40, 30, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"LISTBOX", "", kLines, 10, 52, 120, 30, WS_VISIBLE | LBS_NOTIFY | WS_GROUP},
+    {"BUTTON", "OK", IDOK, 10, 88, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+const DLGTEMPLATE kNotices{"Notices", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 108, "Helv", 8, kNoticeItems, 6};
+SHIM_DIALOG_RESOURCE(402, kNotices)
+
+// Every control changed by the program while the dialog opens and again while it shows; every notice the
+// dialog hears is kept, with the field's text as the dialog reads it then.
+INT_PTR NoticeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    auto set = [dialog](const char* text, UINT box, UINT first, int line) {
+        SetDlgItemTextA(dialog, kEdit, text);
+        CheckDlgButton(dialog, kBox, box);
+        CheckDlgButton(dialog, kFirstRadio, first);
+        CheckDlgButton(dialog, kSecondRadio, first == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        SendDlgItemMessageA(dialog, kLines, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    };
+    switch (msg) {
+    case WM_INITDIALOG: {
+        for (const char* line : {"one", "two"})
+            SendDlgItemMessageA(dialog, kLines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        set("ab", BST_CHECKED, BST_CHECKED, 1);
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->top = dialog;
+        g_exchange->edit = shim::dlg::control_of(GetDlgItem(dialog, kEdit))->rect;
+        return 1;
+    }
+    case kChangeAll:
+        set("abc", BST_UNCHECKED, BST_UNCHECKED, 0);
+        Tell(&Exchange::programmed);
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        std::string heard = std::to_string(id) + " told " + std::to_string(HIWORD(wParam));
+        if (id == kEdit && HIWORD(wParam) == EN_CHANGE) {
+            char text[64];
+            GetDlgItemTextA(dialog, kEdit, text, sizeof text);
+            heard = std::string("field changed to ") + text;
+        }
+        {
+            std::lock_guard hold(g_exchange->lock);
+            g_exchange->heard.push_back(heard);
+        }
+        if (id == IDOK || id == IDCANCEL) {
+            Tell(nullptr, id == IDOK ? "ok" : "cancel");
+            EndDialog(dialog, id);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The user, once the program has changed every control on the shown dialog: a click into the field, End,
+// two letters typed, the whole text selected and typed over, then Enter.
+void TypeIntoTheField(Display* x) {
+    const Window w = shim::test::wait_for_window(x, "Notices");
+    if (!w)
+        return CancelDialog();
+    HWND top;
+    {
+        std::lock_guard hold(g_exchange->lock);
+        top = g_exchange->top;
+    }
+    PostMessageA(top, kChangeAll, 0, 0);
+    if (!Heard([] { return g_exchange->programmed; }))
+        return CancelDialog();
+    ClickIntoTheField(x, w);
+    Tap(x, XK_End);
+    Tap(x, XK_x);
+    Tap(x, XK_y);
+    Tap(x, XK_Home, true);
+    Tap(x, XK_z);
+    Tap(x, XK_Return);
+    if (!Heard([] { return !g_exchange->pressed.empty(); }))
+        CancelDialog();
+}
+
+// The shown dialog hears of the field's every change once, the program's own included, and of no change the
+// program makes to a button or a list.
+TEST_F(DialogFront, TheProgramsChangesAreToldAsTheSystemTellsThemAndTypingOncePerChange) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    std::thread user(TypeIntoTheField, x);
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(402), nullptr, NoticeProc, 0);
+    user.join();
+    g_exchange = nullptr;
+    EXPECT_EQ(exchange.heard, (std::vector<std::string>{"field changed to ab", "field changed to abc",
+                                                        "field changed to abcx", "field changed to abcxy",
+                                                        "field changed to z", "1 told 0"}));
 }
 
 } // namespace

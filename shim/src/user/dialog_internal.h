@@ -94,6 +94,11 @@ void changed(Control& c);
 // the control's own dialog, which a page of a sheet may name itself (DM_SETDEFID), else of the dialog around
 // it; null when neither names one of its push buttons.
 Control* default_button(Dialog& d, const Control* focused);
+// What Enter presses with the focus on the control: a push button itself, else the default button.
+Control* enter_button(Dialog& d, Control* focused);
+// An edit control's text changed, by the user or the program: its dialog hears EN_CHANGE before the change
+// returns, as the system's control sends it.
+void tell_text_changed(const Control& c);
 // A click on a button as the user would make it: checks toggle, then WM_COMMAND goes to the dialog.
 void click(Control& c);
 // A line of a list box chosen as the user would choose it (-1: none); a list box with LBS_NOTIFY tells its

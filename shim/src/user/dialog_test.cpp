@@ -241,6 +241,130 @@ TEST_F(Dialogs, AModelessDialogTakesOneAnswerWhenFirstLookedAt) {
     }
 }
 
+// ---- What the controls tell their dialog ----
+
+constexpr int kField = 21, kLabel = 22, kBox = 23, kFirstRadio = 24, kSecondRadio = 25, kLines = 26,
+              kNullButton = 27, kOther = 28;
+const DLGITEMTEMPLATE kNoticeItems[] = {
+    {"EDIT", "", kField, 5, 5, 100, 12, WS_VISIBLE | ES_AUTOHSCROLL},
+    {"STATIC", "Label", kLabel, 5, 20, 100, 8, WS_VISIBLE},
+    {"BUTTON", "Box", kBox, 5, 30, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON", "A", kFirstRadio, 5, 42, 30, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "B", kSecondRadio, 40, 42, 30, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"LISTBOX", "", kLines, 5, 55, 100, 30, WS_VISIBLE | LBS_NOTIFY},
+    {"BUTTON", "OK", IDOK, 5, 90, 40, 14, WS_VISIBLE | BS_DEFPUSHBUTTON},
+    {"BUTTON", "NULL BUTTON", kNullButton, 50, 90, 40, 14, BS_PUSHBUTTON},
+    {"BUTTON", "Other", kOther, 95, 90, 40, 14, WS_VISIBLE | BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kNotices{"Notices", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 110, "Helv", 8, kNoticeItems, 9};
+SHIM_DIALOG_RESOURCE(303, kNotices)
+
+std::vector<std::string> g_notices;
+
+// A field whose every change makes the hidden button the default, as setup's folder field does; the text its
+// dialog is given to start with (the parameter) is put into the field while the dialog opens.
+INT_PTR NoticeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        g_notices.push_back("init");
+        for (const char* line : {"one", "two"})
+            SendDlgItemMessageA(dialog, kLines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        if (lParam)
+            SetDlgItemTextA(dialog, kField, reinterpret_cast<const char*>(lParam));
+        g_notices.push_back("initialized");
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == kField && HIWORD(wParam) == EN_CHANGE) {
+            char text[64];
+            GetDlgItemTextA(dialog, kField, text, sizeof text);
+            g_notices.push_back(std::string("field changed to ") + text);
+            SendMessageA(dialog, DM_SETDEFID, kNullButton, 0);
+        } else if (id == IDOK || id == kNullButton || id == kOther) {
+            EndDialog(dialog, id);
+        } else {
+            g_notices.push_back(std::to_string(id) + " told " + std::to_string(HIWORD(wParam)));
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// An edit field tells of every change of its text, the program's own too, while the change is made (also
+// while its dialog opens); buttons and lists tell only of the user's clicks and choices.
+TEST_F(Dialogs, ControlsTellOfTheProgramsChangesAsTheSystemsControlsDo) {
+    const struct {
+        const char* name;
+        const char* atStart;
+        void (*change)(HWND);
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"a field's text, while the dialog opens",
+         "C:\\Games",
+         nullptr,
+         {"init", "field changed to C:\\Games", "initialized"}},
+        {"a field's text",
+         nullptr,
+         [](HWND d) { SetDlgItemTextA(d, kField, "D:\\Play"); },
+         {"field changed to D:\\Play"}},
+        {"a field's text, the same again",
+         "same",
+         [](HWND d) { SetWindowTextA(GetDlgItem(d, kField), "same"); },
+         {"field changed to same"}},
+        {"a label's text", nullptr, [](HWND d) { SetDlgItemTextA(d, kLabel, "Other"); }, {}},
+        {"a check box", nullptr, [](HWND d) { CheckDlgButton(d, kBox, BST_CHECKED); }, {}},
+        {"a radio button",
+         nullptr,
+         [](HWND d) { SendDlgItemMessageA(d, kSecondRadio, BM_SETCHECK, BST_CHECKED, 0); },
+         {}},
+        {"a list's line", nullptr, [](HWND d) { SendDlgItemMessageA(d, kLines, LB_SETCURSEL, 1, 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_notices.clear();
+        HWND d = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(303), nullptr, NoticeProc,
+                                    reinterpret_cast<LPARAM>(c.atStart));
+        ASSERT_NE(d, nullptr);
+        if (c.change) {
+            g_notices.clear();
+            c.change(d);
+        }
+        EXPECT_EQ(g_notices, c.heard) << "told before the change returns";
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        EXPECT_EQ(g_notices, c.heard) << "nothing told later";
+        DestroyWindow(d);
+    }
+}
+
+// Enter presses the push button that has the focus, else the default button as the dialog names it when
+// Enter comes: a change of the field's text, typed or set by the program, names the hidden button.
+TEST_F(Dialogs, EnterPressesTheFocusedButtonElseTheDefaultNamedWhenItComes) {
+    const struct {
+        const char* name;
+        const char* atStart;
+        const char* steps;
+        INT_PTR pressed;
+    } cases[] = {
+        {"in the field as the dialog opened", nullptr, "enter 21", IDOK},
+        {"in the field after the user typed", nullptr, "set 21 D:\\Games\ndialog | Notices | enter 21",
+         kNullButton},
+        {"in the field the program filled", "C:\\Games", "enter 21", kNullButton},
+        {"on a check box", nullptr, "enter Box", IDOK},
+        {"on another push button", "C:\\Games", "enter Other", kOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers(std::string("dialog | Notices | ") + c.steps + "\n");
+        EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(303), nullptr, NoticeProc,
+                                  reinterpret_cast<LPARAM>(c.atStart)),
+                  c.pressed);
+    }
+}
+
 // ---- The wizard ----
 
 std::vector<std::string> g_pageLog;
