@@ -323,6 +323,17 @@ TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {
     EXPECT_NE(Registry().find("InstallDir=sz:C:\\Play\\Here\\fl98%00"), std::string::npos);
 }
 
+// The folder Browse puts into the field changes the field: Enter there presses the hidden NULL BUTTON, which
+// checks the folder again and leaves the wizard open; it does not press Finish.
+TEST_F(Setup, EnterInTheFieldAfterBrowseChecksTheFolderInsteadOfFinishing) {
+    Run("folder | * | C:\\Games\n"
+        "dialog | Game Directory | click 1045\n"
+        "dialog | Game Directory | enter 1044\n"
+        "dialog | Game Directory | click Cancel\n");
+    EXPECT_FALSE(fs::exists(root / "c" / "Games" / "fl98" / "LAUNCH.exe"));
+    EXPECT_EQ(Registry(), "");
+}
+
 // The licence list box is 344 dialog units wide with no horizontal scroll bar: about 80 average characters
 // fit on a line, and whatever runs past its right edge is never seen.
 TEST(SetupPieces, TheCdLicenceFitsItsListBox) {
