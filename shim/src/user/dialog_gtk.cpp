@@ -70,16 +70,20 @@ void on_clicked(GtkWidget* widget, gpointer) {
 void on_toggled(GtkToggleButton* button, gpointer) {
     if (g_syncing)
         return;
+    // A check box's click toggles the control.
     Control* c = control_for(GTK_WIDGET(button));
-    if (!c)
+    if (c && (c->check != 0) != static_cast<bool>(gtk_toggle_button_get_active(button)))
+        click(*c);
+}
+
+// A radio button tells of every click on it, also on the one already checked, as the system's does; the one
+// that a click on another turns off hears nothing.
+void on_radio_clicked(GtkWidget* widget, gpointer) {
+    if (g_syncing)
         return;
-    const bool active = gtk_toggle_button_get_active(button);
-    // A radio going off is the other half of one going on; a check box's click toggles the control.
-    if (c->kind == ControlKind::Radio && !active)
-        return;
-    if (c->kind == ControlKind::CheckBox && (c->check != 0) == active)
-        return;
-    click(*c);
+    Control* c = control_for(widget);
+    if (c && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)))
+        click(*c);
 }
 
 void on_entry_changed(GtkEditable* editable, gpointer) {
@@ -193,7 +197,7 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
                 : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(lastRadio),
                                                                  mnemonic(c.text).c_str());
         lastRadio = w;
-        g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), nullptr);
+        g_signal_connect(w, "clicked", G_CALLBACK(on_radio_clicked), nullptr);
         break;
     case ControlKind::GroupBox:
         w = gtk_frame_new(to_utf8(c.text).c_str());

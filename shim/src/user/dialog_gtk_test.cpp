@@ -46,6 +46,7 @@ struct Exchange {
     std::condition_variable told;
     HWND top = nullptr;
     RECT edit{};
+    RECT radio{};
     bool changed = false;
     bool programmed = false;
     std::string pressed;
@@ -127,17 +128,19 @@ template <class Told> bool Heard(Told told) {
     return g_exchange->told.wait_for(hold, std::chrono::seconds(30), told);
 }
 
-void ClickIntoTheField(Display* x, Window w) {
-    RECT edit;
+// A click into the middle of a control of the window.
+void ClickInto(Display* x, Window w, RECT Exchange::*control) {
+    RECT place;
     {
         std::lock_guard hold(g_exchange->lock);
-        edit = g_exchange->edit;
+        place = g_exchange->*control;
     }
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child);
     XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
-    XTestFakeMotionEvent(x, -1, left + (edit.left + edit.right) / 2, top + (edit.top + edit.bottom) / 2, 0);
+    XTestFakeMotionEvent(x, -1, left + (place.left + place.right) / 2, top + (place.top + place.bottom) / 2,
+                         0);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
 }
@@ -148,7 +151,7 @@ void PlayUser(Display* x, const std::string& title, bool type) {
     const Window w = shim::test::wait_for_window(x, title);
     if (!w)
         return CancelDialog();
-    ClickIntoTheField(x, w);
+    ClickInto(x, w, &Exchange::edit);
     if (type) {
         Tap(x, XK_x);
         if (!Heard([] { return g_exchange->changed; }))
@@ -274,6 +277,7 @@ INT_PTR NoticeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         std::lock_guard hold(g_exchange->lock);
         g_exchange->top = dialog;
         g_exchange->edit = shim::dlg::control_of(GetDlgItem(dialog, kEdit))->rect;
+        g_exchange->radio = shim::dlg::control_of(GetDlgItem(dialog, kSecondRadio))->rect;
         return 1;
     }
     case kChangeAll:
@@ -304,7 +308,8 @@ INT_PTR NoticeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 // The user, once the program has changed every control on the shown dialog: a click into the field, End,
-// two letters typed, the whole text selected and typed over, then Enter.
+// two letters typed, the whole text selected and typed over, a click on the radio button the program
+// checked, then Enter.
 void TypeIntoTheField(Display* x) {
     const Window w = shim::test::wait_for_window(x, "Notices");
     if (!w)
@@ -317,19 +322,20 @@ void TypeIntoTheField(Display* x) {
     PostMessageA(top, kChangeAll, 0, 0);
     if (!Heard([] { return g_exchange->programmed; }))
         return CancelDialog();
-    ClickIntoTheField(x, w);
+    ClickInto(x, w, &Exchange::edit);
     Tap(x, XK_End);
     Tap(x, XK_x);
     Tap(x, XK_y);
     Tap(x, XK_Home, true);
     Tap(x, XK_z);
+    ClickInto(x, w, &Exchange::radio);
     Tap(x, XK_Return);
     if (!Heard([] { return !g_exchange->pressed.empty(); }))
         CancelDialog();
 }
 
-// The shown dialog hears of the field's every change once, the program's own included, and of no change the
-// program makes to a button or a list.
+// The shown dialog hears of the field's every change once, the program's own included, of no change the
+// program makes to a button or a list, and of a click on a radio button that is checked already.
 TEST_F(DialogFront, TheProgramsChangesAreToldAsTheSystemTellsThemAndTypingOncePerChange) {
     Exchange exchange;
     g_exchange = &exchange;
@@ -339,7 +345,7 @@ TEST_F(DialogFront, TheProgramsChangesAreToldAsTheSystemTellsThemAndTypingOncePe
     g_exchange = nullptr;
     EXPECT_EQ(exchange.heard, (std::vector<std::string>{"field changed to ab", "field changed to abc",
                                                         "field changed to abcx", "field changed to abcxy",
-                                                        "field changed to z", "1 told 0"}));
+                                                        "field changed to z", "14 told 0", "1 told 0"}));
 }
 
 } // namespace
