@@ -164,8 +164,15 @@ bool sdl_init(uint32_t subsystem) {
     std::lock_guard<std::mutex> guard(lock);
     if (!sdl::load())
         return false;
-    // The end signals are the stand-in's (windows_can_close), never SDL's.
-    static const bool hinted = SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    static const bool hinted = [] {
+        // The end signals are the stand-in's (windows_can_close), never SDL's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A window's own pixels go to X as they are. Through a texture, SDL would draw every frame once more
+        // with OpenGL (in software on a machine without a card) and make a GL context of its own current on
+        // the window's thread.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return true;
+    }();
     (void)hinted;
     if (SDL_WasInit(subsystem) == subsystem)
         return true;
