@@ -27,6 +27,7 @@ namespace shim::sdl {
     X(SDL_GetDisplayBounds)                                                                                  \
     X(SDL_GetError)                                                                                          \
     X(SDL_GetRenderer)                                                                                       \
+    X(SDL_GetRendererInfo)                                                                                   \
     X(SDL_GetRendererOutputSize)                                                                             \
     X(SDL_GetWindowDisplayIndex)                                                                             \
     X(SDL_GetWindowFlags)                                                                                    \
@@ -109,6 +110,7 @@ const char* error();
 #define SDL_GetDisplayBounds (shim::sdl::api.SDL_GetDisplayBounds)
 #define SDL_GetError (shim::sdl::api.SDL_GetError)
 #define SDL_GetRenderer (shim::sdl::api.SDL_GetRenderer)
+#define SDL_GetRendererInfo (shim::sdl::api.SDL_GetRendererInfo)
 #define SDL_GetRendererOutputSize (shim::sdl::api.SDL_GetRendererOutputSize)
 #define SDL_GetWindowDisplayIndex (shim::sdl::api.SDL_GetWindowDisplayIndex)
 #define SDL_GetWindowFlags (shim::sdl::api.SDL_GetWindowFlags)

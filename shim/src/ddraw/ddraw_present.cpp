@@ -20,6 +20,9 @@ namespace {
 struct View {
     Uint32 windowId = 0;
     SDL_Renderer* renderer = nullptr;
+    // SDL's software renderer scales quickly only between pixels of one format, the window's 32-bit one;
+    // any other pair goes a pixel at a time through the general blitter.
+    bool software = false;
     SDL_Texture* texture = nullptr;
     Uint32 format = 0;
     int width = 0, height = 0;
@@ -133,9 +136,13 @@ PicturePlace picture_place(int picture_w, int picture_h, int window_w, int windo
 
 namespace {
 
-// Hands the window the frame's pixels, `format` (an SDL pixel format) `pitch` bytes a row, scaled to it.
-void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int pitch, int width,
-          int height) {
+// The first pixel of the shown part of a 16-bit surface.
+const uint16_t* shown_origin(const Surface* s, const RECT& r) {
+    return reinterpret_cast<const uint16_t*>(s->row(r.top) + static_cast<size_t>(r.left) * 2);
+}
+
+// Shows the visible part `r` of the primary in its window, scaled to it.
+void show(HWND hwnd, SDL_Window* window, Surface* primary, const RECT& r) {
     Uint32 id = SDL_GetWindowID(window);
     if (!id)
         return;
@@ -149,6 +156,21 @@ void show(HWND hwnd, SDL_Window* window, const void* pixels, Uint32 format, int 
         v = View{};
         v.windowId = id;
         v.renderer = renderer;
+        SDL_RendererInfo info{};
+        v.software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    // A card takes a 16-bit surface's pixels as they are; everything else gets the colours of the pixels.
+    Uint32 format = v.software ? 0 : texture_format_of(primary->format);
+    const void* pixels = nullptr;
+    int pitch = 0;
+    if (format) {
+        pixels = shown_origin(primary, r);
+        pitch = primary->pitch;
+    } else {
+        format = SDL_PIXELFORMAT_RGB888;
+        pixels = presented_colours();
+        pitch = width * 4;
     }
     if (!v.texture || v.format != format || v.width != width || v.height != height) {
         if (v.texture)
@@ -203,11 +225,6 @@ void convert8(const Surface* s, const RECT& r, uint32_t* out) {
     }
 }
 
-// The first pixel of the shown part of a 16-bit surface.
-const uint16_t* shown_origin(const Surface* s, const RECT& r) {
-    return reinterpret_cast<const uint16_t*>(s->row(r.top) + static_cast<size_t>(r.left) * 2);
-}
-
 } // namespace
 
 void present(Surface* primary) {
@@ -260,12 +277,8 @@ void present(Surface* primary) {
     if (is_headless())
         return;
     HWND hwnd = window_of(primary);
-    if (SDL_Window* window = sdl_window_for(hwnd)) {
-        if (textureFormat)
-            show(hwnd, window, shown_origin(primary, r), textureFormat, primary->pitch, w, h);
-        else
-            show(hwnd, window, presented_colours(), SDL_PIXELFORMAT_ARGB8888, w * 4, w, h);
-    }
+    if (SDL_Window* window = sdl_window_for(hwnd))
+        show(hwnd, window, primary, r);
 }
 
 const uint32_t* presented_colours() {
