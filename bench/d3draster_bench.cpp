@@ -3,8 +3,10 @@
 // device, which draws on the graphics card (Mesa's software GL on a machine without one), and on the
 // software RGB device, which the reference rasterizer draws. A frame ends with its pixels in the back
 // surface's memory, where the head-up display is blitted next. Each figure's x_softraster counter is its
-// steady frame time over softraster's on the same scene, both taken alike in the same run just before its
-// own loop, in wall-clock time (GL draws on threads of its own). Runs without a display.
+// steady frame time over softraster's on the same scene, in wall-clock time (GL draws on threads of its
+// own): batches of the two, each on a host opened afresh and warmed alike, taken in turn just before the
+// figure's own loop, and the median of the pairs' ratios; a batch of one driver taken long after the
+// other's would carry the machine's load of another moment. Runs without a display.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,42 +30,50 @@ void Frame(drivertest::Scene& scene) {
         back->Unlock();
 }
 
-// A driver's steady frame, in seconds: after frames enough to warm its caches and the card's programs, the
-// median of a few batches' mean frames, so that one slow batch on a shared machine does not set the figure.
-double SteadyFrameSeconds(drivertest::Scene& scene) {
-    constexpr int kWarmUp = 10, kBatches = 7, kFrames = 15;
-    for (int i = 0; i < kWarmUp; ++i)
-        Frame(scene);
-    double batches[kBatches];
-    for (double& batch : batches) {
-        const double start = Now();
-        for (int i = 0; i < kFrames; ++i)
-            Frame(scene);
-        batch = (Now() - start) / kFrames;
-    }
-    std::nth_element(batches, batches + kBatches / 2, batches + kBatches);
-    return batches[kBatches / 2];
-}
-
-double SoftrasterSeconds(int triangles) {
-    drivertest::Host host(SOFTRASTER_PATH);
+// One batch of a driver's frames on a host opened afresh, in seconds a frame, after frames enough to warm its
+// caches and the card's programs; 0 when the driver does not open.
+double BatchSeconds(const char* driver, bool hardware, int triangles) {
+    constexpr int kWarmUp = 10, kFrames = 15;
+    drivertest::Host host(driver, hardware);
     if (!host.opened)
         return 0;
     drivertest::Scene scene(host, triangles);
-    return SteadyFrameSeconds(scene);
+    for (int i = 0; i < kWarmUp; ++i)
+        Frame(scene);
+    const double start = Now();
+    for (int i = 0; i < kFrames; ++i)
+        Frame(scene);
+    return (Now() - start) / kFrames;
+}
+
+// A driver's steady frame over softraster's: a batch of each in turn, so that the load of a shared machine
+// weighs on both alike, and the median of the pairs' ratios, so that one disturbed pair does not set it; 0
+// when either driver does not open.
+double RatioToSoftraster(const char* driver, bool hardware, int triangles) {
+    constexpr int kPairs = 7;
+    double ratios[kPairs];
+    for (double& ratio : ratios) {
+        const double baseline = BatchSeconds(SOFTRASTER_PATH, false, triangles);
+        const double own = BatchSeconds(driver, hardware, triangles);
+        if (baseline <= 0 || own <= 0)
+            return 0;
+        ratio = own / baseline;
+    }
+    std::nth_element(ratios, ratios + kPairs / 2, ratios + kPairs);
+    return ratios[kPairs / 2];
 }
 
 void Measure(benchmark::State& state, const char* driver, bool hardware) {
     const int triangles = static_cast<int>(state.range(0));
-    const double baseline = SoftrasterSeconds(triangles);
+    const double ratio = RatioToSoftraster(driver, hardware, triangles);
     drivertest::Host host(driver, hardware);
-    if (!host.opened || baseline <= 0) {
+    if (!host.opened || ratio <= 0) {
         state.SkipWithError("the driver did not open");
         return;
     }
     drivertest::Scene scene(host, triangles);
-    // Both figures warmed and taken alike; the loop below gives the benchmark's own time.
-    state.counters["x_softraster"] = SteadyFrameSeconds(scene) / baseline;
+    // The loop below gives the benchmark's own time.
+    state.counters["x_softraster"] = ratio;
     for (auto _ : state)
         Frame(scene);
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
