@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/config_flags.h"
 #include "frontend/front_end.h"
+#include "frontend/game_cycle.h"
 #include "frontend/screens.h"
 #include "frontend/settings_file.h"
 #include "frontend/testing/front_end_fixture.h"
@@ -132,6 +133,28 @@ TEST_F(FlowTest, TheLanguageListTurnsTheScreensAndTheSettingsFrench) {
     const Bytes saved = Read("SAVES/frstlin.CFG");
     ASSERT_GE(saved.size(), 4u);
     EXPECT_EQ(saved[0], kLanguageFrench);
+}
+
+// The demonstration's match ends the program; what the player chose before it is still saved.
+TEST_F(FlowTest, SettingsChosenBeforeAMatchAreSavedWhenItEnds) {
+    Presses(kMenuFrame, {kUp, kUp, kSelect});          // "LANGUAGE"
+    Presses(kMenuFrame + 40, {kDown, kSelect});        // French
+    Presses(kMenuFrame + 90, {kDown, kDown, kSelect}); // "PLAY NOW"
+    Presses(kMenuFrame + 170, {kSelect});              // the controller select's choice
+    static int matches;
+    matches = 0;
+    table.release();              // the cycle frees the text table and the game data at its end
+    RunFrontEndAndMatches(0, [] { // 0: the sound system started
+        ++matches;
+        g_GameData->setup.SetCameraPreset(4);
+        g_GameData->setup.SetState(kStateQuit); // as every match of this build leaves it
+    });
+    EXPECT_EQ(matches, 1);
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+    ASSERT_GE(saved.size(), 5u);
+    EXPECT_EQ(saved[0], kLanguageFrench);
+    EXPECT_EQ(saved[4], 4) << "the camera preset chosen in the match";
+    EXPECT_TRUE(fatalBoxes.empty());
 }
 
 TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {

@@ -93,7 +93,7 @@ void RunFrontEndAndMatches(int soundResult, void (*matchLoop)()) {
     GameSetup& setup = g_GameData->setup;
     setup.SetSoundPresent(soundResult == kSoundNoDirectSound ? 0 : 1);
     setup.SetState(kStateMatch);
-    do {
+    for (;;) {
         g_FrontEnd = new (std::nothrow) FrontEnd;
         if (!g_FrontEnd)
             std::exit(kNoFrontEndExit);
@@ -102,9 +102,13 @@ void RunFrontEndAndMatches(int soundResult, void (*matchLoop)()) {
         g_FrontEnd->FreeBuffers();
         delete g_FrontEnd;
         g_FrontEnd = nullptr;
-        if (setup.State() != kStateQuit)
-            matchLoop();
-    } while (setup.State() != kStateQuit);
+        if (setup.State() == kStateQuit)
+            break;
+        // The match ends the program, but the front end is entered once more on its way out: that pass frees
+        // the match art and saves the settings, so the language, camera and button maps chosen on the way
+        // into the match are there at the next start.
+        matchLoop();
+    }
     delete g_TextTable;
     FreeGameData();
 }

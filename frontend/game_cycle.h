@@ -19,9 +19,10 @@ int StartGameServices(int noFileSystemExit);
 // the text table. False, with what was made kept for FreeFrontEndServices, when one of them is missing.
 bool CreateFrontEndServices(ResourceCache* (*makeCache)());
 
-// Front end and match in turn until the front end sets the game-setup state to quit, starting with the match
-// state and the sound-present byte from `soundResult`; then frees the text table and the game data. A front
-// end that cannot be made ends the program with exit code -1.
+// Front end and match in turn until the front end sets the game-setup state to quit (the front end entered
+// after a match always does, having saved the settings), starting with the match state and the sound-present
+// byte from `soundResult`; then frees the text table and the game data. A front end that cannot be made ends
+// the program with exit code -1.
 void RunFrontEndAndMatches(int soundResult, void (*matchLoop)());
 
 // Frees the front end of the pass, the text table with the game data, the resource cache, the controller
