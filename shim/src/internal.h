@@ -46,6 +46,15 @@ int64_t program_clock_ms();
 // The clock as the stand-in reads it for its own records (message times, the mixer's pace): such a read
 // never moves the leaping clock, so it may be taken under a lock that a timer callback also takes.
 uint32_t quiet_clock_ms();
+// The same in milliseconds that never wrap.
+int64_t quiet_clock_ms64();
+
+// DirectDraw's display shows at most one picture a refresh, 60 a second of the program's clock; a frame
+// presented sooner waits for the next refresh. `held_picture_due` is the moment of that refresh (on the
+// program's clock) when a frame of this thread's waits, else -1; `show_held_picture` shows that frame. The
+// clock calls both, so that the frame shows once its thread reads the clock at that moment or waits past it.
+int64_t held_picture_due();
+void show_held_picture();
 
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);

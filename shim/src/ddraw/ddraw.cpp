@@ -23,9 +23,6 @@ Machine& machine() {
 
 namespace {
 
-// Every display mode refreshes at this rate.
-constexpr uint64_t kRefreshRate = 60;
-
 const int kDefaultModes[][3] = {
     {320, 200, 8},  {320, 200, 16}, {320, 240, 8},   {320, 240, 16},   {640, 400, 8},
     {640, 400, 16}, {640, 480, 8},  {640, 480, 16},  {640, 480, 32},   {800, 600, 8},
@@ -64,6 +61,10 @@ void Machine::reset() {
     for (auto& c : counts)
         c = 0;
     frames = 0;
+    shownRefresh = -1;
+    shows = 0;
+    showingFrame = 0;
+    held = nullptr;
     shownSurface = nullptr;
     shownPixels.clear();
     shown.clear();
@@ -557,10 +558,8 @@ HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
     }
     if (shim::clock::is_manual() && !shim::clock::is_leaping())
         return DD_OK;
-    const uint64_t now = quiet_clock_ms();
-    const uint64_t refresh = now * kRefreshRate / 1000 + 1;
-    const uint64_t next = (refresh * 1000 + kRefreshRate - 1) / kRefreshRate;
-    Sleep(static_cast<DWORD>(next - now));
+    const int64_t now = quiet_clock_ms64();
+    Sleep(static_cast<DWORD>(refresh_start(refresh_of(now) + 1) - now));
     return DD_OK;
 }
 
@@ -712,6 +711,14 @@ int call_count(Call call) {
 
 int presented_frames() {
     return machine().frames;
+}
+
+int shown_pictures() {
+    return machine().shows;
+}
+
+int shown_frame() {
+    return machine().showingFrame;
 }
 
 const uint32_t* presented_pixels(int* width, int* height) {

@@ -199,11 +199,23 @@ QueryHook query_hook();
 // Counts a call and answers its injected fault, or DD_OK when there is none.
 HRESULT fault(ddraw::Call call);
 
-// Presents the visible part of a primary surface in its window (and writes it to SHIM_CAPTURE).
+// Every display mode refreshes 60 times a second of the program's clock: refresh n begins at millisecond
+// refresh_start(n), and millisecond `ms` falls in refresh refresh_of(ms).
+constexpr int64_t kRefreshRate = 60;
+constexpr int64_t refresh_of(int64_t ms) {
+    return ms * kRefreshRate / 1000;
+}
+constexpr int64_t refresh_start(int64_t refresh) {
+    return (refresh * 1000 + kRefreshRate - 1) / kRefreshRate;
+}
+
+// Presents the visible part of a primary surface (and writes it to SHIM_CAPTURE). The display shows it at
+// once when it is the first frame of its refresh; a later one waits for the next refresh (held_picture_due).
 void present(Surface* primary);
 // The colours (0x00RRGGBB) of what was presented last, row by row; null before the first frame.
 const uint32_t* presented_colours();
-// A surface about to go: when it is the one last presented, its pixels are kept for presented_colours.
+// A surface about to go: when it is the one last presented, its pixels are kept for presented_colours; a
+// frame of it that waits for its refresh is not shown.
 void keep_presented(Surface* surface);
 // Where a picture of picture_w x picture_h pixels is shown in a window of window_w x window_h: as large as
 // fits with its proportions kept, centred, the rest of the window left black (bars at the sides or at the

@@ -53,6 +53,15 @@ struct Machine {
     std::vector<uint32_t> shown;
     bool shownConverted = false;
     int shownWidth = 0, shownHeight = 0;
+
+    // What the display shows: at most one frame a refresh. The refresh last shown (-1: none yet), the
+    // pictures shown and the frame (numbered as `frames`) showing now; the primary whose frame waits for the
+    // next refresh, and the part of it to show.
+    int64_t shownRefresh = -1;
+    int shows = 0;
+    int showingFrame = 0;
+    Surface* held = nullptr;
+    RECT heldRect{};
 };
 
 Machine& machine();

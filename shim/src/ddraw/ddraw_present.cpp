@@ -1,6 +1,7 @@
-// Presentation: what the primary surface shows goes to the SDL window at once, scaled to it, and each
-// presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
+// Presentation: what the primary surface shows goes to the SDL window, scaled to it, at most once a refresh
+// of the display, and each presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
@@ -197,6 +199,23 @@ void show(HWND hwnd, SDL_Window* window, Surface* primary, const RECT& r) {
     SDL_RenderPresent(renderer);
 }
 
+// The thread whose frame waits for the next refresh (Machine::held); no thread's id when none does. The
+// clock asks at every read, from every thread.
+std::atomic<std::thread::id> g_heldBy{};
+
+// The display shows the primary's frame now, as the picture of `refresh`.
+void show_frame(Surface* primary, const RECT& r, int64_t refresh) {
+    Machine& m = machine();
+    m.shownRefresh = refresh;
+    ++m.shows;
+    m.showingFrame = m.frames;
+    if (is_headless())
+        return;
+    HWND hwnd = window_of(primary);
+    if (SDL_Window* window = sdl_window_for(hwnd))
+        show(hwnd, window, primary, r);
+}
+
 // The colours of `count` 16-bit pixels through one table per pixel format: a lookup per pixel.
 void convert16(const uint16_t* pixels, size_t count, const PixelFormat& f, uint32_t* out) {
     static std::vector<uint32_t> lut;
@@ -274,11 +293,18 @@ void present(Surface* primary) {
         }
         ++presented;
     }
-    if (is_headless())
+    // A frame drawn within the refresh of the last one shown waits for the next: no display shows more, and
+    // a program that draws faster than its display would spend its time on pictures nobody sees.
+    const int64_t refresh = refresh_of(quiet_clock_ms64());
+    if (refresh > m.shownRefresh) {
+        m.held = nullptr;
+        g_heldBy.store(std::thread::id{});
+        show_frame(primary, r, refresh);
         return;
-    HWND hwnd = window_of(primary);
-    if (SDL_Window* window = sdl_window_for(hwnd))
-        show(hwnd, window, primary, r);
+    }
+    m.held = primary;
+    m.heldRect = r;
+    g_heldBy.store(std::this_thread::get_id());
 }
 
 const uint32_t* presented_colours() {
@@ -303,6 +329,10 @@ const uint32_t* presented_colours() {
 
 void keep_presented(Surface* surface) {
     Machine& m = machine();
+    if (m.held == surface) {
+        m.held = nullptr;
+        g_heldBy.store(std::thread::id{});
+    }
     if (m.shownSurface != surface)
         return;
     if (surface->format.bits == 8) {
@@ -318,6 +348,36 @@ void keep_presented(Surface* surface) {
                     shown_origin(surface, m.shownRect) + y * (surface->pitch / 2), w * 2);
     m.shownSurface = nullptr;
 }
+
+} // namespace shim::dd
+
+namespace shim {
+
+int64_t held_picture_due() {
+    if (dd::g_heldBy.load() != std::this_thread::get_id())
+        return -1;
+    const dd::Machine& m = dd::machine();
+    return m.held ? dd::refresh_start(m.shownRefresh + 1) : -1;
+}
+
+void show_held_picture() {
+    if (dd::g_heldBy.load() != std::this_thread::get_id())
+        return;
+    dd::Machine& m = dd::machine();
+    dd::Surface* primary = m.held;
+    // Pixels the program holds, or that a 3D device holds on the card, are not to be read now: the frame
+    // waits for the next look.
+    if (primary && (primary->locks || primary->dcOut || primary->holder))
+        return;
+    m.held = nullptr;
+    dd::g_heldBy.store(std::thread::id{});
+    if (primary)
+        dd::show_frame(primary, m.heldRect, std::max(dd::refresh_of(quiet_clock_ms64()), m.shownRefresh + 1));
+}
+
+} // namespace shim
+
+namespace shim::dd {
 
 void window_changed(HWND window, bool fullScreen) {
     if (!window)

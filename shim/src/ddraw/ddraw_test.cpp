@@ -13,6 +13,7 @@
 #include "shim/machine/clock.h"
 #include "shim/machine/ddraw.h"
 #include "shim/mmsystem.h"
+#include "shim/wintime.h"
 
 namespace {
 
@@ -621,6 +622,86 @@ TEST_F(DDrawTest, VerticalBlankWaitsComeSixtyTimesASecond) {
     shim::clock::use_manual(0);
     EXPECT_EQ(dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
     EXPECT_EQ(dd->WaitForVerticalBlank(2, nullptr), DDERR_UNSUPPORTED);
+    shim::clock::use_real();
+}
+
+// A program that draws faster than the display refreshes (a menu at 100 frames a second, a transition
+// that blits a few strips into the primary per step) gets one picture a refresh on the screen, always its
+// latest frame, which shows at the refresh whether the program then draws on, waits or only reads the clock.
+TEST_F(DDrawTest, TheDisplayShowsTheLatestFrameOnceARefresh) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+    IDirectDrawSurface* front = primary(true);
+    DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&backCaps, &back), DD_OK);
+    IDirectDrawSurface* strip = offscreen(64, 480);
+    fill(strip, nullptr, pack16(0, 0, 255));
+    auto latest_shows = [] { return shim::ddraw::shown_frame() == shim::ddraw::presented_frames(); };
+
+    // A second of frames 10 ms apart, each flipped and followed by a wait.
+    shim::clock::use_leaping(1000);
+    const int firstShows = shim::ddraw::shown_pictures();
+    for (int frame = 0; frame < 100; ++frame) {
+        fill(back, nullptr, pack16(frame, 0, 0));
+        ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        Sleep(10);
+    }
+    EXPECT_GE(shim::ddraw::shown_pictures() - firstShows, 59);
+    EXPECT_LE(shim::ddraw::shown_pictures() - firstShows, 61);
+    EXPECT_TRUE(latest_shows());
+
+    // Strips blitted into the primary within one refresh: the first shows at once, the last at the next
+    // refresh, during a wait that goes past it, and the wait still lasts as long as it was asked to.
+    shim::clock::use_leaping(3000);
+    int shows = shim::ddraw::shown_pictures();
+    for (int x = 0; x < 640; x += 128) {
+        RECT to{x, 0, x + 64, 480};
+        ASSERT_EQ(front->Blt(&to, strip, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    EXPECT_EQ(shim::ddraw::shown_pictures(), shows + 1);
+    EXPECT_FALSE(latest_shows());
+    const DWORD before = timeGetTime();
+    Sleep(100);
+    EXPECT_EQ(shim::ddraw::shown_pictures(), shows + 2);
+    EXPECT_TRUE(latest_shows());
+    EXPECT_EQ(timeGetTime() - before, 100u);
+
+    // A program that only reads the clock (a loop of PeekMessage) sees its frame at the refresh too.
+    shows = shim::ddraw::shown_pictures();
+    fill(back, nullptr, pack16(0, 255, 0));
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    fill(back, nullptr, pack16(0, 0, 255));
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_FALSE(latest_shows());
+    const DWORD start = timeGetTime();
+    while (!latest_shows() && timeGetTime() - start < 100) {
+    }
+    EXPECT_TRUE(latest_shows());
+    EXPECT_LE(timeGetTime() - start, 17u);
+    EXPECT_EQ(shim::ddraw::shown_pictures(), shows + 2);
+
+    // A frame that waits while the program holds the primary's pixels shows after it lets them go; one of
+    // a primary that is gone never shows.
+    RECT corner{0, 0, 64, 480};
+    ASSERT_EQ(front->Blt(&corner, strip, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(front->Blt(&corner, strip, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_FALSE(latest_shows());
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(front->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    shows = shim::ddraw::shown_pictures();
+    Sleep(50);
+    EXPECT_EQ(shim::ddraw::shown_pictures(), shows);
+    ASSERT_EQ(front->Unlock(nullptr), DD_OK);
+    EXPECT_TRUE(latest_shows());
+    ASSERT_EQ(front->Blt(&corner, strip, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_FALSE(latest_shows());
+    shows = shim::ddraw::shown_pictures();
+    strip->Release();
+    front->Release();
+    Sleep(50);
+    EXPECT_EQ(shim::ddraw::shown_pictures(), shows);
     shim::clock::use_real();
 }
 

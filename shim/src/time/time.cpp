@@ -276,7 +276,10 @@ int64_t program_now() {
         if (s.leaping.load() && s.advance_done == s.advance_requested)
             s.advance_to(held, s.manual_now.load() + 1);
     }
-    return s.now();
+    const int64_t now = s.now();
+    if (const int64_t due = shim::held_picture_due(); due >= 0 && now >= due)
+        shim::show_held_picture();
+    return now;
 }
 
 // Seconds and milliseconds of the calendar: on the leaping clock the fixed date moved on by the clock.
@@ -364,9 +367,15 @@ uint32_t quiet_clock_ms() {
     return static_cast<uint32_t>(service().now());
 }
 
+int64_t quiet_clock_ms64() {
+    return service().now();
+}
+
 } // namespace shim
 
-void Sleep(DWORD milliseconds) {
+namespace {
+
+void wait_ms(DWORD milliseconds) {
     // On the leaping clock a wait is the time passing: the clock moves on at once, with every timer that
     // comes due on the way. A loop of Sleep(0) waiting for the clock moves it a millisecond a turn. A timer
     // callback cannot move the clock it runs on; its waits take no time.
@@ -386,6 +395,26 @@ void Sleep(DWORD milliseconds) {
         std::this_thread::sleep_for(std::chrono::microseconds(1));
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace
+
+void Sleep(DWORD milliseconds) {
+    // The display's next refresh may come during the wait: a frame held back for it shows then.
+    const int64_t due = shim::held_picture_due();
+    if (due >= 0) {
+        const int64_t start = service().now(), end = start + milliseconds;
+        if (due <= end) {
+            if (due > start)
+                wait_ms(static_cast<DWORD>(due - start));
+            shim::show_held_picture();
+            const int64_t left = end - service().now();
+            if (milliseconds > 0 && left <= 0)
+                return;
+            milliseconds = left > 0 ? static_cast<DWORD>(left) : 0;
+        }
+    }
+    wait_ms(milliseconds);
 }
 
 // ---- Timer device ----

@@ -63,6 +63,12 @@ void lose_surfaces();
 int call_count(Call call);
 // Frames presented since the last reset.
 int presented_frames();
+// Pictures the display showed since the last reset, and the frame (numbered from 1 as presented_frames
+// counts) it shows now, 0 before any. It shows at most one frame a refresh, 60 a second of the program's
+// clock; a frame presented sooner waits for the next refresh, and shows when the thread that presented it
+// reads the clock at that moment or waits past it, unless a newer frame came first.
+int shown_pictures();
+int shown_frame();
 // The picture last presented, as 0x00RRGGBB words, row by row; width and height of that picture.
 const uint32_t* presented_pixels(int* width, int* height);
 
