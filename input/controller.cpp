@@ -290,7 +290,11 @@ int KeyboardDevice::ReadKey() {
             KeyDown(message.wParam, message.lParam);
             break;
         case WM_SYSKEYDOWN:
-            if (!attract)
+            // Alt+F4 goes on to the window, whose default handling closes it: taken here, it would be lost
+            // wherever the game reads its keys this way (the pause menus, the instant replays).
+            if (message.wParam == VK_F4)
+                DispatchMessageA(&message);
+            else if (!attract)
                 KeyDown(message.wParam, message.lParam);
             break;
         case WM_KEYUP:

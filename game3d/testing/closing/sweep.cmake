@@ -5,8 +5,8 @@
 # folder, and the game's note of where it stood showing the moment was hit.
 #
 # Every way of ending comes to the same request to close the windows, which the earlier moments see each
-# way; the end of the period, a whole period of play away, is ended by SIGTERM alone, which takes the
-# longest path (the signal, then the close).
+# way (and Alt+F4 where the pause menu reads its keys itself); the end of the period, a whole period of play
+# away, is ended by SIGTERM alone, which takes the longest path (the signal, then the close).
 #
 # fl_closing_sweep(run_function prefix LOADING_AT ms END_AT ms [RUN_ARGS ...]): run_function is the game's
 # run function (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's
@@ -50,5 +50,19 @@ function(fl_closing_sweep run_function prefix)
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
                 INPUT_FILES ${files} INPUT "${moment} ${line}" CHECK_LEAVES)
         endforeach()
+        # Where the pause menu reads its keys itself, Alt+F4 must still reach the window. Escape two seconds
+        # later would take the game back to play had the keys been lost, and the closing after it would then
+        # find the game there.
+        if(name MATCHES "^(pause_menu|quit_prompt)$")
+            math(EXPR released "${moment} + 20")
+            math(EXPR escape "${moment} + 2000")
+            math(EXPR escape_up "${escape} + 20")
+            math(EXPR close "${moment} + 4000")
+            cmake_language(CALL ${run_function} ${prefix}_alt_f4_at_${name} EXIT 0 ${S_RUN_ARGS}
+                OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
+                INPUT_FILES ${files}
+                INPUT "${moment} key LAlt down|${moment} key F4 down|${released} key F4 up|${released} key LAlt up|${escape} key Escape down|${escape_up} key Escape up|${close} close"
+                CHECK_LEAVES)
+        endif()
     endforeach()
 endfunction()
