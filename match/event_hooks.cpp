@@ -175,7 +175,7 @@ void ReportPuckFrozen(Skater* holder) {
 }
 
 void ReportPenaltyShot(int side, int rosterIndex) {
-    PenaltyShotSoundRecord record{side, 0, 0};
+    PenaltyShotSoundRecord record{side, 0, 0, {}};
     if (const PlayerRecord* p = RecordOf(side, rosterIndex)) {
         record.shooterId = p->Id();
         record.shooterNumber = p->Number();

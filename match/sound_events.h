@@ -143,4 +143,5 @@ struct PenaltyShotSoundRecord {
     int32_t side;
     int32_t shooterId;
     int32_t shooterNumber;
+    int32_t unused[7]; // the commentary takes ten words of every record
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/timer_wheel.h"
+#include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/testing/recording_sound_sink.h"
 #include "sound/sound_bank.h"
@@ -208,6 +209,19 @@ TEST_F(SoundDispatcherTest, CommentaryRequestsQueueWithTheirDelaysAndNeverVanish
     EXPECT_EQ(g_SoundControl.readIndex, 0);
     EXPECT_EQ(g_SoundControl.writeIndex, 0);
     EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
+}
+
+// The match's penalty-shot call reaches the commentary whole: the shooter's side and the rest of its ten
+// words, none of them read from beyond the record.
+TEST_F(SoundDispatcherTest, APenaltyShotCallTakesTheMatchsRecord) {
+    ReportPenaltyShot(1, -1);
+    ASSERT_EQ(g_SoundControl.writeIndex, 1);
+    const CommentaryRequest& call = g_SoundControl.requests[0];
+    EXPECT_EQ(call.kind, 2);
+    EXPECT_EQ(call.delay, 610);
+    EXPECT_EQ(call.data[0], 1);
+    for (int word = 1; word < 10; ++word)
+        EXPECT_EQ(call.data[word], 0) << word;
 }
 
 TEST_F(SoundDispatcherTest, TeamsChooseTheSidePairAndTheCacheIsBuiltOncePerPair) {
