@@ -14,6 +14,7 @@
 #include "shim/machine/ddraw.h"
 #include "shim/mmsystem.h"
 #include "shim/wintime.h"
+#include "shim/winuser.h"
 
 namespace {
 
@@ -680,6 +681,19 @@ TEST_F(DDrawTest, TheDisplayShowsTheLatestFrameOnceARefresh) {
     EXPECT_TRUE(latest_shows());
     EXPECT_LE(timeGetTime() - start, 17u);
     EXPECT_EQ(shim::ddraw::shown_pictures(), shows + 2);
+
+    // A program that waits for its next message shows its latest frame before it waits.
+    fill(back, nullptr, pack16(255, 0, 0));
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    fill(back, nullptr, pack16(0, 255, 0));
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_FALSE(latest_shows());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, nullptr);
+    ASSERT_NE(timer, 0u);
+    MSG msg{};
+    ASSERT_EQ(GetMessageA(&msg, nullptr, WM_TIMER, WM_TIMER), TRUE);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(latest_shows());
 
     // A frame that waits while the program holds the primary's pixels shows after it lets them go; one of
     // a primary that is gone never shows.

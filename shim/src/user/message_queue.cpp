@@ -221,6 +221,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
         pump();
         if (retrieve(msg, hwnd, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        // A frame held back for the display's next refresh shows now: a program waiting for its next
+        // message may read no clock until one comes.
+        shim::show_held_picture();
         // The display and the input script are looked at again every few milliseconds; on the leaping
         // clock those milliseconds pass at once.
         if (shim::clock::is_leaping()) {
