@@ -180,7 +180,33 @@ gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer data) {
     return TRUE;
 }
 
-GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
+// The system's radio buttons may all be unchecked; a GTK group always has one button active. So each group
+// begins with a button that is never shown, active while none of the group's controls is checked.
+GtkWidget* none_of(GtkWidget* radio) {
+    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(radio), "shim-none"));
+}
+
+void show_radio(const Control& c, GtkWidget* w) {
+    auto* button = GTK_TOGGLE_BUTTON(w);
+    if (c.check) {
+        gtk_toggle_button_set_active(button, TRUE);
+        return;
+    }
+    if (!gtk_toggle_button_get_active(button))
+        return;
+    // Another of the group the program left checked shows, else none.
+    GtkWidget* shown = none_of(w);
+    for (GSList* m = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w)); m; m = m->next) {
+        const Control* other = control_for(GTK_WIDGET(m->data));
+        if (other && other->check) {
+            shown = GTK_WIDGET(m->data);
+            break;
+        }
+    }
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(shown), TRUE);
+}
+
+GtkWidget* make_widget(Control& c, GtkWidget* radioGroup) {
     GtkWidget* w = nullptr;
     switch (c.kind) {
     case ControlKind::PushButton:
@@ -192,11 +218,9 @@ GtkWidget* make_widget(Control& c, GtkWidget*& lastRadio) {
         g_signal_connect(w, "toggled", G_CALLBACK(on_toggled), nullptr);
         break;
     case ControlKind::Radio:
-        w = (c.style & WS_GROUP) || !lastRadio
-                ? gtk_radio_button_new_with_mnemonic(nullptr, mnemonic(c.text).c_str())
-                : gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(lastRadio),
-                                                                 mnemonic(c.text).c_str());
-        lastRadio = w;
+        w = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(radioGroup),
+                                                           mnemonic(c.text).c_str());
+        g_object_set_data(G_OBJECT(w), "shim-none", radioGroup);
         g_signal_connect(w, "clicked", G_CALLBACK(on_radio_clicked), nullptr);
         break;
     case ControlKind::GroupBox:
@@ -276,9 +300,12 @@ void show_control(Control& c) {
         gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
         break;
     case ControlKind::CheckBox:
-    case ControlKind::Radio:
         gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), c.check != 0);
+        break;
+    case ControlKind::Radio:
+        gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
+        show_radio(c, w);
         break;
     case ControlKind::GroupBox:
         gtk_frame_set_label(GTK_FRAME(w), to_utf8(c.text).c_str());
@@ -357,14 +384,24 @@ std::vector<Dialog*> parts_of(Dialog& d) {
 void place_and_show(Dialog& d, GtkWidget* window) {
     auto* fixed = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), "shim-fixed"));
     for (Dialog* part : parts_of(d)) {
-        GtkWidget* lastRadio = nullptr;
+        GtkWidget* radioGroup = nullptr; // the hidden first button of the radio buttons' group
         for (HWND h : part->controls) {
             Control* c = control_of(h);
             if (c && (c->style & WS_GROUP))
-                lastRadio = nullptr; // any control with WS_GROUP ends the radio buttons' group before it
-            if (!c || c->widget)
+                radioGroup = nullptr; // any control with WS_GROUP ends the radio buttons' group before it
+            if (!c)
                 continue;
-            GtkWidget* w = make_widget(*c, lastRadio);
+            if (c->kind == ControlKind::Radio && c->widget) {
+                radioGroup = none_of(static_cast<GtkWidget*>(c->widget));
+                continue;
+            }
+            if (c->widget)
+                continue;
+            if (c->kind == ControlKind::Radio && !radioGroup) {
+                radioGroup = gtk_radio_button_new_with_mnemonic(nullptr, "");
+                gtk_fixed_put(GTK_FIXED(fixed), radioGroup, 0, 0);
+            }
+            GtkWidget* w = make_widget(*c, radioGroup);
             c->widget = w;
             c->shown_version = ~0u;
             gtk_fixed_put(GTK_FIXED(fixed), w, c->rect.left, c->rect.top);

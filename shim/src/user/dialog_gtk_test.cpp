@@ -17,6 +17,7 @@
 #include "shim/prsht.h"
 #include "shim/testing/own_x_server.h"
 #include "user/dialog_internal.h"
+#include "user/gtk_api.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ struct Exchange {
     bool programmed = false;
     std::string pressed;
     std::vector<std::string> heard;
+    std::vector<std::string> shown;
 };
 Exchange* g_exchange = nullptr;
 
@@ -143,6 +145,7 @@ void ClickInto(Display* x, Window w, RECT Exchange::*control) {
                          0);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
 }
 
 // The user: a click into the folder field, a letter typed when asked (and the dialog's word that it took
@@ -346,6 +349,117 @@ TEST_F(DialogFront, TheProgramsChangesAreToldAsTheSystemTellsThemAndTypingOncePe
     EXPECT_EQ(exchange.heard, (std::vector<std::string>{"field changed to ab", "field changed to abc",
                                                         "field changed to abcx", "field changed to abcxy",
                                                         "field changed to z", "14 told 0", "1 told 0"}));
+}
+
+// ---- What a radio group shows ----
+
+constexpr int kHome = 16, kAway = 17;
+constexpr UINT kRadioStep = WM_USER + 101;
+const DLGITEMTEMPLATE kRadioItems[] = {
+    {"BUTTON", "Home", kHome, 10, 10, 60, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"BUTTON", "Away", kAway, 10, 24, 60, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"BUTTON", "OK", IDOK, 10, 40, 50, 14, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+};
+const DLGTEMPLATE kRadios{"Radios", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 60, "Helv", 8, kRadioItems, 3};
+SHIM_DIALOG_RESOURCE(403, kRadios)
+
+// What the program checks (id, BM_SETCHECK's state) or the user clicks, and which button then shows checked.
+const struct RadioStep {
+    const char* name;
+    std::vector<std::pair<int, UINT>> checks;
+    bool clickAway;
+    const char* shown;
+} kRadioSteps[] = {
+    {"opened with none checked", {}, false, "none"},
+    {"Home checked by the program", {{kHome, BST_CHECKED}}, false, "Home"},
+    {"Home unchecked by the program", {{kHome, BST_UNCHECKED}}, false, "none"},
+    {"Away clicked by the user", {}, true, "Away"},
+    {"Home checked beside Away", {{kHome, BST_CHECKED}}, false, "Home"},
+    {"Home unchecked, Away still checked", {{kHome, BST_UNCHECKED}}, false, "Away"},
+};
+
+std::string ShownRadios(HWND dialog) {
+    shim::dlg::front::sync(*shim::dlg::dialog_of(dialog));
+    std::string shown;
+    for (int id : {kHome, kAway}) {
+        auto* widget = static_cast<GtkWidget*>(shim::dlg::control_of(GetDlgItem(dialog, id))->widget);
+        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)))
+            shown += std::string(shown.empty() ? "" : "+") + (id == kHome ? "Home" : "Away");
+    }
+    return shown.empty() ? "none" : shown;
+}
+
+INT_PTR RadioProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->top = dialog;
+        g_exchange->radio = shim::dlg::control_of(GetDlgItem(dialog, kAway))->rect;
+        return 1;
+    }
+    case kRadioStep: {
+        for (const auto& [id, check] : kRadioSteps[wParam].checks)
+            CheckDlgButton(dialog, id, check);
+        const std::string shown = ShownRadios(dialog);
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->shown.push_back(shown);
+        g_exchange->told.notify_all();
+        return 1;
+    }
+    case WM_COMMAND: {
+        {
+            std::lock_guard hold(g_exchange->lock);
+            g_exchange->heard.push_back(std::to_string(LOWORD(wParam)) + " told " +
+                                        std::to_string(HIWORD(wParam)));
+            g_exchange->told.notify_all();
+        }
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            EndDialog(dialog, LOWORD(wParam));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The user clicks when a step asks, and the dialog looks at its buttons after each step; then OK.
+void PlayRadioSteps(Display* x) {
+    const Window w = shim::test::wait_for_window(x, "Radios");
+    if (!w)
+        return CancelDialog();
+    HWND top;
+    {
+        std::lock_guard hold(g_exchange->lock);
+        top = g_exchange->top;
+    }
+    size_t clicks = 0;
+    for (size_t i = 0; i < std::size(kRadioSteps); ++i) {
+        if (kRadioSteps[i].clickAway) {
+            ClickInto(x, w, &Exchange::radio);
+            ++clicks;
+            if (!Heard([clicks] { return g_exchange->heard.size() >= clicks; }))
+                return CancelDialog();
+        }
+        PostMessageA(top, kRadioStep, i, 0);
+        if (!Heard([i] { return g_exchange->shown.size() > i; }))
+            return CancelDialog();
+    }
+    PostMessageA(top, WM_COMMAND, IDOK, 0);
+}
+
+// A group may have none of its buttons checked, and shows it so; the program's checks tell the dialog
+// nothing, the user's click on a button checks it and tells.
+TEST_F(DialogFront, ARadioGroupShowsTheChecksTheProgramLeft) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    std::thread user(PlayRadioSteps, x);
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(403), nullptr, RadioProc, 0);
+    user.join();
+    g_exchange = nullptr;
+    ASSERT_EQ(exchange.shown.size(), std::size(kRadioSteps));
+    for (size_t i = 0; i < std::size(kRadioSteps); ++i)
+        EXPECT_EQ(exchange.shown[i], kRadioSteps[i].shown) << kRadioSteps[i].name;
+    EXPECT_EQ(exchange.heard, (std::vector<std::string>{"17 told 0", "1 told 0"}));
 }
 
 } // namespace

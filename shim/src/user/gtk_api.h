@@ -70,6 +70,7 @@ namespace shim::gtk {
     X(gtk_notebook_get_current_page)                                                                         \
     X(gtk_notebook_new)                                                                                      \
     X(gtk_notebook_set_current_page)                                                                         \
+    X(gtk_radio_button_get_group)                                                                            \
     X(gtk_radio_button_new_with_mnemonic)                                                                    \
     X(gtk_radio_button_new_with_mnemonic_from_widget)                                                        \
     X(gtk_scrolled_window_new)                                                                               \
@@ -193,6 +194,7 @@ bool in_process();
 #define gtk_notebook_get_current_page (shim::gtk::api.gtk_notebook_get_current_page)
 #define gtk_notebook_new (shim::gtk::api.gtk_notebook_new)
 #define gtk_notebook_set_current_page (shim::gtk::api.gtk_notebook_set_current_page)
+#define gtk_radio_button_get_group (shim::gtk::api.gtk_radio_button_get_group)
 #define gtk_radio_button_new_with_mnemonic (shim::gtk::api.gtk_radio_button_new_with_mnemonic)
 #define gtk_radio_button_new_with_mnemonic_from_widget                                                       \
     (shim::gtk::api.gtk_radio_button_new_with_mnemonic_from_widget)
