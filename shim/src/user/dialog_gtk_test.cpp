@@ -363,19 +363,24 @@ const DLGITEMTEMPLATE kRadioItems[] = {
 const DLGTEMPLATE kRadios{"Radios", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 60, "Helv", 8, kRadioItems, 3};
 SHIM_DIALOG_RESOURCE(403, kRadios)
 
-// What the program checks (id, BM_SETCHECK's state) or the user clicks, and which button then shows checked.
+enum class User { Nothing, ClickAway, Space };
+
+// What the program checks (id, BM_SETCHECK's state) or the user does, and which button then shows checked.
+// The focus starts on Home, the first control: a group with none checked takes it as any other.
 const struct RadioStep {
     const char* name;
     std::vector<std::pair<int, UINT>> checks;
-    bool clickAway;
+    User user;
     const char* shown;
 } kRadioSteps[] = {
-    {"opened with none checked", {}, false, "none"},
-    {"Home checked by the program", {{kHome, BST_CHECKED}}, false, "Home"},
-    {"Home unchecked by the program", {{kHome, BST_UNCHECKED}}, false, "none"},
-    {"Away clicked by the user", {}, true, "Away"},
-    {"Home checked beside Away", {{kHome, BST_CHECKED}}, false, "Home"},
-    {"Home unchecked, Away still checked", {{kHome, BST_UNCHECKED}}, false, "Away"},
+    {"opened with none checked", {}, User::Nothing, "none"},
+    {"Home checked by the program", {{kHome, BST_CHECKED}}, User::Nothing, "Home"},
+    {"Home unchecked by the program", {{kHome, BST_UNCHECKED}}, User::Nothing, "none"},
+    {"Space on Home, which has the focus", {}, User::Space, "Home"},
+    {"Home unchecked again", {{kHome, BST_UNCHECKED}}, User::Nothing, "none"},
+    {"Away clicked by the user", {}, User::ClickAway, "Away"},
+    {"Home checked beside Away", {{kHome, BST_CHECKED}}, User::Nothing, "Home"},
+    {"Home unchecked, Away still checked", {{kHome, BST_UNCHECKED}}, User::Nothing, "Away"},
 };
 
 std::string ShownRadios(HWND dialog) {
@@ -422,7 +427,7 @@ INT_PTR RadioProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
-// The user clicks when a step asks, and the dialog looks at its buttons after each step; then OK.
+// The user clicks or types when a step asks, and the dialog looks at its buttons after each step; then OK.
 void PlayRadioSteps(Display* x) {
     const Window w = shim::test::wait_for_window(x, "Radios");
     if (!w)
@@ -432,12 +437,17 @@ void PlayRadioSteps(Display* x) {
         std::lock_guard hold(g_exchange->lock);
         top = g_exchange->top;
     }
-    size_t clicks = 0;
+    size_t told = 0;
     for (size_t i = 0; i < std::size(kRadioSteps); ++i) {
-        if (kRadioSteps[i].clickAway) {
+        if (kRadioSteps[i].user == User::ClickAway) {
             ClickInto(x, w, &Exchange::radio);
-            ++clicks;
-            if (!Heard([clicks] { return g_exchange->heard.size() >= clicks; }))
+        } else if (kRadioSteps[i].user == User::Space) {
+            XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+            Tap(x, XK_space);
+        }
+        if (kRadioSteps[i].user != User::Nothing) {
+            ++told;
+            if (!Heard([told] { return g_exchange->heard.size() >= told; }))
                 return CancelDialog();
         }
         PostMessageA(top, kRadioStep, i, 0);
@@ -448,7 +458,7 @@ void PlayRadioSteps(Display* x) {
 }
 
 // A group may have none of its buttons checked, and shows it so; the program's checks tell the dialog
-// nothing, the user's click on a button checks it and tells.
+// nothing, the user's click on a button, or Space on it, checks it and tells.
 TEST_F(DialogFront, ARadioGroupShowsTheChecksTheProgramLeft) {
     Exchange exchange;
     g_exchange = &exchange;
@@ -459,7 +469,7 @@ TEST_F(DialogFront, ARadioGroupShowsTheChecksTheProgramLeft) {
     ASSERT_EQ(exchange.shown.size(), std::size(kRadioSteps));
     for (size_t i = 0; i < std::size(kRadioSteps); ++i)
         EXPECT_EQ(exchange.shown[i], kRadioSteps[i].shown) << kRadioSteps[i].name;
-    EXPECT_EQ(exchange.heard, (std::vector<std::string>{"17 told 0", "1 told 0"}));
+    EXPECT_EQ(exchange.heard, (std::vector<std::string>{"16 told 0", "17 told 0", "1 told 0"}));
 }
 
 } // namespace
