@@ -155,5 +155,7 @@ Rgb TeamTrim(const TeamInfo& team);
 void GenerateRink(const Output& out);
 void GenerateCharacters(const Output& out);
 void GenerateOverlays(const Output& out);
+// The message boxes' strips (goal, notice, penalty, each with its word) in a language: 'E', 'F' or 'G'.
+Image MessageBar(char language);
 
 } // namespace datagen::art3d

@@ -3,6 +3,7 @@
 // line-change panel, in English, French and German where they carry words. Black is left out when they are
 // drawn, so their dark parts are a near-black.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "art3d.h"
@@ -79,12 +80,14 @@ void SaveBmp(const Output& out, const std::string& name, const Image& image) {
     write_file(ArtPath(out, name), BmpFile(Quantise(image, true)));
 }
 
-// A row of words centred on a strip of the picture.
+// A row of words centred on a strip of the picture, under the strip's highlight row: on a strip only one
+// row taller than the letters, text centred on the whole strip would have its top row drawn over by the
+// highlight and read as cut.
 void Strip(Image& img, int x0, int y0, int x1, int y1, Rgb back, const std::string& text, Rgb ink) {
     img.Fill(x0, y0, x1, y1, back);
     img.Fill(x0, y0, x1, y0 + 1, Shade(back, 1.4f));
     const int w = Image::TextWidth(text, 1);
-    img.Text(x0 + std::max(0, (x1 - x0 - w) / 2), y0 + (y1 - y0 - 7) / 2, text, 1, ink);
+    img.Text(x0 + std::max(0, (x1 - x0 - w) / 2), y0 + std::max(1, (y1 - y0 - 7) / 2), text, 1, ink);
 }
 
 Image Scoreboard(const Words& w) {
@@ -221,6 +224,13 @@ Image LineChange(const Words& w) {
 }
 
 } // namespace
+
+Image MessageBar(char language) {
+    for (const Words& w : kLanguages)
+        if (w.letter == language)
+            return MessageBar(w);
+    throw std::invalid_argument(std::string("no message bar in language ") + language);
+}
 
 void GenerateOverlays(const Output& out) {
     const std::string board = an::kScoreboard;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "present/hud_layout.h"
+
 namespace datagen::art3d {
 namespace {
 
@@ -69,6 +71,40 @@ TEST(Font, LettersStayDistinctAtHalfSize) {
                         std::min(least, Difference(HalfSize(Drawn(*a), ox, oy), HalfSize(Drawn(*b), ox, oy)));
             EXPECT_GE(least, 0.75f) << *a << " and " << *b;
         }
+}
+
+// The strips behind the goal, notice and penalty boxes carry their word in the art. The game shows each
+// strip by the rectangle the layout names; the word must lie whole inside it and off its highlight row.
+TEST(MessageBar, EachWordStandsWholeUnderTheHighlightOfItsStrip) {
+    for (char language : {'E', 'F', 'G'}) {
+        const Image art = MessageBar(language);
+        for (uint32_t kind : {kHudGoal, kHudNotice, kHudPenalty}) {
+            HudBlitList list;
+            LayoutMessageStrip(kind, list);
+            ASSERT_EQ(list.count, 1u);
+            const HudBlit& b = list.blits[0];
+            SCOPED_TRACE(testing::Message() << language << " kind " << kind);
+            const Rgb highlight = art.At(b.left, b.top), back = art.At(b.left, b.bottom - 1);
+            int drawnOver = 0;
+            for (int x = b.left; x < b.right; ++x)
+                drawnOver += !(art.At(x, b.top) == highlight);
+            EXPECT_EQ(drawnOver, 0) << "pixels of the highlight row drawn over";
+            int inkTop = b.bottom, inkBottom = -1;
+            Rgb ink{};
+            for (int y = b.top + 1; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; ++x)
+                    if (!(art.At(x, y) == back)) {
+                        ink = art.At(x, y);
+                        inkTop = std::min(inkTop, y);
+                        inkBottom = std::max(inkBottom, y);
+                    }
+            EXPECT_EQ(inkBottom - inkTop + 1, 7) << "the word's letters are not whole in the strip";
+            int below = 0;
+            for (int x = b.left; x < b.right; ++x)
+                below += art.At(x, b.bottom) == ink;
+            EXPECT_EQ(below, 0) << "pixels of the word below the strip";
+        }
+    }
 }
 
 } // namespace
