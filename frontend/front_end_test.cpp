@@ -143,7 +143,7 @@ TEST_F(FlowTest, SettingsChosenBeforeAMatchAreSavedWhenItEnds) {
     Presses(kMenuFrame + 170, {kSelect});              // the controller select's choice
     static int matches;
     matches = 0;
-    table.release();              // the cycle frees the text table and the game data at its end
+    (void)table.release();        // the cycle frees the text table and the game data at its end
     RunFrontEndAndMatches(0, [] { // 0: the sound system started
         ++matches;
         g_GameData->setup.SetCameraPreset(4);
