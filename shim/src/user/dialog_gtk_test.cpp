@@ -117,6 +117,12 @@ void Tap(Display* x, KeySym key, bool shifted = false) {
     XFlush(x);
 }
 
+// The dialog's top window, as its procedure recorded it on opening.
+HWND DialogTop() {
+    std::lock_guard hold(g_exchange->lock);
+    return g_exchange->top;
+}
+
 // What a user who meets no dialog, or no answer from it, does: cancels it, so that the test goes on.
 void CancelDialog() {
     std::lock_guard hold(g_exchange->lock);
@@ -317,11 +323,7 @@ void TypeIntoTheField(Display* x) {
     const Window w = shim::test::wait_for_window(x, "Notices");
     if (!w)
         return CancelDialog();
-    HWND top;
-    {
-        std::lock_guard hold(g_exchange->lock);
-        top = g_exchange->top;
-    }
+    const HWND top = DialogTop();
     PostMessageA(top, kChangeAll, 0, 0);
     if (!Heard([] { return g_exchange->programmed; }))
         return CancelDialog();
@@ -432,11 +434,7 @@ void PlayRadioSteps(Display* x) {
     const Window w = shim::test::wait_for_window(x, "Radios");
     if (!w)
         return CancelDialog();
-    HWND top;
-    {
-        std::lock_guard hold(g_exchange->lock);
-        top = g_exchange->top;
-    }
+    const HWND top = DialogTop();
     size_t told = 0;
     for (size_t i = 0; i < std::size(kRadioSteps); ++i) {
         if (kRadioSteps[i].user == User::ClickAway) {
