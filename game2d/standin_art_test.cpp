@@ -1,7 +1,9 @@
 // The stand-in match art as the game reads it from the CD: the overlay palette that the blend tables are
-// made from, and the pause menu's images in each language, whose items stack inside their panel.
+// made from, the pause menu's images in each language, whose items stack inside their panel, and the nets as
+// the rink view draws them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,13 +13,16 @@
 #include "frontend/packed_container.h"
 #include "game2d/pause_menu2d.h"
 #include "game2d/sprite_art.h"
+#include "game2d/testing/rink_fixture.h"
 
 namespace {
 
-std::unique_ptr<ArtFile> ReadArt(const std::string& name) {
+using game2dtest::RinkTest;
+
+std::unique_ptr<ArtFile> ReadArt(const std::string& name, std::span<const int> frames = {}) {
     std::ifstream in(std::string(FL_CD_DIR) + "/gart/" + name, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseArtFile(ContainerImage::FromFile(std::move(bytes)), {});
+    return ParseArtFile(ContainerImage::FromFile(std::move(bytes)), frames);
 }
 
 TEST(StandInArt, OverlayPaletteIsTheWholeEntry) {
@@ -64,6 +69,40 @@ TEST(StandInArt, PauseMenuItemsStackInsideTheirPanel) {
             EXPECT_GE(b.y, quitPanel.y) << file << " " << e;
             EXPECT_LE(b.y + b.height, quitPanel.y + quitPanel.height) << file << " " << e;
         }
+    }
+}
+
+// The puck meets a net's frame on one outline: the goal mouth between posts 451 rink units either side of
+// the middle, the frame out to 550 across and 571 behind the goal line. Drawn smaller, a puck that scores
+// past the goalie is seen going in beside a post.
+TEST_F(RinkTest, NetsAreDrawnOverTheFrameThePuckMeets) {
+    const int nets[] = {76, 77};
+    display->art[1] = ReadArt("misc.blb", nets);
+    ASSERT_NE(display->art[1], nullptr);
+    const int post = 451 * kPixelsAcross / kUnitsAcross, side = 550 * kPixelsAcross / kUnitsAcross;
+    const int depth = 571 * kPixelsAlong / kUnitsAlong;
+    for (const bool second : {false, true}) {
+        FillPage(0);
+        auto* net = static_cast<SpriteObject*>(display->AddSceneObject(3 | (second ? 0x100 : 0)));
+        display->BeginSpriteFrame();
+        display->DrawSprite(net, 0, 0);
+        display->DrawSprites();
+        // The goal line crosses the view's middle (row 120, column 160).
+        int left = 320, right = -1, top = 240, bottom = -1;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (Pixel(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_NE(Pixel(160 - post, 120), 0) << second;
+        EXPECT_NE(Pixel(160 + post, 120), 0) << second;
+        EXPECT_NEAR(left, 160 - side, 1) << second;
+        EXPECT_NEAR(right, 160 + side, 1) << second;
+        // The first net is the far one, its body above the goal line; the second's lies below.
+        EXPECT_NEAR(second ? bottom - 120 : 120 - top, depth, 1) << second;
+        EXPECT_EQ(second ? top : bottom, 120) << second;
+        display->RemoveSceneObject(net);
     }
 }
 

@@ -4,6 +4,7 @@
 // its words; the three language files; the 92 animation files of the figures; and one file per team with
 // its two palettes, name plate, centre-ice emblem, small logo and message background.
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -239,30 +240,50 @@ Picture LineHeader(Faces&, const std::string& title, const std::vector<std::stri
     return p;
 }
 
-Picture Net(bool far) {
-    // The far net (at the top) shows its mouth towards the viewer; the near one its top and back.
-    Picture p(30, 20);
-    const uint8_t redPost = 56, mesh = 12, meshLight = 15;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 30; ++x) {
-            const bool inside =
-                far ? (y >= 4 && y <= 18 && x >= 3 && x <= 26) : (y >= 1 && y <= 15 && x >= 3 && x <= 26);
-            if (!inside)
-                continue;
-            const int depth = far ? 18 - y : y - 1;
-            const int curve = int(std::lround(std::max(0.f, depth - 8.f) * 0.8f));
-            if (x < 3 + curve || x > 26 - curve)
-                continue;
-            p.at(x, y) = ((x + y) % 2) ? mesh : meshLight;
-        }
-    // Posts and crossbar.
-    const int bar = far ? 6 : 1;
-    for (int x = 3; x <= 26; ++x)
-        p.at(x, bar) = p.at(x, bar + 1) = redPost;
-    for (int y = bar; y <= (far ? 18 : 13); ++y) {
-        p.at(3, y) = p.at(4, y) = redPost;
-        p.at(25, y) = p.at(26, y) = redPost;
+// The net's outline on the ice, in rink units from the middle of its goal line with the net behind it (y
+// below 0): the goal mouth between the posts, then the frame round the back. The puck scores, rebounds off a
+// post and bounces off the frame on this outline, so the net drawn over it is the net the puck meets.
+constexpr float kNetOutline[][2] = {{451, 0},     {-451, 0},   {-551, -202}, {-550, -372}, {-398, -522},
+                                    {-145, -571}, {145, -571}, {401, -520},  {552, -368},  {550, -198}};
+constexpr int kNetHalfWidth = 21, kNetDepth = 22, kNetBarHeight = 13;
+
+bool InsideNet(float x, float y) {
+    bool inside = false;
+    const size_t n = std::size(kNetOutline);
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = kNetOutline[i][0], yi = kNetOutline[i][1];
+        const float xj = kNetOutline[j][0], yj = kNetOutline[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
     }
+    return inside;
+}
+
+// A net whose goal line is row `line`, its body `kNetDepth` rows above it (the far net, at the top) or below
+// it (the near one). The far net shows its mouth towards the viewer, posts and crossbar standing on the goal
+// line; the near one its top and back, the crossbar lying along the goal line. Column kNetHalfWidth is the
+// middle of the mouth.
+Picture Net(bool far) {
+    const int width = 2 * kNetHalfWidth + 1, line = far ? kNetDepth : 0;
+    Picture p(width, kNetDepth + 1);
+    const uint8_t redPost = 56, mesh = 12, meshLight = 15;
+    // Rink units a pixel: across, the view's 178 pixels for 4904 units; along, 382 for 10000.
+    const float unitsAcross = 4904.f / 178.f, unitsAlong = 10000.f / 382.f;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float behind = float(far ? line - y : y - line) * unitsAlong;
+            if (InsideNet(float(x - kNetHalfWidth) * unitsAcross, -behind - 1.f))
+                p.at(x, y) = ((x + y) % 2) ? mesh : meshLight;
+        }
+    // The posts sit on the ends of the mouth, the crossbar between them.
+    const int post = int(std::lround(kNetOutline[0][0] / unitsAcross));
+    const int bar = far ? line - kNetBarHeight : line;
+    for (int x = kNetHalfWidth - post; x <= kNetHalfWidth + post; ++x)
+        p.at(x, bar) = p.at(x, bar + 1) = redPost;
+    for (int y = bar; y <= (far ? line : line + kNetBarHeight - 1); ++y)
+        for (int x :
+             {kNetHalfWidth - post - 1, kNetHalfWidth - post, kNetHalfWidth + post, kNetHalfWidth + post + 1})
+            p.at(x, y) = redPost;
     return p;
 }
 
@@ -382,8 +403,8 @@ void WriteMisc(const Output& out, Faces& faces) {
         objects[74].bytes = frame_record(current, 0, 120);
         objects[75].bytes = frame_record(initial, 0, 120);
     }
-    objects[76].bytes = frame_record(Net(true), 15, 19);
-    objects[77].bytes = frame_record(Net(false), 15, 1);
+    objects[76].bytes = frame_record(Net(true), kNetHalfWidth, kNetDepth);
+    objects[77].bytes = frame_record(Net(false), kNetHalfWidth, 0);
     for (int kind = 1; kind <= 8; ++kind)
         for (int carrier = 0; carrier < 2; ++carrier)
             objects[size_t(76 + 2 * kind + carrier)].bytes =
