@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,28 @@ TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     }
     EXPECT_FALSE(ReplaceFileWhole(tree_.path("missing/data.hcf").c_str(), "new!", 4));
     EXPECT_FALSE(std::filesystem::exists(tree_.path("missing")));
+}
+
+// A file-size limit stands for a disk that fills: the write fails and says so, and the writer lives on to
+// tell the player, where the limit's signal would end it part-way through the save.
+TEST_F(ReplaceFile, AWritePastTheFileSizeLimitFailsAndTheWriterLivesOn) {
+    tree_.file("d/data.hcf", "old!");
+    const std::string path = tree_.path("d/data.hcf");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, RLIM_INFINITY};
+        const std::string bytes(1 << 16, 'n');
+        _exit(setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                      !ReplaceFileWhole(path.c_str(), bytes.data(), bytes.size())
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(tree_.read("d/data.hcf"), "old!");
+    EXPECT_EQ(Names(), std::vector<std::string>{"data.hcf"});
 }
 
 // A file its owner may only read is rewritten all the same, and keeps its mode, as any owner but root

@@ -1,5 +1,5 @@
 // The services the parts of the stand-in share (internal.h): settings, names compared as the system
-// compares them, the run mode, reports of what is not carried out, and the end signals.
+// compares them, the run mode, reports of what is not carried out, the end signals and the file-size signal.
 
 #include "internal.h"
 #include "shim/machine/desktop.h"
@@ -141,6 +141,12 @@ void take_over_end_signals() {
     sigaction(SIGTERM, &action, nullptr);
     // The terminal that started the program closing, or a session that ends with it, asks as the others do.
     sigaction(SIGHUP, &action, nullptr);
+}
+
+// A write past the file-size limit fails as a write onto a full disk does (EFBIG), so the program tells of
+// it and keeps what it had saved, instead of being ended by the signal part-way through its save.
+__attribute__((constructor)) void fail_writes_past_the_size_limit() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace

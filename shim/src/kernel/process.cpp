@@ -369,10 +369,17 @@ std::shared_ptr<ProcessObject> spawn(const SpawnRequest& request) {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // The file-size signal the stand-in holds back is the started program's again, as a shell gives it.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &held);
+    short flags = POSIX_SPAWN_SETSIGDEF;
     if (request.new_group) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = -1;
     const int result = posix_spawn(&pid, host.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
