@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/replace_file.h"
+#include "shim/crt.h"
 
 uint32_t ConfigFlags = 0;
 
@@ -50,7 +51,9 @@ void SetOptionGlobals(uint32_t word) {
 }
 
 uint32_t ReadConfigWord(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+    // Through the system's open, which takes plain files only: a pipe or a device in the file's place would
+    // hold the start-up for ever.
+    FILE* file = shim_fopen(path, "rb");
     if (!file)
         return kDefaultConfigWord;
     unsigned char bytes[4];

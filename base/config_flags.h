@@ -73,7 +73,7 @@ extern int g_OptionSoundLevel;
 void SetOptionGlobals(uint32_t word);
 
 // The word stored in "data.hcf" (current directory), or kDefaultConfigWord when the file cannot be opened
-// or holds fewer than four bytes.
+// (or is no plain file) or holds fewer than four bytes.
 uint32_t ReadConfigWord(const char* path = kConfigFileName);
 
 // True for the three display nibbles the start-up knows: 0x50000, 0x60000 and 0x90000.

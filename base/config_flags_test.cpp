@@ -1,6 +1,9 @@
 #include "base/config_flags.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +37,20 @@ TEST_F(ConfigFileTest, MissingOrShortFileGivesWindowWithSoftwareDriver) {
     EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x60000u);
     Store("");
     EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x60000u);
+}
+
+// Something other than a plain file in the file's place reads as no file, and never holds the start-up: a
+// pipe that holds a word (this test keeps its other end, so a reader neither waits nor meets its end).
+TEST_F(ConfigFileTest, APipeOrAFolderInTheFilesPlaceGivesTheDefault) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    const int pipe = open(path_.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(write(pipe, "\x00\x00\x09\x00", 4), 4);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), kDefaultConfigWord);
+    close(pipe);
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);
+    EXPECT_EQ(ReadConfigWord(path_.c_str()), kDefaultConfigWord);
 }
 
 TEST_F(ConfigFileTest, WordIsFourLittleEndianBytes) {
