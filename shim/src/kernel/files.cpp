@@ -12,6 +12,7 @@
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
+#include "shim/new_file.h"
 #include "shim/winbase.h"
 #include "shim/wintime.h"
 
@@ -163,31 +164,33 @@ bool close_file_object(const std::shared_ptr<Object>& object) {
 }
 
 bool copy_host_file(const std::string& from, const std::string& to, bool exclusive) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
         set_errno_error(errno);
         return false;
     }
     struct stat st;
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     const mode_t mode = st.st_mode & 0777;
-    std::string target = to;
-    int out = -1;
-    if (exclusive) {
-        out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    } else {
-        // Written beside the target and renamed over it, so a failed copy never leaves half a file.
-        target = to + ".copyXXXXXX";
-        out = mkostemp(target.data(), O_CLOEXEC);
+    if (exclusive && access(to.c_str(), F_OK) == 0) {
+        close(in);
+        SetLastError(ERROR_FILE_EXISTS);
+        return false;
     }
-    if (out < 0) {
+    // Written beside the target and given its name only when whole: a copy that fails or is killed never
+    // leaves half a file there, and what a killed copy leaves beside it the next copy there sweeps.
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash + 1);
+    const std::string prefix = to.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    NewFile copy;
+    if (!copy.create(folder, prefix.c_str(), 0600)) {
         const int e = errno;
         close(in);
-        SetLastError(e == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(e));
+        set_errno_error(e);
         return false;
     }
     bool ok = true;
@@ -205,7 +208,7 @@ bool copy_host_file(const std::string& from, const std::string& to, bool exclusi
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            ssize_t w = write(copy.fd(), buffer.data() + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0) {
@@ -219,23 +222,36 @@ bool copy_host_file(const std::string& from, const std::string& to, bool exclusi
             break;
     }
     close(in);
-    if (ok && !exclusive && fchmod(out, mode) != 0) {
-        ok = false;
-        failure = errno;
+    auto step = [&](bool done) {
+        if (ok && !done) {
+            ok = false;
+            failure = errno;
+        }
+    };
+    step(fchmod(copy.fd(), mode) == 0);
+    if (ok)
+        step(copy.give_name());
+    if (ok && exclusive) {
+        // The name is taken only where there is none: a file that came meanwhile stays.
+        if (renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                step(false);
+            else
+                step(link(copy.path().c_str(), to.c_str()) == 0);
+        } else {
+            copy.release();
+        }
+    } else if (ok) {
+        step(rename(copy.path().c_str(), to.c_str()) == 0);
+        if (ok)
+            copy.release();
     }
-    if (close(out) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && !exclusive && rename(target.c_str(), to.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
+    copy.discard();
     if (!ok) {
-        unlink(target.c_str());
-        set_errno_error(failure);
+        SetLastError(failure == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(failure));
+        return false;
     }
-    return ok;
+    return true;
 }
 
 } // namespace shim::kernel

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "shim/crt.h"
@@ -203,6 +207,51 @@ TEST_F(FilesTest, DeleteCopyMoveAndFolders) {
     EXPECT_EQ(GetFileAttributesA("c.txt"), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(GetFileAttributesA("none"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// Every name in a folder of the tree.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// A copy killed part-way (here once its new file is made under a name, as where the file system gives none
+// without) leaves the file it was to replace whole, and no file of its own that outlasts the next copy there;
+// so does one to a name that must not exist yet.
+TEST_F(FilesTest, ACopyKilledPartWayLeavesTheTargetWhole) {
+    tree_.file("c/a.txt", "alpha");
+    tree_.file("c/b.txt", "beta");
+    shim::refuse_unnamed_files(true);
+    const struct {
+        BOOL failIfExists;
+        const char* target;
+        const char* before; // the target's contents before the copy; nullptr: none
+    } cases[] = {{FALSE, "b.txt", "beta"}, {TRUE, "d.txt", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            shim::on_new_file_made(+[] { raise(SIGKILL); });
+            CopyFileA("a.txt", c.target, c.failIfExists);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the copy went on without a new file";
+        const std::string target = std::string("c/") + c.target;
+        EXPECT_EQ(tree_.exists(target), c.before != nullptr);
+        if (c.before) {
+            EXPECT_EQ(tree_.read(target), c.before);
+        }
+        EXPECT_TRUE(CopyFileA("a.txt", c.target, c.failIfExists));
+        EXPECT_EQ(tree_.read(target), "alpha");
+        std::set<std::string> expected{"a.txt", "b.txt"};
+        expected.insert(c.target);
+        EXPECT_EQ(names_in(tree_.path("c")), expected);
+    }
 }
 
 std::vector<std::string> find_all(const char* pattern, std::vector<DWORD>* attributes = nullptr,
