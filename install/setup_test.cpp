@@ -185,13 +185,15 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
         const char* what;
         std::string answers;
         bool brokenFile;
-        bool failure; // a failure, not the user's choice: setup's exit code says so
+        bool failure;      // a failure, not the user's choice: setup's exit code says so
+        const char* input; // the run's input script, if any
     } cases[] = {
-        {"licence denied", "dialog | License | click DENIED\n", false, false},
-        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false},
+        {"licence denied", "dialog | License | click DENIED\n", false, false, nullptr},
+        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false, nullptr},
         {"copy cancelled in the second copy dialog",
-         "dialog | Copying | pass\ndialog | Copying | click Cancel\n", false, true},
-        {"a file of the CD unreadable", "", true, true},
+         "dialog | Copying | pass\ndialog | Copying | click Cancel\n", false, true, nullptr},
+        {"a file of the CD unreadable", "", true, true, nullptr},
+        {"ended by SIGTERM before the licence", "", false, true, "500 signal TERM\n"},
     };
     const std::vector<std::string> before = Listing(root / "c");
     for (const auto& c : cases) {
@@ -199,7 +201,12 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
         const fs::path broken = CdFolder("vorta") / "zz_broken.bin";
         if (c.brokenFile)
             fs::create_symlink(root / "nowhere", broken);
+        if (c.input) {
+            std::ofstream(root / "input.txt") << c.input;
+            setenv("SHIM_INPUT", (root / "input.txt").c_str(), 1);
+        }
         const intptr_t code = Run(c.answers);
+        unsetenv("SHIM_INPUT");
         fs::remove(broken);
         EXPECT_EQ(code != 0, c.failure) << code;
         EXPECT_EQ(Listing(root / "c"), before);

@@ -92,8 +92,11 @@ struct InstallState {
     // What this run made in the install folder, in order: a failed or cancelled copy takes back exactly this.
     std::vector<std::string> createdFolders;
     std::vector<std::string> createdFiles;
-    // Set when the copy failed or the registry could not be written: setup's exit code tells of it.
+    // Set when the copy failed or the registry could not be written, or when setup was closed from outside
+    // before the game was installed: setup's exit code tells of it.
     bool failed = false;
+    // Set once the game is installed and recorded in the registry.
+    bool installed = false;
 };
 extern InstallState g_Install;
 

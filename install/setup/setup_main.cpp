@@ -29,6 +29,8 @@ void RunInstallSequence(HWND titleWindow) {
     components |= g_Install.existingComponents;
     if (WriteRegistryEntries(components) != 0)
         g_Install.failed = true;
+    else
+        g_Install.installed = true;
     CreateStartMenuGroup();
     DialogBoxA(g_Install.instance, MAKEINTRESOURCEA(kFinishDialog), titleWindow, FinishProc);
 }
@@ -56,6 +58,12 @@ LRESULT TitleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendMessageA(hwnd, WM_DESTROY, 0, 0);
         }
         return 0;
+    case WM_CLOSE:
+        // Only the outside closes the title window (a signal, the session ending, Alt+F4); setup ends itself
+        // by its timer. Closed so before the game was installed, the run failed.
+        if (!g_Install.installed)
+            g_Install.failed = true;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
