@@ -184,9 +184,42 @@ TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
     }
 }
 
+TEST(TexturedRenderers, EveryWayOfDrawingPiecesDrawsAlikeOnEveryTextureSide) {
+    // The wide ways work out each texel's place in lanes, with the polygon's masks: on every side from 2 to
+    // 256 texels, both texel sizes, keyed or not, affine and perspective, they draw what the plain way draws.
+    const Polygons polygons = ScatteredTriangles(40, 96, 64, 30.0f, true);
+    MemoryFrame frame(96, 64);
+    uint32_t seed = 0;
+    for (int lw = 1; lw <= 8; ++lw)
+        for (int lh = 1; lh <= 8; ++lh)
+            for (int bytes : {2, 1})
+                for (uint32_t flags : {kMaterialTextured, kMaterialTextured | kMaterialKey}) {
+                    const TestTexture tex = RandomTexture(lw, lh, bytes, ++seed);
+                    std::vector<uint16_t> plain;
+                    ForEachPieceWay([&](const char* way) {
+                        std::vector<uint16_t> drawn;
+                        for (RasterHandler handler : {FillAffineTextured, FillPerspectiveTextured}) {
+                            frame.Bind();
+                            frame.Fill(0x4208);
+                            tex.Bind(flags);
+                            for (const auto& polygon : polygons)
+                                DrawPolygon(handler, polygon);
+                            const std::vector<uint16_t> pixels = frame.Pixels();
+                            drawn.insert(drawn.end(), pixels.begin(), pixels.end());
+                        }
+                        if (plain.empty())
+                            plain = drawn;
+                        else
+                            ASSERT_EQ(drawn, plain) << way << ": " << (1 << lw) << "x" << (1 << lh) << ", "
+                                                    << bytes << " bytes, key " << (flags & kMaterialKey);
+                    });
+                }
+}
+
 TEST(TexturedRenderers, TexturesDrawTheSameWhereverTheyStartAndAreNotReadPastTheirEnds) {
-    // Texels and palette entries are read in words of four bytes, eight lanes at once where the processor
-    // gathers: where the texture and the palette row start must not matter, and no read may pass their ends.
+    // Palette entries are read in words of four bytes, eight lanes at once where the processor gathers, and
+    // texels eight lanes at a time: where the texture and the palette row start must not matter, and no read
+    // may pass their ends.
     // Each copy ends `slack` bytes short of a page the process may not read, so such a read faults in every
     // build and on every way of drawing; the texture's last row holds the palette's last entry, and the
     // frames show it, so both ends are read.
