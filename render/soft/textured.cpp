@@ -426,18 +426,15 @@ inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step)
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
-// The 16-bit values at the 16-bit (Shift 1) or 8-bit (Shift 2) element indexes of eight lanes, each read as
-// the 32-bit word that holds it at a multiple of four bytes from the base: a read that never passes the end
-// of a table whose size is a multiple of four bytes, as textures (sides of 2 and more) and palette rows (256
-// entries) are, wherever the table starts.
-template <int Shift>
+// The 16-bit values at the 16-bit element indexes of eight lanes, each read as the 32-bit word that holds it
+// at a multiple of four bytes from the base: a read that never passes the end of a table whose size is a
+// multiple of four bytes, as palette rows (256 entries) are, wherever the table starts.
 __attribute__((target("avx2"))) inline __m256i GatherElements(const void* base, __m256i index) {
-    constexpr int kElementBits = 32 >> Shift;
     const __m256i words =
-        _mm256_i32gather_epi32(static_cast<const int*>(base), _mm256_srli_epi32(index, Shift), 4);
-    const __m256i within = _mm256_and_si256(index, _mm256_set1_epi32((1 << Shift) - 1));
-    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(within, 5 - Shift)),
-                            _mm256_set1_epi32(int((1u << kElementBits) - 1)));
+        _mm256_i32gather_epi32(static_cast<const int*>(base), _mm256_srli_epi32(index, 1), 4);
+    const __m256i within = _mm256_and_si256(index, _mm256_set1_epi32(1));
+    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(within, 4)),
+                            _mm256_set1_epi32(0xFFFF));
 }
 
 // The low 16 bits of eight 32-bit lanes, in order.
@@ -461,9 +458,11 @@ __attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_
             texels, palette};
 }
 
-// The eight coordinates, texel indexes and texel values of a piece at once, in 32-bit lanes.
+// The eight texels of a piece in 16-bit lanes. The coordinates and texel indexes are worked out in lanes at
+// once, but the texels are read one by one: where a gather costs a load and more per lane, eight loads that
+// go straight into their lanes cost less.
 template <int Group>
-__attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, const WidePieceState& c) {
+__attribute__((target("avx2"))) inline __m128i SampleTexels(const Piece& p, const WidePieceState& c) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i u =
         _mm256_add_epi32(_mm256_set1_epi32(int(p.u)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.du)), lane));
@@ -473,17 +472,42 @@ __attribute__((target("avx2"))) inline __m256i SampleTexels(const Piece& p, cons
         c.rowShift);
     const __m256i index =
         _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
-    constexpr int kTexelShift = Group == kGroup8 || Group == kGroup8Keyed ? 2 : 1;
-    return GatherElements<kTexelShift>(c.texels, index);
+    // Two indexes to a 64-bit word, the lower lane in its low half.
+    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+    const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(low)), uint64_t(_mm_extract_epi64(low, 1)),
+                               uint64_t(_mm_cvtsi128_si64(high)), uint64_t(_mm_extract_epi64(high, 1))};
+    if constexpr (Group == kGroup8 || Group == kGroup8Keyed) {
+        const uint8_t* const texels = static_cast<const uint8_t*>(c.texels);
+        __m128i t = _mm_cvtsi32_si128(texels[uint32_t(pairs[0])]);
+        t = _mm_insert_epi8(t, texels[pairs[0] >> 32], 1);
+        t = _mm_insert_epi8(t, texels[uint32_t(pairs[1])], 2);
+        t = _mm_insert_epi8(t, texels[pairs[1] >> 32], 3);
+        t = _mm_insert_epi8(t, texels[uint32_t(pairs[2])], 4);
+        t = _mm_insert_epi8(t, texels[pairs[2] >> 32], 5);
+        t = _mm_insert_epi8(t, texels[uint32_t(pairs[3])], 6);
+        t = _mm_insert_epi8(t, texels[pairs[3] >> 32], 7);
+        return _mm_cvtepu8_epi16(t);
+    } else {
+        const uint16_t* const texels = static_cast<const uint16_t*>(c.texels);
+        __m128i t = _mm_cvtsi32_si128(texels[uint32_t(pairs[0])]);
+        t = _mm_insert_epi16(t, texels[pairs[0] >> 32], 1);
+        t = _mm_insert_epi16(t, texels[uint32_t(pairs[1])], 2);
+        t = _mm_insert_epi16(t, texels[pairs[1] >> 32], 3);
+        t = _mm_insert_epi16(t, texels[uint32_t(pairs[2])], 4);
+        t = _mm_insert_epi16(t, texels[pairs[2] >> 32], 5);
+        t = _mm_insert_epi16(t, texels[uint32_t(pairs[3])], 6);
+        t = _mm_insert_epi16(t, texels[pairs[3] >> 32], 7);
+        return t;
+    }
 }
 
-// The texel values of a piece and the pixels they draw, in 32-bit lanes.
+// The texel values of a piece and the pixels they draw, in 16-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
-                                                        __m256i& texels, __m256i& pixels) {
+                                                        __m128i& texels, __m128i& pixels) {
     texels = SampleTexels<Group>(p, c);
     if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
-        pixels = GatherElements<1>(c.palette, texels);
+        pixels = Narrow(GatherElements(c.palette, _mm256_cvtepu16_epi32(texels)));
     else
         pixels = texels;
 }
@@ -518,9 +542,9 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
                                                     const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
     for (; p != end; ++p) {
-        __m256i texel, pixel;
+        __m128i texel, pixel;
         SamplePiece<Group>(*p, c, texel, pixel);
-        BlendPiece<Group>(*p, Narrow(pixel), Narrow(texel));
+        BlendPiece<Group>(*p, pixel, texel);
     }
 }
 
@@ -532,9 +556,9 @@ DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMas
     static_assert(Group == kGroup16 || Group == kGroup8);
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
     for (; p != end; ++p) {
-        __m256i texel, pixel;
+        __m128i texel, pixel;
         SamplePiece<Group>(*p, c, texel, pixel);
-        StorePiece<Group>(*p, Narrow(pixel), Narrow(texel));
+        StorePiece<Group>(*p, pixel, texel);
     }
 }
 
@@ -553,10 +577,10 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
     // A permute takes an entry of two registers by the index's low six bits; bits 6 and 7 choose the pair.
     const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
     for (; end - p >= 4; p += 4) {
-        const __m128i t0 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[0], c));
-        const __m128i t1 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[1], c));
-        const __m128i t2 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[2], c));
-        const __m128i t3 = _mm256_cvtepi32_epi16(SampleTexels<Group>(p[3], c));
+        const __m128i t0 = SampleTexels<Group>(p[0], c);
+        const __m128i t1 = SampleTexels<Group>(p[1], c);
+        const __m128i t2 = SampleTexels<Group>(p[2], c);
+        const __m128i t3 = SampleTexels<Group>(p[3], c);
         const __m512i index = _mm512_inserti32x4(
             _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t0), t1, 1), t2, 2), t3, 3);
         const __mmask32 second = _mm512_test_epi16_mask(index, bit6);
