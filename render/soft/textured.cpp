@@ -872,13 +872,16 @@ template <bool Mmx> void FillAffine() {
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
 #if defined(SOFTRASTER_WIDE_PIECES)
-    // Pieces pay where eight lanes draw 16-bit texels; the span routines draw the 8-bit ones, and any texels
-    // elsewhere, as fast in one call per span.
+    // Pieces pay where eight lanes draw 16-bit texels, and keyed 8-bit ones, whose span routines branch on
+    // every texel; the span routines draw the other 8-bit ones, and any texels elsewhere, as fast in one call
+    // per span.
     if (s_widePieces) {
         if (ts.group == kGroup16)
             return FillAffineInPieces<Mmx, kGroup16>(ts);
         if (ts.group == kGroup16Keyed)
             return FillAffineInPieces<Mmx, kGroup16Keyed>(ts);
+        if (ts.group == kGroup8Keyed)
+            return FillAffineInPieces<Mmx, kGroup8Keyed>(ts);
     }
 #endif
     WalkAffine(ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du,
