@@ -523,16 +523,15 @@ __attribute__((target("avx2"))) inline void BlendPiece(const Piece& p, __m128i p
     _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), pixels, draw));
 }
 
-// A piece's pixels where the processor stores 16-bit lanes under a mask: without a key only the piece's own
-// pixels are written, and the row is not read first. (A key's mask has gaps, and a store under such a mask
-// costs more than the blend.)
+// A piece's pixels where the processor stores 16-bit lanes under a mask: only the piece's own pixels, and
+// where keyed only those of texels other than 0, are written, and the row is not read first.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
 StorePiece(const Piece& p, __m128i pixels, __m128i texels) {
+    __mmask8 draw = __mmask8(_bzhi_u32(0xFF, uint32_t(p.count)));
     if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
-        BlendPiece<Group>(p, pixels, texels);
-    else
-        _mm_mask_storeu_epi16(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixels);
+        draw = _mm_mask_test_epi16_mask(draw, texels, texels);
+    _mm_mask_storeu_epi16(p.dest, draw, pixels);
 }
 
 // Pieces with eight-lane integer instructions.
@@ -548,12 +547,11 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece*
     }
 }
 
-// Pieces without a key, stored under masks.
+// Pieces stored under masks.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                  const void* texels, const uint16_t* palette) {
-    static_assert(Group == kGroup16 || Group == kGroup8);
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
     for (; p != end; ++p) {
         __m128i texel, pixel;
@@ -594,10 +592,7 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         StorePiece<Group>(p[2], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 2), t2);
         StorePiece<Group>(p[3], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 3), t3);
     }
-    if constexpr (Group == kGroup8Keyed)
-        DrawPiecesWide<Group>(p, end, uMask, vMask, log2Width, texels, palette);
-    else
-        DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+    DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
 }
 
 // The instruction sets the pieces can use, asked of the processor once as the driver loads.
@@ -650,7 +645,7 @@ private:
             if (s_maskedPieces) {
                 if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
                     return DrawPalettisedPieces<Group>;
-                else if constexpr (Group == kGroup16)
+                else
                     return DrawPiecesMasked<Group>;
             }
             return DrawPiecesWide<Group>;
