@@ -426,22 +426,6 @@ inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step)
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
-// The 16-bit values at the 16-bit element indexes of eight lanes, each read as the 32-bit word that holds it
-// at a multiple of four bytes from the base: a read that never passes the end of a table whose size is a
-// multiple of four bytes, as palette rows (256 entries) are, wherever the table starts.
-__attribute__((target("avx2"))) inline __m256i GatherElements(const void* base, __m256i index) {
-    const __m256i words =
-        _mm256_i32gather_epi32(static_cast<const int*>(base), _mm256_srli_epi32(index, 1), 4);
-    const __m256i within = _mm256_and_si256(index, _mm256_set1_epi32(1));
-    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(within, 4)),
-                            _mm256_set1_epi32(0xFFFF));
-}
-
-// The low 16 bits of eight 32-bit lanes, in order.
-__attribute__((target("avx2"))) inline __m128i Narrow(__m256i v) {
-    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-}
-
 // What the pieces of one polygon share, in eight lanes.
 struct WidePieceState {
     __m256i uMask, vMask;
@@ -458,58 +442,84 @@ __attribute__((target("avx2"))) inline WidePieceState MakeWidePieceState(uint32_
             texels, palette};
 }
 
-// The eight texels of a piece in 16-bit lanes. The coordinates and texel indexes are worked out in lanes at
-// once, but the texels are read one by one: where a gather costs a load and more per lane, eight loads that
-// go straight into their lanes cost less.
+// The texel indexes of a piece's eight pixels: the coordinates and indexes are worked out in lanes at once,
+// and handed over two to a 64-bit word for the texels to be read one by one. Where a gather costs a load and
+// more per lane, eight loads that go straight into their lanes cost less.
+class PieceIndexes {
+public:
+    __attribute__((target("avx2"))) PieceIndexes(const Piece& p, const WidePieceState& c) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int(p.u)),
+                                           _mm256_mullo_epi32(_mm256_set1_epi32(int(p.du)), lane));
+        // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
+        const __m256i v =
+            _mm256_sll_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(p.v)),
+                                              _mm256_mullo_epi32(_mm256_set1_epi32(int(p.dv)), lane)),
+                             c.rowShift);
+        const __m256i index = _mm256_srli_epi32(
+            _mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
+        const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+        pairs[0] = uint64_t(_mm_cvtsi128_si64(low));
+        pairs[1] = uint64_t(_mm_extract_epi64(low, 1));
+        pairs[2] = uint64_t(_mm_cvtsi128_si64(high));
+        pairs[3] = uint64_t(_mm_extract_epi64(high, 1));
+    }
+    uint32_t operator[](int lane) const { return uint32_t(pairs[lane >> 1] >> (32 * (lane & 1))); }
+
+private:
+    uint64_t pairs[4]; // the lower lane in the low half
+};
+
+// Eight 16-bit lanes, lane i from at(i).
+template <typename At> __attribute__((target("avx2"))) inline __m128i LanesOf(At at) {
+    __m128i lanes = _mm_cvtsi32_si128(int(at(0)));
+    lanes = _mm_insert_epi16(lanes, int(at(1)), 1);
+    lanes = _mm_insert_epi16(lanes, int(at(2)), 2);
+    lanes = _mm_insert_epi16(lanes, int(at(3)), 3);
+    lanes = _mm_insert_epi16(lanes, int(at(4)), 4);
+    lanes = _mm_insert_epi16(lanes, int(at(5)), 5);
+    lanes = _mm_insert_epi16(lanes, int(at(6)), 6);
+    return _mm_insert_epi16(lanes, int(at(7)), 7);
+}
+
+// Eight bytes, byte i from at(i), widened to 16-bit lanes: a byte read from memory goes into its lane in one
+// instruction.
+template <typename At> __attribute__((target("avx2"))) inline __m128i ByteLanesOf(At at) {
+    __m128i lanes = _mm_cvtsi32_si128(int(at(0)));
+    lanes = _mm_insert_epi8(lanes, int(at(1)), 1);
+    lanes = _mm_insert_epi8(lanes, int(at(2)), 2);
+    lanes = _mm_insert_epi8(lanes, int(at(3)), 3);
+    lanes = _mm_insert_epi8(lanes, int(at(4)), 4);
+    lanes = _mm_insert_epi8(lanes, int(at(5)), 5);
+    lanes = _mm_insert_epi8(lanes, int(at(6)), 6);
+    return _mm_cvtepu8_epi16(_mm_insert_epi8(lanes, int(at(7)), 7));
+}
+
+// The eight texels of a piece, in 16-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline __m128i SampleTexels(const Piece& p, const WidePieceState& c) {
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i u =
-        _mm256_add_epi32(_mm256_set1_epi32(int(p.u)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.du)), lane));
-    // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
-    const __m256i v = _mm256_sll_epi32(
-        _mm256_add_epi32(_mm256_set1_epi32(int(p.v)), _mm256_mullo_epi32(_mm256_set1_epi32(int(p.dv)), lane)),
-        c.rowShift);
-    const __m256i index =
-        _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16);
-    // Two indexes to a 64-bit word, the lower lane in its low half.
-    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
-    const uint64_t pairs[4] = {uint64_t(_mm_cvtsi128_si64(low)), uint64_t(_mm_extract_epi64(low, 1)),
-                               uint64_t(_mm_cvtsi128_si64(high)), uint64_t(_mm_extract_epi64(high, 1))};
-    if constexpr (Group == kGroup8 || Group == kGroup8Keyed) {
-        const uint8_t* const texels = static_cast<const uint8_t*>(c.texels);
-        __m128i t = _mm_cvtsi32_si128(texels[uint32_t(pairs[0])]);
-        t = _mm_insert_epi8(t, texels[pairs[0] >> 32], 1);
-        t = _mm_insert_epi8(t, texels[uint32_t(pairs[1])], 2);
-        t = _mm_insert_epi8(t, texels[pairs[1] >> 32], 3);
-        t = _mm_insert_epi8(t, texels[uint32_t(pairs[2])], 4);
-        t = _mm_insert_epi8(t, texels[pairs[2] >> 32], 5);
-        t = _mm_insert_epi8(t, texels[uint32_t(pairs[3])], 6);
-        t = _mm_insert_epi8(t, texels[pairs[3] >> 32], 7);
-        return _mm_cvtepu8_epi16(t);
-    } else {
-        const uint16_t* const texels = static_cast<const uint16_t*>(c.texels);
-        __m128i t = _mm_cvtsi32_si128(texels[uint32_t(pairs[0])]);
-        t = _mm_insert_epi16(t, texels[pairs[0] >> 32], 1);
-        t = _mm_insert_epi16(t, texels[uint32_t(pairs[1])], 2);
-        t = _mm_insert_epi16(t, texels[pairs[1] >> 32], 3);
-        t = _mm_insert_epi16(t, texels[uint32_t(pairs[2])], 4);
-        t = _mm_insert_epi16(t, texels[pairs[2] >> 32], 5);
-        t = _mm_insert_epi16(t, texels[uint32_t(pairs[3])], 6);
-        t = _mm_insert_epi16(t, texels[pairs[3] >> 32], 7);
-        return t;
-    }
+    const PieceIndexes index(p, c);
+    if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
+        return ByteLanesOf([&](int i) { return static_cast<const uint8_t*>(c.texels)[index[i]]; });
+    else
+        return LanesOf([&](int i) { return static_cast<const uint16_t*>(c.texels)[index[i]]; });
 }
 
 // The texel values of a piece and the pixels they draw, in 16-bit lanes.
 template <int Group>
 __attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
                                                         __m128i& texels, __m128i& pixels) {
-    texels = SampleTexels<Group>(p, c);
-    if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
-        pixels = Narrow(GatherElements(c.palette, _mm256_cvtepu16_epi32(texels)));
-    else
+    if constexpr (Group == kGroup8 || Group == kGroup8Keyed) {
+        const PieceIndexes index(p, c);
+        uint32_t texel[8];
+        for (int i = 0; i < 8; ++i)
+            texel[i] = static_cast<const uint8_t*>(c.texels)[index[i]];
+        texels = LanesOf([&](int i) { return texel[i]; });
+        pixels = LanesOf([&](int i) { return c.palette[texel[i]]; });
+    } else {
+        texels = SampleTexels<Group>(p, c);
         pixels = texels;
+    }
 }
 
 // A piece's eight pixels in one store over the row, as StoreEight makes it: the lanes past its count, and

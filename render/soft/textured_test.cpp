@@ -217,9 +217,8 @@ TEST(TexturedRenderers, EveryWayOfDrawingPiecesDrawsAlikeOnEveryTextureSide) {
 }
 
 TEST(TexturedRenderers, TexturesDrawTheSameWhereverTheyStartAndAreNotReadPastTheirEnds) {
-    // Palette entries are read in words of four bytes, eight lanes at once where the processor gathers, and
-    // texels eight lanes at a time: where the texture and the palette row start must not matter, and no read
-    // may pass their ends.
+    // Texels and palette entries are read for eight lanes at a time: where the texture and the palette row
+    // start must not matter, and no read may pass their ends.
     // Each copy ends `slack` bytes short of a page the process may not read, so such a read faults in every
     // build and on every way of drawing; the texture's last row holds the palette's last entry, and the
     // frames show it, so both ends are read.
