@@ -572,7 +572,7 @@ DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMas
 
 // 8-bit pieces four at a time where the processor permutes 16-bit lanes across two registers: the whole
 // palette row (256 entries) sits in eight registers, and the pixels of four pieces are looked up there at
-// once instead of gathered from memory.
+// once instead of read from memory one by one.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
