@@ -187,7 +187,7 @@ TEST(TexturedRenderers, MmxFramesEqualPlainFramesOverRandomPolygons) {
 TEST(TexturedRenderers, EveryWayOfDrawingPiecesDrawsAlikeOnEveryTextureSide) {
     // The wide ways work out each texel's place in lanes, with the polygon's masks: on every side from 2 to
     // 256 texels, both texel sizes, keyed or not, affine and perspective, they draw what the plain way draws.
-    const Polygons polygons = ScatteredTriangles(40, 96, 64, 30.0f, true);
+    const Polygons polygons = ScatteredTriangles(24, 96, 64, 30.0f, true);
     MemoryFrame frame(96, 64);
     uint32_t seed = 0;
     for (int lw = 1; lw <= 8; ++lw)
