@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,19 +59,12 @@ inline uint16_t* SpanPixels(uint16_t* dest, int32_t count, uint32_t u, uint32_t 
 }
 
 #if defined(__SSE2__)
-// Eight sampled texels as eight pixels from dest, in one 16-byte store: the pixels past count (and, keyed,
-// the transparent ones) are written back as they were, so no pixel costs a branch. The eight pixels from
-// dest on must lie inside the frame buffer's row.
+// Eight pixels from dest in one 16-byte store: the pixels past count (and, keyed, those of texel 0) are
+// written back as they were, so no pixel costs a branch. Texels and pixels in 16-bit lanes; the eight pixels
+// from dest on must lie inside the frame buffer's row.
 template <int Group>
-inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, const uint16_t* palette) {
+inline void StoreEightLanes(uint16_t* dest, int32_t count, __m128i texels, __m128i pixels) {
     constexpr bool kKeyed = Group == kGroup16Keyed || Group == kGroup8Keyed;
-    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
-    const auto lanes = [&](auto at) {
-        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)),
-                              short(at(5)), short(at(6)), short(at(7)));
-    };
-    const __m128i texels = lanes([&](int i) { return texel[i]; });
-    const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;
     __m128i draw = _mm_cmpgt_epi16(_mm_set1_epi16(short(count)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     if (kKeyed)
         draw = _mm_andnot_si128(_mm_cmpeq_epi16(texels, _mm_setzero_si128()), draw);
@@ -78,26 +72,56 @@ inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, con
     const __m128i old = _mm_loadu_si128(out);
     _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(draw, pixels), _mm_andnot_si128(draw, old)));
 }
+
+// Eight sampled texels as eight pixels from dest (StoreEightLanes).
+template <int Group>
+inline void StoreEight(uint16_t* dest, int32_t count, const uint32_t* texel, const uint16_t* palette) {
+    constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
+    const auto lanes = [&](auto at) {
+        return _mm_setr_epi16(short(at(0)), short(at(1)), short(at(2)), short(at(3)), short(at(4)),
+                              short(at(5)), short(at(6)), short(at(7)));
+    };
+    const __m128i texels = lanes([&](int i) { return texel[i]; });
+    const __m128i pixels = kPalettised ? lanes([&](int i) { return palette[texel[i]]; }) : texels;
+    StoreEightLanes<Group>(dest, count, texels, pixels);
+}
+
+// Lane I of texels and pixels from the next texel and the pixel it draws, lanes in order.
+template <typename Next, typename Pixel, int... I>
+inline void FillLanes(Next next, Pixel pixel, __m128i& texels, __m128i& pixels,
+                      std::integer_sequence<int, I...>) {
+    texels = pixels = _mm_setzero_si128();
+    (
+        [&] {
+            const int texel = next();
+            texels = _mm_insert_epi16(texels, texel, I);
+            pixels = _mm_insert_epi16(pixels, pixel(texel), I);
+        }(),
+        ...);
+}
 #endif
 
 // A piece of at most eight pixels, for the perspective handlers: all eight texels are sampled and stored at
-// once (StoreEight), so a piece of any length costs no branch. The eight pixels from dest on must lie inside
-// the frame buffer's row.
+// once (StoreEightLanes), so a piece of any length costs no branch. The eight pixels from dest on must lie
+// inside the frame buffer's row.
 template <int Group>
 inline void SpanEight(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t vStep,
                       uint32_t uMask, uint32_t vMask, const void* texelBase, const uint16_t* palette) {
 #if defined(__SSE2__)
     constexpr bool kPalettised = Group == kGroup8 || Group == kGroup8Keyed;
-    // Masking u afresh for every pixel equals masking it before each step: the mask keeps low bits only.
-    uint32_t texel[8];
-    for (int i = 0; i < 8; ++i) {
+    // Each texel goes into its lane as it is read, so a piece's coordinates take few registers. Masking u
+    // afresh for every pixel equals masking it before each step: the mask keeps low bits only.
+    const auto next = [&] {
         const uint32_t index = ((v & vMask) | (u & uMask)) >> 16;
         u += du;
         v += vStep;
-        texel[i] = kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
-                               : static_cast<const uint16_t*>(texelBase)[index];
-    }
-    StoreEight<Group>(dest, count, texel, palette);
+        return int(kPalettised ? static_cast<const uint8_t*>(texelBase)[index]
+                               : static_cast<const uint16_t*>(texelBase)[index]);
+    };
+    const auto pixel = [&](int texel) { return kPalettised ? int(palette[texel]) : texel; };
+    __m128i texels, pixels;
+    FillLanes(next, pixel, texels, pixels, std::make_integer_sequence<int, 8>());
+    StoreEightLanes<Group>(dest, count, texels, pixels);
 #else
     SpanPixels<Group>(dest, count, u, v, du, vStep, uMask, vMask, texelBase, palette);
 #endif
