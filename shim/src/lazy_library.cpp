@@ -5,6 +5,39 @@
 #include <cstdio>
 #include <cstring>
 
+// The sanitizer builds: the system's libraries opened here are not built with the sanitizers, and some of
+// what they do looks like a fault of the program's. They synchronise their own threads with locks of their
+// own, which ThreadSanitizer does not see: the allocator and string calls of fontconfig, GLib and GIO from
+// their worker threads, and the fences between Mesa's software rasterizer (the OpenGL of a machine without a
+// card) and its drawing threads, come out as races, and GObject's type lock taken under its class lock (and
+// the other way round, which it allows) as a lock-order inversion. fontconfig keeps its caches, and D-Bus the
+// reply it read while SDL looked for a session bus, for the life of the process, which the leak check counts
+// as lost. Reports made inside them are left out, so that a whole program run under a sanitizer on a display
+// reports what is the program's own; the program's code that they call back stays checked.
+#if defined(__has_feature)
+#define SHIM_CLANG_THREAD_SANITIZER __has_feature(thread_sanitizer)
+#define SHIM_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define SHIM_CLANG_THREAD_SANITIZER 0
+#define SHIM_CLANG_ADDRESS_SANITIZER 0
+#endif
+#if defined(__SANITIZE_THREAD__) || SHIM_CLANG_THREAD_SANITIZER
+// Read by the sanitizer's runtime, a shared library in this build: it must see the program's definition.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "called_from_lib:libfontconfig.so.1\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "race:swrast_dri.so\n"
+           "deadlock:libgobject-2.0.so.0\n";
+}
+#endif
+#if defined(__SANITIZE_ADDRESS__) || SHIM_CLANG_ADDRESS_SANITIZER
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so.1\n"
+           "leak:libdbus-1.so.3\n";
+}
+#endif
+
 namespace shim {
 
 LazyLibrary::LazyLibrary(const char* soname, const char* title, const char* without, bool global,
