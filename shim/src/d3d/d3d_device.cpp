@@ -10,6 +10,7 @@
 #include "d3d_gl.h"
 #include "d3d_internal.h"
 #include "d3d_raster.h"
+#include "gl/gl_context.h"
 
 namespace shim::d3d {
 namespace {
@@ -492,6 +493,16 @@ public:
         return v;
     }
 
+    // Whether the card draws. Once its context is lost the reference rasterizer draws instead, on the
+    // pixels the processor last had: what the card held since is gone with it.
+    bool OnCard() {
+        if (gl && !gl::make_current() && gl::lost()) {
+            gl.reset();
+            target->holder.reset();
+        }
+        return gl != nullptr;
+    }
+
     dd::Surface* target;
     std::unique_ptr<GlDrawing> gl; // null: the reference rasterizer draws
 
@@ -527,7 +538,7 @@ HRESULT Device::Execute(LPDIRECT3DEXECUTEBUFFER buffer, LPDIRECT3DVIEWPORT viewp
     void* traceContext = nullptr;
     if (ExecuteTrace trace = execute_trace(&traceContext))
         trace(b->bytes.data(), static_cast<DWORD>(b->bytes.size()), b->execute, traceContext);
-    if (gl)
+    if (OnCard())
         return gl->Execute(b->bytes.data(), b->bytes.size(), b->execute, state, v->Rect());
     target->processor_access(true);
     const TargetView view = View();
@@ -548,7 +559,7 @@ HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
     list.reserve(std::min<DWORD>(count, 1024));
     for (DWORD i = 0; i < count && i < 1024; ++i)
         list.push_back(ClipRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-    if (device->gl) {
+    if (device->OnCard()) {
         device->gl->Clear(list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0, rgb,
                           (flags & D3DCLEAR_ZBUFFER) != 0);
         return D3D_OK;

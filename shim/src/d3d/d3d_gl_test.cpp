@@ -550,6 +550,49 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     EXPECT_LE(Difference(s.Read().At(80, 60), 0x808080u), kChannelTolerance);
 }
 
+// What a device draws once the card's context is lost (a power-management event), checked in a process of
+// its own, since the process has one context and losing it is for good: the scenes after the loss, on the
+// device that lost the card and on one made later, are the reference rasterizer's, pixel for pixel, and the
+// loss is said.
+void DrawAcrossALostContext() {
+    const char* why = nullptr;
+    if (!shim::gl::available(&why)) {
+        std::fprintf(stderr, "no context: %s\n", why);
+        std::exit(2);
+    }
+    bool same = true;
+    {
+        Stage s(true);
+        s.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        Buffer before;
+        FlatAndGouraud(s, before);
+        s.Execute(before);
+        s.Read();
+        shim::gl::lose_context();
+        // The device that lost the card, its render states as the first scene left them (which the next
+        // sets again where it needs them other than a fresh device's).
+        s.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        Buffer after;
+        BlendingAndDepth(s, after);
+        const HRESULT drawn = s.Execute(after);
+        if (drawn != D3D_OK || s.Read().rgb != Draw(false, BlendingAndDepth).rgb) {
+            std::fprintf(stderr, "not the reference's picture after the loss\n");
+            same = false;
+        }
+    }
+    // A device made after the loss draws without the card too.
+    bool onCard = true;
+    const Picture late = Draw(true, BlendingAndDepth, &onCard);
+    same = same && !onCard && late.rgb == Draw(false, BlendingAndDepth).rgb;
+    std::exit(same && shim::d3d::live_interfaces() == 0 ? 0 : 1);
+}
+
+TEST(D3DGlContextDeathTest, ALostContextLeavesTheDrawingToTheReferenceRasterizer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DrawAcrossALostContext(), ::testing::ExitedWithCode(0),
+                "context was lost.*draws without the card");
+}
+
 TEST(D3DGlReadBack, ChannelsAreTruncatedAsPackPixelDoes) {
     // Every 16-bit layout a target can have, each byte order the card may read back in, runs of lengths
     // around the vector loop's sixteen pixels (its tail included), channels at their rounding edges.

@@ -1,5 +1,6 @@
 #include "gl/gl_context.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +17,7 @@ struct Context {
     std::string why;
     std::string renderer;
     std::string extensions;
+    bool lost = false;
 };
 
 bool has_extension(const char* list, const char* name) {
@@ -92,6 +94,20 @@ Context& context() {
     return c;
 }
 
+// Nothing made in the context survives it: whoever drew there must draw elsewhere from now on.
+void give_up(Context& c, const char* why) {
+    if (c.context == EGL_NO_CONTEXT)
+        return;
+    api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    api.eglDestroyContext(c.display, c.context);
+    c.context = EGL_NO_CONTEXT;
+    c.lost = true;
+    c.why = why;
+    std::fprintf(stderr, "shim: %s; Direct3D's hardware device draws without the card from now on\n", why);
+}
+
+constexpr const char* kLost = "the OpenGL ES 3 context was lost (a power-management event took the card)";
+
 } // namespace
 
 bool available(const char** why) {
@@ -107,7 +123,21 @@ bool make_current() {
         return false;
     if (api.eglGetCurrentContext() == c.context)
         return true;
-    return api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context) == EGL_TRUE;
+    if (api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context) == EGL_TRUE)
+        return true;
+    if (api.eglGetError() == EGL_CONTEXT_LOST)
+        give_up(c, kLost);
+    return false;
+}
+
+bool lost() {
+    return context().lost;
+}
+
+void lose_context() {
+    // A process that never drew on the card has no context to lose, and makes none for it.
+    if (in_process())
+        give_up(context(), kLost);
 }
 
 const char* renderer() {

@@ -11,7 +11,14 @@ namespace shim::gl {
 bool available(const char** why = nullptr);
 
 // Makes the context current on the calling thread; false when there is none or it is current elsewhere.
+// A context that EGL reports lost (a power-management event took the card's state) is given up for good.
 bool make_current();
+
+// Whether the context was made and then lost: from then on there is none, and `available` says why.
+bool lost();
+
+// Loses the context as a power-management event does, for real: tests and the input script's "card lost".
+void lose_context();
 
 // The renderer's name as GL reports it ("llvmpipe ..."), or "" without a context.
 const char* renderer();
