@@ -12,6 +12,7 @@
 //     9000  joy 0 unplug
 //     12000 close                  the window is closed, as by its close box
 //     15000 signal TERM            the program gets SIGINT, SIGTERM or SIGHUP (INT, TERM or HUP)
+//     16000 card lost              the graphics card's context is lost, as to a power-management event
 //
 // Times count from the program's first look at input (its first message retrieval or joystick call), on the
 // clock while the program keeps looking; a longer gap between two looks (a load, a frame on a busy machine)
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <utility>
 
+#include "gl/gl_context.h"
 #include "shim/machine/scripts.h"
 #include "user/user_internal.h"
 
@@ -68,8 +70,8 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-// Reads "<ms> key <name|code> down|up", "<ms> joy <n> ...", "<ms> close" or "<ms> signal INT|TERM|HUP" into
-// `e`; an error text otherwise.
+// Reads "<ms> key <name|code> down|up", "<ms> joy <n> ...", "<ms> close", "<ms> signal INT|TERM|HUP" or
+// "<ms> card lost" into `e`; an error text otherwise.
 std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
     const std::optional<uint64_t> time = number(w[0]);
     if (!time || *time > 0xFFFFFFFFu)
@@ -77,6 +79,10 @@ std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
     e.time = static_cast<uint32_t>(*time);
     if (w.size() == 2 && w[1] == "close") {
         e.kind = InputEvent::Close;
+        return {};
+    }
+    if (w.size() == 3 && w[1] == "card" && w[2] == "lost") {
+        e.kind = InputEvent::CardLost;
         return {};
     }
     if (w.size() >= 2 && w[1] == "signal") {
@@ -154,7 +160,7 @@ std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
         }
         return {};
     }
-    return "expected 'key', 'joy', 'close' or 'signal' after the time";
+    return "expected 'key', 'joy', 'close', 'signal' or 'card lost' after the time";
 }
 
 struct Player {
@@ -266,6 +272,8 @@ void play_due_input() {
             PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
         } else if (e.kind == InputEvent::Signal) {
             std::raise(e.signal_number);
+        } else if (e.kind == InputEvent::CardLost) {
+            gl::lose_context();
         } else {
             apply_joystick(e);
         }

@@ -79,18 +79,21 @@ TEST_F(InputScript, LinesBecomeTimedEventsAndBadLinesAreSaid) {
     EXPECT_EQ(errors[9].rfind("line 19: ", 0), 0u) << errors[9];
 }
 
-TEST_F(InputScript, CloseAndSignalLinesAreRead) {
+TEST_F(InputScript, CloseSignalAndCardLinesAreRead) {
     std::vector<std::string> errors;
     const std::vector<InputEvent> events = parse_input_script("100 close\n"
                                                               "200 signal INT\n"
                                                               "200 signal TERM\n"
                                                               "200 signal HUP\n"
+                                                              "300 card lost\n"
                                                               "10 close now\n"
                                                               "10 signal KILL\n"
                                                               "10 signal\n"
-                                                              "10 signal term\n",
+                                                              "10 signal term\n"
+                                                              "10 card\n"
+                                                              "10 card lost now\n",
                                                               errors);
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].kind, InputEvent::Close);
     EXPECT_EQ(events[0].time, 100u);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -98,7 +101,9 @@ TEST_F(InputScript, CloseAndSignalLinesAreRead) {
         EXPECT_EQ(events[1 + i].kind, InputEvent::Signal) << i;
         EXPECT_EQ(events[1 + i].signal_number, signals[i]) << i;
     }
-    EXPECT_EQ(errors.size(), 4u);
+    EXPECT_EQ(events[4].kind, InputEvent::CardLost);
+    EXPECT_EQ(events[4].time, 300u);
+    EXPECT_EQ(errors.size(), 6u);
 }
 
 TEST_F(InputScript, ACloseWaitsForAWindowAndClosesItAsItsCloseBoxWould) {

@@ -126,7 +126,7 @@ struct ScriptJoystick {
 
 struct InputEvent {
     uint32_t time = 0; // milliseconds since the script started
-    enum Kind { Key, Joystick, Close, Signal } kind = Key;
+    enum Kind { Key, Joystick, Close, Signal, CardLost } kind = Key;
     // Key
     BYTE vk = 0;
     WORD scan = 0;
