@@ -1,5 +1,6 @@
 #include "match/skater_anims.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "match/actor.h"
@@ -153,41 +154,51 @@ const Row kRows[] = {
     {&Sequences::FightFalls[0], "chkd05", 0, 13, 192, S::FallFrame},
     {&Sequences::FightFalls[1], "chkd06", 0, 13, 192, S::FallFrame},
     {&Sequences::FightFalls[2], "chkd08", 0, 13, 192, S::FallFrame},
-    // Goalies.
-    {&Sequences::GoalieStance, "misc01", 0, 7, 64, A::Loop},
-    {&Sequences::GoalieStride, "skat01", 0, 11, 96, A::Loop},
-    {&Sequences::GoalieShuffle, "skat04", 0, 9, 128, A::Loop},
-    {&Sequences::GoalieSideShuffle, "skat05", 0, 9, 128, A::Loop},
-    {&Sequences::PostLeft, "misc17", 0, 4, 128, A::AdvanceOnly},
-    {&Sequences::PostRight, "misc18", 0, 4, 128, A::AdvanceOnly},
-    {&Sequences::GoaliePoke, "misc05", 0, 9, 224, S::PokeFrame},
-    {&Sequences::GoalieCharge, "chek06", 0, 9, 160, S::GoalieChargeFrame},
-    {&Sequences::GoalieCover, "misc15", 0, 9, 192, S::GoalieCoverFrame},
-    {&Sequences::GoalieCovered, "misc15", 9, 9, 64, A::Loop},
-    {&Sequences::GoaliePass, "misc19", 0, 9, 256, S::GoaliePassFrame},
-    {&Sequences::GoalieIcing, "skat30", 0, 9, 128, S::GoalieStoppageFrame},
-    {&Sequences::GoalieDejected, "misc12", 0, 5, 64, S::GoalieStoppageFrame},
-    {&Sequences::GoalieFalls[0], "chkd01", 0, 13, 192, S::FallFrame},
-    {&Sequences::GoalieFalls[1], "chkd05", 0, 13, 192, S::FallFrame},
-    {&Sequences::GoalieLowFall, "chkd11", 0, 13, 224, S::GoalieDiveFrame},
-    // Goalie saves (GoalieSaveTables names them by number).
-    {&Sequences::GoalieSaves[0], "misc09", 0, 5, 256, S::GoalieDiveFrame},   // glove, high
-    {&Sequences::GoalieSaves[1], "misc10", 0, 7, 256, S::GoalieDiveFrame},   // blocker, high
-    {&Sequences::GoalieSaves[2], "misc14", 0, 7, 256, S::GoalieDiveFrame},   // chest
-    {&Sequences::GoalieSaves[3], "misc15", 0, 9, 256, S::GoalieDiveFrame},   // butterfly
-    {&Sequences::GoalieSaves[4], "misc17", 0, 9, 224, S::GoalieDiveFrame},   // pad, left
-    {&Sequences::GoalieSaves[5], "misc18", 0, 9, 224, S::GoalieDiveFrame},   // pad, right
-    {&Sequences::GoalieSaves[6], "chkd03", 0, 13, 224, S::GoalieDiveFrame},  // stacked pads, left
-    {&Sequences::GoalieSaves[7], "chkd07", 0, 13, 224, S::GoalieDiveFrame},  // stacked pads, right
-    {&Sequences::GoalieSaves[8], "chkd04", 0, 13, 224, S::GoalieDiveFrame},  // full dive, left
-    {&Sequences::GoalieSaves[9], "chkd08", 0, 13, 224, S::GoalieDiveFrame},  // full dive, right
-    {&Sequences::GoalieSaves[10], "misc05", 0, 9, 256, S::GoalieDiveFrame},  // stick, left
-    {&Sequences::GoalieSaves[11], "misc06", 0, 7, 256, S::GoalieDiveFrame},  // stick, right
+};
+// clang-format on
+
+// The goalie's sequences play the goalie model's own motions: a skater's motion number names another motion
+// (or none) in the goalie's art. Each keeps the length its callbacks time the goalie by; the motions are
+// chosen by what they show: the stance and its moves, a pad out (the posts, the pad saves), the glove, the
+// blocker, the butterfly, a dive to either side.
+// clang-format off
+const Row kGoalieRows[] = {
+    {&Sequences::GoalieStance, "goal05", 0, 7, 64, A::Loop},
+    {&Sequences::GoalieStride, "goal11", 0, 11, 96, A::Loop},
+    {&Sequences::GoalieShuffle, "goal17", 0, 9, 128, A::Loop},
+    {&Sequences::GoalieSideShuffle, "goal23", 0, 9, 128, A::Loop},
+    {&Sequences::PostLeft, "goal15", 0, 4, 128, A::AdvanceOnly},
+    {&Sequences::PostRight, "goal21", 0, 4, 128, A::AdvanceOnly},
+    {&Sequences::GoaliePoke, "goal20", 0, 9, 224, S::PokeFrame},
+    {&Sequences::GoalieCharge, "goal29", 0, 9, 160, S::GoalieChargeFrame},
+    {&Sequences::GoalieCover, "goal36", 0, 9, 192, S::GoalieCoverFrame},
+    {&Sequences::GoalieCovered, "goal36", 9, 9, 64, A::Loop},
+    {&Sequences::GoaliePass, "goal41", 0, 9, 256, S::GoaliePassFrame},
+    {&Sequences::GoalieIcing, "goal53", 0, 9, 128, S::GoalieStoppageFrame},
+    {&Sequences::GoalieDejected, "goal29", 0, 5, 64, S::GoalieStoppageFrame},
+    {&Sequences::GoalieFalls[0], "goal16", 0, 13, 192, S::FallFrame},
+    {&Sequences::GoalieFalls[1], "goal22", 0, 13, 192, S::FallFrame},
+    {&Sequences::GoalieLowFall, "goal12", 0, 13, 224, S::GoalieDiveFrame},
+    // Saves (GoalieSaveTables names them by number).
+    {&Sequences::GoalieSaves[0], "goal13", 0, 5, 256, S::GoalieDiveFrame},   // glove, high
+    {&Sequences::GoalieSaves[1], "goal02", 0, 7, 256, S::GoalieDiveFrame},   // blocker, high
+    {&Sequences::GoalieSaves[2], "goal42", 0, 7, 256, S::GoalieDiveFrame},   // chest
+    {&Sequences::GoalieSaves[3], "goal18", 0, 9, 256, S::GoalieDiveFrame},   // butterfly
+    {&Sequences::GoalieSaves[4], "goal15", 0, 9, 224, S::GoalieDiveFrame},   // pad, left
+    {&Sequences::GoalieSaves[5], "goal09", 0, 9, 224, S::GoalieDiveFrame},   // pad, right
+    {&Sequences::GoalieSaves[6], "goal52", 0, 13, 224, S::GoalieDiveFrame},  // stacked pads, left
+    {&Sequences::GoalieSaves[7], "goal22", 0, 13, 224, S::GoalieDiveFrame},  // stacked pads, right
+    {&Sequences::GoalieSaves[8], "goal16", 0, 13, 224, S::GoalieDiveFrame},  // full dive, left
+    {&Sequences::GoalieSaves[9], "goal22", 0, 13, 224, S::GoalieDiveFrame},  // full dive, right
+    {&Sequences::GoalieSaves[10], "goal40", 0, 9, 256, S::GoalieDiveFrame},  // stick, left
+    {&Sequences::GoalieSaves[11], "goal10", 0, 7, 256, S::GoalieDiveFrame},  // stick, right
 };
 // clang-format on
 
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+constexpr int kGoalieRowCount = sizeof(kGoalieRows) / sizeof(kGoalieRows[0]);
 uint16_t s_frameStore[kRowCount][kMaxFrames];
+uint16_t s_goalieFrameStore[kGoalieRowCount][kMaxFrames];
 
 } // namespace
 
@@ -208,6 +219,16 @@ void BuildGame3dSkaters() {
         if (count == 0)
             s_frameStore[i][count++] = 0;
         *r.seq = MotionSequence{s_frameStore[i], static_cast<uint16_t>(count), r.rate, r.advance, nullptr};
+    }
+    for (int i = 0; i < kGoalieRowCount; ++i) {
+        const Row& r = kGoalieRows[i];
+        const int motion =
+            std::max(0, AnimTables::Find(AnimTables::kGoalieMotions, r.motion, AnimTables::kGoalieRows));
+        int count = 0;
+        for (int f = r.first; f <= r.last && count < kMaxFrames; ++f)
+            s_goalieFrameStore[i][count++] = static_cast<uint16_t>((motion << 8) | f);
+        *r.seq =
+            MotionSequence{s_goalieFrameStore[i], static_cast<uint16_t>(count), r.rate, r.advance, nullptr};
     }
 }
 

@@ -14,6 +14,7 @@
 #include "match/game_data.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
+#include "match/skater_anims.h"
 #include "present/scene_art.h"
 #include "present/scene_art_names.h"
 #include "present/scene_files.h"
@@ -191,6 +192,22 @@ TEST(ArtNames, EveryFrameTheGamePlaysIsInTheArt) {
     for (int row = 0; row < AnimTables::kSkaterRows; ++row)
         EXPECT_GE(ArtNames::kSkaterFrames[row], AnimTables::MotionFrameCount(row))
             << AnimTables::kSkaterMotions[row].lookupName;
+    // The goalie model draws the goalie's motions: a sequence it plays from another family draws nothing.
+    std::vector<const MotionSequence*> goalie = {
+        &Sequences::GoalieStance,      &Sequences::GoalieStride,   &Sequences::GoalieShuffle,
+        &Sequences::GoalieSideShuffle, &Sequences::PostLeft,       &Sequences::PostRight,
+        &Sequences::GoaliePoke,        &Sequences::GoalieCharge,   &Sequences::GoalieCover,
+        &Sequences::GoalieCovered,     &Sequences::GoaliePass,     &Sequences::GoalieIcing,
+        &Sequences::GoalieDejected,    &Sequences::GoalieFalls[0], &Sequences::GoalieFalls[1],
+        &Sequences::GoalieLowFall};
+    for (const MotionSequence& save : Sequences::GoalieSaves)
+        goalie.push_back(&save);
+    for (const MotionSequence* seq : goalie)
+        for (int i = 0; i < seq->count; ++i) {
+            const int motion = seq->frames[i] >> 8;
+            ASSERT_LT(motion, AnimTables::kGoalieRows) << i;
+            EXPECT_LT(seq->frames[i] & 0xFF, ArtNames::kGoalieFrames[motion]) << i;
+        }
     BuildGoalieAnimTables();
     for (int t = 0; t < MotionIndex::GoalieTableCount(); ++t) {
         const MotionIndex::Table& table = MotionIndex::GoalieTableAt(t);
