@@ -30,6 +30,7 @@ TEST(Rink2dFont, EveryGlyphIsWholeAndTheLettersReadAsThemselves) {
     };
     for (const Case c :
          {Case{0, ".###.|#...#|#####|#...#|#...#"}, Case{4, "#####|#....|####.|#....|#####"},
+          Case{12, "#...#|##.##|#.#.#|#...#|#...#"}, Case{13, "#...#|##..#|#.#.#|#..##|#...#"},
           Case{31, "#...#|#...#|#####|....#|....#"}, Case{36, ".###.|#...#|.####|....#|.###."}})
         EXPECT_EQ(Rows(c.glyph), c.rows) << c.glyph;
 }
