@@ -638,6 +638,15 @@ TEST(D3DGlReadBack, ChannelsAreTruncatedAsPackPixelDoes) {
     }
 }
 
+TEST(D3DGlContext, IsToldOfAResetOfTheCard) {
+    // A context not made to hear of a reset draws nothing after one and never says so: the match's picture
+    // would stand still. Mesa, which the install step installs, offers to tell.
+    const char* why = nullptr;
+    ASSERT_TRUE(shim::gl::available(&why)) << why;
+    EXPECT_TRUE(shim::gl::told_of_resets());
+    EXPECT_TRUE(shim::gl::make_current());
+}
+
 TEST(D3DGlContext, SaysWhyThereIsNone) {
     // Without a context the answer is one line, and the library of a machine that has one is mapped only
     // by asking.

@@ -17,6 +17,7 @@ namespace shim::gl {
     X(eglDestroyContext, PFNEGLDESTROYCONTEXTPROC)                                                           \
     X(eglGetCurrentContext, PFNEGLGETCURRENTCONTEXTPROC)                                                     \
     X(eglGetError, PFNEGLGETERRORPROC)                                                                       \
+    X(eglGetProcAddress, PFNEGLGETPROCADDRESSPROC)                                                           \
     X(eglGetPlatformDisplay, PFNEGLGETPLATFORMDISPLAYPROC)                                                   \
     X(eglInitialize, PFNEGLINITIALIZEPROC)                                                                   \
     X(eglMakeCurrent, PFNEGLMAKECURRENTPROC)                                                                 \

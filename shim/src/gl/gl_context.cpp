@@ -18,6 +18,8 @@ struct Context {
     std::string renderer;
     std::string extensions;
     bool lost = false;
+    // Asks whether the card was reset since; only for a context made to be told (else null).
+    GLenum(GL_APIENTRYP resetStatus)() = nullptr;
 };
 
 bool has_extension(const char* list, const char* name) {
@@ -57,14 +59,25 @@ void make(Context& c) {
         return;
     }
     const char* extensions = api.eglQueryString(c.display, EGL_EXTENSIONS);
+    bool toldOfResets = false;
     if (!has_extension(extensions, "EGL_KHR_surfaceless_context") ||
         !has_extension(extensions, "EGL_KHR_no_config_context")) {
         c.why = "EGL cannot make a context without a window";
     } else if (!api.eglBindAPI(EGL_OPENGL_ES_API)) {
         c.why = "EGL offers no OpenGL ES";
     } else {
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        c.context = api.eglCreateContext(c.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        // Told of a reset of the card where EGL can say so: a context lost that way draws nothing more.
+        const bool robust = has_extension(extensions, "EGL_EXT_create_context_robustness");
+        const EGLint told[] = {EGL_CONTEXT_MAJOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT,
+                               EGL_LOSE_CONTEXT_ON_RESET_EXT, EGL_NONE};
+        const EGLint plain[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        if (robust)
+            c.context = api.eglCreateContext(c.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, told);
+        if (c.context != EGL_NO_CONTEXT)
+            toldOfResets = true;
+        else
+            c.context = api.eglCreateContext(c.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, plain);
         if (c.context == EGL_NO_CONTEXT)
             c.why = "EGL cannot make an OpenGL ES 3 context";
         else if (!api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
@@ -82,6 +95,15 @@ void make(Context& c) {
     c.renderer = name ? name : "";
     const auto* glExtensions = reinterpret_cast<const char*>(api.glGetString(GL_EXTENSIONS));
     c.extensions = glExtensions ? glExtensions : "";
+    if (toldOfResets) {
+        const auto* version = reinterpret_cast<const char*>(api.glGetString(GL_VERSION));
+        const char* query = has_extension(glExtensions, "GL_KHR_robustness")   ? "glGetGraphicsResetStatusKHR"
+                            : has_extension(glExtensions, "GL_EXT_robustness") ? "glGetGraphicsResetStatusEXT"
+                            : version && std::strstr(version, "OpenGL ES 3.2") ? "glGetGraphicsResetStatus"
+                                                                               : nullptr;
+        if (query)
+            c.resetStatus = reinterpret_cast<GLenum(GL_APIENTRYP)()>(api.eglGetProcAddress(query));
+    }
     // Asking whether there is a card must leave no context current: the window's own renderer makes its
     // GLX context current on this thread, and X refuses that while ours is.
     api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -107,6 +129,7 @@ void give_up(Context& c, const char* why) {
 }
 
 constexpr const char* kLost = "the OpenGL ES 3 context was lost (a power-management event took the card)";
+constexpr const char* kReset = "the OpenGL ES 3 context was lost (the card was reset)";
 
 } // namespace
 
@@ -121,8 +144,13 @@ bool make_current() {
     Context& c = context();
     if (c.context == EGL_NO_CONTEXT)
         return false;
-    if (api.eglGetCurrentContext() == c.context)
+    if (api.eglGetCurrentContext() == c.context) {
+        if (c.resetStatus && c.resetStatus() != GL_NO_ERROR) {
+            give_up(c, kReset);
+            return false;
+        }
         return true;
+    }
     if (api.eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context) == EGL_TRUE)
         return true;
     if (api.eglGetError() == EGL_CONTEXT_LOST)
@@ -132,6 +160,10 @@ bool make_current() {
 
 bool lost() {
     return context().lost;
+}
+
+bool told_of_resets() {
+    return context().resetStatus != nullptr;
 }
 
 void lose_context() {

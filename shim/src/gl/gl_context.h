@@ -11,8 +11,12 @@ namespace shim::gl {
 bool available(const char** why = nullptr);
 
 // Makes the context current on the calling thread; false when there is none or it is current elsewhere.
-// A context that EGL reports lost (a power-management event took the card's state) is given up for good.
+// A context that EGL reports lost (a power-management event took the card's state), or that GL says the
+// card was reset under, is given up for good.
 bool make_current();
+
+// Whether a reset of the card is noticed: the context was made to be told of one (where EGL offers that).
+bool told_of_resets();
 
 // Whether the context was made and then lost: from then on there is none, and `available` says why.
 bool lost();
