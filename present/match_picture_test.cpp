@@ -6,14 +6,18 @@
 // a quarter of its size (convert file -filter box -resize 160x120 -type truecolor BMP3:match_picture.bmp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
 #include "present/scene_art_names.h"
+#include "present/scene_model.h"
 #include "present/testing/match_view.h"
 #include "present/world.h"
 
@@ -69,6 +73,27 @@ TEST(MatchPicture, TheOverheadShotsSeeTheIceAtCentre) {
             }
         EXPECT_GT(double(ice) / all, 0.8) << shot.name;
     }
+}
+
+// The puck bounces off a net's frame, which flares out behind the posts to 551 rink units either side of the
+// middle and reaches 571 behind the goal line. The net drawn stands on that outline: narrower, a puck would
+// be seen to rebound off the ice beside its mesh.
+TEST(MatchPicture, TheNetsStandOnTheFrameThePuckMeets) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    SceneModel* net = view.world->models.nets[0].get();
+    ASSERT_TRUE(net && net->Geometry());
+    float across = 0, front = 1e9f, back = -1e9f;
+    for (int n = 0; n < net->Geometry()->GetVertexCount(); ++n) {
+        float v[3];
+        ASSERT_TRUE(net->GetVertex(v, n));
+        across = std::max(across, std::fabs(v[0]));
+        front = std::min(front, v[2]);
+        back = std::max(back, v[2]);
+    }
+    // Model units are tenths of rink units; the posts stand 1.5 in front of the goal line.
+    EXPECT_NEAR(across, 55.1f, 0.5f);
+    EXPECT_NEAR(back - (front + 1.5f), 57.1f, 0.5f);
 }
 
 // The sprites that lie on the ice (the players' shadows, the lamps' glare, the control rings, the nets'

@@ -4,8 +4,10 @@
 //
 // Engine units: x across the rink (side boards at +-490.4), y up, z along it (end boards at +-1000, goal
 // lines at +-860, blue lines at +-280); rounded corners of radius 230 about (+-260.4, +-770).
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "art3d.h"
@@ -642,25 +644,43 @@ void WriteBench(const Output& out) {
 
 void WriteNet(const Output& out) {
     // The goal: red posts and crossbar on the goal line (z -2 here), the mouth towards -z, the net behind.
+    // Its foot follows the frame the puck bounces off (rink units / 10 from the middle of the goal line:
+    // wider behind the posts, rounded at the back), so a puck rebounds off the mesh it is seen to meet.
     Mesh m(an::kNet.geometry);
-    const float w = 45, h = 30, depth = 55, z0 = -2;
+    const float w = 45, h = 30, z0 = -2;
     const Rgb red{210, 30, 30};
     Block(m, "matpost", {-w - 1.5f, 0, z0 - 1.5f}, {-w + 1.5f, h, z0 + 1.5f}, red);
     Block(m, "matpost", {w - 1.5f, 0, z0 - 1.5f}, {w + 1.5f, h, z0 + 1.5f}, red);
     Block(m, "matpost", {-w - 1.5f, h, z0 - 1.5f}, {w + 1.5f, h + 3, z0 + 1.5f}, red);
-    // The base frame on the ice, white.
-    Block(m, "matpost", {-w, 0, z0 + depth - 2}, {w, 2, z0 + depth}, Rgb{230, 230, 230});
-    // The mesh: top, back and two sides, each seen from both sides.
-    auto mesh = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    // The foot from the right post round the back to the middle; the left half mirrors it.
+    const float foot[][2] = {{45.1f, 0}, {55.1f, 20.2f}, {55.0f, 37.2f}, {39.8f, 52.2f}, {14.5f, 57.1f}};
+    const float back = foot[4][1];
+    // The base frame at the back, white.
+    Block(m, "matpost", {-foot[4][0], 0, z0 + back - 2}, {foot[4][0], 2, z0 + back}, Rgb{230, 230, 230});
+    // The mesh, each piece seen from both sides: from the foot up to the top, which runs back from the
+    // crossbar and falls to 0.4 of its height at the back, no wider than the mouth.
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
         const int va = m.Vertex(a), vb = m.Vertex(b), vc = m.Vertex(c), vd = m.Vertex(d);
         const int ta = m.Uv(0, 0.5f), tb = m.Uv(0, 1), tc = m.Uv(1, 1), td = m.Uv(1, 0.5f);
         m.Polygon(an::kNetMaterial, {{va, ta}, {vb, tb}, {vc, tc}, {vd, td}});
         m.Polygon(an::kNetMaterial, {{vd, td}, {vc, tc}, {vb, tb}, {va, ta}});
     };
-    mesh({-w, h, z0}, {-w, h * 0.4f, z0 + depth}, {w, h * 0.4f, z0 + depth}, {w, h, z0});
-    mesh({-w, h * 0.4f, z0 + depth}, {-w, 0, z0 + depth}, {w, 0, z0 + depth}, {w, h * 0.4f, z0 + depth});
-    mesh({-w, 0, z0}, {-w, 0, z0 + depth}, {-w, h * 0.4f, z0 + depth}, {-w, h, z0});
-    mesh({w, h, z0}, {w, h * 0.4f, z0 + depth}, {w, 0, z0 + depth}, {w, 0, z0});
+    auto top = [&](float x, float d) { return Vec3{std::clamp(x, -w, w), h - 0.6f * h * d / back, z0 + d}; };
+    for (int side : {-1, 1}) {
+        const float sx = static_cast<float>(side);
+        for (size_t i = 0; i + 1 < std::size(foot); ++i) {
+            const float x0 = sx * foot[i][0], d0 = foot[i][1], x1 = sx * foot[i + 1][0], d1 = foot[i + 1][1];
+            quad(top(x0, d0), {x0, 0, z0 + d0}, {x1, 0, z0 + d1}, top(x1, d1));
+        }
+        // The top, from the middle out to this side.
+        for (size_t i = 0; i + 1 < std::size(foot); ++i) {
+            const float d0 = foot[i][1], d1 = foot[i + 1][1];
+            quad(top(sx * foot[i][0], d0), top(0, d0), top(0, d1), top(sx * foot[i + 1][0], d1));
+        }
+    }
+    // The back between the two halves' last points.
+    quad(top(-foot[4][0], back), {-foot[4][0], 0, z0 + back}, {foot[4][0], 0, z0 + back},
+         top(foot[4][0], back));
     Save(out, Statics(std::string(an::kNet.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
              WriteMaterial(w, Textured(an::kNetMaterial, "", true));
              WriteMaterial(w, Gouraud("matpost", Rgb{210, 30, 30}));
