@@ -228,7 +228,8 @@ bool copy_host_file(const std::string& from, const std::string& to, bool exclusi
             failure = errno;
         }
     };
-    step(fchmod(copy.fd(), mode) == 0);
+    // The copy may do what its source may; a file system without modes keeps its own.
+    fchmod(copy.fd(), mode);
     if (ok)
         step(copy.give_name());
     if (ok && exclusive) {
