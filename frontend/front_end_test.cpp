@@ -16,6 +16,7 @@
 #include "match/game_data.h"
 #include "match/line_builder.h"
 #include "match/testing/game_setup_bytes.h"
+#include "shim/machine/kernel_faults.h"
 
 namespace {
 
@@ -94,6 +95,23 @@ TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
     EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG could not be written"), std::string::npos)
         << said;
     EXPECT_NE(said.find("The settings saved before are kept."), std::string::npos) << said;
+}
+
+// Settings saved before that cannot be read (their open fails, as another user's file's does) are the
+// player's all the same: a save that would put this run's settings over them refuses, and says so; once they
+// can be read, the settings save.
+TEST_F(FlowTest, SettingsThatCannotBeReadAreNeverWrittenOver) {
+    const Bytes theirs = {1, 2, 3};
+    Put("SAVES/frstlin.CFG", theirs);
+    shim::fail_next(shim::KernelCall::OpenStream, 1, ERROR_ACCESS_DENIED);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Settings::Save(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SAVES\\frstlin.CFG cannot be read"),
+              std::string::npos);
+    shim::clear_faults();
+    EXPECT_EQ(Read("SAVES/frstlin.CFG"), theirs);
+    EXPECT_EQ(Settings::Save(), 1);
+    EXPECT_EQ(Read("SAVES/frstlin.CFG"), Settings::Encode());
 }
 
 TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "base/file_access.h"
 #include "base/replace_file.h"
@@ -10,6 +11,8 @@
 #include "frontend/text_table.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
+#include "shim/crt.h"
+#include "shim/paths.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
 
@@ -40,6 +43,17 @@ void ApplyVolumes(const GameSetup& s) {
 // The file's full Windows path in the install directory ("C:\game\SAVES\frstlin.CFG").
 std::string InstallPath(const char* name) {
     return std::string(1, FileAccess::installDrive) + ":" + FileAccess::installPath + name;
+}
+
+// A settings file that is there but cannot be read (another user's, a bad sector) still holds a player's
+// settings: the game, which played on without them, never writes over it.
+bool CannotBeRead(const std::string& path) {
+    if (FILE* file = shim_fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return false;
+    }
+    struct stat st {};
+    return stat(shim::host_path(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -195,10 +209,17 @@ int Save() {
     const std::vector<uint8_t> bytes = Encode();
     if (bytes.empty())
         return 0;
+    const std::string path = InstallPath(kSettingsFile);
+    if (CannotBeRead(path)) {
+        std::fprintf(stderr,
+                     "%s cannot be read: the settings saved in it are kept, and these are not saved\n",
+                     kSettingsFile);
+        return 0;
+    }
     // The folder may be missing in a fresh install; the settings go there all the same.
     CreateDirectoryA(InstallPath("SAVES").c_str(), nullptr);
     // The new contents replace the old in one step, or not at all.
-    return ReplaceFileWhole(InstallPath(kSettingsFile).c_str(), bytes.data(), bytes.size()) ? 1 : 0;
+    return ReplaceFileWhole(path.c_str(), bytes.data(), bytes.size()) ? 1 : 0;
 }
 
 } // namespace Settings

@@ -23,7 +23,7 @@ namespace Settings {
 // saved for other devices never land on the wrong one).
 int Load();
 // Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
-// file stays as it was).
+// file stays as it was; so does one that is there but cannot be read).
 int Save();
 
 // Tells the player in a box that a file of the game's could not be written, and what that leaves: `after`
