@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/damaged_file.h"
+#include "base/replace_file.h"
 #include "shim/crt.h"
 #include "shim/windows.h"
 
@@ -144,16 +145,14 @@ uint32_t QueryMemoryStatus() {
 }
 
 uint32_t ScoreAndRecommend(const VideoThresholds& thresholds, const VideoCheckRun& measured) {
-    FILE* results = shim_fopen("results.txt", "w+");
     VideoCheckRun run = measured;
     run.memory = QueryMemoryStatus();
     const Recommendation r = Recommend(thresholds, run);
     const std::string report = r.words + RecommendationReport(r, run);
     Debug(report);
-    if (results) {
-        std::fputs(report.c_str(), results);
-        std::fclose(results);
-    }
+    // Put in place whole: a run ended part-way leaves the last report, and a link in its place is replaced,
+    // never written through.
+    ReplaceFileWhole("results.txt", report.data(), report.size());
     if (run.showTest) {
         const uint32_t lookups = run.cacheHits + run.cacheMisses;
         const double percent = lookups ? run.cacheHits * 100.0 / lookups : 0.0;

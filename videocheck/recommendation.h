@@ -67,6 +67,6 @@ std::string RecommendationReport(const Recommendation& r, const VideoCheckRun& r
 // Total physical memory in bytes, as the system reports it (refreshed at each call).
 uint32_t QueryMemoryStatus();
 
-// Scores the run, writes the report to the debugger and to "results.txt" (created anew in the current
-// directory; the report goes on without the file when it cannot be made) and returns the mask.
+// Scores the run, writes the report to the debugger and to "results.txt" (made anew in the current directory
+// and put in place whole; the report goes on without the file when it cannot be made) and returns the mask.
 uint32_t ScoreAndRecommend(const VideoThresholds& thresholds, const VideoCheckRun& run);

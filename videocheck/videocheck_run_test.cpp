@@ -74,6 +74,18 @@ TEST_F(VideoCheckRun, TheMaskComesBackWhole) {
     }
 }
 
+// A link in the report's place (planted in a shared install folder) is replaced by the report, never written
+// through to the file it leads to.
+TEST_F(VideoCheckRun, TheReportReplacesALinkInItsPlace) {
+    std::ofstream(dir_ / "victim.txt") << "precious";
+    fs::create_symlink(dir_ / "victim.txt", dir_ / "results.txt");
+    EXPECT_EQ(Run("1 0 640 480"), kEverything);
+    std::ifstream victim(dir_ / "victim.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "results.txt"));
+    EXPECT_NE(Results().find("Window 1, Hardware 0, Width 640, Height 480"), std::string::npos) << Results();
+}
+
 TEST_F(VideoCheckRun, FailuresAreNegativeAndNeverAMask) {
     EXPECT_EQ(Run("0 0 800"), kExitBadArguments);
     EXPECT_EQ(Run("1 0 640 480 x"), kExitBadArguments);
