@@ -274,11 +274,11 @@ int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char
     }
 
     ReplaceFile output;
-    if (!output.Begin(outputPath.c_str()))
+    FILE* file = output.Begin(outputPath.c_str()) ? output.OpenStdio() : nullptr;
+    if (!file) {
+        std::printf("Could not open %s for writing\n", outputPath.c_str());
         return 1;
-    FILE* file = output.OpenStdio();
-    if (!file)
-        return 1;
+    }
 
     _strupr(side);
     _strupr(teamCode);
@@ -286,5 +286,9 @@ int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char
     CountPaletteUsage(pictures[kBack], palette, colours);
     const bool written =
         ComposeJersey(file, depth, pictures, 255, number, playerName, home, teamCode, palette);
-    return output.Commit(written) ? 0 : 1;
+    if (!output.Commit(written)) {
+        std::printf("Could not write %s (is the disk full?)\n", outputPath.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -193,7 +193,8 @@ TEST_F(Jersey, BadInputsGiveAnErrorAndWriteNothingOutsideTheOutputFolder) {
 
     EXPECT_EQ(Compose("KRV", "HOME", "X", "3"), 0);
     fs::remove_all("out");
-    EXPECT_EQ(Compose("KRV", "HOME", "X", "3"), 1) << "no output folder";
+    EXPECT_EQ(Compose("KRV", "HOME", "X", "3", &printed), 1) << "no output folder";
+    EXPECT_EQ(printed, "Could not open out\\X3H.BMP for writing\n");
 }
 
 // A back of 16 colours: the name's and the digits' colours take entries past 15, so the file is written with
