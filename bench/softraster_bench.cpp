@@ -6,7 +6,7 @@
 // TriangleSizes draws the scene's triangles at radii of 3, 6, 12 and 24 pixels and fits a line through their
 // times: fixed_ns is what a triangle costs before its first pixel, pixel_ns each pixel after. SdlPeer draws
 // the scene's triangles with SDL's own software renderer (affine, the same texels, 640x480 RGB565):
-// x_softraster is its frame's time over softraster's perspective frame measured just before it.
+// x_softraster is its frame's time over softraster's perspective frame, the median of batches taken in turn.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -216,61 +216,98 @@ BENCHMARK(TriangleSizes)->Unit(benchmark::kMillisecond);
 // The peer: SDL's software renderer on a 640x480 RGB565 surface. Its texture coordinates do not wrap, so its
 // texture holds softraster's 64x64 texels twice across and twice down, and the scene's coordinates in
 // [0, 2) texture widths are halved: every pixel samples the texels softraster's would, but affinely.
+// SDL's renderer on one surface, with the scene's triangles and the tiled texture uploaded once.
+class SdlScene {
+public:
+    SdlScene(const TestTexture& texture, const Polygons& scene) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        const int side = texture.width();
+        tiles_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
+                                               2 * side, 2 * texture.height())
+                           : nullptr;
+        if (!tiles_)
+            return;
+        std::vector<uint16_t> texels(size_t(4 * side * texture.height()));
+        for (int y = 0; y < 2 * texture.height(); ++y)
+            for (int x = 0; x < 2 * side; ++x)
+                texels[size_t(y * 2 * side + x)] = texture.Texel16(x % side, y % texture.height());
+        SDL_UpdateTexture(tiles_, nullptr, texels.data(), 2 * side * 2);
+        SDL_SetTextureBlendMode(tiles_, SDL_BLENDMODE_NONE);
+        for (const auto& tri : scene)
+            for (const TestVertex& v : tri)
+                vertices_.push_back({{v.x, v.y}, {255, 255, 255, 255}, {v.u * 0.5f, v.v * 0.5f}});
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    }
+    SdlScene(const SdlScene&) = delete;
+    SdlScene& operator=(const SdlScene&) = delete;
+    ~SdlScene() {
+        if (tiles_)
+            SDL_DestroyTexture(tiles_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+        if (surface_)
+            SDL_FreeSurface(surface_);
+    }
+
+    bool opened() const { return tiles_ != nullptr; }
+
+    void Draw() {
+        SDL_RenderClear(renderer_);
+        SDL_RenderGeometry(renderer_, tiles_, vertices_.data(), int(vertices_.size()), nullptr, 0);
+        SDL_RenderFlush(renderer_);
+        benchmark::ClobberMemory();
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* tiles_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+};
+
+void DrawSoftraster(const Polygons& scene) {
+    std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
+    for (const auto& tri : scene)
+        DrawPolygon(FillPerspectiveTextured, tri);
+    benchmark::ClobberMemory();
+}
+
+// A batch's processor time a frame, after a frame that warms the caches.
+template <typename Draw> double BatchSeconds(Draw draw) {
+    constexpr int kFrames = 8;
+    draw();
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kFrames; ++i)
+        draw();
+    return (ThreadSeconds() - start) / kFrames;
+}
+
 void SdlPeer(benchmark::State& state) {
-    // softraster's frame first, in this run.
     MemoryFrame& frame = Frame();
     frame.Bind();
     const TestTexture& texture = Texture(2);
     texture.Bind(kTex);
     static const Polygons scene = ScatteredTriangles(5000, kWidth, kHeight);
-    double softraster = 1.0;
-    for (int i = 0; i < 30; ++i) {
-        const double start = ThreadSeconds();
-        std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
-        for (const auto& tri : scene)
-            DrawPolygon(FillPerspectiveTextured, tri);
-        benchmark::ClobberMemory();
-        softraster = std::min(softraster, ThreadSeconds() - start);
-    }
-
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    const int side = texture.width();
-    SDL_Texture* tiles = renderer
-                             ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC,
-                                                 2 * side, 2 * texture.height())
-                             : nullptr;
-    if (!tiles) {
+    SdlScene sdl(texture, scene);
+    if (!sdl.opened()) {
         state.SkipWithError(SDL_GetError());
-    } else {
-        std::vector<uint16_t> texels(size_t(4 * side * texture.height()));
-        for (int y = 0; y < 2 * texture.height(); ++y)
-            for (int x = 0; x < 2 * side; ++x)
-                texels[size_t(y * 2 * side + x)] = texture.Texel16(x % side, y % texture.height());
-        SDL_UpdateTexture(tiles, nullptr, texels.data(), 2 * side * 2);
-        SDL_SetTextureBlendMode(tiles, SDL_BLENDMODE_NONE);
-        std::vector<SDL_Vertex> vertices;
-        for (const auto& tri : scene)
-            for (const TestVertex& v : tri)
-                vertices.push_back({{v.x, v.y}, {255, 255, 255, 255}, {v.u * 0.5f, v.v * 0.5f}});
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        const double start = ThreadSeconds();
-        for (auto _ : state) {
-            SDL_RenderClear(renderer);
-            SDL_RenderGeometry(renderer, tiles, vertices.data(), int(vertices.size()), nullptr, 0);
-            SDL_RenderFlush(renderer);
-            benchmark::ClobberMemory();
-        }
-        state.counters["x_softraster"] =
-            (ThreadSeconds() - start) / double(std::max<int64_t>(state.iterations(), 1)) / softraster;
-        state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+        return;
     }
-    if (tiles)
-        SDL_DestroyTexture(tiles);
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
-    if (surface)
-        SDL_FreeSurface(surface);
+    // A batch of each in turn, so that a shared machine's load weighs on both alike, and the median of the
+    // pairs' ratios, so that one disturbed pair does not set it.
+    constexpr int kPairs = 7;
+    double ratios[kPairs];
+    for (double& ratio : ratios) {
+        const double softraster = BatchSeconds([&] { DrawSoftraster(scene); });
+        ratio = BatchSeconds([&] { sdl.Draw(); }) / softraster;
+    }
+    std::nth_element(ratios, ratios + kPairs / 2, ratios + kPairs);
+    state.counters["x_softraster"] = ratios[kPairs / 2];
+    // The loop below gives SDL's own frame time.
+    for (auto _ : state)
+        sdl.Draw();
+    state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(SdlPeer)->Unit(benchmark::kMillisecond);
 
