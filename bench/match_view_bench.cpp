@@ -1,14 +1,21 @@
 // The match picture's cost: a frame of the stand-in arena with the twelve players, the referee and the puck
 // drawn through softraster at 640 x 480 x 16 (the match's tick included), against a plain memset of a frame
 // buffer of the same size in the same run: compare BM_MatchFrame with BM_MemsetFrame.
+//
+// ShadowDecode decodes every frame of the skaters' shadow store of the stand-in data into a 16-bit texture,
+// as the match does for each player's shadow every frame; x_copy is its time over copying the same frames
+// whole from memory, the two taken in turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
+#include "present/shadow_sprites.h"
 #include "present/testing/match_view.h"
 
 namespace {
@@ -52,6 +59,59 @@ void BM_MatchFrame(benchmark::State& state) {
         view.Frame(1);
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_ShadowDecode(benchmark::State& state) {
+    if (!View().ok) {
+        state.SkipWithError("the match art could not be loaded");
+        return;
+    }
+    const ShadowFamily& skaters = g_ShadowSprites.Family(2);
+    std::vector<uint16_t> words;
+    for (size_t set = 0; set < skaters.sets.size(); ++set)
+        for (uint32_t frame = 0; frame < skaters.sets[set].frameCount; ++frame)
+            words.push_back(uint16_t(set << 8 | frame));
+    if (words.empty()) {
+        state.SkipWithError("the skaters' shadow store is empty");
+        return;
+    }
+    constexpr int kPitch = kShadowSide * 2;
+    std::vector<uint8_t> texture(size_t(kPitch) * kShadowSide);
+    std::vector<uint8_t> decoded(texture.size() * words.size());
+    const auto decodeAll = [&] {
+        for (uint16_t word : words)
+            DecodeShadowFrame(skaters, word, texture.data(), kPitch, 1, g_ShadowSprites.Colours());
+        benchmark::ClobberMemory();
+    };
+    const auto copyAll = [&] {
+        for (size_t i = 0; i < words.size(); ++i)
+            std::memcpy(texture.data(), decoded.data() + i * texture.size(), texture.size());
+        benchmark::ClobberMemory();
+    };
+    const auto seconds = [](auto body) {
+        const double start = ThreadSeconds();
+        for (int i = 0; i < 20; ++i)
+            body();
+        return ThreadSeconds() - start;
+    };
+    double ratios[7];
+    for (double& ratio : ratios) {
+        const double copy = seconds(copyAll);
+        ratio = seconds(decodeAll) / copy;
+    }
+    std::nth_element(ratios, ratios + 3, ratios + 7);
+    for (auto _ : state)
+        decodeAll();
+    state.counters["x_copy"] = ratios[3];
+    state.counters["frames"] =
+        benchmark::Counter(double(words.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ShadowDecode);
 
 } // namespace
 
