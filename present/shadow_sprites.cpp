@@ -1,6 +1,7 @@
 #include "present/shadow_sprites.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/config_flags.h"
@@ -81,6 +82,34 @@ ShadowFamily ShadowFamily::Parse(std::span<const uint8_t> index, std::span<const
     return f;
 }
 
+namespace {
+
+// Decodes a frame's rows from `at`. A run stores eight pixels into a row buffer with room past its end and
+// the next run starts where this one ends, so a run costs the same few stores whatever its length; each row's
+// 32 pixels are then copied out, and nothing is written past them.
+template <typename Pixel>
+void DecodeRows(const std::vector<uint8_t>& data, size_t at, uint8_t* destination, int32_t pitch,
+                const Pixel (&values)[kShadowColours]) {
+    constexpr uint64_t kLanes = sizeof(Pixel) == 1 ? 0x0101010101010101u : 0x0001000100010001u;
+    constexpr int kLaneBytes = 8;
+    Pixel line[kShadowSide + 8];
+    for (int y = 0; y < kShadowSide; ++y) {
+        int x = 0;
+        while (x < kShadowSide) {
+            // Data that ends early leaves the rest of the frame transparent.
+            const uint8_t run = at < data.size() ? data[at++] : 0;
+            const uint64_t lanes = uint64_t(values[run & 31]) * kLanes;
+            for (size_t b = 0; b < 8 * sizeof(Pixel); b += kLaneBytes)
+                std::memcpy(reinterpret_cast<uint8_t*>(line + x) + b, &lanes, kLaneBytes);
+            x += (run >> 5) + 1;
+        }
+        std::memcpy(destination + static_cast<size_t>(y) * static_cast<size_t>(pitch), line,
+                    sizeof(Pixel) * kShadowSide);
+    }
+}
+
+} // namespace
+
 bool DecodeShadowFrame(const ShadowFamily& family, uint16_t word, uint8_t* destination, int32_t pitch,
                        uint32_t format, const uint16_t* colours) {
     const uint32_t set = word >> 8;
@@ -95,27 +124,22 @@ bool DecodeShadowFrame(const ShadowFamily& family, uint16_t word, uint8_t* desti
         return false;
     if (!destination || pitch < kShadowSide * (wide ? 2 : 1))
         return false;
-    size_t at = s.offsets[frame];
+    const size_t at = s.offsets[frame];
     if (at >= family.data.size())
         return false;
-    for (int y = 0; y < kShadowSide; ++y) {
-        uint8_t* row = destination + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        int x = 0;
-        while (x < kShadowSide) {
-            // Data that ends early leaves the rest of the frame transparent.
-            const uint8_t run = at < family.data.size() ? family.data[at++] : 0;
-            const int colour = run & 31;
-            const int length = std::min((run >> 5) + 1, kShadowSide - x);
-            for (int i = 0; i < length; ++i, ++x) {
-                if (wide) {
-                    const uint16_t pixel = colours[colour];
-                    row[2 * x] = static_cast<uint8_t>(pixel);
-                    row[2 * x + 1] = static_cast<uint8_t>(pixel >> 8);
-                } else {
-                    row[x] = static_cast<uint8_t>(colour);
-                }
-            }
-        }
+    if (wide) {
+        // The texture holds each pixel low byte first.
+        uint16_t values[kShadowColours];
+        for (int i = 0; i < kShadowColours; ++i)
+            values[i] = std::endian::native == std::endian::little
+                            ? colours[i]
+                            : static_cast<uint16_t>(colours[i] >> 8 | colours[i] << 8);
+        DecodeRows(family.data, at, destination, pitch, values);
+    } else {
+        uint8_t values[kShadowColours];
+        for (int i = 0; i < kShadowColours; ++i)
+            values[i] = static_cast<uint8_t>(i);
+        DecodeRows(family.data, at, destination, pitch, values);
     }
     return true;
 }
