@@ -128,12 +128,44 @@ std::unique_ptr<ArtFile> ParseArtFile(std::unique_ptr<ContainerImage> image,
     return file;
 }
 
+namespace {
+
+// One column's pixels from `at` down the page from `row` (at or below the page's top). The tables' presence
+// is fixed for a whole sprite, so each pixel costs one test of its value.
+template <bool Mapped, bool Shaded>
+void DrawColumn(uint8_t* out, int row, const uint8_t* bytes, size_t at, size_t size, const uint8_t* colours,
+                const uint8_t* shade) {
+    while (at < size && row < kPageHeight) {
+        const uint8_t v = bytes[at++];
+        if (v) {
+            if (Shaded && v == kShadePixel)
+                *out = shade[*out];
+            else
+                *out = Mapped ? colours[v] : v;
+            ++row;
+            out += kPageWidth;
+            continue;
+        }
+        if (at >= size)
+            break;
+        const uint8_t n = bytes[at++];
+        if (!n)
+            break;
+        row += n;
+        out += static_cast<size_t>(n) * kPageWidth;
+    }
+}
+
+} // namespace
+
 void DrawSpriteColumns(uint8_t* page, int x, int width, int mirror, int firstColumn, int top,
                        const SpriteFrame& frame, const uint8_t* colours, const uint8_t* shade) {
     if (!page || width <= 0 || firstColumn < 0)
         return;
     const uint8_t* bytes = frame.bytes;
     const size_t size = frame.size;
+    const auto draw = colours ? (shade ? DrawColumn<true, true> : DrawColumn<true, false>)
+                              : (shade ? DrawColumn<false, true> : DrawColumn<false, false>);
     int column = mirror ? firstColumn : firstColumn + width - 1;
     const int step = mirror ? 1 : -1;
     for (int i = 0; i < width; ++i, column += step) {
@@ -158,27 +190,9 @@ void DrawSpriteColumns(uint8_t* page, int x, int width, int mirror, int firstCol
             }
             row += n;
         }
-        uint8_t* out = page + static_cast<size_t>(row < 0 ? 0 : row) * kPageWidth + sx;
-        while (at < size && row < kPageHeight) {
-            const uint8_t v = bytes[at++];
-            if (v) {
-                if (row >= 0) {
-                    if (v == kShadePixel && shade)
-                        *out = shade[*out];
-                    else
-                        *out = colours ? colours[v] : v;
-                }
-                ++row;
-                out += kPageWidth;
-                continue;
-            }
-            if (at >= size)
-                break;
-            const uint8_t n = bytes[at++];
-            if (!n)
-                break;
-            row += n;
-            out += static_cast<size_t>(n) * kPageWidth;
-        }
+        // A column still above the page has used up its stream.
+        if (row < 0)
+            continue;
+        draw(page + static_cast<size_t>(row) * kPageWidth + sx, row, bytes, at, size, colours, shade);
     }
 }
