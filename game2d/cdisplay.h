@@ -66,6 +66,11 @@ struct OverlayQueue {
     }
 };
 
+// Blends a bitmap onto the 320 x 240 view at its x and y, what falls outside left out: a pixel of 0 leaves
+// the page alone, one below 32 mixes its colour into the page's pixel through that row of the table, any
+// other is drawn in the view's colour that row 0 gives it.
+void BlendOntoView(uint8_t* page, const Bitmap& bitmap, const uint8_t (&table)[32][256]);
+
 // A side's line-change overlay.
 struct LineChangeOverlay2D {
     uint8_t shown = 0;

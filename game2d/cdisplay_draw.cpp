@@ -325,26 +325,32 @@ void CDisplay::DrawBackground() {
     Display2D::UnlockRinkPixels(page);
 }
 
+void BlendOntoView(uint8_t* page, const Bitmap& bitmap, const uint8_t (&table)[32][256]) {
+    // The bitmap's columns inside the view, the same for every row.
+    const int first = std::max(0, -int(bitmap.x));
+    const int end = std::min(int(bitmap.width), kViewWidth - bitmap.x);
+    for (int r = 0; r < bitmap.height; ++r) {
+        const int y = bitmap.y + r;
+        if (y < 0 || y >= kViewHeight)
+            continue;
+        const uint8_t* in = bitmap.Row(r);
+        uint8_t* out = page + size_t(y) * kViewWidth;
+        for (int c = first; c < end; ++c) {
+            const uint8_t v = in[c];
+            if (!v)
+                continue;
+            uint8_t& pixel = out[bitmap.x + c];
+            pixel = v < 32 ? table[v][pixel] : table[0][v];
+        }
+    }
+}
+
 void CDisplay::BlendBitmap(const Bitmap* bitmap) {
     if (!bitmap || bitmap->rows.empty())
         return;
     uint8_t* page = Display2D::LockRinkPixels();
-    if (page && !g_DisplaySuspended) {
-        for (int r = 0; r < bitmap->height; ++r) {
-            const int y = bitmap->y + r;
-            if (y < 0 || y >= kViewHeight)
-                continue;
-            const uint8_t* in = bitmap->Row(r);
-            uint8_t* out = page + size_t(y) * kViewWidth;
-            for (int c = 0; c < bitmap->width; ++c) {
-                const int x = bitmap->x + c;
-                const uint8_t v = in[c];
-                if (!v || x < 0 || x >= kViewWidth)
-                    continue;
-                out[x] = v < 32 ? blendTable[v][out[x]] : blendTable[0][v];
-            }
-        }
-    }
+    if (page && !g_DisplaySuspended)
+        BlendOntoView(page, *bitmap, blendTable);
     Display2D::UnlockRinkPixels(page);
 }
 
