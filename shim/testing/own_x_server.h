@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +21,14 @@ public:
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0)
             return;
+        const pid_t test = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // A test that dies (a sanitizer's halt, a crash) takes its server along: left running, the server
+            // would hold the test's output open, and the run would wait for it until its time ran out.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != test)
+                _exit(127);
             close(pipe_fds[0]);
             const std::string fd = std::to_string(pipe_fds[1]);
             const int null = open("/dev/null", O_WRONLY);
