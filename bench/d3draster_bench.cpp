@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/bench_timing.h"
 #include "engine/testing/driver_scene.h"
 #include "shim/machine/d3d.h"
 
@@ -50,17 +51,8 @@ double BatchSeconds(const char* driver, bool hardware, int triangles) {
 // weighs on both alike, and the median of the pairs' ratios, so that one disturbed pair does not set it; 0
 // when either driver does not open.
 double RatioToSoftraster(const char* driver, bool hardware, int triangles) {
-    constexpr int kPairs = 7;
-    double ratios[kPairs];
-    for (double& ratio : ratios) {
-        const double baseline = BatchSeconds(SOFTRASTER_PATH, false, triangles);
-        const double own = BatchSeconds(driver, hardware, triangles);
-        if (baseline <= 0 || own <= 0)
-            return 0;
-        ratio = own / baseline;
-    }
-    std::nth_element(ratios, ratios + kPairs / 2, ratios + kPairs);
-    return ratios[kPairs / 2];
+    return bench::MedianRatioOfPairs([&] { return BatchSeconds(driver, hardware, triangles); },
+                                     [&] { return BatchSeconds(SOFTRASTER_PATH, false, triangles); });
 }
 
 void Measure(benchmark::State& state, const char* driver, bool hardware) {

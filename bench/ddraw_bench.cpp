@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "display/ddraw_display.h"
 #include "present/hud_layout.h"
 #include "shim/ddraw.h"
@@ -100,11 +101,7 @@ void BM_LockFillPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_LockFillPresent);
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 // A frame's hand-over: unchanged rows are not copied again, so the lock tells the display the whole frame may
 // have changed.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "present/shadow_sprites.h"
 #include "present/testing/match_view.h"
 
@@ -60,12 +61,6 @@ void BM_MatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 void BM_ShadowDecode(benchmark::State& state) {
     if (!View().ok) {
         state.SkipWithError("the match art could not be loaded");
@@ -93,21 +88,11 @@ void BM_ShadowDecode(benchmark::State& state) {
             std::memcpy(texture.data(), decoded.data() + i * texture.size(), texture.size());
         benchmark::ClobberMemory();
     };
-    const auto seconds = [](auto body) {
-        const double start = ThreadSeconds();
-        for (int i = 0; i < 20; ++i)
-            body();
-        return ThreadSeconds() - start;
-    };
-    double ratios[7];
-    for (double& ratio : ratios) {
-        const double copy = seconds(copyAll);
-        ratio = seconds(decodeAll) / copy;
-    }
-    std::nth_element(ratios, ratios + 3, ratios + 7);
+    const double overCopy = bench::MedianRatioOfPairs([&] { return bench::SecondsOf(decodeAll, 20); },
+                                                      [&] { return bench::SecondsOf(copyAll, 20); });
     for (auto _ : state)
         decodeAll();
-    state.counters["x_copy"] = ratios[3];
+    state.counters["x_copy"] = overCopy;
     state.counters["frames"] =
         benchmark::Counter(double(words.size()), benchmark::Counter::kIsIterationInvariantRate);
 }

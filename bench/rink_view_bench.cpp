@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "frontend/bitmap.h"
 #include "frontend/packed_container.h"
 #include "game2d/cdisplay.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int kPageWidth = 320, kPageHeight = 240;
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 std::vector<uint8_t> ReadArtBytes(const char* name) {
     std::ifstream in(std::string(FL_CD_DIR) + "/gart/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -38,19 +33,8 @@ std::vector<uint8_t> ReadArtBytes(const char* name) {
 
 // The drawing's time over the copy's: the median of seven pairs of batches.
 template <typename Draw, typename Copy> double OverCopy(Draw draw, Copy copy) {
-    const auto seconds = [](auto body) {
-        const double start = ThreadSeconds();
-        for (int i = 0; i < 20; ++i)
-            body();
-        return ThreadSeconds() - start;
-    };
-    double ratios[7];
-    for (double& ratio : ratios) {
-        const double baseline = seconds(copy);
-        ratio = seconds(draw) / baseline;
-    }
-    std::nth_element(ratios, ratios + 3, ratios + 7);
-    return ratios[3];
+    return bench::MedianRatioOfPairs([&] { return bench::SecondsOf(draw, 20); },
+                                     [&] { return bench::SecondsOf(copy, 20); });
 }
 
 // Copies the page-clipped box at (x, y) from a source page onto the page, row by row.

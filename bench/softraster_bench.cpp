@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
 #include "render/soft/testing/raster_scenes.h"
@@ -38,11 +39,7 @@ const TestTexture& Texture(int bytes) {
     return bytes == 1 ? t8 : t16;
 }
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 // The best of a few hundred memsets of the frame, in seconds.
 double MemsetSeconds() {
@@ -294,16 +291,9 @@ void SdlPeer(benchmark::State& state) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    // A batch of each in turn, so that a shared machine's load weighs on both alike, and the median of the
-    // pairs' ratios, so that one disturbed pair does not set it.
-    constexpr int kPairs = 7;
-    double ratios[kPairs];
-    for (double& ratio : ratios) {
-        const double softraster = BatchSeconds([&] { DrawSoftraster(scene); });
-        ratio = BatchSeconds([&] { sdl.Draw(); }) / softraster;
-    }
-    std::nth_element(ratios, ratios + kPairs / 2, ratios + kPairs);
-    state.counters["x_softraster"] = ratios[kPairs / 2];
+    state.counters["x_softraster"] =
+        bench::MedianRatioOfPairs([&] { return BatchSeconds([&] { sdl.Draw(); }); },
+                                  [&] { return BatchSeconds([&] { DrawSoftraster(scene); }); });
     // The loop below gives SDL's own frame time.
     for (auto _ : state)
         sdl.Draw();
