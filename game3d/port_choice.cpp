@@ -1,5 +1,6 @@
 #include "game3d/port_choice.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -47,4 +48,18 @@ int SetDriverPath(tPortSettings* settings, const char* resolvedFile) {
     std::memcpy(settings->driverPath, resolvedFile, length);
     settings->driverPath[length] = '\0';
     return 1;
+}
+
+const char* BelowProgramFolder(const char* resolvedFile, const char* programFile) {
+    const char* slash = std::strrchr(programFile, '\\');
+    if (!slash)
+        return nullptr;
+    const size_t folder = size_t(slash - programFile) + 1; // with its backslash
+    if (std::strlen(resolvedFile) <= folder)
+        return nullptr;
+    for (size_t i = 0; i < folder; ++i)
+        if (std::tolower(static_cast<unsigned char>(resolvedFile[i])) !=
+            std::tolower(static_cast<unsigned char>(programFile[i])))
+            return nullptr;
+    return resolvedFile + folder;
 }

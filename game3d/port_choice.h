@@ -34,3 +34,9 @@ tPortSettings MakePortSettings(HWND window, const PortChoice& choice);
 // does not fit (an install folder deep in the tree) leaves the field empty, so that the port reports the
 // library as not loadable rather than loading a cut path. Returns 1 when the path was taken.
 int SetDriverPath(tPortSettings* settings, const char* resolvedFile);
+
+// The part of a resolved library file's path below the folder of the program file (both Windows paths, the
+// folders compared as the system compares names), or null when the file lies elsewhere. A path too long for
+// the record is named so from an install folder deep in the tree: the library loader looks in the program's
+// folder first.
+const char* BelowProgramFolder(const char* resolvedFile, const char* programFile);

@@ -61,3 +61,34 @@ TEST(PortChoice, DriverPathIsTheResolvedFileWithoutExtensionAndBounded) {
     EXPECT_EQ(SetDriverPath(&settings, "C:\\ktx.98\\softraster"), 1);
     EXPECT_STREQ(settings.driverPath, "C:\\ktx.98\\softraster");
 }
+
+// A library too long for the record from an install folder deep in the tree is named from the program's
+// folder; elsewhere, it is not.
+TEST(PortChoice, ALibraryBelowTheProgramIsNamedFromItsFolder) {
+    const std::string deep = "C:\\" + std::string(90, 'a') + "\\";
+    struct Case {
+        std::string resolved, program;
+        const char* below; // null: not below the program's folder
+    };
+    const Case cases[] = {
+        {deep + "SYSTEM\\softraster.so", deep + "game3d.exe", "SYSTEM\\softraster.so"},
+        {"c:\\Games\\KTX\\system\\d3draster.so", "C:\\GAMES\\ktx\\GAME3D.EXE", "system\\d3draster.so"},
+        {"D:\\system\\softraster.so", deep + "game3d.exe", nullptr},
+        {"C:\\Games\\KTX2\\softraster.so", "C:\\Games\\KTX\\game3d.exe", nullptr},
+        {"C:\\Games\\KTX\\", "C:\\Games\\KTX\\game3d.exe", nullptr},
+        {"C:\\Games\\softraster.so", "game3d.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* below = BelowProgramFolder(c.resolved.c_str(), c.program.c_str());
+        if (c.below)
+            EXPECT_STREQ(below, c.below) << c.resolved;
+        else
+            EXPECT_EQ(below, nullptr) << c.resolved;
+    }
+    tPortSettings settings{};
+    const std::string resolved = deep + "system\\softraster.so";
+    ASSERT_EQ(SetDriverPath(&settings, resolved.c_str()), 0);
+    EXPECT_EQ(SetDriverPath(&settings, BelowProgramFolder(resolved.c_str(), (deep + "game3d.exe").c_str())),
+              1);
+    EXPECT_STREQ(settings.driverPath, "system\\softraster");
+}

@@ -31,6 +31,7 @@
 #include "present/world.h"
 #include "session/match_inputs.h"
 #include "session/match_session.h"
+#include "shim/winbase.h"
 
 uint16_t g_IdWords[5];
 
@@ -164,9 +165,16 @@ int GameInit(HINSTANCE instance, int showCommand) {
         SelectDisplayDevice(DriverCount > 1 ? 1 : 0);
         Direct3DMode = 1;
     }
-    // Not found, or too long for the record: the path stays empty and the port reports the library.
-    if (char resolved[FileAccess::kPathSize]; ResolveDriverLibrary(choice.library, resolved))
-        SetDriverPath(&settings, resolved);
+    // Too long for the record (an install folder deep in the tree), the library is named from the program's
+    // folder; not found, or not there either, the path stays empty and the port reports the library.
+    if (char resolved[FileAccess::kPathSize];
+        ResolveDriverLibrary(choice.library, resolved) && !SetDriverPath(&settings, resolved)) {
+        char program[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+        if (length > 0 && length < sizeof program)
+            if (const char* below = BelowProgramFolder(resolved, program))
+                SetDriverPath(&settings, below);
+    }
 
     InitInventorySections();
     // A window display makes its surfaces at the window's client size: with the client already the size
