@@ -121,6 +121,9 @@ __attribute__((constructor(101))) void show_text_window_process() {
         return;
     const std::string path = file;
     unsetenv(kTextWindowSetting);
+    // A text needs no GL: without it the toolkit does not probe the server's GL as it starts, a probe that
+    // crashed this process when the server went away at that moment (a session ending as the game ends).
+    setenv("GDK_GL", "disable", 1);
     bool ok = false;
     const std::string text = notepad_text(read_text_file(path, &ok));
     if (!ok)

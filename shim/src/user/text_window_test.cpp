@@ -48,6 +48,28 @@ Window StartNotepad(Display* d, const std::string& file) {
     return shim::test::wait_for_window(d, "features.txt - Notepad");
 }
 
+// The libraries the process that shows the window has mapped, by the pid the window names.
+std::string LibrariesOf(Display* d, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return {};
+    const unsigned long pid = count == 1 && format == 32 ? *reinterpret_cast<unsigned long*>(data) : 0;
+    XFree(data);
+    std::string maps;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/maps").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f))
+            maps += line;
+        std::fclose(f);
+    }
+    return maps;
+}
+
 bool WaitUntilGone(Display* d, Window w) {
     XEvent e;
     while (shim::test::next_event(d, DestroyNotify, &e))
@@ -80,6 +102,11 @@ TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
     XGetWindowAttributes(d, w, &a);
     EXPECT_LE(a.width, 800);
     EXPECT_LE(a.height, 600);
+    // A text needs no GL: the toolkit's probe of the server's GL as it starts crashed the window's process
+    // when the server went away at that moment (a session ending as the game ends).
+    const std::string libraries = LibrariesOf(d, w);
+    EXPECT_NE(libraries.find("libgtk-3"), std::string::npos) << "the window's process was not found";
+    EXPECT_EQ(libraries.find("libGLX"), std::string::npos);
     XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
     XTestFakeKeyEvent(d, escape, True, CurrentTime);
