@@ -359,7 +359,8 @@ int Skater::GoalieDiveSave(Skater* s) {
                     WholeUnits(ay),
                     0,
                     0};
-    if (SegmentIntersect(&r) != 1)
+    // The goalie's reach ends at his own net's frame: a puck on its far side meets the frame, not him.
+    if (SegmentIntersect(&r) != 1 || InsideNetFrame(r.x, r.y))
         return 1;
     int32_t z = WholeUnits(g_Puck->z);
     bool longReach = Abs(reach.length) >= 600;

@@ -80,6 +80,20 @@ int32_t Random(uint32_t mask) {
 
 } // namespace
 
+bool InsideNetFrame(int32_t x, int32_t y) {
+    for (int end = 0; end < 2; ++end) {
+        const int32_t rel = RelY(end, y);
+        if (rel >= 0 || rel <= -kNetReachAlong || std::abs(x) >= kNetReachAcross)
+            continue;
+        bool inside = true;
+        for (const NetSegment& s : kOuterFrame)
+            inside = inside && !SegmentFaces(s.x1, s.y1, s.x2, s.y2, x, rel);
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
 Puck::Puck(Match* m) : Actor(kActorPuck) {
     match = m;
     // Just off the centre, in raw 16.16.

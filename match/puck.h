@@ -66,3 +66,7 @@ public:
 };
 
 extern Puck* g_Puck;
+
+// Whether a point on the ice (whole units) lies inside a net's outer frame, behind its goal line: where
+// nothing from outside reaches but through the goal mouth.
+bool InsideNetFrame(int32_t x, int32_t y);
