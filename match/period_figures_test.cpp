@@ -10,7 +10,7 @@
 
 namespace {
 
-PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d) {
+PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d, PlayWatch* watch = nullptr) {
     MatchOptions options;
     options.periodMinutes = minutes;
     options.offside = 1;
@@ -18,7 +18,7 @@ PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d) {
     options.seed = seed;
     options.game2d = game2d;
     TeamsMatch m(/*lineChanges=*/1, options);
-    return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3);
+    return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3, watch);
 }
 
 // Several periods' counts added up, as one long period.
@@ -50,8 +50,17 @@ class HockeyPeriod : public ::testing::TestWithParam<GameCase> {};
 TEST_P(HockeyPeriod, PlaysLikeHockey) {
     std::vector<PeriodFigures> periods;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-        periods.push_back(PlayStandInPeriod(seed, 20, GetParam().game2d));
+        PlayWatch watch;
+        periods.push_back(PlayStandInPeriod(seed, 20, GetParam().game2d, &watch));
         ASSERT_TRUE(periods.back().finished) << "seed " << seed;
+        // What no period may show at all: the puck or a player through the boards or a net's frame, a
+        // faceoff away from where and why play stopped, the clock running in a stoppage, a penalised
+        // player in play.
+        for (Oddity never : {Oddity::PuckOffRink, Oddity::SkaterOffRink, Oddity::PuckInNetFrame,
+                             Oddity::FaceoffSpot, Oddity::ClockInDeadPlay, Oddity::PenalisedOnIce})
+            for (const Sighting& s : watch.Sightings())
+                EXPECT_NE(s.kind, never) << "seed " << seed << " frame " << s.frame << ": "
+                                         << OddityName(never) << " at " << s.x << "," << s.y;
     }
     const PeriodFigures f = Pool(periods);
     PrintRow(GetParam().name, f);
@@ -93,6 +102,38 @@ TEST(HockeyPeriodMeasure, DISABLED_TenWholePeriodsOfEachGame) {
             PrintRow(std::to_string(seed).c_str(), periods.back());
         }
         PrintRow("mean", Pool(periods));
+    }
+}
+
+// What the watch sees over many whole periods of each game, by hand (--gtest_also_run_disabled_tests):
+// the count of each oddity and the first few sightings, by seed and frame, to look at.
+TEST(HockeyPeriodMeasure, DISABLED_OdditiesOfEachGame) {
+    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}}) {
+        int counts[static_cast<int>(Oddity::Count)] = {};
+        std::vector<std::string> examples[static_cast<int>(Oddity::Count)];
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            PlayWatch watch;
+            PlayStandInPeriod(seed, 20, game.game2d, &watch);
+            for (const Sighting& s : watch.Sightings()) {
+                const int k = static_cast<int>(s.kind);
+                ++counts[k];
+                if (examples[k].size() < 6)
+                    examples[k].push_back("seed " + std::to_string(seed) + " frame " +
+                                          std::to_string(s.frame) + " for " + std::to_string(s.frames) +
+                                          " side " + std::to_string(s.side) + " slot " +
+                                          std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
+                                          std::to_string(s.y) + " " + s.note +
+                                          (s.kind == Oddity::FaceoffSpot
+                                               ? " dot " + std::to_string(s.atX) + "," + std::to_string(s.atY)
+                                               : ""));
+            }
+        }
+        std::printf("%s, 40 periods\n", game.name);
+        for (int k = 0; k < static_cast<int>(Oddity::Count); ++k) {
+            std::printf("  %-18s %5d\n", OddityName(static_cast<Oddity>(k)), counts[k]);
+            for (const std::string& e : examples[k])
+                std::printf("      %s\n", e.c_str());
+        }
     }
 }
 

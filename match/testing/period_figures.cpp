@@ -78,7 +78,7 @@ double PeriodFigures::NeutralShare() const {
     return framesInPlay > 0 ? static_cast<double>(neutralFrames) / framesInPlay : 0.0;
 }
 
-PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames) {
+PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities) {
     PeriodFigures f;
     f.periodMinutes = h.data->setup.PeriodMinutes();
     SlotWatch watch[2][6];
@@ -88,6 +88,8 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames) {
         const MatchPhase phase = h.Frame();
         ++f.frames;
         const Match& m = *h.match;
+        if (oddities && phase == kPhasePlaying)
+            oddities->Observe(m);
         if (m.playState != lastState) {
             if (m.playState == kPlayIcing)
                 ++f.icings;
@@ -142,6 +144,8 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames) {
             break;
         }
     }
+    if (oddities)
+        oddities->Finish();
     const TeamStats& stats = h.data->teamStats;
     for (int side = 0; side < 2; ++side) {
         f.penalties += stats.Get(side, kStatPenalties);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "match/testing/match_harness.h"
+#include "match/testing/play_watch.h"
 
 struct PeriodFigures {
     int periodMinutes = 0;
@@ -32,5 +33,6 @@ struct PeriodFigures {
 };
 
 // Plays the harness's match from where it stands to the end of the period (or maxFrames frames), one tick a
-// frame, and counts what happened. The match must be fresh: its statistics are read at the end.
-PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames);
+// frame, and counts what happened. The match must be fresh: its statistics are read at the end. A watch,
+// when given, sees every frame too.
+PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities = nullptr);
