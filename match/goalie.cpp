@@ -387,6 +387,12 @@ int Skater::GoalieDiveSave(Skater* s) {
         g_Puck->speed = g_Puck->targetSpeed = off + ToFixed(static_cast<int32_t>(Rand() & 7));
         g_Puck->SetHeading(s->facing + save.deflection);
         g_Puck->StepForward();
+        // A rebound off a goalie beside his post may point into the side of the net: the frame turns it on
+        // its next move, from the save's point outside, rather than the step carrying it inside.
+        if (InsideNetFrame(WholeUnits(g_Puck->x), WholeUnits(g_Puck->y))) {
+            g_Puck->x = ToFixed(r.x);
+            g_Puck->y = ToFixed(r.y);
+        }
         g_Puck->Tumble();
         if (save.rebound < 0) {
             g_Puck->verticalSpeed = ToFixed(12);

@@ -110,36 +110,48 @@ TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {
     EXPECT_EQ(WholeUnits(g->targetX), -450);
 }
 
-// A wrap-around from behind the net at a goalie who faces along the goal line: the dives that reach into
-// his own net meet the puck only on the ice side of the frame, never inside it, so it does not pass through
-// the back of the net.
-TEST_F(Goalie, ADiveThatReachesIntoTheNetSavesNothingBehindTheFrame) {
-    int reachingIn = 0;
-    for (int index = 0; index < 18; ++index) {
-        const GoalieSaves::Reach& reach = GoalieSaves::ReachOf(index);
-        if (((reach.length >= 0) == g->Handed()) || std::abs(reach.length) < 400)
-            continue; // not a dive towards the net behind him
-        ++reachingIn;
-        PlayMatch::Place(g, 285, 8442, 1008);
-        g->flags = kSkaterDiveSave;
-        g->diveIndex = static_cast<int16_t>(index);
-        g_Puck->SetCarrier(nullptr, nullptr);
-        g_Puck->SetPosition(ToFixed(541), ToFixed(8990), ToFixed(68));
-        g_Puck->SetHeading(654);
-        g_Puck->speed = g_Puck->targetSpeed = ToFixed(155);
-        g_Puck->verticalSpeed = 0;
-        Skater::GoalieDiveSave(g);
-        EXPECT_EQ(WholeUnits(g_Puck->x), 541) << index;
-        EXPECT_EQ(WholeUnits(g_Puck->y), 8990) << index;
-        EXPECT_FALSE(g->CarriesPuck()) << index;
-        for (int t = 0; t < 20 && !g->CarriesPuck(); ++t) {
-            m.h.Frame();
-            ASSERT_FALSE(InsideNetFrame(WholeUnits(g_Puck->x), WholeUnits(g_Puck->y)) &&
-                         g_Puck->insideNet < 0 && !g_Puck->carrier)
-                << index << " frame " << t;
+// Pucks coming at a goalie who faces along the goal line, from behind the net or across the post: the
+// dives that reach towards his own net meet the puck only on the ice side of the frame, and a rebound never
+// lands inside it, so the puck does not pass through the net.
+TEST_F(Goalie, ADiveTowardsHisOwnNetPutsNoPuckInsideTheFrame) {
+    struct Case {
+        const char* what;
+        int32_t goalieX, goalieY, puckX, puckY, puckZ, heading, speed;
+        bool reached; // the goalie gets to the puck, on the ice side
+    };
+    const Case cases[] = {
+        {"a wrap-around from behind the net", 285, 8442, 541, 8990, 68, 654, 155, false},
+        {"a shot across the post", 454, 8381, 827, 8734, 68, 551, 145, true},
+    };
+    for (const Case& c : cases) {
+        int dives = 0, saves = 0;
+        for (int index = 0; index < 18; ++index) {
+            const GoalieSaves::Reach& reach = GoalieSaves::ReachOf(index);
+            if ((reach.length >= 0) == g->Handed())
+                continue; // a dive away from the net
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                ++dives;
+                PlayMatch::Place(g, c.goalieX, c.goalieY, 1008);
+                g->flags = kSkaterDiveSave;
+                g->diveIndex = static_cast<int16_t>(index);
+                g_Puck->SetCarrier(nullptr, nullptr);
+                g_Puck->SetPosition(ToFixed(c.puckX), ToFixed(c.puckY), ToFixed(c.puckZ));
+                g_Puck->SetHeading(c.heading);
+                g_Puck->speed = g_Puck->targetSpeed = ToFixed(c.speed);
+                g_Puck->verticalSpeed = 0;
+                Skater::GoalieDiveSave(g);
+                saves += g->diveIndex < 0;
+                for (int t = 0; t < 20 && !g->CarriesPuck(); ++t) {
+                    ASSERT_FALSE(InsideNetFrame(WholeUnits(g_Puck->x), WholeUnits(g_Puck->y)) &&
+                                 g_Puck->insideNet < 0 && !g_Puck->carrier)
+                        << c.what << ", dive " << index << ", frame " << t;
+                    m.h.Frame();
+                }
+            }
         }
+        EXPECT_GT(dives, 0) << c.what;
+        EXPECT_EQ(saves > 0, c.reached) << c.what;
     }
-    EXPECT_GT(reachingIn, 0);
 }
 
 TEST_F(Goalie, TwoAttackersNearMakeTheGoalieCoverThePuck) {
