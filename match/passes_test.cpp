@@ -157,6 +157,23 @@ TEST_F(Passes, APlayerForTheBenchDoesNotTakeTheDraw) {
     EXPECT_EQ(s->handler, Skater::ReturnToPlay);
 }
 
+// A defender holding his zone who comes away with the puck: he never pokes at his own puck, and he skates
+// on with it rather than standing in a loop of stick checks until an opponent takes it.
+TEST_F(Passes, ADefenderWithThePuckChecksNobodyForIt) {
+    p->action = kActionDefendZone;
+    p->handler = Skater::DefendZone;
+    p->locomotion = Skater::SkateLocomotion;
+    const int32_t startY = p->y;
+    for (int frame = 0; frame < 40 && p->CarriesPuck(); ++frame) {
+        p->handler(p);
+        p->locomotion(p, 1);
+        ASSERT_FALSE(p->flags & (kSkaterPokeCheck | kSkaterCheckingRun)) << frame;
+        ASSERT_EQ(p->handler, &Skater::DefendZone) << frame;
+    }
+    EXPECT_TRUE(p->CarriesPuck());
+    EXPECT_NE(p->y, startY);
+}
+
 TEST_F(Passes, PressureFromOpponentsInFrontAndBehind) {
     struct Case {
         int32_t dx, dy; // of the opponent from the skater (heading +y)

@@ -151,7 +151,10 @@ int Skater::DefendZone(Skater* s) {
     Polar toPuck = PolarTo(s, g_Puck);
     if (PolarTo(0, netY, g_Puck->x, g_Puck->y).Whole() <= 2200)
         return Defend(s);
-    if (toPuck.Whole() <= 700 && AngleApart(toPuck.angle, s->facing) <= 128) {
+    // A defender whose own side has the puck (he may have just taken it himself) checks nobody for it: he
+    // falls back towards his net until his next script run gives him an attacker's part.
+    const bool ours = g_Puck->carrier && g_Puck->carrier->team == s->team;
+    if (!ours && toPuck.Whole() <= 700 && AngleApart(toPuck.angle, s->facing) <= 128) {
         s->TryCheck();
         return 1;
     }
@@ -176,8 +179,8 @@ int Skater::DefendZone(Skater* s) {
                 s->substate = kSubstateBlock;
                 s->handler = StickCheck;
             }
-        } else if (s->holdTimer < 1024 && AngleApart(toPuck.angle, s->facing) <= 128 && (Rand() & 15) == 0 &&
-                   toPuck.Whole() <= 1100) {
+        } else if (!ours && s->holdTimer < 1024 && AngleApart(toPuck.angle, s->facing) <= 128 &&
+                   (Rand() & 15) == 0 && toPuck.Whole() <= 1100) {
             if (!s->TryIntercept()) {
                 s->TryCheck();
                 s->shotTimer = 512;
