@@ -17,6 +17,8 @@ constexpr int32_t kCornerCentreX = 2604, kCornerCentreY = 7700, kCornerRadius = 
 constexpr int32_t kWantsToMove = 2 * kFixedOne;
 constexpr int32_t kStuckRadius = 150;
 constexpr int kStuckFrames = 120;
+// A carrier's turns count towards circling from this speed.
+constexpr int32_t kTurnsCountFrom = 3 * kFixedOne;
 
 // How far (whole units) a point lies beyond the boards; 0 or less inside.
 int32_t BeyondBoards(int32_t x, int32_t y) {
@@ -105,9 +107,9 @@ bool ExpectedSpot(uint16_t state, int32_t px, int32_t py, int32_t touchY, uint8_
 
 const char* OddityName(Oddity kind) {
     static const char* const kNames[] = {
-        "stuck skater",    "skater off rink",  "puck off rink",     "puck in net frame", "goalie astray",
-        "goalie frozen",   "bunched",          "circling",          "stoppage loop",     "faceoff spot",
-        "clock dead play", "penalised on ice", "goalie holds puck",
+        "stuck skater",  "skater off rink", "puck off rink",    "puck in net frame", "goalie astray",
+        "goalie frozen", "bunched",         "circling",         "parked carrier",    "stoppage loop",
+        "faceoff spot",  "clock dead play", "penalised on ice", "goalie holds puck",
     };
     static_assert(std::size(kNames) == static_cast<size_t>(Oddity::Count));
     return kNames[static_cast<int>(kind)];
@@ -137,14 +139,14 @@ void PlayWatch::Track(Episode& e, bool on, Oddity kind, int side, int slot, int3
                       int minFrames, const char* note) {
     if (on) {
         if (e.start < 0)
-            e = Episode{frame_, clockNow_, x, y, note};
+            e = Episode{frame_, clockNow_, x, y, note, side, slot};
         return;
     }
     if (e.start < 0)
         return;
     const int frames = frame_ - e.start;
     if (frames >= minFrames) {
-        Note(kind, side, slot, e.x, e.y, frames, e.note);
+        Note(kind, e.side, e.slot, e.x, e.y, frames, e.note);
         sightings_.back().clock = e.clock;
     }
     e.start = -1;
@@ -174,6 +176,7 @@ void PlayWatch::Finish() {
     Track(goalieHold_, false, Oddity::GoalieHoldsClock, -1, 5, 0, 0, 121);
     Track(puckOff_, false, Oddity::PuckOffRink, -1, -1, 0, 0, 1);
     Track(inFrame_, false, Oddity::PuckInNetFrame, -1, -1, 0, 0, 1);
+    Track(parked_, false, Oddity::ParkedCarrier, -1, -1, 0, 0, 120);
 }
 
 void PlayWatch::WatchStoppages(const Match& m) {
@@ -248,7 +251,9 @@ void PlayWatch::WatchPuck(const Match& m) {
         circled_ = false;
         lastHeading_ = c ? c->heading : 0;
     } else if (c) {
-        turned_ += AngleDiff(lastHeading_, c->heading);
+        // Only turns made skating count: standing on a spot, the heading may swing about as it likes.
+        if (c->speed >= kTurnsCountFrom)
+            turned_ += AngleDiff(lastHeading_, c->heading);
         lastHeading_ = c->heading;
         if (!circled_ && std::abs(turned_) >= 2048) {
             circled_ = true;
@@ -256,6 +261,8 @@ void PlayWatch::WatchPuck(const Match& m) {
                  c->IsGoalie() ? "goalie" : "");
         }
     }
+    Track(parked_, c && !c->IsGoalie() && c->speed < kFixedOne, Oddity::ParkedCarrier, c ? c->Side() : -1,
+          c ? c->slot : -1, px, py, 120);
     const bool goalieHolds = c && c->IsGoalie() && m.gameClock.GetState() == ClockTimer::kRunning;
     Track(goalieHold_, goalieHolds, Oddity::GoalieHoldsClock, c ? c->Side() : -1, 5, px, py, 121,
           c && c->controller ? "human" : "computer");

@@ -22,6 +22,7 @@ enum class Oddity : uint8_t {
     GoalieFrozen,     // a goalie not moving at all for three seconds with the puck in his half
     Bunched,          // every skater of a side on one spot for a second
     Circling,         // a carrier turning two full circles with the puck
+    ParkedCarrier,    // a skater standing still with the puck for two seconds
     StoppageLoop,     // the same whistle again within seconds of the faceoff it caused
     FaceoffSpot,      // a faceoff at a dot that does not fit where and why play stopped
     ClockInDeadPlay,  // the game clock moving while play is stopped
@@ -60,6 +61,7 @@ private:
         int32_t clock = 0;
         int32_t x = 0, y = 0;
         const char* note = "";
+        int side = -1, slot = -1;
     };
     struct SlotState {
         const Skater* skater = nullptr;
@@ -86,7 +88,7 @@ private:
     int32_t lastClock_ = 0;
     SlotState slots_[2][6];
     Episode astray_[2], offRink_[2][6], penalised_[2][6], bunched_[2], deadClock_, goalieHold_, puckOff_,
-        inFrame_;
+        inFrame_, parked_;
     // The carrier's turning in its possession.
     const Skater* carrier_ = nullptr;
     int32_t turned_ = 0;
