@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the databases as their files: the player index, the player records, the team
 // records and extras (each of the first three given its length by a u16 at the start), then both sides set
-// up for teams taken from the bytes; every roster, line and flag must be built from inside the files.
+// checked and set up for teams taken from the bytes; every roster, line and flag must be built from inside
+// the files.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 0; n < 4 && parts[3].size() >= 84; ++n)
         std::copy(parts[3].begin(), parts[3].begin() + 84, game->customPlayers[n]);
     TeamDatabase::UseImages(parts[1], parts[2], parts[3]);
+    TeamDatabase::CheckImages();
     TeamDatabase::SetupTeams(2);
     TeamDatabase::UseCoachImages(parts[1], parts[3]);
     TeamDatabase::SetupCoaches(2);

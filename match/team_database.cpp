@@ -43,15 +43,19 @@ std::span<const uint8_t> Record(const std::vector<uint8_t>& file, int t, size_t 
     return std::span<const uint8_t>(file).subspan(size_t(t) * size, size);
 }
 
-// Notes a missing or short file for the debugger, and a short one that is there for the player too; the
-// caller decides what the game does without it.
-bool Missing(const char* name) {
+// Notes a missing or damaged file for the debugger, and one that is there for the player too, with what is
+// wrong with it; the caller decides what the game does without it.
+bool Missing(const char* name, const std::string& damage) {
     std::string text = std::string("TeamDatabase: missing or damaged ") + name + "\n";
     OutputDebugStringA(text.c_str());
     if (FileAccess::FileSize(name) > 0)
-        ReportDamagedFile(name, "shorter than one record; the teams go without it");
+        ReportDamagedFile(name, damage.c_str());
     s_missingFile = name;
     return false;
+}
+
+bool Short(const char* name) {
+    return Missing(name, "shorter than one record; the teams go without it");
 }
 
 // A zero-terminated text of at most `size` bytes, which may fill its field without a terminator.
@@ -116,12 +120,12 @@ bool Load() {
     s_teamExtras = ReadWhole(kTeamExtraFile);
     s_teams = ReadWhole(kTeamFile);
     if (s_players.size() < PlayerRecord::kSize)
-        return Missing(kPlayerFile);
+        return Short(kPlayerFile);
     if (s_teamExtras.size() < kTeamExtraSize)
-        return Missing(kTeamExtraFile);
+        return Short(kTeamExtraFile);
     if (s_teams.size() < TeamRecord::kSize)
-        return Missing(kTeamFile);
-    return true;
+        return Short(kTeamFile);
+    return CheckImages();
 }
 
 void Free() {
@@ -134,9 +138,9 @@ bool LoadCoaches() {
     s_coachTactics = ReadWhole(kCoachTacticsFile);
     s_coaches = ReadWhole(kCoachFile);
     if (s_coachTactics.size() < kCoachTacticsSize)
-        return Missing(kCoachTacticsFile);
+        return Short(kCoachTacticsFile);
     if (s_coaches.size() < kCoachRecordSize)
-        return Missing(kCoachFile);
+        return Short(kCoachFile);
     return true;
 }
 
@@ -219,6 +223,36 @@ bool CustomPlayerExists(int n) {
     return std::any_of(c, c + kCustomPlayerSize, [](uint8_t b) { return b != 0; });
 }
 
+// The index row a side's roster comes from: a team that plays itself takes its away roster from row 47.
+int IndexRow(int side, int team) {
+    const GameSetup& setup = g_GameData->setup;
+    const bool sameTeam =
+        side == 1 && (setup.ModeWord() & kModeNormalMatch) && setup.AwayTeam() == setup.HomeTeam();
+    return sameTeam ? kSameTeamRow : team;
+}
+
+bool IsCustomId(uint16_t id) {
+    return id >= kFirstCustomId && id < kFirstCustomId + kCustomPlayers;
+}
+
+// The record of player `id` into `out` (when given); false when the files have no such player.
+bool FindPlayer(uint16_t id, PlayerRecord* out) {
+    if (id == kNoPlayerId)
+        return false;
+    if (IsCustomId(id)) {
+        if (!CustomPlayerExists(id - kFirstCustomId))
+            return false;
+        if (out)
+            TeamDatabase::MakeCustomPlayer(id - kFirstCustomId, out);
+        return true;
+    }
+    if (id >= s_players.size() / PlayerRecord::kSize)
+        return false;
+    if (out)
+        std::memcpy(out->bytes, s_players.data() + size_t(id) * PlayerRecord::kSize, PlayerRecord::kSize);
+    return true;
+}
+
 void SetupSide(int side) {
     GameSetup& setup = g_GameData->setup;
     const int team = setup.TeamNumber(side);
@@ -237,27 +271,13 @@ void SetupSide(int side) {
     std::memcpy(g_GameData->teamBuffer + side * kTeamExtraSize, extra.data(), kTeamExtraSize);
     std::memcpy(lineup.record.bytes, record.data(), TeamRecord::kSize);
     std::memset(lineup.record.bytes, 0, 4); // the roster sits beside the record
-    const bool sameTeam =
-        side == 1 && (setup.ModeWord() & kModeNormalMatch) && setup.AwayTeam() == setup.HomeTeam();
-    const int row = sameTeam ? kSameTeamRow : team;
+    const int row = IndexRow(side, team);
     std::memset(lineup.players, 0, sizeof lineup.players);
     int skaters = 0, goalies = 0;
-    const size_t recordsInFile = s_players.size() / PlayerRecord::kSize;
     for (int slot = 0; slot < kRosterSlots; ++slot) {
-        const uint16_t id = g_GameData->playerIndex[row][slot];
-        PlayerRecord& p = lineup.players[slot];
-        if (id == kNoPlayerId)
-            continue;
-        if (id >= kFirstCustomId && id < kFirstCustomId + kCustomPlayers) {
-            if (!CustomPlayerExists(id - kFirstCustomId))
-                continue;
-            TeamDatabase::MakeCustomPlayer(id - kFirstCustomId, &p);
-        } else if (id < recordsInFile) {
-            std::memcpy(p.bytes, s_players.data() + size_t(id) * PlayerRecord::kSize, PlayerRecord::kSize);
-        } else {
-            continue; // an id the player file does not have
-        }
-        (slot < kFirstGoalieSlot ? skaters : goalies)++;
+        // An id the files do not have leaves the slot empty.
+        if (FindPlayer(g_GameData->playerIndex[row][slot], &lineup.players[slot]))
+            (slot < kFirstGoalieSlot ? skaters : goalies)++;
     }
     lineup.record.bytes[53] = static_cast<uint8_t>(skaters);
     lineup.record.bytes[54] = static_cast<uint8_t>(goalies);
@@ -268,6 +288,31 @@ void SetupSide(int side) {
 }
 
 } // namespace
+
+bool CheckImages() {
+    if (!g_GameData)
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        const int team = g_GameData->setup.TeamNumber(side);
+        if (team == 255)
+            continue;
+        const std::string unplayable = std::to_string(team) + "; no match can be set up";
+        if (team >= kIndexTeams)
+            return Missing(kIndexFile, "has no row for team " + unplayable);
+        if (Record(s_teams, team, TeamRecord::kSize).empty())
+            return Missing(kTeamFile, "has no record for team " + unplayable);
+        if (Record(s_teamExtras, team, kTeamExtraSize).empty())
+            return Missing(kTeamExtraFile, "has no record for team " + unplayable);
+        const uint16_t* row = g_GameData->playerIndex[IndexRow(side, team)];
+        if (std::none_of(row, row + kRosterSlots, [](uint16_t id) { return FindPlayer(id, nullptr); })) {
+            // Ids of the player file that it does not reach put the fault there; else the index has none.
+            const bool inPlayerFile = std::any_of(
+                row, row + kRosterSlots, [](uint16_t id) { return id != kNoPlayerId && !IsCustomId(id); });
+            return Missing(inPlayerFile ? kPlayerFile : kIndexFile, "has no player of team " + unplayable);
+        }
+    }
+    return true;
+}
 
 void SetupTeams(int which) {
     if (!g_GameData)

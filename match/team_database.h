@@ -68,9 +68,13 @@ bool ApplyIndex(const std::vector<uint8_t>& index);
 // The 48 bytes after TEAM.ODB's records, kept from start-up.
 const uint8_t* OdbTail();
 
-// The player, team-extra and team files for a set-up; false when one is missing or shorter than a record
-// (the set-up then builds nothing from them); MissingFile names it.
+// The player, team-extra and team files for a set-up; false when one is missing or shorter than a record,
+// or when CheckImages fails (the set-up then builds nothing from them); MissingFile names the file.
 bool Load();
+// Whether the files held give each playing side a team record, its extras and at least one player: a side
+// without them has no match to play. False names the file at fault (MissingFile) and, when it is there,
+// tells the player what is wrong with it.
+bool CheckImages();
 const char* MissingFile();
 void Free();
 bool LoadCoaches();

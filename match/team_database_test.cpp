@@ -222,6 +222,44 @@ TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
     EXPECT_EQ(g_GameData->lineup[0].record.SkaterCount(), 0);
 }
 
+// A side whose team the files lack, or whose index row yields no player, has no match to play: the set-up
+// check fails and names the file at fault, which the front end's box shows.
+TEST_F(DatabaseTest, ASideWithoutItsRecordsOrAnyPlayerHasNoMatch) {
+    g_GameData->playerIndex[5][0] = 500;                 // beyond the player file
+    g_GameData->playerIndex[6][29] = kFirstCustomId + 9; // a custom player never made
+    g_GameData->playerIndex[7][31] = 22;                 // a lone goalie is a roster
+    const struct {
+        int home, away;
+        size_t teamRecords, extraRecords;
+        const char* missing; // nullptr: the set-up goes ahead
+    } cases[] = {
+        {3, 3, 48, 48, nullptr},
+        {3, 255, 48, 48, nullptr},
+        {3, 7, 48, 48, nullptr},
+        {3, 4, 48, 48, "plyrdata\\PLAYER.IDX"},
+        {4, 3, 48, 48, "plyrdata\\PLAYER.IDX"},
+        {3, 5, 48, 48, "plyrdata\\PLAYER.PDB"},
+        {3, 6, 48, 48, "plyrdata\\PLAYER.IDX"},
+        {3, 48, 48, 48, "plyrdata\\PLAYER.IDX"},
+        {3, 7, 7, 48, "plyrdata\\TEAM.TDB"},
+        {3, 7, 48, 7, "plyrdata\\TEAM.ODB"},
+    };
+    GameSetup& s = g_GameData->setup;
+    s.SetModeWord(kModeNormalMatch);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.home << " against " << c.away);
+        s.SetTeamNumber(0, static_cast<uint8_t>(c.home));
+        s.SetTeamNumber(1, static_cast<uint8_t>(c.away));
+        TeamDatabase::UseImages(players_,
+                                Bytes(extras_.begin(), extras_.begin() + c.extraRecords * kTeamExtraSize),
+                                Bytes(teams_.begin(), teams_.begin() + c.teamRecords * TeamRecord::kSize));
+        EXPECT_EQ(TeamDatabase::CheckImages(), c.missing == nullptr);
+        if (c.missing) {
+            EXPECT_STREQ(TeamDatabase::MissingFile(), c.missing);
+        }
+    }
+}
+
 TEST_F(DatabaseTest, InjuriesMarkOnlySkatersOfTheirTeamsRow) {
     GameSetup& s = g_GameData->setup;
     s.SetTeamNumber(0, 3);
