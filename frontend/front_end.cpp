@@ -135,13 +135,16 @@ void FrontEnd::SetUpMatchTeams() {
     s.SetTeamNumber(0, kDefaultHomeTeam);
     s.SetChosenTeam(1, kDefaultAwayTeam);
     s.SetTeamNumber(1, kDefaultAwayTeam);
-    // The databases are part of the installation: without them there is no match to play.
-    if (FatalCheck(TeamDatabase::Load(), "A game data file is missing or damaged: ",
-                   TeamDatabase::MissingFile(), ". Please install the game again."))
+    // The databases are part of the installation: without them there is no match to play. Each load comes
+    // before the box, which names the file that load found at fault.
+    const auto installed = [](bool loaded) {
+        return FatalCheck(loaded, "A game data file is missing or damaged: ", TeamDatabase::MissingFile(),
+                          ". Please install the game again.");
+    };
+    if (installed(TeamDatabase::Load()))
         TeamDatabase::SetupTeams(2);
     TeamDatabase::Free();
-    if (FatalCheck(TeamDatabase::LoadCoaches(), "A game data file is missing or damaged: ",
-                   TeamDatabase::MissingFile(), ". Please install the game again."))
+    if (installed(TeamDatabase::LoadCoaches()))
         TeamDatabase::SetupCoaches(2);
     TeamDatabase::FreeCoaches();
 }

@@ -15,6 +15,7 @@
 #include "input/controller_manager.h"
 #include "match/game_data.h"
 #include "match/line_builder.h"
+#include "match/team_database.h"
 #include "match/testing/game_setup_bytes.h"
 #include "shim/machine/kernel_faults.h"
 
@@ -139,6 +140,20 @@ TEST_F(FlowTest, PlayNowSetsUpTheDemonstrationMatchFromTheDatabases) {
     EXPECT_EQ(g_GameData->lineup[1].players[0].Number(), 9);
     EXPECT_EQ(s.CoachSetting(0, 2), 2) << "Kirkvale's coach shoots from the point";
     EXPECT_TRUE(fatalBoxes.empty());
+}
+
+// An index that gives the home team no player leaves no match to play: the fatal box names the file.
+TEST_F(FlowTest, PlayNowWithoutPlayersForATeamNamesTheDamagedIndex) {
+    for (uint16_t& id : g_GameData->playerIndex[8])
+        id = kNoPlayerId;
+    Presses(kMenuFrame, {kDown, kDown, kSelect});
+    Presses(kMenuFrame + 80, {kSelect});
+    RunFrontEnd();
+    ASSERT_FALSE(fatalBoxes.empty());
+    EXPECT_EQ(fatalBoxes[0],
+              "A game data file is missing or damaged: plyrdata\\PLAYER.IDX. Please install the "
+              "game again.");
+    EXPECT_EQ(g_GameData->lineup[0].record.SkaterCount(), 0) << "nothing set up from the files";
 }
 
 TEST_F(FlowTest, TheLanguageListTurnsTheScreensAndTheSettingsFrench) {
