@@ -102,6 +102,24 @@ TEST_F(RinkTest, NetsAreDrawnOverTheFrameThePuckMeets) {
         // The first net is the far one, its body above the goal line; the second's lies below.
         EXPECT_NEAR(second ? bottom - 120 : 120 - top, depth, 1) << second;
         EXPECT_EQ(second ? top : bottom, 120) << second;
+        if (second) {
+            // Seen from above, the near net's tubes frame its whole body: each row behind the crossbar starts
+            // and ends on a tube, and its back row is all tube.
+            const uint8_t tube = Pixel(160 - post, 120);
+            for (int y = 121; y <= bottom; ++y) {
+                int first = -1, last = -1;
+                for (int x = 0; x < 320; ++x)
+                    if (Pixel(x, y)) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        if (y == bottom) {
+                            EXPECT_EQ(Pixel(x, y), tube) << "back, column " << x;
+                        }
+                    }
+                EXPECT_EQ(Pixel(first, y), tube) << "row " << y;
+                EXPECT_EQ(Pixel(last, y), tube) << "row " << y;
+            }
+        }
         display->RemoveSceneObject(net);
     }
 }

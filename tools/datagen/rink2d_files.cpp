@@ -261,8 +261,8 @@ bool InsideNet(float x, float y) {
 
 // A net whose goal line is row `line`, its body `kNetDepth` rows above it (the far net, at the top) or below
 // it (the near one). The far net shows its mouth towards the viewer, posts and crossbar standing on the goal
-// line; the near one its top and back, the crossbar lying along the goal line. Column kNetHalfWidth is the
-// middle of the mouth.
+// line; the near one its top and back, the crossbar lying along the goal line and the tubes round the whole
+// body behind it. Column kNetHalfWidth is the middle of the mouth.
 Picture Net(bool far) {
     const int width = 2 * kNetHalfWidth + 1, line = far ? kNetDepth : 0;
     Picture p(width, kNetDepth + 1);
@@ -278,12 +278,25 @@ Picture Net(bool far) {
     // The posts sit on the ends of the mouth, the crossbar between them.
     const int post = int(std::lround(kNetOutline[0][0] / unitsAcross));
     const int bar = far ? line - kNetBarHeight : line;
+    if (!far) {
+        // Seen from above, the tubes run from the crossbar's ends round the body to its back, two pixels
+        // thick: every pixel of the body within two columns of its sides or two rows of its back.
+        auto body = [&p](int x, int y) { return p.inside(x, y) && p.at(x, y) != 0; };
+        Picture framed = p;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (body(x, y) && (!body(x - 2, y) || !body(x - 1, y) || !body(x + 1, y) || !body(x + 2, y) ||
+                                   !body(x, y + 1) || !body(x, y + 2)))
+                    framed.at(x, y) = redPost;
+        p = framed;
+    }
     for (int x = kNetHalfWidth - post; x <= kNetHalfWidth + post; ++x)
         p.at(x, bar) = p.at(x, bar + 1) = redPost;
-    for (int y = bar; y <= (far ? line : line + kNetBarHeight - 1); ++y)
-        for (int x :
-             {kNetHalfWidth - post - 1, kNetHalfWidth - post, kNetHalfWidth + post, kNetHalfWidth + post + 1})
-            p.at(x, y) = redPost;
+    if (far)
+        for (int y = bar; y <= line; ++y)
+            for (int x : {kNetHalfWidth - post - 1, kNetHalfWidth - post, kNetHalfWidth + post,
+                          kNetHalfWidth + post + 1})
+                p.at(x, y) = redPost;
     return p;
 }
 
