@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
+#include "match/skater_anims.h"
 #include "present/scene_art_names.h"
 #include "present/scene_model.h"
+#include "present/shadow_sprites.h"
 #include "present/testing/match_view.h"
 #include "present/world.h"
 
@@ -118,4 +122,43 @@ TEST(MatchPicture, TheSpritesOnTheIceAreKeyedAndTheGlassIsClear) {
     m.glass->GetDriverMaterial()->GetDesc(&glass);
     ASSERT_NE(glass, nullptr);
     EXPECT_LT(glass->colour >> 24, 128u);
+}
+
+namespace {
+
+std::vector<uint8_t> ReadCdFile(const std::string& name) {
+    std::ifstream in(std::string(FL_CD_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// A player who reaches the bench is stopped on the boards' line, facing the bench, and the leaving motion
+// takes him over the boards onto it. When it ends he is beyond the boards, and his shadow, thrown behind
+// him, no longer lies on the ice beside them.
+TEST(MatchPicture, APlayerWhoLeavesTheIceEndsOnTheBenchWithoutAShadowOnTheIce) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    ASSERT_GT(Sequences::BenchLeave.count, 1);
+    const uint16_t last = Sequences::BenchLeave.frames[Sequences::BenchLeave.count - 1];
+    AnimatedSceneModel* player = view.world->models.player.get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->SetAnimation(last));
+    ASSERT_NE(player->Geometry(), nullptr);
+    // Model units are tenths of rink units; at the bench's heading the player faces -x, and the boards
+    // stand 4 deep from his feet.
+    const float* v = player->PosedVertices();
+    float nearest = -1e9f;
+    for (int n = 0; n < player->Geometry()->GetVertexCount(); ++n)
+        nearest = std::max(nearest, v[3 * n]);
+    EXPECT_LT(nearest, -4.0f);
+
+    const ShadowFamily shadows =
+        ShadowFamily::Parse(ReadCdFile("gart3/sta/player.idx"), ReadCdFile("gart3/sta/player.rle"));
+    uint8_t first[kShadowSide * kShadowSide] = {}, end[kShadowSide * kShadowSide] = {};
+    const uint16_t colours[kShadowColours] = {};
+    ASSERT_TRUE(DecodeShadowFrame(shadows, Sequences::BenchLeave.frames[0], first, kShadowSide, 7, colours));
+    ASSERT_TRUE(DecodeShadowFrame(shadows, last, end, kShadowSide, 7, colours));
+    EXPECT_TRUE(std::any_of(std::begin(first), std::end(first), [](uint8_t p) { return p != 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(end), std::end(end), [](uint8_t p) { return p == 0; }));
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,7 @@ struct Pose {
     float fallSide = 0.0f;                        // and to its right (+) or left
     float drop = 0.0f;                            // lowered by
     float bodyTurn = 0.0f;                        // the whole body turned about the vertical
+    Vec3 shift{};                                 // the whole body moved by (last)
 };
 
 struct Skeleton {
@@ -158,7 +160,7 @@ Skeleton Build(const Pose& p, bool goalie) {
         v = RotateX(v, p.fallSide);
         v = RotateY(v, p.bodyTurn);
         v.y -= p.drop;
-        return v;
+        return v + p.shift;
     };
     for (Vec3* v : {&s.pelvis, &s.waist, &s.chest, &s.neck, &s.head, &s.blade, &s.heel, &s.toe, &s.butt})
         *v = place(*v);
@@ -458,6 +460,12 @@ void Stride(Pose& p, float t, float size, float lean) {
     p.butt = {-6, 40, -3};
 }
 
+// A player leaving the ice climbs from the boards' line onto the bench: this far ahead (the boards' inside
+// face to the middle of the seat), and this high at the top of the climb (over the boards' top).
+constexpr float kBenchSeatAhead = 66.0f;
+constexpr float kBoardsClearance = 40.0f;
+constexpr float kBoardsDepth = 4.0f; // from their inside face on the ice to the bench's side
+
 // The pose of frame f of n of a skater motion.
 Pose SkaterPose(const std::string& name, int f, int n) {
     Pose p;
@@ -488,6 +496,17 @@ Pose SkaterPose(const std::string& name, int f, int n) {
             p.roll = dir * (0.25f + 0.25f * e);
             p.foot[0].z += dir * 4.0f * Wave(t);
             p.foot[1].z += dir * 4.0f * Wave(t);
+            break;
+        }
+        case 29: { // leaving the ice: up over the boards ahead and down onto the bench beyond them
+            // The simulation stops the player on the boards' line facing the bench; the motion carries him
+            // the rest of the way, so that he (and his shadow, thrown behind him) ends off the ice.
+            p.stick = false;
+            p.crouch = 0.35f + 0.65f * e;
+            p.lean = 0.3f - 0.1f * e;
+            p.hand[0] = {-8, 30, -14};
+            p.hand[1] = {-8, 30, 14};
+            p.shift = {-kBenchSeatAhead * e, kBoardsClearance * std::sin(kPi * e), 0};
             break;
         }
         case 12:
@@ -853,12 +872,22 @@ void WriteMotions(const Output& out, const MotionRow* rows, const int* frames, i
 constexpr float kShadowLength = 64.0f; // the quad behind the player, in engine units
 constexpr float kShadowSlant = 0.75f;  // how far a point's height throws its shadow back
 
-std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, const Mesh& topology) {
-    (void)topology;
+// Where the ice ends ahead of a player in a motion: the player who leaves the ice stands on the boards' line
+// facing the bench, and what of him is over the boards throws its shadow on them and the bench, not on the
+// ice. Other motions play on open ice.
+float IceAhead(const char* motion) {
+    return std::string(motion) == "skat29" ? -kBoardsDepth : -std::numeric_limits<float>::infinity();
+}
+
+// The silhouette of a frame on the ice: only what stands above the ice (at or behind `iceAhead` along x)
+// throws its shadow there.
+std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, float iceAhead) {
     uint8_t grid[32][32] = {};
     // Thick dots along every pair of corners of the same part fill the silhouette well enough at 32 x 32:
     // each corner and the points between consecutive corners.
-    auto plot = [&grid](Vec3 v) {
+    auto plot = [&grid, iceAhead](Vec3 v) {
+        if (v.x < iceAhead)
+            return;
         const float sx = v.x + v.y * kShadowSlant; // behind the player
         const float sz = v.z;
         const float u = sx / kShadowLength * 32.0f;
@@ -893,14 +922,14 @@ std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, const Mesh& 
 }
 
 void WriteShadowStore(const Output& out, const char* idxName, const char* rleName,
-                      const std::vector<std::vector<std::vector<Vec3>>>& motions, const Mesh& topology) {
+                      const std::vector<std::vector<std::vector<Vec3>>>& motions, const MotionRow* rows) {
     Bytes data;
     std::vector<std::vector<uint32_t>> offsets;
-    for (const auto& motion : motions) {
+    for (size_t m = 0; m < motions.size(); ++m) {
         std::vector<uint32_t> frames;
-        for (const auto& frame : motion) {
+        for (const auto& frame : motions[m]) {
             frames.push_back(static_cast<uint32_t>(data.size()));
-            const std::vector<uint8_t> runs = ShadowFrame(frame, topology);
+            const std::vector<uint8_t> runs = ShadowFrame(frame, IceAhead(rows[m].lookupName));
             data.insert(data.end(), runs.begin(), runs.end());
         }
         offsets.push_back(std::move(frames));
@@ -1130,8 +1159,10 @@ void GenerateCharacters(const Output& out) {
     WriteMotions(out, AnimTables::kRefereeMotions, an::kRefereeFrames, AnimTables::kRefereeRows,
                  Kind::Referee, referee, an::kRefereeMesh, ".GEO", RefereePose, nullptr);
     WriteCup(out);
-    WriteShadowStore(out, an::kPlayerShadowIndex, an::kPlayerShadowRle, skaterFrames, skaterMesh);
-    WriteShadowStore(out, an::kGoalieShadowIndex, an::kGoalieShadowRle, goalieFrames, goalieMesh);
+    WriteShadowStore(out, an::kPlayerShadowIndex, an::kPlayerShadowRle, skaterFrames,
+                     AnimTables::kSkaterMotions);
+    WriteShadowStore(out, an::kGoalieShadowIndex, an::kGoalieShadowRle, goalieFrames,
+                     AnimTables::kGoalieMotions);
     WriteShadowArt(out);
 
     // The shared textures.
