@@ -37,6 +37,25 @@ TEST(StandInArt, OverlayPaletteIsTheWholeEntry) {
     EXPECT_EQ(palette[128 * 3 + 2], 63);
 }
 
+// The replay panel's track carries its colour codes in its first pixels: the track's own colour, then the
+// progress marker's and the selection frame's. The replay paints the two codes over with the first, so the
+// track reads as one colour from its start.
+TEST(StandInArt, ReplayPanelTrackStartsWithItsOwnColour) {
+    std::unique_ptr<ArtFile> overlay = ReadArt("overlay.blb");
+    ASSERT_NE(overlay, nullptr);
+    for (const int entry : {10, 22, 33}) {
+        std::unique_ptr<Bitmap> panel = overlay->TakeBitmap(size_t(entry));
+        ASSERT_NE(panel, nullptr) << entry;
+        ASSERT_GT(panel->height, 16) << entry;
+        ASSERT_GT(panel->width, 100) << entry;
+        const uint8_t* track = panel->Row(16);
+        EXPECT_EQ(track[5], track[8]) << entry;
+        EXPECT_EQ(track[5], track[100]) << entry;
+        EXPECT_NE(track[6], track[5]) << entry;
+        EXPECT_NE(track[7], track[5]) << entry;
+    }
+}
+
 TEST(StandInArt, PauseMenuItemsStackInsideTheirPanel) {
     for (const char* file : {"en.blb", "fr.blb", "ge.blb"}) {
         std::unique_ptr<ArtFile> art = ReadArt(file);

@@ -27,9 +27,9 @@ Image ReplayPanel2d(FtFace& face, const char* title) {
     img.rounded_rect(1, 1, kPanelWidth - 1, kPanelHeight - 1, 3, solid(rgb(8, 16, 50, 0.6f)));
     const int w = Image::text_width(face, 10, 0, title);
     img.text(face, 10, 0, kPanelWidth / 2.f - w / 2.f, 12, title, solid(rgb(255, 255, 255)));
-    // The track the progress marker runs along, and the colour codes at its start.
+    // The track the progress marker runs along, and the colour codes at its start: its first pixel keeps the
+    // track's colour as drawn over the panel, which the replay paints the other two codes with.
     img.rect(5, 16, 108, 19, solid(rgb(90, 110, 150, 0.6f)));
-    img.at(5, 16) = rgb(90, 110, 150, 0.6f);
     img.at(6, 16) = rgb(255, 220, 40);
     img.at(7, 16) = rgb(255, 140, 20);
     return img;
