@@ -178,6 +178,12 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!c)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
+    case WM_SETFOCUS:
+        if (Dialog* d = dialog_of(c->dialog)) {
+            d->focus = hwnd;
+            ++d->focus_version;
+        }
+        return 0;
     case WM_SETTEXT: {
         std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (c->kind == ControlKind::Edit && c->limit > 0 && text.size() > static_cast<size_t>(c->limit))

@@ -412,6 +412,21 @@ void place_and_show(Dialog& d, GtkWidget* window) {
         for (HWND h : part->controls)
             if (Control* c = control_of(h))
                 show_control(*c);
+    // The keys go where the program put the focus (a field it gave the focus takes it with its text
+    // selected, as the program selects it), once for each time it did; the user's clicks and Tab move it
+    // in between.
+    for (Dialog* part : parts_of(d)) {
+        if (part->focus_version == part->shown_focus_version)
+            continue;
+        Control* c = control_of(part->focus);
+        auto* w = c ? static_cast<GtkWidget*>(c->widget) : nullptr;
+        if (!w)
+            continue; // a page not chosen yet takes its focus when it shows
+        part->shown_focus_version = part->focus_version;
+        if (auto* list = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "shim-list")))
+            w = list;
+        gtk_widget_grab_focus(w);
+    }
     // The default button is drawn as such, the one Enter would press from where the focus is.
     const Control* button = default_button(d, focused_control(window));
     auto* shown = button ? static_cast<GtkWidget*>(button->widget) : nullptr;

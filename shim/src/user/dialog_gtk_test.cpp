@@ -470,4 +470,73 @@ TEST_F(DialogFront, ARadioGroupShowsTheChecksTheProgramLeft) {
     EXPECT_EQ(exchange.heard, (std::vector<std::string>{"16 told 0", "17 told 0", "1 told 0"}));
 }
 
+// ---- Where the keys go ----
+
+constexpr int kBrowse = 18;
+const DLGITEMTEMPLATE kFocusPageItems[] = {
+    {"BUTTON", "Browse", kBrowse, 10, 5, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    {"EDIT", "C:\\Games", kEdit, 10, 30, 120, 13, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+    {"BUTTON", "NULL BUTTON", kNull, 70, 50, 50, 12, BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kFocusPage{"Folder", WS_CAPTION, 0, 0, 200, 70, "Helv", 8, kFocusPageItems, 3};
+SHIM_DIALOG_RESOURCE(404, kFocusPage)
+
+// A folder page that gives its field the focus with the whole text selected, below a button that a
+// toolkit's own choice of the first control would focus.
+INT_PTR FocusedFieldProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, kEdit));
+        SendDlgItemMessageA(dialog, kEdit, EM_SETSEL, 0, -1);
+    } else if (msg == WM_COMMAND && (LOWORD(wParam) == kBrowse || LOWORD(wParam) == kNull)) {
+        char text[64];
+        GetDlgItemTextA(dialog, kEdit, text, sizeof text);
+        Press(dialog, (std::string(LOWORD(wParam) == kBrowse ? "browse" : "null") + " with " + text).c_str());
+        return 1;
+    }
+    return FolderProc(dialog, msg, wParam, lParam);
+}
+
+// The user types at once, without a click: a letter, then Enter.
+void TypeAtOnce(Display* x) {
+    const Window w = shim::test::wait_for_window(x, "Setup");
+    if (!w)
+        return CancelDialog();
+    XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+    Tap(x, XK_x);
+    Tap(x, XK_Return);
+    if (!Heard([] { return !g_exchange->pressed.empty(); }))
+        CancelDialog();
+}
+
+// The keys reach the control that the program gave the focus, a field over its selected text.
+TEST_F(DialogFront, TypingGoesToTheFieldTheProgramFocused) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    std::thread user(TypeAtOnce, x);
+    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
+                        PSP_USETITLE,
+                        nullptr,
+                        MAKEINTRESOURCEA(404),
+                        nullptr,
+                        "Folder",
+                        FocusedFieldProc,
+                        0,
+                        nullptr,
+                        nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
+                            PSH_PROPSHEETPAGE | PSH_WIZARD,
+                            nullptr,
+                            nullptr,
+                            {nullptr},
+                            "Setup",
+                            1,
+                            0,
+                            &page,
+                            nullptr};
+    PropertySheetA(&header);
+    user.join();
+    g_exchange = nullptr;
+    EXPECT_EQ(exchange.pressed, "null with x");
+}
+
 } // namespace

@@ -68,6 +68,9 @@ struct Dialog {
     bool scripted = false; // a modeless dialog has taken its answer
     void* front = nullptr; // the front's window
     std::vector<HWND> pages;
+    HWND focus = nullptr;       // the control the program last gave the focus
+    unsigned focus_version = 0; // counts those SetFocus calls, so the front moves its focus once each
+    unsigned shown_focus_version = 0;
 };
 
 Dialog* dialog_of(HWND hwnd);

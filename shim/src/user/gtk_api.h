@@ -100,6 +100,7 @@ namespace shim::gtk {
     X(gtk_tree_view_scroll_to_cell)                                                                          \
     X(gtk_tree_view_set_headers_visible)                                                                     \
     X(gtk_widget_destroy)                                                                                    \
+    X(gtk_widget_grab_focus)                                                                                 \
     X(gtk_widget_queue_draw)                                                                                 \
     X(gtk_widget_set_can_default)                                                                            \
     X(gtk_widget_set_sensitive)                                                                              \
@@ -225,6 +226,7 @@ bool in_process();
 #define gtk_tree_view_scroll_to_cell (shim::gtk::api.gtk_tree_view_scroll_to_cell)
 #define gtk_tree_view_set_headers_visible (shim::gtk::api.gtk_tree_view_set_headers_visible)
 #define gtk_widget_destroy (shim::gtk::api.gtk_widget_destroy)
+#define gtk_widget_grab_focus (shim::gtk::api.gtk_widget_grab_focus)
 #define gtk_widget_queue_draw (shim::gtk::api.gtk_widget_queue_draw)
 #define gtk_widget_set_can_default (shim::gtk::api.gtk_widget_set_can_default)
 #define gtk_widget_set_sensitive (shim::gtk::api.gtk_widget_set_sensitive)
