@@ -8,8 +8,11 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "shim/prsht.h"
 #include "user/dialog_internal.h"
+#include "user/system_texts.h"
 #include "user/user_internal.h"
 
 namespace shim::dlg {
@@ -111,6 +114,21 @@ Control* find_control(Dialog& d, const std::string& which) {
             if (byId ? c->id == id : same_name(plain_label(c->text), plain_label(which)))
                 return c;
         }
+    // The system's own buttons answer to their English names in every language.
+    static constexpr std::pair<SystemText, int> kSystemButtons[] = {
+        {SystemText::Ok, IDOK},
+        {SystemText::Cancel, IDCANCEL},
+        {SystemText::Back, IDC_WIZARD_BACK},
+        {SystemText::Next, IDC_WIZARD_NEXT},
+        {SystemText::Finish, IDC_WIZARD_FINISH},
+    };
+    for (const auto& [text, buttonId] : kSystemButtons) {
+        if (byId || !same_name(plain_label(system_text_english(text)), plain_label(which)))
+            continue;
+        for (Control* c : controls)
+            if (c->id == buttonId && c->text == system_text(text))
+                return c;
+    }
     return nullptr;
 }
 

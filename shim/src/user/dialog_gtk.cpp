@@ -7,6 +7,7 @@
 #include "shim/paths.h"
 #include "user/dialog_internal.h"
 #include "user/gtk_api.h"
+#include "user/system_texts.h"
 
 namespace shim::dlg::front {
 namespace {
@@ -497,10 +498,10 @@ bool pump() {
 }
 
 std::optional<std::string> choose_folder(const std::string& title) {
-    GtkWidget* chooser =
-        gtk_file_chooser_dialog_new(title.empty() ? "Browse for Folder" : to_utf8(title).c_str(), nullptr,
-                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL,
-                                    "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        title.empty() ? system_text_gtk(SystemText::BrowseForFolder).c_str() : to_utf8(title).c_str(),
+        nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, system_text_gtk(SystemText::Cancel).c_str(),
+        GTK_RESPONSE_CANCEL, system_text_gtk(SystemText::Ok).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {

@@ -413,6 +413,70 @@ TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
     EXPECT_EQ(PropertySheetA(&header), -1) << "no such template";
 }
 
+// A page with no buttons of its own.
+const DLGITEMTEMPLATE kPlainPageItems[] = {{"STATIC", "Words", 20, 5, 5, 100, 10, WS_VISIBLE | SS_LEFT}};
+const DLGTEMPLATE kPlainPage{"Plain", WS_CHILD, 0, 0, 140, 40, "Helv", 8, kPlainPageItems, 1};
+SHIM_DIALOG_RESOURCE(310, kPlainPage)
+
+std::vector<std::string> g_sheetButtons;
+
+INT_PTR ButtonsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG)
+        for (int id : {IDC_WIZARD_BACK, IDC_WIZARD_FINISH, IDCANCEL}) {
+            char text[64];
+            GetDlgItemTextA(GetParent(page), id, text, sizeof text);
+            g_sheetButtons.push_back(text);
+        }
+    return PageProc(page, msg, wParam, lParam);
+}
+
+// The system's buttons speak the system's language; the answers name them in English in every language.
+TEST_F(Dialogs, AWizardsOwnButtonsSpeakTheSystemsLanguage) {
+    const struct {
+        const char* language;
+        std::vector<std::string> buttons; // Back, Finish, Cancel
+    } cases[] = {
+        {"en", {"< &Back", "&Finish", "Cancel"}},
+        {"fr",
+         {"< &Pr\xE9"
+          "c\xE9"
+          "dent",
+          "Terminer", "Annuler"}},
+        {"de",
+         {"< &Zur\xFC"
+          "ck",
+          "Fertig stellen", "Abbrechen"}},
+    };
+    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
+                        PSP_USETITLE,
+                        nullptr,
+                        MAKEINTRESOURCEA(310),
+                        nullptr,
+                        "Page title",
+                        ButtonsPageProc,
+                        0,
+                        nullptr,
+                        nullptr};
+    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
+                            PSH_PROPSHEETPAGE | PSH_WIZARD,
+                            nullptr,
+                            nullptr,
+                            {nullptr},
+                            "Sheet",
+                            1,
+                            0,
+                            &page,
+                            nullptr};
+    for (const auto& c : cases) {
+        setenv("SHIM_LANG", c.language, 1);
+        Answers("dialog | Page title | click Cancel\n");
+        g_sheetButtons.clear();
+        EXPECT_EQ(PropertySheetA(&header), 0) << c.language;
+        EXPECT_EQ(g_sheetButtons, c.buttons) << c.language;
+    }
+    unsetenv("SHIM_LANG");
+}
+
 // ---- A sheet of tabs ----
 
 // Two pages whose controls share ids, as pages of one sheet may.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "user/gtk_api.h"
+#include "user/system_texts.h"
 #include "user/user_internal.h"
 
 namespace shim {
@@ -15,14 +16,14 @@ namespace {
 
 struct Button {
     int id;
-    const char* name;  // as SHIM_ANSWERS names it
-    const char* label; // on the GTK button
+    const char* name; // as SHIM_ANSWERS names it, in every language
+    SystemText label; // on the GTK button, in the system's language
 };
-constexpr Button kOk{IDOK, "OK", "_OK"};
-constexpr Button kCancel{IDCANCEL, "Cancel", "_Cancel"};
-constexpr Button kYes{IDYES, "Yes", "_Yes"};
-constexpr Button kNo{IDNO, "No", "_No"};
-constexpr Button kRetry{IDRETRY, "Retry", "_Retry"};
+constexpr Button kOk{IDOK, "OK", SystemText::Ok};
+constexpr Button kCancel{IDCANCEL, "Cancel", SystemText::Cancel};
+constexpr Button kYes{IDYES, "Yes", SystemText::Yes};
+constexpr Button kNo{IDNO, "No", SystemText::No};
+constexpr Button kRetry{IDRETRY, "Retry", SystemText::Retry};
 
 std::vector<Button> buttons_of(UINT type) {
     switch (type & 0xF) {
@@ -120,7 +121,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     for (const Button& b : buttons)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), system_text_gtk(b.label).c_str(), b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_id);
     const guint watch = g_timeout_add(100, close_when_ending, dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));

@@ -7,6 +7,7 @@
 
 #include "shim/prsht.h"
 #include "user/dialog_internal.h"
+#include "user/system_texts.h"
 
 namespace shim::dlg {
 namespace {
@@ -156,10 +157,12 @@ INT_PTR RunTabbedSheet(const PROPSHEETHEADERA& header) {
     const short height = static_cast<short>(row + kButtonHeight + kMargin);
     const std::vector<DLGITEMTEMPLATE> items = {
         {"SysTabControl32", "", kTabsId, kMargin, kMargin, tabsWidth, tabsHeight, WS_VISIBLE | WS_TABSTOP},
-        {"BUTTON", "OK", IDOK, static_cast<short>(width - 2 * kButtonWidth - 2 * kMargin), row, kButtonWidth,
-         kButtonHeight, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, static_cast<short>(width - kButtonWidth - kMargin), row, kButtonWidth,
-         kButtonHeight, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Ok), IDOK,
+         static_cast<short>(width - 2 * kButtonWidth - 2 * kMargin), row, kButtonWidth, kButtonHeight,
+         WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Cancel), IDCANCEL,
+         static_cast<short>(width - kButtonWidth - kMargin), row, kButtonWidth, kButtonHeight,
+         WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
     };
     const DLGTEMPLATE& first = *sheet->templates.front();
     const DLGTEMPLATE frame{header.pszCaption,
@@ -219,14 +222,18 @@ INT_PTR PropertySheetA(const PROPSHEETHEADERA* header) {
     const std::vector<DLGITEMTEMPLATE> items = {
         {"STATIC", title, kTitleId, kMargin, 3, static_cast<short>(pageTemplate.cx), 10,
          WS_VISIBLE | SS_LEFT},
-        {"BUTTON", "< &Back", IDC_WIZARD_BACK, static_cast<short>(width - 4 * kButtonWidth - 3 * kMargin),
-         row, kButtonWidth, kButtonHeight, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
-        {"BUTTON", "&Next >", IDC_WIZARD_NEXT, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin),
-         row, kButtonWidth, kButtonHeight, WS_VISIBLE | BS_PUSHBUTTON},
-        {"BUTTON", "&Finish", IDC_WIZARD_FINISH, static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin),
-         row, kButtonWidth, kButtonHeight, BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, static_cast<short>(width - kButtonWidth - kMargin), row, kButtonWidth,
-         kButtonHeight, WS_VISIBLE | BS_PUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Back), IDC_WIZARD_BACK,
+         static_cast<short>(width - 4 * kButtonWidth - 3 * kMargin), row, kButtonWidth, kButtonHeight,
+         WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Next), IDC_WIZARD_NEXT,
+         static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin), row, kButtonWidth, kButtonHeight,
+         WS_VISIBLE | BS_PUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Finish), IDC_WIZARD_FINISH,
+         static_cast<short>(width - 3 * kButtonWidth - 2 * kMargin), row, kButtonWidth, kButtonHeight,
+         BS_DEFPUSHBUTTON},
+        {"BUTTON", system_text(SystemText::Cancel), IDCANCEL,
+         static_cast<short>(width - kButtonWidth - kMargin), row, kButtonWidth, kButtonHeight,
+         WS_VISIBLE | BS_PUSHBUTTON},
     };
     const DLGTEMPLATE frame{header->pszCaption,
                             DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
