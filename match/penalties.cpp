@@ -211,6 +211,10 @@ bool Team::AddPenalty(RosterEntry* entry, int infraction) {
 void Team::ServeAll() {
     while (box.ServeFirst()) {
     }
+    // Penalties are called in stoppages: their clocks stand with the game clock and start with it at the
+    // faceoff, so a penalty lasts its time of play.
+    if (match && match->gameClock.GetState() != ClockTimer::kRunning)
+        box.PauseClocks();
 }
 
 void Team::ShowPenaltyCount() {

@@ -156,11 +156,24 @@ TEST_F(Penalties, ThePenaltiesAreCalledAtTheStoppageAndServedOnTheGameClock) {
     EXPECT_EQ(m.h.data->teamStats.Get(1, kStatPenaltyMinutes), 2);
     const EventLog& log = m.h.data->eventLog;
     EXPECT_EQ(log.entries[log.count - 1].kind, 0x80 | (0x20 + 3));
+    // The penalty's clock stands with the game clock through the stoppage it was called in.
+    const ClockTimer& clock = m.h.match->gameClock;
+    const int32_t calledAt = clock.Value();
+    ASSERT_NE(clock.GetState(), ClockTimer::kRunning);
+    ASSERT_TRUE(m.h.RunUntil(
+        [&] {
+            if (clock.GetState() == ClockTimer::kRunning)
+                return true;
+            EXPECT_EQ(away->box.ShortRemaining(0), 120 * 65536);
+            return false;
+        },
+        60 * 60));
     // The offender goes to the box; after two minutes of game clock he comes back.
     ASSERT_TRUE(m.h.RunUntil([&] { return away->slots[1] != offender; }, 4000));
     EXPECT_EQ(m.h.match->manpower, 1);
     ASSERT_TRUE(m.h.RunUntil([&] { return away->box.shortServing == 0; }, 60 * 60 * 4));
     EXPECT_EQ(m.h.match->manpower, 0);
+    EXPECT_NEAR(calledAt - clock.Value(), 120 * 65536, 2 * 2184);
 }
 
 TEST_F(Penalties, TheRefereesCall) {
