@@ -110,12 +110,55 @@ void tell_typed() {
             tell_text_changed(*c);
 }
 
-void on_line_chosen(GtkTreeSelection* selection, gpointer data) {
-    if (g_syncing)
+// The line the control holds, chosen in the widget (none: nothing chosen).
+void show_line(const Control& c, GtkTreeSelection* selection) {
+    if (c.selection < 0) {
+        gtk_tree_selection_unselect_all(selection);
         return;
+    }
+    GtkTreePath* path = gtk_tree_path_new_from_indices(c.selection, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+}
+
+// A click or a key (other than the Tab that brings the focus) is the user's choice of a line.
+bool chosen_by_user() {
+    GdkEvent* event = gtk_get_current_event();
+    if (!event)
+        return false;
+    bool user = false;
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_TOUCH_BEGIN:
+        user = true;
+        break;
+    case GDK_KEY_PRESS: {
+        guint key = 0;
+        gdk_event_get_keyval(event, &key);
+        user = key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab;
+        break;
+    }
+    default:
+        break;
+    }
+    gdk_event_free(event);
+    return user;
+}
+
+void on_line_chosen(GtkTreeSelection* selection, gpointer data) {
     Control* c = control_for(static_cast<GtkWidget*>(data));
     if (!c)
         return;
+    if (g_syncing || !chosen_by_user()) {
+        // GTK chooses the first line of a list that takes the focus; the system's list box only shows where
+        // the focus is. The list keeps showing the line that the control holds.
+        const bool syncing = g_syncing;
+        g_syncing = true;
+        show_line(*c, selection);
+        g_syncing = syncing;
+        return;
+    }
     GtkTreeModel* model = nullptr;
     GtkTreeIter it;
     int index = -1;
@@ -326,14 +369,11 @@ void show_control(Control& c) {
             gtk_list_store_append(store, &it);
             gtk_list_store_set(store, &it, 0, to_utf8(item).c_str(), -1);
         }
-        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        show_line(c, gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
         if (c.selection >= 0) {
             GtkTreePath* path = gtk_tree_path_new_from_indices(c.selection, -1);
-            gtk_tree_selection_select_path(selection, path);
             gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view), path, nullptr, FALSE, 0, 0);
             gtk_tree_path_free(path);
-        } else {
-            gtk_tree_selection_unselect_all(selection);
         }
         break;
     }

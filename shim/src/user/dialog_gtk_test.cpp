@@ -539,4 +539,96 @@ TEST_F(DialogFront, TypingGoesToTheFieldTheProgramFocused) {
     EXPECT_EQ(exchange.pressed, "null with x");
 }
 
+// ---- A list that takes the focus ----
+
+constexpr int kLicence = 19;
+constexpr UINT kLookAtTheList = WM_USER + 102;
+const DLGITEMTEMPLATE kLicenceItems[] = {
+    {"LISTBOX", "", kLicence, 10, 10, 120, 40, WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
+    {"BUTTON", "OK", IDOK, 10, 60, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+const DLGTEMPLATE kLicenceDialog{
+    "Licence", DS_MODALFRAME | WS_CAPTION, 0, 0, 140, 80, "Helv", 8, kLicenceItems, 2};
+SHIM_DIALOG_RESOURCE(405, kLicenceDialog)
+
+// The line the program reads and the lines the list shows chosen.
+std::string ListState(HWND dialog) {
+    shim::dlg::front::pump();
+    auto* widget = static_cast<GtkWidget*>(shim::dlg::control_of(GetDlgItem(dialog, kLicence))->widget);
+    auto* view = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), "shim-list"));
+    const int shown =
+        gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
+    return "line " + std::to_string(SendDlgItemMessageA(dialog, kLicence, LB_GETCURSEL, 0, 0)) + ", " +
+           std::to_string(shown) + " shown";
+}
+
+INT_PTR LicenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (const char* line : {"LICENCE", "", "Free to copy."})
+            SendDlgItemMessageA(dialog, kLicence, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        {
+            std::lock_guard hold(g_exchange->lock);
+            g_exchange->top = dialog;
+        }
+        return 1;
+    case kLookAtTheList: {
+        const std::string state = ListState(dialog);
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->shown.push_back(state);
+        g_exchange->told.notify_all();
+        return 1;
+    }
+    case WM_COMMAND: {
+        {
+            std::lock_guard hold(g_exchange->lock);
+            g_exchange->heard.push_back(std::to_string(LOWORD(wParam)) + " told " +
+                                        std::to_string(HIWORD(wParam)));
+            g_exchange->told.notify_all();
+        }
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            EndDialog(dialog, LOWORD(wParam));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The user gives the dialog the keys (its list has the focus), looks, presses Down, looks again.
+void FocusTheListThenDown(Display* x) {
+    const Window w = shim::test::wait_for_window(x, "Licence");
+    if (!w)
+        return CancelDialog();
+    const HWND top = DialogTop();
+    XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+    XSync(x, False);
+    PostMessageA(top, kLookAtTheList, 0, 0);
+    if (!Heard([] { return g_exchange->shown.size() >= 1; }))
+        return CancelDialog();
+    Tap(x, XK_Down);
+    XSync(x, False);
+    if (!Heard([] { return !g_exchange->heard.empty(); }))
+        return CancelDialog();
+    PostMessageA(top, kLookAtTheList, 0, 0);
+    if (!Heard([] { return g_exchange->shown.size() >= 2; }))
+        return CancelDialog();
+    PostMessageA(top, WM_COMMAND, IDOK, 0);
+}
+
+// A list that takes the focus shows no line chosen and tells of none, as the system's list box; a key
+// chooses one.
+TEST_F(DialogFront, AListTakingTheFocusChoosesNoLine) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    std::thread user(FocusTheListThenDown, x);
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(405), nullptr, LicenceProc, 0);
+    user.join();
+    g_exchange = nullptr;
+    ASSERT_EQ(exchange.shown.size(), 2u);
+    EXPECT_EQ(exchange.shown[0], "line -1, 0 shown");
+    EXPECT_NE(exchange.shown[1], "line -1, 0 shown");
+    EXPECT_EQ(exchange.heard, (std::vector<std::string>{"19 told 1", "1 told 0"}));
+}
+
 } // namespace

@@ -25,6 +25,9 @@ namespace shim::gtk {
     X(g_source_remove)                                                                                       \
     X(g_timeout_add)                                                                                         \
     X(g_utf8_validate)                                                                                       \
+    X(gdk_event_free)                                                                                        \
+    X(gdk_event_get_event_type)                                                                              \
+    X(gdk_event_get_keyval)                                                                                  \
     X(gdk_screen_get_default)                                                                                \
     X(gtk_box_new)                                                                                           \
     X(gtk_button_new_with_mnemonic)                                                                          \
@@ -52,6 +55,7 @@ namespace shim::gtk {
     X(gtk_frame_new)                                                                                         \
     X(gtk_frame_set_label)                                                                                   \
     X(gtk_frame_set_shadow_type)                                                                             \
+    X(gtk_get_current_event)                                                                                 \
     X(gtk_init_check)                                                                                        \
     X(gtk_label_new)                                                                                         \
     X(gtk_label_set_line_wrap)                                                                               \
@@ -89,6 +93,7 @@ namespace shim::gtk {
     X(gtk_tree_path_free)                                                                                    \
     X(gtk_tree_path_get_indices)                                                                             \
     X(gtk_tree_path_new_from_indices)                                                                        \
+    X(gtk_tree_selection_count_selected_rows)                                                                \
     X(gtk_tree_selection_get_selected)                                                                       \
     X(gtk_tree_selection_select_path)                                                                        \
     X(gtk_tree_selection_unselect_all)                                                                       \
@@ -150,6 +155,9 @@ bool in_process();
 #define g_source_remove (shim::gtk::api.g_source_remove)
 #define g_timeout_add (shim::gtk::api.g_timeout_add)
 #define g_utf8_validate (shim::gtk::api.g_utf8_validate)
+#define gdk_event_free (shim::gtk::api.gdk_event_free)
+#define gdk_event_get_event_type (shim::gtk::api.gdk_event_get_event_type)
+#define gdk_event_get_keyval (shim::gtk::api.gdk_event_get_keyval)
 #define gdk_screen_get_default (shim::gtk::api.gdk_screen_get_default)
 #define gtk_box_new (shim::gtk::api.gtk_box_new)
 #define gtk_button_new_with_mnemonic (shim::gtk::api.gtk_button_new_with_mnemonic)
@@ -177,6 +185,7 @@ bool in_process();
 #define gtk_frame_new (shim::gtk::api.gtk_frame_new)
 #define gtk_frame_set_label (shim::gtk::api.gtk_frame_set_label)
 #define gtk_frame_set_shadow_type (shim::gtk::api.gtk_frame_set_shadow_type)
+#define gtk_get_current_event (shim::gtk::api.gtk_get_current_event)
 #define gtk_init_check (shim::gtk::api.gtk_init_check)
 #define gtk_label_new (shim::gtk::api.gtk_label_new)
 #define gtk_label_set_line_wrap (shim::gtk::api.gtk_label_set_line_wrap)
@@ -215,6 +224,7 @@ bool in_process();
 #define gtk_tree_path_free (shim::gtk::api.gtk_tree_path_free)
 #define gtk_tree_path_get_indices (shim::gtk::api.gtk_tree_path_get_indices)
 #define gtk_tree_path_new_from_indices (shim::gtk::api.gtk_tree_path_new_from_indices)
+#define gtk_tree_selection_count_selected_rows (shim::gtk::api.gtk_tree_selection_count_selected_rows)
 #define gtk_tree_selection_get_selected (shim::gtk::api.gtk_tree_selection_get_selected)
 #define gtk_tree_selection_select_path (shim::gtk::api.gtk_tree_selection_select_path)
 #define gtk_tree_selection_unselect_all (shim::gtk::api.gtk_tree_selection_unselect_all)
