@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/bytes.h"
+#include "base/damaged_file.h"
 #include "base/file_access.h"
 #include "frontend/sound_calls.h"
 #include "match/game_data.h"
@@ -53,17 +55,29 @@ const TextFile* LoadInto(std::unique_ptr<TextFile>& slot, const char* name) {
     if (!LanPath(path, name))
         return nullptr;
     const long size = FileAccess::FileSize(path);
-    if (size <= 0)
+    if (size < 0)
         return nullptr;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    int read;
-    {
+    int read = 0;
+    if (size > 0) {
         MusicLoadGuard guard;
         read = FileAccess::ReadSpan(path, bytes.data(), 0, bytes.size());
     }
-    if (read != 0)
+    // A file that is there but holds no table, or entries outside it, leaves those texts blank, as a missing
+    // file does, and is named.
+    if (read != 0) {
+        ReportDamagedFile(path, "it cannot be read; its texts are left blank");
         return nullptr;
+    }
     slot = TextFile::FromBytes(std::move(bytes));
+    if (!slot) {
+        ReportDamagedFile(path, "its table of texts does not fit it; its texts are left blank");
+        return nullptr;
+    }
+    if (const uint32_t lost = slot->LostEntries()) {
+        const std::string how = std::to_string(lost) + " of its texts lie outside it and are left blank";
+        ReportDamagedFile(path, how.c_str());
+    }
     return slot.get();
 }
 
@@ -110,6 +124,14 @@ std::unique_ptr<TextFile> TextFile::FromBytes(std::vector<uint8_t> bytes) {
     file->bytes_ = std::move(bytes);
     file->bytes_.push_back(0);
     return file;
+}
+
+uint32_t TextFile::LostEntries() const {
+    uint32_t lost = 0;
+    for (uint32_t id = 0; id < count_; ++id)
+        if (bytes::U32(bytes_.data() + 4 * id) != 0 && !Entry(id))
+            ++lost;
+    return lost;
 }
 
 const uint8_t* TextFile::Entry(uint32_t id) const {

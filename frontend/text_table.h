@@ -43,6 +43,8 @@ public:
     // The entry of an id: its 12-byte header followed by its text, which ends inside the file; null when the
     // id is beyond the table, has no entry, or its entry does not fit the file.
     const uint8_t* Entry(uint32_t id) const;
+    // The ids whose offset is set but whose entry Entry refuses.
+    uint32_t LostEntries() const;
 
 private:
     TextFile() = default;
@@ -113,7 +115,8 @@ const char* LanguageArchiveSuffix(int language);
 bool LanguageInstalled(int language);
 
 // The two loaded-file slots: the named file of "LAN\" read whole into the slot (a file already there is
-// freed first). Null when the file is missing or not a table; the slot is empty then.
+// freed first). Null when the file is missing or not a table; the slot is empty then. A file that is there
+// but damaged (no table, or entries outside it) is named once on standard error.
 const TextFile* LoadCommonTextFile(const char* name);
 const TextFile* LoadLanguageTextFile(const char* name);
 void FreeCommonTextFile();

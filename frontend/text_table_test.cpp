@@ -138,20 +138,39 @@ TEST_F(TextTableTest, UsedFontsReportsExactlyTheScreenFonts) {
     EXPECT_EQ(table.FontOf(4), 9);
 }
 
+// A missing file says nothing; one that is there but damaged is named once on standard error, and a table
+// of it keeps only the entries that lie inside it.
 TEST_F(TextTableTest, MissingShortAndBrokenFilesAreRefused) {
     TextTable table;
-    EXPECT_EQ(LoadCommonTextFile("s01COW.LAN"), nullptr);
     EXPECT_EQ(LoadCommonTextFile(nullptr), nullptr);
-    Put("s02COW.LAN", {1, 2});
-    EXPECT_EQ(LoadCommonTextFile("s02COW.LAN"), nullptr);
-    // A table whose first offset points past the file.
-    Put("s03COW.LAN", {0x00, 0x10, 0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(LoadCommonTextFile("s03COW.LAN"), nullptr);
-    // Entries that run past the file or point into the table are not entries.
     std::vector<uint8_t> f = LanFile({{1, {1, 0, 0, 0, 0, "OK"}}}, 4);
     f[8] = 2;     // id 2 points into the table
     f[12] = 0xF0; // id 3 points past the file
+    Put("s02COW.LAN", {1, 2});
+    Put("s03COW.LAN", {0x00, 0x10, 0, 0, 0, 0, 0, 0}); // the first offset points past the file
     Put("s04COW.LAN", f);
+    Put("s06COW.LAN", {});
+    const std::string noTable = " is damaged: its table of texts does not fit it; its texts are left blank\n";
+    const struct {
+        const char* name;
+        bool loads;
+        std::string said;
+    } cases[] = {
+        {"s01COW.LAN", false, ""},
+        {"s02COW.LAN", false, "LAN\\s02COW.LAN" + noTable},
+        {"s03COW.LAN", false, "LAN\\s03COW.LAN" + noTable},
+        {"s06COW.LAN", false, "LAN\\s06COW.LAN" + noTable},
+        {"s04COW.LAN", true,
+         "LAN\\s04COW.LAN is damaged: 2 of its texts lie outside it and are left blank\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int load = 0; load < 2; ++load) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(LoadCommonTextFile(c.name) != nullptr, c.loads);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), load == 0 ? c.said : "");
+        }
+    }
     const TextFile* file = LoadCommonTextFile("s04COW.LAN");
     ASSERT_NE(file, nullptr);
     EXPECT_NE(file->Entry(1), nullptr);

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         table.Item(id, &item);
         total += std::strlen(item.text) + item.font + table.FontOf(id);
     }
+    total += file->LostEntries();
     table.UsedFonts();
     table.CheckStamp(0, 0);
     table.Clear();
