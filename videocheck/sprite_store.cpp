@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
+#include "base/damaged_file.h"
 #include "shim/crt.h"
 #include "shim/windows.h"
 
@@ -209,20 +211,27 @@ void SpriteStore::BuildHuffmanLookup(const std::vector<HuffmanCode>& list, std::
     }
 }
 
-void SpriteStore::SetCodes(std::vector<HuffmanEntry> table, int longest, const uint8_t* bytes, size_t size) {
+int SpriteStore::SetCodes(std::vector<HuffmanEntry> table, int longest, const uint8_t* bytes, size_t size) {
     lookup = std::move(table);
     maxlen = longest;
     const size_t words = size / 4;
     stream.assign(words + 1, 0); // the file in whole words, and a spare word
     for (size_t i = 0; i < words; ++i)
         stream[i] = LittleU32(bytes + 4 * i);
+    int pastStream = 0;
     ForEachTable([&](SpriteAnimation* table, const SpriteAnimationInfo*, int count) {
         for (int a = 0; a < count; ++a)
-            for (SpriteFrame& f : table[a].frames)
+            for (SpriteFrame& f : table[a].frames) {
+                if (f.wordIndex == kFrameAbsent)
+                    continue;
+                if (maxlen > 0 && f.wordIndex >= words)
+                    ++pastStream;
                 if (maxlen == 0 || f.wordIndex >= words)
                     f.wordIndex = kFrameAbsent;
+            }
     });
     FindDrawableKeys();
+    return pastStream;
 }
 
 void SpriteStore::FindDrawableKeys() {
@@ -265,7 +274,9 @@ bool SpriteStore::LoadSpriteStore(gfxiDevice* device) {
 
     if (std::optional<std::vector<uint8_t>> index = ReadWholeFile(kSpriteIndexFile)) {
         if (!LoadSpriteIndex(index->data(), index->size()))
-            OutputDebugStringA("videocheck: output.idx is damaged; the frames before the damage are kept\n");
+            ReportDamagedFile(kSpriteIndexFile,
+                              "an entry is cut short or names no animation; the frames from "
+                              "there on are left out");
     }
     std::optional<std::vector<uint8_t>> dictionary = ReadWholeFile(kSpriteCodeFile);
     std::optional<std::vector<uint8_t>> data = ReadWholeFile(kSpriteDataFile);
@@ -280,10 +291,18 @@ bool SpriteStore::LoadSpriteStore(gfxiDevice* device) {
         std::snprintf(line, sizeof line, "Number elements: %d tRawColour: %d: Table: %d\n",
                       static_cast<int>(table.size()), 4, static_cast<int>(table.size() * 4));
         OutputDebugStringA(line);
+    } else if (dictionary) {
+        ReportDamagedFile(kSpriteCodeFile, "it holds no usable code; the test draws plain quads");
     } else {
         OutputDebugStringA("videocheck: no usable sprite dictionary; the test draws plain quads\n");
     }
-    SetCodes(std::move(table), longest, data ? data->data() : nullptr, data ? data->size() : 0);
+    const int cut =
+        SetCodes(std::move(table), longest, data ? data->data() : nullptr, data ? data->size() : 0);
+    if (data && cut > 0) {
+        const std::string how =
+            "it ends before the start of " + std::to_string(cut) + " frames; they are left out";
+        ReportDamagedFile(kSpriteDataFile, how.c_str());
+    }
     return true;
 }
 

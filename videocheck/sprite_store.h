@@ -76,7 +76,7 @@ public:
 
     // With the driver's device: makes the 113 cache textures, takes their format and reads the three
     // files from the current directory. False when no texture could be made; missing or damaged files
-    // leave the store without sprites.
+    // leave the store without sprites, and a damaged one is named once on standard error.
     bool LoadSpriteStore(gfxiDevice* device);
     // Decodes distinct frames into the cache until every entry is used (or every frame that can be drawn
     // is in it, when there are fewer).
@@ -98,7 +98,8 @@ public:
     static void BuildHuffmanLookup(const std::vector<HuffmanCode>& list, std::vector<HuffmanEntry>* table,
                                    int maxlen);
     // Takes the stream and the lookup table; frames whose codes start beyond the stream are then left out.
-    void SetCodes(std::vector<HuffmanEntry> table, int maxlen, const uint8_t* stream, size_t size);
+    // Answers how many frames were left out so (none without codes).
+    int SetCodes(std::vector<HuffmanEntry> table, int maxlen, const uint8_t* stream, size_t size);
 
     const SpriteFrame* FindSpriteFrame(uint16_t key) const;
     uint16_t RandomSpriteKey() const;

@@ -8,6 +8,7 @@
 
 #include "engine/testing/test_driver.h"
 #include "shim/crt.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -317,6 +318,50 @@ TEST(SpriteStore, FramesBeyondTheStreamAreLeftOutAndCodesPastItReadZeros) {
     EXPECT_EQ(pixels[15], 15); // the word's sixteenth code
     EXPECT_EQ(pixels[16], 5);  // zeros beyond: "0", orange
     EXPECT_EQ(pixels[32 * 32 - 1], 5);
+}
+
+// The three files beside videocheck: a whole set loads in silence; a damaged file is named once on standard
+// error with what the store loses by it, and the store keeps what it can.
+TEST(SpriteStore, ADamagedFileIsNamedOnceWithWhatItLoses) {
+    const Bytes index =
+        Index({{47, 3, "SKAT01_03\n", 0, {32, 0, 0, 31, 32}}, {47, 4, "SKAT01_04\n", 1, {32, 0, 0, 31, 32}}});
+    const Bytes data(8, 0xFF);
+    Bytes badCode = Dictionary();
+    badCode[2 + 4] = 0; // the first code's length
+    const struct {
+        const char* name;
+        Bytes index, dictionary, data;
+        int frames; // drawable after the load
+        std::string said;
+    } cases[] = {
+        {"whole", index, Dictionary(), data, 2, ""},
+        {"index cut", Bytes(index.begin(), index.end() - 3), Dictionary(), data, 1,
+         "output.idx is damaged: an entry is cut short or names no animation; the frames from there on are "
+         "left out\n"},
+        {"no usable code", index, badCode, data, 0,
+         "output.dic is damaged: it holds no usable code; the test draws plain quads\n"},
+        {"stream short", index, Dictionary(), Bytes(4, 0xFF), 1,
+         "output.huf is damaged: it ends before the start of 1 frames; they are left out\n"},
+    };
+    const auto asText = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shim::test::ScratchTree tree("sprite_store");
+        tree.file(kSpriteIndexFile, asText(c.index));
+        tree.file(kSpriteCodeFile, asText(c.dictionary));
+        tree.file(kSpriteDataFile, asText(c.data));
+        const shim::test::ScopedCwd cwd(tree.root());
+        for (int load = 0; load < 2; ++load) {
+            testdriver::FakeDevice device;
+            SpriteStore store;
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(store.LoadSpriteStore(&device));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), load == 0 ? c.said : "");
+            const int frames = (store.FindSpriteFrame(SpriteKey(47, 3)) != nullptr) +
+                               (store.FindSpriteFrame(SpriteKey(47, 4)) != nullptr);
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
 }
 
 struct TextureSet {
