@@ -55,29 +55,50 @@ std::string ShadowName(int n) {
 
 ShadowFamily ShadowFamily::Parse(std::span<const uint8_t> index, std::span<const uint8_t> rle) {
     ShadowFamily f;
+    const auto damaged = [](const char** which, const char* how) {
+        if (!*which)
+            *which = how;
+    };
     if (rle.size() >= kRleHeader) {
         const uint32_t declared = U32At(rle, 4);
         const size_t there = rle.size() - kRleHeader;
+        if (declared > there)
+            damaged(&f.rleDamage, "shorter than its header says; the shadows past its end are not drawn");
         f.data.assign(rle.begin() + kRleHeader, rle.begin() + kRleHeader + std::min<size_t>(declared, there));
+    } else if (!rle.empty()) {
+        damaged(&f.rleDamage, "shorter than its header; its shadows are not drawn");
     }
-    if (index.size() < kIndexHeader)
+    if (index.size() < kIndexHeader) {
+        if (!index.empty())
+            damaged(&f.indexDamage, "shorter than its header; its shadows are not drawn");
         return f;
+    }
     const uint32_t setCount = U32At(index, 4);
     const size_t indexSize = std::min<size_t>(U32At(index, 8), index.size() - kIndexHeader);
     const size_t sets = std::min<size_t>(setCount, indexSize / kSetRecord);
+    if (U32At(index, 8) > index.size() - kIndexHeader || sets < setCount)
+        damaged(&f.indexDamage, "shorter than its header says; the shadows past its end are not drawn");
     f.sets.resize(sets);
     for (size_t s = 0; s < sets; ++s) {
         const size_t record = kIndexHeader + s * kSetRecord;
         Set& set = f.sets[s];
         set.frameCount = U32At(index, record + 8);
         const uint64_t table = U32At(index, record + 12);
-        if (set.frameCount >= kShadowMaxFrames || table + uint64_t(set.frameCount) * 4 > indexSize) {
+        if (set.frameCount >= kShadowMaxFrames) {
+            set.frameCount = 0;
+            continue;
+        }
+        if (table + uint64_t(set.frameCount) * 4 > indexSize) {
+            damaged(&f.indexDamage, "a set's frames lie past its end; their shadows are not drawn");
             set.frameCount = 0;
             continue;
         }
         set.offsets.resize(set.frameCount);
-        for (uint32_t i = 0; i < set.frameCount; ++i)
+        for (uint32_t i = 0; i < set.frameCount; ++i) {
             set.offsets[i] = U32At(index, kIndexHeader + static_cast<size_t>(table) + 4 * i);
+            if (set.offsets[i] >= f.data.size() && !rle.empty())
+                damaged(&f.rleDamage, "a frame lies past its end; its shadow is not drawn");
+        }
     }
     return f;
 }
@@ -234,12 +255,18 @@ void ShadowSprites::Load(tTexture* const* cacheTextures) {
         colours[i] = probe ? static_cast<uint16_t>(probe->PackColour(r, g, b, 255)) : 0;
     }
 
-    // A file that cannot be read leaves its bytes empty: the store goes without it.
+    // A file that cannot be read leaves its bytes empty: the store goes without it. One that is there but
+    // damaged is named.
     const auto parse = [](const char* indexName, const char* rleName) {
         SceneBytes index, rle;
         LoadSceneFile(indexName, &index);
         LoadSceneFile(rleName, &rle);
-        return ShadowFamily::Parse(index.span(), rle.span());
+        ShadowFamily family = ShadowFamily::Parse(index.span(), rle.span());
+        if (family.indexDamage)
+            ReportDamagedFile(indexName, family.indexDamage);
+        if (family.rleDamage)
+            ReportDamagedFile(rleName, family.rleDamage);
+        return family;
     };
     player = parse(kPlayerIndex, kPlayerRle);
     goalie = parse(kGoalieIndex, kGoalieRle);

@@ -37,8 +37,12 @@ struct ShadowFamily {
     };
     std::vector<uint8_t> data;
     std::vector<Set> sets;
+    // What Parse found wrong in the index and in the run-length file (null: nothing).
+    const char* indexDamage = nullptr;
+    const char* rleDamage = nullptr;
 
-    // Parses a store from its two files; what is damaged is left out, never read.
+    // Parses a store from its two files; what is damaged is left out, never read. Empty files are missing
+    // ones: no damage.
     static ShadowFamily Parse(std::span<const uint8_t> index, std::span<const uint8_t> rle);
 };
 

@@ -120,6 +120,8 @@ TEST(ShadowStore, DamagedFilesKeepOnlyWhatFits) {
     for (uint32_t v : {0u, 0xFFFFFFu})
         PutU32(index, v);
     const ShadowFamily store = ShadowFamily::Parse(index, rle);
+    EXPECT_STREQ(store.rleDamage, "shorter than its header says; the shadows past its end are not drawn");
+    EXPECT_STREQ(store.indexDamage, "shorter than its header says; the shadows past its end are not drawn");
     EXPECT_EQ(store.data.size(), 2u);
     ASSERT_EQ(store.sets.size(), 2u);
     EXPECT_EQ(store.sets[0].frameCount, 0u);
@@ -129,6 +131,35 @@ TEST(ShadowStore, DamagedFilesKeepOnlyWhatFits) {
     EXPECT_FALSE(DecodeShadowFrame(store, 0x0101, texels.data(), 32, 7, s_colours));
     for (const std::vector<uint8_t>& none : {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 2, 3}})
         EXPECT_TRUE(ShadowFamily::Parse(none, none).sets.empty());
+    EXPECT_EQ(ShadowFamily::Parse({}, {}).indexDamage, nullptr) << "missing files are no damage";
+    EXPECT_STREQ(ShadowFamily::Parse(std::vector<uint8_t>{1, 2, 3}, {}).indexDamage,
+                 "shorter than its header; its shadows are not drawn");
+}
+
+// Each way a whole store can be damaged is told, for the file at fault; a whole store tells nothing.
+TEST(ShadowStore, DamageIsToldForTheFileAtFault) {
+    const ShadowFamily whole = Store({Frame(), Frame()});
+    EXPECT_EQ(whole.indexDamage, nullptr);
+    EXPECT_EQ(whole.rleDamage, nullptr);
+    // The store's files rebuilt from its parts, then damaged one way each.
+    std::vector<uint8_t> rle, index;
+    PutU32(rle, 0);
+    PutU32(rle, static_cast<uint32_t>(whole.data.size()));
+    rle.insert(rle.end(), whole.data.begin(), whole.data.end());
+    for (uint32_t v : {0u, 1u, 24u, 0u, 0u, 2u, 16u})
+        PutU32(index, v);
+    for (uint32_t o : whole.sets[0].offsets)
+        PutU32(index, o);
+    ASSERT_EQ(ShadowFamily::Parse(index, rle).indexDamage, nullptr);
+    std::vector<uint8_t> farTable = index, farFrame = index;
+    farTable[12 + 12] = 200;          // the set's frame table past the index
+    farFrame[12 + 16 + 4 + 3] = 0xF0; // the second frame past the data
+    EXPECT_STREQ(ShadowFamily::Parse(farTable, rle).indexDamage,
+                 "a set's frames lie past its end; their shadows are not drawn");
+    EXPECT_STREQ(ShadowFamily::Parse(farFrame, rle).rleDamage,
+                 "a frame lies past its end; its shadow is not drawn");
+    EXPECT_STREQ(ShadowFamily::Parse(index, std::vector<uint8_t>(rle.begin(), rle.begin() + 5)).rleDamage,
+                 "shorter than its header; its shadows are not drawn");
 }
 
 std::vector<std::string> s_debug;
