@@ -215,7 +215,9 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     s.SetDrawingOption(kDrawGlass, 1);
     s.SetVolume(kVolumeMusic, 10);
     std::memset(j->ButtonMap(), 6, 4);
+    testing::internal::CaptureStderr();
     ASSERT_EQ(Settings::Load(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a whole file is no damage";
     EXPECT_EQ(table->Language(), kLanguageGerman);
     EXPECT_EQ(s.CameraPreset(), 3);
     EXPECT_EQ(s.DrawingOptionByte(kDrawGlass), 0);
@@ -254,6 +256,17 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
         EXPECT_EQ(s.DisplayWidth(), d.width);
         EXPECT_EQ(s.CameraPreset(), 3); // the camera preset, whole in every copy
         EXPECT_EQ(j->ButtonMap()[0], d.cut ? 6 : 9) << "the map applies with the file whole";
+    }
+    // A damaged file read at start-up is named once.
+    Put("SAVES/frstlin.CFG", Bytes(saved.begin(), saved.begin() + 20));
+    for (int load = 0; load < 2; ++load) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Settings::Load(), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  load == 0
+                      ? "SAVES\\frstlin.CFG is damaged: a field is cut short or holds a value this game "
+                        "cannot use; such fields keep their current values\n"
+                      : "");
     }
     // Map records saved for other devices (a seventh joystick record): the fields apply, no map does.
     Bytes shifted = saved;

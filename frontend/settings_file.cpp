@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "base/damaged_file.h"
 #include "base/file_access.h"
 #include "base/replace_file.h"
 #include "frontend/sound_calls.h"
@@ -195,7 +196,10 @@ int Load() {
     while ((got = FileAccess::Read(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < 4096)
         bytes.insert(bytes.end(), buffer, buffer + got);
     FileAccess::Close(file);
-    Apply(bytes);
+    if (!Apply(bytes))
+        ReportDamagedFile(kSettingsFile,
+                          "a field is cut short or holds a value this game cannot use; such fields "
+                          "keep their current values");
     return 1;
 }
 
