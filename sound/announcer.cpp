@@ -11,8 +11,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "base/damaged_file.h"
 #include "base/replace_file.h"
 #include "shim/windows.h"
 #include "sound/sound_bank.h"
@@ -117,7 +119,8 @@ void PutEntry(uint8_t* p, const AnnouncerEntry& e) {
 }
 
 // Reads the file's header and table into the index. A file that cannot be opened, or whose table does not
-// lie inside it, leaves the index without entries: its phrases are then simply not found.
+// lie inside it, leaves the index without entries: its phrases are then simply not found. One that is there
+// but damaged so is named.
 void ReadIndex(AnnouncerIndex& index) {
     index.count = 0;
     delete[] index.entries;
@@ -133,20 +136,34 @@ void ReadIndex(AnnouncerIndex& index) {
         const uint32_t count = U32(header + 28);
         const uint32_t table = U32(header + 32);
         // The file's own size bounds the table, whatever its header claims.
-        if (static_cast<uint64_t>(table) + static_cast<uint64_t>(count) * kAnnouncerEntryBytes <=
-                FileSize(file) &&
+        const uint64_t fileSize = FileSize(file);
+        if (static_cast<uint64_t>(table) + static_cast<uint64_t>(count) * kAnnouncerEntryBytes <= fileSize &&
             count > 0) {
             std::vector<uint8_t> raw(static_cast<size_t>(count) * kAnnouncerEntryBytes);
             auto* entries = new (std::nothrow) AnnouncerEntry[count];
             if (entries && ReadFileAt(file, raw.data(), static_cast<uint32_t>(raw.size()), table)) {
-                for (uint32_t i = 0; i < count; ++i)
+                uint32_t outside = 0;
+                for (uint32_t i = 0; i < count; ++i) {
                     entries[i] = ParseEntry(&raw[static_cast<size_t>(i) * kAnnouncerEntryBytes]);
+                    const AnnouncerEntry& e = entries[i];
+                    outside += e.size > 0 && uint64_t(e.offset) + uint64_t(e.size) > fileSize;
+                }
                 index.entries = entries;
                 index.count = count;
+                if (outside > 0) {
+                    const std::string how = std::to_string(outside) +
+                                            " of its phrases run past its end; they are not spoken whole";
+                    ReportDamagedFile(index.path, how.c_str());
+                }
             } else {
                 delete[] entries;
             }
+        } else if (count > 0) {
+            ReportDamagedFile(index.path,
+                              "its table of phrases runs past its end; its phrases are not spoken");
         }
+    } else {
+        ReportDamagedFile(index.path, "shorter than its header; its phrases are not spoken");
     }
     CloseHandle(file);
 }

@@ -250,9 +250,21 @@ TEST_F(AnnouncerTest, PhrasesAreFoundInSearchOrderAndTheRestAreSkipped) {
     // the file holds.
     Bytes truncated = AnnouncerFile({{3100}, {3101}}, true);
     Put32At(truncated, 28, 1000000);
-    Init({Write("direct.anc", AnnouncerFile({{3004}, {3006}}, true)), Write("big.anc", truncated),
+    const std::string big = Write("big.anc", truncated);
+    // A file whose one clip claims more bytes than follow it.
+    Bytes longClip = AnnouncerFile({{3400}});
+    const uint32_t table = uint32_t(longClip[32]) | uint32_t(longClip[33]) << 8 |
+                           uint32_t(longClip[34]) << 16 | uint32_t(longClip[35]) << 24;
+    Put32At(longClip, table + 4, 1000000);
+    const std::string cut = Write("cut.anc", longClip);
+    testing::internal::CaptureStderr();
+    Init({Write("direct.anc", AnnouncerFile({{3004}, {3006}}, true)), big,
           Write("searched.anc", AnnouncerFile({{3005}, {3004}, {3200}})),
-          Write("short.anc", AnnouncerFile({{3300}, {3302}}, true, 1))});
+          Write("short.anc", AnnouncerFile({{3300}, {3302}}, true, 1)), cut});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              big + " is damaged: its table of phrases runs past its end; its phrases are not spoken\n" +
+                  cut + " is damaged: 1 of its phrases run past its end; they are not spoken whole\n")
+        << "the damaged files are named, the whole ones are not";
     AnnouncerIndex* files = AnnouncerIndexList();
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(files->next->count, 0u); // its table is not all there
