@@ -49,6 +49,11 @@ std::vector<WindowClass> g_classes;
 std::map<HWND, std::unique_ptr<Window>> g_windows;
 uintptr_t g_next_handle = 0x10010;
 HWND g_active = nullptr;
+// Set while the user has activation elsewhere (another window focused, the program's window minimized):
+// the program cannot take it back by itself, as the system's foreground lock keeps a program in the
+// background from stealing it, until the user gives it back. A window that moves itself to the bottom as
+// it loses activation would otherwise be active again, minimized and told it is not.
+bool g_activation_withheld = false;
 HWND g_focus = nullptr;
 int g_cursor_count = 0;
 bool g_display_claimed = false;
@@ -275,6 +280,7 @@ void minimize(HWND hwnd) {
             return;
         w->iconic = true;
         w->style |= WS_MINIMIZE;
+        g_activation_withheld = true;
         if (w->sdl)
             SDL_MinimizeWindow(w->sdl);
     }
@@ -289,6 +295,7 @@ void restore(HWND hwnd) {
             return;
         w->iconic = false;
         w->style &= ~WS_MINIMIZE;
+        g_activation_withheld = false;
         w->reported = RECT{};
         mark_invalid(*w, true);
         if (w->sdl)
@@ -451,6 +458,7 @@ void on_focus(HWND hwnd, bool gained) {
     {
         std::lock_guard<std::recursive_mutex> guard(s_window_lock);
         active = g_active;
+        g_activation_withheld = !gained;
     }
     if (gained && active != hwnd)
         set_active(hwnd, WA_CLICKACTIVE);
@@ -588,6 +596,9 @@ BOOL DestroyWindow(HWND hwnd) {
         g_focus = nullptr;
     if (g_active == hwnd)
         g_active = nullptr;
+    // A program without windows has no activation to be kept from.
+    if (g_windows.empty())
+        g_activation_withheld = false;
     return TRUE;
 }
 
@@ -781,7 +792,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         show(hwnd, !(flags & SWP_NOACTIVATE));
     else if (!(flags & SWP_NOACTIVATE) && alive(hwnd) && GetForegroundWindow() != hwnd) {
         std::unique_lock<std::recursive_mutex> guard(s_window_lock);
-        const bool visible = find(hwnd) && find(hwnd)->visible;
+        const bool visible = find(hwnd) && find(hwnd)->visible && !g_activation_withheld;
         guard.unlock();
         if (visible)
             set_active(hwnd, WA_ACTIVE);
@@ -880,6 +891,11 @@ HWND GetForegroundWindow() {
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!alive(hwnd))
         return FALSE;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s_window_lock);
+        if (g_activation_withheld)
+            return FALSE;
+    }
     set_active(hwnd, WA_ACTIVE);
     return TRUE;
 }

@@ -261,6 +261,73 @@ TEST_F(DisplayWindow, DisplayEventsBecomeMessages) {
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// A game's window that sends itself to the bottom as it loses activation, without SWP_NOACTIVATE.
+LRESULT CALLBACK bottom_when_inactive_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if ((msg == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) || (msg == WM_ACTIVATEAPP && !wParam))
+        SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOCOPYBITS);
+    return recording_proc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DisplayWindow, AWindowThatSinksAsItLosesActivationIsActiveAgainWhenGivenBack) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = bottom_when_inactive_proc;
+    wc.lpszClassName = "ShimTestSinkingWindow";
+    static const ATOM registered = RegisterClassA(&wc);
+    ASSERT_NE(registered, 0);
+    struct Case {
+        const char* how;
+        void (*take)(HWND);
+        void (*give_back)(HWND);
+    };
+    const Case cases[] = {
+        {"the program minimizes it", [](HWND h) { ShowWindow(h, SW_MINIMIZE); },
+         [](HWND h) { ShowWindow(h, SW_RESTORE); }},
+        {"the display minimizes it",
+         [](HWND h) {
+             display_event(h, SDL_WINDOWEVENT_MINIMIZED);
+             display_event(h, SDL_WINDOWEVENT_FOCUS_LOST);
+         },
+         [](HWND h) {
+             display_event(h, SDL_WINDOWEVENT_RESTORED);
+             display_event(h, SDL_WINDOWEVENT_FOCUS_GAINED);
+         }},
+        {"another window takes the focus", [](HWND h) { display_event(h, SDL_WINDOWEVENT_FOCUS_LOST); },
+         [](HWND h) { display_event(h, SDL_WINDOWEVENT_FOCUS_GAINED); }},
+    };
+    const auto last_activate_app = [] {
+        for (auto it = message_log().rbegin(); it != message_log().rend(); ++it)
+            if (it->message == WM_ACTIVATEAPP)
+                return static_cast<int>(it->wParam);
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        HWND hwnd = CreateWindowExA(WS_EX_APPWINDOW, "ShimTestSinkingWindow", "game", WS_CAPTION | WS_SYSMENU,
+                                    100, 50, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        drain();
+        ASSERT_EQ(GetForegroundWindow(), hwnd);
+        message_log().clear();
+
+        c.take(hwnd);
+        drain();
+        EXPECT_EQ(GetForegroundWindow(), nullptr);
+        EXPECT_EQ(last_activate_app(), FALSE);
+        EXPECT_FALSE(SetForegroundWindow(hwnd));
+        EXPECT_EQ(GetForegroundWindow(), nullptr);
+
+        message_log().clear();
+        c.give_back(hwnd);
+        drain();
+        EXPECT_FALSE(IsIconic(hwnd));
+        EXPECT_EQ(GetForegroundWindow(), hwnd);
+        EXPECT_EQ(last_activate_app(), TRUE);
+        DestroyWindow(hwnd);
+        drain();
+        message_log().clear();
+    }
+}
+
 // Headless windows need no SDL; a test that pushes SDL's events at them asks for SDL's dummy video driver.
 TEST_F(Window, HeadlessWindowsHaveAnSdlWindowOnlyWhenATestAsks) {
     HWND plain = make_shown_window();
