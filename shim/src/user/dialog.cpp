@@ -485,6 +485,10 @@ void choose_tab(Control& c, int index) {
     SendMessageA(c.dialog, WM_NOTIFY, static_cast<WPARAM>(c.id), reinterpret_cast<LPARAM>(&header));
 }
 
+BaseUnits base_units() {
+    return front::available() ? front::font_units() : BaseUnits{};
+}
+
 bool shows(const Control& c) {
     return IsWindowVisible(c.hwnd) && IsWindowVisible(c.dialog);
 }

@@ -329,6 +329,26 @@ GtkWidget* make_widget(Control& c, GtkWidget* radioGroup) {
     return w;
 }
 
+// A one-line label whose text is wider than its box (a long processor name, a wordy language) is drawn
+// smaller until it fits: the system would cut it off at the box's edges, and the frame around it would
+// grow over what lies beside it.
+void fit_line(const Control& c, GtkWidget* label) {
+    constexpr int kFrame = 8; // the sunken frame's edges and the room beside the text
+    const int room = c.rect.right - c.rect.left - kFrame;
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, to_utf8(c.text).c_str());
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    PangoAttrList* attributes = nullptr;
+    if (width > room && room > 0) {
+        attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_scale_new(static_cast<double>(room) / (width + 1)));
+    }
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    if (attributes)
+        pango_attr_list_unref(attributes);
+}
+
 // The widget follows its control.
 void show_control(Control& c) {
     GtkWidget* w = static_cast<GtkWidget*>(c.widget);
@@ -377,9 +397,13 @@ void show_control(Control& c) {
         }
         break;
     }
-    case ControlKind::Text:
-        gtk_label_set_text(GTK_LABEL(g_object_get_data(G_OBJECT(w), "shim-label")), to_utf8(c.text).c_str());
+    case ControlKind::Text: {
+        auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "shim-label"));
+        gtk_label_set_text(GTK_LABEL(label), to_utf8(c.text).c_str());
+        if (c.style & SS_SUNKEN)
+            fit_line(c, label);
         break;
+    }
     case ControlKind::Tabs:
         if (c.selection >= 0 && gtk_notebook_get_current_page(GTK_NOTEBOOK(w)) != c.selection)
             gtk_notebook_set_current_page(GTK_NOTEBOOK(w), c.selection);
@@ -408,6 +432,36 @@ bool available() {
         g_object_unref(css);
     });
     return ready;
+}
+
+BaseUnits units_of_font(const char* font) {
+    // A label in a window that never shows: it draws with the style every dialog's widgets get.
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* label = gtk_label_new("");
+    gtk_container_add(GTK_CONTAINER(window), label);
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(label, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    if (font) {
+        PangoFontDescription* description = pango_font_description_from_string(font);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+    }
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    gtk_widget_destroy(window);
+    // The average rounded to the nearest pixel, as the system rounds it.
+    BaseUnits units{(width / 26 + 1) / 2, height};
+    if (units.x <= 0 || units.y <= 0)
+        return BaseUnits{};
+    return units;
+}
+
+BaseUnits font_units() {
+    static std::once_flag once;
+    static BaseUnits units;
+    std::call_once(once, [] { units = units_of_font(nullptr); });
+    return units;
 }
 
 namespace {

@@ -631,4 +631,86 @@ TEST_F(DialogFront, AListTakingTheFocusChoosesNoLine) {
     EXPECT_EQ(exchange.heard, (std::vector<std::string>{"19 told 1", "1 told 0"}));
 }
 
+// ---- What the texts are given ----
+
+// The pixel size of a text in a font, laid out as the front lays out a label.
+std::pair<int, int> TextSize(const char* font, const char* text) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* label = gtk_label_new("");
+    gtk_container_add(GTK_CONTAINER(window), label);
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text);
+    PangoFontDescription* description = pango_font_description_from_string(font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    std::pair<int, int> size;
+    pango_layout_get_pixel_size(layout, &size.first, &size.second);
+    g_object_unref(layout);
+    gtk_widget_destroy(window);
+    return size;
+}
+
+// A dialog unit is a quarter of the font's average letter across and an eighth of its height down: in a
+// font of fixed pitch every letter is the average, and a font twice the size has units twice the size.
+TEST_F(DialogFront, DialogUnitsFollowTheFontTheyAreMeasuredIn) {
+    for (const char* font : {"DejaVu Sans Mono 8", "DejaVu Sans Mono 12", "DejaVu Sans Mono 20"}) {
+        const auto [letter, height] = TextSize(font, "M");
+        const shim::dlg::BaseUnits units = shim::dlg::front::units_of_font(font);
+        EXPECT_EQ(units.x, letter) << font;
+        EXPECT_EQ(units.y, height) << font;
+    }
+    const shim::dlg::BaseUnits small = shim::dlg::front::units_of_font("DejaVu Sans 8");
+    const shim::dlg::BaseUnits large = shim::dlg::front::units_of_font("DejaVu Sans 16");
+    EXPECT_NEAR(large.x, 2 * small.x, 1);
+    EXPECT_NEAR(large.y, 2 * small.y, 1);
+    // The dialogs are laid out in the units of the font they are drawn in.
+    const shim::dlg::BaseUnits drawn = shim::dlg::front::font_units();
+    EXPECT_EQ(drawn.x, small.x);
+    EXPECT_EQ(drawn.y, small.y);
+    EXPECT_EQ(shim::dlg::dlu_x(40), 10 * drawn.x);
+    EXPECT_EQ(shim::dlg::dlu_y(16), 2 * drawn.y);
+}
+
+// The configuration sheet's longest texts in French and German, in the places its pages give them: a check
+// box in its group, a sunken line with a long processor name, and a note of three lines above a group.
+const DLGITEMTEMPLATE kWordyItems[] = {
+    {"BUTTON", "Objets Dessiner", 21, 10, 59, 133, 115, WS_VISIBLE | BS_GROUPBOX},
+    {"BUTTON", "Dessiner les textures de la glace", 22, 20, 74, 120, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON", "Effects des sons ON(en fonction)", 23, 20, 89, 120, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"STATIC", "Votre Processeur est: Pentium Pro 2096 MHz", 24, 158, 138, 129, 10,
+     WS_VISIBLE | SS_CENTER | SS_SUNKEN},
+    {"STATIC",
+     "DER SYSTEM TEST HAT ERGEBEN, DA\xDF SIE DIE FOLGENDEN KOMPONENTEN EINSCHALTEN K\xD6NNEN, OHNE DA\xDF "
+     "DER "
+     "BILDAUFBAU DADURCH LANGSAMER WIRD.",
+     25, 10, 34, 277, 23, WS_VISIBLE | SS_LEFT},
+};
+const DLGTEMPLATE kWordy{
+    "Wordy", DS_MODALFRAME | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 180, "Helv", 8, kWordyItems, 5};
+SHIM_DIALOG_RESOURCE(406, kWordy)
+
+INT_PTR WordyProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(DialogFront, LongTextsKeepInsideTheirBoxes) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(406), nullptr, WordyProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    shim::dlg::front::open(*shim::dlg::dialog_of(dialog));
+    for (const DLGITEMTEMPLATE& item : kWordyItems) {
+        if (item.id == 21)
+            continue; // the group: its title is short
+        const shim::dlg::Control* c = shim::dlg::control_of(GetDlgItem(dialog, item.id));
+        ASSERT_NE(c, nullptr);
+        auto* widget = static_cast<GtkWidget*>(c->widget);
+        ASSERT_NE(widget, nullptr);
+        const int width = c->rect.right - c->rect.left;
+        int least = 0, natural = 0;
+        gtk_widget_get_preferred_width(widget, &least, &natural);
+        EXPECT_LE(natural, width) << item.text;
+        gtk_widget_get_preferred_height_for_width(widget, width, &least, &natural);
+        EXPECT_LE(natural, c->rect.bottom - c->rect.top) << item.text;
+    }
+    DestroyWindow(dialog);
+}
+
 } // namespace

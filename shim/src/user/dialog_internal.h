@@ -78,12 +78,20 @@ Control* control_of(HWND hwnd);
 // Every dialog that is not a page, in the order they were made.
 std::vector<Dialog*> top_dialogs();
 
-// Dialog units to pixels, by the 8-point system font's average character of 6 x 13 pixels.
+// What a dialog unit is in pixels: a quarter of its font's average letter (A-Z a-z) across, an eighth of its
+// height down, so that a dialog drawn in a wider font grows with it and its texts keep their room.
+struct BaseUnits {
+    int x = 6;  // the average letter's width
+    int y = 13; // the font's height
+};
+// The units of the font the dialogs are drawn in: the front's, measured once, when they show on a display;
+// headless, the 8-point system font's 6 x 13.
+BaseUnits base_units();
 inline int dlu_x(int units) {
-    return units * 6 / 4;
+    return units * base_units().x / 4;
 }
 inline int dlu_y(int units) {
-    return units * 13 / 8;
+    return units * base_units().y / 8;
 }
 
 // Builds the dialog (and runs WM_INITDIALOG); null when the template is missing.
@@ -126,6 +134,10 @@ void sync(Dialog& d);
 void close(Dialog& d);
 // Runs the display's pending events; true when there were any.
 bool pump();
+// The dialog units of the font the front draws with, measured at its first call.
+BaseUnits font_units();
+// The dialog units of a font, named as Pango names it ("DejaVu Sans 8"); the front's own when null.
+BaseUnits units_of_font(const char* font);
 // The folder browser: a Windows path, or nothing when the user cancelled.
 std::optional<std::string> choose_folder(const std::string& title);
 } // namespace front

@@ -58,6 +58,7 @@ namespace shim::gtk {
     X(gtk_get_current_event)                                                                                 \
     X(gtk_init_check)                                                                                        \
     X(gtk_label_new)                                                                                         \
+    X(gtk_label_set_attributes)                                                                              \
     X(gtk_label_set_line_wrap)                                                                               \
     X(gtk_label_set_max_width_chars)                                                                         \
     X(gtk_label_set_text)                                                                                    \
@@ -104,7 +105,10 @@ namespace shim::gtk {
     X(gtk_tree_view_new_with_model)                                                                          \
     X(gtk_tree_view_scroll_to_cell)                                                                          \
     X(gtk_tree_view_set_headers_visible)                                                                     \
+    X(gtk_widget_create_pango_layout)                                                                        \
     X(gtk_widget_destroy)                                                                                    \
+    X(gtk_widget_get_preferred_height_for_width)                                                             \
+    X(gtk_widget_get_preferred_width)                                                                        \
     X(gtk_widget_grab_focus)                                                                                 \
     X(gtk_widget_queue_draw)                                                                                 \
     X(gtk_widget_set_can_default)                                                                            \
@@ -122,7 +126,15 @@ namespace shim::gtk {
     X(gtk_window_set_modal)                                                                                  \
     X(gtk_window_set_position)                                                                               \
     X(gtk_window_set_resizable)                                                                              \
-    X(gtk_window_set_title)
+    X(gtk_window_set_title)                                                                                  \
+    X(pango_attr_list_insert)                                                                                \
+    X(pango_attr_list_new)                                                                                   \
+    X(pango_attr_list_unref)                                                                                 \
+    X(pango_attr_scale_new)                                                                                  \
+    X(pango_font_description_free)                                                                           \
+    X(pango_font_description_from_string)                                                                    \
+    X(pango_layout_get_pixel_size)                                                                           \
+    X(pango_layout_set_font_description)
 
 struct Api {
 #define SHIM_GTK_MEMBER(name) decltype(&::name) name;
@@ -188,6 +200,7 @@ bool in_process();
 #define gtk_get_current_event (shim::gtk::api.gtk_get_current_event)
 #define gtk_init_check (shim::gtk::api.gtk_init_check)
 #define gtk_label_new (shim::gtk::api.gtk_label_new)
+#define gtk_label_set_attributes (shim::gtk::api.gtk_label_set_attributes)
 #define gtk_label_set_line_wrap (shim::gtk::api.gtk_label_set_line_wrap)
 #define gtk_label_set_max_width_chars (shim::gtk::api.gtk_label_set_max_width_chars)
 #define gtk_label_set_text (shim::gtk::api.gtk_label_set_text)
@@ -235,7 +248,10 @@ bool in_process();
 #define gtk_tree_view_new_with_model (shim::gtk::api.gtk_tree_view_new_with_model)
 #define gtk_tree_view_scroll_to_cell (shim::gtk::api.gtk_tree_view_scroll_to_cell)
 #define gtk_tree_view_set_headers_visible (shim::gtk::api.gtk_tree_view_set_headers_visible)
+#define gtk_widget_create_pango_layout (shim::gtk::api.gtk_widget_create_pango_layout)
 #define gtk_widget_destroy (shim::gtk::api.gtk_widget_destroy)
+#define gtk_widget_get_preferred_height_for_width (shim::gtk::api.gtk_widget_get_preferred_height_for_width)
+#define gtk_widget_get_preferred_width (shim::gtk::api.gtk_widget_get_preferred_width)
 #define gtk_widget_grab_focus (shim::gtk::api.gtk_widget_grab_focus)
 #define gtk_widget_queue_draw (shim::gtk::api.gtk_widget_queue_draw)
 #define gtk_widget_set_can_default (shim::gtk::api.gtk_widget_set_can_default)
@@ -244,9 +260,9 @@ bool in_process();
 #define gtk_widget_set_visible (shim::gtk::api.gtk_widget_set_visible)
 #define gtk_widget_show (shim::gtk::api.gtk_widget_show)
 #define gtk_widget_show_all (shim::gtk::api.gtk_widget_show_all)
-#define gtk_window_new (shim::gtk::api.gtk_window_new)
 #define gtk_window_get_default_widget (shim::gtk::api.gtk_window_get_default_widget)
 #define gtk_window_get_focus (shim::gtk::api.gtk_window_get_focus)
+#define gtk_window_new (shim::gtk::api.gtk_window_new)
 #define gtk_window_set_default (shim::gtk::api.gtk_window_set_default)
 #define gtk_window_set_default_size (shim::gtk::api.gtk_window_set_default_size)
 #define gtk_window_set_keep_above (shim::gtk::api.gtk_window_set_keep_above)
@@ -254,4 +270,12 @@ bool in_process();
 #define gtk_window_set_position (shim::gtk::api.gtk_window_set_position)
 #define gtk_window_set_resizable (shim::gtk::api.gtk_window_set_resizable)
 #define gtk_window_set_title (shim::gtk::api.gtk_window_set_title)
+#define pango_attr_list_insert (shim::gtk::api.pango_attr_list_insert)
+#define pango_attr_list_new (shim::gtk::api.pango_attr_list_new)
+#define pango_attr_list_unref (shim::gtk::api.pango_attr_list_unref)
+#define pango_attr_scale_new (shim::gtk::api.pango_attr_scale_new)
+#define pango_font_description_free (shim::gtk::api.pango_font_description_free)
+#define pango_font_description_from_string (shim::gtk::api.pango_font_description_from_string)
+#define pango_layout_get_pixel_size (shim::gtk::api.pango_layout_get_pixel_size)
+#define pango_layout_set_font_description (shim::gtk::api.pango_layout_set_font_description)
 #endif
