@@ -329,25 +329,39 @@ GtkWidget* make_widget(Control& c, GtkWidget* radioGroup) {
     return w;
 }
 
-// A one-line label whose text is wider than its box (a long processor name, a wordy language) is drawn
-// smaller until it fits: the system would cut it off at the box's edges, and the frame around it would
-// grow over what lies beside it.
-void fit_line(const Control& c, GtkWidget* label) {
-    constexpr int kFrame = 8; // the sunken frame's edges and the room beside the text
-    const int room = c.rect.right - c.rect.left - kFrame;
-    PangoLayout* layout = gtk_widget_create_pango_layout(label, to_utf8(c.text).c_str());
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
-    g_object_unref(layout);
+// A line of text wider than its box (a long processor name, a wordy language) is drawn smaller until it
+// fits: the system would cut it off at the box's edges, and the widget around it would grow over what lies
+// beside it. The reserve is what the widget draws beside its text: a sunken frame's edges, a check box's
+// mark.
+void fit_line(const Control& c, GtkWidget* label, int reserve) {
+    if (!label)
+        return;
+    const int room = c.rect.right - c.rect.left - reserve;
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, gtk_label_get_text(GTK_LABEL(label)));
     PangoAttrList* attributes = nullptr;
-    if (width > room && room > 0) {
-        attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_scale_new(static_cast<double>(room) / (width + 1)));
+    // Glyphs are fitted to whole pixels: a smaller size is not always narrower in proportion.
+    for (double scale = 1.0; scale > 0.5; scale -= 0.02) {
+        if (attributes)
+            pango_attr_list_unref(attributes);
+        attributes = nullptr;
+        if (scale < 1.0) {
+            attributes = pango_attr_list_new();
+            pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
+        }
+        pango_layout_set_attributes(layout, attributes);
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        if (width <= room)
+            break;
     }
+    g_object_unref(layout);
     gtk_label_set_attributes(GTK_LABEL(label), attributes);
     if (attributes)
         pango_attr_list_unref(attributes);
 }
+
+constexpr int kSunkenReserve = 8;
+constexpr int kMarkReserve = 30;
 
 // The widget follows its control.
 void show_control(Control& c) {
@@ -365,10 +379,12 @@ void show_control(Control& c) {
         break;
     case ControlKind::CheckBox:
         gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
+        fit_line(c, gtk_bin_get_child(GTK_BIN(w)), kMarkReserve);
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), c.check != 0);
         break;
     case ControlKind::Radio:
         gtk_button_set_label(GTK_BUTTON(w), mnemonic(c.text).c_str());
+        fit_line(c, gtk_bin_get_child(GTK_BIN(w)), kMarkReserve);
         show_radio(c, w);
         break;
     case ControlKind::GroupBox:
@@ -401,7 +417,7 @@ void show_control(Control& c) {
         auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "shim-label"));
         gtk_label_set_text(GTK_LABEL(label), to_utf8(c.text).c_str());
         if (c.style & SS_SUNKEN)
-            fit_line(c, label);
+            fit_line(c, label, kSunkenReserve);
         break;
     }
     case ControlKind::Tabs:

@@ -670,12 +670,17 @@ TEST_F(DialogFront, DialogUnitsFollowTheFontTheyAreMeasuredIn) {
     EXPECT_EQ(shim::dlg::dlu_y(16), 2 * drawn.y);
 }
 
-// The configuration sheet's longest texts in French and German, in the places its pages give them: a check
-// box in its group, a sunken line with a long processor name, and a note of three lines above a group.
+// The longest texts of the configuration sheet and the launcher in French and German, in the places their
+// dialogs give them: a check box in its group, a sunken line with a long processor name, and a note of three
+// lines above a group.
 const DLGITEMTEMPLATE kWordyItems[] = {
     {"BUTTON", "Objets Dessiner", 21, 10, 59, 133, 115, WS_VISIBLE | BS_GROUPBOX},
     {"BUTTON", "Dessiner les textures de la glace", 22, 20, 74, 120, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
     {"BUTTON", "Effects des sons ON(en fonction)", 23, 20, 89, 120, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"BUTTON",
+     "3D-KONFIGURATION \xDC"
+     "BERSPRINGEN",
+     26, 20, 104, 118, 10, WS_VISIBLE | BS_AUTOCHECKBOX},
     {"STATIC", "Votre Processeur est: Pentium Pro 2096 MHz", 24, 158, 138, 129, 10,
      WS_VISIBLE | SS_CENTER | SS_SUNKEN},
     {"STATIC",
@@ -685,7 +690,7 @@ const DLGITEMTEMPLATE kWordyItems[] = {
      25, 10, 34, 277, 23, WS_VISIBLE | SS_LEFT},
 };
 const DLGTEMPLATE kWordy{
-    "Wordy", DS_MODALFRAME | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 180, "Helv", 8, kWordyItems, 5};
+    "Wordy", DS_MODALFRAME | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 180, "Helv", 8, kWordyItems, 6};
 SHIM_DIALOG_RESOURCE(406, kWordy)
 
 INT_PTR WordyProc(HWND, UINT msg, WPARAM, LPARAM) {

@@ -29,6 +29,7 @@ namespace shim::gtk {
     X(gdk_event_get_event_type)                                                                              \
     X(gdk_event_get_keyval)                                                                                  \
     X(gdk_screen_get_default)                                                                                \
+    X(gtk_bin_get_child)                                                                                     \
     X(gtk_box_new)                                                                                           \
     X(gtk_button_new_with_mnemonic)                                                                          \
     X(gtk_button_set_label)                                                                                  \
@@ -57,6 +58,7 @@ namespace shim::gtk {
     X(gtk_frame_set_shadow_type)                                                                             \
     X(gtk_get_current_event)                                                                                 \
     X(gtk_init_check)                                                                                        \
+    X(gtk_label_get_text)                                                                                    \
     X(gtk_label_new)                                                                                         \
     X(gtk_label_set_attributes)                                                                              \
     X(gtk_label_set_line_wrap)                                                                               \
@@ -134,6 +136,7 @@ namespace shim::gtk {
     X(pango_font_description_free)                                                                           \
     X(pango_font_description_from_string)                                                                    \
     X(pango_layout_get_pixel_size)                                                                           \
+    X(pango_layout_set_attributes)                                                                           \
     X(pango_layout_set_font_description)
 
 struct Api {
@@ -171,6 +174,7 @@ bool in_process();
 #define gdk_event_get_event_type (shim::gtk::api.gdk_event_get_event_type)
 #define gdk_event_get_keyval (shim::gtk::api.gdk_event_get_keyval)
 #define gdk_screen_get_default (shim::gtk::api.gdk_screen_get_default)
+#define gtk_bin_get_child (shim::gtk::api.gtk_bin_get_child)
 #define gtk_box_new (shim::gtk::api.gtk_box_new)
 #define gtk_button_new_with_mnemonic (shim::gtk::api.gtk_button_new_with_mnemonic)
 #define gtk_button_set_label (shim::gtk::api.gtk_button_set_label)
@@ -199,6 +203,7 @@ bool in_process();
 #define gtk_frame_set_shadow_type (shim::gtk::api.gtk_frame_set_shadow_type)
 #define gtk_get_current_event (shim::gtk::api.gtk_get_current_event)
 #define gtk_init_check (shim::gtk::api.gtk_init_check)
+#define gtk_label_get_text (shim::gtk::api.gtk_label_get_text)
 #define gtk_label_new (shim::gtk::api.gtk_label_new)
 #define gtk_label_set_attributes (shim::gtk::api.gtk_label_set_attributes)
 #define gtk_label_set_line_wrap (shim::gtk::api.gtk_label_set_line_wrap)
@@ -277,5 +282,6 @@ bool in_process();
 #define pango_font_description_free (shim::gtk::api.pango_font_description_free)
 #define pango_font_description_from_string (shim::gtk::api.pango_font_description_from_string)
 #define pango_layout_get_pixel_size (shim::gtk::api.pango_layout_get_pixel_size)
+#define pango_layout_set_attributes (shim::gtk::api.pango_layout_set_attributes)
 #define pango_layout_set_font_description (shim::gtk::api.pango_layout_set_font_description)
 #endif
