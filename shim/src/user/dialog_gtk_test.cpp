@@ -65,6 +65,19 @@ void Tell(bool Exchange::*flag, const char* pressed = nullptr) {
     g_exchange->told.notify_all();
 }
 
+// Records what a control told its dialog; OK and Cancel end it.
+INT_PTR Hear(HWND dialog, WPARAM wParam) {
+    {
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->heard.push_back(std::to_string(LOWORD(wParam)) + " told " +
+                                    std::to_string(HIWORD(wParam)));
+        g_exchange->told.notify_all();
+    }
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+        EndDialog(dialog, LOWORD(wParam));
+    return 1;
+}
+
 void Press(HWND dialog, const char* what) {
     Tell(nullptr, what);
     // A page ends its wizard as Cancel would, so that only the page says what was pressed.
@@ -413,17 +426,8 @@ INT_PTR RadioProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         g_exchange->told.notify_all();
         return 1;
     }
-    case WM_COMMAND: {
-        {
-            std::lock_guard hold(g_exchange->lock);
-            g_exchange->heard.push_back(std::to_string(LOWORD(wParam)) + " told " +
-                                        std::to_string(HIWORD(wParam)));
-            g_exchange->told.notify_all();
-        }
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, LOWORD(wParam));
-        return 1;
-    }
+    case WM_COMMAND:
+        return Hear(dialog, wParam);
     default:
         return 0;
     }
@@ -579,17 +583,8 @@ INT_PTR LicenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         g_exchange->told.notify_all();
         return 1;
     }
-    case WM_COMMAND: {
-        {
-            std::lock_guard hold(g_exchange->lock);
-            g_exchange->heard.push_back(std::to_string(LOWORD(wParam)) + " told " +
-                                        std::to_string(HIWORD(wParam)));
-            g_exchange->told.notify_all();
-        }
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, LOWORD(wParam));
-        return 1;
-    }
+    case WM_COMMAND:
+        return Hear(dialog, wParam);
     default:
         return 0;
     }
