@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "shim/prsht.h"
+#include "shim/testing/one_page_wizard.h"
 #include "shim/testing/own_x_server.h"
 #include "user/dialog_internal.h"
 #include "user/gtk_api.h"
@@ -185,27 +186,7 @@ void PlayUser(Display* x, const std::string& title, bool type) {
 }
 
 INT_PTR RunWizard() {
-    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
-                        PSP_USETITLE,
-                        nullptr,
-                        MAKEINTRESOURCEA(401),
-                        nullptr,
-                        "Folder",
-                        FolderProc,
-                        0,
-                        nullptr,
-                        nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
-                            PSH_PROPSHEETPAGE | PSH_WIZARD,
-                            nullptr,
-                            nullptr,
-                            {nullptr},
-                            "Setup",
-                            1,
-                            0,
-                            &page,
-                            nullptr};
-    return PropertySheetA(&header);
+    return shim::test::OnePageWizard(401, "Folder", FolderProc, "Setup").Run();
 }
 
 // One X server for every test: the toolkit opens its display once a process.
@@ -517,27 +498,7 @@ TEST_F(DialogFront, TypingGoesToTheFieldTheProgramFocused) {
     Exchange exchange;
     g_exchange = &exchange;
     std::thread user(TypeAtOnce, x);
-    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
-                        PSP_USETITLE,
-                        nullptr,
-                        MAKEINTRESOURCEA(404),
-                        nullptr,
-                        "Folder",
-                        FocusedFieldProc,
-                        0,
-                        nullptr,
-                        nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
-                            PSH_PROPSHEETPAGE | PSH_WIZARD,
-                            nullptr,
-                            nullptr,
-                            {nullptr},
-                            "Setup",
-                            1,
-                            0,
-                            &page,
-                            nullptr};
-    PropertySheetA(&header);
+    shim::test::OnePageWizard(404, "Folder", FocusedFieldProc, "Setup").Run();
     user.join();
     g_exchange = nullptr;
     EXPECT_EQ(exchange.pressed, "null with x");

@@ -7,6 +7,7 @@
 
 #include "shim/prsht.h"
 #include "shim/shlobj.h"
+#include "shim/testing/one_page_wizard.h"
 #include "user/dialog_internal.h"
 #include "user/user_internal.h"
 
@@ -381,36 +382,17 @@ INT_PTR PageProc(HWND page, UINT msg, WPARAM, LPARAM lParam) {
 }
 
 TEST_F(Dialogs, AWizardTellsItsPageAndAnswersFinishOrCancel) {
-    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
-                        PSP_USETITLE,
-                        nullptr,
-                        MAKEINTRESOURCEA(300),
-                        nullptr,
-                        "Page title",
-                        PageProc,
-                        0,
-                        nullptr,
-                        nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
-                            PSH_PROPSHEETPAGE | PSH_WIZARD,
-                            nullptr,
-                            nullptr,
-                            {nullptr},
-                            "Sheet",
-                            1,
-                            0,
-                            &page,
-                            nullptr};
+    shim::test::OnePageWizard wizard(300, "Page title", PageProc, "Sheet");
     g_pageLog.clear();
-    EXPECT_EQ(PropertySheetA(&header), 1) << "Finish is the default";
+    EXPECT_EQ(wizard.Run(), 1) << "Finish is the default";
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-202"}));
 
     Answers("dialog | Page title | click Cancel\n");
     g_pageLog.clear();
-    EXPECT_EQ(PropertySheetA(&header), 0);
+    EXPECT_EQ(wizard.Run(), 0);
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"-200", "-203"}));
-    page.pszTemplate = MAKEINTRESOURCEA(301);
-    EXPECT_EQ(PropertySheetA(&header), -1) << "no such template";
+    wizard.page.pszTemplate = MAKEINTRESOURCEA(301);
+    EXPECT_EQ(wizard.Run(), -1) << "no such template";
 }
 
 // A page with no buttons of its own.
@@ -447,31 +429,12 @@ TEST_F(Dialogs, AWizardsOwnButtonsSpeakTheSystemsLanguage) {
           "ck",
           "Fertig stellen", "Abbrechen"}},
     };
-    PROPSHEETPAGEA page{sizeof(PROPSHEETPAGEA),
-                        PSP_USETITLE,
-                        nullptr,
-                        MAKEINTRESOURCEA(310),
-                        nullptr,
-                        "Page title",
-                        ButtonsPageProc,
-                        0,
-                        nullptr,
-                        nullptr};
-    PROPSHEETHEADERA header{sizeof(PROPSHEETHEADERA),
-                            PSH_PROPSHEETPAGE | PSH_WIZARD,
-                            nullptr,
-                            nullptr,
-                            {nullptr},
-                            "Sheet",
-                            1,
-                            0,
-                            &page,
-                            nullptr};
+    shim::test::OnePageWizard wizard(310, "Page title", ButtonsPageProc, "Sheet");
     for (const auto& c : cases) {
         setenv("SHIM_LANG", c.language, 1);
         Answers("dialog | Page title | click Cancel\n");
         g_sheetButtons.clear();
-        EXPECT_EQ(PropertySheetA(&header), 0) << c.language;
+        EXPECT_EQ(wizard.Run(), 0) << c.language;
         EXPECT_EQ(g_sheetButtons, c.buttons) << c.language;
     }
     unsetenv("SHIM_LANG");
