@@ -12,6 +12,7 @@
 #include "game2d/loading_screen.h"
 #include "game2d/replay.h"
 #include "match/game_data.h"
+#include "sound/sound_posters.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ Bitmap* CDisplay::LoadRinkArt() {
     InitColourTables();
     PackTeamColours();
     BuildBlendTable();
+    // Both rosters go to the announcer while the art loads: it caches the phrases this match can need.
+    AnnouncerTeamSheets();
     if (panelClean)
         panelWork = CopyOf(panelClean);
     if (messageBackground[0])

@@ -5,6 +5,8 @@
 #include "base/timers.h"
 #include "game2d/display2d.h"
 #include "game2d/testing/rink_fixture.h"
+#include "match/game_data.h"
+#include "match/testing/recording_sound_sink.h"
 #include "rink2d_art.h"
 
 using game2dtest::RinkTest;
@@ -84,6 +86,48 @@ TEST(CDisplaySeamTest, ModesObjectsAndStickPoint) {
     EXPECT_EQ(display.GetStickPoint(&x, &y), 0);
     EXPECT_EQ(x, 12);
     EXPECT_EQ(y, -40);
+}
+
+// Loading the match art hands both rosters to the announcer, whose phrase cache holds what this match can
+// say: the skaters' ids, then the goalies' from roster slot 29 on, for each side, and the two teams.
+TEST_F(RinkTest, LoadingTheMatchArtSendsBothRostersToTheAnnouncer) {
+    ASSERT_NE(AllocGameData(), nullptr);
+    g_GameData->setup.SetTeamNumber(0, 8);
+    g_GameData->setup.SetTeamNumber(1, 17);
+    const auto put = [](int side, int slot, uint16_t id) {
+        uint8_t* bytes = g_GameData->Players(side)[slot].bytes;
+        bytes[4] = uint8_t(id);
+        bytes[5] = uint8_t(id >> 8);
+    };
+    for (int side = 0; side < 2; ++side) {
+        TeamRecord& team = g_GameData->Record(side);
+        team.bytes[53] = 2; // skaters
+        team.bytes[54] = 1; // goalies
+        put(side, 0, uint16_t(100 + side));
+        put(side, 1, uint16_t(200 + side));
+        put(side, 2, 999); // beyond the skater count
+        put(side, 29, uint16_t(300 + side));
+    }
+    RecordingSoundSink sink;
+    SoundEventSink* before = GetSoundEventSink();
+    SetSoundEventSink(&sink);
+    display->LoadRinkArt();
+    SetSoundEventSink(before);
+
+    const auto teams = sink.WithCode(kSoundTeams);
+    ASSERT_EQ(teams.size(), 1u);
+    EXPECT_EQ(teams[0].a, 8);
+    EXPECT_EQ(teams[0].b, 17);
+    const auto sheets = sink.WithCode(kSoundAnnouncerCache);
+    ASSERT_EQ(sheets.size(), 1u);
+    for (int side = 0; side < 2; ++side) {
+        const auto* ids = reinterpret_cast<const int32_t*>(side ? sheets[0].b : sheets[0].a);
+        ASSERT_NE(ids, nullptr);
+        EXPECT_EQ(std::vector<int32_t>(ids, ids + 4),
+                  (std::vector<int32_t>{100 + side, 200 + side, 300 + side, 0}))
+            << side;
+    }
+    FreeGameData();
 }
 
 TEST_F(RinkTest, PlayerProjectsToTheViewAndLeavesItsStickPoint) {
