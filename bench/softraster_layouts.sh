@@ -1,0 +1,53 @@
+#!/bin/bash
+# Weighs versions of render/soft/textured.cpp against each other with the code's place in memory varied:
+# on this processor the same textured.cpp linked at two places has drawn the scene's triangles up to 20%
+# apart against a baseline in the same process, more than most changes gain. Each version is compiled with
+# functions and loops aligned to 64 bytes, its code and the whole program's shifted by each of a few
+# offsets, linked into the benchmark of build/, and the binaries are run in turn on core 7.
+#   bench/softraster_layouts.sh ROUNDS FILTER VERSION.cpp...
+# Needs build/ with bench_softraster built; prints one line per run.
+set -euo pipefail
+rounds=$1
+filter=$2
+shift 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+work=$(mktemp -d)
+if [ -n "${KEEP:-}" ]; then
+    echo "kept in $work"
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+bins=()
+# Built on cores 0-5, run on core 7.
+cxx() { taskset -c 0-5 c++ "$@"; }
+for src in "$@"; do
+    name=$(basename "$src" .cpp)
+    for pads in 64:64 1280:448 2688:2112; do
+        pad=${pads%%:*}
+        dir=$work/$name.$pad
+        mkdir -p "$dir"
+        echo "asm(\".text\\n.skip ${pads##*:}, 0x90\\n\");" >"$dir/front.cpp"
+        cxx -c "$dir/front.cpp" -o "$dir/front.o"
+        # The offset goes in front of the file's code.
+        {
+            echo "asm(\".text\\n.skip $pad, 0x90\\n\");"
+            cat "$src"
+        } >"$dir/textured.cpp"
+        cxx -D_REENTRANT -I"$root" -I"$root/shim/include" -O2 -g1 -DNDEBUG -fPIC -fvisibility=hidden \
+            -fvisibility-inlines-hidden -O3 -ffp-contract=off -falign-functions=64 -falign-loops=64 \
+            -falign-jumps=32 -std=c++20 -o "$dir/textured.cpp.o" -c "$dir/textured.cpp"
+        cp "$build/render/soft/libsoftraster_rasterizer.a" "$dir/lib.a"
+        (cd "$dir" && ar r lib.a textured.cpp.o)
+        cxx -O2 -fuse-ld=lld "$dir/front.o" "$build/render/soft/CMakeFiles/bench_softraster.dir/Unity/unity_0_cxx.cxx.o" \
+            -o "$dir/bench" "$build/render/soft/libsoftraster_testing.a" \
+            "$(find /usr/lib -name 'libbenchmark.so*' | head -1)" "$dir/lib.a" -lSDL2
+        bins+=("$dir/bench")
+    done
+done
+for round in $(seq 1 "$rounds"); do
+    for bin in "${bins[@]}"; do
+        echo "$(basename "$(dirname "$bin")") round $round load $(cut -d' ' -f1 /proc/loadavg):" \
+            "$(taskset -c 7 "$bin" --benchmark_filter="$filter" 2>&1 | grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' | paste -sd' ')"
+    done
+done
