@@ -2,7 +2,8 @@
 // Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
-// Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too.
+// Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
+// the perspective handlers set up the edges of a triangle or a quad side by side in lanes.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -359,8 +360,28 @@ private:
 #endif
 };
 
-// The records of one edge for the scanlines [scan, end): x, u, v and w, with u and v through the perspective
-// table at the edge's depth row.
+// An edge as its records are written: the scanlines [scan, end) on its side, and x, w and t at the first
+// with their steps per scanline.
+struct EdgeRows {
+    int32_t scan, end, side;
+    uint32_t x, xStep, w, wStep, t, tStep;
+};
+
+// The records of one edge: x, u, v and w, with u and v through the perspective table at the edge's depth row.
+__attribute__((always_inline)) inline void WriteEdgeRecords(EdgeRows e, const PerspectiveRow& fraction,
+                                                            const TextureLerp& lerp) {
+    int32_t* record = g_RasterState.scanlineTable + e.scan * kRecordStride + e.side * 4;
+    for (; e.scan < e.end; ++e.scan, record += kRecordStride) {
+        record[0] = int32_t(e.x);
+        StoreUV(lerp.At(fraction.At(e.t)), record + 1);
+        record[3] = int32_t(e.w);
+        e.x += e.xStep;
+        e.w += e.wStep;
+        e.t += e.tStep;
+    }
+}
+
+// The records of the edge from a to b, a the upper end, as the walk hands it over.
 __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedVertex& a,
                                                                  const TexturedVertex& b, int32_t ya,
                                                                  int32_t yb, int32_t xa, int32_t xb,
@@ -390,16 +411,168 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
     x += skip * uint32_t(xStep);
     w += skip * uint32_t(wStep);
     t += skip * tStep;
-    int32_t* record = g_RasterState.scanlineTable + scan * kRecordStride + side * 4;
-    for (; scan < end; ++scan, record += kRecordStride) {
-        record[0] = int32_t(x);
-        StoreUV(lerp.At(fraction.At(t)), record + 1);
-        record[3] = int32_t(w);
-        x += uint32_t(xStep);
-        w += uint32_t(wStep);
-        t += tStep;
-    }
+    WriteEdgeRecords(EdgeRows{scan, end, side, x, uint32_t(xStep), w, uint32_t(wStep), t, tStep}, fraction,
+                     lerp);
 }
+
+#if defined(SOFTRASTER_WIDE_PIECES)
+// The edges of a triangle or a quad set up side by side in four lanes, edge i (from vertex i to the next) in
+// lane i, with the arithmetic of ConvertVertices, WalkEdges and RecordPerspectiveEdge lane by lane; only the
+// records are then written edge by edge, in the walk's order. Most of a small polygon's cost is its set-up,
+// and most of that is the same few steps for every edge.
+class EdgeLanes {
+public:
+    // False, with nothing written, where a lane would not give what the walk gives: a coordinate that does
+    // not fit 32 bits once scaled, or NaN (the walk's wrap and its 0), or an edge of 1,024 scanlines or more
+    // (a division instead of the table).
+    __attribute__((target("avx2,bmi,bmi2"))) static bool Record(const TexturedSetup& ts, int32_t& top,
+                                                                int32_t& bottom) {
+        const RasterState& rs = g_RasterState;
+        const int32_t n = rs.vertexCount;
+        // A triangle's fourth lane holds its first vertex again, followed by itself: an edge of no height.
+        const __m128i next = n == 4 ? _mm_setr_epi32(1, 2, 3, 0) : _mm_setr_epi32(1, 2, 0, 3);
+        __m128 xyzw[4], uv[4];
+        for (int i = 0; i < 4; ++i) {
+            const RasterVertex& v = *rs.vertices[i < n ? i : 0];
+            xyzw[i] = _mm_loadu_ps(&v.x);
+            uv[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.u)));
+        }
+        _MM_TRANSPOSE4_PS(xyzw[0], xyzw[1], xyzw[2], xyzw[3]);
+        const __m128 u01v01 = _mm_unpacklo_ps(uv[0], uv[1]), u23v23 = _mm_unpacklo_ps(uv[2], uv[3]);
+        __m256d fixedX = Scaled(xyzw[0], 65536.0), fixedY = Scaled(xyzw[1], 65536.0);
+        __m256d fixedU = Scaled(_mm_movelh_ps(u01v01, u23v23), 65536.0);
+        __m256d fixedV = Scaled(_mm_movehl_ps(u23v23, u01v01), 65536.0);
+        const __m256d bound = _mm256_set1_pd(2147483647.0);
+        const __m256d fits = _mm256_and_pd(_mm256_and_pd(Inside(fixedX, bound), Inside(fixedY, bound)),
+                                           _mm256_and_pd(Inside(fixedU, bound), Inside(fixedV, bound)));
+        if (_mm256_movemask_pd(fits) != 0xF)
+            return false;
+        // Reciprocal depths as ConvertVertices holds them: NaN and nothing above 0 give 0.
+        const __m256d rhw = Scaled(xyzw[3], 16777216.0);
+        const __m128i W =
+            _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(rhw, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                             _mm256_min_pd(rhw, _mm256_set1_pd(kMaxVertexW))));
+        const __m128i X = _mm256_cvtpd_epi32(fixedX), Y = _mm256_cvtpd_epi32(fixedY);
+        const __m128i U = _mm_sll_epi32(_mm256_cvtpd_epi32(fixedU), _mm_cvtsi32_si128(ts.log2Width));
+        const __m128i V = _mm_sll_epi32(_mm256_cvtpd_epi32(fixedV), _mm_cvtsi32_si128(ts.log2Height));
+
+        // The walk's rounding and skip rules.
+        const __m128i y0 = Sixteenths(Y), y1 = Next(y0, next);
+        const __m128i side = _mm_cmpgt_epi32(y0, y1);
+        const __m128i ya = _mm_min_epi32(y0, y1), yb = _mm_max_epi32(y0, y1);
+        const __m128i rowA = _mm_srai_epi32(ya, 16), rowB = _mm_srai_epi32(yb, 16);
+        const __m128i ones = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
+        const __m128i within = _mm_andnot_si128(
+            _mm_cmpeq_epi32(_mm_and_si128(ya, _mm_set1_epi32(0xFFFF)), zero), _mm_cmpeq_epi32(rowA, rowB));
+        const __m128i counted = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(y0, y1), within), ones);
+        top = HorizontalMin(_mm_blendv_epi8(_mm_set1_epi32(16383), rowA, counted));
+        bottom = HorizontalMax(_mm_blendv_epi8(_mm_set1_epi32(-1), rowB, counted));
+        const __m128i recorded = _mm_and_si128(counted, _mm_cmpgt_epi32(rowB, rowA));
+        const int recordedLanes = _mm_movemask_ps(_mm_castsi128_ps(recorded));
+        if (recordedLanes == 0)
+            return true;
+        const __m128i length = _mm_and_si128(_mm_srli_epi32(_mm_sub_epi32(yb, ya), 12), recorded);
+        if (!_mm_testz_si128(length, _mm_set1_epi32(~(kReciprocalEntries - 1))))
+            return false;
+        const __m128i recip =
+            _mm_i32gather_epi32(reinterpret_cast<const int*>(ReciprocalTable.entries), length, 4);
+
+        // Each edge from its upper end a to its lower end b.
+        const __m128i aW = Upper(W, next, side), bW = Lower(W, next, side);
+        const __m128i aU = Upper(U, next, side), bU = Lower(U, next, side), aV = Upper(V, next, side),
+                      bV = Lower(V, next, side);
+        const __m128i xa = Sixteenths(Upper(X, next, side)), xb = Sixteenths(Lower(X, next, side));
+        // The far end has the smaller w; its row as DepthRow gives it.
+        const __m128i aNear = _mm_cmpgt_epi32(aW, bW);
+        const __m256d ratio =
+            _mm256_div_pd(_mm256_cvtepi32_pd(_mm_min_epi32(aW, bW)),
+                          _mm256_cvtepi32_pd(_mm_max_epi32(_mm_max_epi32(aW, bW), _mm_set1_epi32(1))));
+        const __m128i depthRow = _mm256_cvtpd_epi32(_mm256_mul_pd(ratio, _mm256_set1_pd(128.0)));
+        const __m128i d = _mm_and_si128(_mm_sub_epi32(zero, ya), _mm_set1_epi32(0xFFFF));
+        const __m128i xStep = MulShift(_mm_sub_epi32(xb, xa), recip, 16);
+        const __m128i wStep = MulShift(_mm_sub_epi32(bW, aW), recip, 10);
+        const __m128i tFromA = MulShift(recip, d, 16);
+        const __m128i scan = _mm_max_epi32(rowA, zero);
+        const __m128i end = _mm_min_epi32(rowB, _mm_set1_epi32(rs.height));
+        const __m128i skip = _mm_sub_epi32(scan, rowA);
+        const __m128i tStep = _mm_blendv_epi8(recip, _mm_sub_epi32(zero, recip), aNear);
+        alignas(16) int32_t lanes[kFields][4];
+        Keep(lanes[kScan], scan);
+        Keep(lanes[kEnd], end);
+        Keep(lanes[kSide], _mm_and_si128(side, _mm_set1_epi32(1)));
+        Keep(lanes[kX],
+             _mm_add_epi32(_mm_add_epi32(xa, MulShift(xStep, d, 16)), _mm_mullo_epi32(skip, xStep)));
+        Keep(lanes[kXStep], xStep);
+        Keep(lanes[kW], _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(aW, 6), MulShift(wStep, d, 16)),
+                                      _mm_mullo_epi32(skip, wStep)));
+        Keep(lanes[kWStep], wStep);
+        Keep(lanes[kT],
+             _mm_add_epi32(_mm_blendv_epi8(tFromA, _mm_sub_epi32(_mm_set1_epi32(0x10000), tFromA), aNear),
+                           _mm_mullo_epi32(skip, tStep)));
+        Keep(lanes[kTStep], tStep);
+        Keep(lanes[kRow],
+             _mm_andnot_si128(_mm_cmpgt_epi32(depthRow, _mm_set1_epi32(kPerspectiveRows - 1)), depthRow));
+        // u and v of the far and the near end, an edge's pair side by side.
+        const __m128i farU = _mm_blendv_epi8(aU, bU, aNear), farV = _mm_blendv_epi8(aV, bV, aNear);
+        const __m128i nearU = _mm_blendv_epi8(bU, aU, aNear), nearV = _mm_blendv_epi8(bV, aV, aNear);
+        alignas(16) int32_t farUV[8], nearUV[8];
+        Keep(farUV, _mm_unpacklo_epi32(farU, farV));
+        Keep(farUV + 4, _mm_unpackhi_epi32(farU, farV));
+        Keep(nearUV, _mm_unpacklo_epi32(nearU, nearV));
+        Keep(nearUV + 4, _mm_unpackhi_epi32(nearU, nearV));
+        for (unsigned left = unsigned(recordedLanes); left != 0; left &= left - 1) {
+            const int i = __builtin_ctz(left);
+            const auto at = [&](int field) { return uint32_t(lanes[field][i]); };
+            WriteEdgeRecords(EdgeRows{int32_t(at(kScan)), int32_t(at(kEnd)), int32_t(at(kSide)), at(kX),
+                                      at(kXStep), at(kW), at(kWStep), at(kT), at(kTStep)},
+                             PerspectiveRow(int32_t(at(kRow))), TextureLerp(farUV + 2 * i, nearUV + 2 * i));
+        }
+        return true;
+    }
+
+private:
+    enum Field { kScan, kEnd, kSide, kX, kXStep, kW, kWStep, kT, kTStep, kRow, kFields };
+
+    // Four floats times a power of two, exact in doubles.
+    __attribute__((target("avx2"))) static __m256d Scaled(__m128 v, double scale) {
+        return _mm256_mul_pd(_mm256_cvtps_pd(v), _mm256_set1_pd(scale));
+    }
+    // |v| below the bound: the conversion to 32 bits rounds as the walk's 64-bit one and keeps its low half.
+    __attribute__((target("avx2"))) static __m256d Inside(__m256d v, __m256d bound) {
+        return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), bound, _CMP_LT_OQ);
+    }
+    __attribute__((target("avx2"))) static void Keep(int32_t* field, __m128i v) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(field), v);
+    }
+    __attribute__((target("avx2"))) static __m128i Upper(__m128i v, __m128i next, __m128i side) {
+        return _mm_blendv_epi8(v, Next(v, next), side);
+    }
+    __attribute__((target("avx2"))) static __m128i Lower(__m128i v, __m128i next, __m128i side) {
+        return _mm_blendv_epi8(Next(v, next), v, side);
+    }
+    __attribute__((target("avx2"))) static __m128i Sixteenths(__m128i v) {
+        return _mm_and_si128(_mm_add_epi32(v, _mm_set1_epi32(0x800)), _mm_set1_epi32(~0xFFF));
+    }
+    __attribute__((target("avx2"))) static __m128i Next(__m128i v, __m128i next) {
+        return _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(v), next));
+    }
+    // The low 32 bits of (a x b) >> shift, with a 64-bit signed product.
+    __attribute__((target("avx2"))) static __m128i MulShift(__m128i a, __m128i b, int shift) {
+        const __m256i product = _mm256_mul_epi32(_mm256_cvtepi32_epi64(a), _mm256_cvtepi32_epi64(b));
+        const __m256i low = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(product, shift),
+                                                        _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        return _mm256_castsi256_si128(low);
+    }
+    __attribute__((target("avx2"))) static int32_t HorizontalMin(__m128i v) {
+        v = _mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtsi128_si32(_mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    __attribute__((target("avx2"))) static int32_t HorizontalMax(__m128i v) {
+        v = _mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtsi128_si32(_mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+};
+#endif
 
 // A piece of a span as the perspective handlers hold it: up to eight pixels from dest, with u and v in 16.16
 // texels (v not scaled by the width) and their steps per pixel.
@@ -755,17 +928,39 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
     DrawPiece(draw, row, lastX, last, uv, StepsOver(right, uv, kPieceReciprocal[last]));
 }
 
-// The perspective handler's body, compiled once for every processor and once more for those with the
-// eight-lane instructions, where it runs in fewer instructions.
-template <int Group> __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
-    RasterState& rs = g_RasterState;
+// The records of every edge of the polygon, one edge after another.
+__attribute__((always_inline)) inline void WalkPerspectiveEdges(const TexturedSetup& ts, int32_t& top,
+                                                                int32_t& bottom) {
     TexturedVertex verts[kRasterMaxVertices + 1];
+    verts[0] = {}; // copied as the closing vertex even of a polygon without vertices
     ConvertVertices(ts, verts, true);
-    int32_t top;
-    int32_t bottom;
-    WalkEdges(verts, rs.vertexCount, top, bottom,
+    WalkEdges(verts, g_RasterState.vertexCount, top, bottom,
               [](const TexturedVertex& a, const TexturedVertex& b, int32_t ya, int32_t yb, int32_t xa,
                  int32_t xb, int side) { RecordPerspectiveEdge(a, b, ya, yb, xa, xb, side); });
+}
+
+// The records of every edge, set up in lanes where they can be.
+template <bool EdgesInLanes>
+__attribute__((always_inline)) inline void RecordPerspectiveEdges(const TexturedSetup& ts, int32_t& top,
+                                                                  int32_t& bottom) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    if constexpr (EdgesInLanes) {
+        const int32_t n = g_RasterState.vertexCount;
+        if ((n == 3 || n == 4) && EdgeLanes::Record(ts, top, bottom))
+            return;
+    }
+#endif
+    WalkPerspectiveEdges(ts, top, bottom);
+}
+
+// The perspective handler's body, compiled once for every processor and once more for those with the
+// eight-lane instructions, where it runs in fewer instructions.
+template <int Group, bool EdgesInLanes>
+__attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
+    RasterState& rs = g_RasterState;
+    int32_t top;
+    int32_t bottom;
+    RecordPerspectiveEdges<EdgesInLanes>(ts, top, bottom);
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
@@ -826,13 +1021,13 @@ template <int Group> __attribute__((always_inline)) inline void PerspectivePolyg
 }
 
 template <int Group> void FillPerspectivePlain(const TexturedSetup& ts) {
-    PerspectivePolygon<Group>(ts);
+    PerspectivePolygon<Group, false>(ts);
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 template <int Group>
 __attribute__((target("avx2,bmi,bmi2"))) void FillPerspectiveWide(const TexturedSetup& ts) {
-    PerspectivePolygon<Group>(ts);
+    PerspectivePolygon<Group, true>(ts);
 }
 #endif
 

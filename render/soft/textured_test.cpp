@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <system_error>
@@ -372,4 +373,70 @@ TEST(TexturedRenderers, PerspectiveSpansStepEvenlyInPiecesOfEight) {
                 previous = mean;
             }
         }
+}
+
+TEST(TexturedRenderers, TrianglesAndQuadsSetUpAtOnceDrawAsEdgeByEdge) {
+    // The wide ways set up a triangle's or a quad's edges side by side; the plain way walks them one by one.
+    // Over coordinates past what 32 bits hold once scaled, NaN, edges taller than the reciprocal table,
+    // depths out of range, edges inside one scanline and sides whose edges overlap, both draw the same
+    // pixels.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::vector<TestVertex> polygon;
+    } cases[] = {
+        {"triangle",
+         {{3.3f, 2.1f, 0, 0.1f, 0.2f, 0.9f},
+          {9.6f, 40.7f, 0, 1.3f, 0.4f, 0.3f},
+          {60.2f, 20.5f, 0, 0.7f, 1.9f, 0.5f}}},
+        {"other winding",
+         {{3.3f, 2.1f, 0, 0.1f, 0.2f, 0.9f},
+          {60.2f, 20.5f, 0, 0.7f, 1.9f, 0.5f},
+          {9.6f, 40.7f, 0, 1.3f, 0.4f, 0.3f}}},
+        {"quad",
+         {{-7.5f, 4, 0, 0, 0, 0.25f},
+          {5, 44.03f, 0, 0, 1, 1.5f},
+          {70.5f, 30, 0, 1, 1, 0.6f},
+          {50, -3.97f, 0, 1, 0, 0.05f}}},
+        {"crossed quad",
+         {{30, 2, 0, 0, 0, 0.4f}, {20, 40, 0, 1, 1, 0.9f}, {10, 2, 0, 1, 0, 0.2f}, {50, 40, 0, 0, 1, 0.7f}}},
+        {"rows of one scanline",
+         {{4, 10.2f, 0, 0, 0, 1}, {30, 12.3f, 0, 1, 1, 0.3f}, {20, 10.7f, 0, 1, 0, 0.5f}}},
+        {"horizontal edges",
+         {{4, 10, 0, 0, 0, 1}, {4, 30, 0, 0, 1, 0.5f}, {40, 30, 0, 1, 1, 0.7f}, {40, 10, 0, 1, 0, 0.2f}}},
+        {"far outside", {{-3000, -500, 0, 0, 0, 0.5f}, {30, 47, 0, 0, 1, 0.5f}, {3000, 500, 0, 1, 1, 0.8f}}},
+        {"x past 32 bits", {{-40000, 5, 0, 0, 0, 0.5f}, {50, 2, 0, 1, 1, 0.8f}, {30, 47, 0, 0, 1, 0.5f}}},
+        {"y past 32 bits", {{4, 5, 0, 0, 0, 0.5f}, {50, 2, 0, 1, 1, 0.8f}, {30, 40000, 0, 0, 1, 0.5f}}},
+        {"texture past 32 bits",
+         {{4, 5, 0, 40000, 0, 0.5f}, {30, 47, 0, 0, 1, 0.5f}, {50, 2, 0, 1, 1, 0.8f}}},
+        {"taller than the table",
+         {{10, -600, 0, 0, 0, 0.5f}, {12, 900, 0, 0, 9, 0.9f}, {50, 20, 0, 1, 1, 0.2f}}},
+        {"NaN corner", {{4, 5, 0, 0, 0, 0.5f}, {nan, 40, 0, 0, 1, 0.5f}, {50, 2, 0, 1, 1, 0.8f}}},
+        {"depths out of range",
+         {{4, 5, 0, 0, 0, nan}, {10, 40, 0, 0, 1, -2}, {50, 2, 0, 1, 1, inf}, {55, 30, 0, 1, 0, 3}}},
+        {"depths at zero and the top",
+         {{4, 5, 0, 0, 0, 0}, {10, 40, 0, 0, 1, 1.99999f}, {50, 2, 0, 1, 1, 2}}},
+        {"one point", {{20, 20, 0, 1, 1, 1}, {20, 20, 0, 1, 1, 1}, {20, 20, 0, 1, 1, 1}}},
+    };
+    MemoryFrame frame(64, 48);
+    const TestTexture tex = RandomTexture(5, 4, 2, 404);
+    for (const auto& c : cases) {
+        std::vector<uint16_t> plain;
+        ForEachPieceWay([&](const char* way) {
+            std::vector<uint16_t> drawn;
+            for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+                frame.Bind();
+                frame.Fill(0x4208);
+                tex.Bind(kMaterialTextured);
+                DrawPolygon(handler, c.polygon);
+                const std::vector<uint16_t> pixels = frame.Pixels();
+                drawn.insert(drawn.end(), pixels.begin(), pixels.end());
+            }
+            if (plain.empty())
+                plain = drawn;
+            else
+                EXPECT_EQ(drawn, plain) << c.name << ", " << way;
+        });
+    }
 }
