@@ -3,8 +3,8 @@
 # on this processor the same textured.cpp linked at two places has drawn the scene's triangles up to 20%
 # apart against a baseline in the same process, more than most changes gain. Each version is compiled with
 # functions and loops aligned to 64 bytes, its code and the whole program's shifted by each of a few
-# offsets, linked into the benchmark of build/, and the binaries are run in turn on core 7.
-#   bench/softraster_layouts.sh ROUNDS FILTER VERSION.cpp...
+# offsets, linked into the benchmark of build/, and the binaries are run in turn on one quiet core.
+#   [BUILD_CPUS=0-5] [RUN_CPU=7] bench/softraster_layouts.sh ROUNDS FILTER VERSION.cpp...
 # Needs build/ with bench_softraster built; prints one line per run.
 set -euo pipefail
 rounds=$1
@@ -19,8 +19,9 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 bins=()
-# Built on cores 0-5, run on core 7.
-cxx() { taskset -c 0-5 c++ "$@"; }
+build_cpus=${BUILD_CPUS:-0-5}
+run_cpu=${RUN_CPU:-7}
+cxx() { taskset -c "$build_cpus" c++ "$@"; }
 for src in "$@"; do
     name=$(basename "$src" .cpp)
     for pads in 64:64 1280:448 2688:2112; do
@@ -48,6 +49,6 @@ done
 for round in $(seq 1 "$rounds"); do
     for bin in "${bins[@]}"; do
         echo "$(basename "$(dirname "$bin")") round $round load $(cut -d' ' -f1 /proc/loadavg):" \
-            "$(taskset -c 7 "$bin" --benchmark_filter="$filter" 2>&1 | grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' | paste -sd' ')"
+            "$(taskset -c "$run_cpu" "$bin" --benchmark_filter="$filter" 2>&1 | grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' | paste -sd' ')"
     done
 done
