@@ -286,6 +286,46 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
+// A joystick left unplugged for a session has no buttons then: the map saved with it stays in the file and
+// comes back with it, while a plugged-in joystick's record is written anew.
+TEST_F(FlowTest, AnUnpluggedJoysticksMapWaitsInTheFileForItsReturn) {
+    GameSetup& s = g_GameData->setup;
+    for (int slot = 0; slot < 8; ++slot)
+        s.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
+    for (Joystick* other : controllers->joysticks)
+        other->buttonCount = 0;
+    Joystick* kept = controllers->joysticks[1];
+    Joystick* changed = controllers->joysticks[4];
+    kept->buttonCount = 4;
+    changed->buttonCount = 2;
+    const uint8_t keptMap[4] = {9, 8, 7, 6}, changedMap[2] = {7, 9};
+    std::memcpy(kept->ButtonMap(), keptMap, 4);
+    std::memcpy(changed->ButtonMap(), changedMap, 2);
+    ASSERT_EQ(Settings::Save(), 1);
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+
+    kept->buttonCount = 0; // unplugged
+    changed->ButtonMap()[0] = 8;
+    s.SetVolume(kVolumeMusic, 3);
+    ASSERT_EQ(Settings::Save(), 1);
+    Bytes expected = saved;
+    expected[20] = 3;                  // the music volume
+    expected[expected.size() - 3] = 8; // slot 4's first entry; slot 5's empty record follows
+    EXPECT_EQ(Read("SAVES/frstlin.CFG"), expected);
+
+    kept->buttonCount = 4; // plugged in again, with its default map
+    std::memset(kept->ButtonMap(), 6, 4);
+    ASSERT_EQ(Settings::Load(), 1);
+    EXPECT_EQ(std::memcmp(kept->ButtonMap(), keptMap, 4), 0);
+
+    // A file whose records do not match the joysticks' slots keeps nothing of them.
+    Put("SAVES/frstlin.CFG", Bytes(saved.begin(), saved.end() - 1));
+    kept->buttonCount = 0;
+    ASSERT_EQ(Settings::Save(), 1);
+    EXPECT_EQ(Read("SAVES/frstlin.CFG"), Settings::Encode());
+    EXPECT_TRUE(fatalBoxes.empty());
+}
+
 TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
     GameSetup& s = g_GameData->setup;
     s.SetModeWord(kModeNormalMatch);

@@ -57,6 +57,32 @@ bool CannotBeRead(const std::string& path) {
     return stat(shim::host_path(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The offsets of the map records after the fixed fields, or none where they do not end with the file.
+std::vector<size_t> MapRecords(const std::vector<uint8_t>& f) {
+    std::vector<size_t> records;
+    size_t at = kSettingsFixedSize;
+    for (; at < f.size(); at += 1 + size_t(f[at]))
+        records.push_back(at);
+    if (at != f.size())
+        records.clear();
+    return records;
+}
+
+// The settings file's bytes, or false where there is no file to read.
+bool ReadSettingsFile(std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    FILE* file = FileAccess::Open(kSettingsFile, "rb");
+    if (!file)
+        return false;
+    uint8_t buffer[512];
+    size_t got;
+    // A settings file is small; anything far larger is not one.
+    while ((got = FileAccess::Read(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < 4096)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    FileAccess::Close(file);
+    return true;
+}
+
 } // namespace
 
 int ControllerIsJoystick(Controller* controller) {
@@ -72,6 +98,21 @@ int ControllerButtonCount(Controller* controller) {
 }
 
 namespace Settings {
+
+std::vector<uint8_t> KeepAbsentJoysticksMaps(const std::vector<uint8_t>& fresh,
+                                             const std::vector<uint8_t>& old) {
+    const std::vector<size_t> now = MapRecords(fresh), before = MapRecords(old);
+    if (now.empty() || before.size() != now.size())
+        return fresh;
+    std::vector<uint8_t> kept(fresh.begin(), fresh.begin() + long(kSettingsFixedSize));
+    for (size_t k = 0; k < now.size(); ++k) {
+        const bool absent = fresh[now[k]] == 0;
+        const std::vector<uint8_t>& from = absent ? old : fresh;
+        const size_t at = absent ? before[k] : now[k];
+        kept.insert(kept.end(), from.begin() + long(at), from.begin() + long(at + 1 + from[at]));
+    }
+    return kept;
+}
 
 std::vector<uint8_t> Encode() {
     std::vector<uint8_t> f;
@@ -186,16 +227,9 @@ bool Apply(const std::vector<uint8_t>& f) {
 }
 
 int Load() {
-    FILE* file = FileAccess::Open(kSettingsFile, "rb");
-    if (!file)
-        return 0;
     std::vector<uint8_t> bytes;
-    uint8_t buffer[512];
-    size_t got;
-    // A settings file is small; anything far larger is not one.
-    while ((got = FileAccess::Read(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() < 4096)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    FileAccess::Close(file);
+    if (!ReadSettingsFile(bytes))
+        return 0;
     if (!Apply(bytes))
         ReportDamagedFile(kSettingsFile,
                           "a field is cut short or holds a value this game cannot use; such fields "
@@ -210,7 +244,7 @@ void ShowSaveFailure(const char* file, const char* after) {
 }
 
 int Save() {
-    const std::vector<uint8_t> bytes = Encode();
+    std::vector<uint8_t> bytes = Encode();
     if (bytes.empty())
         return 0;
     const std::string path = InstallPath(kSettingsFile);
@@ -220,6 +254,9 @@ int Save() {
                      kSettingsFile);
         return 0;
     }
+    std::vector<uint8_t> old;
+    if (ReadSettingsFile(old))
+        bytes = KeepAbsentJoysticksMaps(bytes, old);
     // The folder may be missing in a fresh install; the settings go there all the same.
     CreateDirectoryA(InstallPath("SAVES").c_str(), nullptr);
     // The new contents replace the old in one step, or not at all.

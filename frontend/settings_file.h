@@ -23,7 +23,8 @@ namespace Settings {
 // saved for other devices never land on the wrong one).
 int Load();
 // Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
-// file stays as it was; so does one that is there but cannot be read).
+// file stays as it was; so does one that is there but cannot be read). A joystick not plugged in keeps the
+// map the file holds for it.
 int Save();
 
 // Tells the player in a box that a file of the game's could not be written, and what that leaves: `after`
@@ -34,6 +35,11 @@ void ShowSaveFailure(const char* file, const char* after);
 // when each of its fixed fields was there and applied.
 std::vector<uint8_t> Encode();
 bool Apply(const std::vector<uint8_t>& file);
+// `fresh` (Encode's bytes) with the map records of the joysticks that are not plugged in now (no buttons,
+// so an empty record) taken from `old`, the file as it was, so a player's map waits there for its joystick's
+// return; `fresh` alone where `old`'s records do not follow the same slots.
+std::vector<uint8_t> KeepAbsentJoysticksMaps(const std::vector<uint8_t>& fresh,
+                                             const std::vector<uint8_t>& old);
 
 } // namespace Settings
 

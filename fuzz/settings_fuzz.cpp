@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the settings file's reader: what it accepts must land in the game-setup record
-// and the joysticks' button maps only within their ranges, and nothing outside the file may be read.
+// Feeds arbitrary bytes to the settings file's reader, and to the save that keeps its absent joysticks'
+// maps: what it accepts must land in the game-setup record and the joysticks' button maps only within
+// their ranges, nothing outside the file may be read, and what a save writes holds one map record
+// for each joystick.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)controllers;
     for (int slot = 0; slot < 8; ++slot)
         game->setup.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
-    Settings::Apply(std::vector<uint8_t>(data, data + size));
+    const std::vector<uint8_t> file(data, data + size);
+    Settings::Apply(file);
+    // Saving over the file keeps what it holds for the joysticks without buttons (the first): whatever it
+    // holds, the bytes written read back whole.
+    const std::vector<uint8_t> saved = Settings::KeepAbsentJoysticksMaps(Settings::Encode(), file);
+    size_t at = kSettingsFixedSize;
+    int records = 0;
+    for (; at < saved.size(); at += 1 + size_t(saved[at]))
+        ++records;
+    if (at != saved.size() || records != ControllerManager::kJoysticks)
+        __builtin_trap();
     return 0;
 }
