@@ -8,6 +8,7 @@
 
 #include "base/config_flags.h"
 #include "base/file_access.h"
+#include "base/setup_key.h"
 #include "display/system_probe.h"
 #include "engine/display_devices.h"
 #include "frontend/config_dialog.h"
@@ -20,10 +21,6 @@ SHIM_BITMAP_RESOURCE(MAKEINTRESOURCEA(kBannerBitmap), kBannerResource.data(), kB
 ConfigSheetState g_ConfigSheet;
 
 namespace {
-
-constexpr const char* kProductKey = "SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO";
-constexpr const char* kSetupBitflag = "SetupBitflag";
-constexpr DWORD kConfiguredBit = 0x10000; // the 3D configuration was done
 
 constexpr const char* kFirstResolution = "   ( 640x480), 16 bpp";
 constexpr LANGID kLanguageGerman = 7;
@@ -137,14 +134,15 @@ int32_t RunVideoCheck(const std::string& folder, const char* const* arguments) {
 
 void MarkConfigured() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
     DWORD flags = 0, type = 0, size = sizeof flags;
-    if (RegQueryValueExA(key, kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) ==
-            ERROR_SUCCESS &&
+    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
+                         &size) == ERROR_SUCCESS &&
         size == sizeof flags) {
-        flags |= kConfiguredBit;
-        RegSetValueExA(key, kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
+        flags |= SetupBitflag::kConfigured3D;
+        RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
+                       sizeof flags);
     }
     RegCloseKey(key);
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "install/common/setup_key.h"
+#include "base/setup_key.h"
 #include "install/launch/launch.h"
 #include "install/testing/loaded_libraries.h"
 #include "shim/testing/kernel_test_support.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "install/common/setup_key.h"
+#include "base/setup_key.h"
 #include "install/setup/setup.h"
 #include "install/testing/loaded_libraries.h"
 #include "shim/machine/answers.h"

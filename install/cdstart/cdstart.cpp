@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <string>
 
+#include "base/setup_key.h"
 #include "install/common/launcher.h"
-#include "install/common/setup_key.h"
 #include "shim/windows.h"
 
 namespace {

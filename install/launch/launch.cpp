@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/setup_key.h"
 #include "install/common/launcher.h"
-#include "install/common/setup_key.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/setup_key.h"
 #include "install/common/launcher.h"
-#include "install/common/setup_key.h"
 #include "shim/ddeml.h"
 #include "shim/prsht.h"
 #include "shim/shlobj.h"
