@@ -528,7 +528,8 @@ void WriteOverlay(const Output& out, Faces& faces) {
         }
         const Picture word = SmallWord(w.texts[9], 8);
         objects[size_t(w.advantage)].bytes = Entry(word, 312 - word.width, 7);
-        static constexpr const char* kReplayTitles[3] = {"REPLAY", "REPRISE", "WIEDERHOLUNG"};
+        // The same words as game3d's replay panel and the pause menu's replay line.
+        static constexpr const char* kReplayTitles[3] = {"REPLAY", "RALENTI", "ZEITLUPE"};
         objects[size_t(w.replay)].bytes =
             Entry(ToOverlay(ReplayPanel2d(faces.bold, kReplayTitles[&w - languages])), 104, 202);
     }
