@@ -66,6 +66,34 @@ TEST_F(TextureTest, SizesFormatsAndPalettes) {
     EXPECT_EQ(rgb->SetPalette(palette), 0); // not palettised
 }
 
+// The machine's own devices: its 3D board holds 8-bit art in 16 bits, packed through PackColour (which is
+// where a game colours its art for the board), while the software device keeps it palettised.
+TEST(TextureFormats, EightBitArtOnTheMachinesDevices) {
+    const struct {
+        const char* device;
+        shim::d3d::DeviceSpec spec;
+        bool hardware;
+        uint32_t format;
+    } cases[] = {
+        {"hardware", shim::d3d::reference_hardware_device(), true, GFXI_TEXFORMAT_RGB565},
+        {"RGB emulation", shim::d3d::rgb_emulation_device(), false, GFXI_TEXFORMAT_PAL8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Driver driver({c.spec}, c.hardware);
+        ASSERT_EQ(driver.Init(), 1);
+        for (int bits : {4, 8}) {
+            gfxiTexture* t = driver.device->NewTexture();
+            ASSERT_EQ(t->Create(32, 32, bits), 1);
+            gfxiTextureDesc* desc = nullptr;
+            t->GetDesc(&desc);
+            EXPECT_EQ(desc->format, c.format) << bits << " bits";
+            EXPECT_EQ((desc->flags & GFXI_TEXDESC_PALETTISED) != 0, c.format == GFXI_TEXFORMAT_PAL8);
+            t->Release();
+        }
+    }
+}
+
 TEST_F(TextureTest, MipLevelsAverageTheLevelAbove) {
     driver->Context()->SetState(GFXI_STATE_MIPMAP, 1);
     tD3DTexture* t = NewTexture();

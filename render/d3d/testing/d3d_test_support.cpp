@@ -76,6 +76,7 @@ shim::d3d::DeviceSpec FullHardwareDevice() {
     t.dwSrcBlendCaps |= D3DPBLENDCAPS_SRCALPHA;
     t.dwDestBlendCaps |= D3DPBLENDCAPS_INVSRCALPHA;
     t.dwTextureBlendCaps |= D3DPTBLENDCAPS_MODULATE;
+    s.palettisedTextures = true;
     return s;
 }
 

@@ -14,7 +14,8 @@
 
 namespace d3dtest {
 
-// The reference hardware device with every capability the driver consults.
+// The reference hardware device with every capability the driver consults, the palettised texture format
+// among them.
 shim::d3d::DeviceSpec FullHardwareDevice();
 
 // One instruction of an executed buffer, with its records.

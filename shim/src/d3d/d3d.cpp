@@ -52,8 +52,12 @@ Devices& devices() {
 }
 
 Device from_spec(const DeviceSpec& spec) {
-    return Device{spec.guid, spec.description ? spec.description : "", spec.name ? spec.name : "",
-                  spec.hardware, spec.emulation};
+    return Device{spec.guid,
+                  spec.description ? spec.description : "",
+                  spec.name ? spec.name : "",
+                  spec.hardware,
+                  spec.emulation,
+                  spec.palettisedTextures};
 }
 
 D3DDEVICEDESC empty_description() {
@@ -296,6 +300,9 @@ DeviceSpec reference_hardware_device() {
                                      D3DDEVCAPS_TEXTUREVIDEOMEMORY,
                                  DDBD_16);
     s.emulation = empty_description();
+    // A 3D board holds its textures in 16 bits: a game sizes its art for the board's texture memory at 16
+    // bits, and may colour 8-bit art as it packs it for the board (lighter, where it is not blended).
+    s.palettisedTextures = false;
     return s;
 }
 

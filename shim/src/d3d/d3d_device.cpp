@@ -322,8 +322,8 @@ dd::Surface* TextureSurface(DWORD handle) {
 // ---------------------------------------------------------------------------------------------------------
 
 // The formats the reference rasterizer reads textures in, listed as a driver lists them: the palettised
-// one, then 16-bit RGB without and with alpha.
-std::vector<DDSURFACEDESC> TextureFormats() {
+// one (where the device offers it), then 16-bit RGB without and with alpha.
+std::vector<DDSURFACEDESC> TextureFormats(bool palettised) {
     struct Format {
         DWORD flags;
         DWORD bits, r, g, b, a;
@@ -337,6 +337,8 @@ std::vector<DDSURFACEDESC> TextureFormats() {
     };
     std::vector<DDSURFACEDESC> list;
     for (const Format& f : kFormats) {
+        if ((f.flags & DDPF_PALETTEINDEXED8) && !palettised)
+            continue;
         DDSURFACEDESC d{};
         d.dwSize = sizeof(DDSURFACEDESC);
         d.dwFlags = DDSD_CAPS | DDSD_PIXELFORMAT;
@@ -412,7 +414,7 @@ public:
             return f;
         if (!callback)
             return DDERR_INVALIDPARAMS;
-        for (DDSURFACEDESC& d : TextureFormats())
+        for (DDSURFACEDESC& d : TextureFormats(entry.palettisedTextures))
             if (callback(&d, context) == D3DENUMRET_CANCEL)
                 break;
         return D3D_OK;

@@ -17,6 +17,7 @@ struct DeviceEntry {
     std::string name;
     D3DDEVICEDESC hardware;
     D3DDEVICEDESC emulation;
+    bool palettisedTextures;
 
     bool is_hardware() const { return hardware.dcmColorModel != 0; }
 };

@@ -12,9 +12,11 @@ struct DeviceSpec {
     const char* name;
     D3DDEVICEDESC hardware; // dcmColorModel 0: a software device
     D3DDEVICEDESC emulation;
+    // Whether the device lists the 8-bit palettised texture format beside the 16-bit ones.
+    bool palettisedTextures = true;
 };
 
-// The reference rasterizer as a hardware device: RGB, textures in system and video memory, 16-bit
+// The reference rasterizer as a hardware device: RGB, 16-bit textures in system and video memory, 16-bit
 // rendering and Z-buffer.
 DeviceSpec reference_hardware_device();
 // The software RGB emulation device every driver offers.
