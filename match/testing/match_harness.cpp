@@ -43,6 +43,8 @@ MatchHarness::MatchHarness(const MatchOptions& options) : crt(options.seed) {
     data->setup.SetOffsideRule(options.offside);
     data->setup.SetTwoLinePassRule(options.twoLinePass);
     FillSyntheticTeams(data);
+    if (options.editData)
+        options.editData(data);
     SetSoundEventSink(&sound);
     game2d = options.game2d;
     SetMatchProfile(game2d ? &kGame2dProfile : &kGame3dProfile);

@@ -31,6 +31,8 @@ struct MatchOptions {
     std::function<std::unique_ptr<CameraDirectorInterface>()> makeCamera;
     // A program's own view in place of the recording scene.
     SceneInterface* scene = nullptr;
+    // Changes the game data (teams, settings) as the set-up left it, before the match is built from it.
+    std::function<void(GameData*)> editData;
 };
 
 class MatchHarness {

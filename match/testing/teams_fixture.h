@@ -32,6 +32,8 @@ struct TeamsMatch {
         : h(options) {
         FillStandInLineup(h.data);
         h.data->setup.SetLineChangeRule(static_cast<uint8_t>(lineChanges));
+        if (options.editData)
+            options.editData(h.data);
         MatchEnvironment env = h.match->env;
         h.match.reset();
         h.match = std::make_unique<Match>(options.periodMinutes * 60 * kClockSecond, env);
