@@ -56,17 +56,19 @@ Skater* ShooterAgainst(const Skater* g) {
 void Skater::GoalieLocomotion(Skater* s, int ticks) {
     s->prevHeading = static_cast<int16_t>(s->heading);
     if (AngleApart(s->heading, s->heading2) > 8 || s->speed != s->targetSpeed) {
+        // Without thrust a goalie would never slow down: he brakes by the least thrust that counts.
+        const int32_t brake = s->thrust > 0 ? s->thrust * ticks : s->FrameThrust(ticks);
         if (s->targetSpeed <= 0) {
-            s->speed = std::max(0, s->speed - s->thrust * ticks);
+            s->speed = std::max(0, s->speed - brake);
         } else if (AngleApart(s->heading, s->heading2) >= 470) {
-            s->speed -= 2 * s->thrust * ticks;
+            s->speed -= 2 * brake;
             if (s->speed <= 0) {
                 s->speed = 0;
                 s->heading = Wrap(s->heading + (AngleDiff(s->heading, s->heading2) >= 0 ? 256 : -256));
             }
         } else {
             int32_t h, v;
-            HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->thrust * ticks);
+            HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->FrameThrust(ticks));
             s->heading = Wrap(h);
             s->speed = v > s->targetSpeed ? v - v / 4 : v;
         }

@@ -199,6 +199,8 @@ public:
     uint16_t Fatigue() const;
     bool Handed() const;   // the handedness flag
     bool IsHitter() const; // the hitter flag
+    // The thrust of a frame of `ticks`, as the locomotion adds it to the speed and heading.
+    int32_t FrameThrust(int ticks) const;
     // The attacked goal mouth's y (+8600 for a team attacking +y), in whole units.
     int32_t AttackedNetY() const;
     int32_t OwnNetY() const { return -AttackedNetY(); }

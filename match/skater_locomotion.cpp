@@ -102,6 +102,18 @@ const MotionSequence* BySide(const Skater* s, int32_t a, const MotionSequence* f
 // ---------------------------------------------------------------------------------------------------------
 // Locomotion
 
+namespace {
+// The vector sum counts lengths in half units, rounded: it drops a thrust below three eighths of a unit.
+constexpr int32_t kLeastThrust = 24576;
+} // namespace
+
+int32_t Skater::FrameThrust(int ticks) const {
+    // A thrust the sum drops (a low or zero rating 68 of a skater, 67 of a goalie, in a short frame) would
+    // leave the player unable to start, turn or stop: he would never reach a faceoff's place. He gets the
+    // least thrust that counts; every thrust that moves him stays as it is.
+    return std::max(thrust * ticks, kLeastThrust);
+}
+
 void Skater::SkateLocomotion(Skater* s, int ticks) {
     const MatchProfile& p = Profile();
     s->prevHeading = static_cast<int16_t>(s->heading);
@@ -129,7 +141,7 @@ void Skater::SkateLocomotion(Skater* s, int ticks) {
         } else {
             int32_t before = s->speed;
             int32_t h, v;
-            HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->thrust * ticks);
+            HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->FrameThrust(ticks));
             s->heading = Wrap(h);
             // Thrust never carries a skater above its target speed: above it the skater only glides down
             // to it.
@@ -149,7 +161,7 @@ void Skater::FightLocomotion(Skater* s, int ticks) {
         s->ApplyFriction(4 * ticks);
     } else {
         int32_t h, v;
-        HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->thrust * ticks);
+        HeadingSum(&h, &v, s->heading, s->speed, s->heading2, s->FrameThrust(ticks));
         s->heading = Wrap(h);
         s->speed = v;
     }

@@ -1,0 +1,164 @@
+// Matches on team data and settings at the edges of what the files and the set-up allow keep moving: the
+// clock runs, every faceoff is dropped with its players in place, every whistle ends, and so does the
+// period.
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/testing/liveness.h"
+#include "match/testing/play_fixture.h"
+
+namespace {
+
+// Who a change of the player records reaches: the home side's first centre, the home side's skaters, the
+// goalies of both sides, or every player.
+enum class Who { OneSkater, HomeSkaters, Goalies, Everyone };
+
+const char* WhoName(Who who) {
+    switch (who) {
+    case Who::OneSkater:
+        return "one skater";
+    case Who::HomeSkaters:
+        return "home skaters";
+    case Who::Goalies:
+        return "goalies";
+    case Who::Everyone:
+        return "everyone";
+    }
+    return "";
+}
+
+struct LiveCase {
+    LiveCase(std::string n, std::function<void(GameData*)> e = nullptr,
+             std::function<void(Match&)> s = nullptr, int m = 2)
+        : name(std::move(n)), edit(std::move(e)), start(std::move(s)), minutes(m) {}
+
+    std::string name;
+    std::function<void(GameData*)> edit; // the data and settings as the set-up left them
+    std::function<void(Match&)> start;   // the match's own state, changed once the opening faceoff is dropped
+    int minutes = 2;
+    bool slowPlayers = false; // players so slow that a faceoff may wait for them until its time runs out
+};
+
+void ForPlayers(GameData* d, Who who, const std::function<void(PlayerRecord&)>& change) {
+    for (int side = 0; side < 2; ++side) {
+        LineupSide& l = d->lineup[side];
+        for (int i = 0; i < 32; ++i) {
+            const bool goalie = i >= 29;
+            const bool in = who == Who::Everyone || (who == Who::Goalies && goalie) ||
+                            (who == Who::HomeSkaters && side == 0 && !goalie) ||
+                            (who == Who::OneSkater && side == 0 && i == l.record.UnitByte(24));
+            if (in)
+                change(l.players[i]);
+        }
+    }
+}
+
+LiveCase RatingCase(Who who, int byte, int value) {
+    return {
+        std::string(WhoName(who)) + " rating " + std::to_string(byte) + " = " + std::to_string(value),
+        [=](GameData* d) { ForPlayers(d, who, [&](PlayerRecord& p) { p.bytes[byte] = uint8_t(value); }); }};
+}
+
+// The position word's byte of flags, all set or all clear; the position itself stays.
+LiveCase FlagsCase(Who who, uint8_t flags) {
+    return {std::string(WhoName(who)) + " flags " + std::to_string(flags), [=](GameData* d) {
+                ForPlayers(d, who,
+                           [&](PlayerRecord& p) { p.bytes[12] = uint8_t((flags & ~7) | (p.bytes[12] & 7)); });
+            }};
+}
+
+LivenessReport PlayLive(const LiveCase& c, uint32_t seed, bool game2d) {
+    MatchOptions options;
+    options.periodMinutes = c.minutes;
+    options.offside = 1;
+    options.icing = 1;
+    options.seed = seed;
+    options.game2d = game2d;
+    options.editData = c.edit;
+    TeamsMatch m(/*lineChanges=*/1, options);
+    LivenessBounds bounds;
+    bounds.placesReached = !c.slowPlayers;
+    LivenessWatch watch(bounds);
+    bool started = !c.start;
+    while (watch.Observe(*m.h.match, m.h.Frame())) {
+        if (!started && PuckDropped(*m.h.match)) {
+            c.start(*m.h.match);
+            started = true;
+        }
+    }
+    return watch.Report();
+}
+
+struct GameCase {
+    const char* name;
+    bool game2d;
+};
+
+class LiveMatch : public ::testing::TestWithParam<GameCase> {
+protected:
+    void ExpectLively(const std::vector<LiveCase>& cases) {
+        for (const LiveCase& c : cases)
+            for (uint32_t seed : {1u, 2u}) {
+                const LivenessReport r = PlayLive(c, seed, GetParam().game2d);
+                EXPECT_TRUE(r.stall == Stall::None && r.finished)
+                    << c.name << ", seed " << seed << ": " << r.Describe();
+            }
+    }
+};
+
+// A player's thrust, from a skater's rating 68 or a goalie's 67, is added to his speed and heading by a
+// vector sum that counts in half units: a low rating (0, or up to about 14 in a frame of one tick) added
+// nothing, and he could neither start, turn nor stop.
+TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
+    ExpectLively({
+        RatingCase(Who::OneSkater, 68, 0),
+        RatingCase(Who::OneSkater, 68, 13),
+        RatingCase(Who::HomeSkaters, 68, 0),
+        RatingCase(Who::Goalies, 67, 0),
+        RatingCase(Who::Goalies, 67, 14),
+        RatingCase(Who::Everyone, 68, 0),
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, LiveMatch,
+                         ::testing::Values(GameCase{"game3d", false}, GameCase{"game2d", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
+// goalies and everyone, in both games over several seeds, by hand (--gtest_also_run_disabled_tests): each
+// stall, and each drop that a faceoff's time limit forced.
+TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
+    std::vector<LiveCase> cases;
+    for (Who who : {Who::OneSkater, Who::HomeSkaters, Who::Goalies, Who::Everyone}) {
+        for (int byte = 63; byte <= 82; ++byte)
+            for (int value : {0, 99})
+                cases.push_back(RatingCase(who, byte, value));
+        for (uint8_t flags : {uint8_t(0), uint8_t(0xFF)})
+            cases.push_back(FlagsCase(who, flags));
+    }
+    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}})
+        for (const LiveCase& c : cases)
+            for (uint32_t seed = 1; seed <= 4; ++seed) {
+                MatchOptions options;
+                options.periodMinutes = 5;
+                options.offside = 1;
+                options.seed = seed;
+                options.game2d = game.game2d;
+                options.editData = c.edit;
+                TeamsMatch m(/*lineChanges=*/1, options);
+                LivenessBounds bounds;
+                bounds.placesReached = false;
+                const LivenessReport r = PlayPeriodLive(m.h, bounds);
+                if (r.stall != Stall::None || !r.finished || r.forcedDrops > 0)
+                    std::printf("%s %-32s seed %u: %s, %d drops forced\n", game.name, c.name.c_str(), seed,
+                                r.Describe().c_str(), r.forcedDrops);
+            }
+}
+
+} // namespace
