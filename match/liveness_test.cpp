@@ -114,8 +114,13 @@ protected:
 
 // A player's thrust, from a skater's rating 68 or a goalie's 67, is added to his speed and heading by a
 // vector sum that counts in half units: a low rating (0, or up to about 14 in a frame of one tick) added
-// nothing, and he could neither start, turn nor stop.
+// nothing, and he could neither start, turn nor stop. A skater's cruising speed, from rating 67, caps his
+// speed with the puck: the lowest ratings gave none, and his penalty shot never ended.
 TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
+    LiveCase penaltyShot = RatingCase(Who::HomeSkaters, 67, 0);
+    penaltyShot.name = "a penalty shot by a shooter of speed rating 0";
+    penaltyShot.start = [](Match& m) { m.AwardPenaltyShot(0, 0); };
+    penaltyShot.slowPlayers = true;
     ExpectLively({
         RatingCase(Who::OneSkater, 68, 0),
         RatingCase(Who::OneSkater, 68, 13),
@@ -123,6 +128,7 @@ TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
         RatingCase(Who::Goalies, 67, 0),
         RatingCase(Who::Goalies, 67, 14),
         RatingCase(Who::Everyone, 68, 0),
+        penaltyShot,
     });
 }
 

@@ -1,11 +1,20 @@
 #include "match/match_profile.h"
 
+#include <algorithm>
+
 #include "match/lineup.h"
 #include "match/rink.h"
 
 namespace {
 const MatchProfile* s_profile = &kGame3dProfile;
+
+// A skater's cruising speed caps his speed with the puck. The formula gives none at all to the lowest
+// speed ratings (67 of 2 or less): he could never skate the puck anywhere, and a penalty shot of his would
+// never end. He cruises at the least speed the formula gives anyone, a unit a tick.
+int32_t CarryingCruise(int32_t cruise) {
+    return std::max(cruise, ToFixed(1));
 }
+} // namespace
 
 const MatchProfile& Profile() {
     return *s_profile;
@@ -26,7 +35,7 @@ SkaterSpeeds Game3dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
         v.passSpeed = ToFixed(r73 * 108 / 100 + 42);
     } else {
         v.topSpeed = ToFixed((3 * r67 + 30) * 18 / 100);
-        v.cruiseSpeed = ToFixed((r74 / 6 + 84) * r67 / 100 * 54 / 100);
+        v.cruiseSpeed = CarryingCruise(ToFixed((r74 / 6 + 84) * r67 / 100 * 54 / 100));
         v.turnRate = r68 * 1768;
         v.passSpeed = ToFixed(r75 * 108 / 100 + 42);
         v.burstCapBase = r67 * 8139;
@@ -48,7 +57,7 @@ SkaterSpeeds Game2dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
         v.passSpeed = ToFixed(r73 * 118 / 100 + 50);
     } else {
         v.topSpeed = static_cast<int32_t>(int64_t{r67 + 10} * 0x3B0000 / 100);
-        v.cruiseSpeed = ToFixed((r74 / 6 + 84) * r67 / 100 * 59 / 100);
+        v.cruiseSpeed = CarryingCruise(ToFixed((r74 / 6 + 84) * r67 / 100 * 59 / 100));
         v.turnRate = r68 * 2028;
         v.passSpeed = ToFixed(r75 * 118 / 100 + 50);
         v.burstCapBase = r67 * 8893;

@@ -96,7 +96,9 @@ TEST(Profiles, SpriteSpeedsFromTheRatings) {
         SkaterSpeeds want;
     };
     const Case cases[] = {
-        {0, 0, 5, 0, 0, 0, false, {386662, 0, 0, 0, ToFixed(50), 0, 0}},
+        // The formula's cruising speed of 0 is raised to a unit a tick: with none a skater never moves the
+        // puck.
+        {0, 0, 5, 0, 0, 0, false, {386662, ToFixed(1), 0, 0, ToFixed(50), 0, 0}},
         {99,
          60,
          60,
