@@ -73,6 +73,17 @@ LiveCase FlagsCase(Who who, uint8_t flags) {
             }};
 }
 
+LiveCase UnitsCase(const std::string& name, std::vector<std::pair<int, int>> unitBytes) {
+    return {"home units: " + name, [=](GameData* d) {
+                for (auto [n, v] : unitBytes)
+                    d->lineup[0].record.SetUnitByte(size_t(n), uint8_t(v));
+            }};
+}
+
+LiveCase HomeCase(const std::string& name, const std::function<void(LineupSide&)>& change) {
+    return {"home " + name, [=](GameData* d) { change(d->lineup[0]); }};
+}
+
 LivenessReport PlayLive(const LiveCase& c, uint32_t seed, bool game2d) {
     MatchOptions options;
     options.periodMinutes = c.minutes;
@@ -129,6 +140,26 @@ TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
         RatingCase(Who::Goalies, 67, 14),
         RatingCase(Who::Everyone, 68, 0),
         penaltyShot,
+    });
+}
+
+// A goalie flagged injured in the player file keeps the flag through the set-up (only skaters' flags come
+// from the injury table), so the line-up's goalie cannot dress and the other one takes the net. So does a
+// line-up whose goalie slot is empty, names no player or a goalie playing up front. The net is his: he is
+// not sent off for a starting goalie who cannot come on.
+TEST_P(LiveMatch, TheGoalieWhoCanPlayKeepsTheNet) {
+    ExpectLively({
+        FlagsCase(Who::Goalies, 0xFF),
+        HomeCase("starting goalie injured", [](LineupSide& l) { l.players[29].SetInjured(true); }),
+        HomeCase("both goalies injured",
+                 [](LineupSide& l) {
+                     l.players[29].SetInjured(true);
+                     l.players[30].SetInjured(true);
+                 }),
+        UnitsCase("no goalies", {{42, 255}, {43, 255}}),
+        UnitsCase("no starting goalie", {{42, 255}}),
+        UnitsCase("starting goalie beyond the roster", {{42, 31}}),
+        UnitsCase("starting goalie at centre", {{24, 29}}),
     });
 }
 

@@ -637,8 +637,10 @@ void Team::RestoreLines() {
     } else {
         unitCode = static_cast<uint8_t>(4 + forwardLine);
     }
+    // Another goalie gives way to the starting one only when he can come on: one injured or missing
+    // leaves the net to the goalie who took his place.
     Skater* g = slots[5];
-    if (g && g->IsGoalie() && g->rosterIndex != UnitPlayer(42))
+    if (g && g->IsGoalie() && g->rosterIndex != UnitPlayer(42) && Available(UnitPlayer(42)))
         g->flags |= kSkaterToBench;
 }
 
