@@ -167,6 +167,29 @@ INSTANTIATE_TEST_SUITE_P(BothGames, LiveMatch,
                          ::testing::Values(GameCase{"game3d", false}, GameCase{"game2d", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A goal with the goalie pulled leaves the extra attacker celebrating; when the goalie comes back at the
+// faceoff, the extra attacker leaves for the bench rather than celebrating on, and the faceoff is dropped
+// with every player in place.
+TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    m.h.Setup().SetPullGoalieOnDelayedPenalty(0, 0);
+    m.h.Setup().SetGoaliePulled(0, kGoaliePulled);
+    m.h.match->UpdateGoaliePull();
+    ASSERT_TRUE(m.h.RunUntil([] { return PlayMatch::Home(5) && !PlayMatch::Home(5)->IsGoalie(); }, 1200));
+    ShootAtAwayNet();
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayGoal; }, 120));
+    ASSERT_TRUE(PlayMatch::Home(5)->flags & kSkaterCelebrating);
+    // A computer team down no goals puts its goalie back at the faceoff.
+    LivenessWatch watch;
+    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
+    }
+    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
+    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ASSERT_TRUE(PlayMatch::Home(5));
+    EXPECT_TRUE(PlayMatch::Home(5)->IsGoalie());
+}
+
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
 // goalies and everyone, in both games over several seeds, by hand (--gtest_also_run_disabled_tests): each
 // stall, and each drop that a faceoff's time limit forced.

@@ -306,6 +306,12 @@ void Skater::FaceTeammate() {
         VecAngle(&heading3, x, y, to->x, to->y);
 }
 
+void Skater::SendToBench() {
+    flags = (flags &
+             ~(kSkaterToFaceoff | kSkaterFaceoff | kSkaterCelebrating | kSkaterAfterGoal | kSkaterWarmup)) |
+            kSkaterToBench;
+}
+
 void Skater::UpdateSceneKind() {
     if (!scene)
         return;

@@ -183,6 +183,9 @@ public:
     void StickPoint(int32_t* outX, int32_t* outY) const;
     void FaceTeammate();
     void UpdateSceneKind();
+    // Off to the bench: a celebration, a faceoff place or a warm-up would outrank the way there and keep
+    // the player on the ice, so they end here.
+    void SendToBench();
     void AddIceTime();
     int FaceoffScore() const;
     int DetectRush();

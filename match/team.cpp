@@ -563,9 +563,7 @@ void Team::PlayerForSlot(int slot) {
     }
     if (want != kNoPlayer && p->rosterIndex != want && !(p->flags & kSkaterToBench)) {
         // Off to the bench; its slot is filled when it gets there. A faceoff place goes with the slot.
-        p->flags = (p->flags & ~(kSkaterToFaceoff | kSkaterFaceoff | kSkaterCelebrating | kSkaterAfterGoal |
-                                 kSkaterWarmup)) |
-                   kSkaterToBench;
+        p->SendToBench();
     }
 }
 
@@ -1338,14 +1336,14 @@ void Team::ReturnGoalie() {
     }
     Skater* p = slots[5];
     if (p && !p->IsGoalie()) {
-        p->flags |= kSkaterToBench;
+        p->SendToBench();
     } else if (p) {
         p->flags &= ~kSkaterToBench;
     } else {
         for (int s : {2, 1, 0}) {
             if (slots[s]) {
                 SwapOnIce(s, 5);
-                slots[5]->flags |= kSkaterToBench;
+                slots[5]->SendToBench();
                 break;
             }
         }
