@@ -163,6 +163,59 @@ TEST_P(LiveMatch, TheGoalieWhoCanPlayKeepsTheNet) {
     });
 }
 
+// Records and line-ups as a careless editor might leave them, and the settings at their extremes: none
+// stops the match.
+TEST_P(LiveMatch, CarelessDataAndExtremeSettings) {
+    auto rules = [](const std::string& name, uint8_t on, uint8_t lineChanges) {
+        return LiveCase{name, [=](GameData* d) { d->setup.SetRules(on, on, on, on, on, lineChanges, on); }};
+    };
+    LiveCase late = {"the last minute of the third, home a goal behind", nullptr,
+                     [](Match& m) {
+                         m.period = 3;
+                         g_AwayTeam->score = 1;
+                     },
+                     1};
+    LiveCase slowTeam = RatingCase(Who::HomeSkaters, 67, 0);
+    slowTeam.slowPlayers = true;
+    ExpectLively({
+        slowTeam,
+        LiveCase{"every record zeroed",
+                 [](GameData* d) {
+                     ForPlayers(d, Who::Everyone, [](PlayerRecord& p) {
+                         const uint8_t position = p.bytes[12] & 7;
+                         std::memset(p.bytes + 13, 0, sizeof p.bytes - 13);
+                         p.bytes[12] = position;
+                     });
+                 }},
+        RatingCase(Who::Everyone, 67, 99),
+        FlagsCase(Who::Everyone, 0xFF),
+        FlagsCase(Who::Everyone, 0),
+        UnitsCase("the same centre on every line", {{24, 0}, {27, 0}, {30, 0}, {33, 0}}),
+        UnitsCase("one player twice on a line", {{24, 0}, {25, 0}}),
+        UnitsCase("a forward also in the first pair", {{36, 0}}),
+        UnitsCase("no wings",
+                  {{25, 255}, {26, 255}, {28, 255}, {29, 255}, {31, 255}, {32, 255}, {34, 255}, {35, 255}}),
+        UnitsCase("no special units", {{6, 255}, {11, 255}, {16, 255}, {20, 255}}),
+        HomeCase("five skaters", [](LineupSide& l) { l.record.bytes[53] = 5; }),
+        HomeCase("no skaters", [](LineupSide& l) { l.record.bytes[53] = 0; }),
+        HomeCase("every skater injured",
+                 [](LineupSide& l) {
+                     for (int i = 0; i < 29; ++i)
+                         l.players[i].SetInjured(true);
+                 }),
+        rules("every rule off", 0, 0),
+        rules("every rule on", 1, 1),
+        LiveCase{"both goalies pulled",
+                 [](GameData* d) {
+                     d->setup.SetGoaliePulled(0, kGoaliePulled);
+                     d->setup.SetGoaliePulled(1, kGoaliePulled);
+                 }},
+        late,
+        LiveCase{"a one-minute period", nullptr, nullptr, 1},
+        LiveCase{"a period of no minutes", nullptr, nullptr, 0},
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGames, LiveMatch,
                          ::testing::Values(GameCase{"game3d", false}, GameCase{"game2d", true}),
                          [](const auto& info) { return std::string(info.param.name); });
