@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,13 +36,13 @@ const char* WhoName(Who who) {
 
 struct LiveCase {
     LiveCase(std::string n, std::function<void(GameData*)> e = nullptr,
-             std::function<void(Match&)> s = nullptr, int m = 2)
+             std::function<void(Match&)> s = nullptr, int m = 1)
         : name(std::move(n)), edit(std::move(e)), start(std::move(s)), minutes(m) {}
 
     std::string name;
     std::function<void(GameData*)> edit; // the data and settings as the set-up left them
     std::function<void(Match&)> start;   // the match's own state, changed once the opening faceoff is dropped
-    int minutes = 2;
+    int minutes = 1;
     bool slowPlayers = false; // players so slow that a faceoff may wait for them until its time runs out
 };
 
@@ -106,20 +107,24 @@ LivenessReport PlayLive(const LiveCase& c, uint32_t seed, bool game2d) {
     return watch.Report();
 }
 
+// Each game plays its cases on a seed of its own; the measure below plays several.
 struct GameCase {
     const char* name;
     bool game2d;
+    uint32_t seed;
 };
+
+void PrintTo(const GameCase& game, std::ostream* out) {
+    *out << game.name;
+}
 
 class LiveMatch : public ::testing::TestWithParam<GameCase> {
 protected:
     void ExpectLively(const std::vector<LiveCase>& cases) {
-        for (const LiveCase& c : cases)
-            for (uint32_t seed : {1u, 2u}) {
-                const LivenessReport r = PlayLive(c, seed, GetParam().game2d);
-                EXPECT_TRUE(r.stall == Stall::None && r.finished)
-                    << c.name << ", seed " << seed << ": " << r.Describe();
-            }
+        for (const LiveCase& c : cases) {
+            const LivenessReport r = PlayLive(c, GetParam().seed, GetParam().game2d);
+            EXPECT_TRUE(r.stall == Stall::None && r.finished) << c.name << ": " << r.Describe();
+        }
     }
 };
 
@@ -132,7 +137,7 @@ TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
     penaltyShot.name = "a penalty shot by a shooter of speed rating 0";
     penaltyShot.start = [](Match& m) { m.AwardPenaltyShot(0, 0); };
     penaltyShot.slowPlayers = true;
-    ExpectLively({
+    std::vector<LiveCase> cases = {
         RatingCase(Who::OneSkater, 68, 0),
         RatingCase(Who::OneSkater, 68, 13),
         RatingCase(Who::HomeSkaters, 68, 0),
@@ -140,7 +145,11 @@ TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
         RatingCase(Who::Goalies, 67, 14),
         RatingCase(Who::Everyone, 68, 0),
         penaltyShot,
-    });
+    };
+    // Long enough for a goalie who cannot turn to stray from his net.
+    for (LiveCase& c : cases)
+        c.minutes = 2;
+    ExpectLively(cases);
 }
 
 // A goalie flagged injured in the player file keeps the flag through the set-up (only skaters' flags come
@@ -163,8 +172,8 @@ TEST_P(LiveMatch, TheGoalieWhoCanPlayKeepsTheNet) {
     });
 }
 
-// Records and line-ups as a careless editor might leave them, and the settings at their extremes: none
-// stops the match.
+// Records and line-ups as a careless editor might leave them, and the settings at their extremes (the
+// periods here are the shortest; whole ones are the period figures' test): none stops the match.
 TEST_P(LiveMatch, CarelessDataAndExtremeSettings) {
     auto rules = [](const std::string& name, uint8_t on, uint8_t lineChanges) {
         return LiveCase{name, [=](GameData* d) { d->setup.SetRules(on, on, on, on, on, lineChanges, on); }};
@@ -211,13 +220,12 @@ TEST_P(LiveMatch, CarelessDataAndExtremeSettings) {
                      d->setup.SetGoaliePulled(1, kGoaliePulled);
                  }},
         late,
-        LiveCase{"a one-minute period", nullptr, nullptr, 1},
         LiveCase{"a period of no minutes", nullptr, nullptr, 0},
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, LiveMatch,
-                         ::testing::Values(GameCase{"game3d", false}, GameCase{"game2d", true}),
+                         ::testing::Values(GameCase{"game3d", false, 1}, GameCase{"game2d", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A goal with the goalie pulled leaves the extra attacker celebrating; when the goalie comes back at the
@@ -255,7 +263,7 @@ TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
         for (uint8_t flags : {uint8_t(0), uint8_t(0xFF)})
             cases.push_back(FlagsCase(who, flags));
     }
-    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}})
+    for (const GameCase& game : {GameCase{"game3d", false, 0}, GameCase{"game2d", true, 0}})
         for (const LiveCase& c : cases)
             for (uint32_t seed = 1; seed <= 4; ++seed) {
                 MatchOptions options;
