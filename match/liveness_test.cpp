@@ -252,8 +252,9 @@ TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
 }
 
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
-// goalies and everyone, in both games over several seeds, by hand (--gtest_also_run_disabled_tests): each
-// stall, and each drop that a faceoff's time limit forced.
+// goalies and everyone; every unit-table byte empty and naming the first skater; each rule alone off and
+// alone on; in both games over several seeds, by hand (--gtest_also_run_disabled_tests): each stall, and
+// each drop that a faceoff's time limit forced.
 TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
     std::vector<LiveCase> cases;
     for (Who who : {Who::OneSkater, Who::HomeSkaters, Who::Goalies, Who::Everyone}) {
@@ -263,6 +264,20 @@ TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
         for (uint8_t flags : {uint8_t(0), uint8_t(0xFF)})
             cases.push_back(FlagsCase(who, flags));
     }
+    for (int n = 6; n <= 43; ++n)
+        for (int value : {255, 0})
+            cases.push_back(
+                UnitsCase("byte " + std::to_string(n) + " = " + std::to_string(value), {{n, value}}));
+    for (int rule = 0; rule < 7; ++rule)
+        for (uint8_t alone : {uint8_t(0), uint8_t(1)})
+            cases.push_back(
+                {"rule " + std::to_string(rule) + " alone " + (alone ? "on" : "off"), [=](GameData* d) {
+                     uint8_t rules[7];
+                     for (uint8_t& r : rules)
+                         r = alone ? 0 : 1;
+                     rules[rule] = alone;
+                     d->setup.SetRules(rules[0], rules[1], rules[2], rules[3], rules[4], rules[5], rules[6]);
+                 }});
     for (const GameCase& game : {GameCase{"game3d", false, 0}, GameCase{"game2d", true, 0}})
         for (const LiveCase& c : cases)
             for (uint32_t seed = 1; seed <= 4; ++seed) {
