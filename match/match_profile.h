@@ -87,6 +87,7 @@ struct MatchProfile {
     int32_t pokeKnockSpeed; // the speed of a puck poked off its carrier
     int32_t slapLineSpeed;  // a slap shooter slower than this at the line shoots harder
     int32_t rimSpeedFloor, rimSpeedBase, rimSpeedShortHanded; // whole units
+    bool rimSpeedRoundsDown; // game2d takes the 128th by a shift (down), game3d by a division (towards zero)
     int32_t fightDownSpeed, fightDownLift;
     int32_t fightApproachDistance; // whole units
     int32_t fightApproachFacingOffset;
@@ -202,6 +203,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .rimSpeedFloor = -59,
     .rimSpeedBase = 97,
     .rimSpeedShortHanded = 70,
+    .rimSpeedRoundsDown = false,
     .fightDownSpeed = Fx(21.0),
     .fightDownLift = Fx(43.0),
     .fightApproachDistance = 400,
@@ -310,6 +312,7 @@ inline constexpr MatchProfile kGame2dProfile{
     .rimSpeedFloor = -64,
     .rimSpeedBase = 106,
     .rimSpeedShortHanded = 76,
+    .rimSpeedRoundsDown = true,
     .fightDownSpeed = Fx(23.0),
     .fightDownLift = Fx(47.0),
     .fightApproachDistance = 300,

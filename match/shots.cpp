@@ -356,7 +356,9 @@ void Skater::ReleaseShot() {
             ty = wy > 0 ? 9800 : -9800;
         }
         int32_t loft = 4 * 5 * (5 * static_cast<int32_t>(Rand() & 15) + 15);
-        int32_t speedWhole = std::max(p.rimSpeedFloor, (Abs(wy) - 8600) >> 7) + p.rimSpeedBase;
+        const int32_t beyondLine = Abs(wy) - 8600;
+        const int32_t byDistance = p.rimSpeedRoundsDown ? beyondLine >> 7 : beyondLine / 128;
+        int32_t speedWhole = std::max(p.rimSpeedFloor, byDistance) + p.rimSpeedBase;
         if (ManpowerAgainst(this))
             speedWhole += p.rimSpeedShortHanded;
         g_Puck->Launch(ToFixed(tx), ToFixed(ty), ToFixed(loft), ToFixed(speedWhole), Rating(73), facing,

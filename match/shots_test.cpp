@@ -60,21 +60,35 @@ TEST(ShotSpeed, ASlapShotFromThePointReachesTheNetAtTheSpeedTheRatingsGive) {
     }
 }
 
-// A rim around the boards leaves at 97 plus a 128th of the distance beyond the goal line, rounded down, and
-// no slower than 38.
-TEST_F(Shots, ARimsSpeedByItsDistanceFromTheGoalLine) {
+// A rim around the boards leaves at the build's base plus a 128th of its distance beyond the goal line, no
+// slower than the build's floor. game3d divides, rounding towards zero; game2d shifts, rounding down, which
+// differs in front of the goal line.
+TEST(RimSpeed, ByItsDistanceFromTheGoalLineInEachBuild) {
     struct Case {
+        bool game2d;
         int32_t y;
         int32_t speed; // whole units
     };
-    const Case cases[] = {{5000, 97 - 29}, {5016, 97 - 28}, {8600, 97}, {9000, 97 + 3}, {1000, 97 - 59}};
+    const Case cases[] = {
+        {false, 5000, 97 - 28}, {false, 5016, 97 - 28}, {false, 8600, 97},      {false, 9000, 97 + 3},
+        {false, 1000, 97 - 59}, {false, 0, 97 - 59},    {true, 5000, 106 - 29}, {true, 5016, 106 - 28},
+        {true, 8600, 106},      {true, 9000, 106 + 3},  {true, 1000, 106 - 60}, {true, 0, 106 - 64},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game2d " << c.game2d << " y " << c.y);
+        MatchOptions options;
+        options.game2d = c.game2d;
+        PlayMatch m(options);
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        Skater* p = PlayMatch::Home(0);
+        ASSERT_TRUE(p->AttacksPlusY());
         PlayMatch::Place(p, 0, c.y, 256);
         PlayMatch::GiveTo(p);
         p->shotKind = kShotRimForehand;
         p->ReleaseShot();
-        EXPECT_EQ(g_Puck->speed, ToFixed(c.speed)) << c.y;
-        EXPECT_EQ(g_Puck->carrier, nullptr) << c.y;
+        EXPECT_EQ(g_Puck->speed, ToFixed(c.speed));
+        EXPECT_EQ(g_Puck->carrier, nullptr);
     }
 }
 
