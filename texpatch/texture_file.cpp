@@ -210,34 +210,34 @@ int AddTextureFromBmp(const char* name, StreamHandle* output) {
     return WriteTextureChunk(path.c_str(), name, output);
 }
 
-int addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
+void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
     if (!dataFile)
-        return 0;
+        return;
     auto* file = new FileStream(dataFile, 0);
     if (!file->IsOpen()) {
         std::fprintf(stderr, "\ncan't open %s", dataFile);
         delete file;
-        return 0;
+        return;
     }
     // The old content goes to memory, so that the same path can be written again.
     auto* memory = new MemoryStream(file, true);
     if (!memory->Complete()) {
         std::fprintf(stderr, "\ncan't read %s", dataFile);
         delete memory;
-        return 0;
+        return;
     }
     StreamHandle input(memory, 1);
     tStreamChunkReader root(&input);
     root.ReadHeader();
     if (root.Malformed() && root.GetId() == 0) {
         std::fprintf(stderr, "\n%s is not a texture data file", dataFile);
-        return 0;
+        return;
     }
     // A damaged file is left alone: whatever lies past the damage would be lost with it.
     if (root.Malformed()) {
         std::fprintf(stderr, "\n%s is damaged: its root chunk runs past its %u bytes; left as it was",
                      dataFile, static_cast<unsigned>(memory->Size()));
-        return 0;
+        return;
     }
     {
         const uint32_t first = input.Tell();
@@ -247,7 +247,7 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
             std::fprintf(stderr,
                          "\n%s is damaged: the chunk header at byte %ld cannot be read; left as it was",
                          dataFile, damagedAt);
-            return 0;
+            return;
         }
         input.Seek(first);
     }
@@ -256,7 +256,7 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
     ReplaceFile replacement;
     if (!replacement.Begin(dataFile)) {
         std::fprintf(stderr, "\ncan't write beside %s; left as it was", dataFile);
-        return 0;
+        return;
     }
     auto* stream = new CheckedFileStream(replacement.Path().c_str());
     StreamHandle& output = s_output;
@@ -264,7 +264,7 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
     if (!output.IsOpen()) {
         output.Close();
         std::fprintf(stderr, "\ncan't write beside %s; left as it was", dataFile);
-        return 0;
+        return;
     }
 
     tChunkWriter rootWriter(&output, kRoot);
@@ -281,11 +281,8 @@ int addRemoveTexture(const char* dataFile, const char* removeName, const char* a
     // A texture that could not be made has said so already; the file stays as it was.
     if (!added) {
         replacement.Commit(false);
-        return 0;
+        return;
     }
-    if (!replacement.Commit(written, static_cast<long>(length))) {
+    if (!replacement.Commit(written, static_cast<long>(length)))
         std::fprintf(stderr, "\ncan't write %s (is the disk full or read-only?); left as it was", dataFile);
-        return 0;
-    }
-    return 1;
 }

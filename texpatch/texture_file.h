@@ -23,9 +23,8 @@ using tStreamChunkReader = tChunkReaderOf<StreamHandle>;
 // the image `addName` + ".bmp" unless one of that name is there (names compare without regard to case). The
 // file is replaced whole or left as it was: a missing or unreadable file, one that is no texture data file,
 // a damaged one (a chunk header that cannot be right), an image that cannot be read or a failed write
-// changes nothing, says why on standard error and answers 0. Chunks other than textures are not kept.
-// Answers 1 when the file was written.
-extern "C" int addRemoveTexture(const char* dataFile, const char* removeName, const char* addName);
+// changes nothing and says why on standard error. Chunks other than textures are not kept.
+extern "C" void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName);
 
 // Copy every texture chunk among the root's children, from the input's position, to the output:
 // CopyTextureChunks answers 1 when one of them bears the name; CopyTextureChunksExcept leaves out those

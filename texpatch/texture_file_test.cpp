@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "shim/winbase.h"
@@ -183,7 +185,7 @@ TEST_F(TextureFileTest, FailuresLeaveTheFileOrItsTexturesAsTheyWere) {
         SCOPED_TRACE(c.add);
         WriteAll("tex.bin", original);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(addRemoveTexture("tex.bin", nullptr, c.add), 0);
+        addRemoveTexture("tex.bin", nullptr, c.add);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(ReadAll("tex.bin"), original);
     }
@@ -239,9 +241,8 @@ TEST_F(TextureFileTest, DamagedFilesNeitherHangNorReadOutsideTheirBytes) {
         SCOPED_TRACE(c.what);
         WriteAll("tex.bin", c.file);
         testing::internal::CaptureStderr();
-        const int result = addRemoveTexture("tex.bin", "nothing", nullptr);
+        addRemoveTexture("tex.bin", "nothing", nullptr);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, c.unchanged ? 0 : 1);
         if (c.unchanged) {
             EXPECT_EQ(ReadAll("tex.bin"), c.file);
             EXPECT_NE(said.find(c.message), std::string::npos) << said;
@@ -252,7 +253,7 @@ TEST_F(TextureFileTest, DamagedFilesNeitherHangNorReadOutsideTheirBytes) {
 }
 
 // The write fails part-way, as on a full disk (the file-size limit is hit in a child process): the old file
-// stays whole, no new file is left beside it, and the caller hears of it.
+// stays whole, no new file is left beside it, and standard error says so.
 TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
     const Bytes original = DataFile({TextureChunk("Ice", 64, 64, 1), TextureChunk("Glass", 64, 64, 2)});
     WriteAll("tex.bin", original);
@@ -263,11 +264,18 @@ TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{5000, 5000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(addRemoveTexture("tex.bin", nullptr, "big") == 0 ? 7 : 0);
+        if (!std::freopen("said.txt", "w", stderr))
+            _exit(1);
+        addRemoveTexture("tex.bin", nullptr, "big");
+        std::fflush(stderr);
+        _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "the failure is answered";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Bytes said = ReadAll("said.txt");
+    EXPECT_NE(std::string(said.begin(), said.end()).find("can't write tex.bin"), std::string::npos)
+        << std::string(said.begin(), said.end());
     EXPECT_EQ(ReadAll("tex.bin"), original);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -275,15 +283,18 @@ TEST_F(TextureFileTest, AnInterruptedWriteLeavesTheOriginalUnchanged) {
     EXPECT_EQ(files, 1);
 }
 
+// The export has no result: a failure is told on standard error alone.
+static_assert(std::is_void_v<decltype(addRemoveTexture(nullptr, nullptr, nullptr))>);
+
 TEST_F(TextureFileTest, TheLibraryExportsItsFunctionsByName) {
     HMODULE library = LoadLibraryA(TEXPATCH_MODULE);
     ASSERT_NE(library, nullptr);
-    auto add = reinterpret_cast<int (*)(const char*, const char*, const char*)>(
+    auto add = reinterpret_cast<void (*)(const char*, const char*, const char*)>(
         GetProcAddress(library, "addRemoveTexture"));
     ASSERT_NE(add, nullptr);
     EXPECT_NE(GetProcAddress(library, "texpatch"), nullptr);
     WriteAll("tex.bin", DataFile({TextureChunk("Ice", 2, 2, 1)}));
-    EXPECT_EQ(add("tex.bin", "ice", nullptr), 1);
+    add("tex.bin", "ice", nullptr);
     EXPECT_EQ(ReadAll("tex.bin"), DataFile({}));
     FreeLibrary(library);
 }
