@@ -17,6 +17,7 @@ constexpr char kStyle[] = R"(
 button { padding: 0 6px; min-height: 0; min-width: 0; }
 entry { padding: 0 4px; min-height: 0; }
 checkbutton, radiobutton { padding: 0; min-height: 0; }
+treeview { -GtkTreeView-vertical-separator: 0; -GtkTreeView-expander-size: 0; }
 frame > label { margin: 0 4px; }
 )";
 
@@ -281,9 +282,12 @@ GtkWidget* make_widget(Control& c, GtkWidget* radioGroup) {
         GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
         g_object_unref(store);
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-        gtk_tree_view_append_column(
-            GTK_TREE_VIEW(view),
-            gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+        // A line is as tall as a line of the font, with no room between lines (the style's separator and
+        // expander size are 0), as the system draws a list's lines: a list sized for three lines shows three.
+        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        gtk_cell_renderer_set_padding(cell, 2, 0);
+        gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                    gtk_tree_view_column_new_with_attributes("", cell, "text", 0, nullptr));
         w = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(w), view);

@@ -674,4 +674,34 @@ TEST_F(DialogFront, LongTextsKeepInsideTheirBoxes) {
     DestroyWindow(dialog);
 }
 
+// A list box's lines are as tall as a line of its font, as the system draws them: the configuration sheet's
+// list of display modes, three lines high, shows its three modes whole.
+const DLGITEMTEMPLATE kModeListItems[] = {
+    {"LISTBOX", "", 31, 10, 10, 118, 30,
+     WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT},
+};
+const DLGTEMPLATE kModeList{
+    "Modes", DS_MODALFRAME | WS_CAPTION | WS_VISIBLE, 0, 0, 140, 50, "Helv", 8, kModeListItems, 1};
+SHIM_DIALOG_RESOURCE(407, kModeList)
+
+TEST_F(DialogFront, ListLinesAreAsTallAsALineOfTheirFont) {
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(407), nullptr, WordyProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const char* const modes[] = {"   ( 640x480), 16 bpp", "   ( 800x600), 16 bpp", "   (1024x768), 16 bpp"};
+    for (const char* mode : modes)
+        SendDlgItemMessageA(dialog, 31, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(mode));
+    shim::dlg::front::open(*shim::dlg::dialog_of(dialog));
+    const shim::dlg::Control* c = shim::dlg::control_of(GetDlgItem(dialog, 31));
+    ASSERT_NE(c, nullptr);
+    auto* view = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(c->widget), "shim-list"));
+    ASSERT_NE(view, nullptr);
+    int least = 0, natural = 0;
+    gtk_widget_get_preferred_height(view, &least, &natural);
+    const int line = shim::dlg::front::font_units().y;
+    EXPECT_EQ(natural, 3 * line);
+    // Its frame's edges and the three lines keep inside the box.
+    EXPECT_LE(natural + 2, c->rect.bottom - c->rect.top);
+    DestroyWindow(dialog);
+}
+
 } // namespace

@@ -33,6 +33,7 @@ namespace shim::gtk {
     X(gtk_box_new)                                                                                           \
     X(gtk_button_new_with_mnemonic)                                                                          \
     X(gtk_button_set_label)                                                                                  \
+    X(gtk_cell_renderer_set_padding)                                                                         \
     X(gtk_cell_renderer_text_new)                                                                            \
     X(gtk_check_button_new_with_mnemonic)                                                                    \
     X(gtk_container_add)                                                                                     \
@@ -109,6 +110,7 @@ namespace shim::gtk {
     X(gtk_tree_view_set_headers_visible)                                                                     \
     X(gtk_widget_create_pango_layout)                                                                        \
     X(gtk_widget_destroy)                                                                                    \
+    X(gtk_widget_get_preferred_height)                                                                       \
     X(gtk_widget_get_preferred_height_for_width)                                                             \
     X(gtk_widget_get_preferred_width)                                                                        \
     X(gtk_widget_grab_focus)                                                                                 \
@@ -178,6 +180,7 @@ bool in_process();
 #define gtk_box_new (shim::gtk::api.gtk_box_new)
 #define gtk_button_new_with_mnemonic (shim::gtk::api.gtk_button_new_with_mnemonic)
 #define gtk_button_set_label (shim::gtk::api.gtk_button_set_label)
+#define gtk_cell_renderer_set_padding (shim::gtk::api.gtk_cell_renderer_set_padding)
 #define gtk_cell_renderer_text_new (shim::gtk::api.gtk_cell_renderer_text_new)
 #define gtk_check_button_new_with_mnemonic (shim::gtk::api.gtk_check_button_new_with_mnemonic)
 #define gtk_container_add (shim::gtk::api.gtk_container_add)
@@ -255,6 +258,7 @@ bool in_process();
 #define gtk_tree_view_set_headers_visible (shim::gtk::api.gtk_tree_view_set_headers_visible)
 #define gtk_widget_create_pango_layout (shim::gtk::api.gtk_widget_create_pango_layout)
 #define gtk_widget_destroy (shim::gtk::api.gtk_widget_destroy)
+#define gtk_widget_get_preferred_height (shim::gtk::api.gtk_widget_get_preferred_height)
 #define gtk_widget_get_preferred_height_for_width (shim::gtk::api.gtk_widget_get_preferred_height_for_width)
 #define gtk_widget_get_preferred_width (shim::gtk::api.gtk_widget_get_preferred_width)
 #define gtk_widget_grab_focus (shim::gtk::api.gtk_widget_grab_focus)
