@@ -326,6 +326,30 @@ TEST_F(FlowTest, AnUnpluggedJoysticksMapWaitsInTheFileForItsReturn) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
+// The controller select's picture has a lane for each side; a slot's number sits 30 pixels above its
+// controller, the first row's numbers from y 134 to 154. Each lane's rim, the brightest line above the
+// first number in the lane's columns, lies above that number, so that the number stands inside its lane.
+TEST_F(FlowTest, TheFirstRowsNumbersStandInsideTheirLanes) {
+    FrontEnd::AllocBuffers();
+    FrontEnd::SetupScreen(ScreenId::ControllerSelect, 61, 6, 0, 0, kControllerSelectStamp);
+    FrontEnd::ScreenShown();
+    FrontEnd::StepFrame();
+    auto brightness = [&](int x, int y) {
+        const fetest::Rgb8 p = fetest::PixelAt(back, x, y);
+        return p.r + p.g + p.b;
+    };
+    // The first row's columns in the away, middle and home lanes, in pixels of the 640-wide screen.
+    for (int x : {72, 176, 268, 372, 464, 568}) {
+        int rim = 144;
+        for (int y = 144; y > 100; --y)
+            if (brightness(x, y) > brightness(x, rim))
+                rim = y;
+        EXPECT_LT(rim, 134) << "the lane's rim at x " << x << " runs through the number";
+    }
+    FrontEnd::FreeScreen();
+    FrontEnd::FreeBuffers();
+}
+
 TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
     GameSetup& s = g_GameData->setup;
     s.SetModeWord(kModeNormalMatch);

@@ -256,22 +256,24 @@ void controller_select(const Output& out, ArtFaces& faces) {
         img.fill(vertical(0, rgb(12, 20, 46), kH, kDeepNavy));
         paint_ice(img, 0, 0, kW, kH, 150);
         img.fill(solid(rgb(6, 10, 28, 0.8f)));
-        // Three lanes: away (red), nobody (grey), home (blue).
+        // Three lanes: away (red), nobody (grey), home (blue). A slot's number sits 30 pixels above its
+        // picture, the first row's from y 134: the lanes begin above it, and each row of a number over its
+        // picture has a line of its own between the lines.
         const float lanes[4] = {14, 224, 416, 626};
         const Rgba tints[3] = {rgb(150, 30, 40, 0.35f), rgb(120, 130, 150, 0.18f), rgb(30, 70, 190, 0.38f)};
         for (int k = 0; k < 3; ++k) {
-            img.rounded_rect(lanes[k] + 2, 140, lanes[k + 1] - 2, 452, 10, solid(rgb(150, 190, 240, 0.5f)));
-            img.rounded_rect(lanes[k] + 4, 142, lanes[k + 1] - 4, 450, 9, solid(rgb(4, 8, 20, 0.85f)));
-            img.rounded_rect(lanes[k] + 4, 142, lanes[k + 1] - 4, 450, 9,
-                             vertical(142, tints[k], 450, rgb(0, 0, 0, 0)));
+            img.rounded_rect(lanes[k] + 2, 127, lanes[k + 1] - 2, 452, 10, solid(rgb(150, 190, 240, 0.5f)));
+            img.rounded_rect(lanes[k] + 4, 129, lanes[k + 1] - 4, 450, 9, solid(rgb(4, 8, 20, 0.85f)));
+            img.rounded_rect(lanes[k] + 4, 129, lanes[k + 1] - 4, 450, 9,
+                             vertical(129, tints[k], 450, rgb(0, 0, 0, 0)));
         }
-        for (float y : {211.f, 286.f, 361.f})
+        for (float y : {202.f, 277.f, 352.f})
             img.rect(20, y, 620, y + 1, solid(rgb(150, 190, 240, 0.15f)));
         // The title between the two emblems, the side names under them.
         centred_text(img, faces, 320, 74, 24, 0.18, to_cp1252(titles.at(l.source)), chrome(52, 78), 2, 2);
-        centred_text(img, faces, 124, 134, 18, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2,
+        centred_text(img, faces, 124, 124, 15, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2,
                      1);
-        centred_text(img, faces, 516, 134, 18, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2,
+        centred_text(img, faces, 516, 124, 15, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2,
                      1);
         // The emblems' frames.
         for (float x : {124.f, 516.f})
