@@ -48,9 +48,9 @@ bool HasFiles(const std::filesystem::path& folder) {
 } // namespace
 
 void generate_cd_layout(const Output& out) {
-    write_text(out.cd / "README_E.TXT", read_source(out, "text/README.TXT"));
-    write_text(out.cd / "README_F.TXT", read_source(out, "text/README_F.TXT"));
-    write_text(out.cd / "README_D.TXT", read_source(out, "text/README_D.TXT"));
+    write_text(out.cd / "README_E.TXT", system_lines(read_source(out, "text/README.TXT")));
+    write_text(out.cd / "README_F.TXT", system_lines(read_source(out, "text/README_F.TXT")));
+    write_text(out.cd / "README_D.TXT", system_lines(read_source(out, "text/README_D.TXT")));
     // The uninstaller is no program of this CD: its place holds a note, which the Start menu leaves out.
     write_text(out.cd / "uninstal.exe", "The uninstaller is not part of this demonstration.\r\n");
     for (const char* folder : kCopiedFolders) {

@@ -24,6 +24,17 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
     write_file(path, text.data(), text.size());
 }
 
+std::string system_lines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 std::string read_source(const Output& out, const std::filesystem::path& relative) {
     std::ifstream f(out.data / relative, std::ios::binary);
     if (!f)

@@ -21,6 +21,9 @@ struct Output {
 void write_file(const std::filesystem::path& path, const void* bytes, size_t size);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 void write_text(const std::filesystem::path& path, std::string_view text);
+// A text with every line ended by CR LF, as the system's text files are (a source may end its lines with
+// LF alone): the README and the other texts a player opens in the system's editor.
+std::string system_lines(std::string_view text);
 // Every file write_file has written in this process, in order.
 const std::vector<std::filesystem::path>& written_files();
 void note_written(const std::filesystem::path& path);

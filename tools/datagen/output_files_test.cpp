@@ -48,5 +48,30 @@ TEST(OutputFiles, WriteFileRecordsWhatItWrote) {
     EXPECT_EQ(written_files().back(), fs::path(t.path("a/b.txt")));
 }
 
+// The texts a player opens (the READMEs of the three languages, the features and the licence) end every line
+// with CR LF on the CD and in the install folder, whichever ends their sources have.
+TEST(OutputFiles, TextsEndTheirLinesAsTheSystemDoes) {
+    shim::test::ScratchTree t;
+    const Output out{t.path("data"), t.path("cd"), t.path("install")};
+    t.file("data/text/README.TXT", "KTX\n\nThanks.\n");
+    t.file("data/text/README_F.TXT", "KTX\r\nMerci.\r\n");
+    t.file("data/text/README_D.TXT", "KTX\r\n\nDanke.");
+    t.file("data/text/features.txt", "Features\n- one\n");
+    t.file("data/text/license.txt", "Licence\n");
+    generate_texts(out);
+    generate_cd_layout(out);
+    const struct {
+        const char* file;
+        std::string text;
+    } written[] = {
+        {"cd/README_E.TXT", "KTX\r\n\r\nThanks.\r\n"},    {"cd/README.TXT", "KTX\r\n\r\nThanks.\r\n"},
+        {"install/README.TXT", "KTX\r\n\r\nThanks.\r\n"}, {"cd/README_F.TXT", "KTX\r\nMerci.\r\n"},
+        {"cd/README_D.TXT", "KTX\r\n\r\nDanke."},         {"cd/features.txt", "Features\r\n- one\r\n"},
+        {"install/license.txt", "Licence\r\n"},
+    };
+    for (const auto& w : written)
+        EXPECT_EQ(t.read(w.file), w.text) << w.file;
+}
+
 } // namespace
 } // namespace datagen
