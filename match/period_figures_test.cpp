@@ -46,10 +46,12 @@ struct GameCase {
 class HockeyPeriod : public ::testing::TestWithParam<GameCase> {};
 
 // Whole periods of several seeds added up, held to a real game's figures per 20 minutes. (A short period
-// changes lines sooner and stops play differently, so the periods are whole ones.)
+// changes lines sooner and stops play differently, so the periods are whole ones. Ten of them: a rare event
+// such as a fight brings penalties with it, and one unlucky period among five can carry the pool past a
+// bound.)
 TEST_P(HockeyPeriod, PlaysLikeHockey) {
     std::vector<PeriodFigures> periods;
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         PlayWatch watch;
         periods.push_back(PlayStandInPeriod(seed, 20, GetParam().game2d, &watch));
         ASSERT_TRUE(periods.back().finished) << "seed " << seed;

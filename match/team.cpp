@@ -177,7 +177,7 @@ void Team::DressLineup() {
             FillSlot(order[i]);
 }
 
-bool Team::SpawnPlayer(int slot, int rosterIndex, bool) {
+bool Team::SpawnPlayer(int slot, int rosterIndex, bool fromBox) {
     if (slot < 0 || slot > 5 || !Available(rosterIndex) || slots[slot])
         return false;
     RosterEntry* e = roster[rosterIndex];
@@ -185,7 +185,8 @@ bool Team::SpawnPlayer(int slot, int rosterIndex, bool) {
     int role = SlotRole(slot);
     if (slot == 5 && !goaliePulledMark)
         role = kRoleGoalie;
-    slots[slot] = new Skater(e, side, this, slot, role, true);
+    // From the bench behind the -x boards, or from the penalty box across the ice.
+    slots[slot] = new Skater(e, side, this, slot, role, fromBox);
     ++onIceCount;
     return true;
 }

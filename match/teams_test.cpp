@@ -491,6 +491,33 @@ TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
         EXPECT_EQ(t->roster[idx]->flags, kRosterBench);
 }
 
+// A fresh player comes over the boards in front of his bench, behind the -x boards, out of sight until he
+// climbs; one let out of the penalty box comes on beside it, across the ice, in sight and facing the ice.
+TEST(LineChanges, NewcomersComeOnBesideTheirBenchOrTheBox) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    for (Team* t : {g_HomeTeam, g_AwayTeam}) {
+        SCOPED_TRACE(t->side);
+        t->FillSlot(1);
+        const Skater* fresh = t->slots[1];
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(fresh->flags & kSkaterOverBoards);
+        EXPECT_LT(fresh->x, ToFixed(-kRinkHalfWidth));
+        EXPECT_EQ(fresh->heading, 0);
+        EXPECT_EQ(fresh->visible, 0);
+
+        RosterEntry* served = t->slots[2]->entry;
+        t->RemovePlayer(2);
+        t->ReleaseFromBox(served);
+        const Skater* released = t->slots[2];
+        ASSERT_NE(released, nullptr);
+        EXPECT_EQ(released->entry, served);
+        EXPECT_GT(released->x, 0);
+        EXPECT_EQ(released->heading, 512);
+        EXPECT_EQ(released->visible, 1);
+    }
+}
+
 bool s_keys[2][8];
 
 TEST(LineChanges, AHumanChoosesOnTheKeyboard) {
