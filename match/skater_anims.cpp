@@ -118,7 +118,7 @@ const Row kRows[] = {
     {&Sequences::StumbleCross, "skat20", 0, 9, 192, S::StaggerFrame},
     {&Sequences::StumblePlain, "skat25", 0, 9, 192, S::StaggerFrame},
     {&Sequences::LightStumble, "skat26", 0, 9, 192, S::StaggerFrame},
-    {&Sequences::HardStagger, "skat31", 0, 9, 192, S::StaggerFrame},
+    {&Sequences::HardStagger, "skat25", 0, 9, 192, S::StaggerFrame},
     {&Sequences::BenchFallLeft, "chkd03", 0, 13, 192, S::FallFrame},
     {&Sequences::BenchFallRight, "chkd07", 0, 13, 192, S::FallFrame},
     {&Sequences::Down, "chkd01", 13, 13, 64, S::DownFrame},

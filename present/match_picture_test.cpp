@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -18,7 +19,9 @@
 #include "engine/geometry.h"
 #include "engine/inventory.h"
 #include "engine/material.h"
+#include "match/skater.h"
 #include "match/skater_anims.h"
+#include "match/team.h"
 #include "present/scene_art_names.h"
 #include "present/scene_model.h"
 #include "present/shadow_sprites.h"
@@ -134,8 +137,10 @@ std::vector<uint8_t> ReadCdFile(const std::string& name) {
 } // namespace
 
 // A player who reaches the bench is stopped on the boards' line, facing the bench, and the leaving motion
-// takes him over the boards onto it. When it ends he is beyond the boards, and his shadow, thrown behind
-// him, no longer lies on the ice beside them.
+// takes him over the boards onto it. When it ends he is beyond the boards. His shadow, thrown behind him,
+// lies whole on the ice while he is on it and is gone once he is over the boards: never a few bits of it
+// where nobody stands. A player coming on throws none while he climbs from the bench beyond the boards, and
+// his own once he lands.
 TEST(MatchPicture, APlayerWhoLeavesTheIceEndsOnTheBenchWithoutAShadowOnTheIce) {
     MatchView view(7);
     ASSERT_TRUE(view.ok);
@@ -155,10 +160,106 @@ TEST(MatchPicture, APlayerWhoLeavesTheIceEndsOnTheBenchWithoutAShadowOnTheIce) {
 
     const ShadowFamily shadows =
         ShadowFamily::Parse(ReadCdFile("gart3/sta/player.idx"), ReadCdFile("gart3/sta/player.rle"));
-    uint8_t first[kShadowSide * kShadowSide] = {}, end[kShadowSide * kShadowSide] = {};
-    const uint16_t colours[kShadowColours] = {};
-    ASSERT_TRUE(DecodeShadowFrame(shadows, Sequences::BenchLeave.frames[0], first, kShadowSide, 7, colours));
-    ASSERT_TRUE(DecodeShadowFrame(shadows, last, end, kShadowSide, 7, colours));
-    EXPECT_TRUE(std::any_of(std::begin(first), std::end(first), [](uint8_t p) { return p != 0; }));
-    EXPECT_TRUE(std::all_of(std::begin(end), std::end(end), [](uint8_t p) { return p == 0; }));
+    // The pixels of a frame's shadow on the ice.
+    const auto shadow = [&shadows](uint16_t frame) {
+        uint8_t pixels[kShadowSide * kShadowSide] = {};
+        const uint16_t colours[kShadowColours] = {};
+        EXPECT_TRUE(DecodeShadowFrame(shadows, frame, pixels, kShadowSide, 7, colours));
+        return std::count_if(std::begin(pixels), std::end(pixels), [](uint8_t p) { return p != 0; });
+    };
+    // Each frame of either climb throws a whole player's shadow or none: most of what one standing throws.
+    const auto whole = shadow(Sequences::Stand.frames[0]) * 7 / 10;
+    for (const MotionSequence* climb : {&Sequences::BenchLeave, &Sequences::Climb})
+        for (int f = 0; f < climb->count; ++f) {
+            const auto pixels = shadow(climb->frames[f]);
+            EXPECT_TRUE(pixels == 0 || pixels >= whole) << (climb == &Sequences::Climb) << " frame " << f;
+        }
+    EXPECT_GT(shadow(Sequences::BenchLeave.frames[0]), 0);
+    EXPECT_EQ(shadow(last), 0);
+    // The climb onto the ice holds him beyond the boards until its eighth frame.
+    ASSERT_GT(Sequences::Climb.count, 7);
+    for (int f = 0; f < 7; ++f)
+        EXPECT_EQ(shadow(Sequences::Climb.frames[f]), 0) << "coming on, frame " << f;
+    EXPECT_GT(shadow(Sequences::Climb.frames[Sequences::Climb.count - 1]), 0);
+}
+
+namespace {
+
+// A player's body over the -x boards, frame by frame while `watching` holds (checked after each frame): where
+// its middle lies along x (rink units), with a failure for any part of it inside the boards below their top.
+std::vector<float> WatchOverTheBoards(MatchView& view, const Skater* player,
+                                      const std::function<bool()>& watching) {
+    // Model units are tenths of rink units; a player faces his model's -x, which his heading turns.
+    constexpr float kBoardsInside = -4904.0f, kBoardsOutside = -4944.0f, kBoardsTop = 36.0f;
+    AnimatedSceneModel* model = view.world->models.player.get();
+    std::vector<float> middles;
+    for (int frame = 0; frame < 400; ++frame) {
+        view.Frame(2);
+        if (!watching())
+            break;
+        if (!player->visible)
+            continue;
+        EXPECT_EQ(player->heading & 511, 0);
+        const float ahead = player->heading == 0 ? -10.0f : 10.0f;
+        EXPECT_TRUE(model->SetAnimation(player->anim.Frame()));
+        const float* v = model->PosedVertices();
+        const int count = model->Geometry()->GetVertexCount();
+        float sum = 0;
+        for (int n = 0; n < count; ++n) {
+            const float x = static_cast<float>(player->x) / 65536.0f + ahead * v[3 * n];
+            sum += x;
+            if (x > kBoardsOutside && x < kBoardsInside) {
+                EXPECT_GE(v[3 * n + 1], kBoardsTop) << "frame " << frame << " point " << n << " at " << x;
+            }
+        }
+        middles.push_back(sum / static_cast<float>(count));
+    }
+    return middles;
+}
+
+} // namespace
+
+// Players change over the boards in front of the bench: one coming on climbs from it onto the ice, one going
+// off from the ice onto it. Seen frame by frame, the body never passes through the boards and moves on
+// steadily, without a leap from one picture to the next; it starts, or ends, beyond them.
+TEST(MatchPicture, PlayersClimbOverTheBoardsSteadily) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    ASSERT_TRUE(view.RunToDrop());
+    constexpr float kBoardsInside = -4904.0f, kBoardsOutside = -4944.0f;
+    Team* team = g_HomeTeam;
+    {
+        SCOPED_TRACE("coming on");
+        team->FillSlot(1);
+        const Skater* player = team->slots[1];
+        ASSERT_NE(player, nullptr);
+        int afterLanding = 0;
+        const std::vector<float> middles = WatchOverTheBoards(view, player, [&] {
+            afterLanding += !(player->flags & kSkaterOverBoards);
+            return team->slots[1] == player && afterLanding < 2;
+        });
+        ASSERT_GT(middles.size(), 10u);
+        EXPECT_LT(middles.front(), kBoardsOutside);
+        EXPECT_GT(middles.back(), kBoardsInside);
+        for (size_t i = 1; i < middles.size(); ++i)
+            EXPECT_LT(std::fabs(middles[i] - middles[i - 1]), 200.0f)
+                << "from " << middles[i - 1] << " at " << i;
+    }
+    {
+        SCOPED_TRACE("going off");
+        Skater* player = team->slots[2];
+        ASSERT_NE(player, nullptr);
+        player->flags = kSkaterToBench;
+        ASSERT_TRUE(view.RunUntil([&] { return (player->flags & kSkaterAtBench) != 0; }, 600));
+        // Once on the bench he leaves, and a newcomer (who may be made in his place in memory) takes his
+        // slot.
+        const std::vector<float> middles = WatchOverTheBoards(
+            view, player, [&] { return team->slots[2] == player && (player->flags & kSkaterAtBench); });
+        ASSERT_GT(middles.size(), 10u);
+        EXPECT_GT(middles.front(), kBoardsInside);
+        EXPECT_LT(middles.back(), kBoardsOutside);
+        for (size_t i = 1; i < middles.size(); ++i)
+            EXPECT_LT(std::fabs(middles[i] - middles[i - 1]), 200.0f)
+                << "from " << middles[i - 1] << " at " << i;
+    }
 }

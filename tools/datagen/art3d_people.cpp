@@ -4,6 +4,7 @@
 //
 // Model space: the character faces -x, y is up, his right hand side is +z; his skates stand on y = 0. One
 // engine unit is a tenth of a foot.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -460,11 +461,41 @@ void Stride(Pose& p, float t, float size, float lean) {
     p.butt = {-6, 40, -3};
 }
 
-// A player leaving the ice climbs from the boards' line onto the bench: this far ahead (the boards' inside
-// face to the middle of the seat), and this high at the top of the climb (over the boards' top).
-constexpr float kBenchSeatAhead = 66.0f;
-constexpr float kBoardsClearance = 40.0f;
-constexpr float kBoardsDepth = 4.0f; // from their inside face on the ice to the bench's side
+// A player leaving the ice climbs over the boards onto the bench. The simulation stops him on the boards'
+// inside face, facing the bench, and holds him there; the motion carries his body from the ice behind that
+// line, about where he reached the bench, up over the boards and down onto the middle of the seat. By frame:
+// where his body is, in rink units beyond the boards' inside face, and how high the climb lifts him (model
+// units).
+constexpr int kLeaveFrames = 10;
+constexpr float kLeaveBody[kLeaveFrames] = {-300, -200, -90, 20, 130, 240, 350, 460, 560, 650};
+constexpr float kLeaveLift[kLeaveFrames] = {0, 20, 44, 50, 46, 32, 12, 0, 0, 0};
+constexpr float kBoardsClearance = 40.0f; // over the boards' top
+
+// A player coming on climbs from the bench over the boards onto the ice, in the frames the simulation plays
+// of his motion. It holds him outside the boards (at 150 rink units beyond their inside face, 20 less a
+// frame from frame 7 on) and puts him on the ice 420 inside them at the last; the motion carries his body
+// from the seat over the boards so that it moves on steadily through both, and lands where he skates off.
+constexpr int kClimbFrames = 12;
+// By frame: where the simulation holds him and where his body is, in rink units beyond the boards' inside
+// face, and how high the climb lifts him (model units).
+constexpr float kClimbHeld[kClimbFrames] = {150, 150, 150, 150, 150, 150, 150, 10, -10, -30, -50, -420};
+constexpr float kClimbBody[kClimbFrames] = {650, 570, 480, 390, 300, 200, 100, 0, -100, -200, -310, -420};
+constexpr float kClimbLift[kClimbFrames] = {0, 0, 0, 0, 20, 40, 46, 48, 44, 34, 14, 0};
+
+int ClimbFrame(int f) {
+    return std::clamp(f, 0, kClimbFrames - 1);
+}
+
+// A player climbing over the boards: getting up from the seat or sitting down on it, and over the boards
+// (`over` 1) with his skates tucked up, the leading one first, and his stick held up across him.
+void ClimbOver(Pose& p, float over, float sitting) {
+    p.crouch = 0.35f + 0.55f * sitting + 0.3f * over;
+    p.lean = 0.3f + 0.25f * over;
+    p.foot[0] = {-6.0f * over, 10.0f * over, -7};
+    p.foot[1] = {6.0f * over, 6.0f * over, 7};
+    p.blade = {-14, 34, 12};
+    p.butt = {-4, 46, -6};
+}
 
 // The pose of frame f of n of a skater motion.
 Pose SkaterPose(const std::string& name, int f, int n) {
@@ -499,14 +530,20 @@ Pose SkaterPose(const std::string& name, int f, int n) {
             break;
         }
         case 29: { // leaving the ice: up over the boards ahead and down onto the bench beyond them
-            // The simulation stops the player on the boards' line facing the bench; the motion carries him
-            // the rest of the way, so that he (and his shadow, thrown behind him) ends off the ice.
-            p.stick = false;
-            p.crouch = 0.35f + 0.65f * e;
-            p.lean = 0.3f - 0.1f * e;
-            p.hand[0] = {-8, 30, -14};
-            p.hand[1] = {-8, 30, 14};
-            p.shift = {-kBenchSeatAhead * e, kBoardsClearance * std::sin(kPi * e), 0};
+            const int k = std::clamp(f, 0, kLeaveFrames - 1);
+            const float over = std::min(1.0f, kLeaveLift[k] / kBoardsClearance);
+            const float sitting = std::max(0.0f, static_cast<float>(k - 6) / 3.0f);
+            ClimbOver(p, over, sitting);
+            p.shift = {-kLeaveBody[k] / 10.0f, kLeaveLift[k], 0};
+            break;
+        }
+        case 31: { // coming on: up from the bench, over the boards and down onto the ice
+            const int k = ClimbFrame(f);
+            const float over = std::min(1.0f, kClimbLift[k] / kBoardsClearance);
+            const float sitting = std::max(0.0f, 1.0f - static_cast<float>(k) / 3.0f);
+            ClimbOver(p, over, sitting);
+            p.crouch += 0.3f * static_cast<float>(k == 10); // landing
+            p.shift = {-(kClimbHeld[k] - kClimbBody[k]) / 10.0f, kClimbLift[k], 0};
             break;
         }
         case 12:
@@ -872,23 +909,47 @@ void WriteMotions(const Output& out, const MotionRow* rows, const int* frames, i
 constexpr float kShadowLength = 64.0f; // the quad behind the player, in engine units
 constexpr float kShadowSlant = 0.75f;  // how far a point's height throws its shadow back
 
-// Where the ice ends ahead of a player in a motion: the player who leaves the ice stands on the boards' line
-// facing the bench, and what of him is over the boards throws its shadow on them and the bench, not on the
-// ice. Other motions play on open ice.
-float IceAhead(const char* motion) {
-    return std::string(motion) == "skat29" ? -kBoardsDepth : -std::numeric_limits<float>::infinity();
+// The ice under a frame of a motion, along x of the model: what lies from `from` to `to` is over it. A player
+// who leaves the ice stands on the boards' line facing the bench, with the ice behind him; one who comes on
+// faces the ice over the boards, their inside face where the simulation holds him in that frame. Other
+// motions play on open ice. `lifted`: the climb holds him up off his skates.
+struct IceUnder {
+    float from = -std::numeric_limits<float>::infinity();
+    float to = std::numeric_limits<float>::infinity();
+    bool lifted = false;
+};
+
+IceUnder IceOfSkaterFrame(const std::string& motion, int f, int n) {
+    IceUnder ice;
+    if (motion == "skat29")
+        ice.from = 0.0f;
+    else if (motion == "skat31")
+        ice.to = -kClimbHeld[ClimbFrame(f)] / 10.0f;
+    else
+        return ice;
+    ice.lifted = SkaterPose(motion, f, n).shift.y > 0.0f;
+    return ice;
 }
 
-// The silhouette of a frame on the ice: only what stands above the ice (at or behind `iceAhead` along x)
-// throws its shadow there.
-std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, float iceAhead) {
+IceUnder IceOfOpenFrame(const std::string&, int, int) {
+    return {};
+}
+
+// The silhouette of a frame on the ice: a point throws its shadow, behind it, where both lie over the ice;
+// the rest falls on the boards and the bench. A body lifted over the boards throws none unless the whole of
+// it and its shadow are over the ice: a few parts of it on their own would leave bits of shadow where nobody
+// stands.
+std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, const IceUnder& ice) {
     uint8_t grid[32][32] = {};
+    bool cut = false;
     // Thick dots along every pair of corners of the same part fill the silhouette well enough at 32 x 32:
     // each corner and the points between consecutive corners.
-    auto plot = [&grid, iceAhead](Vec3 v) {
-        if (v.x < iceAhead)
-            return;
+    auto plot = [&grid, &ice, &cut](Vec3 v) {
         const float sx = v.x + v.y * kShadowSlant; // behind the player
+        if (v.x < ice.from || sx > ice.to) {
+            cut = true;
+            return;
+        }
         const float sz = v.z;
         const float u = sx / kShadowLength * 32.0f;
         const float w = (32.0f - sz) / kShadowLength * 32.0f;
@@ -906,6 +967,8 @@ std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, float iceAhe
                 plot(vertices[i] + (vertices[i + 1] - vertices[i]) * (static_cast<float>(k) / 4.0f));
         }
     }
+    if (cut && ice.lifted)
+        std::fill(&grid[0][0], &grid[0][0] + 32 * 32, uint8_t{0});
     std::vector<uint8_t> runs;
     for (int y = 0; y < 32; ++y) {
         int x = 0;
@@ -922,14 +985,17 @@ std::vector<uint8_t> ShadowFrame(const std::vector<Vec3>& vertices, float iceAhe
 }
 
 void WriteShadowStore(const Output& out, const char* idxName, const char* rleName,
-                      const std::vector<std::vector<std::vector<Vec3>>>& motions, const MotionRow* rows) {
+                      const std::vector<std::vector<std::vector<Vec3>>>& motions, const MotionRow* rows,
+                      IceUnder (*iceOf)(const std::string&, int, int)) {
     Bytes data;
     std::vector<std::vector<uint32_t>> offsets;
     for (size_t m = 0; m < motions.size(); ++m) {
         std::vector<uint32_t> frames;
-        for (const auto& frame : motions[m]) {
+        const int n = static_cast<int>(motions[m].size());
+        for (int f = 0; f < n; ++f) {
             frames.push_back(static_cast<uint32_t>(data.size()));
-            const std::vector<uint8_t> runs = ShadowFrame(frame, IceAhead(rows[m].lookupName));
+            const std::vector<uint8_t> runs =
+                ShadowFrame(motions[m][static_cast<size_t>(f)], iceOf(rows[m].lookupName, f, n));
             data.insert(data.end(), runs.begin(), runs.end());
         }
         offsets.push_back(std::move(frames));
@@ -1160,9 +1226,9 @@ void GenerateCharacters(const Output& out) {
                  Kind::Referee, referee, an::kRefereeMesh, ".GEO", RefereePose, nullptr);
     WriteCup(out);
     WriteShadowStore(out, an::kPlayerShadowIndex, an::kPlayerShadowRle, skaterFrames,
-                     AnimTables::kSkaterMotions);
+                     AnimTables::kSkaterMotions, IceOfSkaterFrame);
     WriteShadowStore(out, an::kGoalieShadowIndex, an::kGoalieShadowRle, goalieFrames,
-                     AnimTables::kGoalieMotions);
+                     AnimTables::kGoalieMotions, IceOfOpenFrame);
     WriteShadowArt(out);
 
     // The shared textures.
