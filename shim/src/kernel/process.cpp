@@ -176,7 +176,9 @@ struct ProcessObject : Object {
             close(report_fd);
             report_fd = -1;
         }
-        if (have_report)
+        // A program that crashed after it named its exit value (in an exit handler) crashed: the value it
+        // meant to end with is not what it did.
+        if (have_report && !WIFSIGNALED(status))
             exit_code = reported;
         else if (WIFEXITED(status))
             exit_code = static_cast<DWORD>(WEXITSTATUS(status));

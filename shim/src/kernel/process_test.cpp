@@ -47,6 +47,8 @@ TEST_F(ProcessTest, ExitCodesCrossAsFull32BitValues) {
         {"return", "-2", -2},
         {"return", "300", 300},
         {"exit", "0x7FFFFFFF", 0x7FFFFFFF},
+        // A crash after the value was named is a crash, never the value.
+        {"crashexit", "1", static_cast<int32_t>(0xC0000000u | SIGABRT)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.how) + " " + c.value);

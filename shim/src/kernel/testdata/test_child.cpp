@@ -1,5 +1,6 @@
 // A child program for the process tests.
 //   exit N     ExitProcess(N)          cexit N   exit(N)          return N   return N from main
+//   crashexit N  exit(N), then a crash in the last exit handler (after the stand-in's own)
 //   wait       blocks until killed
 //   report F   writes its arguments, current directory and exit channel setting to F, one per line
 #include <unistd.h>
@@ -10,6 +11,22 @@
 
 #include "shim/winbase.h"
 
+namespace {
+
+bool s_crashAtExit = false;
+
+void CrashIfAsked() {
+    if (s_crashAtExit)
+        std::abort();
+}
+
+// Registered before every constructor of default priority, the stand-in's among them, so it runs last.
+[[gnu::constructor(101)]] void RegisterCrashAtExit() {
+    std::atexit(CrashIfAsked);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2)
         return 1;
@@ -19,6 +36,10 @@ int main(int argc, char** argv) {
         ExitProcess(static_cast<UINT>(value));
     if (!std::strcmp(mode, "cexit"))
         std::exit(value);
+    if (!std::strcmp(mode, "crashexit")) {
+        s_crashAtExit = true;
+        std::exit(value);
+    }
     if (!std::strcmp(mode, "return"))
         return value;
     if (!std::strcmp(mode, "wait")) {
