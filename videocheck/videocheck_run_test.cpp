@@ -94,4 +94,13 @@ TEST_F(VideoCheckRun, FailuresAreNegativeAndNeverAMask) {
     EXPECT_FALSE(fs::exists(dir_ / "results.txt"));
 }
 
+// A full-screen size the display cannot take ends the run through the display's error box with its code,
+// the static display object released at exit as at any other end.
+TEST_F(VideoCheckRun, AModeTheDisplayLacksEndsThroughTheErrorBox) {
+    for (const char* arguments : {"0 0 1 1 1", "0 1 3 5 1"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(Run(arguments), 1);
+    }
+}
+
 } // namespace

@@ -46,7 +46,9 @@ struct Window {
 
 std::recursive_mutex s_window_lock;
 std::vector<WindowClass> g_classes;
-std::map<HWND, std::unique_ptr<Window>> g_windows;
+// Never destroyed: a program's static objects (a display object released at exit) still ask after their
+// windows while the exit handlers run, as they may until the process is gone.
+std::map<HWND, std::unique_ptr<Window>>& g_windows = *new std::map<HWND, std::unique_ptr<Window>>();
 uintptr_t g_next_handle = 0x10010;
 HWND g_active = nullptr;
 // Set while the user has activation elsewhere (another window focused, the program's window minimized):
