@@ -106,6 +106,40 @@ TEST_F(Launchers, CdstartStartsSetupOrLaunchByTheRegistry) {
                                                     "C:\\game\\launch.exe @ " + (root / "game").string()}));
 }
 
+// An install folder that cannot be read starts nothing (never the drive root's launch.exe); a folder of
+// any characters is started as it is, no shell between.
+TEST_F(Launchers, CdstartStartsLaunchOnlyFromTheFolderTheRegistryNames) {
+    fs::copy_file(RECORD_START, root / "launch.exe");
+    fs::permissions(root / "launch.exe", fs::perms::owner_all);
+    const std::string odd = "my game; $(touch PWNED) \"q\" -rf `id` \xC3\x9C";
+    fs::create_directories(root / odd);
+    fs::copy_file(RECORD_START, root / odd / "launch.exe");
+    fs::permissions(root / odd / "launch.exe", fs::perms::owner_all);
+    const std::string tooLong(300, 'a');
+    const struct {
+        DWORD type;
+        std::string data; // empty: no value
+    } unreadable[] = {{REG_SZ, ""}, {REG_DWORD, std::string("\1\0\0\0", 4)}, {REG_SZ, tooLong}};
+    for (const auto& c : unreadable) {
+        Install(SetupBitflag::kAllComponents);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        if (c.data.empty())
+            RegDeleteValueA(key, SetupKey::kInstallDir);
+        else
+            RegSetValueExA(key, SetupKey::kInstallDir, 0, c.type,
+                           reinterpret_cast<const BYTE*>(c.data.data()), DWORD(c.data.size() + 1));
+        RegCloseKey(key);
+        Run(CDSTART, root / "cd", "messagebox | Error | OK\n");
+    }
+    Install(SetupBitflag::kAllComponents, "C:\\" + odd);
+    Run(CDSTART, root / "cd");
+    EXPECT_EQ(Started(1),
+              (std::vector<std::string>{"C:\\" + odd + "\\launch.exe @ " + (root / odd).string()}));
+    EXPECT_FALSE(fs::exists(root / odd / "PWNED"));
+}
+
 // The cases run one after another; one that starts nothing would show as a line out of its place, and the
 // last one starts a game.
 TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {

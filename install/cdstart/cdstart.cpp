@@ -35,9 +35,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         type != REG_SZ)
         folder[0] = '\0';
     folder[sizeof folder - 1] = '\0';
+    RegCloseKey(key);
+    // No folder read: "\launch.exe" would be the drive root's, a program the installation never named.
+    if (!folder[0]) {
+        Launcher::ShowSpawnError(ENOENT, kOtherError);
+        return -1;
+    }
     SetCurrentDirectoryA(folder);
     Start(std::string(folder) + "\\launch.exe");
-    RegCloseKey(key);
     return -1;
 }
 
