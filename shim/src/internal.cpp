@@ -5,6 +5,7 @@
 #include "shim/machine/desktop.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,25 @@ namespace shim {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
+}
+
+std::string user_folder(const char* setting, const char* under_home) {
+    const std::string chosen = env(setting);
+    if (!chosen.empty() && chosen.front() == '/')
+        return chosen;
+    std::string home = env("HOME");
+    if (home.empty() || home.front() != '/') {
+        home.clear();
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    if (!home.empty() && home.back() == '/')
+        home.pop_back();
+    return home + "/" + under_home;
 }
 
 bool read_setting_file(const char* setting, std::string& text) {

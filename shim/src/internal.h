@@ -58,6 +58,11 @@ void show_held_picture();
 
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
+// The user's folder that the setting names (XDG_CONFIG_HOME, XDG_DATA_HOME), else `under_home` inside the
+// home folder (".config", ".local/share"). Only an absolute folder counts, in the setting as in HOME: a
+// relative one names another folder from every current directory, and a program started in another folder
+// would find another registry. Without an absolute HOME, the home folder the user database names.
+std::string user_folder(const char* setting, const char* under_home);
 
 // Names (files, drives, window classes, keys, buttons) compare as the system compares them: ASCII letters
 // match in either case. A null `b` names nothing and matches nothing.

@@ -1,12 +1,12 @@
 // The registry: keys and values under the predefined roots, kept in one text file shared by every program
 // of the game (setup writes it, launch, cdstart and the game read it).
 //
-// The file is SHIM_REGISTRY, else $XDG_CONFIG_HOME/frostline/registry.txt (~/.config when that is unset). It
-// is read again whenever another program has changed it, and every change rewrites it whole through a
-// temporary file renamed over it. Of a damaged file every line that can be read is read (with a warning on
-// standard error), and the file is kept aside as "registry.txt.damaged" before a change replaces it. A file
-// that cannot be read at all (unreadable, no plain file, over 16 MiB) reads as empty and is never written
-// over: changes fail with ERROR_BADDB. Key and value names compare without regard to case.
+// The file is SHIM_REGISTRY, else $XDG_CONFIG_HOME/frostline/registry.txt (~/.config when that is unset or
+// not absolute). It is read again whenever another program has changed it, and every change rewrites it
+// whole through a temporary file renamed over it. Of a damaged file every line that can be read is read (with
+// a warning on standard error), and the file is kept aside as "registry.txt.damaged" before a change replaces
+// it. A file that cannot be read at all (unreadable, no plain file, over 16 MiB) reads as empty and is never
+// written over: changes fail with ERROR_BADDB. Key and value names compare without regard to case.
 #pragma once
 
 #include "shim/types.h"

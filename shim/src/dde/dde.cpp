@@ -121,10 +121,7 @@ std::string exec_argument(const std::string& arg) {
 }
 
 std::string applications_folder() {
-    std::string data = env("XDG_DATA_HOME");
-    if (data.empty())
-        data = env("HOME") + "/.local/share";
-    return data + "/applications";
+    return user_folder("XDG_DATA_HOME", ".local/share") + "/applications";
 }
 
 // The settings that make up the stand-in's machine, so that an item started from the menu sees the same

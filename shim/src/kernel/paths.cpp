@@ -599,10 +599,7 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
     std::string folder = shim::env("SHIM_WINDIR");
     if (folder.empty()) {
         // Beside the registry, so test runs that move the configuration folder move this too.
-        std::string config = shim::env("XDG_CONFIG_HOME");
-        if (config.empty())
-            config = shim::env("HOME") + "/.config";
-        folder = config + "/frostline/windows";
+        folder = shim::user_folder("XDG_CONFIG_HOME", ".config") + "/frostline/windows";
     }
     // Create it and its parents so the game can make folders inside it.
     std::string partial;

@@ -238,10 +238,7 @@ std::string registry_file() {
     std::string path = shim::env("SHIM_REGISTRY");
     if (!path.empty())
         return path;
-    std::string config = shim::env("XDG_CONFIG_HOME");
-    if (config.empty())
-        config = shim::env("HOME") + "/.config";
-    return config + "/frostline/registry.txt";
+    return shim::user_folder("XDG_CONFIG_HOME", ".config") + "/frostline/registry.txt";
 }
 
 struct FileState {

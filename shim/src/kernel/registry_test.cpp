@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/testing/kernel_test_support.h"
 #include "shim/winreg.h"
@@ -231,6 +234,58 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         }
     }
     std::filesystem::remove_all(path);
+}
+
+// Without SHIM_REGISTRY the registry lives in the user's configuration folder, named absolutely: a
+// relative setting would be another file from every current directory (cdstart changes it before it starts
+// launch), so it is passed over as the folder convention asks.
+TEST(RegistryPlaceTest, OnlyAnAbsoluteFolderHoldsTheRegistry) {
+    ScratchTree tree;
+    tree.folder("elsewhere");
+    const struct {
+        std::optional<std::string> config; // XDG_CONFIG_HOME
+        std::optional<std::string> home;   // HOME
+        std::string file;                  // where the registry lands, below the tree
+    } cases[] = {
+        {tree.path("xdg"), tree.path("home"), "xdg/frostline/registry.txt"},
+        {"relative/config", tree.path("home"), "home/.config/frostline/registry.txt"},
+        {"", tree.path("home") + "/", "home/.config/frostline/registry.txt"},
+        {std::nullopt, tree.path("home"), "home/.config/frostline/registry.txt"},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config.value_or("(unset)"));
+        std::filesystem::remove_all(tree.path("xdg"));
+        std::filesystem::remove_all(tree.path("home"));
+        ScopedEnv registry("SHIM_REGISTRY", std::nullopt);
+        ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        ScopedEnv home("HOME", c.home);
+        std::filesystem::current_path(tree.root());
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        // Another program, started in another folder, finds the same key.
+        std::filesystem::current_path(tree.path("elsewhere"));
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+        RegCloseKey(key);
+        std::filesystem::current_path(before);
+        EXPECT_NE(tree.read(c.file).find("KTX Frostline 98 DEMO"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(tree.path("relative")));
+    }
+}
+
+// With no usable HOME the home folder is the one the user database names, never the file system's root.
+TEST(RegistryPlaceTest, WithoutAHomeTheUsersOwnFolderIsTaken) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>(), std::optional<std::string>("home")}) {
+        ScopedEnv unset("HOME", home);
+        ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(shim::user_folder("XDG_CONFIG_HOME", ".config"), std::string(user->pw_dir) + "/.config");
+    }
 }
 
 TEST_F(RegistryTest, SeesChangesMadeByOtherPrograms) {
