@@ -167,6 +167,9 @@ void take_over_end_signals() {
 // it and keeps what it had saved, instead of being ended by the signal part-way through its save.
 __attribute__((constructor)) void fail_writes_past_the_size_limit() {
     ::signal(SIGXFSZ, SIG_IGN);
+    // So too a write into a pipe whose reader has gone (standard error piped into a pager that was
+    // closed): it fails with EPIPE, as the system's write to a closed pipe does, and the program goes on.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace

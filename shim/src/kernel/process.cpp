@@ -371,10 +371,12 @@ std::shared_ptr<ProcessObject> spawn(const SpawnRequest& request) {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The file-size signal the stand-in holds back is the started program's again, as a shell gives it.
+    // The file-size and pipe signals the stand-in holds back are the started program's again, as a shell
+    // gives them.
     sigset_t held;
     sigemptyset(&held);
     sigaddset(&held, SIGXFSZ);
+    sigaddset(&held, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &held);
     short flags = POSIX_SPAWN_SETSIGDEF;
     if (request.new_group) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -69,6 +71,24 @@ TEST_F(ProcessTest, ExitCodesCrossAsFull32BitValues) {
     EXPECT_TRUE(CloseHandle(info.hThread));
     EXPECT_TRUE(CloseHandle(info.hProcess));
     EXPECT_FALSE(GetExitCodeProcess(info.hProcess, &code));
+}
+
+// A program whose standard error (or any pipe) has lost its reader is told so by the failed write, never
+// ended part-way through its work.
+TEST(ClosedPipeTest, AWriteWithoutAReaderFailsAndTheProgramGoesOn) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const ssize_t written = write(ends[1], "x", 1);
+        _exit(written == -1 && errno == EPIPE ? 0 : 1);
+    }
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ProcessTest, WaitsTimeOutWhileTheChildRuns) {
