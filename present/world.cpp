@@ -87,6 +87,9 @@ World::World() : ownRig(new ViewRig) {
 
 World::~World() {
     UnloadArt();
+    // A load the program's end cut short (a window closed while the match loads) is not marked loaded:
+    // what it had made so far goes too.
+    FreeOverlays();
     if (currentRig == ownRig.get())
         currentRig = nullptr;
     ownRig.reset();

@@ -65,6 +65,16 @@ protected:
     MatchView view{3};
 };
 
+// The program's end can come while the art loads (a window closed mid-load ends the game from inside the
+// loader's message pump): a world left part-loaded frees the fonts it had made when it goes.
+TEST_F(WorldHudTest, AWorldLeftPartLoadedFreesItsFonts) {
+    World partLoaded;
+    partLoaded.LoadOverlays();
+    EXPECT_FALSE(partLoaded.ArtLoaded());
+    EXPECT_NE(partLoaded.tagFont, nullptr);
+    EXPECT_NE(partLoaded.messageFont, nullptr);
+}
+
 TEST_F(WorldHudTest, ATeamBarsLinesArePrintedOneUnderTheOther) {
     Overlay& bar = Art(kArtTeamBarHome);
     const OverlayPlacement at{0, 0, 0, 0, bar.Width(), bar.Height(), 1.0f, 0};
