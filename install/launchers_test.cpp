@@ -140,6 +140,25 @@ TEST_F(Launchers, CdstartStartsLaunchOnlyFromTheFolderTheRegistryNames) {
     EXPECT_FALSE(fs::exists(root / odd / "PWNED"));
 }
 
+// Without a display the chooser cannot be shown, and no one chose: launch says so and starts nothing (a run
+// with its answers after it shows that nothing came before).
+TEST_F(Launchers, LaunchWithoutADisplayStartsNothing) {
+    Install(SetupBitflag::kAllComponents);
+    const fs::path previous = fs::current_path();
+    fs::current_path(root / "game");
+    {
+        shim::test::ScopedEnv headless("SHIM_HEADLESS", std::nullopt);
+        shim::test::ScopedEnv sdl("SDL_VIDEODRIVER", std::nullopt);
+        shim::test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+        shim::test::ScopedEnv display("DISPLAY", ":173");
+        const char* argv[] = {LAUNCH, nullptr};
+        EXPECT_EQ(_spawnv(P_WAIT, LAUNCH, argv), 1);
+    }
+    fs::current_path(previous);
+    Run(LAUNCH, root / "game", "dialog | Startup | click 1013\n");
+    EXPECT_EQ(Started(1), (std::vector<std::string>{".\\game2d.exe | 99 @ " + (root / "game").string()}));
+}
+
 // The cases run one after another; one that starts nothing would show as a line out of its place, and the
 // last one starts a game.
 TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {

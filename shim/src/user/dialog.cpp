@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -569,6 +570,16 @@ HWND create_dialog(const DLGTEMPLATE& t, HWND owner, HWND parent, POINT origin, 
     return dialog_of(hwnd) ? hwnd : nullptr;
 }
 
+void require_display_for_dialogs() {
+    // A dialog no one can see must not answer itself: its default button would choose for the player (a
+    // launcher would start a game unseen). Only a headless run answers from its script.
+    if (is_headless() || front::available())
+        return;
+    std::fprintf(stderr, "shim: no display to show the dialog on; set SHIM_HEADLESS=1 to run without one\n");
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
 INT_PTR run_modal(HWND hwnd) {
     Dialog* d = dialog_of(hwnd);
     if (!d)
@@ -672,6 +683,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
     const shim_resource::Entry* e = shim_resource::find(shim_resource::Kind::Dialog, templateName);
     if (!e)
         return -1;
+    require_display_for_dialogs();
     HWND hwnd = create_dialog(*static_cast<const DLGTEMPLATE*>(e->data), owner, nullptr, POINT{0, 0}, proc,
                               param, true);
     return hwnd ? run_modal(hwnd) : -1;

@@ -97,6 +97,9 @@ inline int dlu_y(int units) {
 // Builds the dialog (and runs WM_INITDIALOG); null when the template is missing.
 HWND create_dialog(const DLGTEMPLATE& templ, HWND owner, HWND parent, POINT origin, DLGPROC proc,
                    LPARAM param, bool modal);
+// A modal dialog is about to be made: without a display to show it on (and not headless) the program says
+// so and ends with 1, as it does for its windows.
+void require_display_for_dialogs();
 // Runs a modal dialog's loop until EndDialog; its result.
 INT_PTR run_modal(HWND dialog);
 // A control's state changed: the front shows it at its next look.

@@ -206,6 +206,7 @@ using namespace shim::dlg;
 INT_PTR PropertySheetA(const PROPSHEETHEADERA* header) {
     if (!header || !(header->dwFlags & PSH_PROPSHEETPAGE) || header->nPages < 1 || !header->ppsp)
         return -1;
+    require_display_for_dialogs();
     if (!(header->dwFlags & PSH_WIZARD))
         return RunTabbedSheet(*header);
     const UINT start = header->nStartPage < header->nPages ? header->nStartPage : 0;
