@@ -17,7 +17,9 @@
 namespace shim::dd {
 
 Machine& machine() {
-    static Machine m;
+    // Never destroyed: a program that ends with exit() (a fatal box, the X display gone) still releases the
+    // surfaces its static objects hold while the exit handlers run.
+    static Machine& m = *new Machine();
     return m;
 }
 

@@ -1,8 +1,11 @@
 #include "shim/ddraw.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -578,6 +581,35 @@ TEST_F(DDrawTest, LostSurfacesRefuseUntilRestored) {
     front->Release();
     b->Release();
     a->Release();
+}
+
+// A program's static object that holds a surface (a screen's canvas) and was made before the display was
+// first asked for: at exit it is destroyed after the stand-in's display, and releases its surface then.
+struct HeldAtExit {
+    IDirectDraw* display = nullptr;
+    IDirectDrawSurface* surface = nullptr;
+    ~HeldAtExit() {
+        if (surface)
+            surface->Release();
+        if (display)
+            display->Release();
+    }
+} s_heldAtExit;
+
+// The program ends with exit() anywhere (a fatal box, the X display gone): its static objects may still
+// release their surfaces and display objects while the exit handlers run.
+TEST_F(DDrawTest, SurfacesReleasedAtExitFindTheDisplayStillThere) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        s_heldAtExit.surface = offscreen(8, 8);
+        s_heldAtExit.display = dd;
+        dd->AddRef();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(DDrawTest, DeviceContextHoldsTheSurface) {
