@@ -223,13 +223,16 @@ void Team::FillSlot(int slot) {
     // What a newcomer in the same slot takes over.
     int32_t homeX = 0, homeY = 0, tx = 0, ty = 0, fx = 0, fy = 0;
     int32_t substate = 0, faceoffTaker = 0;
-    bool toFaceoff = false, inherit = false;
+    bool toFaceoff = false, inherit = false, takeTarget = false;
     if (old && target == slot) {
         inherit = true;
         homeX = old->homeX;
         homeY = old->homeY;
         tx = old->targetX;
         ty = old->targetY;
+        // The goalie went off making for the bench door, right where the extra attacker comes over the
+        // boards: as his target it would hold him against them, so he keeps his own, as in an empty slot.
+        takeTarget = !((old->flags & kSkaterToBench) && role == kRoleExtraAttacker);
         toFaceoff = (old->flags & kSkaterToFaceoff) || (old->flags & kSkaterFaceoff) ||
                     (match && (match->playState & kPlayFaceoff));
         fx = toFaceoff ? old->faceoffX : old->homeX;
@@ -253,8 +256,10 @@ void Team::FillSlot(int slot) {
     if (inherit) {
         p->homeX = homeX;
         p->homeY = homeY;
-        p->targetX = tx;
-        p->targetY = ty;
+        if (takeTarget) {
+            p->targetX = tx;
+            p->targetY = ty;
+        }
         p->faceoffX = fx;
         p->faceoffY = fy;
         p->substate = substate;

@@ -1,5 +1,6 @@
 // Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
 // places, and the skaters' speeds and dispatch.
+#include <cstdlib>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "match/event_hooks.h"
 #include "match/match_profile.h"
 #include "match/referee.h"
+#include "match/rink.h"
 #include "match/testing/teams_fixture.h"
 
 namespace {
@@ -1161,6 +1163,42 @@ TEST(HumanChanges, AGoalieAndAnExtraAttackerTradeFaceoffPlaces) {
     ASSERT_TRUE(goalie->IsGoalie());
     EXPECT_EQ(goalie->faceoffX, spotX / 16);
     EXPECT_EQ(goalie->faceoffY, ToFixed(-8200));
+}
+
+TEST(HumanChanges, ANewcomerTakesOverTheTargetUnlessItIsTheBenchDoor) {
+    struct Case {
+        const char* what;
+        int slot;
+        bool pulled;
+        bool takesDoor;
+    };
+    for (const Case& c : {Case{"a forward's relief", 1, false, true},
+                          Case{"the extra attacker for the goalie", 5, true, false}}) {
+        SCOPED_TRACE(c.what);
+        TeamsMatch m;
+        ASSERT_TRUE(m.h.RunToDrop());
+        ASSERT_EQ(m.h.match->playState, kPlayInPlay);
+        Team* t = g_HomeTeam;
+        if (c.pulled) {
+            m.h.Setup().SetGoaliePulled(0, 3);
+            t->goaliePulledMark = 1;
+        }
+        Skater* old = t->slots[c.slot];
+        old->flags |= kSkaterToBench;
+        ASSERT_EQ(Skater::SkateToBench(old), 1);
+        const int32_t doorX = old->targetX, doorY = old->targetY;
+        t->FillSlot(c.slot);
+        Skater* p = t->slots[c.slot];
+        ASSERT_NE(p, nullptr);
+        ASSERT_FALSE(p->IsGoalie());
+        if (c.takesDoor) {
+            EXPECT_EQ(p->targetX, doorX);
+            EXPECT_EQ(p->targetY, doorY);
+        } else {
+            // He comes over the boards right at the door, which as a target would hold him against them.
+            EXPECT_LE(std::abs(WholeUnits(p->targetX)), kRinkHalfWidth - p->radius);
+        }
+    }
 }
 
 TEST_F(SlotTable, PlayersNearANetHaveItAmongTheirContacts) {
