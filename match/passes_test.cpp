@@ -1,6 +1,9 @@
 // Passes and the behaviours that place the skaters: choosing a receiver, leading him, forward passes,
 // the breakaway's path, the faceoff, the pressure on a skater and what the dispatch gives a receiver or a
 // skater whose puck is too fresh to shoot.
+#include <cstdlib>
+
+#include "match/rink.h"
 #include "match/skater_anims.h"
 #include "match/testing/play_fixture.h"
 
@@ -155,6 +158,39 @@ TEST_F(Passes, APlayerForTheBenchDoesNotTakeTheDraw) {
     // The dispatch then sends him on his way.
     s->SelectHandler();
     EXPECT_EQ(s->handler, Skater::ReturnToPlay);
+}
+
+// A chaser aims where the puck or its carrier will be, but no nearer the boards than his body lets him:
+// aiming past them, he would stride on the spot against them.
+TEST_F(Passes, AChaserAimsNoFurtherThanHeCanSkate) {
+    struct Case {
+        const char* what;
+        bool carried;
+        int32_t x, y, heading;
+    };
+    const Case cases[] = {
+        {"a carrier racing for the side boards", true, 4000, -3000, 0},
+        {"a loose puck sliding to the side boards", false, -4300, 2000, 512},
+        {"a loose puck sliding to the end boards", false, -2000, 9300, 256},
+    };
+    Skater* chaser = PlayMatch::Away(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMatch::Place(chaser, 0, 0, 0);
+        if (c.carried) {
+            PlayMatch::Place(p, c.x, c.y, c.heading, 40);
+            PlayMatch::GiveTo(p);
+        } else {
+            g_Puck->SetCarrier(nullptr, nullptr);
+            g_Puck->SetPosition(ToFixed(c.x), ToFixed(c.y), 0);
+            g_Puck->SetHeading(c.heading);
+            g_Puck->speed = ToFixed(40);
+        }
+        PlayMatch::RefreshPairs();
+        Skater::Defend(chaser);
+        EXPECT_LE(std::abs(WholeUnits(chaser->targetX)), kRinkHalfWidth - chaser->radius);
+        EXPECT_LE(std::abs(WholeUnits(chaser->targetY)), kRinkHalfLength - chaser->radius);
+    }
 }
 
 // A defender holding his zone who comes away with the puck: he never pokes at his own puck, and he skates

@@ -22,6 +22,15 @@ constexpr int32_t kDrill[10][2] = {{0, 3600}, {-2400, 3500}, {2400, 3500},  {-18
 
 constexpr int32_t kPenaltyBoxX = 4704, kHomeBoxY = 1700, kAwayBoxY = -400;
 
+// A point ahead of the puck or its carrier may lie past the boards, where a skater, whose body keeps
+// his radius inside them, never gets: aiming there he would press the boards on the spot. He aims at
+// the nearest point he can reach.
+void ClampToReach(const Skater* s, int32_t& x, int32_t& y) {
+    const int32_t maxX = ToFixed(kRinkHalfWidth - s->radius), maxY = ToFixed(kRinkHalfLength - s->radius);
+    x = std::clamp(x, -maxX, maxX);
+    y = std::clamp(y, -maxY, maxY);
+}
+
 // A human's switch buttons while the game moves its player: 22 to the best-placed team-mate, 24 to the
 // goalie.
 int HumanSwitch(const Skater* s) {
@@ -116,12 +125,13 @@ int Skater::Defend(Skater* s) {
         }
         int32_t ax, ay;
         c->PredictPosition(&ax, &ay, 16);
+        ClampToReach(s, ax, ay);
         SkateAt(s, ax, ay);
         return 1;
     }
     int32_t ax, ay;
     g_Puck->PredictPosition(&ax, &ay, 16);
-    ClampToRink(ax, ay);
+    ClampToReach(s, ax, ay);
     s->targetX = ax;
     s->targetY = ay;
     if (PairDistance(s, g_Puck) <= 300) {
