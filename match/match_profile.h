@@ -238,7 +238,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .buildSequences = SkaterAnims::BuildGame3d,
     .releaseFrameForehand = 4,
     .releaseFrameBackhand = 5,
-    .releaseFrameSlap = 4,
+    .releaseFrameSlap = 6,
     .oneTimerContactFrame = 6,
     .faceoffDrawSpeed = 0x566666,
     .puckAsCup = true,

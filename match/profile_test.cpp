@@ -330,7 +330,7 @@ TEST_P(ProfileDiff, ShotsReleaseAtTheirOwnFrames) {
     };
     const Case cases[] = {{&Sequences::WristForehand, 4, 2},
                           {&Sequences::WristBackhand, 5, 2},
-                          {&Sequences::SlapRelease, 4, 3}};
+                          {&Sequences::SlapRelease, 6, 3}};
     for (const Case& c : cases) {
         PlayMatch::Place(p, 0, 4000, 0);
         PlayMatch::GiveTo(p);
