@@ -252,9 +252,9 @@ TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
 }
 
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
-// goalies and everyone; every unit-table byte empty and naming the first skater; each rule alone off and
-// alone on; in both games over several seeds, by hand (--gtest_also_run_disabled_tests): each stall, and
-// each drop that a faceoff's time limit forced.
+// goalies and everyone; every unit-table byte empty and naming the first skater; each coach setting at 0
+// and at its maximum; each rule alone off and alone on; in both games over several seeds, by hand
+// (--gtest_also_run_disabled_tests): each stall, and each drop that a faceoff's time limit forced.
 TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
     std::vector<LiveCase> cases;
     for (Who who : {Who::OneSkater, Who::HomeSkaters, Who::Goalies, Who::Everyone}) {
@@ -268,6 +268,13 @@ TEST(LiveMatchMeasure, DISABLED_EveryByteAtItsEdges) {
         for (int value : {255, 0})
             cases.push_back(
                 UnitsCase("byte " + std::to_string(n) + " = " + std::to_string(value), {{n, value}}));
+    for (int n = 0; n < 6; ++n)
+        for (int32_t value : {0, 255})
+            cases.push_back(
+                {"coach setting " + std::to_string(n) + " = " + std::to_string(value), [=](GameData* d) {
+                     d->setup.SetCoachSetting(0, n, value);
+                     d->setup.SetCoachSetting(1, n, value);
+                 }});
     for (int rule = 0; rule < 7; ++rule)
         for (uint8_t alone : {uint8_t(0), uint8_t(1)})
             cases.push_back(
