@@ -251,6 +251,27 @@ TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
     EXPECT_TRUE(PlayMatch::Home(5)->IsGoalie());
 }
 
+// A human side pulls its goalie from the pause menu while he is still down about the goal just let in: he
+// leaves for the bench rather than sulking on in his crease, and the faceoff is dropped with every player
+// in place.
+TEST(LiveMatchGoalie, AGoaliePulledAfterAGoalAgainstLeaves) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    g_AwayTeam->AddController(0, 1, 0x80); // a human's pull stays as he chose it
+    ShootAtAwayNet();
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayGoal; }, 120));
+    ASSERT_TRUE(m.h.RunUntil([] { return g_AwayTeam->slots[5]->flags & kSkaterPlayIcedPuck; }, 120));
+    m.h.Setup().SetGoaliePulled(1, kGoaliePulled);
+    m.h.match->UpdateGoaliePull();
+    LivenessWatch watch;
+    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
+    }
+    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
+    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ASSERT_TRUE(g_AwayTeam->slots[5]);
+    EXPECT_FALSE(g_AwayTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
+}
+
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
 // goalies and everyone; every unit-table byte empty and naming the first skater; each coach setting at 0
 // and at its maximum; each rule alone off and alone on; in both games over several seeds, by hand

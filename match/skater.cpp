@@ -307,8 +307,8 @@ void Skater::FaceTeammate() {
 }
 
 void Skater::SendToBench() {
-    flags = (flags &
-             ~(kSkaterToFaceoff | kSkaterFaceoff | kSkaterCelebrating | kSkaterAfterGoal | kSkaterWarmup)) |
+    flags = (flags & ~(kSkaterToFaceoff | kSkaterFaceoff | kSkaterCelebrating | kSkaterPlayIcedPuck |
+                       kSkaterAfterGoal | kSkaterWarmup)) |
             kSkaterToBench;
 }
 

@@ -645,7 +645,7 @@ void Team::RestoreLines() {
     // leaves the net to the goalie who took his place.
     Skater* g = slots[5];
     if (g && g->IsGoalie() && g->rosterIndex != UnitPlayer(42) && Available(UnitPlayer(42)))
-        g->flags |= kSkaterToBench;
+        g->SendToBench();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1330,7 +1330,7 @@ void Team::BookIceTime() {
 
 void Team::PullGoalie() {
     if (Skater* g = Goalie())
-        g->flags |= kSkaterToBench;
+        g->SendToBench();
     goaliePulledMark = 1;
 }
 
