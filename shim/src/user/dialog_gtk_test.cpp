@@ -66,6 +66,13 @@ void Tell(bool Exchange::*flag, const char* pressed = nullptr) {
     g_exchange->told.notify_all();
 }
 
+// Records what the dialog saw of its controls at a step the test asked for.
+void Show(const std::string& seen) {
+    std::lock_guard hold(g_exchange->lock);
+    g_exchange->shown.push_back(seen);
+    g_exchange->told.notify_all();
+}
+
 // Records what a control told its dialog; OK and Cancel end it.
 INT_PTR Hear(HWND dialog, WPARAM wParam) {
     {
@@ -401,10 +408,7 @@ INT_PTR RadioProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case kRadioStep: {
         for (const auto& [id, check] : kRadioSteps[wParam].checks)
             CheckDlgButton(dialog, id, check);
-        const std::string shown = ShownRadios(dialog);
-        std::lock_guard hold(g_exchange->lock);
-        g_exchange->shown.push_back(shown);
-        g_exchange->told.notify_all();
+        Show(ShownRadios(dialog));
         return 1;
     }
     case WM_COMMAND:
@@ -537,13 +541,9 @@ INT_PTR LicenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
             g_exchange->top = dialog;
         }
         return 1;
-    case kLookAtTheList: {
-        const std::string state = ListState(dialog);
-        std::lock_guard hold(g_exchange->lock);
-        g_exchange->shown.push_back(state);
-        g_exchange->told.notify_all();
+    case kLookAtTheList:
+        Show(ListState(dialog));
         return 1;
-    }
     case WM_COMMAND:
         return Hear(dialog, wParam);
     default:
