@@ -14,6 +14,13 @@ const MatchProfile* s_profile = &kGame3dProfile;
 int32_t CarryingCruise(int32_t cruise) {
     return std::max(cruise, ToFixed(1));
 }
+
+// The shot speed, added to every shot's power and the whole speed of a dump or clear, is negative for the
+// lowest ratings (72 below 5): the puck would leave the stick backwards, towards the shooter's own net. It
+// leaves with none of its own, as from a rating of 5.
+int32_t ShotSpeed(int32_t whole) {
+    return ToFixed(std::max(whole, 0));
+}
 } // namespace
 
 const MatchProfile& Profile() {
@@ -27,7 +34,7 @@ SkaterSpeeds Game3dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
     int r67 = info.Rating(67), r68 = info.Rating(68), r72 = info.Rating(72), r73 = info.Rating(73);
     int r74 = info.Rating(74), r75 = info.Rating(75);
     SkaterSpeeds v{};
-    v.acceleration = ToFixed((r72 * 216 - 1080) / 100);
+    v.acceleration = ShotSpeed((r72 * 216 - 1080) / 100);
     if (goalie) {
         v.topSpeed = ToFixed((3 * r67 + 60) * 18 / 100);
         v.cruiseSpeed = ToFixed((r72 / 6 + 74) * r67 / 100 * 54 / 100);
@@ -49,7 +56,7 @@ SkaterSpeeds Game2dSkaterSpeeds(const PlayerInfo& info, bool goalie) {
     int r67 = info.Rating(67), r68 = info.Rating(68), r72 = info.Rating(72), r73 = info.Rating(73);
     int r74 = info.Rating(74), r75 = info.Rating(75);
     SkaterSpeeds v{};
-    v.acceleration = ToFixed((r72 - 5) * 236 / 100);
+    v.acceleration = ShotSpeed((r72 - 5) * 236 / 100);
     if (goalie) {
         v.topSpeed = static_cast<int32_t>(int64_t{r67 + 20} * 0x3B0000 / 100);
         v.cruiseSpeed = ToFixed((r72 / 6 + 74) * r67 / 100 * 59 / 100);

@@ -138,6 +138,28 @@ TEST(Profiles, SpriteSpeedsFromTheRatings) {
     }
 }
 
+// The shot speed is added to a shot's power and is the whole speed of a dump: from the lowest ratings it
+// is none, never a backwards one, and the formula holds from a rating of 5 up.
+TEST(Profiles, TheShotSpeedIsNeverBackwards) {
+    struct Case {
+        bool game2d;
+        int r72;
+        int32_t want; // whole units
+    };
+    const Case cases[] = {
+        {false, 0, 0}, {false, 4, 0}, {false, 5, 0}, {false, 6, 2}, {false, 80, 162},
+        {true, 0, 0},  {true, 4, 0},  {true, 5, 0},  {true, 6, 2},  {true, 80, 177},
+    };
+    for (const Case& c : cases) {
+        PlayerInfo info;
+        info.ratings[72 - 63] = static_cast<uint8_t>(c.r72);
+        for (bool goalie : {false, true}) {
+            SkaterSpeeds v = c.game2d ? Game2dSkaterSpeeds(info, goalie) : Game3dSkaterSpeeds(info, goalie);
+            EXPECT_EQ(v.acceleration, ToFixed(c.want)) << "game2d " << c.game2d << " rating " << c.r72;
+        }
+    }
+}
+
 // game2d's frame waits for two calls of its 7 ms timer, and goes on when the timer has stopped counting.
 TEST(Profiles, TheSpriteFrameWaitsForTheMatchTimerButNotForever) {
     MatchHarness h(OptionsFor(true));
