@@ -46,6 +46,15 @@ bool IsRosterPlayer(int side, int rosterIndex) {
     return (rosterIndex >= 0 && rosterIndex < SkaterCount(side)) || (rosterIndex >= 29 && rosterIndex <= 31);
 }
 
+// The goalie who starts the game in net: the line-up's starter, or the goalie who took the net from a
+// starter who cannot play. A skater in net keeps his plus/minus in the mark's place; none, -1.
+int GoalieInNet(int side) {
+    int g = g_GameData ? g_GameData->Record(side).StartingGoalie() : kNoPlayer;
+    if (const Team* team = TeamOfSide(side))
+        g = team->slots[5] && team->slots[5]->IsGoalie() ? team->slots[5]->rosterIndex : kNoPlayer;
+    return g >= 29 && g <= 31 ? g : -1;
+}
+
 void ArenaLights() {
     if (Profile().arenaLights && g_Match && g_Match->Scene())
         g_Match->Scene()->StartArenaLights();
@@ -449,8 +458,8 @@ void RecordPeriodStart() {
     if (setup.RecordPeriod() == 1) {
         SoundEvent(kSoundTeams, setup.HomeTeam(), setup.AwayTeam(), 0);
         for (int side = 0; side < 2; ++side) {
-            uint8_t g = g_GameData->Record(side).StartingGoalie();
-            if (g < 32)
+            int g = GoalieInNet(side);
+            if (g >= 0)
                 g_GameData->playerStats.At(side, g).plusMinus = 2;
         }
     }

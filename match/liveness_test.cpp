@@ -155,7 +155,7 @@ TEST_P(LiveMatch, PlayersOfTheLowestRatingsStillSkate) {
 // A goalie flagged injured in the player file keeps the flag through the set-up (only skaters' flags come
 // from the injury table), so the line-up's goalie cannot dress and the other one takes the net. So does a
 // line-up whose goalie slot is empty, names no player or a goalie playing up front. The net is his: he is
-// not sent off for a starting goalie who cannot come on.
+// not sent off for a starting goalie who cannot come on. With no goalie who can play a skater keeps it.
 TEST_P(LiveMatch, TheGoalieWhoCanPlayKeepsTheNet) {
     ExpectLively({
         FlagsCase(Who::Goalies, 0xFF),
@@ -165,6 +165,12 @@ TEST_P(LiveMatch, TheGoalieWhoCanPlayKeepsTheNet) {
                      l.players[29].SetInjured(true);
                      l.players[30].SetInjured(true);
                  }),
+        HomeCase("the one goalie injured",
+                 [](LineupSide& l) {
+                     l.record.bytes[54] = 1;
+                     l.players[29].SetInjured(true);
+                 }),
+        HomeCase("no goalies on the roster", [](LineupSide& l) { l.record.bytes[54] = 0; }),
         UnitsCase("no goalies", {{42, 255}, {43, 255}}),
         UnitsCase("no starting goalie", {{42, 255}}),
         UnitsCase("starting goalie beyond the roster", {{42, 31}}),

@@ -420,12 +420,12 @@ int Team::SparePlayer(int role) {
         if (Available(idx))
             return idx;
     }
-    if (role == kRoleGoalie) {
+    // With no goalie who can play (none on the roster, or the only one injured) a skater takes the net
+    // rather than leave it empty.
+    if (role == kRoleGoalie)
         for (int i = 29; i < 32; ++i)
             if (Available(i))
                 return i;
-        return kNoPlayer;
-    }
     for (int i = 0; i < skaterCount; ++i)
         if (Available(i))
             return i;
@@ -1125,12 +1125,13 @@ void Team::OnGoalAgainst() {
         else if (Manpower() < 0)
             ReleaseEarly();
     }
-    // A computer team far behind early on changes goalies.
+    // A computer team far behind early on changes goalies, to a backup who can come on: one injured or
+    // missing would leave the net to the goalie just sent off, who would come straight back.
     if (!HasHumans() && !goalieChangedMark && !goaliePulledMark && match && opponent) {
         int deficit = opponent->score - score;
         if (deficit >= 3 && deficit <= 5 && match->period <= 2 &&
             match->gameClock.Value() > 100 * kClockSecond &&
-            static_cast<int>(Random(32)) + 2 < 7 * deficit - 14) {
+            static_cast<int>(Random(32)) + 2 < 7 * deficit - 14 && Available(UnitPlayer(43))) {
             std::swap(units[42], units[43]);
             goalieChangedMark = 1;
             if (Skater* g = Goalie())

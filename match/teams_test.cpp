@@ -1,6 +1,7 @@
 // Teams from their records, units and roles, the on-ice slot table, fatigue and line changes, faceoff
 // places, and the skaters' speeds and dispatch.
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,80 @@ TEST(TeamGoals, TheScorersCelebrateAndTheOthersGather) {
     ASSERT_GE(log.count, 2);
     EXPECT_EQ(log.entries[1].kind, 1 + 8); // a goal, with the man advantage
     EXPECT_EQ(log.entries[1].player, scorer->rosterIndex);
+}
+
+// A computer team down five early changes goalies, most times it concedes, but only to a backup who can
+// come on: with him injured or missing the goalie stays in net rather than leave and come straight back.
+TEST(TeamGoals, AComputerTeamChangesGoaliesOnlyToOneWhoCanPlay) {
+    struct Case {
+        const char* name;
+        std::function<void(LineupSide&)> edit;
+        int starter, backup;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"backup fit", [](LineupSide&) {}, 29, 30, true},
+        {"backup injured",
+         [](LineupSide& l) {
+             l.record.SetUnitByte(42, 30);
+             l.record.SetUnitByte(43, 29);
+             l.players[29].SetInjured(true);
+         },
+         30, 29, false},
+        {"no backup", [](LineupSide& l) { l.record.SetUnitByte(43, 255); }, 29, kNoPlayer, false},
+    };
+    for (const Case& c : cases) {
+        MatchOptions options;
+        options.editData = [&](GameData* d) { c.edit(d->lineup[0]); };
+        TeamsMatch m(0, options);
+        ASSERT_TRUE(m.h.RunToDrop()) << c.name;
+        Team* t = g_HomeTeam;
+        ASSERT_EQ(t->Goalie()->rosterIndex, c.starter) << c.name;
+        g_AwayTeam->score = 5;
+        for (int goal = 0; goal < 8 && !t->goalieChangedMark; ++goal)
+            t->OnGoalAgainst();
+        EXPECT_EQ(t->goalieChangedMark != 0, c.changes) << c.name;
+        EXPECT_EQ((t->Goalie()->flags & kSkaterToBench) != 0, c.changes) << c.name;
+        EXPECT_EQ(t->UnitPlayer(42), c.changes ? c.backup : c.starter) << c.name;
+    }
+}
+
+// The decision mark of the game's start goes to the goalie who takes the net: the starter, or the backup
+// in place of a starter who cannot play; a skater in net keeps his plus/minus.
+TEST(TeamGoalies, WithNoGoalieWhoCanPlayASkaterTakesTheNet) {
+    struct Case {
+        const char* name;
+        std::function<void(LineupSide&)> edit;
+        int inNet; // roster index, or -1 for a skater
+    };
+    const Case cases[] = {
+        {"both goalies fit", [](LineupSide&) {}, 29},
+        {"starter injured", [](LineupSide& l) { l.players[29].SetInjured(true); }, 30},
+        {"the one goalie injured",
+         [](LineupSide& l) {
+             l.record.bytes[54] = 1;
+             l.players[29].SetInjured(true);
+         },
+         -1},
+        {"no goalies on the roster", [](LineupSide& l) { l.record.bytes[54] = 0; }, -1},
+    };
+    for (const Case& c : cases) {
+        MatchOptions options;
+        options.editData = [&](GameData* d) { c.edit(d->lineup[0]); };
+        TeamsMatch m(0, options);
+        ASSERT_TRUE(m.h.RunToDrop()) << c.name;
+        const Skater* g = g_HomeTeam->slots[5];
+        ASSERT_NE(g, nullptr) << c.name;
+        EXPECT_TRUE(g->IsGoalie()) << c.name;
+        if (c.inNet >= 0) {
+            EXPECT_EQ(g->rosterIndex, c.inNet) << c.name;
+        } else {
+            EXPECT_LT(g->rosterIndex, g_HomeTeam->skaterCount) << c.name;
+        }
+        for (int i = 29; i < 32; ++i)
+            EXPECT_EQ(m.h.data->playerStats.At(0, i).plusMinus, i == c.inNet ? 2 : 0) << c.name << " " << i;
+        EXPECT_EQ(m.h.data->playerStats.At(0, g->rosterIndex).plusMinus, c.inNet >= 0 ? 2 : 0) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
