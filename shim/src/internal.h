@@ -84,6 +84,9 @@ SDL_Renderer* sdl_renderer_for(HWND hwnd);
 // and every window gets WM_DISPLAYCHANGE. `restore_display_mode` goes back to the desktop's own mode.
 void change_display_mode(int width, int height, int bits_per_pixel);
 void restore_display_mode();
+// The program lost activation (window module): a full-screen exclusive DirectDraw object gives the display
+// up, as to the program the user switched to, and with it its primary and everything in video memory.
+void display_deactivated();
 
 // SHIM_ANSWERS names a text file that answers the questions a headless run meets (message boxes now;
 // dialogs, property sheets and the folder browser as they come), one answer a line:

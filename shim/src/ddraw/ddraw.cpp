@@ -595,6 +595,24 @@ HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD fr
 
 } // namespace shim::dd
 
+namespace shim {
+
+void display_deactivated() {
+    dd::DirectDraw* owner = dd::machine().exclusiveOwner;
+    if (!owner || !(owner->cooperativeLevel & DDSCL_FULLSCREEN))
+        return;
+    owner->lose_own_surfaces();
+    // The screen shows another program now, nothing of this one's: its window goes dark.
+    if (dd::Surface* front = owner->primary) {
+        front->processor_access(true);
+        std::memset(front->memory.data(), 0, front->memory.size());
+        front->changed();
+    }
+    std::fprintf(stderr, "DirectDraw: the display was given up; its primary and video memory are lost\n");
+}
+
+} // namespace shim
+
 // ---------------------------------------------------------------------------------------------------------
 
 using namespace shim::dd;

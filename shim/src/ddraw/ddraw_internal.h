@@ -134,6 +134,8 @@ public:
     bool is_primary() const { return (caps & DDSCAPS_PRIMARYSURFACE) != 0; }
     // Shows the primary surface's picture, when this is the primary (or its visible buffer changed).
     void changed();
+    // A lost surface is restored: usable again, its pixels cleared.
+    void regain_memory();
     // The processor is about to read (or write) the pixels: they are brought back from wherever they are
     // held, and a write counts in `writes`.
     void processor_access(bool write) {

@@ -98,6 +98,9 @@ public:
     size_t video_used() const;
     void current_mode(int* width, int* height, int* bits) const;
     void surface_gone(Surface* surface);
+    // What lives in video memory and the primary with its flip chain are lost, as when another program
+    // takes the display: each answers DDERR_SURFACELOST until it is restored.
+    void lose_own_surfaces();
 
     std::atomic<ULONG> references{1};
     int driverIndex;
@@ -114,7 +117,6 @@ public:
 private:
     HRESULT set_display_mode(DWORD width, DWORD height, DWORD bits);
     void fill_caps(DDCAPS* caps, bool emulation);
-    void lose_own_surfaces();
 };
 
 } // namespace shim::dd

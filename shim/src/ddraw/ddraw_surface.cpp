@@ -680,10 +680,21 @@ HRESULT Surface::ReleaseDC(HDC handle) {
 HRESULT Surface::Restore() {
     if (HRESULT f = fault(ddraw::Call::Restore); f != DD_OK)
         return f;
-    lost = false;
+    // The memory comes back but not what it held: the program draws or loads it again. A complex surface
+    // brings back the surfaces it owns (the flip chain's back buffer, the smaller mip levels) with it.
+    for (Surface* s = this; s; s = s->mipNext)
+        s->regain_memory();
     if (backBuffer)
-        backBuffer->lost = false;
+        backBuffer->regain_memory();
     return DD_OK;
+}
+
+void Surface::regain_memory() {
+    if (!lost)
+        return;
+    lost = false;
+    processor_access(true);
+    std::memset(memory.data(), 0, memory.size());
 }
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER c) {

@@ -16,6 +16,7 @@
 #include "shim/machine/clock.h"
 #include "shim/machine/ddraw.h"
 #include "shim/mmsystem.h"
+#include "shim/testing/user_test_fixture.h"
 #include "shim/wintime.h"
 #include "shim/winuser.h"
 
@@ -581,6 +582,107 @@ TEST_F(DDrawTest, LostSurfacesRefuseUntilRestored) {
     front->Release();
     b->Release();
     a->Release();
+}
+
+// Another program taking the display (Alt+Tab, a window taking the focus) takes a full-screen exclusive
+// program's primary with its flip chain and its video memory; system memory stays. A restored surface holds
+// nothing of what it held. A program in a window loses nothing.
+struct DDrawActivation : shim::test::WindowTest {};
+
+TEST_F(DDrawActivation, AFullScreenProgramLosesItsVideoMemoryWithTheDisplay) {
+    struct Case {
+        const char* how;
+        DWORD level;
+        void (*take)(HWND);
+        void (*give_back)(HWND);
+    };
+    const DWORD full = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN;
+    const auto minimize = [](HWND h) { ShowWindow(h, SW_MINIMIZE); };
+    const auto restore = [](HWND h) { ShowWindow(h, SW_RESTORE); };
+    const Case cases[] = {
+        {"full screen, minimized", full, minimize, restore},
+        {"full screen, hidden", full, [](HWND h) { ShowWindow(h, SW_HIDE); },
+         [](HWND h) { ShowWindow(h, SW_SHOW); }},
+        {"in a window", DDSCL_NORMAL, minimize, restore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        shim::ddraw::reset_machine();
+        HWND hwnd = make_shown_window();
+        IDirectDraw* dd = nullptr;
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        ASSERT_EQ(dd->SetCooperativeLevel(hwnd, c.level), DD_OK);
+        if (c.level == full) {
+            ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+        }
+        const auto make = [dd](DWORD caps, DWORD backBuffers) {
+            DDSURFACEDESC desc{};
+            desc.dwSize = sizeof desc;
+            desc.dwFlags = DDSD_CAPS;
+            if (!(caps & DDSCAPS_PRIMARYSURFACE)) {
+                desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
+                desc.dwWidth = desc.dwHeight = 8;
+            }
+            if (backBuffers) {
+                desc.dwFlags |= DDSD_BACKBUFFERCOUNT;
+                desc.dwBackBufferCount = backBuffers;
+            }
+            desc.ddsCaps.dwCaps = caps;
+            IDirectDrawSurface* s = nullptr;
+            EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
+            return s;
+        };
+        IDirectDrawSurface* front =
+            make(DDSCAPS_PRIMARYSURFACE | (c.level == full ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0),
+                 c.level == full ? 1 : 0);
+        IDirectDrawSurface* video = make(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY, 0);
+        IDirectDrawSurface* system = make(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, 0);
+        ASSERT_TRUE(front && video && system);
+        IDirectDrawSurface* back = nullptr;
+        if (c.level == full) {
+            DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+            ASSERT_EQ(front->GetAttachedSurface(&backCaps, &back), DD_OK);
+        }
+        for (IDirectDrawSurface* s : {video, system})
+            DDrawTest::fill(s, nullptr, 0x1234);
+        if (c.level == full)
+            DDrawTest::fill(front, nullptr, 0xFFFF);
+
+        c.take(hwnd);
+        drain();
+        const HRESULT expected = c.level == full ? DDERR_SURFACELOST : DD_OK;
+        if (c.level == full) {
+            int w = 0, h = 0;
+            const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+            ASSERT_TRUE(shown && w > 0 && h > 0);
+            EXPECT_EQ(shown[0], 0u) << "the screen is another program's now";
+        }
+        EXPECT_EQ(front->IsLost(), expected);
+        if (back) {
+            EXPECT_EQ(back->IsLost(), expected);
+        }
+        EXPECT_EQ(video->IsLost(), expected);
+        EXPECT_EQ(system->IsLost(), DD_OK);
+
+        c.give_back(hwnd);
+        drain();
+        EXPECT_EQ(front->Restore(), DD_OK);
+        if (back) {
+            EXPECT_EQ(back->IsLost(), DD_OK) << "restored with its primary";
+        }
+        EXPECT_EQ(video->Restore(), DD_OK);
+        EXPECT_EQ(DDrawTest::pixel16(video, 3, 3), c.level == full ? 0 : 0x1234);
+        EXPECT_EQ(DDrawTest::pixel16(system, 3, 3), 0x1234);
+
+        if (back)
+            back->Release();
+        for (IDirectDrawSurface* s : {system, video, front})
+            s->Release();
+        dd->Release();
+        DestroyWindow(hwnd);
+        drain();
+    }
+    shim::ddraw::reset_machine();
 }
 
 // A program's static object that holds a surface (a screen's canvas) and was made before the display was

@@ -205,6 +205,8 @@ void set_active(HWND next, WORD how) {
     if (previous && alive(previous))
         send(previous, WM_ACTIVATE, MAKELONG(WA_INACTIVE, iconic(previous) ? 1 : 0),
              reinterpret_cast<LPARAM>(next));
+    if (previous && !next)
+        display_deactivated();
     if (!previous || !next)
         for (HWND h : all_windows())
             send(h, WM_ACTIVATEAPP, next ? TRUE : FALSE, 0);
