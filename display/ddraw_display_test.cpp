@@ -175,6 +175,27 @@ TEST_F(DisplayTest, ActivateRestoresThePrimaryAfterATaskSwitch) {
     EXPECT_EQ(display->GetPrimarySurface()->GetSurface()->IsLost(), DD_OK);
 }
 
+// A task switch loses the primary with the back surface. A frame presented before the display is activated
+// again (the front end draws on) brings the primary back itself: flipped in hardware, blitted in software.
+TEST_F(DisplayTest, PresentBringsBackAPrimaryLostToATaskSwitch) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware ? "flip chain" : "blit");
+        delete display;
+        shim::ddraw::reset_machine();
+        display = new tDDraw();
+        display->SetErrorHandler(RecordError);
+        s_reports.clear();
+        open_full(hardware);
+        shim::ddraw::lose_surfaces();
+        const int frames = shim::ddraw::presented_frames();
+        EXPECT_EQ(display->GetPrimarySurface()->Present(display->GetBackSurface()), 1);
+        EXPECT_TRUE(s_reports.empty());
+        EXPECT_EQ(display->GetPrimarySurface()->GetSurface()->IsLost(), DD_OK);
+        EXPECT_EQ(display->GetBackSurface()->GetSurface()->IsLost(), DD_OK);
+        EXPECT_GT(shim::ddraw::presented_frames(), frames);
+    }
+}
+
 TEST_F(DisplayTest, VideoModeTracesAndReportsABadMode) {
     display->Init(ddtest::Window());
     setenv("SHIM_DEBUG", "1", 1);

@@ -260,15 +260,23 @@ int tPrimarySurface::Present(tDDSurface* back) {
     if (!surface || !back || !back->surface)
         return 1;
     IDirectDrawSurface* backSurface = back->surface;
+    // A task switch in full screen loses the primary too, and restoring the back surface alone would leave
+    // every later try failing: a lost primary is restored before the next try (with its flip chain).
+    const auto restoringPrimary = [this](HRESULT result) {
+        if (result == DDERR_SURFACELOST && surface->IsLost() == DDERR_SURFACELOST)
+            surface->Restore();
+        return result;
+    };
     if ((description.ddsCaps.dwCaps & DDSCAPS_FLIP) && !rectsDiffer) {
-        Retried(this, backSurface, [&] { return surface->Flip(backSurface, DDFLIP_WAIT); });
+        Retried(this, backSurface, [&] { return restoringPrimary(surface->Flip(backSurface, DDFLIP_WAIT)); });
     } else {
         // The rectangles keep inclusive corners; a blit takes the right and bottom edges as exclusive.
         RECT source{rects.source.left, rects.source.top, rects.source.right + 1, rects.source.bottom + 1};
         RECT dest{rects.destination.left, rects.destination.top, rects.destination.right + 1,
                   rects.destination.bottom + 1};
-        Retried(this, backSurface,
-                [&] { return surface->Blt(&dest, backSurface, &source, DDBLT_WAIT, nullptr); });
+        Retried(this, backSurface, [&] {
+            return restoringPrimary(surface->Blt(&dest, backSurface, &source, DDBLT_WAIT, nullptr));
+        });
     }
     return 1;
 }

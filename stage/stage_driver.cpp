@@ -3,6 +3,7 @@
 // compared with reference pictures) and says which step failed and why.
 //
 //   stage_driver --script FILE --pictures DIR --out DIR [--screen WxH] -- PROGRAM ARGS...
+//   (STAGE_DISPLAY=:N takes that display instead of the first free one)
 //
 // A script holds one step a line ('#' starts a comment):
 //   window                   wait until a window is shown
@@ -20,6 +21,8 @@
 //                            window a click there would reach)
 //   type TEXT                the text's characters, one key each
 //   signal INT|TERM|HUP      send the program that signal, as Ctrl+C, a kill or a closing terminal would
+//   away / back              the keyboard focus leaves every window, as when the player switches to another
+//                            program; and comes back to the topmost window
 //   exits CODE               wait for the program to end with that status
 // Keys go to the topmost window, which is given the focus first (there is no window manager).
 //
@@ -187,8 +190,15 @@ private:
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
                 std::to_string(opt.screenW) + "x" + std::to_string(opt.screenH) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            // STAGE_DISPLAY (":70") names the display to take, for a machine whose users keep to numbers of
+            // their own; else the first free one.
+            const char* wanted = std::getenv("STAGE_DISPLAY");
+            if (wanted && *wanted)
+                execlp("Xvfb", "Xvfb", wanted, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                       "tcp", "-noreset", static_cast<char*>(nullptr));
             std::fprintf(stderr, "stage: FAIL: Xvfb cannot start: %s (scripts/install-deps installs it)\n",
                          std::strerror(errno));
             _exit(127);
@@ -287,6 +297,10 @@ private:
             Type(rest);
         else if (verb == "signal")
             Signal(rest);
+        else if (verb == "away")
+            Away();
+        else if (verb == "back")
+            Back();
         else if (verb == "exits")
             Exits(rest);
         else
@@ -505,6 +519,18 @@ private:
     void FocusTopmost() {
         if (const Window top = Topmost())
             XSetInputFocus(display, top, RevertToPointerRoot, CurrentTime);
+    }
+
+    void Away() {
+        MustRun();
+        XSetInputFocus(display, None, RevertToNone, CurrentTime);
+        XSync(display, False);
+    }
+
+    void Back() {
+        MustRun();
+        FocusTopmost();
+        XSync(display, False);
     }
 
     KeyCode Code(const std::string& name) {
