@@ -13,6 +13,7 @@
 #include "engine/inventory.h"
 #include "engine/material.h"
 #include "engine/render_port.h"
+#include "engine/testing/art_chunks.h"
 #include "engine/testing/test_driver.h"
 #include "engine/texture.h"
 
@@ -72,22 +73,7 @@ protected:
     DebugOutputFn oldDebug = nullptr;
 };
 
-void WriteTexture(datagen::ChunkWriter& w, const char* name, int16_t width, int16_t height,
-                  int16_t bits = 8) {
-    w.Begin(ArtChunk::kTexture);
-    w.String(name);
-    w.U32(0);
-    w.I16(width), w.I16(height), w.I16(bits);
-    w.Begin(ArtChunk::kPalette);
-    for (int i = 0; i < 256; ++i)
-        w.U8(uint8_t(i)), w.U8(uint8_t(255 - i)), w.U8(7);
-    w.End();
-    w.Begin(ArtChunk::kPixels);
-    for (int i = 0; i < width * height; ++i)
-        w.U8(uint8_t(i * 7));
-    w.End();
-    w.End();
-}
+using arttest::WriteTexture;
 
 void WriteMaterial(datagen::ChunkWriter& w, const char* name, uint32_t flags, const char* texture = nullptr) {
     w.Begin(ArtChunk::kMaterial);

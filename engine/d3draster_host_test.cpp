@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "chunk_writer.h"
+#include "engine/art_handlers.h"
+#include "engine/inventory.h"
+#include "engine/testing/art_chunks.h"
 #include "engine/testing/driver_scene.h"
+#include "engine/texture.h"
 #include "shim/machine/d3d.h"
 
 using drivertest::Host;
@@ -143,6 +148,36 @@ TEST(D3DHostTest, TheSceneLooksTheSameOnTheGraphicsCard) {
     Keep(referenceField, "d3draster-reference-field");
     ExpectAgreement(soft, card);
     ExpectAgreement(referenceField, cardField);
+}
+
+// Textures past the 3D board's texture memory: the art loader's box says it could not make the texture, which
+// is left out, and what fitted before stays loaded. Each 128 x 128 texture takes 32 KiB on the board (its
+// 16 bits a texel): two fit in 72 KiB, the third does not.
+TEST(D3DHostTest, ATextureBeyondTheBoardsMemoryIsReportedAndLeftOut) {
+    Host h(D3DRASTER_PATH, true, 72 * 1024);
+    ASSERT_TRUE(h.opened);
+    Inventory().OpenSections();
+    datagen::ChunkWriter w;
+    w.Begin(0xFF00);
+    for (const char* name : {"first", "second", "third"})
+        arttest::WriteTexture(w, name, 128, 128);
+    w.End();
+    tTextureHandler textures;
+    textures.owned = 1;
+    tChunkHandler* handlers[] = {&textures, nullptr};
+    EXPECT_EQ(LoadChunkFile(handlers, w.Bytes().data(), uint32_t(w.Bytes().size())), 0);
+    EXPECT_EQ(h.boxes, std::vector<std::string>{"GFXI can't create texture: unknown error."});
+    for (const char* name : {"first", "second"}) {
+        auto* t = static_cast<tTexture*>(Inventory().Find(tInventory::INVTEX, name));
+        ASSERT_NE(t, nullptr) << name;
+        gfxiTextureDesc* desc = nullptr;
+        t->GetDriverTexture()->GetDesc(&desc);
+        ASSERT_NE(desc, nullptr);
+        EXPECT_TRUE(desc->loaded) << name;
+        EXPECT_EQ(desc->bitsPerPixel, 16u) << name;
+    }
+    EXPECT_EQ(Inventory().Find(tInventory::INVTEX, "third"), nullptr);
+    Inventory().PurgeAll();
 }
 
 } // namespace

@@ -54,12 +54,14 @@ struct Scene::Mesh {
     gfxiMeshDesc desc{};
 };
 
-Host::Host(const char* driverPath, bool hardware) {
+Host::Host(const char* driverPath, bool hardware, uint32_t textureMemory) {
     shim::ddraw::reset_machine();
     shim::d3d::reset_devices();
     if (hardware) {
         shim::ddraw::DriverSpec board;
         board.has3d = true;
+        if (textureMemory)
+            board.textureMemory = textureMemory;
         shim::ddraw::set_drivers(&board, 1);
     }
     s_boxes = &boxes;

@@ -23,8 +23,9 @@ struct Picture {
 class Host {
 public:
     // `hardware`: the display has a 3D board and the port asks for hardware, so that d3draster draws with the
-    // Direct3D hardware device (on the graphics card where the machine has one).
-    explicit Host(const char* driverPath, bool hardware = false);
+    // Direct3D hardware device (on the graphics card where the machine has one). `textureMemory`: the
+    // board's memory for textures in bytes (0: the stand-in board's own).
+    explicit Host(const char* driverPath, bool hardware = false, uint32_t textureMemory = 0);
     ~Host();
     template <typename T> T* Keep(T* object) {
         if (object)
