@@ -170,6 +170,13 @@ bool alive(HWND hwnd) {
     return find(hwnd) != nullptr;
 }
 
+// Whether DestroyWindow has begun on the window (or it is gone).
+bool going(HWND hwnd) {
+    std::lock_guard<std::recursive_mutex> guard(s_window_lock);
+    Window* w = find(hwnd);
+    return !w || w->destroying;
+}
+
 bool iconic(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> guard(s_window_lock);
     Window* w = find(hwnd);
@@ -205,7 +212,8 @@ void set_active(HWND next, WORD how) {
     if (previous && alive(previous))
         send(previous, WM_ACTIVATE, MAKELONG(WA_INACTIVE, iconic(previous) ? 1 : 0),
              reinterpret_cast<LPARAM>(next));
-    if (previous && !next)
+    // A program whose window closes ends, keeping its display to the last.
+    if (previous && !next && !going(previous))
         display_deactivated();
     if (!previous || !next)
         for (HWND h : all_windows())
