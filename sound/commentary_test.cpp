@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "announcer_phrases.h"
+#include "match/event_hooks.h"
+#include "match/game_data.h"
+#include "match/sound_events.h"
 #include "sound/sound_control.h"
 #include "sound/testing/sound_test_services.h"
 
@@ -77,6 +86,33 @@ protected:
 
 constexpr int32_t kHome = 0, kAway = 1;
 
+// The words the stand-in voice says for a call's phrases, team fields as written.
+std::string Words(const Call& call) {
+    static const std::map<int, std::string> phrases = [] {
+        std::ifstream in(FL_DATA_DIR "/sound/announcer.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return datagen::general_phrases(text.str());
+    }();
+    std::string words;
+    for (const Said& s : call) {
+        const auto it = phrases.find(s.id);
+        words += (words.empty() ? "" : " ") + (it == phrases.end() ? "?" + std::to_string(s.id) : it->second);
+    }
+    return words;
+}
+
+// Keeps the first arguments of the sound events the match posts.
+class FirstArguments final : public SoundEventSink {
+public:
+    int OnSoundEvent(int code, SoundArg a, SoundArg, SoundArg) override {
+        posted[code] = static_cast<int32_t>(a);
+        return 0;
+    }
+    void OnPeriodEndSound() override {}
+    std::map<int, int32_t> posted;
+};
+
 TEST_F(CommentaryTest, GoalCallsNameTheScorerAndTheAssisters) {
     struct Case {
         const char* what;
@@ -148,7 +184,7 @@ TEST_F(CommentaryTest, PenaltyPeriodTimeAndNameCalls) {
         {"penalty type 0, custom player", 1, {kHome, 0, 0, 8100, 4}, {{3504, -1}, {3003, -1}, {3107, -1}}},
         {"penalty type 11 says nothing", 1, {kHome, 0, 11, 77, 19}, {}},
         {"penalty type -1 says nothing", 1, {kHome, 0, -1, 77, 19}, {}},
-        {"last minute of the first period", 3, {5}, {{3127, -1}}},
+        {"last minute of a late overtime", 3, {5}, {{3127, -1}}},
         {"sudden death", 3, {9}, {{3125, -1}}},
         {"period code 4 is never posted", 3, {4}, {}},
         {"goal at 0:45", 4, {0, 0, 45}, {{3133, -1}, {3204, -1}}},
@@ -169,6 +205,53 @@ TEST_F(CommentaryTest, PenaltyPeriodTimeAndNameCalls) {
         EXPECT_EQ(Compose(c.kind, c.record), c.said) << c.what;
         EXPECT_EQ(g_SoundControl.readIndex, g_SoundControl.writeIndex) << c.what << ": the request is taken";
     }
+}
+
+TEST_F(CommentaryTest, StandInVoiceSaysTheTimeOfTheEventAndThePeriodItIs) {
+    // A goal's time as the clock of a 20-minute period left it; the call's intro aside.
+    struct Time {
+        int minutesLeft, secondsLeft;
+        const char* said;
+    };
+    const Time times[] = {
+        {17, 53, "2 oh 7"},  {18, 59, "1 oh 1"},     {10, 30, "9 30"}, {15, 0, "5 minutes"},
+        {19, 0, "1 minute"}, {19, 15, "45 seconds"}, {0, 1, "19 59"},  {0, 0, "19 59"},
+    };
+    for (const Time& t : times) {
+        g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
+        const EventTime e = EventTimeOf(20, t.minutesLeft, t.secondsLeft, 0);
+        Call said = Compose(4, {e.kind, e.minutes, e.seconds});
+        ASSERT_FALSE(said.empty()) << t.minutesLeft << ":" << t.secondsLeft;
+        said.erase(said.begin());
+        EXPECT_EQ(Words(said), t.said) << t.minutesLeft << ":" << t.secondsLeft << " left";
+    }
+
+    // The last minute of each period, as the match posts it.
+    struct Period {
+        int period;
+        uint8_t suddenDeath;
+        const char* named;
+    };
+    const Period periods[] = {
+        {1, 0, "the first period"}, {2, 0, "the second period"}, {3, 0, "the third period"},
+        {4, 0, "in overtime"},      {5, 0, "double overtime"},   {6, 0, "triple overtime"},
+        {4, 1, "Sudden death"},     {7, 0, "this overtime"},
+    };
+    auto data = std::make_unique<GameData>();
+    GameData* const kept = g_GameData;
+    g_GameData = data.get();
+    FirstArguments match;
+    SetSoundEventSink(&match);
+    for (const Period& p : periods) {
+        g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
+        data->setup.SetRecordPeriod(static_cast<uint8_t>(p.period));
+        data->setup.SetSuddenDeath(p.suddenDeath);
+        ReportLastMinute();
+        const std::string said = Words(Compose(3, {match.posted[kSoundLastMinute]}));
+        EXPECT_NE(said.find(p.named), std::string::npos) << "period " << p.period << ": " << said;
+    }
+    SetSoundEventSink(nullptr);
+    g_GameData = kept;
 }
 
 TEST_F(CommentaryTest, CallIsComposedWhenDueOnTheGridAndReleasedWhenSaid) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "announcer_file.h"
+#include "announcer_phrases.h"
 #include "frontend_data.h"
 #include "synth.h"
 
@@ -74,40 +75,13 @@ std::string Fill(std::string text, const std::vector<TeamInfo>& league) {
     return text;
 }
 
-std::map<int, std::string> AuthoredPhrases(const Output& out) {
+// The general calls, their team fields filled in.
+std::map<int, std::string> GeneralCalls(const Output& out) {
     const std::vector<TeamInfo> league = read_league(out);
-    std::istringstream lines(read_source(out, "sound/announcer.txt"));
-    std::map<int, std::string> phrases;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in(line);
-        int id = 0;
-        in >> id;
-        std::string text;
-        std::getline(in >> std::ws, text);
-        if (id <= 0 || id > 65535 || text.empty())
-            throw std::runtime_error("announcer.txt: bad line: " + line);
-        phrases[id] = Fill(text, league);
-    }
-    return phrases;
-}
-
-// The numbers and times the calls are put together from.
-std::map<int, std::string> MadePhrases() {
-    std::map<int, std::string> made;
-    for (int n = 1; n <= 99; ++n)
-        made[2999 + n] = made[3999 + n] = std::to_string(n); // jersey numbers, and seconds from 10 on
-    for (int m = 1; m <= 19; ++m)
-        made[3139 + m] = std::to_string(m) + (m == 1 ? " minute" : " minutes");
-    for (int s = 0; s <= 59; ++s)
-        made[3159 + s] = std::to_string(s) + (s == 1 ? " second" : " seconds");
-    for (int s = 1; s <= 9; ++s)
-        made[3218 + s] = "oh " + std::to_string(s); // the seconds of 2:07
-    for (int m = 2; m <= 20; ++m)
-        made[3226 + m] = std::to_string(m); // the minutes of 2:07
-    return made;
+    std::map<int, std::string> calls = general_phrases(read_source(out, "sound/announcer.txt"));
+    for (auto& [id, text] : calls)
+        text = Fill(text, league);
+    return calls;
 }
 
 uint16_t U16(const Bytes& b, size_t at) {
@@ -285,9 +259,7 @@ Bytes Clip(Signal s, const Voice& voice) {
 } // namespace
 
 void generate_announcer(const Output& out) {
-    std::map<int, std::string> general = MadePhrases();
-    for (const auto& [id, text] : AuthoredPhrases(out))
-        general[id] = text;
+    const std::map<int, std::string> general = GeneralCalls(out);
 
     // Which file each phrase goes to, in the voice of its side.
     struct File {
