@@ -2,10 +2,12 @@
 // goal the commentary calls it, naming the scorer, and the call is heard in the mix on the virtual device;
 // the match's phrase cache is written at the team sheets and removed at shutdown. With every level up, as
 // a new player's settings have them, the mix never clips and the call stands out over the cheering crowd.
+// Each phrase of the files has been said when the streamer starts the one after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -305,5 +307,48 @@ INSTANTIATE_TEST_SUITE_P(Drivers, AnnouncerMatch, ::testing::Values(kDsAudio, kM
                          [](const ::testing::TestParamInfo<uint8_t>& info) {
                              return info.param == kMmxPair ? std::string("mmxmixer") : std::string("dsaudio");
                          });
+
+uint32_t U32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The streamer starts the next phrase when it has counted a clip over at 1000/17 ticks a second, and its
+// tick is 16 ms: by then the clip's speech is over, so that no phrase talks over the last syllable of the one
+// before it.
+TEST(StandInAnnouncerFiles, EachPhraseIsOverWhenTheNextOneStarts) {
+    for (const char* name : {"general/generalx.anc", "general/generaln.anc", "players/teamsx.anc",
+                             "players/teamsn.anc", "players/ktxbstx.anc", "players/ktxbstn.anc"}) {
+        std::ifstream in(std::string(INSTALL_DIR "/sound/announce/") + name,
+                         std::ios::binary | std::ios::ate);
+        std::vector<uint8_t> file(in ? static_cast<size_t>(in.tellg()) : 0);
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_GE(file.size(), 36u) << name;
+        const uint32_t count = U32(&file[28]), table = U32(&file[32]);
+        ASSERT_LE(table + 12ull * count, file.size()) << name;
+        std::vector<int> overlapping;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* entry = &file[table + 12 * i];
+            const uint32_t offset = U32(entry), size = U32(entry + 4), id = entry[10] | entry[11] << 8;
+            if (size == 0)
+                continue;
+            ASSERT_LE(offset + static_cast<uint64_t>(size), file.size()) << name << " phrase " << id;
+            const uint8_t* clip = &file[offset];
+            ASSERT_EQ(clip[22], 1) << "a mono clip";
+            ASSERT_EQ(clip[34], 8) << "of 8-bit samples";
+            ASSERT_EQ(std::memcmp(clip + 36, "data", 4), 0) << "right after the format";
+            const uint32_t byteRate = U32(clip + 28), end = std::min(size, 44 + U32(clip + 40));
+            const int ticks = static_cast<int>(size * (1000.0 / 17) / byteRate);
+            const size_t next = 44 + static_cast<size_t>(ticks) * 16 * byteRate / 1000;
+            int loudest = 0;
+            for (size_t at = next; at < end; ++at)
+                loudest = std::max(loudest, std::abs(clip[at] - 128));
+            if (loudest > 1)
+                overlapping.push_back(static_cast<int>(id));
+        }
+        EXPECT_TRUE(overlapping.empty())
+            << name << ": " << overlapping.size() << " phrases, the first " << overlapping.front();
+    }
+}
 
 } // namespace

@@ -245,6 +245,10 @@ void Compress(Signal& s, float threshold, float ratio) {
 
 // Trimmed to the speech, level-ridden, in the arena's hall, at the voice's level; the calls run together as
 // a commentator speaks them, so the hall's tail is short and what falls below 8-bit silence is cut.
+//
+// The streamer starts the next phrase when it has counted this clip over at 1000/17 ticks of 16 ms a second,
+// a sixteenth of the clip early and up to a tick more for the rounding: silence to 17/16 of the speech and
+// a tick beyond keeps the next phrase off this one's last syllable.
 Bytes Clip(Signal s, const Voice& voice) {
     Biquad::high_pass(kRate, 120).apply(s);
     s = Audible(s, 0.01f, static_cast<size_t>(0.015 * kRate), static_cast<size_t>(0.02 * kRate));
@@ -253,6 +257,7 @@ Bytes Clip(Signal s, const Voice& voice) {
     normalize(s, voice.peak);
     s = Audible(s, 1.0f / 256, 0, 0);
     fade_edges(s, kRate, 0.006);
+    s.resize(s.size() * 17 / 16 + static_cast<size_t>(0.02 * kRate), 0.0f);
     return wave_file(pcm8(s), static_cast<uint32_t>(kRate), 1, 8);
 }
 
