@@ -265,6 +265,7 @@ Bytes Clip(Signal s, const Voice& voice) {
 
 void generate_announcer(const Output& out) {
     const std::map<int, std::string> general = GeneralCalls(out);
+    const std::map<std::string, std::string> words = pronunciations(read_source(out, "sound/pronounce.txt"));
 
     // Which file each phrase goes to, in the voice of its side.
     struct File {
@@ -280,11 +281,12 @@ void generate_announcer(const Output& out) {
         const bool home = id >= 4000;
         const bool team = id % 1000 >= 500;
         files[(team ? 2 : 0) + (home ? 1 : 0)].phrases.push_back(
-            {static_cast<uint16_t>(id), text, home ? &kHomeVoice : &kAwayVoice});
+            {static_cast<uint16_t>(id), as_spoken(text, words), home ? &kHomeVoice : &kAwayVoice});
     }
     for (const auto& [id, name] : DemoPlayers(out)) {
-        files[4].phrases.push_back({id, name, &kAwayVoice});
-        files[5].phrases.push_back({static_cast<uint16_t>(id + kHomeNameOffset), name + "!", &kHomeVoice});
+        files[4].phrases.push_back({id, as_spoken(name, words), &kAwayVoice});
+        files[5].phrases.push_back(
+            {static_cast<uint16_t>(id + kHomeNameOffset), as_spoken(name + "!", words), &kHomeVoice});
     }
 
     const fs::path cache = out.install.parent_path() / "voice-cache";

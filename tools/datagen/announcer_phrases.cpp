@@ -1,5 +1,6 @@
 #include "announcer_phrases.h"
 
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +42,43 @@ std::map<int, std::string> general_phrases(const std::string& authored) {
         phrases[id] = text;
     }
     return phrases;
+}
+
+std::map<std::string, std::string> pronunciations(const std::string& authored) {
+    std::map<std::string, std::string> words;
+    std::istringstream lines(authored);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string word, said, more;
+        in >> word >> said >> more;
+        if (word.empty() || said.size() < 5 || !more.empty() || said.compare(0, 2, "[[") != 0 ||
+            said.compare(said.size() - 2, 2, "]]") != 0)
+            throw std::runtime_error("pronounce.txt: bad line: " + line);
+        words[word] = said;
+    }
+    return words;
+}
+
+std::string as_spoken(const std::string& text, const std::map<std::string, std::string>& words) {
+    auto inWord = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '\''; };
+    std::string spoken;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        while (end < text.size() && inWord(text[end]))
+            ++end;
+        if (end == at) {
+            spoken += text[at++];
+            continue;
+        }
+        const std::string word = text.substr(at, end - at);
+        const auto it = words.find(word);
+        spoken += it == words.end() ? word : it->second;
+        at = end;
+    }
+    return spoken;
 }
 
 } // namespace datagen
