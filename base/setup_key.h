@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "shim/windows.h"
+
 namespace SetupKey {
 constexpr char kProduct[] = "SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO";
 constexpr char kUninstall[] =
@@ -32,3 +34,12 @@ constexpr uint32_t kRest = 0x800;       // the other sound folders, LAN, SCRIPTS
 constexpr uint32_t kAllComponents = 0xFFE;
 constexpr uint32_t kConfigured3D = 0x10000; // set by game3d after its configuration sheet
 } // namespace SetupBitflag
+
+namespace SetupKey {
+// What a reader found of `SetupBitflag` in an open product key.
+enum class FlagsFound { Missing, Read, Damaged };
+// Reads `SetupBitflag`: the value's 4 bytes, whether stored as a REG_DWORD (as setup writes it) or as
+// REG_BINARY; `flags` is 0 unless it was read. A text or a value of another size is no word of flags, and
+// a reader that rewrites the value leaves such a one alone rather than write over it.
+FlagsFound ReadSetupBitflag(HKEY key, uint32_t& flags);
+} // namespace SetupKey

@@ -136,10 +136,8 @@ void MarkConfigured() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
-    DWORD flags = 0, type = 0, size = sizeof flags;
-    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
-                         &size) == ERROR_SUCCESS &&
-        size == sizeof flags) {
+    uint32_t flags = 0;
+    if (SetupKey::ReadSetupBitflag(key, flags) == SetupKey::FlagsFound::Read) {
         flags |= SetupBitflag::kConfigured3D;
         RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
                        sizeof flags);

@@ -197,6 +197,38 @@ TEST_F(ConfigSheetTest, OkAtOnceRunsTheTestOnceAndMarksTheConfigurationDone) {
     EXPECT_EQ(fs::current_path(), install_);
 }
 
+// setup writes the flags as a number; a word stored as its 4 bytes is the same word. Anything else is no
+// word of flags, and OK leaves it as it is.
+TEST_F(ConfigSheetTest, OkMarksTheConfigurationDoneOnlyInAWordOfFlags) {
+    const struct {
+        DWORD type;
+        std::string bytes;
+        DWORD typeAfter;
+        std::string bytesAfter;
+    } cases[] = {
+        {REG_DWORD, std::string("\xFE\x0F\0\0", 4), REG_DWORD, std::string("\xFE\x0F\x01\0", 4)},
+        {REG_BINARY, std::string("\xFE\x0F\0\0", 4), REG_DWORD, std::string("\xFE\x0F\x01\0", 4)},
+        {REG_SZ, std::string("ffe\0", 4), REG_SZ, std::string("ffe\0", 4)},
+        {REG_BINARY, std::string("\xFE\x0F", 2), REG_BINARY, std::string("\xFE\x0F", 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "SetupBitflag", 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                       DWORD(c.bytes.size()));
+        Sheet(kDetected);
+        BYTE data[16] = {};
+        DWORD type = 0, size = sizeof data;
+        ASSERT_EQ(RegQueryValueExA(key, "SetupBitflag", nullptr, &type, data, &size), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(type, c.typeAfter);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), c.bytesAfter);
+    }
+}
+
 TEST_F(ConfigSheetTest, CancelAnswersZeroAndLeavesTheRegistry) {
     SetRegistry(0xFFE);
     Script("dialog | * | click Cancel\n");

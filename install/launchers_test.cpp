@@ -190,6 +190,31 @@ TEST_F(Launchers, LaunchStartsTheChosenGameFromItsFolder) {
     EXPECT_EQ(Started(expected.size()), expected);
 }
 
+// setup writes the flags as a number, and the configuration sheet marks a word stored as its 4 bytes as
+// well: launch offers what either tells of. A text or a value of another size tells of nothing.
+TEST_F(Launchers, LaunchReadsTheFlagsAsTheConfigurationSheetDoes) {
+    const struct {
+        DWORD type;
+        std::string bytes;
+        uint32_t flags;
+    } cases[] = {
+        {REG_DWORD, std::string("\xFE\x0F\x01\0", 4), 0x10FFE},
+        {REG_BINARY, std::string("\xFE\x0F\x01\0", 4), 0x10FFE},
+        {REG_SZ, std::string("ffe\0", 4), 0},
+        {REG_BINARY, std::string("\xFE\x0F", 2), 0},
+    };
+    Install(0);
+    for (const auto& c : cases) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, SetupKey::kSetupBitflag, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                       DWORD(c.bytes.size()));
+        RegCloseKey(key);
+        EXPECT_EQ(ReadSetupBitflag(), c.flags) << c.type;
+    }
+}
+
 TEST(Launch, TheDefaultGameFollowsTheInstallationAndTheProcessor) {
     const struct {
         uint32_t flags;

@@ -155,15 +155,30 @@ TEST_F(Setup, AHeadlessRunInstallsTheGameRegistersItAndAddsItsMenuEntries) {
                                  "KTX Frostline tm 98 DEMO"));
 
     // A second run finds the installation: no wizard, no copy; the registry is written again and keeps the
-    // bit game3d set.
-    std::string again = Registry();
-    const size_t at = again.find("dword:00000ffe");
-    again.replace(at, 14, "dword:00010ffe");
-    std::ofstream(root / "registry.txt") << again;
+    // bit game3d set, whether the word was stored as a number or as its bytes. A value that is no word of
+    // flags is kept as it is rather than written over with nothing.
+    const std::string first = Registry();
+    const std::string stored = "value SetupBitflag=dword:00000ffe";
+    const struct {
+        const char* value;
+        const char* after;
+    } cases[] = {
+        {"dword:00010ffe", "dword:00010ffe"},
+        {"binary:%fe%0f%01%00", "dword:00010ffe"},
+        {"sz:ffe%00", "sz:ffe%00"},
+        {"binary:%fe%0f", "binary:%fe%0f"},
+    };
     fs::remove(dir / "game3d.exe");
-    Run("dialog | Game Directory | click Cancel\n");
-    EXPECT_FALSE(fs::exists(dir / "game3d.exe")) << "nothing copied";
-    EXPECT_NE(Registry().find("dword:00010ffe"), std::string::npos);
+    for (const auto& c : cases) {
+        std::string again = first;
+        again.replace(again.find(stored), stored.size(), std::string("value SetupBitflag=") + c.value);
+        std::ofstream(root / "registry.txt") << again;
+        Run("dialog | Game Directory | click Cancel\n");
+        EXPECT_FALSE(fs::exists(dir / "game3d.exe")) << "nothing copied";
+        EXPECT_NE(Registry().find(std::string("value SetupBitflag=") + c.after + "\n"), std::string::npos)
+            << c.value << "\n"
+            << Registry();
+    }
 }
 
 TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {

@@ -69,13 +69,8 @@ uint32_t ReadSetupBitflag() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SetupKey::kProduct, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return 0;
-    DWORD flags = 0;
-    DWORD size = sizeof flags;
-    DWORD type = 0;
-    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
-                         &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof flags)
-        flags = 0;
+    uint32_t flags = 0;
+    SetupKey::ReadSetupBitflag(key, flags);
     RegCloseKey(key);
     return flags;
 }

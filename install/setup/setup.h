@@ -84,6 +84,8 @@ struct InstallState {
     std::string sourceFolder; // setup's own folder, without a trailing separator
     std::string installFolder;
     uint32_t existingComponents = 0;
+    // The installation's SetupBitflag is there but is no word of flags: it is kept as it is.
+    bool existingFlagsDamaged = false;
     double freeMB = 0;
     int clusterKB = 32;
     unsigned systemLanguage = 0; // the system's language id when the command line chose none

@@ -54,10 +54,12 @@ int WriteRegistryEntries(uint32_t components) {
     bool written = RegSetValueExA(key, SetupKey::kVersion, 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
                                   sizeof kVersion) == ERROR_SUCCESS;
     written = SetString(key, SetupKey::kInstallDir, g_Install.installFolder, kPathValueSize) && written;
+    // Over an installation whose flags could not be read, nothing is known to write in their place.
     const DWORD flags = components;
-    written = RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&flags), sizeof flags) == ERROR_SUCCESS &&
-              written;
+    if (!(components == 0 && g_Install.existingFlagsDamaged))
+        written = RegSetValueExA(key, SetupKey::kSetupBitflag, 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&flags), sizeof flags) == ERROR_SUCCESS &&
+                  written;
     RegCloseKey(key);
 
     if (HKEY uninstall = CreateKey(SetupKey::kUninstall)) {

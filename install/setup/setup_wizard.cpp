@@ -102,12 +102,8 @@ bool ReadInstallation() {
                          &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         folder[0] = '\0';
-    DWORD flags = 0;
-    size = sizeof flags;
-    if (RegQueryValueExA(key, SetupKey::kSetupBitflag, nullptr, &type, reinterpret_cast<BYTE*>(&flags),
-                         &size) != ERROR_SUCCESS ||
-        type != REG_DWORD)
-        flags = 0;
+    uint32_t flags = 0;
+    const bool damaged = SetupKey::ReadSetupBitflag(key, flags) == SetupKey::FlagsFound::Damaged;
     RegCloseKey(key);
     // The registry is outside input as much as a typed folder: one that is no folder under a drive's root
     // tells of no installation, and the wizard offers the default.
@@ -118,6 +114,7 @@ bool ReadInstallation() {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     g_Install.existingComponents = flags;
+    g_Install.existingFlagsDamaged = damaged;
     return true;
 }
 
@@ -371,6 +368,7 @@ int64_t RunInstallWizard(HINSTANCE instance, HWND parent, uint32_t components) {
     if (ReadInstallation())
         return 0;
     g_Install.existingComponents = 0;
+    g_Install.existingFlagsDamaged = false;
     for (;;) {
         if (ShowWizard(instance, parent) <= 0)
             return -1;
