@@ -262,8 +262,8 @@ void RecommendationTest(uint32_t* word, const char* widthText, const char* heigh
         // videocheck failed on the way (no 16-bit desktop, no render driver, a display that gave up): its
         // exit code recommends nothing.
         char text[96];
-        std::snprintf(text, sizeof text, "The Recommendation Test could not be completed (code %d).", result);
-        MessageBoxA(nullptr, text, "Error", MB_OK);
+        std::snprintf(text, sizeof text, IncompleteTestText(g_ConfigSheet.texts), result);
+        MessageBoxA(nullptr, text, nullptr, MB_OK);
         return;
     }
     const auto mask = static_cast<uint32_t>(result);

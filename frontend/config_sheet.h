@@ -105,6 +105,9 @@ extern ConfigSheetState g_ConfigSheet;
 
 // English, French or German by the primary language of a language id (7 German, 12 French).
 const char* const* ConfigTextsFor(LANGID language);
+// The box for a test that ended without a recommendation, in the language of a table of texts: a format
+// for videocheck's exit code.
+const char* IncompleteTestText(const char* const* texts);
 
 // Runs videocheck (installed copy first, then the CD's) with the word's window and hardware choices, the
 // resolution and the show-test flag, and applies the recommendation it returns to the word. A failure

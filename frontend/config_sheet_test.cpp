@@ -286,19 +286,28 @@ TEST_F(ConfigSheetTest, TheSheetSpeaksTheSystemsLanguage) {
         const char* language;
         const char* caption;
         const char* badArguments;
+        const char* incomplete; // a test that ended without a recommendation, in the box's caption
     };
-    const Case cases[] = {{"en", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS"},
-                          {"fr", "Configuration pour KTX Frostline(tm)", "Argument incorrect"},
-                          {"de", "KTX FROSTLINE(TM) 98 EINSTELLUNGNEN", "FALSCHE ARGS"},
-                          {"es", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS"}};
-    Answer(-2);
+    const Case cases[] = {{"en", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS",
+                           "[Error]: The Recommendation Test could not be completed (code -10)."},
+                          {"fr", "Configuration pour KTX Frostline(tm)", "Argument incorrect",
+                           "[Erreur]: Le test de recommendation n'a pas pu etre complete (code -10)."},
+                          {"de", "KTX FROSTLINE(TM) 98 EINSTELLUNGNEN", "FALSCHE ARGS",
+                           "[Fehler]: DER SYSTEMTEST KONNTE NICHT BEENDET WERDEN (CODE -10)."},
+                          {"es", "KTX Frostline(tm) 98 Configuration", "NOT THE CORRECT ARGS",
+                           "[Error]: The Recommendation Test could not be completed (code -10)."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         setenv("SHIM_LANG", c.language, 1);
+        Answer(-2);
         Script("dialog | * | click Cancel\n");
         Sheet(kDetected);
         EXPECT_TRUE(Said(std::string("Dialog [") + c.caption + "]: click Cancel")) << stderr_;
         EXPECT_TRUE(Said(std::string("]: ") + c.badArguments)) << stderr_;
+        Answer(-10);
+        Script("dialog | * | click Cancel\n");
+        Sheet(kDetected);
+        EXPECT_TRUE(Said(std::string("MessageBox ") + c.incomplete)) << stderr_;
     }
 }
 

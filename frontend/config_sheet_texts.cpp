@@ -264,3 +264,11 @@ const char* const German[kConfigTextCount] = {
 };
 
 } // namespace ConfigTexts
+
+const char* IncompleteTestText(const char* const* texts) {
+    if (texts == ConfigTexts::French)
+        return "Le test de recommendation n'a pas pu etre complete (code %d).";
+    if (texts == ConfigTexts::German)
+        return "DER SYSTEMTEST KONNTE NICHT BEENDET WERDEN (CODE %d).";
+    return "The Recommendation Test could not be completed (code %d).";
+}

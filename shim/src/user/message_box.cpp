@@ -143,7 +143,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     if (!text)
         text = "";
     if (!caption)
-        caption = "Error";
+        caption = system_text(SystemText::ErrorCaption);
     const std::vector<Button> buttons = buttons_of(type);
     if (buttons.empty())
         return 0;

@@ -91,6 +91,23 @@ TEST_F(MessageBox, AMissingAnswersFileIsSaidAndDefaultsAnswer) {
     EXPECT_NE(said.find("MessageBox [Error]: Text"), std::string::npos);
 }
 
+TEST_F(MessageBox, ABoxWithoutACaptionTakesTheSystemsWordInItsLanguage) {
+    unsetenv("SHIM_ANSWERS");
+    reset_answers();
+    const struct {
+        const char* language;
+        const char* caption;
+    } cases[] = {{"en", "Error"}, {"fr", "Erreur"}, {"de", "Fehler"}, {"es", "Error"}};
+    for (const auto& c : cases) {
+        setenv("SHIM_LANG", c.language, 1);
+        testing::internal::CaptureStderr();
+        MessageBoxA(nullptr, "Text", nullptr, MB_OK);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("MessageBox [") + c.caption + "]: Text"), std::string::npos) << said;
+    }
+    unsetenv("SHIM_LANG");
+}
+
 // A scripted run whose answers are used up and that meets a box again would get its default answer for
 // ever (a setup asking for space again and again): it ends, saying so, with a failure code.
 TEST_F(MessageBox, AScriptedRunMeetingABoxAgainWithNoAnswerLeftEnds) {

@@ -27,6 +27,7 @@ constexpr Words kWords[] = {
     {"&Next >", "&Suivant >", "&Weiter >"},
     {"&Finish", "Terminer", "Fertig stellen"},
     {"Browse for Folder", "Rechercher un dossier", "Ordner suchen"},
+    {"Error", "Erreur", "Fehler"}, // a box's caption when its program gives none
 };
 
 const Words& words_of(SystemText text) {

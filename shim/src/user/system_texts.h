@@ -5,7 +5,7 @@
 
 namespace shim {
 
-enum class SystemText { Ok, Cancel, Yes, No, Retry, Back, Next, Finish, BrowseForFolder };
+enum class SystemText { Ok, Cancel, Yes, No, Retry, Back, Next, Finish, BrowseForFolder, ErrorCaption };
 
 // As a dialog template writes it: Windows-1252, "&" before the key letter; in the language that
 // GetSystemDefaultLangID names (English for any but French and German).
