@@ -322,6 +322,25 @@ TEST_F(Setup, ASecondInstallationIntoAnotherFolderMovesTheMenuItemsWithIt) {
     EXPECT_EQ(entries, 2u) << "the game and its README";
 }
 
+// A Start menu that cannot take the groups (the Windows folder is a file): the player is told of each group
+// that failed, and nothing is made beside the file.
+TEST_F(Setup, AStartMenuGroupThatCannotBeMadeIsTold) {
+    std::ofstream(root / "windows") << "a file";
+    SetupTextsEnglish();
+    g_Install.installFolder = "C:\\game";
+    std::ofstream(root / "answers.txt") << "messagebox | Error! | OK\nmessagebox | Error! | OK\n";
+    shim::reset_answers();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateStartMenuGroup(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    size_t boxes = 0;
+    for (size_t at = 0;
+         (at = said.find("MessageBox [Error!]: DdeClientTransaction Failed", at)) != std::string::npos; ++at)
+        ++boxes;
+    EXPECT_EQ(boxes, 2u) << said;
+    EXPECT_TRUE(fs::is_regular_file(root / "windows"));
+}
+
 TEST_F(Setup, ARegistryThatCannotBeWrittenFailsTheRun) {
     fs::create_directories(root / "registry.txt");
     EXPECT_NE(Run(""), 0);

@@ -202,7 +202,12 @@ bool create_group(Conversation& conversation, const std::string& name) {
     const std::string host = host_path(start_menu(name).c_str());
     if (host.empty())
         return false;
+    // A group whose folder cannot be made (a file in its way, a home that is no folder) is no group: the
+    // caller hears of it, as from a Program Manager that refused it.
     make_folders(host);
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     conversation.group = name;
     return true;
 }

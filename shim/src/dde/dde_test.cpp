@@ -92,6 +92,15 @@ TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
         << "a program that cannot run has no menu entry";
 }
 
+// A Start menu that cannot hold the group's folder (the Windows folder, or a home above it, is a file): the
+// group and its items fail, so that the installer can say so.
+TEST_F(ProgramManager, AGroupWhoseFolderCannotBeMadeFails) {
+    std::ofstream(root / "windows") << "a file";
+    EXPECT_EQ(Execute({"[CreateGroup(OSTREL INTERACTIVE)]", "[AddItem(\"C:\\README.TXT\",README.TXT)]"}),
+              (std::vector<bool>{false, false}));
+    EXPECT_TRUE(fs::is_regular_file(root / "windows"));
+}
+
 // A link planted where a fixed temporary would be, and a killed writer's new file: an entry is written
 // through neither, and only the entry is left, whether its new file had a name or not.
 TEST_F(ProgramManager, AnEntryIsWrittenThroughAFileNoOtherWriterHas) {
