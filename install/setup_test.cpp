@@ -364,6 +364,17 @@ TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {
     EXPECT_NE(Registry().find("InstallDir=sz:C:\\Play\\Here\\fl98%00"), std::string::npos);
 }
 
+// A folder too deep for the game's files to be named below it: the system refuses them, the copy fails and
+// is taken back, and nothing is recorded.
+TEST_F(Setup, AFolderTooDeepForTheGamesFilesInstallsNothing) {
+    std::string deep = "C:";
+    while (deep.size() < 230)
+        deep += "\\a-folder";
+    Run("dialog | Game Directory | set 1044 " + deep + "\n" + "dialog | Game Directory | click Finish\n");
+    EXPECT_EQ(Listing(root / "c"), std::vector<std::string>{});
+    EXPECT_EQ(Registry(), "");
+}
+
 // The folder Browse puts into the field changes the field: Enter there presses the hidden NULL BUTTON, which
 // checks the folder again and leaves the wizard open; it does not press Finish.
 TEST_F(Setup, EnterInTheFieldAfterBrowseChecksTheFolderInsteadOfFinishing) {

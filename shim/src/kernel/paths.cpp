@@ -365,6 +365,15 @@ Resolved resolve(const char* path) {
         rest = p;
     }
     append_components(parts, split_components(rest));
+    // The system's file calls take a path of fewer than MAX_PATH characters as its drive names it: a longer
+    // one names nothing. A host path given whole is the stand-in's own and is not held to it.
+    if (p[0] != '/') {
+        size_t length = std::string_view("C:\\").size();
+        for (const std::string& part : parts)
+            length += part.size() + 1;
+        if (length - (parts.empty() ? 0 : 1) >= MAX_PATH)
+            return r;
+    }
     r.drive_root = parts.empty() &&
                    std::any_of(table.begin(), table.end(), [&](const Drive& d) { return d.root == root; });
 

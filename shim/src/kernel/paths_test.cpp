@@ -77,6 +77,20 @@ TEST_F(PathsTest, MapsWindowsPathsCaseInsensitively) {
     }
     // A host path keeps its meaning and still finds names case-insensitively.
     EXPECT_EQ(shim::host_path((tree_.root() + "/C/DATA/sub").c_str()), tree_.path("c/Data/Sub"));
+    // A path names something only in fewer than MAX_PATH characters as its drive names it, the current
+    // folder (C:\Data\, 8 characters) counted in: longer, it names nothing.
+    const std::string name(200, 'n');
+    const struct {
+        std::string windows;
+        bool maps;
+    } lengths[] = {
+        {"C:\\" + name + "\\" + std::string(MAX_PATH - 205, 'x'), true},
+        {"C:\\" + name + "\\" + std::string(MAX_PATH - 204, 'x'), false},
+        {name + "\\" + std::string(MAX_PATH - 210, 'x'), true},
+        {name + "\\" + std::string(MAX_PATH - 209, 'x'), false},
+    };
+    for (const auto& c : lengths)
+        EXPECT_EQ(shim::host_path(c.windows.c_str()).empty(), !c.maps) << c.windows.size();
 }
 
 // A folder whose entries last changed long ago keeps its listing; entries added or removed later are still
