@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "shim/crt.h"
-#include "shim/winbase.h"
+#include "shim/windows.h"
 
 namespace FileAccess {
 
@@ -16,6 +16,11 @@ char cdDrive = 0;
 namespace {
 
 constexpr char kCdMarker[] = "CD_ROM.TAG";
+// The longest name the game opens below its folder ("SOUND\ANNOUNCE\GENERAL\generaln.anc", the jersey
+// art), with room to spare.
+constexpr size_t kLongestDataName = 40;
+
+bool s_folderTooLong = false;
 
 // The full form of `name` in the install directory; false when there is none or it does not fit.
 bool InstallForm(const char* name, char (&out)[kPathSize]) {
@@ -42,8 +47,10 @@ bool IsWritingMode(const char* mode) {
 int LocateCd(int anyDrive) {
     installDrive = 0;
     std::strcpy(installPath, "\\");
-    char current[256];
+    char current[256] = {};
     DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    s_folderTooLong =
+        length >= sizeof current - 1 || (current[1] == ':' && length + kLongestDataName >= kPathSize);
     // A current directory that does not fit, or lies under no drive, leaves no install form: data files are
     // then looked for on the CD only.
     if (length > 0 && length < sizeof current - 1 && current[1] == ':') {
@@ -79,6 +86,31 @@ int LocateCd(int anyDrive) {
         }
     }
     return 1;
+}
+
+bool InstallFolderFits() {
+    return !s_folderTooLong;
+}
+
+void ShowFolderTooLong() {
+    const char* text;
+    constexpr WORD kGerman = 7, kFrench = 12;
+    switch (PRIMARYLANGID(GetSystemDefaultLangID())) {
+    case kGerman:
+        text = "Der Pfad des Spielverzeichnisses ist zu lang f\xFCr die Dateien des Spiels. Installieren Sie "
+               "das Spiel in ein Verzeichnis mit k\xFCrzerem Pfad.";
+        break;
+    case kFrench:
+        text =
+            "Le chemin du dossier du jeu est trop long pour ses fichiers. Installez le jeu dans un dossier "
+            "au chemin plus court.";
+        break;
+    default:
+        text = "The path of the game's folder is too long for the game's files. Install the game in a folder "
+               "with a shorter path.";
+        break;
+    }
+    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONHAND);
 }
 
 FILE* OpenPath(const char* path, const char* mode) {

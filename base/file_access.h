@@ -19,6 +19,13 @@ constexpr size_t kPathSize = 260;
 // Finds the install directory and the CD. With `anyDrive` 0 only CD-ROM drives count as the CD. Always 1.
 int LocateCd(int anyDrive = 1);
 
+// After LocateCd: false when the current directory's path is too long to name the game's files below it
+// (each full path must fit kPathSize characters), so that the game is to stop and say so rather than miss
+// its files one by one.
+bool InstallFolderFits();
+// Tells the player, in the system's language, that the game's folder has too long a path.
+void ShowFolderTooLong();
+
 // Opens `name` in the install directory, else on the CD. Writing modes ("w", "a", "+") open only in the
 // install directory. Null when it opens in neither place.
 FILE* Open(const char* name, const char* mode);

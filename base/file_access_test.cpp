@@ -51,6 +51,7 @@ TEST_F(FileAccessTest, InstallDirectoryFirstThenTheCd) {
     fs.file("d/plyrdata/TEAM.TDB", "from cd");
     fs.file("d/Scripts/scripts.BIN", "scripts");
     StartIn("c/games/fl");
+    EXPECT_TRUE(FileAccess::InstallFolderFits());
     EXPECT_EQ(FileAccess::installDrive, 'C');
     EXPECT_STREQ(FileAccess::installPath, "\\games\\fl\\");
     EXPECT_EQ(FileAccess::cdDrive, 'D');
@@ -162,6 +163,7 @@ TEST_F(FileAccessTest, PathsTooLongForTheBufferAreRefused) {
     StartIn(deep);
     ASSERT_EQ(FileAccess::installDrive, 'C');
     ASSERT_GT(std::strlen(FileAccess::installPath), 230u);
+    EXPECT_FALSE(FileAccess::InstallFolderFits()) << "the game's deepest files would not fit";
 
     // The install form does not fit: only the CD's copy can be reached.
     EXPECT_EQ(Contents(FileAccess::Open(long_name.c_str(), "rb")), "cd");
@@ -186,6 +188,7 @@ TEST_F(FileAccessTest, ACurrentDirectoryTooDeepLeavesOnlyTheCd) {
     fs.file("d/CD_ROM.TAG", "");
     fs.file("d/x.dat", "cd");
     StartIn(deeper);
+    EXPECT_FALSE(FileAccess::InstallFolderFits());
     EXPECT_EQ(FileAccess::installDrive, 0);
     EXPECT_EQ(FileAccess::cdDrive, 'D');
     EXPECT_EQ(Contents(FileAccess::Open("x.dat", "rb")), "cd");

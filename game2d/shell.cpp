@@ -61,6 +61,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         return 0;
     SetCommandLineCopy(commandLine);
     FileAccess::LocateCd(CommandLineHas("99"));
+    // Its files would each be missed, and the first one missed named as damaged.
+    if (!FileAccess::InstallFolderFits()) {
+        FileAccess::ShowFolderTooLong();
+        return 0;
+    }
 
     WNDCLASSA windowClass{};
     windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;

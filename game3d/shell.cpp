@@ -79,6 +79,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     }
     ShowConfigAtStart = CommandLineAsksForConfig(commandLine);
     FileAccess::LocateCd();
+    // Its files would each be missed, and the first one missed named as damaged.
+    if (!FileAccess::InstallFolderFits()) {
+        FileAccess::ShowFolderTooLong();
+        return 0;
+    }
     ShellReady = GameInit(instance, showCommand);
     if (!ShellReady)
         return 0;

@@ -1,6 +1,7 @@
 # Runs game3d headless in a folder of its own and checks how it ended: cmake -P run_game3d.cmake with
 #   PROGRAM        the game3d to run
-#   WORK           its current directory (the install folder of the run, drive C:), made when missing
+#   WORK           its current directory (the install folder of the run), made when missing
+#   DRIVE_C        the folder of drive C: (WORK when not given)
 #   CD             the folder of the CD (drive D:); empty: no CD
 #   LINKS          files to put into WORK as links, "name=target|..." (the render driver, for one); a name
 #                  may lie in a folder ("scripts/SCRIPTS.bin")
@@ -60,10 +61,13 @@ if(DEFINED LEAVES)
     file(GLOB_RECURSE files_before LIST_DIRECTORIES false RELATIVE "${WORK}" "${WORK}/*")
 endif()
 
+if(NOT DRIVE_C)
+    set(DRIVE_C "${WORK}")
+endif()
 if(CD)
-    set(ENV{SHIM_DRIVES} "C=${WORK};D=${CD}:cdrom")
+    set(ENV{SHIM_DRIVES} "C=${DRIVE_C};D=${CD}:cdrom")
 else()
-    set(ENV{SHIM_DRIVES} "C=${WORK}")
+    set(ENV{SHIM_DRIVES} "C=${DRIVE_C}")
 endif()
 # On the leaping clock the program's waits take no real time: the run costs only the processor time it
 # needs, while its timers, frames and scripted keys keep their moments on its own clock. A program driven
