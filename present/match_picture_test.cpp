@@ -263,3 +263,83 @@ TEST(MatchPicture, PlayersClimbOverTheBoardsSteadily) {
                 << "from " << middles[i - 1] << " at " << i;
     }
 }
+
+// Players cross the boards only where the glass leaves them room: from the benches behind the -x boards, and
+// into and out of the penalty boxes behind the +x boards, each standing where its players cross. Seen from
+// the stands, a player never passes through a pane.
+TEST(MatchPicture, PlayersCrossTheBoardsWhereTheGlassIsOpenAndTheirSeatsStand) {
+    MatchView view(7);
+    ASSERT_TRUE(view.ok);
+    ASSERT_TRUE(view.RunToDrop());
+    // Model units are tenths of rink units. The glass is written four corners a pane, from one end along
+    // the boards to the other.
+    struct Span {
+        float side, z0, z1;
+    };
+    // A pane's first and third corners are its ends; a block's (24 corners) are those of its top.
+    const auto spans = [](SceneModel* model, int corners, float beyond) {
+        std::vector<Span> out;
+        const int count = model->Geometry()->GetVertexCount();
+        for (int n = 0; n + corners <= count; n += corners) {
+            float a[3], c[3];
+            EXPECT_TRUE(model->GetVertex(a, n) && model->GetVertex(c, n + 2));
+            // Of the seats, the floor under them is left out.
+            if (std::fabs(a[0]) > beyond && a[0] * c[0] > 0 && a[1] > 10.0f)
+                out.push_back({a[0] > 0 ? 1.0f : -1.0f, std::min(a[2], c[2]), std::max(a[2], c[2])});
+        }
+        return out;
+    };
+    ASSERT_TRUE(view.world->models.glass && view.world->models.glass->Geometry());
+    ASSERT_TRUE(view.world->models.bench && view.world->models.bench->Geometry());
+    const std::vector<Span> panes = spans(view.world->models.glass.get(), 4, 480.0f);
+    // The seats' blocks behind the boards.
+    const std::vector<Span> seats = spans(view.world->models.bench.get(), 24, 494.0f);
+    ASSERT_FALSE(panes.empty());
+
+    struct Crossing {
+        std::string what;
+        int32_t x, y; // rink units
+    };
+    std::vector<Crossing> crossings;
+    for (Team* team : {g_HomeTeam, g_AwayTeam}) {
+        const std::string side = team == g_HomeTeam ? "home" : "away";
+        team->FillSlot(1);
+        crossings.push_back(
+            {side + " coming on", WholeUnits(team->slots[1]->x), WholeUnits(team->slots[1]->y)});
+        Skater* penalised = team->slots[2];
+        RosterEntry* entry = penalised->entry;
+        entry->flags |= kRosterShortPenalty;
+        penalised->flags = kSkaterToFaceoff;
+        Crossing in{side + " into the box", 0, 0};
+        ASSERT_TRUE(view.RunUntil(
+            [&] {
+                if (team->slots[2] != penalised)
+                    return true;
+                in.x = WholeUnits(penalised->x), in.y = WholeUnits(penalised->y);
+                return false;
+            },
+            600));
+        crossings.push_back(in);
+        entry->flags = kRosterBench;
+        team->box.shortServing = 0;
+        team->ReleaseFromBox(entry);
+        ASSERT_NE(team->slots[2], nullptr);
+        ASSERT_EQ(team->slots[2]->entry, entry);
+        crossings.push_back(
+            {side + " out of the box", WholeUnits(team->slots[2]->x), WholeUnits(team->slots[2]->y)});
+    }
+    constexpr float kHalfBody = 15.0f;
+    for (const Crossing& c : crossings) {
+        SCOPED_TRACE(c.what);
+        const float side = c.x > 0 ? 1.0f : -1.0f, z = static_cast<float>(c.y) / 10.0f;
+        for (const Span& pane : panes) {
+            if (pane.side == side) {
+                EXPECT_FALSE(z + kHalfBody > pane.z0 && z - kHalfBody < pane.z1)
+                    << "at z " << z << ", a pane " << pane.z0 << ".." << pane.z1;
+            }
+        }
+        EXPECT_TRUE(std::any_of(seats.begin(), seats.end(),
+                                [&](const Span& s) { return s.side == side && z >= s.z0 && z <= s.z1; }))
+            << "no seat behind z " << z;
+    }
+}

@@ -42,6 +42,18 @@ constexpr Rgb kBoardWhite{240, 240, 236};
 constexpr Rgb kKick{230, 200, 40};
 constexpr Rgb kRail{24, 50, 130};
 
+// Where players cross the boards, left open by the glass: the benches behind the -x boards, and across the
+// ice the penalty boxes, where a penalised player skates to (4704, 1700) at home or (4704, -400) away and
+// is let out at (4504, -1000) or (4504, 1000) (rink units, ten to each of these).
+struct Gate {
+    float side; // -1 or 1: the boards' side
+    float z0, z1;
+};
+constexpr Gate kGates[] = {{-1, -380, 380}, {1, -215, 215}};
+// The two penalty boxes stand from the middle of their side outwards, each seat's ends at these z (and
+// mirrored).
+constexpr float kBoxInnerZ = 10, kBoxOuterZ = 210;
+
 void Save(const Output& out, const std::string& windowsPath, const Bytes& bytes) {
     write_file(ArtPath(out, windowsPath), bytes);
 }
@@ -468,16 +480,33 @@ void WriteGlass(const Output& out) {
     Mesh m(an::kGlass.geometry);
     const std::vector<std::pair<float, float>> line = FullOutline(-2, 8);
     const size_t n = line.size();
+    const float y0 = kBoardsHeight + 2, y1 = kBoardsHeight + kGlassHeight;
+    const auto pane = [&](float xa, float za, float xb, float zb) {
+        Wall(m, an::kGlassMaterial, xa, za, xb, zb, y0, y1, 0, 1, 0, 0);
+        Wall(m, an::kGlassMaterial, xb, zb, xa, za, y0, y1, 0, 1, xa * 4, za * 4);
+    };
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
-        // Not along the benches, where the players climb over.
-        if (line[i].first < -400 && line[j].first < -400 && std::fabs(line[i].second) < 380)
-            continue;
-        const float y0 = kBoardsHeight + 2, y1 = kBoardsHeight + kGlassHeight;
-        Wall(m, an::kGlassMaterial, line[i].first, line[i].second, line[j].first, line[j].second, y0, y1, 0,
-             1, 0, 0);
-        Wall(m, an::kGlassMaterial, line[j].first, line[j].second, line[i].first, line[i].second, y0, y1, 0,
-             1, line[i].first * 4, line[i].second * 4);
+        const float xa = line[i].first, za = line[i].second, xb = line[j].first, zb = line[j].second;
+        // A straight side is cut at the gates along it, where the players climb over, and left open there.
+        const bool straight = std::fabs(xa - xb) < 0.01f;
+        std::vector<float> cuts{za};
+        for (const Gate& g : kGates)
+            for (float z : {g.z0, g.z1})
+                if (straight && g.side * xa > 0 && z > std::min(za, zb) && z < std::max(za, zb))
+                    cuts.push_back(z);
+        std::sort(cuts.begin(), cuts.end(),
+                  [za](float p, float q) { return std::fabs(p - za) < std::fabs(q - za); });
+        cuts.push_back(zb);
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const float mid = (cuts[k] + cuts[k + 1]) * 0.5f;
+            const bool open =
+                straight && std::any_of(std::begin(kGates), std::end(kGates), [&](const Gate& g) {
+                    return g.side * xa > 0 && mid > g.z0 && mid < g.z1;
+                });
+            if (!open)
+                pane(xa, cuts[k], xb, cuts[k + 1]);
+        }
     }
     Save(out, Statics(std::string(an::kGlass.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
              // Clear glass with a pale tint: the crowd behind it shows through.
@@ -625,17 +654,27 @@ void WriteRoof(const Output& out) {
 }
 
 void WriteBench(const Output& out) {
-    // Two benches behind the -x boards, the home one at -z and the away one at +z, with the doors' posts.
+    // Two benches behind the -x boards, the home one at -z and the away one at +z, with the doors' posts;
+    // across the ice behind the +x boards the two penalty boxes, built alike in greys.
     Mesh m(an::kBench.geometry);
-    const float x0 = -kHalfWidth - 75, x1 = -kHalfWidth - 4;
+    // A block behind the boards of a side, `d0`..`d1` deep from their inner face.
+    const auto behind = [&m](float side, float d0, float d1, float y1, float z0, float z1, Rgb colour) {
+        const float xa = side * (kHalfWidth + d0), xb = side * (kHalfWidth + d1);
+        Block(m, "matbench", {std::min(xa, xb), 0, z0}, {std::max(xa, xb), y1, z1}, colour);
+    };
+    const auto seats = [&](float side, float z0, float z1, Rgb seat, Rgb walls) {
+        behind(side, 55, 75, 14, z0, z1, seat);     // the seat
+        behind(side, 75, 79, 46, z0, z1, walls);    // the back wall
+        behind(side, 4, 75, 40, z0 - 4, z0, walls); // the ends
+        behind(side, 4, 75, 40, z1, z1 + 4, walls);
+    };
     for (int side : {-1, 1}) {
-        const float z0 = side < 0 ? -370.0f : 20.0f, z1 = side < 0 ? -20.0f : 370.0f;
-        Block(m, "matbench", {x0, 0, z0}, {x0 + 20, 14, z1}, Rgb{60, 40, 30}); // the seat
-        Block(m, "matbench", {x0 - 4, 0, z0}, {x0, 46, z1}, Rgb{40, 50, 90});  // the back wall
-        Block(m, "matbench", {x0, 0, z0 - 4}, {x1, 40, z0}, Rgb{40, 50, 90});  // the ends
-        Block(m, "matbench", {x0, 0, z1}, {x1, 40, z1 + 4}, Rgb{40, 50, 90});
+        seats(-1, side < 0 ? -370.0f : 20.0f, side < 0 ? -20.0f : 370.0f, Rgb{60, 40, 30}, Rgb{40, 50, 90});
+        seats(1, side < 0 ? -kBoxOuterZ : kBoxInnerZ, side < 0 ? -kBoxInnerZ : kBoxOuterZ, Rgb{44, 44, 50},
+              Rgb{130, 136, 150});
     }
-    Block(m, "matbench", {x0 - 4, 0, -kHalfLength * 0.45f}, {x1, 2, kHalfLength * 0.45f}, Rgb{70, 70, 74});
+    behind(-1, 4, 79, 2, -kHalfLength * 0.45f, kHalfLength * 0.45f, Rgb{70, 70, 74});
+    behind(1, 4, 79, 2, -kBoxOuterZ - 4, kBoxOuterZ + 4, Rgb{70, 70, 74});
     Save(out, Statics(std::string(an::kBench.file) + ".BIN"), ArtFile([](ChunkWriter& w) {
              WriteMaterial(w, Gouraud("matbench", Rgb{60, 60, 70}));
          }));
