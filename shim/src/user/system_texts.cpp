@@ -28,6 +28,7 @@ constexpr Words kWords[] = {
     {"&Finish", "Terminer", "Fertig stellen"},
     {"Browse for Folder", "Rechercher un dossier", "Ordner suchen"},
     {"Error", "Erreur", "Fehler"}, // a box's caption when its program gives none
+    {"Notepad", "Bloc-notes", "Editor"},
 };
 
 const Words& words_of(SystemText text) {

@@ -5,7 +5,19 @@
 
 namespace shim {
 
-enum class SystemText { Ok, Cancel, Yes, No, Retry, Back, Next, Finish, BrowseForFolder, ErrorCaption };
+enum class SystemText {
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry,
+    Back,
+    Next,
+    Finish,
+    BrowseForFolder,
+    ErrorCaption,
+    Notepad
+};
 
 // As a dialog template writes it: Windows-1252, "&" before the key letter; in the language that
 // GetSystemDefaultLangID names (English for any but French and German).

@@ -18,6 +18,7 @@
 
 #include "shim/machine/text_window.h"
 #include "user/gtk_api.h"
+#include "user/system_texts.h"
 
 extern char** environ;
 
@@ -128,7 +129,7 @@ __attribute__((constructor(101))) void show_text_window_process() {
     const std::string text = notepad_text(read_text_file(path, &ok));
     if (!ok)
         std::fprintf(stderr, "shim: cannot show %s: it cannot be read\n", path.c_str());
-    else if (!run_text_window(file_name_of(path) + " - Notepad", text))
+    else if (!run_text_window(file_name_of(path) + " - " + system_text_gtk(SystemText::Notepad), text))
         std::fprintf(stderr, "shim: cannot show %s: no display\n", path.c_str());
     std::fflush(stderr);
     _exit(ok ? 0 : 1);

@@ -41,11 +41,12 @@ TEST(NotepadText, TheFileIsReadAsTheSystemWroteIt) {
         EXPECT_EQ(shim::notepad_text(c.bytes), c.shown) << c.bytes;
 }
 
-// Starts Notepad on the file as the game does and answers the window it shows.
-Window StartNotepad(Display* d, const std::string& file) {
+// Starts Notepad on the file as the game does and answers the window it shows, titled by the file's name and
+// the program's in the system's language.
+Window StartNotepad(Display* d, const std::string& file, const char* title = "features.txt - Notepad") {
     const std::string line = "notepad " + shim::windows_path(file);
     EXPECT_GE(WinExec(line.c_str(), SW_SHOWDEFAULT), 32u);
-    return shim::test::wait_for_window(d, "features.txt - Notepad");
+    return shim::test::wait_for_window(d, title);
 }
 
 // The libraries the process that shows the window has mapped, by the pid the window names.
@@ -127,6 +128,22 @@ TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
     XSendEvent(d, w, False, NoEventMask, &close);
     XFlush(d);
     EXPECT_TRUE(WaitUntilGone(d, w)) << "the close button left the window open";
+
+    // A German system's Notepad is its "Editor".
+    const char* language = std::getenv("SHIM_LANG");
+    const std::string before = language ? language : "";
+    setenv("SHIM_LANG", "de", 1);
+    w = StartNotepad(d, file, "features.txt - Editor");
+    if (language)
+        setenv("SHIM_LANG", before.c_str(), 1);
+    else
+        unsetenv("SHIM_LANG");
+    ASSERT_NE(w, 0u) << "no Notepad window of the system's language appeared";
+    XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XFlush(d);
+    EXPECT_TRUE(WaitUntilGone(d, w));
     XCloseDisplay(d);
 }
 
