@@ -10,10 +10,12 @@
 // own, which ThreadSanitizer does not see: the allocator and string calls of fontconfig, GLib and GIO from
 // their worker threads, and the fences between Mesa's software rasterizer (the OpenGL of a machine without a
 // card) and its drawing threads, come out as races, and GObject's type lock taken under its class lock (and
-// the other way round, which it allows) as a lock-order inversion. fontconfig keeps its caches, and D-Bus the
-// reply it read while SDL looked for a session bus, for the life of the process, which the leak check counts
-// as lost. Reports made inside them are left out, so that a whole program run under a sanitizer on a display
-// reports what is the program's own; the program's code that they call back stays checked.
+// the other way round, which it allows) as a lock-order inversion. fontconfig keeps its caches, D-Bus the
+// reply it read while SDL looked for a session bus, and GTK's accessibility bridge the names it took while
+// GTK started, for the life of the process, which the leak check counts as lost; the bridge's are known only
+// by GLib's allocator, the one frame of theirs that the leak check's quick unwinding finds. Reports made
+// inside them are left out, so that a whole program run under a sanitizer on a display reports what is the
+// program's own; the program's code that they call back stays checked.
 #if defined(__has_feature)
 #define SHIM_CLANG_THREAD_SANITIZER __has_feature(thread_sanitizer)
 #define SHIM_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
@@ -34,7 +36,8 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 #if defined(__SANITIZE_ADDRESS__) || SHIM_CLANG_ADDRESS_SANITIZER
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so.1\n"
-           "leak:libdbus-1.so.3\n";
+           "leak:libdbus-1.so.3\n"
+           "leak:libglib-2.0.so.0\n";
 }
 #endif
 
