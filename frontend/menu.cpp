@@ -819,7 +819,7 @@ namespace {
 void SetJoystickMaps(uint32_t useMap) {
     for (int slot = 0; slot < kControllerSlots; ++slot)
         if (Controller* c = SlotController(slot); c && c->IsJoystick())
-            c->useMap = useMap;
+            static_cast<Joystick*>(c)->UseButtonMap(useMap);
 }
 } // namespace
 

@@ -91,13 +91,30 @@ void Joystick::Poll() {
     const uint32_t word = DelayWord(state);
     for (int i = InputUp; i <= InputRight; ++i)
         current[i] = (word >> i) & 1;
+    SetButtonInputs(word);
+    lastButtons = position.dwButtons;
+    lastButtonNumber = uint8_t(position.dwButtonNumber);
+}
+
+void Joystick::SetButtonInputs(uint32_t word) {
     // From the highest button down, so that of two buttons on one input the lower-numbered one stays.
     for (int n = buttonCount - 1; n >= 0; --n) {
         const int input = useMap ? buttonMap[InputButton0 + n] : InputButton0 + n;
         current[input & (kControllerInputs - 1)] = (word >> (InputButton0 + n)) & 1;
     }
-    lastButtons = position.dwButtons;
-    lastButtonNumber = uint8_t(position.dwButtonNumber);
+}
+
+void Joystick::UseButtonMap(uint32_t on) {
+    if (useMap == on)
+        return;
+    useMap = on;
+    if (!enabled)
+        return;
+    // The word the last poll read back from the delay ring: the manager's index has not moved since.
+    const uint32_t length = g_ControllerDelayLength ? g_ControllerDelayLength : 1;
+    const uint32_t index = (g_ControllerManager ? g_ControllerManager->delayIndex : 0) % length;
+    std::memset(current + InputButton0, 0, kControllerInputs - InputButton0);
+    SetButtonInputs(delayRing[(index + 1) % length]);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -17,6 +17,10 @@ public:
     // The map index (6-31) whose entry is the first input among 6-31 that is down; 6 when none.
     int FirstPressedButton() override;
     void Poll() override;
+    // Sets the use-button-map flag. The buttons held stay held, on the inputs the new setting gives them, and
+    // an input no button drives now is released: otherwise the next poll would take a held button, arriving
+    // on its new input, for a new press.
+    void UseButtonMap(uint32_t on);
 
     UINT id;
     JOYINFOEX position{};
@@ -27,6 +31,8 @@ public:
 private:
     // The button count of the capabilities, at most the 26 buttons the inputs have room for.
     int ReadButtonCount();
+    // Inputs 6-31 from the buttons of a state word, through the map when it is in use.
+    void SetButtonInputs(uint32_t word);
     void Forget(); // last buttons, button number and the state arrays cleared
 };
 

@@ -166,6 +166,46 @@ TEST_F(JoystickTest, ButtonsBeyondTwentySixAreNotRead) {
     EXPECT_TRUE(Controller::AnyButtonPressed(Stick(0)));
 }
 
+// A button held while the front end switches the joysticks between raw buttons and their maps (a screen
+// left with a press) stays held on its new input: no new press, so one press never chooses twice, and the
+// input it leaves does not stay down.
+TEST_F(JoystickTest, AButtonHeldAcrossTheMapSwitchIsNotPressedAgain) {
+    struct Case {
+        const char* what;
+        int buttons, button;
+        uint32_t from, to;
+        int before, after;
+    };
+    const Case cases[] = {
+        {"eight buttons, map to raw", 8, 0, 1, 0, 7, 6},
+        {"eight buttons, raw to map", 8, 1, 0, 1, 7, 8},
+        {"two buttons, raw to map", 2, 1, 0, 1, 7, 8},
+        {"two buttons, map to raw", 2, 1, 1, 0, 8, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Joystick* handle = Plug(c.buttons);
+        Joystick* stick = Stick(0);
+        stick->UseButtonMap(c.from);
+        SDL_JoystickSetVirtualButton(handle, c.button, SDL_PRESSED);
+        Poll();
+        EXPECT_EQ(ButtonInputs(0), std::vector<int>{c.before});
+        EXPECT_EQ(stick->pressed[c.before], 1);
+
+        stick->UseButtonMap(c.to);
+        Poll();
+        EXPECT_EQ(ButtonInputs(0), std::vector<int>{c.after});
+        EXPECT_FALSE(Controller::AnyButtonPressed(stick));
+
+        SDL_JoystickSetVirtualButton(handle, c.button, SDL_RELEASED);
+        Poll();
+        EXPECT_EQ(ButtonInputs(0), std::vector<int>{});
+        EXPECT_EQ(stick->released[c.after], 1);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(JoystickTest, UnpluggedJoystickIsDisabledAndComesBackWithItsButtonsReadAgain) {
     SDL_Joystick* handle = Plug(4);
     Controller::SwapButtons(Stick(0), 6, 9); // the map survives the unplugging
