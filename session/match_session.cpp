@@ -205,6 +205,14 @@ void MatchSession::Pass() {
     }
     if (state != before && state != kLoopLeave)
         Note("state", int(state));
+    // The period's end, once: from here the match stands still at its final clock until the loop leaves.
+    const bool periodEnding = g_Match && g_Match->IsPlayState(kPlayPeriodEnd);
+    if (periodEnding && !periodEndNoted_) {
+        char line[64];
+        std::snprintf(line, sizeof line, "MatchLoop: period %d over\n", int(g_Match->period));
+        OutputDebugStringA(line);
+    }
+    periodEndNoted_ = periodEnding;
 }
 
 void MatchSession::End() {

@@ -97,6 +97,7 @@ private:
     MatchScreen& screen_;
     MatchSessionSteps steps_;
     bool scriptsReported_ = false;
+    bool periodEndNoted_ = false;
 };
 
 // Runs one match and returns 1.
