@@ -56,6 +56,10 @@ int64_t quiet_clock_ms64();
 int64_t held_picture_due();
 void show_held_picture();
 
+// What the program writes to its debug output (OutputDebugString), shown to a SHIM_INPUT script that waits
+// for a text of it; written or not, whatever SHIM_DEBUG says.
+void note_debug_output(const char* text);
+
 // The value of an environment setting, or an empty string.
 std::string env(const char* name);
 // The user's folder that the setting names (XDG_CONFIG_HOME, XDG_DATA_HOME), else `under_home` inside the

@@ -113,6 +113,7 @@ UINT SetErrorMode(UINT mode) {
 void OutputDebugStringA(LPCSTR text) {
     if (!text)
         return;
+    shim::note_debug_output(text);
     const std::string setting = shim::env("SHIM_DEBUG");
     if (!setting.empty() && setting != "0") {
         std::fputs(text, stderr);

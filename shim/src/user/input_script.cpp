@@ -13,10 +13,16 @@
 //     12000 close                  the window is closed, as by its close box
 //     15000 signal TERM            the program gets SIGINT, SIGTERM or SIGHUP (INT, TERM or HUP)
 //     16000 card lost              the graphics card's context is lost, as to a power-management event
+//     wait 300000 MatchLoop: period 1 over
+//     0     signal TERM            the moment the program notes the end of the period
 //
 // Times count from the program's first look at input (its first message retrieval or joystick call), on the
 // clock while the program keeps looking; a longer gap between two looks (a load, a frame on a busy machine)
-// counts as kLongestGapMs only, so the script waits for the program instead of running ahead of it. Key
+// counts as kLongestGapMs only, so the script waits for the program instead of running ahead of it. A wait
+// line holds the script, once every line above it has played, until the program writes its text (the rest of
+// the line, up to a '#') to its debug output, but at most the milliseconds it names; the times of the lines
+// below it count from that moment. So a script reaches a moment of play that moves whenever the game's
+// timing changes. A wait that runs out is said on standard error, and the script goes on. Key
 // names are those of the stand-in's key table (Escape, Return, Space, A-Z, 0-9, F1-F12, Up, Left, Home, ...,
 // KP0-KP9, KPEnter, LShift, RCtrl, ...), case ignored; a key event waits while there is no window to take it.
 // A joystick line changes only the fields it names: axes x, y, z, r, u, v (0-65535), buttons (bit n: button
@@ -24,6 +30,7 @@
 // 0-32, default 4). A close waits, as a key does, for a window to take it. A bad line is reported on
 // standard error and skipped.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -70,9 +77,21 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
-// Reads "<ms> key <name|code> down|up", "<ms> joy <n> ...", "<ms> close", "<ms> signal INT|TERM|HUP" or
-// "<ms> card lost" into `e`; an error text otherwise.
-std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
+// Reads "<ms> key <name|code> down|up", "<ms> joy <n> ...", "<ms> close", "<ms> signal INT|TERM|HUP",
+// "<ms> card lost" or "wait <ms> <text>" into `e`; an error text otherwise.
+std::string parse_line(std::string_view line, const std::vector<std::string_view>& w, InputEvent& e) {
+    if (w[0] == "wait") {
+        const std::optional<uint64_t> limit = w.size() >= 3 ? number(w[1]) : std::nullopt;
+        if (!limit || *limit > 0xFFFFFFFFu)
+            return "expected 'wait <ms> <text>'";
+        e.kind = InputEvent::Wait;
+        e.time = static_cast<uint32_t>(*limit);
+        // The text as written, spaces inside it kept.
+        const size_t from = static_cast<size_t>(w[2].data() - line.data());
+        const size_t to = static_cast<size_t>(w.back().data() + w.back().size() - line.data());
+        e.text = std::string(line.substr(from, to - from));
+        return {};
+    }
     const std::optional<uint64_t> time = number(w[0]);
     if (!time || *time > 0xFFFFFFFFu)
         return "no time in milliseconds first";
@@ -163,13 +182,39 @@ std::string parse_line(const std::vector<std::string_view>& w, InputEvent& e) {
     return "expected 'key', 'joy', 'close', 'signal' or 'card lost' after the time";
 }
 
+// The text a wait line waits for, and whether the program has written it since the wait began. Debug output
+// may come from any thread, and a line in pieces.
+struct DebugWatch {
+    std::mutex lock;
+    std::atomic<bool> watching{false};
+    std::string wanted;
+    std::string line;
+    bool seen = false;
+};
+DebugWatch g_watch;
+
+void watch_for(const std::string* text) {
+    std::lock_guard<std::mutex> guard(g_watch.lock);
+    g_watch.watching = text != nullptr;
+    g_watch.wanted = text ? *text : std::string();
+    g_watch.line.clear();
+    g_watch.seen = false;
+}
+
+bool watched_text_seen() {
+    std::lock_guard<std::mutex> guard(g_watch.lock);
+    return g_watch.seen;
+}
+
 struct Player {
     std::mutex lock;
     bool loaded = false;
     std::vector<InputEvent> events;
     size_t next = 0;
-    uint32_t elapsed = 0;   // script time
+    uint32_t elapsed = 0;   // script time since the start or the last wait's end
     uint32_t last_look = 0; // clock at the last look at input
+    bool waiting = false;   // the next event is a wait, begun at `wait_began`
+    uint32_t wait_began = 0;
     std::optional<ScriptJoystick> joysticks[kJoysticks];
 };
 Player g_player;
@@ -178,6 +223,8 @@ void load_locked(const char* text) {
     g_player.loaded = true;
     g_player.events.clear();
     g_player.next = 0;
+    g_player.waiting = false;
+    watch_for(nullptr);
     for (auto& j : g_player.joysticks)
         j.reset();
     std::string script;
@@ -224,6 +271,8 @@ size_t input_script_entries(std::string_view text) {
 
 std::vector<InputEvent> parse_input_script(std::string_view text, std::vector<std::string>& errors) {
     std::vector<InputEvent> events;
+    const auto by_time = [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; };
+    size_t segment = 0; // the first event after the last wait
     int number_of_line = 0;
     while (!text.empty()) {
         ++number_of_line;
@@ -236,15 +285,19 @@ std::vector<InputEvent> parse_input_script(std::string_view text, std::vector<st
         if (w.empty())
             continue;
         InputEvent e;
-        const std::string error = parse_line(w, e);
+        const std::string error = parse_line(line, w, e);
         if (!error.empty()) {
             errors.push_back("line " + std::to_string(number_of_line) + ": " + error);
             continue;
         }
-        events.push_back(e);
+        // The lines between two waits play in the order of their times; a wait keeps its place.
+        if (e.kind == InputEvent::Wait) {
+            std::stable_sort(events.begin() + std::ptrdiff_t(segment), events.end(), by_time);
+            segment = events.size() + 1;
+        }
+        events.push_back(std::move(e));
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.time < b.time; });
+    std::stable_sort(events.begin() + std::ptrdiff_t(segment), events.end(), by_time);
     return events;
 }
 
@@ -259,6 +312,26 @@ void play_due_input() {
     g_player.last_look = now;
     while (g_player.next < g_player.events.size()) {
         const InputEvent& e = g_player.events[g_player.next];
+        if (e.kind == InputEvent::Wait) {
+            if (!g_player.waiting) {
+                g_player.waiting = true;
+                g_player.wait_began = g_player.elapsed;
+                watch_for(&e.text);
+                break;
+            }
+            const bool seen = watched_text_seen();
+            if (!seen && g_player.elapsed - g_player.wait_began < e.time)
+                break;
+            if (!seen)
+                std::fprintf(stderr,
+                             "SHIM_INPUT: the program did not write \"%s\" in %u ms; the script goes on\n",
+                             e.text.c_str(), unsigned(e.time));
+            watch_for(nullptr);
+            g_player.waiting = false;
+            g_player.elapsed = 0;
+            ++g_player.next;
+            continue;
+        }
         if (e.time > g_player.elapsed)
             break;
         if (e.kind == InputEvent::Key) {
@@ -281,6 +354,28 @@ void play_due_input() {
     }
 }
 
+void note_debug_output(const char* text) {
+    if (!g_watch.watching.load())
+        return;
+    std::lock_guard<std::mutex> guard(g_watch.lock);
+    if (!g_watch.watching.load() || g_watch.seen)
+        return;
+    // The text's length of the line being written is enough to find it at its end.
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\n') {
+            g_watch.line.clear();
+            continue;
+        }
+        g_watch.line += *c;
+        if (g_watch.line.size() > g_watch.wanted.size())
+            g_watch.line.erase(0, 1);
+        if (g_watch.line == g_watch.wanted) {
+            g_watch.seen = true;
+            return;
+        }
+    }
+}
+
 std::optional<ScriptJoystick> script_joystick(int n) {
     if (n < 0 || n >= kJoysticks)
         return std::nullopt;
@@ -296,6 +391,8 @@ void reset_input_script(const char* text) {
         g_player.loaded = false;
         g_player.events.clear();
         g_player.next = 0;
+        g_player.waiting = false;
+        watch_for(nullptr);
         for (auto& j : g_player.joysticks)
             j.reset();
     }

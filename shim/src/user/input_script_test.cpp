@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "shim/winbase.h"
+
 namespace shim::test {
 namespace {
 
@@ -79,21 +81,28 @@ TEST_F(InputScript, LinesBecomeTimedEventsAndBadLinesAreSaid) {
     EXPECT_EQ(errors[9].rfind("line 19: ", 0), 0u) << errors[9];
 }
 
-TEST_F(InputScript, CloseSignalAndCardLinesAreRead) {
+TEST_F(InputScript, CloseSignalCardAndWaitLinesAreRead) {
     std::vector<std::string> errors;
     const std::vector<InputEvent> events = parse_input_script("100 close\n"
                                                               "200 signal INT\n"
                                                               "200 signal TERM\n"
                                                               "200 signal HUP\n"
                                                               "300 card lost\n"
+                                                              "wait 5000  MatchLoop: period 1  over  # why\n"
+                                                              "50 key B down\n"
+                                                              "0 key A down\n"
                                                               "10 close now\n"
                                                               "10 signal KILL\n"
                                                               "10 signal\n"
                                                               "10 signal term\n"
                                                               "10 card\n"
-                                                              "10 card lost now\n",
+                                                              "10 card lost now\n"
+                                                              "wait 5000\n"
+                                                              "wait soon text\n"
+                                                              "wait 99999999999 text\n"
+                                                              "10 wait 50 text\n",
                                                               errors);
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].kind, InputEvent::Close);
     EXPECT_EQ(events[0].time, 100u);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -103,7 +112,13 @@ TEST_F(InputScript, CloseSignalAndCardLinesAreRead) {
     }
     EXPECT_EQ(events[4].kind, InputEvent::CardLost);
     EXPECT_EQ(events[4].time, 300u);
-    EXPECT_EQ(errors.size(), 6u);
+    // A wait keeps its place: the lines after it are ordered among themselves, their times counted from it.
+    EXPECT_EQ(events[5].kind, InputEvent::Wait);
+    EXPECT_EQ(events[5].time, 5000u);
+    EXPECT_EQ(events[5].text, "MatchLoop: period 1  over");
+    EXPECT_EQ(events[6].vk, 'A');
+    EXPECT_EQ(events[7].vk, 'B');
+    EXPECT_EQ(errors.size(), 10u);
 }
 
 TEST_F(InputScript, ACloseWaitsForAWindowAndClosesItAsItsCloseBoxWould) {
@@ -183,6 +198,45 @@ TEST_F(InputScript, AStallOfTheProgramDelaysTheScript) {
     EXPECT_EQ(keys_due(10050), "B");
     EXPECT_EQ(keys_due(10150), "");
     EXPECT_EQ(keys_due(10200), "C");
+}
+
+TEST_F(InputScript, AWaitHoldsTheScriptUntilTheProgramWritesItsText) {
+    manual_now() = 0;
+    reset_input_script("0 key A down\n"
+                       "wait 1000 period 1 over\n"
+                       "0 key B down\n"
+                       "50 key C down\n"
+                       "wait 200 never written\n"
+                       "0 key D down\n");
+    HWND hwnd = make_window();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    MSG msg;
+    auto keys_due = [&](uint32_t at) {
+        manual_now() = at;
+        std::string typed;
+        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            typed += static_cast<char>(msg.wParam);
+        return typed;
+    };
+    EXPECT_EQ(keys_due(0), "A");
+    // Text of another line, and the text's words split over two lines, are not the text.
+    OutputDebugStringA("MatchLoop: period 1\n");
+    OutputDebugStringA("over\n");
+    EXPECT_EQ(keys_due(500), "");
+    // Written in pieces, the line holds it; the next look plays on from that moment.
+    OutputDebugStringA("MatchLoop: period ");
+    OutputDebugStringA("1 over at 0:00\n");
+    EXPECT_EQ(keys_due(560), "B");
+    EXPECT_EQ(keys_due(609), "");
+    // Written before its wait began, a text does not count; a wait that runs out lets the script go on.
+    OutputDebugStringA("never written\n");
+    EXPECT_EQ(keys_due(610), "C");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keys_due(700), "");
+    EXPECT_EQ(keys_due(799), "");
+    EXPECT_EQ(keys_due(810), "D");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not write \"never written\" in 200 ms"),
+              std::string::npos);
 }
 
 TEST_F(InputScript, JoystickLinesChangeOnlyTheFieldsTheyName) {

@@ -125,8 +125,8 @@ struct ScriptJoystick {
 };
 
 struct InputEvent {
-    uint32_t time = 0; // milliseconds since the script started
-    enum Kind { Key, Joystick, Close, Signal, CardLost } kind = Key;
+    uint32_t time = 0; // milliseconds since the script started, or since the last wait before it ended
+    enum Kind { Key, Joystick, Close, Signal, CardLost, Wait } kind = Key;
     // Key
     BYTE vk = 0;
     WORD scan = 0;
@@ -143,6 +143,8 @@ struct InputEvent {
     int buttons_count = 0; // 0: not given
     // Signal: the signal the program is sent.
     int signal_number = 0;
+    // Wait: the text the script waits for in the program's debug output, at most `time` milliseconds.
+    std::string text;
 };
 
 // Parses a script; each bad line is described in `errors` ("line N: ...") and skipped.
