@@ -8,17 +8,20 @@
 # way (and Alt+F4 where the pause menu reads its keys itself); the end of the period, a whole period of play
 # away, is ended by SIGTERM alone, which takes the longest path (the signal, then the close).
 #
-# fl_closing_sweep(run_function prefix LOADING_AT ms END_AT ms [RUN_ARGS ...]): run_function is the game's
-# run function (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's
-# loading screen, which is short; END_AT a moment while the clock of the first period stands at 0:00.
+# A moment is a time of the input script, or, where play decides when it comes, a wait for the game's note
+# of it: the way of ending then follows the note at once.
+#
+# fl_closing_sweep(run_function prefix LOADING_AT ms [RUN_ARGS ...]): run_function is the game's run function
+# (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's loading
+# screen, which is short.
 set(FL_CLOSING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(fl_closing_sweep run_function prefix)
-    cmake_parse_arguments(S "" "LOADING_AT;END_AT" "RUN_ARGS" ${ARGN})
+    cmake_parse_arguments(S "" "LOADING_AT" "RUN_ARGS" ${ARGN})
     set(enter ${FL_CLOSING_DIR}/into_match.input)
     set(every_way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
-    # name | moment (ms) | the script before it | what the game's note says | what it must not say | the
-    # ways (empty: every way)
+    # name | moment (ms, or a wait line) | the script before it | what the game's note says | what it must
+    # not say | the ways (empty: every way)
     set(phases
         "title|2000||Shell: ended outside a match|screen from s72"
         "menus|9000|${enter}|Shell: ended outside a match|one match"
@@ -28,7 +31,7 @@ function(fl_closing_sweep run_function prefix)
         "pause_menu|21000|${enter},${FL_CLOSING_DIR}/pause_menu.input|Shell: ended in match loop state 2,|"
         "quit_prompt|23000|${enter},${FL_CLOSING_DIR}/quit_prompt.input|Shell: ended in match loop state 2,|"
         "instant_replay|23000|${enter},${FL_CLOSING_DIR}/instant_replay.input|Shell: ended in match loop state 3,|"
-        "end_of_period|${S_END_AT}|${enter}|Shell: ended in match loop state 1, period 1 at 0:00||signal_term:signal TERM")
+        "end_of_period|wait 400000 MatchLoop: period 1 over|${enter}|Shell: ended in match loop state 1, period 1 at 0:00||signal_term:signal TERM")
     foreach(phase IN LISTS phases)
         string(REPLACE "|" ";" fields "${phase}")
         list(GET fields 0 name)
@@ -46,9 +49,14 @@ function(fl_closing_sweep run_function prefix)
             string(REPLACE ":" ";" parts "${way}")
             list(GET parts 0 way_name)
             list(GET parts 1 line)
+            if(moment MATCHES "^wait ")
+                set(input "${moment}|0 ${line}")
+            else()
+                set(input "${moment} ${line}")
+            endif()
             cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0 ${S_RUN_ARGS}
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
-                INPUT_FILES ${files} INPUT "${moment} ${line}" CHECK_LEAVES)
+                INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES)
         endforeach()
         # Where the pause menu reads its keys itself, Alt+F4 must still reach the window. Escape two seconds
         # later would take the game back to play had the keys been lost, and the closing after it would then
