@@ -193,6 +193,32 @@ TEST_F(Passes, AChaserAimsNoFurtherThanHeCanSkate) {
     }
 }
 
+// A chase ends once his own side has the puck. Its countdown ends with it: left running, it kept him on the
+// chase's last aim, where a team-mate chasing with him aimed too, while his play went unasked.
+TEST_F(Passes, AChaseEndsWithItsCountdown) {
+    struct Case {
+        const char* what;
+        Skater* chaser;
+        bool chasing;
+    };
+    const Case cases[] = {
+        {"an opponent carries it", PlayMatch::Away(1), true},
+        {"a team-mate took it", PlayMatch::Home(1), false},
+        {"he took it himself", p, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayMatch::Place(c.chaser, 1500, -2000, 768);
+        c.chaser->flags |= kSkaterChase;
+        c.chaser->holdTimer = 5000;
+        PlayMatch::RefreshPairs();
+        c.chaser->SelectHandler();
+        EXPECT_EQ((c.chaser->flags & kSkaterChase) != 0, c.chasing);
+        EXPECT_EQ(c.chaser->holdTimer, c.chasing ? 5000 : 0);
+        c.chaser->flags &= ~kSkaterChase;
+    }
+}
+
 // A defender holding his zone who comes away with the puck: he never pokes at his own puck, and he skates
 // on with it rather than standing in a loop of stick checks until an opponent takes it.
 TEST_F(Passes, ADefenderWithThePuckChecksNobodyForIt) {

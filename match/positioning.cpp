@@ -150,8 +150,17 @@ bool Skater::ContinueChase() {
         handler = Defend;
         return true;
     }
-    flags &= ~kSkaterChase;
+    EndChase();
     return false;
+}
+
+void Skater::EndChase() {
+    // The hold timer still counts down the chase: left running, it would keep him on the chase's last aim,
+    // where the carrier was heading and a team-mate chasing with him aims too, until it ran out. His play
+    // picks his part afresh.
+    if ((flags & kSkaterChase) && holdTimer <= 10240)
+        holdTimer = 0;
+    flags &= ~kSkaterChase;
 }
 
 int Skater::DefendZone(Skater* s) {

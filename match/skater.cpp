@@ -584,7 +584,7 @@ int Skater::SelectHandler() {
         flags = (flags & ~kSkaterOffsideMark) | kSkaterTagUp;
     if (flags & kSkaterTagUp)
         return set(TagUp);
-    flags &= ~kSkaterChase;
+    EndChase();
     if (flags & kSkaterRush) {
         CheckRush();
         if ((flags & kSkaterRush) && rushKind == kRushBreakaway) {

@@ -296,6 +296,7 @@ public:
     void ShootAtTarget(uint8_t pad, int32_t power);
     int Pressure();
     bool ContinueChase();
+    void EndChase();
     bool TryIntercept();
     void FollowMarkedOpponent();
     bool CheckOffsidePosition();
