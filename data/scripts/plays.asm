@@ -18,7 +18,8 @@ pp:
     possession def loose pp_sup pp_carry rush1 rushc rushs lone
 
 ; ---------------------------------------------------------------------------------------------------------
-; The other team has the puck.
+; The other team has the puck. In our end the centre and the defenceman on the puck's side go at it, the
+; other defenceman keeps the front of the net and the wings cover the points; nobody else chases.
 def:
     roles d_def d_wing d_centre done
 d_def:
@@ -27,13 +28,21 @@ d_def:
     weighted 7=230
     choose
 d_def_pair:
-    puckzone dd_deep*9 dd_mid*6 dd_far*9
-dd_deep:                                   ; in our end: cover my side of the slot, take the carrier on
+    puckzone dd_net dd_slot dd_deep dd_net dd_slot dd_deep dd_net dd_slot dd_deep dd_mid*6 dd_far*9
+dd_deep:                                   ; on my side of our end: take the carrier on
     zones 5 4
     weighted 7=230 6=30
     choose
-dd_mid:                                    ; the neutral zone: back to our blue line on my side
-    zones 8
+dd_slot:                                   ; in the middle: my side of the slot
+    target 900 -7300
+    weighted 7=210 0=80 6=60
+    choose
+dd_net:                                    ; on the far side: the front of the net, my post
+    target 700 -7700
+    weighted 0=100 6=80 7=200
+    choose
+dd_mid:                                    ; the neutral zone: back inside our blue line on my side
+    target 1800 -3600
     weighted 0=70 6=40
     choose
 dd_far:                                    ; in their end: keep the gap at the red line
@@ -46,10 +55,14 @@ d_wing:
     weighted 3=140 0=40
     choose
 dw_check:
-    puckzone dw_deep*9 dw_mid*6 dw_high*9
-dw_deep:                                   ; back-check to the high slot on my side
+    puckzone dw_slot*8 dw_point dw_mid*6 dw_high*9
+dw_point:                                  ; the puck at the point on my side: close him down
     zones 8 7
-    weighted 7=230 0=40
+    weighted 0=100 6=60 7=200
+    choose
+dw_slot:                                   ; the puck low or away: between my point and the slot
+    target 2200 -5000
+    weighted 0=100 6=60
     choose
 dw_mid:
     zones 11
@@ -60,13 +73,17 @@ dw_high:                                   ; hold their blue line: the forecheck
     weighted 0=80 6=30
     choose
 d_centre:
-    puckzone dc_slot*9 dc_track*15
-dc_slot:                                   ; cover the slot
+    puckzone dc_slot*9 dc_track*6 dc_fore*9
+dc_slot:                                   ; down low: support the defence on the carrier
     zones 4
     weighted 7=230
     choose
-dc_track:
-    zones 13 10
+dc_track:                                  ; back through the middle of the neutral zone
+    zones 10
+    weighted 0=80 6=30
+    choose
+dc_fore:                                   ; in their end: high in the middle, onside
+    zones 13
     weighted 0=80 6=30
     choose
 
@@ -88,7 +105,13 @@ l_fwd:
     zones 13
     weighted 3=100 0=40
     choose
-l_wing:
+l_wing:                                    ; wide on my boards: back in our end, up at the red line elsewhere
+    puckzone l_wing_back*9 l_wing_up*15
+l_wing_back:
+    zones 8
+    weighted 0=100 3=40
+    choose
+l_wing_up:
     zones 14
     weighted 0=100 3=40
     choose
@@ -111,7 +134,7 @@ sd_point:                                  ; at the point, inside their blue lin
     target 1700 3400
     hold
 s_wing:
-    puckzone sw_break*9 sw_mid*6 sw_attack*9
+    puckzone sw_break*9 sw_mid*6 sw_far sw_slot sw_low sw_far sw_slot sw_low sw_far sw_slot sw_low
 sw_break:                                  ; up the boards for the outlet pass
     zones 11
     waittarget
@@ -120,12 +143,14 @@ sw_mid:                                    ; wait at their blue line: in before 
     zones 14
     weighted 0=100 6=30
     choose
-sw_attack:                                 ; low on my side, or to the net when the puck is over there
-    test puckright else sw_far
+sw_low:                                    ; the puck on my side: low on my boards
     zones 20
     hold
-sw_far:
-    zones 19
+sw_slot:                                   ; the puck in the middle: my side of the slot
+    target 1500 7000
+    hold
+sw_far:                                    ; the puck on the far side: to the back door
+    target 1300 7500
     hold
 s_centre:
     puckzone sc_low*9 sc_mid*6 sc_slot*9
@@ -137,8 +162,8 @@ sc_mid:                                    ; follow the play up the middle, onsi
     zones 13
     weighted 0=90 6=20
     choose
-sc_slot:
-    zones 19
+sc_slot:                                   ; the high slot, for the pass out
+    target 0 6300
     waittarget
     hold
 
@@ -245,16 +270,22 @@ lone:                                      ; the last defender: stay between the
 
 ; ---------------------------------------------------------------------------------------------------------
 ; Power play.
-pp_sup:
+pp_sup:                                    ; out of their end, the way up is the even game's; in it, set up
     roles ppd ppw ppc done
-ppd:                                       ; the umbrella: both defencemen at the points
+ppd:
+    puckzone sd_back*9 sd_mid*6 ppd_set*9
+ppd_set:                                   ; the umbrella: both defencemen at the points
     target 2000 3300
     hold
 ppw:
+    puckzone sw_break*9 sw_mid*6 ppw_set*9
+ppw_set:
     zones 20
     waittarget
     hold
-ppc:                                       ; the slot in front of their net: take my spot and battle for it
+ppc:
+    puckzone sc_low*9 sc_mid*6 ppc_set*9
+ppc_set:                                   ; the slot in front of their net: take my spot and battle for it
     zones 19
     waittarget
     holdwait
@@ -276,25 +307,69 @@ box:
     possession pk_def pk_loose pk_sup pk_carry pk_sup pk_carry pk_sup pk_def
 pk_def:
     roles pkd_def pkd_fwd pkd_fwd done
-pkd_def:                                   ; low in the box
+pkd_def:                                   ; low in the box: go at the carrier only on my side
+    puckzone pkd_hold pkd_hold pkd_press pkd_hold pkd_hold pkd_press pkd_hold*3 pkd_line*15
+pkd_press:
     zones 5
     weighted 7=230 3=60
+    choose
+pkd_hold:
+    target 1200 -7200
+    weighted 0=100 6=80 7=200
+    choose
+pkd_line:                                  ; the puck out of our end: back to our blue line
+    target 1500 -3600
+    weighted 0=100 6=60
     choose
 pkd_fwd:
     test role 9 else pkd_box               ; the lone forward takes the middle
     zones 7
     weighted 7=230 3=80
     choose
-pkd_box:                                   ; high in the box on my side
+pkd_box:                                   ; high in the box on my side: the point on my side is mine
+    puckzone pkb_hold*8 pkb_press pkb_mid*6 pkb_high*9
+pkb_press:
     zones 8
     weighted 7=230 3=50 6=30
     choose
+pkb_hold:
+    target 1500 -4800
+    weighted 0=100 6=80 7=200
+    choose
+pkb_mid:                                   ; in the neutral zone: wide on my side, on the way back
+    zones 11
+    weighted 0=80 6=40
+    choose
+pkb_high:
+    zones 14
+    weighted 0=80 3=50
+    choose
 pk_loose:                                  ; a man short: go for it when it is there, else keep the box
+    roles pkl_def pkl_fwd pkl_centre done
+pkl_def:
+    zones 5
+    weighted 0=90 3=40
+    choose
+pkl_fwd:
+    zones 8
+    weighted 0=80 3=60
+    choose
+pkl_centre:
     zones 7
     weighted 0=80 3=60
     choose
-pk_sup:
-    zones 10
+pk_sup:                                    ; a team-mate has it: spread for the way out
+    roles pks_def pks_fwd pks_centre done
+pks_def:
+    zones 8
+    options 0 6
+    choose
+pks_fwd:
+    zones 11
+    options 0 6
+    choose
+pks_centre:
+    zones 13
     options 0 6
     choose
 pk_carry:                                  ; clear it down the ice
