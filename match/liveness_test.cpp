@@ -241,6 +241,8 @@ TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
     TeamsMatch m;
     ASSERT_TRUE(m.h.RunToDrop());
     m.h.Setup().SetPullGoalieOnDelayedPenalty(0, 0);
+    // No icing before the extra attacker is on: at its faceoff the computer would put the goalie back.
+    m.h.Setup().SetIcingRule(0);
     m.h.Setup().SetGoaliePulled(0, kGoaliePulled);
     m.h.match->UpdateGoaliePull();
     ASSERT_TRUE(m.h.RunUntil([] { return PlayMatch::Home(5) && !PlayMatch::Home(5)->IsGoalie(); }, 1200));
