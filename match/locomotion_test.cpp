@@ -1,5 +1,6 @@
 // How skaters move: braking into a reversal, turning the body, steering to a target, staying out of the
 // nets, dekes and the skating animation.
+#include <algorithm>
 #include <cstdlib>
 
 #include "match/skater_anims.h"
@@ -178,6 +179,58 @@ TEST(LocomotionRoundTheNet, APlayerComesRoundToHisFaceoffPlace) {
                 }
                 FrameTicks = 1;
                 EXPECT_TRUE(p->flags & kSkaterFaceoff)
+                    << (game2d ? "game2d " : "game3d ") << ticksAFrame << " ticks: from " << c.x << "," << c.y
+                    << " stuck at " << WholeUnits(p->x) << "," << WholeUnits(p->y);
+            }
+        }
+    }
+}
+
+// A chaser with a goalie standing between him and a loose puck behind the net goes round the goalie. His
+// way runs along the rink there, and the half of the turns round a goalie that it points into swung with
+// each step he took across the line to the puck: he stood pressing the goalie, turning to and fro.
+TEST(LocomotionRoundTheGoalie, AChaserGoesRoundTheGoalieToThePuckBehindTheNet) {
+    struct Case {
+        bool away;           // the away side defends the +y net; its chaser meets his own goalie there
+        bool homeGoalieAway; // the home chaser meets the other side's goalie, at the net he attacks
+        int32_t x, y, goalieX, goalieY, puckX, puckY;
+    };
+    const Case cases[] = {
+        {false, false, -391, -7936, -394, -8434, -396, -9667}, // his own goalie, the puck a step to -x
+        {false, false, 391, -7936, 394, -8434, 396, -9667},    // the same to +x
+        {true, false, 391, 7936, 394, 8434, 396, 9667},        // at the other end
+        {false, true, -405, 7886, -400, 8390, -326, 9831},     // the goalie of the net he attacks
+    };
+    for (bool game2d : {false, true}) {
+        for (int ticksAFrame : {1, 3}) {
+            for (const Case& c : cases) {
+                MatchOptions options;
+                options.game2d = game2d;
+                PlayMatch m(options);
+                ASSERT_TRUE(m.dropped);
+                m.ClearTheIce();
+                Skater* p = c.away ? PlayMatch::Away(3) : PlayMatch::Home(3);
+                Skater* g = c.away || c.homeGoalieAway ? PlayMatch::Away(5) : PlayMatch::Home(5);
+                ASSERT_TRUE(g->IsGoalie());
+                PlayMatch::Place(p, c.x, c.y, c.y < 0 ? 768 : 256, 5);
+                PlayMatch::Place(g, c.goalieX, c.goalieY, c.y < 0 ? 256 : 768);
+                g_Puck->SetPosition(ToFixed(c.puckX), ToFixed(c.puckY), 0);
+                p->locomotion = Skater::SkateLocomotion;
+                PlayMatch::RefreshPairs();
+                FrameTicks = static_cast<uint16_t>(ticksAFrame);
+                int32_t nearest = 1 << 30;
+                for (int frame = 0; frame < 300 && nearest > 500; ++frame) {
+                    g_OnIceSlots->Update(false);
+                    Skater::Defend(p);
+                    p->team->MovePlayers();
+                    p->team->ResolveCollisions();
+                    p->ApplyImpulse();
+                    int32_t d = 0;
+                    VecLength(&d, p->x, p->y, ToFixed(c.puckX), ToFixed(c.puckY));
+                    nearest = std::min(nearest, WholeUnits(d));
+                }
+                FrameTicks = 1;
+                EXPECT_LE(nearest, 500)
                     << (game2d ? "game2d " : "game3d ") << ticksAFrame << " ticks: from " << c.x << "," << c.y
                     << " stuck at " << WholeUnits(p->x) << "," << WholeUnits(p->y);
             }

@@ -12,6 +12,9 @@ using namespace SkaterBasics;
 namespace {
 
 constexpr int32_t kReversalAngle = 470;
+// A way this near the rink's long axis points into either half of the turns round a goalie by a step's
+// chance.
+constexpr int32_t kAlongTheRink = 48;
 
 // The outline of a net as a skater meets it, in half units relative to a point 150 in front of the goal
 // line (y = -8450 for the -y net), for the -y net: eleven segments with the angle of each (its direction
@@ -287,7 +290,12 @@ void Skater::SteerAroundGoalie(int32_t) {
     Polar to = PolarTo(this, g);
     if (to.Whole() > 500 || AngleApart(heading2, to.angle) > 170)
         return;
+    // Which half of the turns the way points into decides the way round. Along the rink, with the goalie
+    // in the way, that half would swing with every step across the line to the target, and he would stand
+    // pressing the goalie, turning to and fro: there the target's side of the goalie decides.
     bool plusXHalf = heading2 >= 768 || heading2 <= 255;
+    if (AngleApart(heading2, 256) <= kAlongTheRink || AngleApart(heading2, 768) <= kAlongTheRink)
+        plusXHalf = targetX >= g->x;
     int32_t turn;
     if (plusXHalf)
         turn = (wy < -8600 || (wy > 0 && wy < 8600)) ? -206 : 206;
