@@ -3,9 +3,11 @@
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 // Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
-// the perspective handlers set up the edges of a triangle or a quad side by side in lanes.
+// the perspective handlers set up the edges of a triangle or a quad side by side in lanes; where it has
+// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 // x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
@@ -790,6 +792,7 @@ const WideInstructions s_wideInstructions = [] {
 }();
 bool s_widePieces = s_wideInstructions.wide;
 bool s_maskedPieces = s_wideInstructions.wide && s_wideInstructions.masked;
+bool s_spanLanes = s_maskedPieces;
 #endif
 
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
@@ -928,6 +931,225 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
     DrawPiece(draw, row, lastX, last, uv, StepsOver(right, uv, kPieceReciprocal[last]));
 }
 
+#if defined(SOFTRASTER_WIDE_PIECES)
+// The instructions the spans of eight scanlines at once take: sixteen-lane registers and masks.
+#define SOFTRASTER_SPAN_LANES "avx2,bmi,bmi2,avx512f,avx512dq,avx512bw,avx512vl"
+// GCC's own sixteen-lane intrinsics start from a register it calls uninitialised, and it says so.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+static_assert(sizeof(Piece) == 32 && offsetof(Piece, dest) == 16 && offsetof(Piece, count) == 24);
+
+// The records of the scanlines [0, rows) from r on, a field a register and a scanline a lane: left x, u, v,
+// w, then right x, u, v, w. The lanes past rows hold 0 and read nothing.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void LoadRecordLanes(const int32_t* r, int32_t rows,
+                                                                           __m256i* field) {
+    __m256i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm256_maskz_loadu_epi32(__mmask8(i < rows ? 0xFF : 0), r + i * kRecordStride);
+    __m256i pair[8], quad[8];
+    for (int i = 0; i < 8; i += 2) {
+        pair[i] = _mm256_unpacklo_epi32(row[i], row[i + 1]);
+        pair[i + 1] = _mm256_unpackhi_epi32(row[i], row[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        quad[i] = _mm256_unpacklo_epi64(pair[i], pair[i + 2]);
+        quad[i + 1] = _mm256_unpackhi_epi64(pair[i], pair[i + 2]);
+        quad[i + 2] = _mm256_unpacklo_epi64(pair[i + 1], pair[i + 3]);
+        quad[i + 3] = _mm256_unpackhi_epi64(pair[i + 1], pair[i + 3]);
+    }
+    for (int f = 0; f < 4; ++f) {
+        field[f] = _mm256_permute2x128_si256(quad[f], quad[f + 4], 0x20);
+        field[f + 4] = _mm256_permute2x128_si256(quad[f], quad[f + 4], 0x31);
+    }
+}
+
+// TextureLerp's base + s x delta, rounded to nearest and wrapped to 32 bits, in eight lanes: the same two
+// roundings and the same conversion, none fused.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i LerpLanes(__m512d s, __m512d base,
+                                                                        __m512d delta) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512d sum = _mm512_add_round_pd(base, _mm512_mul_round_pd(s, delta, kNearest), kNearest);
+    return _mm512_cvtepi64_epi32(
+        _mm512_castpd_si512(_mm512_add_round_pd(sum, _mm512_set1_pd(6755399441055744.0), kNearest)));
+}
+
+// Entries of the perspective table at eight indexes, 1 in the lanes outside mask: read one at a time, as a
+// gather waits on the stores before it.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256 TableLanes(const float* table, __m256i index,
+                                                                        __mmask8 mask) {
+    const __m256i i = _mm256_maskz_mov_epi32(mask, index);
+    const __m128i lo = _mm256_castsi256_si128(i), hi = _mm256_extracti128_si256(i, 1);
+    const __m256 read = _mm256_setr_ps(table[_mm_cvtsi128_si32(lo)], table[_mm_extract_epi32(lo, 1)],
+                                       table[_mm_extract_epi32(lo, 2)], table[_mm_extract_epi32(lo, 3)],
+                                       table[_mm_cvtsi128_si32(hi)], table[_mm_extract_epi32(hi, 1)],
+                                       table[_mm_extract_epi32(hi, 2)], table[_mm_extract_epi32(hi, 3)]);
+    return _mm256_mask_blend_ps(mask, _mm256_set1_ps(1.0f), read);
+}
+
+// StepsOver in eight lanes: ((end - start) x q) >> 16 with a 64-bit signed product, the low 32 bits kept.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i StepsOverLanes(__m256i end, __m256i start,
+                                                                             __m256i q) {
+    const __m512i product =
+        _mm512_mul_epi32(_mm512_cvtepi32_epi64(_mm256_sub_epi32(end, start)), _mm512_cvtepu32_epi64(q));
+    return _mm512_cvtepi64_epi32(_mm512_srai_epi64(product, 16));
+}
+
+// The pieces of the lanes in mask, one after another from next on: a piece of each scanline a lane. Eight
+// pieces' room from next on is written.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void AppendPieces(__mmask8 mask, __m256i u, __m256i v,
+                                                                        __m256i du, __m256i dv, __m512i dest,
+                                                                        __m256i count, Piece*& next) {
+    const __m512i pairs = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i q0 = _mm512_maskz_compress_epi64(
+        mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(u), pairs, _mm512_castsi256_si512(v)));
+    const __m512i q1 = _mm512_maskz_compress_epi64(
+        mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(du), pairs, _mm512_castsi256_si512(dv)));
+    const __m512i q2 = _mm512_maskz_compress_epi64(mask, dest);
+    const __m512i q3 = _mm512_maskz_compress_epi64(mask, _mm512_cvtepu32_epi64(count));
+    // Piece 2j is the 128-bit chunks j of a and c, piece 2j + 1 those of b and d.
+    const __m512i a = _mm512_unpacklo_epi64(q0, q1), b = _mm512_unpackhi_epi64(q0, q1);
+    const __m512i c = _mm512_unpacklo_epi64(q2, q3), d = _mm512_unpackhi_epi64(q2, q3);
+    const __m512i ac01 = _mm512_shuffle_i64x2(a, c, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m512i bd01 = _mm512_shuffle_i64x2(b, d, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m512i ac23 = _mm512_shuffle_i64x2(a, c, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m512i bd23 = _mm512_shuffle_i64x2(b, d, _MM_SHUFFLE(3, 2, 3, 2));
+    __m512i* const out = reinterpret_cast<__m512i*>(next);
+    _mm512_storeu_si512(out, _mm512_shuffle_i64x2(ac01, bd01, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm512_storeu_si512(out + 1, _mm512_shuffle_i64x2(ac01, bd01, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm512_storeu_si512(out + 2, _mm512_shuffle_i64x2(ac23, bd23, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm512_storeu_si512(out + 3, _mm512_shuffle_i64x2(ac23, bd23, _MM_SHUFFLE(3, 1, 3, 1)));
+    next += __builtin_popcount(mask);
+}
+
+// Fewer scanlines than this are set up one at a time: a group of eight costs about as much as six scanlines
+// set up alone. Polygons of fewer than kLaneTallMin scanlines, whose spans are short, are set up one at a
+// time throughout.
+constexpr int32_t kLaneRowsMin = 6;
+constexpr int32_t kLaneTallMin = 12;
+
+// The pieces of the scanlines [0, rows) from r on set up together, one scanline a lane, with the sums,
+// divisions and roundings of SpanPieceEnds and the scanline-at-a-time loop: no branch depends on a single
+// span, so the scanlines' divisions and table reads overlap. False, with nothing added, when a span reaches
+// past the frame's sides or its last piece's eight pixels past the row's end: those scanlines go one at a
+// time.
+template <typename Drawer>
+__attribute__((target(SOFTRASTER_SPAN_LANES))) bool
+AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                int32_t frameWidth, Piece* batch, Piece*& next) {
+    __m256i field[8];
+    LoadRecordLanes(r, rows, field);
+    const __m256i xl = field[0], ul = field[1], vl = field[2], wl = field[3];
+    const __m256i xr = field[4], ur = field[5], vr = field[6], wr = field[7];
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i pixelEnd = _mm256_set1_epi32(0xFFFF);
+    const __m256i first = _mm256_srai_epi32(_mm256_add_epi32(xl, pixelEnd), 16);
+    const __m256i count = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(xr, pixelEnd), 16), first);
+    const __mmask8 drawn =
+        _mm256_mask_cmpgt_epi32_mask(__mmask8(_bzhi_u32(0xFF, uint32_t(rows))), count, zero);
+    if (drawn == 0)
+        return true;
+    const __m256i full = _mm256_srai_epi32(_mm256_sub_epi32(count, one), 3);
+    const __m256i last =
+        _mm256_add_epi32(_mm256_and_si256(_mm256_sub_epi32(count, one), _mm256_set1_epi32(7)), one);
+    const __m256i width = _mm256_set1_epi32(frameWidth);
+    const __mmask8 outside =
+        _mm256_mask_cmplt_epi32_mask(drawn, first, zero) |
+        _mm256_mask_cmpgt_epi32_mask(drawn, first, _mm256_sub_epi32(width, count)) |
+        _mm256_mask_cmpgt_epi32_mask(drawn, _mm256_sub_epi32(_mm256_add_epi32(first, count), last),
+                                     _mm256_sub_epi32(width, _mm256_set1_epi32(8)));
+    if (outside != 0)
+        return false;
+    // Each round of pieces, one a lane, goes after the last: not in the order one scanline at a time gives,
+    // which does not matter, as a polygon's pieces share no pixel and are stored under masks.
+    const auto room = [&] {
+        if (next > batch + kPieceBatch - 8) {
+            draw.Pieces(batch, next);
+            next = batch;
+        }
+    };
+    const __m512i rowStart = _mm512_add_epi64(
+        _mm512_setr_epi64(0, pitch, 2 * pitch, 3 * pitch, 4 * pitch, 5 * pitch, 6 * pitch, 7 * pitch),
+        _mm512_set1_epi64(reinterpret_cast<intptr_t>(rowBytes)));
+    const __m512i firstDest = _mm512_add_epi64(rowStart, _mm512_slli_epi64(_mm512_cvtepi32_epi64(first), 1));
+    __m256i u = ul, v = vl;
+    // Spans of eight pixels or fewer are one piece from the left end: no depth at all.
+    const int32_t most = _mm512_reduce_max_epi32(_mm512_zextsi256_si512(_mm256_maskz_mov_epi32(drawn, full)));
+    if (most > 0) {
+        // The depth row: the far end is the right one when the left is nearer.
+        constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+        const __mmask8 leftNear = _mm256_cmpgt_epi32_mask(wl, wr);
+        const __m256i wFar = _mm256_mask_blend_epi32(leftNear, wl, wr);
+        const __m256i wNear = _mm256_mask_blend_epi32(leftNear, wr, wl);
+        const __m512d ratio =
+            _mm512_div_round_pd(_mm512_cvtepi32_pd(wFar), _mm512_cvtepi32_pd(wNear), kNearest);
+        const __m256i ratioRow = _mm512_cvtepi64_epi32(_mm512_castpd_si512(
+            _mm512_add_round_pd(_mm512_mul_round_pd(ratio, _mm512_set1_pd(128.0), kNearest),
+                                _mm512_set1_pd(6755399441055744.0), kNearest)));
+        const __mmask8 ratioUsed = _mm256_cmpneq_epi32_mask(wl, wr) & _mm256_cmpgt_epi32_mask(wNear, zero) &
+                                   _mm256_cmplt_epu32_mask(ratioRow, _mm256_set1_epi32(kPerspectiveRows));
+        const __m256i tableRow = _mm256_slli_epi32(_mm256_maskz_mov_epi32(ratioUsed, ratioRow), 9);
+        static_assert(kPerspectiveColumns == 1 << 9);
+
+        // The fraction of the span per pixel, 2^32 / width: the double division is exact once truncated, as
+        // the quotient lies below 2^20 and a whole number is at least 1 / width away from any other.
+        const __m256i spanWidth = _mm256_max_epi32(_mm256_sub_epi32(xr, xl), _mm256_set1_epi32(0x1000));
+        const __m256i tStep = _mm512_cvttpd_epi32(
+            _mm512_div_round_pd(_mm512_set1_pd(4294967296.0), _mm512_cvtepi32_pd(spanWidth), kNearest));
+        const __m256i toPixel =
+            _mm256_and_si256(_mm256_sub_epi32(_mm256_set1_epi32(0x10000), xr), _mm256_set1_epi32(0xFFFF));
+        const __m256i tFirst = _mm512_cvtepi64_epi32(_mm512_srli_epi64(
+            _mm512_mul_epu32(_mm512_cvtepu32_epi64(tStep), _mm512_cvtepu32_epi64(toPixel)), 16));
+        __m256i t = _mm256_add_epi32(tFirst, _mm256_slli_epi32(tStep, 3));
+        __m256i tDelta = _mm256_slli_epi32(tStep, 3);
+        t = _mm256_mask_max_epi32(t, leftNear, _mm256_sub_epi32(_mm256_set1_epi32(0x10000), t), zero);
+        tDelta = _mm256_mask_sub_epi32(tDelta, leftNear, zero, tDelta);
+
+        const __m256i farU = _mm256_mask_blend_epi32(leftNear, ul, ur),
+                      nearU = _mm256_mask_blend_epi32(leftNear, ur, ul);
+        const __m256i farV = _mm256_mask_blend_epi32(leftNear, vl, vr),
+                      nearV = _mm256_mask_blend_epi32(leftNear, vr, vl);
+        const __m512d baseU = _mm512_cvtepi32_pd(farU),
+                      deltaU = _mm512_cvtepi32_pd(_mm256_sub_epi32(nearU, farU));
+        const __m512d baseV = _mm512_cvtepi32_pd(farV),
+                      deltaV = _mm512_cvtepi32_pd(_mm256_sub_epi32(nearV, farV));
+
+        __m512i dest = firstDest;
+        const float* const table = PerspectiveTable[0];
+        for (int32_t k = 1; k <= most; ++k) {
+            const __mmask8 active = _mm256_mask_cmpge_epi32_mask(drawn, full, _mm256_set1_epi32(k));
+            const __m256i column = _mm256_srli_epi32(_mm256_max_epi32(t, zero), 7);
+            const __mmask8 inTable =
+                _mm256_mask_cmplt_epu32_mask(active, column, _mm256_set1_epi32(kPerspectiveColumns));
+            const __m512d s = _mm512_cvtps_pd(TableLanes(table, _mm256_add_epi32(tableRow, column), inTable));
+            const __m256i endU = LerpLanes(s, baseU, deltaU), endV = LerpLanes(s, baseV, deltaV);
+            room();
+            AppendPieces(active, u, v, _mm256_srai_epi32(_mm256_sub_epi32(endU, u), 3),
+                         _mm256_srai_epi32(_mm256_sub_epi32(endV, v), 3), dest, _mm256_set1_epi32(8), next);
+            u = _mm256_mask_mov_epi32(u, active, endU);
+            v = _mm256_mask_mov_epi32(v, active, endV);
+            dest = _mm512_add_epi64(dest, _mm512_set1_epi64(16));
+            t = _mm256_add_epi32(t, tDelta);
+        }
+    }
+    // The last piece runs from the end of the full ones to the right end, its steps over its own length.
+    const __m256i q =
+        _mm256_permutevar8x32_epi32(_mm256_setr_epi32(65536 / 1, 65536 / 2, 65536 / 3, 65536 / 4, 65536 / 5,
+                                                      65536 / 6, 65536 / 7, 65536 / 8),
+                                    _mm256_sub_epi32(last, one));
+    room();
+    AppendPieces(drawn, u, v, StepsOverLanes(ur, u, q), StepsOverLanes(vr, v, q),
+                 _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4)), last, next);
+    return true;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 // The records of every edge of the polygon, one edge after another.
 __attribute__((always_inline)) inline void WalkPerspectiveEdges(const TexturedSetup& ts, int32_t& top,
                                                                 int32_t& bottom) {
@@ -955,7 +1177,7 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdges(const Textured
 
 // The perspective handler's body, compiled once for every processor and once more for those with the
 // eight-lane instructions, where it runs in fewer instructions.
-template <int Group, bool EdgesInLanes>
+template <int Group, bool EdgesInLanes, bool SpansInLanes>
 __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
     RasterState& rs = g_RasterState;
     int32_t top;
@@ -983,17 +1205,14 @@ __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetu
         }
         SetPiece(*next++, dest, n, start, step);
     };
-    for (const int32_t* r = rs.scanlineTable + y * kRecordStride; y < yEnd;
-         ++y, r += kRecordStride, rowBytes += pitch) {
+    const auto oneRow = [&](const int32_t* r, uint8_t* rowBytes) {
         const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
         const int32_t count = (WrapAdd(r[4], 0xFFFF) >> 16) - first;
         if (count <= 0)
-            continue;
+            return;
         uint16_t* const row = reinterpret_cast<uint16_t*>(rowBytes);
-        if (first < 0 || first > frameWidth - count) {
-            DrawClippedPerspectiveSpan(draw, row, first, count, r);
-            continue;
-        }
+        if (first < 0 || first > frameWidth - count)
+            return DrawClippedPerspectiveSpan(draw, row, first, count, r);
         uint16_t* dest = row + first;
         UV uv = LoadUV(r + 1);
         int32_t last = count;
@@ -1016,25 +1235,46 @@ __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetu
             add(dest, last, uv, step);
         else
             draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
+    };
+    const int32_t* r = rs.scanlineTable + y * kRecordStride;
+#if defined(SOFTRASTER_WIDE_PIECES)
+    if constexpr (SpansInLanes) {
+        for (; yEnd - y >= kLaneRowsMin && bottom - top >= kLaneTallMin;
+             y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
+            const int32_t rows = std::min(yEnd - y, 8);
+            if (!AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, pieces, next))
+                for (int32_t i = 0; i < rows; ++i)
+                    oneRow(r + i * kRecordStride, rowBytes + i * pitch);
+        }
     }
+#endif
+    for (; y < yEnd; ++y, r += kRecordStride, rowBytes += pitch)
+        oneRow(r, rowBytes);
     draw.Pieces(pieces, next);
 }
 
 template <int Group> void FillPerspectivePlain(const TexturedSetup& ts) {
-    PerspectivePolygon<Group, false>(ts);
+    PerspectivePolygon<Group, false, false>(ts);
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 template <int Group>
 __attribute__((target("avx2,bmi,bmi2"))) void FillPerspectiveWide(const TexturedSetup& ts) {
-    PerspectivePolygon<Group, true>(ts);
+    PerspectivePolygon<Group, true, false>(ts);
+}
+
+// The spans of eight scanlines set up at once where the processor has the sixteen-lane instructions.
+template <int Group>
+__attribute__((target(SOFTRASTER_SPAN_LANES))) void FillPerspectiveLanes(const TexturedSetup& ts) {
+    PerspectivePolygon<Group, true, true>(ts);
 }
 #endif
 
 template <int Group> void FillPerspective(const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
     if (s_widePieces)
-        return FillPerspectiveWide<Group>(ts);
+        return s_spanLanes && s_maskedPieces ? FillPerspectiveLanes<Group>(ts)
+                                             : FillPerspectiveWide<Group>(ts);
 #endif
     FillPerspectivePlain<Group>(ts);
 }
@@ -1133,6 +1373,16 @@ bool UseMaskedPieces(bool on) {
 #if defined(SOFTRASTER_WIDE_PIECES)
     s_maskedPieces = on && s_wideInstructions.wide && s_wideInstructions.masked;
     return s_maskedPieces;
+#else
+    static_cast<void>(on);
+    return false;
+#endif
+}
+
+bool UseSpanLanes(bool on) {
+#if defined(SOFTRASTER_WIDE_PIECES)
+    s_spanLanes = on && s_wideInstructions.wide && s_wideInstructions.masked;
+    return s_spanLanes;
 #else
     static_cast<void>(on);
     return false;

@@ -440,3 +440,68 @@ TEST(TexturedRenderers, TrianglesAndQuadsSetUpAtOnceDrawAsEdgeByEdge) {
         });
     }
 }
+
+TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
+    // Where the processor has the sixteen-lane instructions, the spans of eight scanlines are set up side by
+    // side. Over spans of every length around a piece, near ends on either side or level, depths of 0,
+    // scanlines without pixels among drawn ones, spans cut by the frame's sides or reaching its right side
+    // on its last rows, and more pieces than one batch holds, they draw what the spans set up one at a time
+    // draw.
+    const struct {
+        const char* name;
+        std::vector<TestVertex> polygon;
+    } cases[] = {
+        {"triangle, near corner left",
+         {{3.3f, 2.1f, 0, 0.1f, 0.2f, 0.9f},
+          {9.6f, 70.7f, 0, 1.3f, 0.4f, 0.05f},
+          {90.2f, 30.5f, 0, 0.7f, 1.9f, 0.2f}}},
+        {"triangle, near corner right",
+         {{3.3f, 2.1f, 0, 0.1f, 0.2f, 0.05f},
+          {9.6f, 70.7f, 0, 1.3f, 0.4f, 0.3f},
+          {90.2f, 30.5f, 0, 0.7f, 1.9f, 1.5f}}},
+        {"every length from 0 to 19 pixels",
+         {{40, 1, 0, 0, 0, 0.3f}, {40.5f, 1, 0, 1, 0, 0.9f}, {60, 41, 0, 1, 1, 0.2f}}},
+        {"level depths", {{10, 3, 0, 0, 0, 0.5f}, {10, 60, 0, 0, 1, 0.5f}, {100, 40, 0, 1, 1, 0.5f}}},
+        {"depths of 0", {{10, 3, 0, 0, 0, 0}, {12, 60, 0, 0, 1, 0.4f}, {100, 40, 0, 1, 1, 0}}},
+        {"slivers", {{20, 2, 0, 0, 0, 0.3f}, {20.4f, 70, 0, 0, 2, 0.8f}, {20.9f, 5, 0, 1, 1, 0.5f}}},
+        {"crossed quad",
+         {{30, 2, 0, 0, 0, 0.4f}, {80, 60, 0, 1, 1, 0.9f}, {10, 2, 0, 1, 0, 0.2f}, {50, 60, 0, 0, 1, 0.7f}}},
+        {"cut on the left", {{-30, 5, 0, 0, 0, 0.2f}, {20, 50, 0, 0, 1, 0.9f}, {40, 10, 0, 1, 1, 0.5f}}},
+        {"cut on the right", {{90, 5, 0, 0, 0, 0.2f}, {100, 50, 0, 0, 1, 0.9f}, {150, 10, 0, 1, 1, 0.5f}}},
+        {"reaching the right side on the last rows",
+         {{5, 56, 0, 0, 0, 0.2f},
+          {5, 72, 0, 0, 1, 0.9f},
+          {120, 72, 0, 3, 1, 0.5f},
+          {120, 56, 0, 3, 0, 0.7f}}},
+        {"the whole frame",
+         {{-5, -5, 0, 0, 0, 0.1f},
+          {-5, 80, 0, 0, 4, 1.2f},
+          {125, 80, 0, 4, 4, 0.6f},
+          {125, -5, 0, 4, 0, 0.03f}}},
+        {"spans past 32 steps of the table",
+         {{0, 10, 0, 0, 0, 0.01f},
+          {0, 30, 0, 0, 1, 0.01f},
+          {120, 30, 0, 9, 1, 1.9f},
+          {120, 10, 0, 9, 0, 1.9f}}},
+    };
+    MemoryFrame frame(120, 72);
+    const TestTexture tex = RandomTexture(5, 4, 2, 505);
+    if (!UseSpanLanes(true))
+        GTEST_SKIP() << "no sixteen-lane instructions";
+    for (const auto& c : cases) {
+        std::vector<uint16_t> drawn[2];
+        for (const bool lanes : {false, true}) {
+            UseSpanLanes(lanes);
+            for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+                frame.Bind();
+                frame.Fill(0x4208);
+                tex.Bind(kMaterialTextured);
+                DrawPolygon(handler, c.polygon);
+                const std::vector<uint16_t> pixels = frame.Pixels();
+                drawn[lanes].insert(drawn[lanes].end(), pixels.begin(), pixels.end());
+            }
+        }
+        EXPECT_EQ(drawn[true], drawn[false]) << c.name;
+    }
+    UseSpanLanes(true);
+}
