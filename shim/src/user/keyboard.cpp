@@ -2,6 +2,7 @@
 // characters TranslateMessage makes of them.
 #include <array>
 #include <cctype>
+#include <deque>
 #include <mutex>
 
 #include "user/user_internal.h"
@@ -125,6 +126,24 @@ std::mutex g_key_lock;
 std::array<BYTE, 256> g_key_state{};
 std::array<BYTE, 256> g_queue_key_state{};
 
+// Keys typed on the display wait here and reach the program one change at a time, the next once the program
+// has looked for a key and found none: it has taken what came, and a game that reads its keys' state once a
+// frame has had a frame with it. So however the host's events bunch up (a busy machine, a stage that types
+// quickly), a press never meets its release in one look, nor a release the next press. A program whose queue
+// is never empty still gets the next after kLongestKeyWaitMs.
+constexpr uint32_t kLongestKeyWaitMs = 100;
+struct TypedKey {
+    BYTE vk;
+    WORD scan;
+    bool down;
+};
+struct TypedKeys {
+    std::deque<TypedKey> waiting;
+    bool looked = true; // the program found no key since the last passed on
+    uint32_t passed_at = 0;
+};
+TypedKeys g_typed; // under g_key_lock
+
 bool is_down(BYTE vk) {
     return (g_key_state[vk] & 0x80) != 0;
 }
@@ -246,10 +265,39 @@ bool inject_key(BYTE vk, WORD scan, bool down) {
     return post_input(target, msg, vk, static_cast<LPARAM>(static_cast<int32_t>(bits)));
 }
 
+void hold_typed_key(BYTE vk, WORD scan, bool down) {
+    std::lock_guard<std::mutex> guard(g_key_lock);
+    g_typed.waiting.push_back({vk, scan, down});
+}
+
+void pass_typed_key() {
+    TypedKey key;
+    {
+        std::lock_guard<std::mutex> guard(g_key_lock);
+        const uint32_t now = ui_clock_ms();
+        if (g_typed.waiting.empty() || (!g_typed.looked && now - g_typed.passed_at < kLongestKeyWaitMs))
+            return;
+        key = g_typed.waiting.front();
+        g_typed.waiting.pop_front();
+        g_typed.looked = false;
+        g_typed.passed_at = now;
+    }
+    // Without a window to take it the key is lost, as one typed then would be.
+    inject_key(key.vk, key.scan, key.down);
+}
+
+void note_no_key_found() {
+    if (!owns_display())
+        return;
+    std::lock_guard<std::mutex> guard(g_key_lock);
+    g_typed.looked = true;
+}
+
 void reset_key_state() {
     std::lock_guard<std::mutex> guard(g_key_lock);
     g_key_state.fill(0);
     g_queue_key_state.fill(0);
+    g_typed = TypedKeys{};
 }
 
 } // namespace shim

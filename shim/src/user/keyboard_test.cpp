@@ -1,12 +1,15 @@
 #include "shim/testing/user_test_fixture.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace shim::test {
 namespace {
 
 using Keys = SdlWindowTest;
 
-// Types a key as the display reports it and returns the message the window's queue then holds.
-MSG type_key(SDL_Scancode code, Uint16 mod, bool down) {
+void push_key(SDL_Scancode code, Uint16 mod, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -14,9 +17,31 @@ MSG type_key(SDL_Scancode code, Uint16 mod, bool down) {
     e.key.keysym.mod = mod;
     e.key.windowID = 0;
     EXPECT_EQ(SDL_PushEvent(&e), 1);
+}
+
+// Types a key as the display reports it and returns the message the window's queue then holds: at the first
+// look, or at the next when the first finds the key still waiting for the program to look and find none.
+MSG type_key(SDL_Scancode code, Uint16 mod, bool down) {
+    push_key(code, mod, down);
     MSG msg{};
-    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    const bool came = PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+                      PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+    EXPECT_TRUE(came);
     return msg;
+}
+
+// What each look at the queue takes, a look to a frame: "+" a key down, "-" up, by the key's code.
+std::vector<std::string> frames_of_keys(int looks) {
+    std::vector<std::string> frames;
+    for (int i = 0; i < looks; ++i) {
+        std::string frame;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)
+                frame += (msg.message == WM_KEYDOWN ? "+" : "-") + std::string(1, char(msg.wParam));
+        frames.push_back(frame);
+    }
+    return frames;
 }
 
 int scan_field(const MSG& m) {
@@ -92,6 +117,37 @@ TEST_F(Keys, AltMakesSystemKeysAndAltF4Closes) {
     drain();
     EXPECT_EQ(seen({WM_CLOSE, WM_DESTROY}), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(Keys, KeysTypedTogetherReachTheProgramOneChangeAFrame) {
+    // A game reads its keys' state once a frame, after taking its messages: keys that the display reports all
+    // at once, however quickly they were typed or however late the program looks, each get a frame.
+    make_shown_window();
+    manual_now() = 0;
+    for (auto [code, down] : {std::pair{SDL_SCANCODE_A, true}, std::pair{SDL_SCANCODE_A, false},
+                              std::pair{SDL_SCANCODE_A, true}, std::pair{SDL_SCANCODE_B, true},
+                              std::pair{SDL_SCANCODE_A, false}, std::pair{SDL_SCANCODE_B, false}})
+        push_key(code, KMOD_NONE, down);
+    EXPECT_EQ(frames_of_keys(7), (std::vector<std::string>{"+A", "-A", "+A", "+B", "-A", "-B", ""}));
+}
+
+TEST_F(Keys, AProgramThatNeverFindsItsQueueEmptyStillGetsTheKeys) {
+    // A window never painted keeps a WM_PAINT for every look.
+    HWND hwnd = make_shown_window();
+    manual_now() = 0;
+    push_key(SDL_SCANCODE_A, KMOD_NONE, true);
+    push_key(SDL_SCANCODE_A, KMOD_NONE, false);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    MSG msg;
+    auto look = [&](uint32_t at) {
+        manual_now() = at;
+        EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        return msg.message;
+    };
+    EXPECT_EQ(look(0), UINT(WM_KEYDOWN));
+    EXPECT_EQ(look(0), UINT(WM_PAINT));
+    EXPECT_EQ(look(99), UINT(WM_PAINT));
+    EXPECT_EQ(look(100), UINT(WM_KEYUP));
 }
 
 TEST_F(Keys, KeysWithoutAWindowAreDropped) {

@@ -210,7 +210,11 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT removeFlags)
     // moves on with those looks as the real one would.
     (void)timeGetTime();
     pump();
-    return retrieve(msg, hwnd, first, last, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    if (retrieve(msg, hwnd, first, last, (removeFlags & PM_REMOVE) != 0))
+        return TRUE;
+    if (in_range(WM_KEYDOWN, first, last))
+        note_no_key_found();
+    return FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
@@ -221,6 +225,8 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
         pump();
         if (retrieve(msg, hwnd, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (in_range(WM_KEYDOWN, first, last))
+            note_no_key_found();
         // A frame held back for the display's next refresh shows now: a program waiting for its next
         // message may read no clock until one comes.
         shim::show_held_picture();

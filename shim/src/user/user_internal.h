@@ -52,7 +52,13 @@ char char_for_key(BYTE vk);
 // A key event as the keyboard gives it: updates the key state and posts WM_KEYDOWN/WM_KEYUP (or the SYS
 // forms) to the focus window's queue. False when no window could take it.
 bool inject_key(BYTE vk, WORD scan, bool down);
-// Forgets every key held, for tests.
+// A key typed on the display: it waits its turn, and pass_typed_key, called by the display's event pump,
+// passes it on to inject_key once the program has looked for a key and found none since the last one
+// (note_no_key_found, called by every message retrieval that finds nothing a key message could be).
+void hold_typed_key(BYTE vk, WORD scan, bool down);
+void pass_typed_key();
+void note_no_key_found();
+// Forgets every key held and waiting, for tests.
 void reset_key_state();
 
 // ---- Windows ----

@@ -12,7 +12,7 @@ void key_event(const SDL_KeyboardEvent& e) {
     // With Num Lock off the keypad types the cursor keys, still with its own (plain) scan codes.
     if (key->vk_numlock_off && !(e.keysym.mod & KMOD_NUM))
         vk = key->vk_numlock_off;
-    inject_key(vk, key->scan, e.state == SDL_PRESSED);
+    hold_typed_key(vk, key->scan, e.state == SDL_PRESSED);
 }
 
 // True when the event asked a window to close.
@@ -92,6 +92,7 @@ void pump_display_events() {
             break;
         }
     }
+    pass_typed_key();
 }
 
 } // namespace shim
