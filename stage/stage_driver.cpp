@@ -13,8 +13,11 @@
 //                            DIR/NAME.ppm: the mean difference of its colour channels is at most T (of 255);
 //                            a kept picture is one recording leaves alone (cut by hand from another, for a
 //                            moment that does not hold still or looks still too early, like a loading screen)
-//   key K[+K...]             press the keys (X key symbol names) in order, hold them a few frames,
-//                            release them in reverse order, and let it draw a few more
+//   key K[+K...]             press the keys (X key symbol names) in order and release them in reverse
+//                            order, at once: the stand-in hands its program one change of its keys a look
+//                            at them, so a game that reads its keys' state once a frame sees each press
+//                            for a frame, however late it looks; then it lets the program draw a few
+//                            frames, as a player's next move comes a moment later
 //   down K / up K            press or release one key
 //   click X Y                the left mouse button at a point of the screen
 //   under X Y TEXT           wait until the window on top at that point has a title that holds TEXT (the
@@ -57,9 +60,11 @@ namespace {
 constexpr int kStepSeconds = 90;
 // Recording: the waits of 50 ms without a screen update after which a screen counts as holding still.
 constexpr int kQuietPumps = 20;
-// The screen updates a key is held for: a game looks at its keys' state once a frame, not at their presses.
-constexpr int kFramesHeld = 6;
-// The screen updates let pass after a key is released: menus ignore a move that follows the last too soon.
+// A press comes this many milliseconds of the X server's clock after the event before it: a toolkit takes a
+// release and a press of one key at one moment for the key's own repeat, and would drop the release.
+constexpr unsigned long kPressDelayMs = 5;
+// The screen updates let pass after a key step: a dialog the key opened can show before it takes a click
+// (setup's wizard after the licence's Return), and a menu ignores a move that follows the last too soon.
 constexpr int kFramesAfterKey = 20;
 
 struct Picture {
@@ -546,11 +551,11 @@ private:
         const KeyCode code = Code(name);
         if (down)
             FocusTopmost();
-        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(display, code, down ? True : False, down ? kPressDelayMs : CurrentTime);
         XSync(display, False);
     }
 
-    // Waits for a screen update or two, so that a program which looks at its keys once a frame sees a press.
+    // Waits for a screen update or two, so that a program sees the button down before it goes up.
     void Frames(int count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         for (int seen = 0; seen < count && running && std::chrono::steady_clock::now() < deadline;)
@@ -564,11 +569,8 @@ private:
             names.push_back(k);
         for (const std::string& k : names)
             Key(k, true);
-        Frames(kFramesHeld);
         for (size_t i = names.size(); i-- > 0;)
-            if (running)
-                Key(names[i], false);
-        // Menus take a moment between two moves.
+            Key(names[i], false);
         Frames(kFramesAfterKey);
     }
 
