@@ -7,7 +7,18 @@
 namespace shim::test {
 namespace {
 
-using InputScript = WindowTest;
+class InputScript : public WindowTest {
+protected:
+    // The keys the program finds when it looks at `at` ms of the stand-in's clock, as typed characters.
+    std::string keys_due(uint32_t at) {
+        manual_now() = at;
+        MSG msg;
+        std::string typed;
+        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            typed += static_cast<char>(msg.wParam);
+        return typed;
+    }
+};
 
 TEST_F(InputScript, OnlyAPlainFileOfBoundedSizeIsRead) {
     // The script is read when it is first looked at: a device or an endless file must not hang the run.
@@ -184,14 +195,6 @@ TEST_F(InputScript, AStallOfTheProgramDelaysTheScript) {
                        "300 key C down\n");
     HWND hwnd = make_window();
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    MSG msg;
-    auto keys_due = [&](uint32_t at) {
-        manual_now() = at;
-        std::string typed;
-        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
-            typed += static_cast<char>(msg.wParam);
-        return typed;
-    };
     EXPECT_EQ(keys_due(0), "A");
     EXPECT_EQ(keys_due(10000), ""); // 100 ms of the script
     EXPECT_EQ(keys_due(10049), ""); // 149: the program keeps looking, the clock counts whole
@@ -210,14 +213,6 @@ TEST_F(InputScript, AWaitHoldsTheScriptUntilTheProgramWritesItsText) {
                        "0 key D down\n");
     HWND hwnd = make_window();
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    MSG msg;
-    auto keys_due = [&](uint32_t at) {
-        manual_now() = at;
-        std::string typed;
-        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
-            typed += static_cast<char>(msg.wParam);
-        return typed;
-    };
     EXPECT_EQ(keys_due(0), "A");
     // Text of another line, and the text's words split over two lines, are not the text.
     OutputDebugStringA("MatchLoop: period 1\n");
