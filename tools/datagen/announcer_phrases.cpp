@@ -23,15 +23,19 @@ std::map<int, std::string> MadePhrases() {
     return made;
 }
 
+// Calls `take` with each line of an authored file that is neither empty nor a '#' comment.
+template <typename Take> void for_each_line(const std::string& authored, Take take) {
+    std::istringstream lines(authored);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            take(line);
+}
+
 } // namespace
 
 std::map<int, std::string> general_phrases(const std::string& authored) {
     std::map<int, std::string> phrases = MadePhrases();
-    std::istringstream lines(authored);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    for_each_line(authored, [&](const std::string& line) {
         std::istringstream in(line);
         int id = 0;
         in >> id;
@@ -40,17 +44,13 @@ std::map<int, std::string> general_phrases(const std::string& authored) {
         if (id <= 0 || id > 65535 || text.empty())
             throw std::runtime_error("announcer.txt: bad line: " + line);
         phrases[id] = text;
-    }
+    });
     return phrases;
 }
 
 std::map<std::string, std::string> pronunciations(const std::string& authored) {
     std::map<std::string, std::string> words;
-    std::istringstream lines(authored);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    for_each_line(authored, [&](const std::string& line) {
         std::istringstream in(line);
         std::string word, said, more;
         in >> word >> said >> more;
@@ -58,7 +58,7 @@ std::map<std::string, std::string> pronunciations(const std::string& authored) {
             said.compare(said.size() - 2, 2, "]]") != 0)
             throw std::runtime_error("pronounce.txt: bad line: " + line);
         words[word] = said;
-    }
+    });
     return words;
 }
 
