@@ -56,6 +56,36 @@ TEST(StandInArt, ReplayPanelTrackStartsWithItsOwnColour) {
     }
 }
 
+// The players' labels are written in the font's first variant and lie on the ice: each of their letters'
+// colours stands well apart from every shade of the ice in the rink palette.
+TEST(StandInArt, PlayerLabelsReadOnTheIce) {
+    std::unique_ptr<ArtFile> misc = ReadArt("misc.blb");
+    ASSERT_NE(misc, nullptr);
+    const std::span<const uint8_t> palette = misc->Entry(98);
+    ASSERT_GE(palette.size(), 600u);
+    auto brightness = [&](int index) {
+        const uint8_t* c = &palette[size_t(index) * 3];
+        return 3 * c[0] + 6 * c[1] + c[2];
+    };
+    constexpr int kFirstIce = 17, kLastIce = 48;
+    int darkestIce = brightness(kFirstIce);
+    for (int i = kFirstIce; i <= kLastIce; ++i)
+        darkestIce = std::min(darkestIce, brightness(i));
+    std::unique_ptr<Bitmap> font = misc->TakeBitmap(101);
+    ASSERT_NE(font, nullptr);
+    ASSERT_GE(font->height, 5);
+    int letterPixels = 0, brightestLetter = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < font->width; ++x)
+            if (const uint8_t v = font->Row(y)[x]) {
+                ASSERT_LT(v, 200) << x << "," << y;
+                brightestLetter = std::max(brightestLetter, brightness(v));
+                ++letterPixels;
+            }
+    EXPECT_GT(letterPixels, 0);
+    EXPECT_LT(brightestLetter, darkestIce / 2);
+}
+
 TEST(StandInArt, PauseMenuItemsStackInsideTheirPanel) {
     for (const char* file : {"en.blb", "fr.blb", "ge.blb"}) {
         std::unique_ptr<ArtFile> art = ReadArt(file);

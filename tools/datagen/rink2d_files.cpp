@@ -343,6 +343,8 @@ Picture ClockDigits(Faces& faces) {
     return ToRink(img, true);
 }
 
+// Variant 0 writes only the players' labels, which lie on the ice: it is dark, to read there. Variant 1
+// writes the panel messages on their navy plates.
 Picture Font() {
     Picture p(46 * 6, 10);
     for (int g = 0; g < 46; ++g) {
@@ -350,7 +352,7 @@ Picture Font() {
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x)
                 if (glyph[size_t(y * 6 + x)]) {
-                    p.at(g * 6 + x, y) = kWhiteIndex;
+                    p.at(g * 6 + x, y) = kNavyIndex;
                     p.at(g * 6 + x, y + 5) = kYellowIndex;
                 }
     }
