@@ -337,6 +337,10 @@ void Team::AssignRoles(int n) {
             if (slots[s])
                 slots[s]->role = static_cast<uint8_t>(s);
     } else if (n == 1) {
+        // The pair a man short takes two of slots 0-2; a forward left over (a third one on the ice, or a
+        // penalised one still playing on a delayed call) goes back to his slot's own role rather than keep
+        // a short-handed role from before, which would give one role to two players.
+        int left = 2;
         if (slots[0] && !shortPenalty(slots[0])) {
             if (slots[1] && !shortPenalty(slots[1])) {
                 slots[0]->role = 8;
@@ -345,13 +349,17 @@ void Team::AssignRoles(int n) {
                 slots[0]->role = 7;
                 if (slots[2])
                     slots[2]->role = 8;
+                left = 1;
             }
         } else {
             if (slots[1])
                 slots[1]->role = 7;
             if (slots[2])
                 slots[2]->role = 8;
+            left = 0;
         }
+        if (slots[left])
+            slots[left]->role = static_cast<uint8_t>(left);
     } else {
         for (int s = 0; s < 3; ++s)
             if (slots[s])

@@ -146,6 +146,30 @@ TEST(TeamUnits, RolesByShortPenalties) {
     t->AssignRoles(5); // capped at two
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ(t->slots[s]->role, 9);
+    // A man short with three forwards on the ice (a defenceman in the box, or a delayed call on a forward):
+    // the pair takes 7 and 8 and the forward left over his slot's own role, whatever he played before.
+    struct ShortCase {
+        int penalised; // slot 0-2 whose player has a short penalty, or -1
+        int before[3];
+        int after[3];
+    };
+    const ShortCase shortCases[] = {
+        {-1, {9, 9, 9}, {8, 7, 2}},
+        {-1, {7, 1, 8}, {8, 7, 2}},
+        {1, {8, 7, 9}, {7, 1, 8}},
+        {0, {8, 7, 8}, {0, 7, 8}},
+    };
+    for (const ShortCase& c : shortCases) {
+        for (int s = 0; s < 3; ++s) {
+            t->slots[s]->role = static_cast<uint8_t>(c.before[s]);
+            t->slots[s]->entry->flags = s == c.penalised ? kRosterOnIce | kRosterShortPenalty : kRosterOnIce;
+        }
+        t->AssignRoles(1);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(t->slots[s]->role, c.after[s]) << "penalised " << c.penalised << " slot " << s;
+    }
+    for (int s = 0; s < 3; ++s)
+        t->slots[s]->entry->flags = kRosterOnIce;
     // Slot roles: in play n counts the short penalties served; with the goalie pulled one fewer.
     t->box.shortServing = 1;
     EXPECT_EQ(t->SlotRole(1), 7);
