@@ -338,8 +338,11 @@ void RecordGoal(const uint8_t assistMemory[3], int goalFlags, Skater* const scor
     if (goalFlags & 32)
         AddStat(side, kStatPenaltyShotGoals);
 
-    // 5. Plus/minus and the goalies on the ice.
+    // 5. Plus/minus and the goalies on the ice. A skater who took the net for want of a goalie who can play
+    // is the one the goal went past: he is booked the goal and the shot against, as his saves book their
+    // shots, and no plus/minus; the decision marks stay with the goalies' entries.
     int goalieOnIce[2] = {-1, -1};
+    int inNet = -1;
     bool noPlusMinus = (goalFlags & (1 | 2 | 32)) != 0;
     for (int team = 0; team < 2; ++team) {
         Skater* const* slots = team == 0 ? scoringSlots : concedingSlots;
@@ -349,18 +352,23 @@ void RecordGoal(const uint8_t assistMemory[3], int goalFlags, Skater* const scor
             if (!p || !p->entry)
                 continue;
             int idx = p->entry->rosterIndex;
-            if (idx < SkaterCount(teamSide)) {
+            if (idx >= 29 && idx <= 31) {
+                goalieOnIce[teamSide] = idx;
+                if (team == 1)
+                    inNet = idx;
+            } else if (p->IsGoalie() && idx >= 0 && idx < SkaterCount(teamSide)) {
+                if (team == 1)
+                    inNet = idx;
+            } else if (idx >= 0 && idx < SkaterCount(teamSide)) {
                 if (!noPlusMinus)
                     ps.At(teamSide, idx).plusMinus =
                         static_cast<int8_t>(ps.At(teamSide, idx).plusMinus + (team == 0 ? 1 : -1));
-            } else if (idx >= 29 && idx <= 31) {
-                goalieOnIce[teamSide] = idx;
             }
         }
     }
-    if (goalieOnIce[other] >= 0) {
-        ++ps.At(other, goalieOnIce[other]).goalsAgainst;
-        ++ps.At(other, goalieOnIce[other]).shotsAgainst;
+    if (inNet >= 0) {
+        ++ps.At(other, inNet).goalsAgainst;
+        ++ps.At(other, inNet).shotsAgainst;
     }
 
     // 6. The score.

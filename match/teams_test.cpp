@@ -364,6 +364,18 @@ TEST(TeamGoalies, WithNoGoalieWhoCanPlayASkaterTakesTheNet) {
         for (int i = 29; i < 32; ++i)
             EXPECT_EQ(m.h.data->playerStats.At(0, i).plusMinus, i == c.inNet ? 2 : 0) << c.name << " " << i;
         EXPECT_EQ(m.h.data->playerStats.At(0, g->rosterIndex).plusMinus, c.inNet >= 0 ? 2 : 0) << c.name;
+        // A goal past him is his goal against, whoever he is; the skaters in front of him go minus.
+        const Skater* front = g_HomeTeam->slots[0];
+        ASSERT_NE(front, nullptr) << c.name;
+        const uint8_t memory[3] = {static_cast<uint8_t>(g_AwayTeam->slots[0]->rosterIndex), 255, 255};
+        RecordGoal(memory, 0, g_AwayTeam->slots, g_HomeTeam->slots);
+        const PlayerStats::Entry& in = m.h.data->playerStats.At(0, g->rosterIndex);
+        EXPECT_EQ(in.goalsAgainst, 1) << c.name;
+        EXPECT_EQ(in.shotsAgainst, 1) << c.name;
+        if (c.inNet < 0) {
+            EXPECT_EQ(in.plusMinus, 0) << c.name;
+        }
+        EXPECT_EQ(m.h.data->playerStats.At(0, front->rosterIndex).plusMinus, -1) << c.name;
     }
 }
 
