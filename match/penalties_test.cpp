@@ -168,14 +168,25 @@ TEST_F(Penalties, ThePenaltiesAreCalledAtTheStoppageAndServedOnTheGameClock) {
             return false;
         },
         60 * 60));
-    // The offender goes to the box; after two minutes of game clock he comes back. No other call keeps his
-    // side short for longer.
+    // The offender goes to the box; his penalty runs down with the game clock, and after two minutes of it
+    // he comes back, unless a goal against his side sends him back sooner. No other call keeps his side short
+    // for longer.
     ASSERT_TRUE(m.h.RunUntil([&] { return away->slots[1] != offender; }, 4000));
     EXPECT_EQ(m.h.match->manpower, 1);
     m.h.Setup().SetPenaltiesRule(0);
-    ASSERT_TRUE(m.h.RunUntil([&] { return away->box.shortServing == 0; }, 60 * 60 * 4));
+    const int homeGoals = home->score;
+    ASSERT_TRUE(m.h.RunUntil(
+        [&] {
+            if (away->box.shortServing == 0)
+                return true;
+            EXPECT_NEAR(calledAt - clock.Value() + away->box.ShortRemaining(0), 120 * 65536, 2 * 2184);
+            return false;
+        },
+        60 * 60 * 4));
     EXPECT_EQ(m.h.match->manpower, 0);
-    EXPECT_NEAR(calledAt - clock.Value(), 120 * 65536, 2 * 2184);
+    if (home->score == homeGoals) {
+        EXPECT_NEAR(calledAt - clock.Value(), 120 * 65536, 2 * 2184);
+    }
 }
 
 TEST_F(Penalties, TheRefereesCall) {

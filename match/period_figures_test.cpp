@@ -57,9 +57,10 @@ TEST_P(HockeyPeriod, PlaysLikeHockey) {
         ASSERT_TRUE(periods.back().finished) << "seed " << seed;
         // What no period may show at all: the puck or a player through the boards or a net's frame, a
         // faceoff away from where and why play stopped, the clock running in a stoppage, a penalised
-        // player in play.
-        for (Oddity never : {Oddity::PuckOffRink, Oddity::SkaterOffRink, Oddity::PuckInNetFrame,
-                             Oddity::FaceoffSpot, Oddity::ClockInDeadPlay, Oddity::PenalisedOnIce})
+        // player in play, a carrier standing still with the puck.
+        for (Oddity never :
+             {Oddity::PuckOffRink, Oddity::SkaterOffRink, Oddity::PuckInNetFrame, Oddity::FaceoffSpot,
+              Oddity::ClockInDeadPlay, Oddity::PenalisedOnIce, Oddity::ParkedCarrier})
             for (const Sighting& s : watch.Sightings())
                 EXPECT_NE(s.kind, never) << "seed " << seed << " frame " << s.frame << ": "
                                          << OddityName(never) << " at " << s.x << "," << s.y;

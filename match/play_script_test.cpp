@@ -207,6 +207,45 @@ TEST_F(Script, TheSituationBranchesPickTheirEntries) {
     EXPECT_EQ(RunFor(possession, g_AwayTeam, 1), 1);
 }
 
+// An extra attacker in the goalie's place plays as a forward in every situation of the stand-in scripts; a
+// branch that ended his run would leave him standing where he was, with the puck too.
+TEST_F(Script, TheStandInExtraAttackerAlwaysChooses) {
+    PlayScript script(Asm(ReadPlaysSource()));
+    for (Team* t : {g_HomeTeam, g_AwayTeam})
+        for (Skater* p : t->slots)
+            if (p)
+                p->flags &= ~kSkaterRush;
+    Skater* extra = g_HomeTeam->slots[5];
+    extra->role = kRoleExtraAttacker;
+    Skater* mate = g_HomeTeam->slots[0];
+    Skater* them = g_AwayTeam->slots[0];
+    struct Case {
+        const char* name;
+        int manpower; // the home side's
+        Skater* carrier;
+    };
+    const Case cases[] = {
+        {"carrying", 0, extra},
+        {"a team-mate carries", 0, mate},
+        {"they carry", 0, them},
+        {"loose", 0, nullptr},
+        {"carrying a man up", 1, extra},
+        {"a team-mate carries a man up", 1, mate},
+        {"carrying a man short", -1, extra},
+        {"they carry, a man short", -1, them},
+        {"loose, a man short", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        m.h.match->manpower = static_cast<int8_t>(c.manpower);
+        g_Puck->SetCarrier(c.carrier, c.carrier ? c.carrier->team : nullptr);
+        if (!c.carrier)
+            g_Puck->possessionTeam = nullptr;
+        extra->action = kActionWait;
+        EXPECT_NE(RunFor(script, g_HomeTeam, 5), kActionWait) << c.name;
+        EXPECT_FALSE(script.LastRunFaulted()) << c.name;
+    }
+}
+
 // A bad file ends the run as an end opcode does: the skater keeps its action, nothing is read outside the
 // image and nothing loops for ever.
 TEST_F(Script, BadScriptsEndTheirRunSafely) {

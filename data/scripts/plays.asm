@@ -1,7 +1,8 @@
 ; The play scripts of the stand-in data.
 ;
 ; Written for a team attacking +y and, of each pair of like roles, for the right side: wing 2, defenceman 4
-; and short-handed forward 8 (the centre 0 and the lone forward 9 play the middle). The game mirrors every
+; and short-handed forward 8 (the centre 0 and the lone forward 9 play the middle; an extra attacker in the
+; goalie's place, role 6, plays as a wing on the right). The game mirrors every
 ; zone, target and receiver for the left side (roles 1, 3, 7) and turns them round for a team attacking -y.
 ;
 ; Zones are row * 3 + lane: rows 0 (behind our net) to 7 (behind theirs), lanes 0 (far side), 1 (middle),
@@ -21,7 +22,7 @@ pp:
 ; The other team has the puck. In our end the centre and the defenceman on the puck's side go at it, the
 ; other defenceman keeps the front of the net and the wings cover the points; nobody else chases.
 def:
-    roles d_def d_wing d_centre done
+    roles d_def d_wing d_centre d_wing
 d_def:
     test missing 3 else d_def_pair         ; my partner is off or far away: stay home in front of the net
     zones 4
@@ -90,7 +91,7 @@ dc_fore:                                   ; in their end: high in the middle, o
 ; ---------------------------------------------------------------------------------------------------------
 ; Nobody has the puck.
 loose:
-    roles l_def l_fwd l_fwd done
+    roles l_def l_fwd l_fwd l_fwd
 l_def:
     test puckahead else l_def_back         ; the puck is up the ice: step up to the red line, no pinching
     zones 11
@@ -119,7 +120,7 @@ l_wing_up:
 ; ---------------------------------------------------------------------------------------------------------
 ; A team-mate has the puck.
 sup:
-    roles s_def s_wing s_centre done
+    roles s_def s_wing s_centre s_wing
 s_def:
     puckzone sd_back*9 sd_mid*6 sd_point*9
 sd_back:                                   ; the breakout: wide on my side behind the play
@@ -170,7 +171,7 @@ sc_slot:                                   ; the high slot, for the pass out
 ; ---------------------------------------------------------------------------------------------------------
 ; The puck carrier.
 carry:
-    roles c_def c_fwd c_fwd done
+    roles c_def c_fwd c_fwd c_fwd
 c_def:
     puckzone cd_own*9 cd_mid*3 cd_red*3 cd_point*9
 cd_own:
@@ -271,7 +272,7 @@ lone:                                      ; the last defender: stay between the
 ; ---------------------------------------------------------------------------------------------------------
 ; Power play.
 pp_sup:                                    ; out of their end, the way up is the even game's; in it, set up
-    roles ppd ppw ppc done
+    roles ppd ppw ppc ppw
 ppd:
     puckzone sd_back*9 sd_mid*6 ppd_set*9
 ppd_set:                                   ; the umbrella: both defencemen at the points
@@ -306,7 +307,7 @@ pk:
 box:
     possession pk_def pk_loose pk_sup pk_carry pk_sup pk_carry pk_sup pk_def
 pk_def:
-    roles pkd_def pkd_fwd pkd_fwd done
+    roles pkd_def pkd_fwd pkd_fwd pkd_fwd
 pkd_def:                                   ; low in the box: go at the carrier only on my side
     puckzone pkd_hold pkd_hold pkd_press pkd_hold pkd_hold pkd_press pkd_hold*3 pkd_line*15
 pkd_press:
@@ -345,7 +346,7 @@ pkb_high:
     weighted 0=80 3=50
     choose
 pk_loose:                                  ; a man short: go for it when it is there, else keep the box
-    roles pkl_def pkl_fwd pkl_centre done
+    roles pkl_def pkl_fwd pkl_centre pkl_fwd
 pkl_def:
     zones 5
     weighted 0=90 3=40
@@ -359,7 +360,7 @@ pkl_centre:
     weighted 0=80 3=60
     choose
 pk_sup:                                    ; a team-mate has it: spread for the way out
-    roles pks_def pks_fwd pks_centre done
+    roles pks_def pks_fwd pks_centre pks_fwd
 pks_def:
     zones 8
     options 0 6
@@ -372,7 +373,8 @@ pks_centre:
     zones 13
     options 0 6
     choose
-pk_carry:                                  ; clear it down the ice
+pk_carry:                                  ; clear it down the ice, or carry it up my boards
+    zones 11 14
     test manpower 2 else pk_clear
     weighted 10=150 0=20
     choose
@@ -380,5 +382,6 @@ pk_clear:
     weighted 10=100 4=60 0=40
     choose
 
+; Nothing runs past the last branch.
 done:
     end
