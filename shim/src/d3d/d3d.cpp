@@ -45,7 +45,8 @@ struct Devices {
 void apply_device_setting(Devices& d);
 
 Devices& devices() {
-    static Devices d;
+    // Never destroyed: objects released while the exit handlers run still count themselves out here.
+    static Devices& d = *new Devices();
     static const bool configured = (apply_device_setting(d), true);
     (void)configured;
     return d;

@@ -82,12 +82,14 @@ class Device;
 class Material;
 class Texture;
 
+// Never destroyed: a program that ends with exit() (a fatal box) still releases the textures and materials
+// its static objects hold while the exit handlers run, and each takes its handle out of its table.
 HandleTable<Material>& materials() {
-    static HandleTable<Material> table;
+    static HandleTable<Material>& table = *new HandleTable<Material>();
     return table;
 }
 HandleTable<Texture>& textures() {
-    static HandleTable<Texture> table;
+    static HandleTable<Texture>& table = *new HandleTable<Texture>();
     return table;
 }
 

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "gl/gl_api.h"
 #include "gl/gl_context.h"
 #include "shim/d3d.h"
@@ -636,6 +639,35 @@ TEST(D3DGlReadBack, ChannelsAreTruncatedAsPackPixelDoes) {
                 EXPECT_EQ(wide[count], 0xDEAD);
             }
     }
+}
+
+// What a program's static object holds when the program ends with exit() (a fatal box during a match):
+// released while the exit handlers run, after the statics made later than it are gone.
+struct HeldAtExit {
+    IDirect3DTexture* texture = nullptr;
+    IDirect3DMaterial* material = nullptr;
+    ~HeldAtExit() {
+        Release(texture);
+        Release(material);
+    }
+} s_heldAtExit;
+
+TEST(D3DGl, TexturesAndMaterialsReleasedAtExitLeaveTheHeapWhole) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* stage = new Stage(false); // left to the exit, as a program's own objects are
+        D3DTEXTUREHANDLE handle = 0;
+        stage->keyed->GetHandle(stage->device, &handle);
+        s_heldAtExit.texture = stage->keyed;
+        s_heldAtExit.texture->AddRef();
+        s_heldAtExit.material = stage->background;
+        s_heldAtExit.material->AddRef();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(D3DGlContext, IsToldOfAResetOfTheCard) {
