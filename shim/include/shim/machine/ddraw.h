@@ -15,8 +15,10 @@ struct DriverSpec {
     // DDCAPS_3D when an OpenGL ES 3 context can be made, asked the first time it matters (the machine's own
     // display driver); otherwise the driver says once, in a line on standard error, why it has no 3D board.
     bool has3dWhenGl = false;
-    DWORD videoMemory = 4u << 20;   // total video memory; video-memory surfaces draw on it
-    DWORD textureMemory = 2u << 20; // what GetAvailableVidMem reports for textures
+    // A 2D and 3D card of its day: 8 MiB holds the largest mode the game offers (1024 x 768 x 16), its flip
+    // chain and depth buffer, with room for a match's textures beside them.
+    DWORD videoMemory = 8u << 20;   // total video memory; video-memory surfaces draw on it
+    DWORD textureMemory = 4u << 20; // what GetAvailableVidMem reports for textures
     bool noBlitHardware = false;    // colour fills answer DDERR_NOBLTHW
     bool fillRejectsEdge = false;   // a fill rectangle reaching the right or bottom edge is refused
     bool failCreate = false;        // DirectDrawCreate on this driver fails
