@@ -23,6 +23,7 @@
 #include "present/frame_render.h"
 #include "present/match_loop.h"
 #include "present/world.h"
+#include "shim/machine/ddraw.h"
 #include "shim/winuser.h"
 
 namespace {
@@ -168,20 +169,29 @@ bool ReadBmp(const std::string& path, Picture* p) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-MatchView::MatchView(uint32_t seed, int periodMinutes, bool directed) : crt(seed), clock(new Clock) {
+MatchView::MatchView(uint32_t seed, int periodMinutes, bool directed, const char* driverPath, bool hardware)
+    : crt(seed), clock(new Clock) {
     SetFatalBox([](const char* text) {
         std::fprintf(stderr, "check: %s\n", text);
         return true;
     });
     SetDebugOutput([](const char*) {});
+    if (hardware) {
+        shim::ddraw::DriverSpec board;
+        board.has3d = true;
+        shim::ddraw::set_drivers(&board, 1);
+    }
     tPort::ResetForTests();
     tPortSettings settings{};
     settings.window = ViewWindow();
+    settings.hardware = hardware ? 1 : 0;
+    settings.userFlag = hardware ? 1 : 0;
     settings.mode = 0;
     settings.width = 640;
     settings.height = 480;
     settings.depth = 16;
-    std::snprintf(settings.driverPath, sizeof settings.driverPath, "%s", SOFTRASTER_PATH);
+    std::snprintf(settings.driverPath, sizeof settings.driverPath, "%s",
+                  driverPath ? driverPath : SOFTRASTER_PATH);
     InitInventorySections();
     if (tPort::Open(&settings) != 1)
         return;

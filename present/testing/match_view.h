@@ -1,6 +1,6 @@
-// A match drawn for tests and benchmarks: the render port opened on softraster over the stand-in display, the
-// match art of the stand-in data loaded by the world, two teams (8 at home, 17 away) playing a seeded match
-// on a manual clock, and the frames read back from the back surface.
+// A match drawn for tests and benchmarks: the render port opened on softraster (or another driver) over the
+// stand-in display, the match art of the stand-in data loaded by the world, two teams (8 at home, 17 away)
+// playing a seeded match on a manual clock, and the frames read back from the back surface.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,10 @@ class MatchView {
 public:
     // Opens the port and loads the art; `ok` tells whether it worked. `directed`: the camera director places
     // the world camera every frame, as in the game; otherwise only Look does.
-    explicit MatchView(uint32_t seed = 1, int periodMinutes = 5, bool directed = false);
+    // `driverPath`: the render driver to draw with (softraster when null); `hardware`: on the display's 3D
+    // board, with a depth buffer, as game3d opens d3draster.
+    explicit MatchView(uint32_t seed = 1, int periodMinutes = 5, bool directed = false,
+                       const char* driverPath = nullptr, bool hardware = false);
     ~MatchView();
     MatchView(const MatchView&) = delete;
     MatchView& operator=(const MatchView&) = delete;
