@@ -575,7 +575,7 @@ public:
 
 // ---------------------------------------------------------------------------------------------------------
 
-// What a run of primitives is drawn with: the batch is drawn whenever it changes.
+// What a run of primitives is drawn with: a run ends whenever it changes.
 struct DrawSettings {
     GLenum mode = GL_TRIANGLES;
     GLuint texels = 0, mask = 0;
@@ -590,20 +590,43 @@ struct DrawSettings {
 struct GlDrawing::State {
     GlTarget* target = nullptr;
     ClipRect clip;
-    DrawSettings settings, pending;
+    DrawSettings pending;
     bool drawable = true; // false: the run's primitives are dropped (no context)
-    std::vector<D3DTLVERTEX> batch;
-    // Whether every vertex of the batch has the same 1/w, and not 0: perspective then changes nothing, and
-    // the program without its division per pixel draws the same.
+    // An execute buffer's primitives reach the card together: its vertices in one upload, and its runs (the
+    // primitives between two changes of what they are drawn with) drawn from it in order, each setting only
+    // what differs from the run before. A software GL spends more on each upload and each change of state
+    // than on the few triangles of a run.
+    struct Run {
+        DrawSettings settings;
+        bool evenW;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<D3DTLVERTEX> vertices; // the buffer's, from its first run on
+    std::vector<Run> runs;
+    size_t runStart = 0; // where the open run's vertices begin
+    // Whether every vertex of the open run has the same 1/w, and not 0: perspective then changes nothing,
+    // and the program without its division per pixel draws the same.
     bool evenW = true;
-    void Add(std::initializer_list<D3DTLVERTEX> vertices) {
-        const float w = batch.empty() ? vertices.begin()->rhw : batch.front().rhw;
-        for (const D3DTLVERTEX& v : vertices)
+    void Add(std::initializer_list<D3DTLVERTEX> vertices_) {
+        const float w = vertices.size() == runStart ? vertices_.begin()->rhw : vertices[runStart].rhw;
+        for (const D3DTLVERTEX& v : vertices_)
             evenW = evenW && v.rhw == w && w != 0.0f;
-        batch.insert(batch.end(), vertices);
+        vertices.insert(vertices.end(), vertices_);
+    }
+    bool RunOpen() const { return vertices.size() > runStart; }
+    // Ends the open run; its primitives are drawn with the buffer's.
+    void Close() {
+        if (RunOpen())
+            runs.push_back({pending, evenW, static_cast<GLint>(runStart),
+                            static_cast<GLsizei>(vertices.size() - runStart)});
+        runStart = vertices.size();
+        evenW = true;
     }
     void Drop() {
-        batch.clear();
+        vertices.clear();
+        runs.clear();
+        runStart = 0;
         evenW = true;
     }
 };
@@ -654,8 +677,6 @@ HRESULT GlDrawing::Execute(const BYTE* data, size_t size, const D3DEXECUTEDATA& 
     c.x1 = std::min(c.x1, target->width);
     c.y1 = std::min(c.y1, target->height);
     state->clip = c;
-    state->settings = DrawSettings{};
-    state->settings.mode = 0; // nothing set on the card yet: the first run sets everything
     state->Drop();
     const HRESULT result = RunExecuteBuffer(data, size, execute, render, *this);
     Flush();
@@ -721,8 +742,8 @@ void GlDrawing::Begin(const DWORD* render, Kind kind) {
         s.depthWrite = render[D3DRENDERSTATE_ZWRITEENABLE] != 0;
         s.depthFunc = GlDepthFunc(render[D3DRENDERSTATE_ZFUNC]);
     }
-    if (!(s == state->pending) && !state->batch.empty())
-        Flush();
+    if (!(s == state->pending))
+        state->Close();
     state->pending = s;
 }
 
@@ -742,46 +763,80 @@ void GlDrawing::Point(const D3DTLVERTEX& a) {
 }
 
 void GlDrawing::Flush() {
-    std::vector<D3DTLVERTEX>& batch = state->batch;
-    if (batch.empty() || !state->drawable) {
-        state->Drop();
-        return;
-    }
-    const DrawSettings& s = state->pending;
-    DrawSettings& on = state->settings;
+    state->Close();
+    const std::vector<State::Run>& runs = state->runs;
     const ClipRect& c = state->clip;
-    if (c.x0 >= c.x1 || c.y0 >= c.y1) {
+    if (runs.empty() || !state->drawable || c.x0 >= c.x1 || c.y0 >= c.y1) {
         state->Drop();
         return;
     }
-    // Lines and points are drawn flat: their colour is their first vertex's.
-    unsigned features = ((s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0) | (s.blend ? kBlended : 0);
-    if (s.texels) {
-        features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
-                    (s.modulate ? kModulate : 0) | (s.perspective && !state->evenW ? kPerspective : 0);
-        api.glActiveTexture(GL_TEXTURE1);
-        api.glBindTexture(GL_TEXTURE_2D, s.mask);
-        api.glActiveTexture(GL_TEXTURE0);
-        api.glBindTexture(GL_TEXTURE_2D, s.texels);
-    }
-    const Program& p = gl_program(features);
     const VertexInput& input = vertex_input();
-    api.glUseProgram(p.id);
     api.glBindVertexArray(input.vertexArray);
     api.glBindBuffer(GL_ARRAY_BUFFER, input.buffer);
+    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state->vertices.size() * sizeof(D3DTLVERTEX)),
+                     state->vertices.data(), GL_STREAM_DRAW);
     api.glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-    api.glUniform2f(p.size, float(target->width), float(target->height));
-    if (on.mode == 0 || on.blend != s.blend)
-        (s.blend ? api.glEnable : api.glDisable)(GL_BLEND);
-    if (s.blend)
-        api.glBlendFunc(s.source, s.destination);
-    (s.depthTest ? api.glEnable : api.glDisable)(GL_DEPTH_TEST);
-    api.glDepthMask(s.depthTest && s.depthWrite ? GL_TRUE : GL_FALSE);
-    api.glDepthFunc(s.depthFunc);
-    on = s;
-    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(D3DTLVERTEX)),
-                     batch.data(), GL_STREAM_DRAW);
-    api.glDrawArrays(s.mode, 0, static_cast<GLsizei>(batch.size()));
+    // Other work on the card (clears, texture uploads, the target's pixels) moves its state between buffers:
+    // the first run sets everything, each later one what differs.
+    struct Bound {
+        GLuint program, texels, mask;
+        bool blend;
+        GLenum source, destination;
+        bool depthTest, depthMask;
+        GLenum depthFunc;
+    };
+    Bound on{};
+    bool first = true, blendSet = false;
+    for (const State::Run& run : runs) {
+        const DrawSettings& s = run.settings;
+        // Lines and points are drawn flat: their colour is their first vertex's.
+        unsigned features = ((s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0) | (s.blend ? kBlended : 0);
+        if (s.texels) {
+            features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
+                        (s.modulate ? kModulate : 0) | (s.perspective && !run.evenW ? kPerspective : 0);
+            if (first || on.mask != s.mask) {
+                api.glActiveTexture(GL_TEXTURE1);
+                api.glBindTexture(GL_TEXTURE_2D, s.mask);
+                api.glActiveTexture(GL_TEXTURE0);
+                on.mask = s.mask;
+            }
+            if (first || on.texels != s.texels) {
+                api.glBindTexture(GL_TEXTURE_2D, s.texels);
+                on.texels = s.texels;
+            }
+        }
+        const Program& p = gl_program(features);
+        if (first || on.program != p.id) {
+            api.glUseProgram(p.id);
+            api.glUniform2f(p.size, float(target->width), float(target->height));
+            on.program = p.id;
+        }
+        if (first || on.blend != s.blend) {
+            (s.blend ? api.glEnable : api.glDisable)(GL_BLEND);
+            on.blend = s.blend;
+        }
+        if (s.blend && (!blendSet || on.source != s.source || on.destination != s.destination)) {
+            api.glBlendFunc(s.source, s.destination);
+            on.source = s.source;
+            on.destination = s.destination;
+            blendSet = true;
+        }
+        if (first || on.depthTest != s.depthTest) {
+            (s.depthTest ? api.glEnable : api.glDisable)(GL_DEPTH_TEST);
+            on.depthTest = s.depthTest;
+        }
+        const bool depthMask = s.depthTest && s.depthWrite;
+        if (first || on.depthMask != depthMask) {
+            api.glDepthMask(depthMask ? GL_TRUE : GL_FALSE);
+            on.depthMask = depthMask;
+        }
+        if (first || on.depthFunc != s.depthFunc) {
+            api.glDepthFunc(s.depthFunc);
+            on.depthFunc = s.depthFunc;
+        }
+        first = false;
+        api.glDrawArrays(s.mode, run.first, run.count);
+    }
     state->Drop();
 }
 
