@@ -7,14 +7,13 @@
 // adds nothing to either. Runs without a display.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bench/match_view_setup.h"
 #include "engine/render_port.h"
 #include "present/testing/match_view.h"
 #include "shim/machine/d3d.h"
@@ -30,21 +29,8 @@ double ProcessSeconds() {
 
 // The match at its opening faceoff, seen from the side stands, drawn on the card.
 MatchView* View() {
-    static std::unique_ptr<MatchView> view = []() -> std::unique_ptr<MatchView> {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("SHIM_HEADLESS", "1", 0);
-        setenv("SHIM_DRIVES", "C=" FL_INSTALL_DIR ";D=" FL_CD_DIR ":cdrom", 0);
-        if (chdir(FL_INSTALL_DIR) != 0)
-            std::abort();
-        if (!shim::d3d::hardware_on_card())
-            return nullptr;
-        auto v = std::make_unique<MatchView>(7, 5, false, D3DRASTER_PATH, true);
-        for (int frame = 0; frame < 440; ++frame)
-            v->Frame(2);
-        v->Look(-6500, 0, 3200, 0, 0);
-        return v;
-    }();
+    static std::unique_ptr<MatchView> view =
+        shim::d3d::hardware_on_card() ? bench::OpenOpeningFaceoff(D3DRASTER_PATH, true) : nullptr;
     return view && view->ok ? view.get() : nullptr;
 }
 
@@ -70,17 +56,17 @@ void BM_D3DMatchFrame(benchmark::State& state) {
             body();
         return ProcessSeconds() - start;
     };
-    const double overMemset = bench::MedianRatioOfPairs(
-        [&] { return seconds([&] { Frame(*view); }, 10); },
-        [&] {
-            return seconds(
-                [&] {
-                    std::memset(buffer.data(), ++value & 0xFF, buffer.size());
-                    benchmark::DoNotOptimize(buffer.data());
-                    benchmark::ClobberMemory();
-                },
-                10);
-        });
+    const double overMemset =
+        bench::MedianRatioOfPairs([&] { return seconds([&] { Frame(*view); }, 10); },
+                                  [&] {
+                                      return seconds(
+                                          [&] {
+                                              std::memset(buffer.data(), ++value & 0xFF, buffer.size());
+                                              benchmark::DoNotOptimize(buffer.data());
+                                              benchmark::ClobberMemory();
+                                          },
+                                          10);
+                                  });
     for (auto _ : state)
         Frame(*view);
     state.counters["x_memset"] = overMemset;

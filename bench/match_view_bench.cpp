@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bench/match_view_setup.h"
 #include "present/shadow_sprites.h"
 #include "present/testing/match_view.h"
 
@@ -23,19 +22,7 @@ namespace {
 
 // The match at its opening faceoff, seen from the side stands.
 MatchView& View() {
-    static std::unique_ptr<MatchView> view = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("SHIM_HEADLESS", "1", 0);
-        setenv("SHIM_DRIVES", "C=" FL_INSTALL_DIR ";D=" FL_CD_DIR ":cdrom", 0);
-        if (chdir(FL_INSTALL_DIR) != 0)
-            std::abort();
-        auto v = std::make_unique<MatchView>(7);
-        for (int frame = 0; frame < 440; ++frame)
-            v->Frame(2);
-        v->Look(-6500, 0, 3200, 0, 0);
-        return v;
-    }();
+    static std::unique_ptr<MatchView> view = bench::OpenOpeningFaceoff();
     return *view;
 }
 
