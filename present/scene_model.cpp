@@ -29,8 +29,12 @@ struct SceneHandlerSet {
 SceneHandlerSet s_sceneHandlers;
 
 // A geometry the art set lacks ends the program: a model without it cannot be drawn, and the debug output
-// names what is missing.
-[[noreturn]] void MissingGeometry(const std::string& name) {
+// names what is missing. A model read from a file that loaded without it has a damaged file, which the
+// player is told of: the debug output is not theirs to see.
+[[noreturn]] void MissingGeometry(const std::string& name, const std::string& path) {
+    if (!path.empty())
+        ReportDamagedFile((path + ".GEO").c_str(),
+                          ("it holds no geometry " + name + ", without which the game cannot go on").c_str());
     DebugPrint("Error: can't find tGeometry object\n");
     DebugPrint("  ", name.c_str(), "\n");
     std::exit(-1);
@@ -86,7 +90,7 @@ bool SceneModel::LoadBin() {
 void SceneModel::Bind() {
     const uint16_t found = Inventory().FindIndex(tInventory::INVGEO, name.c_str());
     if (found == kNoIndex)
-        MissingGeometry(name);
+        MissingGeometry(name, path);
     index = found;
     geometry = static_cast<tGeometry*>(Inventory().Get(tInventory::INVGEO, found));
     ResetTransform();

@@ -176,14 +176,26 @@ TEST_F(SceneModelTest, TheCupTakesItsFirstSetAndIsNeverMirrored) {
     EXPECT_EQ(count, 0);
 }
 
+// A model read from a file names the file the geometry was to come from, as the file is damaged.
 TEST_F(SceneModelTest, AGeometryTheArtLacksEndsTheProgram) {
-    EXPECT_EXIT(
-        {
-            SceneModel m;
-            m.SetName("NOSUCH");
-            m.Bind();
-        },
-        ::testing::ExitedWithCode(255), "");
+    struct Case {
+        const char* path;
+        const char* standardError;
+    } cases[] = {
+        {"", "^$"},
+        {"D:\\gart3\\sta\\NET", "D:.gart3.sta.NET\\.GEO is damaged: it holds no geometry NOSUCH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(
+            {
+                SceneModel m;
+                m.SetPath(c.path);
+                m.SetName("NOSUCH");
+                m.Bind();
+            },
+            ::testing::ExitedWithCode(255), c.standardError);
+    }
 }
 
 TEST(Overlays, AnchorsPlaceTheRectangleFromTheirCorner) {
