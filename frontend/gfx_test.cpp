@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/app_state.h"
 #include "engine/display_devices.h"
@@ -216,6 +219,49 @@ TEST_F(GfxTest, ContainerBitmapsAreCheckedAgainstTheirEntry) {
         EXPECT_EQ(owned->Row(0), owned->pixels.data() + 2) << "bottom-up: the top row last in memory";
     }
     EXPECT_EQ(Bitmap::liveCount, live);
+}
+
+// Screen art whose archive is there but lacks what the screens need is named once on standard error; the
+// screens go on without it. Whole art and missing art say nothing.
+TEST_F(GfxTest, UnusableScreenArtIsNamedOnce) {
+    const Bytes bitmap = fetest::BitmapObject(640, 480, 1);
+    const Bytes swipes =
+        fetest::Container({{"", bitmap}, {"", bitmap}, {"", fetest::Palette()}, {"", fetest::Palette()}});
+    const struct {
+        const char* name;
+        Bytes swipes; // empty: no file
+        int screen;
+        std::vector<std::pair<std::string, Bytes>> objects; // of the screen's common archive; none: no file
+        const char* said;
+    } cases[] = {
+        {"whole", swipes, 41, {{"s41.PAL", fetest::Palette()}}, ""},
+        {"missing", {}, 42, {}, ""},
+        {"swipes without palettes",
+         fetest::Container({{"", bitmap}, {"", bitmap}}),
+         43,
+         {{"s43.PAL", fetest::Palette()}},
+         "vorta\\swipes.cmn is damaged: it holds no two pictures with their palettes; the screens change "
+         "without transitions\n"},
+        {"another screen's archive",
+         swipes,
+         44,
+         {{"s07.PAL", fetest::Palette()}, {"S07TITLE.WIN", bitmap}},
+         "vorta\\s44.CMN is damaged: it holds no usable palette s44.PAL; the screen lacks its colours\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(tree_.path("c/game/vorta/swipes.cmn"));
+        if (!c.swipes.empty())
+            Put("vorta\\swipes.cmn", c.swipes);
+        if (!c.objects.empty())
+            Put("vorta\\s" + std::to_string(c.screen) + ".CMN", fetest::Container(c.objects));
+        testing::internal::CaptureStderr();
+        LoadSwipeArt();
+        ScreenArtLoad(c.screen);
+        FreeScreenArt();
+        FreeSwipeArt();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    }
 }
 
 // A background larger than the screen is drawn centred: only its visible 640 x 480 part.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "base/damaged_file.h"
 #include "engine/display_devices.h"
 #include "engine/fatal_check.h"
 #include "frontend/bitmap.h"
@@ -88,9 +90,14 @@ bool ScreenArtLoad(int screen) {
     std::snprintf(palette, sizeof palette, "s%02i.PAL", screen);
     const bool paletteOk =
         s_commonArchive && ConvertPalette(s_commonArchive->Find(palette), g_ScreenArt.palette);
-    // Missing art leaves the screen's pictures empty; the screen still works.
+    // Missing art leaves the screen's pictures empty; the screen still works. An archive that is there
+    // without its palette is damaged (one that is no archive at all was named as it was read).
     if (!s_commonArchive || !paletteOk)
         DebugPrint("FrontEnd: missing or damaged screen art ", name, "\n");
+    if (s_commonArchive && !paletteOk)
+        ReportDamagedFile(
+            name, (std::string("it holds no usable palette ") + palette + "; the screen lacks its colours")
+                      .c_str());
     if (!s_languageArchive)
         DebugPrint("FrontEnd: missing or damaged screen art ", languageName, "\n");
     return s_commonArchive && s_languageArchive && paletteOk;
@@ -129,6 +136,10 @@ bool LoadSwipeArt() {
     // Without the swipe art the screens change without transitions.
     if (!ok)
         DebugPrint("FrontEnd: missing or damaged screen art vorta\\swipes.cmn\n");
+    if (s_swipeImage && !ok)
+        ReportDamagedFile("vorta\\swipes.cmn",
+                          "it holds no two pictures with their palettes; the screens change "
+                          "without transitions");
     return ok;
 }
 

@@ -37,7 +37,8 @@ void PutU32(Bytes& b, uint32_t v) {
     PutU16(b, int(v >> 16));
 }
 
-// A container image with a directory: objects in order, named.
+} // namespace
+
 Bytes Container(const std::vector<std::pair<std::string, Bytes>>& objects) {
     const size_t entries = objects.size() + 1;
     Bytes image(4 * entries, 0);
@@ -71,6 +72,8 @@ Bytes Palette() {
             p[3 * size_t(i) + c] = colours[i][c];
     return p;
 }
+
+namespace {
 
 void ScriptedPoll() {
     FrontEndFixture::clockMs += uint32_t(FrontEndFixture::frameMs);

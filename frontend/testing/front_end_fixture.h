@@ -33,6 +33,11 @@ Bytes BlockFont(const std::string& chars, int width, int height, int baseline, i
 // An 8-bit picture as a container bitmap object, every pixel `fill`.
 Bytes BitmapObject(int width, int height, uint8_t fill, int x = 0, int y = 0);
 
+// A container image with a directory: objects in order, named.
+Bytes Container(const std::vector<std::pair<std::string, Bytes>>& objects);
+// A screen palette of 256 entries: 1 red, 2 white, 3 blue, the rest black.
+Bytes Palette();
+
 // A ".LAN" file: entries by id (font, text); entry 0 the stamp.
 struct TextEntry {
     int font;
