@@ -3,6 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/damaged_file.h"
+#include "shim/windows.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
 #include "sound/sound_system.h"
@@ -91,7 +93,15 @@ int32_t MusicPlay(const char* fileName, StreamCallback callback, int32_t flags, 
     if (!s_stream)
         return 1;
     s_stream->loop = loop;
-    return s_stream->Play(fileName, callback, flags);
+    const int32_t result = s_stream->Play(fileName, callback, flags);
+    // A tune that is there but cannot be opened is damaged: the music goes on without it, and the player
+    // learns why. A missing one, or a refill held by a load, says nothing.
+    if (result != 0 && s_stream->refillEnabled.load() != 0 && fileName) {
+        const DWORD attributes = GetFileAttributesA(fileName);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            ReportDamagedFile(fileName, "it is no sound file the music can play; the tune is left out");
+    }
+    return result;
 }
 
 void MusicStop() {

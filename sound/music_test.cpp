@@ -207,19 +207,27 @@ TEST_F(MusicTest, TheTitleTuneHasFadedWhenItsStreamStops) {
         << "the second pass is not heard";
 }
 
-TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingTune) {
+TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingOrDamagedTune) {
     datagen::synth::Signal tone = datagen::synth::sine(1.0, 22050, 330);
     Write("organ01.wav", datagen::synth::wave_file(
                              datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050, 2, 16));
+    Write("organ02.wav", datagen::Bytes{'R', 'I', 'F', 'F', 0, 0, 0});
     const char* const names[] = {"organ01.wav"};
     const char* const missing[] = {"nothere.wav"};
+    const char* const damaged[] = {"organ02.wav"};
+    const std::string damagedSaid =
+        (folder / "organ02.wav").string() +
+        " is damaged: it is no sound file the music can play; the tune is left out\n";
     const struct {
         int32_t phase;
         const char* const* tunes;
         int32_t state;
-    } cases[] = {{kPhaseInPlay, names, kMusicPlaying},
-                 {kPhasePeriodBreak, names, kMusicNone},
-                 {kPhaseInPlay, missing, kMusicNone}};
+        std::string said; // on standard error
+    } cases[] = {{kPhaseInPlay, names, kMusicPlaying, ""},
+                 {kPhasePeriodBreak, names, kMusicNone, ""},
+                 {kPhaseInPlay, missing, kMusicNone, ""},
+                 {kPhaseInPlay, damaged, kMusicNone, damagedSaid},
+                 {kPhaseInPlay, damaged, kMusicNone, ""}}; // named once
     for (const auto& c : cases) {
         MusicStop();
         g_SoundControl.musicState = kMusicNone;
@@ -227,7 +235,9 @@ TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingTune) {
         g_SoundControl.tuneSets[1] = {c.tunes, 1};
         g_SoundControl.currentTuneSet = 1;
         g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, 1);
+        testing::internal::CaptureStderr();
         Run(2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(g_SoundControl.organStartTimer, nullptr);
         EXPECT_EQ(g_SoundControl.musicState, c.state);
         EXPECT_EQ(MusicStatus() != 0, c.state == kMusicPlaying);
