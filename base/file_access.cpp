@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/system_language.h"
 #include "shim/crt.h"
 #include "shim/windows.h"
 
@@ -93,21 +94,20 @@ bool InstallFolderFits() {
 }
 
 void ShowFolderTooLong() {
-    const char* text;
-    constexpr WORD kGerman = 7, kFrench = 12;
-    switch (PRIMARYLANGID(GetSystemDefaultLangID())) {
-    case kGerman:
+    const char* text =
+        "The path of the game's folder is too long for the game's files. Install the game in a "
+        "folder with a shorter path.";
+    switch (SystemLanguage()) {
+    case Language::German:
         text = "Der Pfad des Spielverzeichnisses ist zu lang f\xFCr die Dateien des Spiels. Installieren Sie "
                "das Spiel in ein Verzeichnis mit k\xFCrzerem Pfad.";
         break;
-    case kFrench:
+    case Language::French:
         text =
             "Le chemin du dossier du jeu est trop long pour ses fichiers. Installez le jeu dans un dossier "
             "au chemin plus court.";
         break;
-    default:
-        text = "The path of the game's folder is too long for the game's files. Install the game in a folder "
-               "with a shorter path.";
+    case Language::English:
         break;
     }
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONHAND);

@@ -9,6 +9,7 @@
 #include "base/config_flags.h"
 #include "base/file_access.h"
 #include "base/setup_key.h"
+#include "base/system_language.h"
 #include "display/system_probe.h"
 #include "engine/display_devices.h"
 #include "frontend/config_dialog.h"
@@ -23,8 +24,6 @@ ConfigSheetState g_ConfigSheet;
 namespace {
 
 constexpr const char* kFirstResolution = "   ( 640x480), 16 bpp";
-constexpr LANGID kLanguageGerman = 7;
-constexpr LANGID kLanguageFrench = 12;
 
 // The option bits the test sets or clears, each with its Game Options check box.
 struct OptionBox {
@@ -150,14 +149,15 @@ void MarkConfigured() {
 // ---------------------------------------------------------------------------------------------------------
 
 const char* const* ConfigTextsFor(LANGID language) {
-    switch (PRIMARYLANGID(language)) {
-    case kLanguageGerman:
+    switch (LanguageOf(language)) {
+    case Language::German:
         return ConfigTexts::German;
-    case kLanguageFrench:
+    case Language::French:
         return ConfigTexts::French;
-    default:
-        return ConfigTexts::English;
+    case Language::English:
+        break;
     }
+    return ConfigTexts::English;
 }
 
 uint32_t ConfigDialog(HINSTANCE instance, HWND parent, uint32_t word) {

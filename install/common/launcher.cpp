@@ -2,15 +2,10 @@
 
 #include <cerrno>
 
+#include "base/system_language.h"
 #include "shim/windows.h"
 
 namespace Launcher {
-
-namespace {
-constexpr unsigned kPrimaryGerman = 7;
-constexpr unsigned kPrimaryFrench = 12;
-constexpr unsigned kPrimaryMask = 0x3FF;
-} // namespace
 
 Language ChooseLanguage(const char* commandLine, unsigned* systemLanguage) {
     if (commandLine && *commandLine) {
@@ -30,14 +25,7 @@ Language ChooseLanguage(const char* commandLine, unsigned* systemLanguage) {
     const unsigned id = GetSystemDefaultLangID();
     if (systemLanguage)
         *systemLanguage = id;
-    switch (id & kPrimaryMask) {
-    case kPrimaryGerman:
-        return Language::German;
-    case kPrimaryFrench:
-        return Language::French;
-    default:
-        return Language::English;
-    }
+    return LanguageOf(id);
 }
 
 void ShowSpawnError(int error, const char* otherText) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/replace_file.h"
+#include "base/system_language.h"
 #include "install/setup/setup.h"
 #include "shim/paths.h"
 
@@ -58,14 +59,15 @@ int Fail() {
 
 // The README of the system's language, in the command line's language English.
 const char* ReadmeName() {
-    switch (g_Install.systemLanguage & 0x3FF) {
-    case 12:
+    switch (LanguageOf(g_Install.systemLanguage)) {
+    case Language::French:
         return "README_F.TXT";
-    case 7:
+    case Language::German:
         return "README_D.TXT";
-    default:
-        return "README_E.TXT";
+    case Language::English:
+        break;
     }
+    return "README_E.TXT";
 }
 
 // Deletes a folder's contents and the folder; a link is deleted, never followed.
