@@ -98,9 +98,10 @@ endfunction()
 # The arguments every headless run function of a program takes (game3d_run, game2d_run), besides its own:
 # the command line, the exit status, the files linked into the run's folder, the texts expected on standard
 # output and error and those rejected there, an input script (files, then lines), the only files the run may
-# leave (CHECK_LEAVES with LEAVES), the run done twice and its captures compared (TWICE), the environment.
+# leave (CHECK_LEAVES with LEAVES), the bytes (hex) the settings file must begin with afterwards
+# (SAVED_SETTINGS), the run done twice and its captures compared (TWICE), the environment.
 set(FL_RUN_OPTIONS TWICE CHECK_LEAVES)
-set(FL_RUN_VALUES ARGS EXIT)
+set(FL_RUN_VALUES ARGS EXIT SAVED_SETTINGS)
 set(FL_RUN_LISTS LINK OUT ERR REJECT_ERR ENV INPUT_FILES INPUT LEAVES)
 
 # fl_program_run(name PREFIX R SCRIPT run.cmake DEFS -DPROGRAM=... ...): the headless run's test, from the
@@ -112,6 +113,9 @@ function(fl_program_run name)
     set(defs ${P_DEFS} -DEXPECT_EXIT=${${R}_EXIT})
     if(${R}_ARGS)
         list(APPEND defs "-DARGS=${${R}_ARGS}")
+    endif()
+    if(${R}_SAVED_SETTINGS)
+        list(APPEND defs "-DSAVED_SETTINGS=${${R}_SAVED_SETTINGS}")
     endif()
     # Lists cross to the script joined by "|": a ";" would split them into arguments of their own on the way.
     list(JOIN ${R}_LINK "|" links)

@@ -30,6 +30,10 @@ void SaveSettings() {
         Settings::ShowSaveFailure(kSettingsFile, "The settings saved before are kept.");
 }
 
+// From the front end's reading of the settings to the quit's saving of them: a run that ends in between
+// (its window closed, a signal) would lose what the player changed since.
+bool s_settingsUnsaved = false;
+
 constexpr size_t kWorkBufferSize = 4592;
 // How long the match start waits for the front end's sounds to finish at most.
 constexpr uint32_t kSoundWaitMs = 5000;
@@ -182,6 +186,13 @@ void FrontEnd::StartMatch() {
         FrontEndIdle();
 }
 
+void SaveSettingsLeftUnsaved() {
+    if (s_settingsUnsaved && g_GameData && g_TextTable) {
+        SaveSettings();
+        s_settingsUnsaved = false;
+    }
+}
+
 void FrontEnd::Run(int firstEntry) {
     if (!g_GameData)
         return;
@@ -196,6 +207,7 @@ void FrontEnd::Run(int firstEntry) {
             DefaultControllerSlots();
         }
         Settings::Load();
+        s_settingsUnsaved = true;
         if (ShowConfigAtStart) {
             // The configuration sheet's choices win over the file, and are saved at once. The sound system
             // hears the new volumes too, or it would play at the file's levels while the record says else.
@@ -244,6 +256,7 @@ void FrontEnd::Run(int firstEntry) {
         case ScreenId::Quit:
             s.SetState(kStateQuit);
             SaveSettings();
+            s_settingsUnsaved = false;
             PostFrontEndMusicStop(0);
             return;
         default:

@@ -15,6 +15,12 @@ struct GameSetup;
 // volumes as 10 or 0.
 void CopyOptionsToGameSetup(GameSetup& setup);
 
+// Saves the settings as quitting does, when the front end has read them in this run and no quit has saved
+// them since: a run that ends otherwise (its window closed, a signal) keeps what the player changed in the
+// menus and in the match. Nothing when the settings were never read, so a run closed before that cannot
+// put defaults over the file.
+void SaveSettingsLeftUnsaved();
+
 class FrontEnd {
 public:
     FrontEnd();

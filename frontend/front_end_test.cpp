@@ -190,6 +190,24 @@ TEST_F(FlowTest, SettingsChosenBeforeAMatchAreSavedWhenItEnds) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
+// A run that ends in the match by its window's close (or a signal) saves what quitting would: the language
+// chosen on the way in and the camera chosen in the match.
+TEST_F(FlowTest, SettingsLeftUnsavedInAMatchAreSavedAtTheClose) {
+    Presses(kMenuFrame, {kUp, kUp, kSelect});          // "LANGUAGE"
+    Presses(kMenuFrame + 40, {kDown, kSelect});        // French
+    Presses(kMenuFrame + 90, {kDown, kDown, kSelect}); // "PLAY NOW"
+    Presses(kMenuFrame + 170, {kSelect});              // the controller select's choice
+    RunFrontEnd();
+    ASSERT_EQ(g_GameData->setup.State(), kStateMatch);
+    EXPECT_TRUE(Read("SAVES/frstlin.CFG").empty());
+    g_GameData->setup.SetCameraPreset(4);
+    SaveSettingsLeftUnsaved();
+    const Bytes saved = Read("SAVES/frstlin.CFG");
+    ASSERT_GE(saved.size(), 5u);
+    EXPECT_EQ(saved[0], kLanguageFrench);
+    EXPECT_EQ(saved[4], 4) << "the camera preset chosen in the match";
+}
+
 TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
     GameSetup& s = g_GameData->setup;
     s.SetMatchDefaults(); // a display mode of 640 x 480 x 16 among them

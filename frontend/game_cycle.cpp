@@ -114,6 +114,7 @@ void RunFrontEndAndMatches(int soundResult, void (*matchLoop)()) {
 }
 
 void FreeFrontEndServices() {
+    SaveSettingsLeftUnsaved();
     if (g_FrontEnd) {
         g_FrontEnd->FreeBuffers();
         delete g_FrontEnd;

@@ -25,7 +25,8 @@ bool CreateFrontEndServices(ResourceCache* (*makeCache)());
 // the program with exit code -1.
 void RunFrontEndAndMatches(int soundResult, void (*matchLoop)());
 
-// Frees the front end of the pass, the text table with the game data, the resource cache, the controller
+// Saves the settings a run that did not quit leaves unsaved (SaveSettingsLeftUnsaved), then frees the front
+// end of the pass, the text table with the game data, the resource cache, the controller
 // manager and the menu input, each only when it exists.
 void FreeFrontEndServices();
 

@@ -11,6 +11,7 @@
 #   EXPECT_OUT, EXPECT_ERR   texts that must appear in standard output or standard error, "|"-separated
 #   REJECT_ERR     texts that must not appear in standard error, "|"-separated
 #   EXPECT_DATA_HCF          the bytes (hex) the settings file must hold afterwards, or "none"
+#   SAVED_SETTINGS the bytes (hex) SAVES/frstlin.CFG must begin with afterwards
 #   INPUT_FILES, INPUT       an input script to write and play: the lines of these files ("|"-separated),
 #                  then these lines ("|"-separated)
 #   LEAVES         the only files the run may add to WORK besides its input script, "|"-separated ("data.hcf");
@@ -117,6 +118,18 @@ if(DEFINED EXPECT_DATA_HCF)
         file(READ "${WORK}/data.hcf" stored HEX)
         if(NOT stored STREQUAL "${EXPECT_DATA_HCF}")
             message(SEND_ERROR "data.hcf holds ${stored}, expected ${EXPECT_DATA_HCF}")
+        endif()
+    endif()
+endif()
+if(DEFINED SAVED_SETTINGS)
+    set(saved "${WORK}/SAVES/frstlin.CFG")
+    if(NOT EXISTS "${saved}")
+        message(SEND_ERROR "SAVES/frstlin.CFG was not written")
+    else()
+        file(READ "${saved}" stored HEX)
+        string(FIND "${stored}" "${SAVED_SETTINGS}" at)
+        if(NOT at EQUAL 0)
+            message(SEND_ERROR "SAVES/frstlin.CFG holds ${stored}, expected it to begin with ${SAVED_SETTINGS}")
         endif()
     endif()
 endif()

@@ -2,7 +2,8 @@
 # pause menu, its quit prompt, instant replay, the end of the period) the program is ended each way a player
 # or the system ends it (the window's close, Ctrl+C, SIGTERM and SIGHUP). Each run must end through the
 # teardown (Notepad on the feature list), with exit code 0, no sanitizer report, nothing new in its install
-# folder, and the game's note of where it stood showing the moment was hit.
+# folder but the settings file (saved as quitting saves it), and the game's note of where it stood showing
+# the moment was hit.
 #
 # Every way of ending comes to the same request to close the windows, which the earlier moments see each
 # way (and Alt+F4 where the pause menu reads its keys itself); the end of the period, a whole period of play
@@ -56,7 +57,7 @@ function(fl_closing_sweep run_function prefix)
             endif()
             cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0 ${S_RUN_ARGS}
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
-                INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES)
+                INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES LEAVES SAVES/frstlin.CFG)
         endforeach()
         # Where the pause menu reads its keys itself, Alt+F4 must still reach the window. Escape two seconds
         # later would take the game back to play had the keys been lost, and the closing after it would then
@@ -70,7 +71,7 @@ function(fl_closing_sweep run_function prefix)
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
                 INPUT_FILES ${files}
                 INPUT "${moment} key LAlt down|${moment} key F4 down|${released} key F4 up|${released} key LAlt up|${escape} key Escape down|${escape_up} key Escape up|${close} close"
-                CHECK_LEAVES)
+                CHECK_LEAVES LEAVES SAVES/frstlin.CFG)
         endif()
     endforeach()
 endfunction()
