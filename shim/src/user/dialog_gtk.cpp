@@ -18,6 +18,9 @@ button { padding: 0 6px; min-height: 0; min-width: 0; }
 entry { padding: 0 4px; min-height: 0; }
 checkbutton, radiobutton { padding: 0; min-height: 0; }
 treeview { -GtkTreeView-vertical-separator: 0; -GtkTreeView-expander-size: 0; }
+/* A list keeps to its box: the theme's long scrollbar would stretch a short list past its box, which then
+   shows less than the list thinks it shows, and a line scrolled into view stays cut off at the bottom. */
+scrollbar slider { min-height: 8px; min-width: 8px; }
 frame > label { margin: 0 4px; }
 )";
 

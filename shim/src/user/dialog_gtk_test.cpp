@@ -704,4 +704,76 @@ TEST_F(DialogFront, ListLinesAreAsTallAsALineOfTheirFont) {
     DestroyWindow(dialog);
 }
 
+// ---- A list's chosen line in view ----
+
+constexpr UINT kMeasureTheLine = WM_USER + 103;
+constexpr int kModeCount = 6;
+
+// The configuration sheet's list of modes with the line the program chose (the test's parameter): the lines
+// the list shows of it, in pixels, as "whole", "cut" or "hidden".
+INT_PTR ChosenModeProc(HWND dialog, UINT msg, WPARAM, LPARAM param) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        const char* const modes[kModeCount] = {"   ( 320x200), 16 bpp", "   ( 320x240), 16 bpp",
+                                               "   ( 400x300), 16 bpp", "   ( 512x384), 16 bpp",
+                                               "   ( 640x480), 16 bpp", "   ( 800x600), 16 bpp"};
+        for (const char* mode : modes)
+            SendDlgItemMessageA(dialog, 31, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(mode));
+        SendDlgItemMessageA(dialog, 31, LB_SETCURSEL, static_cast<WPARAM>(param), 0);
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->top = dialog;
+        return 1;
+    }
+    case kMeasureTheLine: {
+        shim::dlg::front::pump();
+        const shim::dlg::Control* c = shim::dlg::control_of(GetDlgItem(dialog, 31));
+        auto* view = static_cast<GtkTreeView*>(g_object_get_data(G_OBJECT(c->widget), "shim-list"));
+        const int chosen = static_cast<int>(SendDlgItemMessageA(dialog, 31, LB_GETCURSEL, 0, 0));
+        GtkTreePath* path = gtk_tree_path_new_from_indices(chosen, -1);
+        GdkRectangle line{}; // 0 is the top of what the list shows
+        gtk_tree_view_get_background_area(view, path, nullptr, &line);
+        gtk_tree_path_free(path);
+        // What the list shows of its lines: its box on the dialog, within the frame's edges.
+        const int shown = c->rect.bottom - c->rect.top - 2;
+        const bool whole = line.height > 0 && line.y >= 0 && line.y + line.height <= shown;
+        const bool hidden = line.y + line.height <= 0 || line.y >= shown;
+        Show(whole    ? "whole"
+             : hidden ? "hidden"
+                      : "cut at " + std::to_string(line.y) + "+" + std::to_string(line.height) + " of " +
+                            std::to_string(shown));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return 1;
+    }
+    case WM_COMMAND:
+        EndDialog(dialog, 1);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The user looks once the dialog is on the display.
+void LookAtTheModes(Display* x) {
+    if (!shim::test::wait_for_window(x, "Modes"))
+        return CancelDialog();
+    PostMessageA(DialogTop(), kMeasureTheLine, 0, 0);
+    if (!Heard([] { return !g_exchange->shown.empty(); }))
+        CancelDialog();
+}
+
+// The list of modes, three lines and a little high, shows the line the program chose whole wherever it lies,
+// as the system's list box scrolls it into view.
+TEST_F(DialogFront, AListShowsItsChosenLineWhole) {
+    for (int chosen : {0, 2, 3, 4, kModeCount - 1}) {
+        Exchange exchange;
+        g_exchange = &exchange;
+        std::thread user(LookAtTheModes, x);
+        DialogBoxParamA(nullptr, MAKEINTRESOURCEA(407), nullptr, ChosenModeProc, chosen);
+        user.join();
+        g_exchange = nullptr;
+        ASSERT_EQ(exchange.shown.size(), 1u) << "line " << chosen;
+        EXPECT_EQ(exchange.shown[0], "whole") << "line " << chosen;
+    }
+}
+
 } // namespace

@@ -103,6 +103,7 @@ namespace shim::gtk {
     X(gtk_tree_selection_unselect_all)                                                                       \
     X(gtk_tree_view_append_column)                                                                           \
     X(gtk_tree_view_column_new_with_attributes)                                                              \
+    X(gtk_tree_view_get_background_area)                                                                     \
     X(gtk_tree_view_get_model)                                                                               \
     X(gtk_tree_view_get_selection)                                                                           \
     X(gtk_tree_view_new_with_model)                                                                          \
@@ -251,6 +252,7 @@ bool in_process();
 #define gtk_tree_selection_unselect_all (shim::gtk::api.gtk_tree_selection_unselect_all)
 #define gtk_tree_view_append_column (shim::gtk::api.gtk_tree_view_append_column)
 #define gtk_tree_view_column_new_with_attributes (shim::gtk::api.gtk_tree_view_column_new_with_attributes)
+#define gtk_tree_view_get_background_area (shim::gtk::api.gtk_tree_view_get_background_area)
 #define gtk_tree_view_get_model (shim::gtk::api.gtk_tree_view_get_model)
 #define gtk_tree_view_get_selection (shim::gtk::api.gtk_tree_view_get_selection)
 #define gtk_tree_view_new_with_model (shim::gtk::api.gtk_tree_view_new_with_model)
