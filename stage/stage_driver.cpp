@@ -19,7 +19,8 @@
 //                            for a frame, however late it looks; then it lets the program draw a few
 //                            frames, as a player's next move comes a moment later
 //   down K / up K            press or release one key
-//   click X Y                the left mouse button at a point of the screen
+//   click X Y                the left mouse button at a point of the screen: down, up once the screen has
+//                            updated after it (the program drew the press), then a frame to draw the click
 //   under X Y TEXT           wait until the window on top at that point has a title that holds TEXT (the
 //                            window a click there would reach)
 //   type TEXT                the text's characters, one key each
@@ -66,6 +67,10 @@ constexpr unsigned long kPressDelayMs = 5;
 // The screen updates let pass after a key step: a dialog the key opened can show before it takes a click
 // (setup's wizard after the licence's Return), and a menu ignores a move that follows the last too soon.
 constexpr int kFramesAfterKey = 20;
+// A program whose screen holds still this long between two updates has drawn what a step changed: a dialog
+// draws only what changes, and a game, which draws frame after frame, never pauses this long between two of
+// them on however loaded a machine, unless it is loading, which the next step waits for.
+constexpr int kQuietSeconds = 2;
 
 struct Picture {
     int width = 0, height = 0;
@@ -555,11 +560,33 @@ private:
         XSync(display, False);
     }
 
-    // Waits for a screen update or two, so that a program sees the button down before it goes up.
+    // Lets the program draw `count` screen updates, fewer when it ends or its screen holds still for
+    // kQuietSeconds between two of them: the step's time is counted in the program's frames.
     void Frames(int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (int seen = 0; seen < count && running && std::chrono::steady_clock::now() < deadline;)
-            seen += Pump() ? 1 : 0;
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::seconds(kStepSeconds);
+        auto quietUntil = clock::now() + std::chrono::seconds(kQuietSeconds);
+        for (int seen = 0; seen < count && running;) {
+            const auto now = clock::now();
+            if (now > quietUntil || now > deadline)
+                return;
+            if (Pump()) {
+                ++seen;
+                quietUntil = clock::now() + std::chrono::seconds(kQuietSeconds);
+            }
+        }
+    }
+
+    // Waits for a screen update: the program has taken what came before it and drawn what that changed.
+    void Update(const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        for (;;) {
+            MustRun();
+            if (Pump())
+                return;
+            if (std::chrono::steady_clock::now() > deadline)
+                Fail(step + ": " + what + " did not come in " + std::to_string(kStepSeconds) + " s");
+        }
     }
 
     void Chord(const std::string& keys) {
@@ -590,9 +617,11 @@ private:
         if (std::sscanf(rest.c_str(), "%d %d", &x, &y) != 2)
             Fail(step + ": a click step is: click X Y");
         XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+        // The button goes up only once the program has drawn the press, however long that takes it: a
+        // program that looks at the button once a frame sees it down.
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XSync(display, False);
-        Frames(1);
+        Update("a screen update after the button went down");
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XSync(display, False);
         Frames(1);
