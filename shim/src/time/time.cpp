@@ -34,8 +34,9 @@ constexpr std::time_t kLeapStartDate = 888782400; // 1998-03-01 20:00:00 UTC
 
 // A waiter on the leaping clock gives its timer callbacks this long in real time. A callback that takes
 // longer is stuck (it waits for a lock the waiting thread holds, say): the clock then goes on without it
-// rather than hang the program.
-constexpr int64_t kLeapWaitLimitMs = 2000;
+// rather than hang the program. A tick's callback takes microseconds; the limit is far beyond what the most
+// loaded machine stretches one to, so that a run is the same there as on an idle one.
+constexpr int64_t kLeapWaitLimitMs = 30000;
 
 int64_t real_now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch()).count();

@@ -301,7 +301,7 @@ TEST_F(TimeTest, LeapingClockGoesOnPastAStuckCallback) {
     EXPECT_GE(timeGetTime(), 20u);
     EXPECT_LE(timeGetTime(), 25u);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
-    shim::clock::set_leap_wait_limit(2000);
+    shim::clock::set_leap_wait_limit(30000);
 }
 
 TEST_F(TimeTest, RealClockRunsAPeriodicTimer) {

@@ -50,7 +50,7 @@ enum Call : unsigned {
 };
 void fail_calls(unsigned calls);
 void set_min_period(UINT ms);
-// The leaping clock's real-time limit for a stuck callback (normally 2000 ms).
+// The leaping clock's real-time limit for a stuck callback (normally 30000 ms).
 void set_leap_wait_limit(DWORD ms);
 
 } // namespace shim::clock
