@@ -1,5 +1,5 @@
 // Goalies: saves chosen by the puck's height and side, the misread, positions when the puck is behind the
-// net, freezing the puck under pressure, and the save tables.
+// net, freezing the puck under pressure or for a tired team's change, and the save tables.
 #include "match/game_data.h"
 #include "match/goalie_saves.h"
 #include "match/skater_anims.h"
@@ -164,6 +164,46 @@ TEST_F(Goalie, TwoAttackersNearMakeTheGoalieCoverThePuck) {
     EXPECT_EQ(m.h.match->frozenCount, 3072);
     // Covered, the whistle follows.
     ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayFrozen; }, 200));
+}
+
+// A tired team's goalie who may wait for a line change keeps a caught puck only for his pass's moment and
+// then covers it: the whistle stops play and the clock about two seconds after the catch in either game,
+// however long each game's covering motion is.
+TEST(GoalieHold, ATiredTeamsGoalieCoversOnceHeMayPassAndTheWhistleFollows) {
+    for (bool game2d : {false, true}) {
+        SCOPED_TRACE(game2d ? "game2d" : "game3d");
+        MatchOptions options;
+        options.game2d = game2d;
+        PlayMatch m(options);
+        ASSERT_TRUE(m.dropped);
+        m.ClearTheIce();
+        m.h.data->setup.SetLineChangeRule(1);
+        for (Skater* p : g_AwayTeam->slots)
+            if (p && p->entry)
+                p->entry->fatigue = 8191;
+        Skater* g = PlayMatch::Away(5);
+        PlayMatch::Place(g, 0, 8200, 768);
+        g->anim.Set(&Sequences::GoalieStance);
+        g_Puck->SetPosition(g->x, g->y, 0);
+        g->GoalieCatchPuck();
+        ASSERT_TRUE(g->CarriesPuck());
+
+        int frames = 0, coveredAt = -1;
+        while (m.h.match->playState == kPlayInPlay && frames < 400) {
+            m.h.Frame();
+            ++frames;
+            if (coveredAt < 0 && (g->flags & kSkaterGoalieCover))
+                coveredAt = frames;
+        }
+        EXPECT_EQ(m.h.match->playState, kPlayFrozen);
+        m.h.Frame(); // the stoppage begins on the frame after the whistle
+        EXPECT_NE(m.h.match->gameClock.GetState(), ClockTimer::kRunning);
+        // Not before his pass's moment is over (2048 at 34 a frame), and at once when it is.
+        EXPECT_GE(coveredAt, 2048 / 34);
+        EXPECT_LE(coveredAt, 2048 / 34 + 2);
+        // Well short of the three seconds an uncovered hold runs to.
+        EXPECT_LE(frames, 130);
+    }
 }
 
 TEST(GoalieSaveTables, ConsistentAndBetterForBetterGoalies) {
