@@ -86,6 +86,8 @@ bool LoadIndex() {
     std::memset(s_odbTail, 0, sizeof s_odbTail);
     if (extras.size() >= kTeamOdbTail + kOdbTailSize)
         std::memcpy(s_odbTail, extras.data() + kTeamOdbTail, kOdbTailSize);
+    else if (!extras.empty())
+        ReportDamagedFile(kTeamExtraFile, "ends before its closing 48-byte table; the table is left empty");
     return ApplyIndex(ReadWhole(kIndexFile));
 }
 
@@ -275,9 +277,15 @@ void SetupSide(int side) {
     std::memset(lineup.players, 0, sizeof lineup.players);
     int skaters = 0, goalies = 0;
     for (int slot = 0; slot < kRosterSlots; ++slot) {
-        // An id the files do not have leaves the slot empty.
-        if (FindPlayer(g_GameData->playerIndex[row][slot], &lineup.players[slot]))
+        // An id the files do not have leaves the slot empty; one the player file should reach means that
+        // file is cut short, and the team plays without that player.
+        const uint16_t id = g_GameData->playerIndex[row][slot];
+        if (FindPlayer(id, &lineup.players[slot]))
             (slot < kFirstGoalieSlot ? skaters : goalies)++;
+        else if (id != kNoPlayerId && !IsCustomId(id))
+            ReportDamagedFile(kPlayerFile, ("has no player " + std::to_string(id) + " of team " +
+                                            std::to_string(team) + "; the team plays without them")
+                                               .c_str());
     }
     lineup.record.bytes[53] = static_cast<uint8_t>(skaters);
     lineup.record.bytes[54] = static_cast<uint8_t>(goalies);
@@ -333,13 +341,18 @@ void SetupCoaches(int which) {
         const int team = g_GameData->setup.TeamNumber(side);
         if (team == 255)
             continue;
+        // A file cut short of the team's record leaves the coach as it was, and says so.
+        const std::string lacking = "has no record for team " + std::to_string(team) + "; its coach keeps ";
         const std::span<const uint8_t> tactics = Record(s_coachTactics, team, kCoachTacticsSize);
+        if (tactics.empty())
+            ReportDamagedFile(kCoachTacticsFile, (lacking + "the settings it had").c_str());
+        for (size_t n = 0; n < tactics.size(); ++n)
+            g_GameData->setup.SetCoachSetting(side, int(n), tactics[n]);
         const std::span<const uint8_t> coach = Record(s_coaches, team, kCoachRecordSize);
-        if (tactics.empty() || coach.empty())
-            continue;
-        for (int n = 0; n < 6; ++n)
-            g_GameData->setup.SetCoachSetting(side, n, tactics[size_t(n)]);
-        std::memcpy(g_GameData->coachRecords + side * kCoachRecordSize, coach.data(), kCoachRecordSize);
+        if (coach.empty())
+            ReportDamagedFile(kCoachFile, (lacking + "the record it had").c_str());
+        else
+            std::memcpy(g_GameData->coachRecords + side * kCoachRecordSize, coach.data(), kCoachRecordSize);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_access.h"
 #include "match/line_builder.h"
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -197,7 +199,11 @@ TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
     s.SetTeamNumber(0, 3);
     s.SetTeamNumber(1, 3);
     s.SetModeWord(kModeNormalMatch);
+    testing::internal::CaptureStderr();
     TeamDatabase::SetupTeams(2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plyrdata\\PLAYER.PDB is damaged: has no player 500 of team 3; the team plays without them\n")
+        << "a player file cut short of a roster is named";
     const LineupSide& home = g_GameData->lineup[0];
     EXPECT_EQ(home.record.SkaterCount(), 20);
     EXPECT_EQ(home.record.GoalieCount(), 2);
@@ -375,6 +381,61 @@ TEST_F(DatabaseTest, CoachSettingsAndMissingFiles) {
     EXPECT_STREQ(TeamDatabase::MissingFile(), "plyrdata\\COACH.ODB");
     EXPECT_FALSE(TeamDatabase::LoadIndex());
     EXPECT_EQ(g_GameData->playerIndex[5][5], kNoPlayerId);
+}
+
+// A coach file cut short of a playing team's record leaves that coach as it was, takes what the other file
+// has, and names the short file once.
+TEST_F(DatabaseTest, ACoachFileShortOfATeamsRecordIsNamed) {
+    GameSetup& s = g_GameData->setup;
+    s.SetTeamNumber(0, 1);
+    s.SetTeamNumber(1, 2);
+    Bytes tactics(48 * kCoachTacticsSize, 9), coaches(48 * kCoachRecordSize, 0x77);
+    const std::string said = " is damaged: has no record for team 2; its coach keeps ";
+    const struct {
+        size_t tacticsRecords, coachRecords;
+        std::string stderrText;
+    } cases[] = {
+        {48, 48, ""},
+        {2, 48, "plyrdata\\COACH.ODB" + said + "the settings it had\n"},
+        {48, 2, "plyrdata\\COACH.TDB" + said + "the record it had\n"},
+        {2, 2, ""}, // named once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tacticsRecords << " and " << c.coachRecords << " records");
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < 6; ++k)
+                s.SetCoachSetting(side, k, 1);
+        std::memset(g_GameData->coachRecords, 0, 2 * kCoachRecordSize);
+        TeamDatabase::UseCoachImages(
+            Bytes(tactics.begin(), tactics.begin() + c.tacticsRecords * 6),
+            Bytes(coaches.begin(), coaches.begin() + c.coachRecords * kCoachRecordSize));
+        testing::internal::CaptureStderr();
+        TeamDatabase::SetupCoaches(2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
+        EXPECT_EQ(s.CoachSetting(0, 5), 9);
+        EXPECT_EQ(s.CoachSetting(1, 5), c.tacticsRecords > 2 ? 9 : 1);
+        EXPECT_EQ(g_GameData->coachRecords[kCoachRecordSize], c.coachRecords > 2 ? 0x77 : 0);
+    }
+    TeamDatabase::FreeCoaches();
+}
+
+// The team-extras file is read at start for the table after its records: one cut short of that table is
+// named, and the table stays empty.
+TEST(TeamDatabaseFiles, ATeamExtrasFileShortOfItsTableIsNamed) {
+    shim::test::ScratchTree tree("team_database_test");
+    tree.file("c/fl/plyrdata/TEAM.ODB", std::string(kTeamOdbTail + 47, '\x05'));
+    {
+        shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree.path("c"));
+        shim::test::ScopedCwd inInstall(tree.path("c/fl"));
+        FileAccess::LocateCd();
+        testing::internal::CaptureStderr();
+        AllocGameData();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "plyrdata\\TEAM.ODB is damaged: ends before its "
+                                                          "closing 48-byte table; the table is left empty\n");
+        EXPECT_EQ(TeamDatabase::OdbTail()[0], 0);
+        FreeGameData();
+    }
+    FileAccess::LocateCd();
 }
 
 } // namespace
