@@ -196,19 +196,33 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
         std::ofstream(Installed() / "GART" / name) << earlier[name];
     }
     ASSERT_FALSE(earlier.empty());
+    // A folder in the place of a file setup names, and of the one file of a folder setup copies.
+    const fs::path jerseyBack = CdFolder("gart3") / "jtr" / "krv" / "home" / "art" / "back.bmp";
+    fs::path scriptsFile;
+    for (const auto& e : fs::directory_iterator(CdFolder("SCRIPTS")))
+        scriptsFile = e.path();
+    ASSERT_TRUE(fs::is_regular_file(jerseyBack));
+    ASSERT_TRUE(fs::is_regular_file(scriptsFile)) << "the folder's one file";
     const struct {
         const char* what;
         std::string answers;
         bool brokenFile;
         bool failure;      // a failure, not the user's choice: setup's exit code says so
         const char* input; // the run's input script, if any
+        fs::path folderInPlace;
     } cases[] = {
-        {"licence denied", "dialog | License | click DENIED\n", false, false, nullptr},
-        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false, nullptr},
+        {"licence denied", "dialog | License | click DENIED\n", false, false, nullptr, {}},
+        {"wizard cancelled", "dialog | Game Directory | click Cancel\n", false, false, nullptr, {}},
         {"copy cancelled in the second copy dialog",
-         "dialog | Copying | pass\ndialog | Copying | click Cancel\n", false, true, nullptr},
-        {"a file of the CD unreadable", "", true, true, nullptr},
-        {"ended by SIGTERM before the licence", "", false, true, "500 signal TERM\n"},
+         "dialog | Copying | pass\ndialog | Copying | click Cancel\n",
+         false,
+         true,
+         nullptr,
+         {}},
+        {"a file of the CD unreadable", "", true, true, nullptr, {}},
+        {"ended by SIGTERM before the licence", "", false, true, "500 signal TERM\n", {}},
+        {"a folder where the jersey art's back.bmp is", "", false, true, nullptr, jerseyBack},
+        {"a folder where a copied folder's only file is", "", false, true, nullptr, scriptsFile},
     };
     const std::vector<std::string> before = Listing(root / "c");
     for (const auto& c : cases) {
@@ -216,6 +230,11 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
         const fs::path broken = CdFolder("vorta") / "zz_broken.bin";
         if (c.brokenFile)
             fs::create_symlink(root / "nowhere", broken);
+        const fs::path aside = root / "aside";
+        if (!c.folderInPlace.empty()) {
+            fs::rename(c.folderInPlace, aside);
+            fs::create_directory(c.folderInPlace);
+        }
         if (c.input) {
             std::ofstream(root / "input.txt") << c.input;
             setenv("SHIM_INPUT", (root / "input.txt").c_str(), 1);
@@ -223,6 +242,10 @@ TEST_F(Setup, EveryWayToStopLeavesTheFolderAndTheRegistryAsTheyWere) {
         const intptr_t code = Run(c.answers);
         unsetenv("SHIM_INPUT");
         fs::remove(broken);
+        if (!c.folderInPlace.empty()) {
+            fs::remove(c.folderInPlace);
+            fs::rename(aside, c.folderInPlace);
+        }
         EXPECT_EQ(code != 0, c.failure) << code;
         EXPECT_EQ(Listing(root / "c"), before);
         // Each file is the earlier one or the CD's, whole: never a part of one.

@@ -236,19 +236,27 @@ int CopyFileChunked(const std::string& source, const std::string& destination, H
 }
 
 int CopyFolderFiles(const std::string& source, const std::string& destination, const char* pattern) {
-    WIN32_FIND_DATAA found{};
-    HANDLE find = FindFirstFileA((source + "\\" + pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
+    const auto nothingToCopy = [] {
         MessageBoxA(nullptr, SetupText(24), SetupText(26), MB_OK);
         return 0;
-    }
-    std::vector<WIN32_FIND_DATAA> entries;
+    };
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((source + "\\" + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return nothingToCopy();
+    // Sub-folders are copied by steps of their own, or not at all; their sizes count all the same.
+    std::vector<WIN32_FIND_DATAA> files;
     uint32_t total = 0;
     do {
-        entries.push_back(found);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(found);
         total += found.nFileSizeLow;
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    // A folder with no file of its own (only sub-folders, or a folder in its one file's place) is a CD that
+    // lacks what this step installs, as much as one where nothing matches.
+    if (files.empty())
+        return nothingToCopy();
 
     HWND dialog =
         CreateDialogA(g_Install.instance, MAKEINTRESOURCEA(kCopyDialog), nullptr, CopyAnimationProc);
@@ -256,10 +264,8 @@ int CopyFolderFiles(const std::string& source, const std::string& destination, c
     SendMessageA(dialog, WM_COPY_TOTAL, total, 0);
     SendMessageA(dialog, WM_PAINT, 0, 0);
     int result = 1;
-    for (const WIN32_FIND_DATAA& e : entries) {
+    for (const WIN32_FIND_DATAA& e : files) {
         const std::string name = e.cFileName;
-        if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
-            continue;
         const std::string from = source + "\\" + name;
         // A listed name is one name: one that would lead into another folder makes the CD unfit to install.
         if (!IsPlainFileName(name) || !CopyFileChunked(from, destination + "\\" + name, dialog)) {
