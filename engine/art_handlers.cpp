@@ -1,6 +1,7 @@
 #include "engine/art_handlers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -170,7 +171,7 @@ bool WriteTexels(tTexture* texture, uint8_t* texels, int32_t pitch, const gfxiTe
 
 } // namespace
 
-int tTextureHandler::Load(tChunkReader& reader, void*) {
+int tTextureHandler::Load(tChunkReader& reader, void* file) {
     if (reader.GetId() != ArtChunk::kTexture)
         return kNotMine;
     tStreamProxy* stream = reader.GetStream();
@@ -180,6 +181,7 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
     int32_t width = static_cast<int16_t>(stream->ReadU16());
     int32_t height = static_cast<int16_t>(stream->ReadU16());
     int32_t bits = static_cast<int16_t>(stream->ReadU16());
+    const int32_t fileWidth = width, fileHeight = height;
 
     // A valid chunk holds all its pixels, so the picture can be no larger than what is left of it; a
     // picture that cannot be right is handed to the driver as 0 x 0, which refuses it.
@@ -227,8 +229,13 @@ int tTextureHandler::Load(tChunkReader& reader, void*) {
     if (!driverTexture || !driverTexture->Create(width, height, bits)) {
         if (driverTexture && driverTexture->GetStatus() == GFXI_STATUS_TEXTURE_SIZE)
             FatalCheck(false, "GFXI texture error: texture width and height are not powers of two.");
-        else
+        else {
+            // The box cannot say which texture of which file: the player's report can.
+            if (file)
+                std::fprintf(stderr, "%s: the display cannot make texture %s (%d x %d, %d bits per pixel)\n",
+                             static_cast<const char*>(file), name, fileWidth, fileHeight, bits);
             FatalCheck(false, "GFXI can't create texture: unknown error.");
+        }
         // Nothing may draw from a driver texture that was never made: the texture is left out.
         delete texture;
         return kHandled;

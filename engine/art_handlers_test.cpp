@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,15 +48,15 @@ protected:
         SetDebugOutput(oldDebug);
     }
 
-    // Loads one file whose root holds what the writer function writes.
-    template <class Fn> int LoadFile(Fn write) {
+    // Loads one file whose root holds what the writer function writes, told its name when given one.
+    template <class Fn> int LoadFile(Fn write, const char* file = nullptr) {
         datagen::ChunkWriter w;
         w.Begin(0xFF00);
         write(w);
         w.End();
         const auto& bytes = w.Bytes();
         tChunkHandler* handlers[] = {&materialHandler, &geometryHandler, &textureHandler, nullptr};
-        return LoadChunkFile(handlers, bytes.data(), uint32_t(bytes.size()));
+        return LoadChunkFile(handlers, bytes.data(), uint32_t(bytes.size()), const_cast<char*>(file));
     }
 
     template <class T> T* Find(int section, const char* name) {
@@ -239,6 +240,16 @@ TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {
     LoadFile([](auto& w) { WriteTexture(w, "t", 8, 8); });
     EXPECT_EQ(s_boxes, (std::vector<std::string>{"GFXI can't create texture: unknown error."}));
     EXPECT_EQ(Find<tTexture>(tInventory::INVTEX, "t"), nullptr);
+    // The box does not say which file: standard error does, before the box.
+    SetFatalBox([](const char* text) {
+        std::fprintf(stderr, "box: %s\n", text);
+        return true;
+    });
+    testing::internal::CaptureStderr();
+    LoadFile([](auto& w) { WriteTexture(w, "t", 8, 4, 16); }, "GART3\\CMN\\ICE.GEO");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GART3\\CMN\\ICE.GEO: the display cannot make texture t (8 x 4, 16 bits per pixel)\n"
+              "box: GFXI can't create texture: unknown error.\n");
 }
 
 // A geometry of four triangles over six vertices.

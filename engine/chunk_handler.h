@@ -18,7 +18,8 @@ public:
     // Answers whether a new object goes into the inventory; null accepts everything.
     using Filter = int (*)(tEntity* object);
 
-    // The reader stands on the chunk's header; walk its children with `tChunkReader child(&reader)`.
+    // The reader stands on the chunk's header; walk its children with `tChunkReader child(&reader)`. The
+    // art's handlers take the argument as the name of the file being read (a C string), or null.
     virtual int Load(tChunkReader& reader, void* argument) = 0;
     virtual ~tChunkHandler() = default;
 

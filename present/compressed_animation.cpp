@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
+#include "base/damaged_file.h"
 #include "engine/fatal_check.h"
 #include "engine/geometry.h"
 #include "engine/inventory.h"
@@ -127,7 +129,7 @@ void CompressedAnimController::SetGeometry(tGeometry* g) {
 // ---------------------------------------------------------------------------------------------------------
 // The chunk handler
 
-int CompressedAnimationHandler::Load(tChunkReader& reader, void*) {
+int CompressedAnimationHandler::Load(tChunkReader& reader, void* file) {
     if (reader.GetId() != AnimChunk::kAnimation)
         return kNotMine;
     tStreamProxy* stream = reader.GetStream();
@@ -146,6 +148,11 @@ int CompressedAnimationHandler::Load(tChunkReader& reader, void*) {
     auto* mesh = static_cast<tGeometry*>(Inventory().Find(tInventory::INVGEO, meshName));
     if (!mesh) {
         // Whatever the user answers, an animation without its mesh has nothing to pose: it is left out.
+        if (file)
+            ReportDamagedFile(static_cast<const char*>(file),
+                              (std::string("its animation ") + name + " names the mesh " + meshName +
+                               ", which the art does not hold")
+                                  .c_str());
         FatalCheck(false, kMissingMeshText);
         return kHandled;
     }

@@ -2,6 +2,7 @@
 // buffer, and the chunk handler on chunks built here, damaged ones among them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,9 +134,10 @@ protected:
         return c.bytes;
     }
 
-    static int Load(const std::vector<uint8_t>& bytes) {
+    static int Load(const std::vector<uint8_t>& bytes, const char* file = nullptr) {
         tChunkHandler* const handlers[] = {&g_CompressedAnimationHandler, nullptr};
-        return LoadChunkFile(handlers, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return LoadChunkFile(handlers, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                             const_cast<char*>(file));
     }
 
     static CompressedAnimation* Animation() {
@@ -229,6 +231,17 @@ TEST_F(CompressedAnimationTest, AMissingMeshTakesTheCheckAndAddsNothing) {
     EXPECT_EQ(Animation(), nullptr);
     ASSERT_EQ(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0], kMissingMeshText);
+    // The box does not say which file: standard error does, before the box.
+    SetFatalBox([](const char* text) {
+        std::fprintf(stderr, "box: %s\n", text);
+        return true;
+    });
+    testing::internal::CaptureStderr();
+    Load(Chunk("NOSUCH", 4, 2, 2), "GART3\\ANM\\SKATE.BIN");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GART3\\ANM\\SKATE.BIN is damaged: its animation SKAT01AF names the mesh NOSUCH, which the art "
+              "does not hold\nbox: " +
+                  std::string(kMissingMeshText) + "\n");
 }
 
 TEST_F(CompressedAnimationTest, CountsThatDoNotFitTheBytesAreCut) {

@@ -48,7 +48,9 @@ tChunkHandler* const* SceneHandlers() {
 
 bool LoadSceneChunks(std::span<const uint8_t> bytes, const std::string& name) {
     const uint32_t incompleteBefore = s_sceneHandlers.texture.incompleteTextures;
-    if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0) {
+    // The handlers are told the file's name, for the boxes that cannot give it.
+    if (LoadChunkFile(SceneHandlers(), bytes.data(), static_cast<uint32_t>(bytes.size()),
+                      const_cast<char*>(name.c_str())) == 0) {
         if (s_sceneHandlers.texture.incompleteTextures != incompleteBefore)
             ReportDamagedFile(name.c_str(),
                               "a texture lacks part of its pixels or its palette; the missing part is blank");
