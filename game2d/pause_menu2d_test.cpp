@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game2d/display2d.h"
+#include "game2d/shell.h"
 #include "game2d/testing/rink_fixture.h"
 #include "match/game_data.h"
 #include "match/match.h"
@@ -205,6 +206,23 @@ TEST_F(PauseMenuTest, DrawsItsImagesOnlyAfterAChange) {
     EXPECT_EQ(menu().background, nullptr);
     EXPECT_EQ(Pixel(101, 50), 77);
     EXPECT_EQ(Pixel(210, 140), 77);
+}
+
+// The window can leave and come back between two passes of the menu (both messages handled while it reads
+// its keys): the screen given up meanwhile is drawn again all the same.
+TEST_F(PauseMenuTest, DrawsAgainAfterAnAbsenceBetweenTwoPasses) {
+    ShowWindow(MainWindow, SW_SHOW);
+    ASSERT_EQ(GetForegroundWindow(), MainWindow);
+    menu().Enter(*display);
+    menu().Run(*display);
+    const int before = shim::ddraw::presented_frames();
+    WndProc(MainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+    WndProc(MainWindow, WM_ACTIVATEAPP, FALSE, 0);
+    WndProc(MainWindow, WM_ACTIVATEAPP, TRUE, 0);
+    WndProc(MainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_EQ(g_DisplaySuspended, 0);
+    menu().Run(*display);
+    EXPECT_EQ(shim::ddraw::presented_frames(), before + 1);
 }
 
 // A menu left standing looks at its input once a refresh of the display, drawn or not, rather than as

@@ -148,6 +148,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             SetForegroundWindow(window);
             g_DisplaySuspended = 0;
             g_InactiveRedraw = 0;
+            // The screen was given up while away and the flags are clear again: a pause menu that looked
+            // at them only before the window left and after it came back must still know to draw itself.
+            if (g_CDisplay)
+                g_CDisplay->pauseMenu.redraw = 1;
         } else {
             g_RunFlag = 0;
             g_InactiveRedraw = 1;
