@@ -227,15 +227,14 @@ int tTextureHandler::Load(tChunkReader& reader, void* file) {
 
     gfxiTexture* driverTexture = texture->GetDriverTexture();
     if (!driverTexture || !driverTexture->Create(width, height, bits)) {
+        // The boxes cannot say which texture of which file: the player's report can.
+        if (file)
+            std::fprintf(stderr, "%s: the display cannot make texture %s (%d x %d, %d bits per pixel)\n",
+                         static_cast<const char*>(file), name, fileWidth, fileHeight, bits);
         if (driverTexture && driverTexture->GetStatus() == GFXI_STATUS_TEXTURE_SIZE)
             FatalCheck(false, "GFXI texture error: texture width and height are not powers of two.");
-        else {
-            // The box cannot say which texture of which file: the player's report can.
-            if (file)
-                std::fprintf(stderr, "%s: the display cannot make texture %s (%d x %d, %d bits per pixel)\n",
-                             static_cast<const char*>(file), name, fileWidth, fileHeight, bits);
+        else
             FatalCheck(false, "GFXI can't create texture: unknown error.");
-        }
         // Nothing may draw from a driver texture that was never made: the texture is left out.
         delete texture;
         return kHandled;

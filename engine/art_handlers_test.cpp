@@ -250,6 +250,12 @@ TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GART3\\CMN\\ICE.GEO: the display cannot make texture t (8 x 4, 16 bits per pixel)\n"
               "box: GFXI can't create texture: unknown error.\n");
+    device.noObjects = false;
+    testing::internal::CaptureStderr();
+    LoadFile([](auto& w) { WriteTexture(w, "odd", 48, 32, 16); }, "GART3\\CMN\\ICE.GEO");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GART3\\CMN\\ICE.GEO: the display cannot make texture odd (48 x 32, 16 bits per pixel)\n"
+              "box: GFXI texture error: texture width and height are not powers of two.\n");
 }
 
 // A geometry of four triangles over six vertices.
