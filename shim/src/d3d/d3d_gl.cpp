@@ -608,11 +608,11 @@ struct GlDrawing::State {
     // Whether every vertex of the open run has the same 1/w, and not 0: perspective then changes nothing,
     // and the program without its division per pixel draws the same.
     bool evenW = true;
-    void Add(std::initializer_list<D3DTLVERTEX> vertices_) {
-        const float w = vertices.size() == runStart ? vertices_.begin()->rhw : vertices[runStart].rhw;
-        for (const D3DTLVERTEX& v : vertices_)
+    void Add(std::initializer_list<D3DTLVERTEX> added) {
+        const float w = vertices.size() == runStart ? added.begin()->rhw : vertices[runStart].rhw;
+        for (const D3DTLVERTEX& v : added)
             evenW = evenW && v.rhw == w && w != 0.0f;
-        vertices.insert(vertices.end(), vertices_);
+        vertices.insert(vertices.end(), added);
     }
     bool RunOpen() const { return vertices.size() > runStart; }
     // Ends the open run; its primitives are drawn with the buffer's.
