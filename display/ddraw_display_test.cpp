@@ -433,6 +433,13 @@ TEST_F(DisplayTest, ProcessDDResultRetriesRestoresAndGivesUp) {
     shim::ddraw::inject_fault(Call::Blt, DDERR_NOEXCLUSIVEMODE, 1);
     EXPECT_EQ(back->BlitFrom(&source, &r, &r), 0);
     EXPECT_TRUE(s_reports.empty());
+    // So too a lost surface the system will not give back while the display is another program's.
+    for (HRESULT refused : {DDERR_WRONGMODE, DDERR_NOEXCLUSIVEMODE}) {
+        shim::ddraw::inject_fault(Call::Blt, DDERR_SURFACELOST, 1);
+        shim::ddraw::inject_fault(Call::Restore, refused, 1);
+        EXPECT_EQ(back->BlitFrom(&source, &r, &r), 0);
+        EXPECT_TRUE(s_reports.empty());
+    }
 
     // Any other result is reported.
     shim::ddraw::inject_fault(Call::Blt, DDERR_INVALIDPARAMS, 1);

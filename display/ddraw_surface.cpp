@@ -48,8 +48,11 @@ int tDDSurface::ProcessDDResult(IDirectDrawSurface* restore, HRESULT result) {
     if (result == DDERR_SURFACEBUSY || result == DDERR_WASSTILLDRAWING)
         return kDDRetry;
     if (result == DDERR_SURFACELOST) {
-        if (restore)
-            restore->Restore();
+        // A surface cannot come back while another program holds the display (its mode, or its exclusive
+        // level): that is the quiet case above, not a failure to end the program on.
+        const HRESULT restored = restore ? restore->Restore() : DD_OK;
+        if (restored == DDERR_WRONGMODE || restored == DDERR_NOEXCLUSIVEMODE)
+            return kDDFailed;
         return kDDRetry;
     }
     display->lastResult = result;
