@@ -91,6 +91,9 @@ void restore_display_mode();
 // The program lost activation (window module): a full-screen exclusive DirectDraw object gives the display
 // up, as to the program the user switched to, and with it its primary and everything in video memory.
 void display_deactivated();
+// The program is active again: the display it gave up is its own once more, and its lost surfaces can be
+// restored.
+void display_reactivated();
 
 // SHIM_ANSWERS names a text file that answers the questions a headless run meets (message boxes now;
 // dialogs, property sheets and the folder browser as they come), one answer a line:

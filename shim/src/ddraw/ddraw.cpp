@@ -602,6 +602,7 @@ void display_deactivated() {
     if (!owner || !(owner->cooperativeLevel & DDSCL_FULLSCREEN))
         return;
     owner->lose_own_surfaces();
+    owner->displayGivenUp = true;
     // The screen shows another program now, nothing of this one's: its window goes dark.
     if (dd::Surface* front = owner->primary) {
         front->processor_access(true);
@@ -609,6 +610,11 @@ void display_deactivated() {
         front->changed();
     }
     std::fprintf(stderr, "DirectDraw: the display was given up; its primary and video memory are lost\n");
+}
+
+void display_reactivated() {
+    if (dd::DirectDraw* owner = dd::machine().exclusiveOwner)
+        owner->displayGivenUp = false;
 }
 
 } // namespace shim

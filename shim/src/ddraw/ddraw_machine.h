@@ -108,6 +108,8 @@ public:
     DWORD cooperativeLevel = 0;
     bool exclusive = false;
     bool modeSet = false;
+    // The display was given up to another program and is not back: the lost surfaces cannot be restored.
+    bool displayGivenUp = false;
     int modeWidth = 0, modeHeight = 0, modeBits = 0;
     Surface* primary = nullptr;
     // Where the window's client area lies on the primary in window mode: the last clipped blit there.

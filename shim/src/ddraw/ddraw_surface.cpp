@@ -680,6 +680,10 @@ HRESULT Surface::ReleaseDC(HDC handle) {
 HRESULT Surface::Restore() {
     if (HRESULT f = fault(ddraw::Call::Restore); f != DD_OK)
         return f;
+    // While another program has the display, its mode is not the one this surface was made in: the system
+    // refuses until the program is active again.
+    if (lost && owner && owner->displayGivenUp)
+        return DDERR_WRONGMODE;
     // The memory comes back but not what it held: the program draws or loads it again. A complex surface
     // brings back the surfaces it owns (the flip chain's back buffer, the smaller mip levels) with it.
     for (Surface* s = this; s; s = s->mipNext)

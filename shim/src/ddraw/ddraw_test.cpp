@@ -585,8 +585,9 @@ TEST_F(DDrawTest, LostSurfacesRefuseUntilRestored) {
 }
 
 // Another program taking the display (Alt+Tab, a window taking the focus) takes a full-screen exclusive
-// program's primary with its flip chain and its video memory; system memory stays. A restored surface holds
-// nothing of what it held. A program in a window loses nothing.
+// program's primary with its flip chain and its video memory; system memory stays. They cannot be restored
+// until the program is active again, and a restored surface holds nothing of what it held. A program in a
+// window loses nothing.
 struct DDrawActivation : shim::test::WindowTest {};
 
 TEST_F(DDrawActivation, AFullScreenProgramLosesItsVideoMemoryWithTheDisplay) {
@@ -663,6 +664,13 @@ TEST_F(DDrawActivation, AFullScreenProgramLosesItsVideoMemoryWithTheDisplay) {
         }
         EXPECT_EQ(video->IsLost(), expected);
         EXPECT_EQ(system->IsLost(), DD_OK);
+        // Until the program is back, the display is not its own: nothing lost comes back yet.
+        const HRESULT refused = c.level == full ? DDERR_WRONGMODE : DD_OK;
+        EXPECT_EQ(front->Restore(), refused);
+        EXPECT_EQ(video->Restore(), refused);
+        EXPECT_EQ(front->IsLost(), expected);
+        EXPECT_EQ(video->IsLost(), expected);
+        EXPECT_EQ(system->Restore(), DD_OK);
 
         c.give_back(hwnd);
         drain();

@@ -215,6 +215,9 @@ void set_active(HWND next, WORD how) {
     // A program whose window closes ends, keeping its display to the last.
     if (previous && !next && !going(previous))
         display_deactivated();
+    // Before the program hears of it: what it does on WM_ACTIVATEAPP may restore its surfaces.
+    if (!previous && next)
+        display_reactivated();
     if (!previous || !next)
         for (HWND h : all_windows())
             send(h, WM_ACTIVATEAPP, next ? TRUE : FALSE, 0);
