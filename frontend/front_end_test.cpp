@@ -248,15 +248,17 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
         size_t at; // the byte changed, or the length kept of a file cut short
         uint8_t value;
         bool cut;
-        int language, volume, width; // afterwards: the language, byte 95 and the display width
+        int language, volume, width, camera; // afterwards: the language, byte 95, the display width, byte 70
     };
     const Damage damages[] = {
-        {"cut short in the volumes", 20, 0, true, kLanguageGerman, 7, 640},
-        {"a volume of 11", 20, 11, false, kLanguageGerman, 7, 640},
-        {"a language id past 7", 0, 9, false, kLanguageEnglish, 4, 640},
-        {"a language whose texts are not installed", 0, 3, false, kLanguageEnglish, 4, 640},
-        {"the common texts named as the language", 0, 0, false, kLanguageEnglish, 4, 640},
-        {"a display depth of 32", 16, 32, false, kLanguageGerman, 4, 800},
+        {"cut short in the volumes", 20, 0, true, kLanguageGerman, 7, 640, 3},
+        {"a volume of 11", 20, 11, false, kLanguageGerman, 7, 640, 3},
+        {"a language id past 7", 0, 9, false, kLanguageEnglish, 4, 640, 3},
+        {"a language whose texts are not installed", 0, 3, false, kLanguageEnglish, 4, 640, 3},
+        {"the common texts named as the language", 0, 0, false, kLanguageEnglish, 4, 640, 3},
+        {"a display depth of 32", 16, 32, false, kLanguageGerman, 4, 800, 3},
+        // The instant replay's own camera, which a match would start with for good.
+        {"the replay's camera", 4, 7, false, kLanguageGerman, 4, 640, 0},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
@@ -272,7 +274,7 @@ TEST_F(FlowTest, SettingsSurviveARoundTripAndDamagedFilesChangeNothing) {
         EXPECT_EQ(table->Language(), d.language);
         EXPECT_EQ(s.Volume(kVolumeMusic), d.volume);
         EXPECT_EQ(s.DisplayWidth(), d.width);
-        EXPECT_EQ(s.CameraPreset(), 3); // the camera preset, whole in every copy
+        EXPECT_EQ(s.CameraPreset(), d.camera);
         EXPECT_EQ(j->ButtonMap()[0], d.cut ? 6 : 9) << "the map applies with the file whole";
     }
     // A damaged file read at start-up is named once.

@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kControllerSlots = 8;
 constexpr int kMaxVolume = 10;
-constexpr int kCameraPresets = 8;
+// The cameras a player chooses from; the eighth preset is the instant replay's own, which a match never
+// starts with.
+constexpr int kPlayerCameraPresets = 7;
 
 // The joystick of a controller slot, or null.
 Controller* SlotJoystick(int slot) {
@@ -167,7 +169,7 @@ bool Apply(const std::vector<uint8_t>& f) {
                 s.SetLanguage(static_cast<uint8_t>(language));
         }
     }
-    if (present(4, 1) && usable(f[4] < kCameraPresets))
+    if (present(4, 1) && usable(f[4] < kPlayerCameraPresets))
         s.SetCameraPreset(f[4]);
     for (int option = 0; option < kDrawingOptions; ++option) {
         const size_t at = size_t(5 + option);

@@ -26,6 +26,8 @@
 #include "match/match.h"
 #include "match/motion_index_tables.h"
 #include "match/motion_tables.h"
+#include "present/camera_director.h"
+#include "present/instant_replay.h"
 #include "present/match_loop.h"
 #include "present/scene_art.h"
 #include "present/world.h"
@@ -245,6 +247,10 @@ void GameMain() {
 
 void ExitGame() {
     NoteWhereTheProgramEnded(g_World && g_World->loadingScreen.active, g_MatchLoopState);
+    // A replay cut short here gives back the camera it borrowed before the settings are saved: the replay's
+    // own camera is no player's choice, and saved it would start every later match.
+    if (g_World && g_World->replayRing.replaying && g_CameraDirector)
+        g_CameraDirector->SetPreset(g_InstantReplay.savedPreset, 1);
     MainWindow = nullptr;
     if (g_Match) {
         delete g_Match;

@@ -2,8 +2,8 @@
 # pause menu, its quit prompt, instant replay, the end of the period) the program is ended each way a player
 # or the system ends it (the window's close, Ctrl+C, SIGTERM and SIGHUP). Each run must end through the
 # teardown (Notepad on the feature list), with exit code 0, no sanitizer report, nothing new in its install
-# folder but the settings file (saved as quitting saves it), and the game's note of where it stood showing
-# the moment was hit.
+# folder but the settings file (saved as quitting saves it, with what the player chose, whatever screen,
+# camera or sound the moment showed), and the game's note of where it stood showing the moment was hit.
 #
 # Every way of ending comes to the same request to close the windows, which the earlier moments see each
 # way (and Alt+F4 where the pause menu reads its keys itself); the end of the period, a whole period of play
@@ -21,6 +21,9 @@ function(fl_closing_sweep run_function prefix)
     cmake_parse_arguments(S "" "LOADING_AT" "RUN_ARGS" ${ARGN})
     set(enter ${FL_CLOSING_DIR}/into_match.input)
     set(every_way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
+    # The settings file's fields as a player who changed nothing has them: English, the first camera, every
+    # drawing option on, 640 x 480 x 16 and every volume at 10.
+    set(kept 0100000000010101010101018002e00110000a0a0a0a0a)
     # name | moment (ms, or a wait line) | the script before it | what the game's note says | what it must
     # not say | the ways (empty: every way)
     set(phases
@@ -57,7 +60,8 @@ function(fl_closing_sweep run_function prefix)
             endif()
             cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0 ${S_RUN_ARGS}
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
-                INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES LEAVES SAVES/frstlin.CFG)
+                INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES LEAVES SAVES/frstlin.CFG
+                SAVED_SETTINGS ${kept})
         endforeach()
         # Where the pause menu reads its keys itself, Alt+F4 must still reach the window. Escape two seconds
         # later would take the game back to play had the keys been lost, and the closing after it would then
@@ -71,7 +75,7 @@ function(fl_closing_sweep run_function prefix)
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
                 INPUT_FILES ${files}
                 INPUT "${moment} key LAlt down|${moment} key F4 down|${released} key F4 up|${released} key LAlt up|${escape} key Escape down|${escape_up} key Escape up|${close} close"
-                CHECK_LEAVES LEAVES SAVES/frstlin.CFG)
+                CHECK_LEAVES LEAVES SAVES/frstlin.CFG SAVED_SETTINGS ${kept})
         endif()
     endforeach()
 endfunction()
