@@ -28,6 +28,7 @@
 #include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/crt.h"
+#include "shim/machine/command_line.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
 #include "user/text_window.h"
@@ -412,14 +413,16 @@ DWORD spawn_error_code(int error) {
     }
 }
 
+} // namespace
+
 // The system's rules for splitting a command line: white space separates; quotes group; 2n backslashes
 // before a quote give n backslashes and the quote groups, 2n+1 give n and a literal quote; "" inside quotes
 // is a literal quote. The program name (first word) takes quotes without escapes.
-std::vector<std::string> split_command_line(const std::string& line, size_t* first_end = nullptr) {
+std::vector<std::string> split_command_line(const std::string& line, size_t* first_end) {
     std::vector<std::string> words;
     size_t i = 0;
     const size_t n = line.size();
-    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto is_space = [](char c) { return std::strchr(kCommandLineSpaces, c) && c; };
     while (i < n && is_space(line[i]))
         ++i;
     if (i < n) {
@@ -477,6 +480,52 @@ std::vector<std::string> split_command_line(const std::string& line, size_t* fir
     }
     return words;
 }
+
+namespace {
+
+// One argument quoted so the splitting rules give it back unchanged: any of the characters that separate
+// words puts it in quotes, a newline as well as a space.
+std::string quote_argument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(kCommandLineSpaces + std::string("\"")) == std::string::npos)
+        return arg;
+    std::string out = "\"";
+    size_t slashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(slashes * 2 + 1, '\\');
+        } else {
+            out.append(slashes, '\\');
+        }
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, '\\');
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+std::string join_command_line(const std::vector<std::string>& words) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (i > 0)
+            out += ' ';
+        // The program name is only ever quoted, never escaped.
+        if (i == 0)
+            out += word.find_first_of(kCommandLineSpaces) != std::string::npos ? "\"" + word + "\"" : word;
+        else
+            out += quote_argument(word);
+    }
+    return out;
+}
+
+namespace {
 
 std::string last_component(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");

@@ -12,10 +12,12 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/crt.h"
+#include "shim/machine/command_line.h"
 #include "shim/machine/kernel_faults.h"
 #include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
@@ -138,6 +140,23 @@ TEST_F(ProcessTest, CommandLinesBecomeArgumentVectorsWithoutAShell) {
                                            tree.path("hacked") + "\narg $(id)\narg \ncwd C:" + root_windows +
                                            "\nchannel hidden\n");
     EXPECT_FALSE(tree.exists("hacked"));
+}
+
+// A program's arguments, as the stand-in hands them over in a command line, split back into the same words
+// whatever they hold: a newline separates words as a space does, so it is quoted as one.
+TEST(CommandLineTest, JoinedWordsSplitBackUnchanged) {
+    using Words = std::vector<std::string>;
+    const Words cases[] = {
+        {"game3d.exe"},
+        {"C:\\Program Files\\game3d.exe", "-r0", ""},
+        {"p", "two words", "tab\there", "line\nbreak", "carriage\rreturn", "\n"},
+        {"p", "a\\\"b", "ends\\", "\\\\\"", "\"\"", "say \"hi\""},
+        {"p", "\xC3\xA9t\xC3\xA9", "\\\\server\\share\\", "-d", ";touch x", "$(id)"},
+    };
+    for (const Words& words : cases) {
+        const std::string line = shim::kernel::join_command_line(words);
+        EXPECT_EQ(shim::kernel::split_command_line(line), words) << line;
+    }
 }
 
 TEST_F(ProcessTest, ProgramsAreFoundBesideTheProgramOrByPath) {

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
+#include "shim/machine/command_line.h"
 #include "shim/winbase.h"
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
@@ -151,55 +153,20 @@ int GetThreadPriority(HANDLE thread) {
     return thread_priority;
 }
 
-namespace {
-
-// One argument quoted so the system's splitting rules give it back unchanged.
-std::string quote_argument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
-        return arg;
-    std::string out = "\"";
-    size_t slashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++slashes;
-            continue;
-        }
-        if (c == '"') {
-            out.append(slashes * 2 + 1, '\\');
-        } else {
-            out.append(slashes, '\\');
-        }
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, '\\');
-    out += '"';
-    return out;
-}
-
-} // namespace
-
 LPSTR GetCommandLineA() {
     static std::string line = [] {
         std::ifstream in("/proc/self/cmdline", std::ios::binary);
         std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string out;
+        std::vector<std::string> words;
         size_t start = 0;
-        bool first = true;
         while (start < raw.size()) {
             size_t end = raw.find('\0', start);
             if (end == std::string::npos)
                 end = raw.size();
-            const std::string arg = raw.substr(start, end - start);
-            if (!first)
-                out += ' ';
-            // The program name is only ever quoted, never escaped.
-            out += first ? (arg.find_first_of(" \t") != std::string::npos ? "\"" + arg + "\"" : arg)
-                         : quote_argument(arg);
-            first = false;
+            words.push_back(raw.substr(start, end - start));
             start = end + 1;
         }
-        return out;
+        return shim::kernel::join_command_line(words);
     }();
     return line.data();
 }
