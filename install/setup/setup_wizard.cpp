@@ -21,37 +21,6 @@ bool NamesTheGame(const std::string& folder) {
     return folder.find("fl98") != std::string::npos || folder.find("FL98") != std::string::npos;
 }
 
-// A folder as the user may give it: a drive root ("C:\") and folders below it, with "." and ".." taken
-// away so that it can name nothing above the drive's root, and no separator at its end. Empty when it has
-// no drive root.
-std::string PlainFolder(const std::string& text) {
-    if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':' ||
-        (text[2] != '\\' && text[2] != '/'))
-        return std::string();
-    std::vector<std::string> parts;
-    std::string part;
-    auto take = [&] {
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        part.clear();
-    };
-    for (size_t i = 3; i < text.size(); ++i) {
-        if (text[i] == '\\' || text[i] == '/')
-            take();
-        else
-            part += text[i];
-    }
-    take();
-    std::string out = text.substr(0, 2) + "\\";
-    for (size_t i = 0; i < parts.size(); ++i)
-        out += (i ? "\\" : "") + parts[i];
-    return out;
-}
-
 void PutFolder(HWND page) {
     SetDlgItemTextA(page, kIdFolderEdit, g_Install.installFolder.c_str());
     SendDlgItemMessageA(page, kIdFolderEdit, EM_SETSEL, 0, -1);
@@ -119,6 +88,34 @@ bool ReadInstallation() {
 }
 
 } // namespace
+
+std::string PlainFolder(const std::string& text) {
+    if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':' ||
+        (text[2] != '\\' && text[2] != '/'))
+        return std::string();
+    std::vector<std::string> parts;
+    std::string part;
+    auto take = [&] {
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (size_t i = 3; i < text.size(); ++i) {
+        if (text[i] == '\\' || text[i] == '/')
+            take();
+        else
+            part += text[i];
+    }
+    take();
+    std::string out = text.substr(0, 2) + "\\";
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? "\\" : "") + parts[i];
+    return out;
+}
 
 std::vector<std::string> LicenceLines(const std::string& text) {
     std::vector<std::string> lines;
