@@ -31,6 +31,8 @@ struct VideoThresholds {
 
 constexpr const char* kThresholdFileName = "videocheck.bin";
 constexpr size_t kThresholdFileSize = 16;
+// The report of the last run, in the current directory.
+constexpr const char* kResultsFileName = "results.txt";
 
 VideoThresholds ParseVideoThresholds(const uint8_t* bytes, size_t size);
 
@@ -68,5 +70,6 @@ std::string RecommendationReport(const Recommendation& r, const VideoCheckRun& r
 uint32_t QueryMemoryStatus();
 
 // Scores the run, writes the report to the debugger and to "results.txt" (made anew in the current directory
-// and put in place whole; the report goes on without the file when it cannot be made) and returns the mask.
+// and put in place whole; when it cannot be made, a line on standard error says so and the run goes on) and
+// returns the mask.
 uint32_t ScoreAndRecommend(const VideoThresholds& thresholds, const VideoCheckRun& run);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include "shim/testing/kernel_test_support.h"
 
 namespace {
 
@@ -115,6 +118,28 @@ TEST(Recommendation, ReadsTheThresholdFileBigEndianAndZeroesWhatIsShort) {
     // A reference clock of 0 gives the processor part nothing instead of a division by zero.
     const uint8_t noReference[13] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0};
     EXPECT_EQ(Recommend(ParseVideoThresholds(noReference, 13), Measured(0, 5, 200, 64000000)).score, 0u);
+}
+
+// The mask is the exit code whatever becomes of the report; a report that cannot be put in place (here a
+// folder holds its name, which no permissions let a root run get past) is told on standard error, never
+// passed over, and a report that can be is not.
+TEST(Recommendation, AReportThatCannotBeWrittenIsTold) {
+    shim::test::ScratchTree tree{"videocheck_report"};
+    shim::test::ScopedCwd cwd(tree.root());
+    const VideoThresholds thresholds = Thresholds(0, 0);
+    const VideoCheckRun run = Measured(0, 5, 200, 64000000);
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all(tree.path(kResultsFileName));
+        if (blocked)
+            std::filesystem::create_directory(tree.path(kResultsFileName));
+        testing::internal::CaptureStderr();
+        const uint32_t mask = ScoreAndRecommend(thresholds, run);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mask, Recommend(thresholds, Measured(0, 5, 200, QueryMemoryStatus())).mask);
+        EXPECT_EQ(said.find("cannot write results.txt") != std::string::npos, blocked) << said;
+        EXPECT_EQ(std::filesystem::is_regular_file(tree.path(kResultsFileName)), !blocked);
+    }
 }
 
 } // namespace
