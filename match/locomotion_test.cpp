@@ -323,6 +323,40 @@ TEST_F(Locomotion, ACarrierDekesAroundAnOpponentInFront) {
     EXPECT_EQ(p->dekeCount, 0);
 }
 
+// A carrier pressed against the boards with an opponent close in front on the ice side: the deke away from
+// the opponent would be a deke into the boards, and picked again and again it pins him there at a crawl.
+// He makes no deke there, and keeps to his way; in the open ice the same opponent still draws the deke.
+TEST_F(Locomotion, ACarrierOnTheBoardsDoesNotDekeIntoThem) {
+    struct Case {
+        int32_t x, y, heading; // the carrier, along the boards
+        int32_t ox, oy;        // the opponent, close in front on the ice side
+    };
+    const Case cases[] = {
+        {2700, -9600, 0, 3300, -9350},     // along the end boards in his own corner
+        {4504, 1000, 256, 4250, 1600},     // up the side boards
+        {-4504, -1000, 768, -4250, -1600}, // down the other side
+    };
+    for (const Case& c : cases) {
+        for (bool onBoards : {true, false}) {
+            Skater* o = PlayMatch::Away(0);
+            PlayMatch::Place(o, c.ox, c.oy, c.heading + 512);
+            PlayMatch::Place(p, c.x, c.y, c.heading, 4);
+            PlayMatch::GiveTo(p);
+            PlayMatch::RefreshPairs();
+            p->board.hit = onBoards;
+            p->dekeCount = 0;
+            p->dekeHeading = static_cast<int16_t>(c.heading);
+            p->PickDeke();
+            const int32_t intoIce = PolarTo(p->x, p->y, 0, 0).angle;
+            if (onBoards)
+                EXPECT_TRUE(p->dekeCount == 0 || AngleApart(p->dekeHeading, intoIce) < 256)
+                    << "from " << c.x << "," << c.y << ": a deke to " << p->dekeHeading;
+            else
+                EXPECT_GT(p->dekeCount, 0) << "from " << c.x << "," << c.y << " in the open";
+        }
+    }
+}
+
 TEST_F(Locomotion, TheNetMeetsAPlayerBeforeHeMoves) {
     // Pushed into the frame since the last tick (by a check, say): the net puts him back out first.
     PlayMatch::Place(p, 100, -9350, 768, 0);

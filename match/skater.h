@@ -218,6 +218,9 @@ public:
     static void FightLocomotion(Skater* s, int ticks);
     void Turn(int ticks);
     int32_t SteerToTarget();
+    // Whether, against the boards, a turn of `turn` from the heading leads farther from the ice than the
+    // same turn the other way.
+    bool TurnsIntoBoards(int32_t turn) const;
     bool SteerAroundNet();
     void CollideWithNet();
     void SteerAroundGoalie(int32_t speed);

@@ -202,17 +202,21 @@ int32_t Skater::SteerToTarget() {
             // Against the boards with the target behind him (the bench lies behind the boards), the
             // quarter turn towards the boards only presses him into them, and the bounce sets him back
             // along them, for good: he turns the other way, into the ice.
-            if (board.hit) {
-                const int32_t intoIce = PolarTo(x, y, 0, 0).angle;
-                if (AngleApart(heading + turn, intoIce) > AngleApart(heading - turn, intoIce))
-                    turn = -turn;
-            }
+            if (TurnsIntoBoards(turn))
+                turn = -turn;
             angle = heading + turn;
         }
     }
     heading2 = Wrap(angle);
     targetSpeed = to.distance / 2;
     return targetSpeed;
+}
+
+bool Skater::TurnsIntoBoards(int32_t turn) const {
+    if (!board.hit)
+        return false;
+    const int32_t intoIce = PolarTo(x, y, 0, 0).angle;
+    return AngleApart(heading + turn, intoIce) > AngleApart(heading - turn, intoIce);
 }
 
 bool Skater::AtTarget() const {
@@ -321,16 +325,22 @@ void Skater::PickDeke() {
     }
     if (!nearest)
         return;
+    int32_t turn;
     if (nearestTo.Whole() > 900) {
         int32_t back = Wrap(nearestTo.angle + 512); // from the opponent to the carrier
         if (AngleApart(nearest->heading, back) > 256)
             return;
         bool left = AngleDiff(nearest->heading, back) > 0;
-        dekeHeading = static_cast<int16_t>(Wrap(heading + (left ? 256 : -256)));
+        turn = left ? 256 : -256;
     } else {
         bool right = AngleDiff(heading, nearestTo.angle) < 0;
-        dekeHeading = static_cast<int16_t>(Wrap(heading + (right ? 256 : -256)));
+        turn = right ? 256 : -256;
     }
+    // Pressed against the boards, a deke towards them only pins him there, slowed to a crawl, and he
+    // dekes again and again: he keeps to his way instead, which leads off the boards.
+    if (TurnsIntoBoards(turn))
+        return;
+    dekeHeading = static_cast<int16_t>(Wrap(heading + turn));
     dekeCount = static_cast<int16_t>(Rating(68) < 50 + static_cast<int>(Rand() & 31) ? 2 : 8);
 }
 
