@@ -34,6 +34,13 @@ protected:
         script.Run();
         return script.Action();
     }
+    // Nobody of either side on a rush: the possession branch follows the puck alone.
+    static void NoRushes() {
+        for (Team* t : {g_HomeTeam, g_AwayTeam})
+            for (Skater* p : t->slots)
+                if (p)
+                    p->flags &= ~kSkaterRush;
+    }
     Skater* PlayerWithRole(Team* team, int role) {
         for (Skater* p : team->slots)
             if (p && p->role == role)
@@ -193,10 +200,7 @@ TEST_F(Script, TheSituationBranchesPickTheirEntries) {
     PlayScript players(Asm("players a0 a1 a2\n" + tail));
     EXPECT_EQ(RunFor(players, g_HomeTeam, 0), 2); // six on the ice
     // Possession: the carrier, a team-mate, an opponent.
-    for (Team* t : {g_HomeTeam, g_AwayTeam})
-        for (Skater* p : t->slots)
-            if (p)
-                p->flags &= ~kSkaterRush;
+    NoRushes();
     PlayScript possession(Asm("possession a0 a1 a2 a3 a0 a0 a0 a0\n" + tail));
     g_Puck->SetCarrier(g_HomeTeam->slots[0], g_HomeTeam);
     EXPECT_EQ(RunFor(possession, g_HomeTeam, 0), 3);
@@ -211,10 +215,7 @@ TEST_F(Script, TheSituationBranchesPickTheirEntries) {
 // branch that ended his run would leave him standing where he was, with the puck too.
 TEST_F(Script, TheStandInExtraAttackerAlwaysChooses) {
     PlayScript script(Asm(ReadPlaysSource()));
-    for (Team* t : {g_HomeTeam, g_AwayTeam})
-        for (Skater* p : t->slots)
-            if (p)
-                p->flags &= ~kSkaterRush;
+    NoRushes();
     Skater* extra = g_HomeTeam->slots[5];
     extra->role = kRoleExtraAttacker;
     Skater* mate = g_HomeTeam->slots[0];
@@ -244,6 +245,49 @@ TEST_F(Script, TheStandInExtraAttackerAlwaysChooses) {
         EXPECT_NE(RunFor(script, g_HomeTeam, 5), kActionWait) << c.name;
         EXPECT_FALSE(script.LastRunFaulted()) << c.name;
     }
+}
+
+// Behind the goal line a team attacks no shot at its net can go in: a carrier of the stand-in scripts
+// there, of any role, at even strength, a man up or a man short, never chooses to shoot. And a carrier is
+// never kept standing by a hold he took before the puck came to him.
+TEST_F(Script, TheStandInCarrierBehindTheirNetDoesNotShootNorHold) {
+    PlayScript script(Asm(ReadPlaysSource()));
+    NoRushes();
+    ASSERT_EQ(g_HomeTeam->attackDirection, 0); // home attacks +y
+    for (int manpower : {0, 1, -1})
+        for (int slot = 0; slot < 5; ++slot)
+            for (int32_t x : {-2500, -300, 0, 300, 2500}) {
+                Skater* p = g_HomeTeam->slots[slot];
+                ASSERT_NE(p, nullptr);
+                m.h.match->manpower = static_cast<int8_t>(manpower);
+                p->x = ToFixed(x);
+                p->y = ToFixed(9300);
+                g_Puck->x = p->x;
+                g_Puck->y = p->y;
+                g_Puck->gridZone = g_RinkZones->ZoneAt(x, 9300, 2);
+                g_Puck->SetCarrier(p, g_HomeTeam);
+                int shots = 0;
+                for (int run = 0; run < 40; ++run) {
+                    const uint8_t a = RunFor(script, g_HomeTeam, slot);
+                    shots += a == kActionShoot || a == kActionCoachShot;
+                }
+                EXPECT_EQ(shots, 0) << "slot " << slot << " x " << x << " manpower " << manpower;
+            }
+    // A man short, a hold he took while a team-mate had the puck ends when it comes to him.
+    m.h.match->manpower = -1;
+    const int slot = 1;
+    Skater* p = g_HomeTeam->slots[slot];
+    p->x = ToFixed(4000);
+    p->y = ToFixed(-2000);
+    g_Puck->x = p->x;
+    g_Puck->y = p->y;
+    g_Puck->gridZone = g_RinkZones->ZoneAt(4000, -2000, 2);
+    g_Puck->SetCarrier(p, g_HomeTeam);
+    p->scriptBranch = kNoScriptPosition;
+    p->resumePoint = kNoScriptPosition;
+    p->holdTimer = 8192;
+    p->action = kActionHold;
+    EXPECT_NE(RunFor(script, g_HomeTeam, slot, /*fresh=*/false), kActionHold);
 }
 
 // A bad file ends the run as an end opcode does: the skater keeps its action, nothing is read outside the

@@ -173,7 +173,7 @@ sc_slot:                                   ; the high slot, for the pass out
 carry:
     roles c_def c_fwd c_fwd c_fwd
 c_def:
-    puckzone cd_own*9 cd_mid*3 cd_red*3 cd_point*9
+    puckzone cd_own*9 cd_mid*3 cd_red*3 cd_point*6 behind_far behind_near behind_near
 cd_own:
     test pressure 70 else cd_own_calm
     test zone 2 else cd_clear              ; pinned in my corner: off the glass and out
@@ -204,7 +204,7 @@ cd_point_shot:
     weighted 1=90 11=40 2=40
     choose
 c_fwd:
-    puckzone cf_own*9 cf_mid*3 cf_red*3 cf_attack*9
+    puckzone cf_own*9 cf_mid*3 cf_red*3 cf_attack*6 behind_far behind_near behind_near
 cf_own:                                    ; carry it out on my side; under pressure get it out, off the
                                            ; glass rather than down the ice for an icing
     zones 11 14
@@ -245,8 +245,24 @@ cf_attack_wide:
     weighted 1=60 4=60
     choose
 cf_attack_cycle:                           ; cut to the slot, shoot from the side, or find a team-mate
+    test notzone 18 else cf_attack_low
+    test notzone 20 else cf_attack_low
     zones 19
     weighted 0=90 1=60 11=30 2=50
+    choose
+cf_attack_low:                             ; down low beside the net the angle is too sharp to shoot:
+    zones 19                               ; cut in to the slot, find a team-mate or back to the point
+    weighted 0=120 2=40 5=40
+    receivers 4 3
+    choose
+behind_far:                                ; behind their goal line no shot can go in: back up the
+    zones 15                               ; boards on the side I am on to cycle it, or to the point
+    jump behind_go
+behind_near:                               ; (from right behind the net, my own side: the puck's side
+    zones 17                               ; would swing with every step I take across the middle)
+behind_go:
+    weighted 0=100 5=80 2=20
+    receivers 4 3
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
@@ -291,7 +307,7 @@ ppc_set:                                   ; the slot in front of their net: tak
     waittarget
     holdwait
 pp_carry:
-    puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*9
+    puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*6 behind_far behind_near behind_near
 pp_attack:
     test pressure 50 else pp_shoot
     weighted 2=120 1=60
@@ -373,7 +389,9 @@ pks_centre:
     zones 13
     options 0 6
     choose
-pk_carry:                                  ; clear it down the ice, or carry it up my boards
+pk_carry:                                  ; clear it down the ice, or carry it up my boards (a hold
+    puckzone pk_carry_go*24                ; kept from before I had the puck ends here)
+pk_carry_go:
     zones 11 14
     test manpower 2 else pk_clear
     weighted 10=150 0=20
