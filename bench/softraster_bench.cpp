@@ -4,9 +4,12 @@
 // memset's in processor time measured just before it.
 //
 // TriangleSizes draws the scene's triangles at radii of 3, 6, 12 and 24 pixels and fits a line through their
-// times: fixed_ns is what a triangle costs before its first pixel, pixel_ns each pixel after. SdlPeer draws
-// the scene's triangles with SDL's own software renderer (affine, the same texels, 640x480 RGB565):
-// x_softraster is its frame's time over softraster's perspective frame, the median of batches taken in turn.
+// times: fixed_ns is what a triangle costs before its first pixel, pixel_ns each pixel after. A triangle's
+// scanlines grow with its radius and its pixels with the square, so the line folds the per-scanline work into
+// both; a second fit over scanlines and pixels together splits it out: fit_fixed_ns, scanline_ns and
+// fit_pixel_ns. SdlPeer draws the scene's triangles with SDL's own software renderer (affine, the same
+// texels, 640x480 RGB565): x_softraster is its frame's time over softraster's perspective frame, the median
+// of batches taken in turn.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -134,12 +137,17 @@ BENCHMARK_CAPTURE(SceneFrame, perspective_mmx, FillPerspectiveTexturedMmx)->Unit
 BENCHMARK_CAPTURE(SceneFrame, affine, FillAffineTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame, affine_mmx, FillAffineTexturedMmx)->Unit(benchmark::kMillisecond);
 
-// Pixels a triangle covers on average: each drawn flat on its own onto a clear frame and counted there.
-double PixelsPerTriangle(const Polygons& triangles) {
+struct Coverage {
+    double pixels = 0, scanlines = 0;
+};
+
+// Pixels and scanlines with pixels a triangle covers on average: each drawn flat on its own onto a clear
+// frame and counted there.
+Coverage CoverageOf(const Polygons& triangles) {
     MemoryFrame counting(kWidth, kHeight, PixelFormat::Rgb565, 0);
     counting.Fill(0);
     counting.Bind();
-    size_t pixels = 0;
+    size_t pixels = 0, scanlines = 0;
     for (const auto& tri : triangles) {
         DrawPolygon(FillFlat, tri);
         // Every pixel drawn lies within a pixel of the triangle's bounds.
@@ -150,28 +158,60 @@ double PixelsPerTriangle(const Polygons& triangles) {
             top = std::min(top, v.y);
             bottom = std::max(bottom, v.y);
         }
-        for (int y = std::max(int(top) - 1, 0); y < std::min(int(bottom) + 2, kHeight); ++y)
+        for (int y = std::max(int(top) - 1, 0); y < std::min(int(bottom) + 2, kHeight); ++y) {
+            const size_t before = pixels;
             for (int x = std::max(int(left) - 1, 0); x < std::min(int(right) + 2, kWidth); ++x)
                 if (counting.At(x, y) != 0) {
                     ++pixels;
                     counting.At(x, y) = 0;
                 }
+            scanlines += pixels != before ? 1 : 0;
+        }
     }
     Frame().Bind();
-    return double(pixels) / double(triangles.size());
+    const double n = double(triangles.size());
+    return {double(pixels) / n, double(scanlines) / n};
+}
+
+// The least-squares c of y = c[0] + c[1] x1 + c[2] x2 over the points, by the normal equations.
+std::array<double, 3> FitPlane(const std::vector<std::array<double, 3>>& points) {
+    double m[3][4] = {};
+    for (const auto& [x1, x2, y] : points) {
+        const double row[3] = {1.0, x1, x2};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * y;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = i + 1; k < 3; ++k) {
+            const double f = m[k][i] / m[i][i];
+            for (int j = i; j < 4; ++j)
+                m[k][j] -= f * m[i][j];
+        }
+    std::array<double, 3> c{};
+    for (int i = 2; i >= 0; --i) {
+        double sum = m[i][3];
+        for (int j = i + 1; j < 3; ++j)
+            sum -= m[i][j] * c[size_t(j)];
+        c[size_t(i)] = sum / m[i][i];
+    }
+    return c;
 }
 
 void TriangleSizes(benchmark::State& state) {
     constexpr std::array<float, 4> kRadii = {3.0f, 6.0f, 12.0f, 24.0f};
     struct Size {
         Polygons triangles;
-        double pixels = 0, seconds = 0;
+        Coverage covered;
+        double seconds = 0;
     };
     static std::array<Size, kRadii.size()> sizes = [&] {
         std::array<Size, kRadii.size()> made;
         for (size_t i = 0; i < kRadii.size(); ++i) {
             made[i].triangles = ScatteredTriangles(5000, kWidth, kHeight, kRadii[i]);
-            made[i].pixels = PixelsPerTriangle(made[i].triangles);
+            made[i].covered = CoverageOf(made[i].triangles);
         }
         return made;
     }();
@@ -192,8 +232,9 @@ void TriangleSizes(benchmark::State& state) {
     // Least squares of nanoseconds per triangle over pixels per triangle.
     const double iterations = double(std::max<int64_t>(state.iterations(), 1));
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    std::vector<std::array<double, 3>> points;
     for (size_t i = 0; i < sizes.size(); ++i) {
-        const double x = sizes[i].pixels;
+        const double x = sizes[i].covered.pixels;
         const double y = sizes[i].seconds / iterations / double(sizes[i].triangles.size()) * 1e9;
         sx += x;
         sy += y;
@@ -202,11 +243,17 @@ void TriangleSizes(benchmark::State& state) {
         const std::string radius = "r" + std::to_string(int(kRadii[i]));
         state.counters[radius + "_ns"] = y;
         state.counters[radius + "_px"] = x;
+        state.counters[radius + "_rows"] = sizes[i].covered.scanlines;
+        points.push_back({sizes[i].covered.scanlines, x, y});
     }
     const double n = double(sizes.size());
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
     state.counters["pixel_ns"] = slope;
     state.counters["fixed_ns"] = (sy - slope * sx) / n;
+    const std::array<double, 3> plane = FitPlane(points);
+    state.counters["fit_fixed_ns"] = plane[0];
+    state.counters["scanline_ns"] = plane[1];
+    state.counters["fit_pixel_ns"] = plane[2];
 }
 BENCHMARK(TriangleSizes)->Unit(benchmark::kMillisecond);
 
