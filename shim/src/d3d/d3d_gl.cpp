@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -36,6 +38,7 @@ constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 colour;
 layout(location = 2) in vec2 texcoord;
+layout(location = 3) in float layer;
 uniform vec2 size;
 #if GOURAUD
 out vec4 shade;
@@ -43,7 +46,8 @@ out vec4 shade;
 flat out vec4 shade;
 #endif
 #if TEXTURED
-uniform sampler2D texels;
+uniform lowp sampler2DArray texels;
+flat out float texelLayer;
 #if PERSPECTIVE
 out vec3 uvq;
 #else
@@ -58,7 +62,8 @@ void main() {
     // A pixel whose coordinate falls exactly on a texel's edge takes the texel after it, as the reference
     // does; interpolation on the card lands a hair either side. The nudge is a constant in texture space,
     // so it may ride on the coordinates before they are divided.
-    vec2 nudged = texcoord + vec2(1.0 / 1024.0) / vec2(textureSize(texels, 0));
+    vec2 nudged = texcoord + vec2(1.0 / 1024.0) / vec2(textureSize(texels, 0).xy);
+    texelLayer = layer;
 #if PERSPECTIVE
     uvq = vec3(nudged * position.w, position.w);
 #else
@@ -82,8 +87,9 @@ in vec3 uvq;
 #else
 in vec2 uv;
 #endif
-uniform sampler2D texels;
-uniform sampler2D keyMask;
+flat in float texelLayer;
+uniform lowp sampler2DArray texels;
+uniform lowp sampler2DArray keyMask;
 #endif
 out vec4 result;
 void main() {
@@ -93,10 +99,10 @@ void main() {
     vec2 uv = uvq.z != 0.0 ? uvq.xy / uvq.z : vec2(0.0);
 #endif
 #if KEYED
-    if (texture(keyMask, uv).r > 0.5)
+    if (texture(keyMask, vec3(uv, texelLayer)).r > 0.5)
         discard;
 #endif
-    vec4 t = texture(texels, uv);
+    vec4 t = texture(texels, vec3(uv, texelLayer));
 #if MODULATE && TEXTURE_ALPHA
     c = t * c;
 #elif MODULATE
@@ -175,7 +181,8 @@ const Program& gl_program(unsigned features) {
     return p;
 }
 
-// The vertex array every program reads: the vertices as the execute buffer holds them (D3DTLVERTEX).
+// The vertex array every program reads: the vertices as the execute buffer holds them (D3DTLVERTEX), but for
+// the specular colour.
 struct VertexInput {
     GLuint vertexArray = 0, buffer = 0;
 };
@@ -195,6 +202,9 @@ const VertexInput& vertex_input() {
         api.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
         api.glEnableVertexAttribArray(2);
         api.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        // The texture's layer in its array rides where the specular colour was, which nothing draws.
+        api.glEnableVertexAttribArray(3);
+        api.glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
         return v;
     }();
     return input;
@@ -247,26 +257,84 @@ void GlWriteTexel(dd::Surface& s, int x, int y, uint32_t value) {
     }
 }
 
-GLuint GlNewTexture() {
+GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {
     GLuint t = 0;
     api.glGenTextures(1, &t);
-    api.glBindTexture(GL_TEXTURE_2D, t);
-    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    api.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    api.glBindTexture(target, t);
+    api.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    api.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    api.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    api.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
     return t;
 }
 
-// A texture's copy on the card: its texels as RGBA and, when it has a colour key, which of them are keyed.
-// It is sent again when the surface was written, or its key or palette changed, since it was last sent.
+// Textures of one size share a texture array on the card, a layer each: the runs of primitives that differ
+// only by which of them they show are drawn as one, each vertex naming its layer. Sampled with the same
+// wrap and filter, a layer gives the texels its own texture would. The colour keys' array beside it is made
+// when the first keyed texture arrives.
+struct TexturePage {
+    int width = 0, height = 0;
+    GLuint texels = 0, mask = 0;
+    std::vector<int> free; // the layers no texture holds
+    int layers = 0;
+};
+
+// A page's layers take about this much of the card's memory, however small its textures.
+constexpr size_t kPageBytes = size_t(1) << 20;
+constexpr int kMostLayers = 256; // the fewest any GL ES 3 offers
+
+// Never destroyed: textures released while the exit handlers run still give their layers back.
+std::vector<TexturePage*>& texture_pages() {
+    static auto& pages = *new std::vector<TexturePage*>();
+    return pages;
+}
+
+// A free layer for a texture of the size, in a new page when the size's pages are full.
+std::pair<TexturePage*, int> TakeLayer(int width, int height) {
+    std::vector<TexturePage*>& pages = texture_pages();
+    auto found = std::find_if(pages.begin(), pages.end(), [&](const TexturePage* p) {
+        return p->width == width && p->height == height && !p->free.empty();
+    });
+    TexturePage* page = found != pages.end() ? *found : nullptr;
+    if (!page) {
+        page = pages.emplace_back(new TexturePage);
+        page->width = width;
+        page->height = height;
+        const size_t layerBytes = size_t(width) * size_t(height) * 4;
+        page->layers = int(std::clamp<size_t>(kPageBytes / layerBytes, 1, kMostLayers));
+        for (int layer = page->layers; layer-- > 0;)
+            page->free.push_back(layer);
+        page->texels = GlNewTexture(GL_TEXTURE_2D_ARRAY);
+        api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, page->layers, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+    }
+    const int layer = page->free.back();
+    page->free.pop_back();
+    return {page, layer};
+}
+
+// The layer free again; a page that holds no texture is given up.
+void GiveLayer(TexturePage* page, int layer) {
+    page->free.push_back(layer);
+    if (int(page->free.size()) < page->layers)
+        return;
+    std::vector<TexturePage*>& pages = texture_pages();
+    pages.erase(std::find(pages.begin(), pages.end(), page));
+    if (gl::make_current()) {
+        const GLuint names[2] = {page->texels, page->mask};
+        api.glDeleteTextures(page->mask ? 2 : 1, names);
+    }
+    delete page;
+}
+
+// A texture's copy on the card, a layer of its size's page: its texels as RGBA and, when it has a colour
+// key, which of them are keyed. It is sent again when the surface was written, or its key or palette
+// changed, since it was last sent.
 class GlTexture final : public dd::PixelHolder {
 public:
     ~GlTexture() override {
-        if (gl::make_current()) {
-            const GLuint names[2] = {texels, mask};
-            api.glDeleteTextures(2, names);
-        }
+        if (page)
+            GiveLayer(page, layer);
     }
     void to_processor(dd::Surface&) override {} // the processor's copy is always the surface's
 
@@ -276,7 +344,11 @@ public:
         PALETTEENTRY entries[256]{};
         if (paletted && s.palette)
             std::memcpy(entries, s.palette->entries, sizeof entries);
-        if (texels && writes == s.writes && keyed == s.hasSourceKey &&
+        if (page && (page->width != s.width || page->height != s.height)) {
+            GiveLayer(page, layer);
+            page = nullptr;
+        }
+        if (page && writes == s.writes && keyed == s.hasSourceKey &&
             (!keyed ||
              (keyLow == s.sourceKey.dwColorSpaceLowValue && keyHigh == s.sourceKey.dwColorSpaceHighValue)) &&
             (!paletted || std::memcmp(entries, palette, sizeof entries) == 0))
@@ -300,21 +372,25 @@ public:
                     keys[i] = raw >= keyLow && raw <= keyHigh ? 255 : 0;
             }
         api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (!texels)
-            texels = GlNewTexture();
-        api.glBindTexture(GL_TEXTURE_2D, texels);
-        api.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         rgba.data());
+        if (!page)
+            std::tie(page, layer) = TakeLayer(s.width, s.height);
+        api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->texels);
+        api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, s.width, s.height, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, rgba.data());
         if (keyed) {
-            if (!mask)
-                mask = GlNewTexture();
-            api.glBindTexture(GL_TEXTURE_2D, mask);
-            api.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.width, s.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                             keys.data());
+            if (!page->mask) {
+                page->mask = GlNewTexture(GL_TEXTURE_2D_ARRAY);
+                api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, s.width, s.height, page->layers, 0, GL_RED,
+                                 GL_UNSIGNED_BYTE, nullptr);
+            }
+            api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->mask);
+            api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, s.width, s.height, 1, GL_RED,
+                                GL_UNSIGNED_BYTE, keys.data());
         }
     }
 
-    GLuint texels = 0, mask = 0;
+    TexturePage* page = nullptr;
+    int layer = 0;
     bool keyed = false;
 
 private:
@@ -578,7 +654,8 @@ public:
 // What a run of primitives is drawn with: a run ends whenever it changes.
 struct DrawSettings {
     GLenum mode = GL_TRIANGLES;
-    GLuint texels = 0, mask = 0;
+    GLuint texels = 0, mask = 0; // the texture's page
+    float layer = 0;
     bool textureAlpha = false, modulate = false, gouraud = true, perspective = false;
     bool blend = false;
     GLenum source = GL_ONE, destination = GL_ZERO;
@@ -610,9 +687,11 @@ struct GlDrawing::State {
     bool evenW = true;
     void Add(std::initializer_list<D3DTLVERTEX> added) {
         const float w = vertices.size() == runStart ? added.begin()->rhw : vertices[runStart].rhw;
-        for (const D3DTLVERTEX& v : added)
+        for (const D3DTLVERTEX& v : added) {
             evenW = evenW && v.rhw == w && w != 0.0f;
-        vertices.insert(vertices.end(), added);
+            D3DTLVERTEX& kept = vertices.emplace_back(v);
+            std::memcpy(&kept.specular, &pending.layer, sizeof kept.specular);
+        }
     }
     bool RunOpen() const { return vertices.size() > runStart; }
     // Ends the open run; its primitives are drawn with the buffer's.
@@ -715,8 +794,9 @@ void GlDrawing::Begin(const DWORD* render, Kind kind) {
         dd::Surface* t = lookup(handle);
         if (t && !t->lost && t->width > 0 && t->height > 0) {
             const GlTexture* onCard = TextureOnCard(*t);
-            s.texels = onCard->texels;
-            s.mask = onCard->keyed ? onCard->mask : 0;
+            s.texels = onCard->page->texels;
+            s.mask = onCard->keyed ? onCard->page->mask : 0;
+            s.layer = float(onCard->layer);
             s.textureAlpha = t->format.alpha != 0;
             const DWORD blend = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
             s.modulate = blend == D3DTBLEND_MODULATE || blend == D3DTBLEND_MODULATEALPHA ||
@@ -787,21 +867,38 @@ void GlDrawing::Flush() {
     };
     Bound on{};
     bool first = true, blendSet = false;
-    for (const State::Run& run : runs) {
+    const auto featuresOf = [](const State::Run& run) {
         const DrawSettings& s = run.settings;
         // Lines and points are drawn flat: their colour is their first vertex's.
         unsigned features = ((s.mode == GL_TRIANGLES && s.gouraud) ? kGouraud : 0) | (s.blend ? kBlended : 0);
-        if (s.texels) {
+        if (s.texels)
             features |= kTextured | (s.textureAlpha ? kTextureAlpha : 0) | (s.mask ? kKeyed : 0) |
                         (s.modulate ? kModulate : 0) | (s.perspective && !run.evenW ? kPerspective : 0);
+        return features;
+    };
+    const auto sameButLayer = [](const DrawSettings& a, DrawSettings b) {
+        b.layer = a.layer;
+        return a == b;
+    };
+    for (size_t i = 0; i < runs.size();) {
+        const State::Run& run = runs[i];
+        const DrawSettings& s = run.settings;
+        const unsigned features = featuresOf(run);
+        // The runs after it that differ only by their texture's layer are drawn with it, from the vertices
+        // that follow its own.
+        GLsizei count = run.count;
+        for (++i; i < runs.size() && sameButLayer(s, runs[i].settings) && featuresOf(runs[i]) == features;
+             ++i)
+            count += runs[i].count;
+        if (s.texels) {
             if (first || on.mask != s.mask) {
                 api.glActiveTexture(GL_TEXTURE1);
-                api.glBindTexture(GL_TEXTURE_2D, s.mask);
+                api.glBindTexture(GL_TEXTURE_2D_ARRAY, s.mask);
                 api.glActiveTexture(GL_TEXTURE0);
                 on.mask = s.mask;
             }
             if (first || on.texels != s.texels) {
-                api.glBindTexture(GL_TEXTURE_2D, s.texels);
+                api.glBindTexture(GL_TEXTURE_2D_ARRAY, s.texels);
                 on.texels = s.texels;
             }
         }
@@ -835,7 +932,7 @@ void GlDrawing::Flush() {
             on.depthFunc = s.depthFunc;
         }
         first = false;
-        api.glDrawArrays(s.mode, run.first, run.count);
+        api.glDrawArrays(s.mode, run.first, count);
     }
     state->Drop();
 }

@@ -196,6 +196,10 @@ public:
         paletted = Texture(palettedSurface);
     }
     ~Stage() {
+        for (IDirect3DTexture*& t : made)
+            Release(t);
+        for (IDirectDrawSurface*& t : madeSurfaces)
+            Release(t);
         Release(keyed);
         Release(paletted);
         Release(background);
@@ -261,6 +265,14 @@ public:
         target->Unlock(d.lpSurface);
         return p;
     }
+    // A 16-bit (565) texture of the size, its left half of one colour and its right of another, kept until
+    // the stage goes.
+    IDirect3DTexture* Halved(int w, int h, uint16_t left, uint16_t right) {
+        IDirectDrawSurface* s = madeSurfaces.emplace_back(
+            Surface(DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, w, h, 16, 0xF800, 0x07E0, 0x001F, 0));
+        Fill16(s, w, h, [&](int x, int) { return x < w / 2 ? left : right; });
+        return made.emplace_back(Texture(s));
+    }
     D3DTEXTUREHANDLE Handle(IDirect3DTexture* t) {
         D3DTEXTUREHANDLE h = 0;
         EXPECT_EQ(t->GetHandle(device, &h), D3D_OK);
@@ -279,6 +291,8 @@ public:
     IDirect3DMaterial* background = nullptr;
     IDirect3DTexture* keyed = nullptr;
     IDirect3DTexture* paletted = nullptr;
+    std::vector<IDirect3DTexture*> made;
+    std::vector<IDirectDrawSurface*> madeSurfaces;
 
 private:
     IDirectDrawSurface* Surface(DWORD caps, int w, int h, int bits, DWORD r, DWORD g, DWORD b, DWORD a) {
@@ -409,6 +423,28 @@ void BlendingAndDepth(Stage& s, Buffer& b) {
            b.Vertex(60, 119, 0.5f, 0xFFFFFFFF, 1, 1), b.Vertex(0, 119, 0.5f, 0xFFFFFFFF, 0, 1));
 }
 
+void TexturesInTurn(Stage& s, Buffer& b) {
+    // Textures of one size (the keyed one among them) and of a size so large that each is alone on the card,
+    // taken in turn, each quad at a depth (w) of its own, in perspective: every quad shows its own texels.
+    b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    b.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+    b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
+    const uint16_t colours[][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFE0}, {0xF81F, 0x07FF}, {0xFFFF, 0x8410}};
+    IDirect3DTexture* small[4];
+    for (int i = 0; i < 4; ++i)
+        small[i] = s.Halved(8, 8, colours[i][0], colours[i][1]);
+    IDirect3DTexture* large[2] = {s.Halved(512, 512, 0xF800, 0x001F), s.Halved(512, 512, 0x07E0, 0xFFFF)};
+    IDirect3DTexture* order[] = {small[0], small[1], s.keyed,  small[2], small[1], small[3],
+                                 large[0], large[1], small[0], large[0], s.keyed,  small[3]};
+    for (int i = 0; i < 12; ++i) {
+        b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(order[i]));
+        const float x = float(i % 6) * 26 + 2, y = float(i / 6) * 60 + 5, w = 1.0f / float(1 + i % 3);
+        b.Quad(b.Vertex(x, y, 0.5f, 0xFFFFFFFF, 0, 0, w), b.Vertex(x + 24, y, 0.5f, 0xFFFFFFFF, 1, 0, w),
+               b.Vertex(x + 24, y + 50, 0.5f, 0xFFFFFFFF, 1, 1, w),
+               b.Vertex(x, y + 50, 0.5f, 0xFFFFFFFF, 0, 1, w));
+    }
+}
+
 void ViewportClip(Stage& s, Buffer& b) {
     // Drawn through a viewport smaller than the target: nothing lands outside it.
     s.SetViewport(30, 20, 90, 70);
@@ -445,6 +481,7 @@ const struct {
     {"perspective at one depth", PerspectiveAtOneDepth},
     {"palettised texture, decal and flat modulate", PalettedDecalAndFlatModulate},
     {"depth test and write, blending", BlendingAndDepth},
+    {"textures of one size and of two, in turn", TexturesInTurn},
     {"viewport clip", ViewportClip},
     {"lines, points, wire frame and point fill", LinesAndPoints},
 };
@@ -538,19 +575,35 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     EXPECT_LE(Difference(p.At(80, 55), 0x00FF00u), kChannelTolerance); // the card's quad
     EXPECT_LE(Difference(p.At(80, 30), 0x203060u), kChannelTolerance); // the clear
 
-    // A texture written again after it was drawn with is drawn anew.
-    Buffer t;
-    t.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    t.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.paletted));
-    t.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
-    t.Quad(t.Vertex(0, 0, 0.5f, 0, 0, 0), t.Vertex(160, 0, 0.5f, 0, 0.2f, 0),
-           t.Vertex(160, 120, 0.5f, 0, 0.2f, 1), t.Vertex(0, 120, 0.5f, 0, 0, 1));
-    ASSERT_EQ(s.Execute(t), D3D_OK);
-    EXPECT_LE(Difference(s.Read().At(80, 60), 0xFAFA28u), kChannelTolerance); // palette entry 1
+    // A texture written again after it was drawn with is drawn anew, and the one of its size beside it as
+    // it was; a texture made after one of its size was released shows its own texels.
+    const auto drawBoth = [&](IDirect3DTexture* beside) {
+        Buffer t;
+        t.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        t.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(s.paletted));
+        t.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
+        t.Quad(t.Vertex(0, 0, 0.5f, 0, 0, 0), t.Vertex(80, 0, 0.5f, 0, 0.2f, 0),
+               t.Vertex(80, 120, 0.5f, 0, 0.2f, 1), t.Vertex(0, 120, 0.5f, 0, 0, 1));
+        t.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(beside));
+        t.Quad(t.Vertex(80, 0, 0.5f, 0, 0, 0), t.Vertex(160, 0, 0.5f, 0, 1, 0),
+               t.Vertex(160, 120, 0.5f, 0, 1, 1), t.Vertex(80, 120, 0.5f, 0, 0, 1));
+        EXPECT_EQ(s.Execute(t), D3D_OK);
+        return s.Read();
+    };
+    IDirect3DTexture* blue = s.Halved(4, 4, 0x001F, 0x001F);
+    p = drawBoth(blue);
+    EXPECT_LE(Difference(p.At(40, 60), 0xFAFA28u), kChannelTolerance); // palette entry 1
+    EXPECT_LE(Difference(p.At(120, 60), 0x0000FFu), kChannelTolerance);
     PALETTEENTRY grey{128, 128, 128, 0};
     s.palette->SetEntries(0, 1, 1, &grey);
-    ASSERT_EQ(s.Execute(t), D3D_OK);
-    EXPECT_LE(Difference(s.Read().At(80, 60), 0x808080u), kChannelTolerance);
+    p = drawBoth(blue);
+    EXPECT_LE(Difference(p.At(40, 60), 0x808080u), kChannelTolerance);
+    EXPECT_LE(Difference(p.At(120, 60), 0x0000FFu), kChannelTolerance);
+    Release(s.made.back());
+    Release(s.madeSurfaces.back());
+    p = drawBoth(s.Halved(4, 4, 0x07E0, 0x07E0));
+    EXPECT_LE(Difference(p.At(40, 60), 0x808080u), kChannelTolerance);
+    EXPECT_LE(Difference(p.At(120, 60), 0x00FF00u), kChannelTolerance);
 }
 
 // What a device draws once the card's context is lost (a power-management event), checked in a process of

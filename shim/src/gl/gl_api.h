@@ -78,8 +78,10 @@ namespace shim::gl {
     X(glScissor, PFNGLSCISSORPROC)                                                                           \
     X(glShaderSource, PFNGLSHADERSOURCEPROC)                                                                 \
     X(glTexImage2D, PFNGLTEXIMAGE2DPROC)                                                                     \
+    X(glTexImage3D, PFNGLTEXIMAGE3DPROC)                                                                     \
     X(glTexParameteri, PFNGLTEXPARAMETERIPROC)                                                               \
     X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                                                               \
+    X(glTexSubImage3D, PFNGLTEXSUBIMAGE3DPROC)                                                               \
     X(glUniform1i, PFNGLUNIFORM1IPROC)                                                                       \
     X(glUniform2f, PFNGLUNIFORM2FPROC)                                                                       \
     X(glUseProgram, PFNGLUSEPROGRAMPROC)                                                                     \
