@@ -268,10 +268,12 @@ GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {
     return t;
 }
 
-// Textures of one size share a texture array on the card, a layer each: the runs of primitives that differ
-// only by which of them they show are drawn as one, each vertex naming its layer. Sampled with the same
-// wrap and filter, a layer gives the texels its own texture would. The colour keys' array beside it is made
-// when the first keyed texture arrives.
+// Textures share texture arrays on the card, a layer each: the runs of primitives that differ only by which
+// of them they show are drawn as one, each vertex naming its layer. Textures whose sides are powers of two up
+// to kSharedSide share the arrays of that side, each repeated across its layer, their coordinates scaled to
+// their share of it; others share with textures of their size. Sampled with the same wrap and filter, a
+// layer gives the texels the texture's own would: scaling by a power of two is exact, and the repeats wrap
+// as the texture does. The colour keys' array beside it is made when the first keyed texture arrives.
 struct TexturePage {
     int width = 0, height = 0;
     GLuint texels = 0, mask = 0;
@@ -280,7 +282,13 @@ struct TexturePage {
 };
 
 // A page's layers take about this much of the card's memory, however small its textures.
-constexpr size_t kPageBytes = size_t(1) << 20;
+constexpr size_t kPageBytes = size_t(8) << 20;
+constexpr int kSharedSide = 128; // the side most of a scene's textures fit
+
+// The side of the layers a texture's side is kept in.
+int PageSide(int side) {
+    return side <= kSharedSide && (side & (side - 1)) == 0 ? kSharedSide : side;
+}
 constexpr int kMostLayers = 256; // the fewest any GL ES 3 offers
 
 // Never destroyed: textures released while the exit handlers run still give their layers back.
@@ -289,7 +297,7 @@ std::vector<TexturePage*>& texture_pages() {
     return pages;
 }
 
-// A free layer for a texture of the size, in a new page when the size's pages are full.
+// A free layer of the size, in a new page when the size's pages are full.
 std::pair<TexturePage*, int> TakeLayer(int width, int height) {
     std::vector<TexturePage*>& pages = texture_pages();
     auto found = std::find_if(pages.begin(), pages.end(), [&](const TexturePage* p) {
@@ -327,7 +335,17 @@ void GiveLayer(TexturePage* page, int layer) {
     delete page;
 }
 
-// A texture's copy on the card, a layer of its size's page: its texels as RGBA and, when it has a colour
+// The texels of a width x height texture, at the start of each row of a layer's, repeated across the layer.
+template <class Texel>
+void RepeatAcross(Texel* layer, int width, int height, int layerWidth, int layerHeight) {
+    if (width == layerWidth && height == layerHeight)
+        return;
+    for (int y = 0; y < layerHeight; ++y)
+        for (int x = y < height ? width : 0; x < layerWidth; ++x)
+            layer[size_t(y) * layerWidth + x] = layer[size_t(y % height) * layerWidth + x % width];
+}
+
+// A texture's copy on the card, a layer of a page: its texels as RGBA and, when it has a colour
 // key, which of them are keyed. It is sent again when the surface was written, or its key or palette
 // changed, since it was last sent.
 class GlTexture final : public dd::PixelHolder {
@@ -344,7 +362,8 @@ public:
         PALETTEENTRY entries[256]{};
         if (paletted && s.palette)
             std::memcpy(entries, s.palette->entries, sizeof entries);
-        if (page && (page->width != s.width || page->height != s.height)) {
+        const int width = PageSide(s.width), height = PageSide(s.height);
+        if (page && (page->width != width || page->height != height)) {
             GiveLayer(page, layer);
             page = nullptr;
         }
@@ -359,38 +378,44 @@ public:
         keyHigh = s.sourceKey.dwColorSpaceHighValue;
         std::memcpy(palette, entries, sizeof palette);
         const PixelLayout layout = GlLayoutOf(s);
-        std::vector<uint32_t> rgba(static_cast<size_t>(s.width) * s.height);
+        std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
         std::vector<uint8_t> keys(keyed ? rgba.size() : 0);
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
                 const uint32_t raw = GlReadTexel(s, x, y);
                 const uint32_t argb = UnpackPixel(layout, raw);
-                const size_t i = static_cast<size_t>(y) * s.width + x;
+                const size_t i = static_cast<size_t>(y) * width + x;
                 // Bytes in memory: red, green, blue, alpha.
                 rgba[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
                 if (keyed)
                     keys[i] = raw >= keyLow && raw <= keyHigh ? 255 : 0;
             }
+        RepeatAcross(rgba.data(), s.width, s.height, width, height);
+        if (keyed)
+            RepeatAcross(keys.data(), s.width, s.height, width, height);
+        scaleU = float(s.width) / float(width);
+        scaleV = float(s.height) / float(height);
         api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (!page)
-            std::tie(page, layer) = TakeLayer(s.width, s.height);
+            std::tie(page, layer) = TakeLayer(width, height);
         api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->texels);
-        api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, s.width, s.height, 1, GL_RGBA,
-                            GL_UNSIGNED_BYTE, rgba.data());
+        api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            rgba.data());
         if (keyed) {
             if (!page->mask) {
                 page->mask = GlNewTexture(GL_TEXTURE_2D_ARRAY);
-                api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, s.width, s.height, page->layers, 0, GL_RED,
+                api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, width, height, page->layers, 0, GL_RED,
                                  GL_UNSIGNED_BYTE, nullptr);
             }
             api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->mask);
-            api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, s.width, s.height, 1, GL_RED,
+            api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, GL_RED,
                                 GL_UNSIGNED_BYTE, keys.data());
         }
     }
 
     TexturePage* page = nullptr;
     int layer = 0;
+    float scaleU = 1, scaleV = 1; // the texture's share of its layer's sides
     bool keyed = false;
 
 private:
@@ -655,7 +680,7 @@ public:
 struct DrawSettings {
     GLenum mode = GL_TRIANGLES;
     GLuint texels = 0, mask = 0; // the texture's page
-    float layer = 0;
+    float layer = 0, scaleU = 1, scaleV = 1;
     bool textureAlpha = false, modulate = false, gouraud = true, perspective = false;
     bool blend = false;
     GLenum source = GL_ONE, destination = GL_ZERO;
@@ -691,6 +716,8 @@ struct GlDrawing::State {
             evenW = evenW && v.rhw == w && w != 0.0f;
             D3DTLVERTEX& kept = vertices.emplace_back(v);
             std::memcpy(&kept.specular, &pending.layer, sizeof kept.specular);
+            kept.tu *= pending.scaleU;
+            kept.tv *= pending.scaleV;
         }
     }
     bool RunOpen() const { return vertices.size() > runStart; }
@@ -797,6 +824,8 @@ void GlDrawing::Begin(const DWORD* render, Kind kind) {
             s.texels = onCard->page->texels;
             s.mask = onCard->keyed ? onCard->page->mask : 0;
             s.layer = float(onCard->layer);
+            s.scaleU = onCard->scaleU;
+            s.scaleV = onCard->scaleV;
             s.textureAlpha = t->format.alpha != 0;
             const DWORD blend = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
             s.modulate = blend == D3DTBLEND_MODULATE || blend == D3DTBLEND_MODULATEALPHA ||
@@ -878,6 +907,8 @@ void GlDrawing::Flush() {
     };
     const auto sameButLayer = [](const DrawSettings& a, DrawSettings b) {
         b.layer = a.layer;
+        b.scaleU = a.scaleU;
+        b.scaleV = a.scaleV;
         return a == b;
     };
     for (size_t i = 0; i < runs.size();) {

@@ -424,18 +424,18 @@ void BlendingAndDepth(Stage& s, Buffer& b) {
 }
 
 void TexturesInTurn(Stage& s, Buffer& b) {
-    // Textures of one size (the keyed one among them) and of a size so large that each is alone on the card,
-    // taken in turn, each quad at a depth (w) of its own, in perspective: every quad shows its own texels.
+    // Textures whose sides are powers of two, of two sizes (the keyed one among them), and of a side that is
+    // not, taken in turn, each quad at a depth (w) of its own, in perspective: each shows its own texels.
     b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     b.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
     b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
     const uint16_t colours[][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFE0}, {0xF81F, 0x07FF}, {0xFFFF, 0x8410}};
     IDirect3DTexture* small[4];
     for (int i = 0; i < 4; ++i)
-        small[i] = s.Halved(8, 8, colours[i][0], colours[i][1]);
-    IDirect3DTexture* large[2] = {s.Halved(512, 512, 0xF800, 0x001F), s.Halved(512, 512, 0x07E0, 0xFFFF)};
-    IDirect3DTexture* order[] = {small[0], small[1], s.keyed,  small[2], small[1], small[3],
-                                 large[0], large[1], small[0], large[0], s.keyed,  small[3]};
+        small[i] = s.Halved(i == 2 ? 16 : 8, 8, colours[i][0], colours[i][1]);
+    IDirect3DTexture* uneven[2] = {s.Halved(96, 96, 0xF800, 0x001F), s.Halved(96, 96, 0x07E0, 0xFFFF)};
+    IDirect3DTexture* order[] = {small[0],  small[1],  s.keyed,  small[2],  small[1], small[3],
+                                 uneven[0], uneven[1], small[0], uneven[0], s.keyed,  small[3]};
     for (int i = 0; i < 12; ++i) {
         b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(order[i]));
         const float x = float(i % 6) * 26 + 2, y = float(i / 6) * 60 + 5, w = 1.0f / float(1 + i % 3);
