@@ -274,11 +274,15 @@ GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {
 // their share of it; others share with textures of their size. Sampled with the same wrap and filter, a
 // layer gives the texels the texture's own would: scaling by a power of two is exact, and the repeats wrap
 // as the texture does. The colour keys' array beside it is made when the first keyed texture arrives.
+// Writing into an array the card still draws from makes Mesa finish that drawing first, so a texture written
+// again after it was sent (a frame of an animation, between two buffers of a scene) moves to a page of its
+// own, sent anew whole each time, which Mesa takes without waiting.
 struct TexturePage {
     int width = 0, height = 0;
     GLuint texels = 0, mask = 0;
     std::vector<int> free; // the layers no texture holds
     int layers = 0;
+    bool own = false; // one texture's alone
 };
 
 // A page's layers take about this much of the card's memory, however small its textures.
@@ -297,19 +301,21 @@ std::vector<TexturePage*>& texture_pages() {
     return pages;
 }
 
-// A free layer of the size, in a new page when the size's pages are full.
-std::pair<TexturePage*, int> TakeLayer(int width, int height) {
+// A free layer of the size, in a new page when the size's pages are full; `own`: a page of one layer, for
+// nothing else.
+std::pair<TexturePage*, int> TakeLayer(int width, int height, bool own) {
     std::vector<TexturePage*>& pages = texture_pages();
     auto found = std::find_if(pages.begin(), pages.end(), [&](const TexturePage* p) {
-        return p->width == width && p->height == height && !p->free.empty();
+        return !own && !p->own && p->width == width && p->height == height && !p->free.empty();
     });
     TexturePage* page = found != pages.end() ? *found : nullptr;
     if (!page) {
         page = pages.emplace_back(new TexturePage);
         page->width = width;
         page->height = height;
+        page->own = own;
         const size_t layerBytes = size_t(width) * size_t(height) * 4;
-        page->layers = int(std::clamp<size_t>(kPageBytes / layerBytes, 1, kMostLayers));
+        page->layers = own ? 1 : int(std::clamp<size_t>(kPageBytes / layerBytes, 1, kMostLayers));
         for (int layer = page->layers; layer-- > 0;)
             page->free.push_back(layer);
         page->texels = GlNewTexture(GL_TEXTURE_2D_ARRAY);
@@ -362,7 +368,8 @@ public:
         PALETTEENTRY entries[256]{};
         if (paletted && s.palette)
             std::memcpy(entries, s.palette->entries, sizeof entries);
-        const int width = PageSide(s.width), height = PageSide(s.height);
+        const bool own = page && (page->own || s.writes != writes); // sent before, written since
+        const int width = own ? s.width : PageSide(s.width), height = own ? s.height : PageSide(s.height);
         if (page && (page->width != width || page->height != height)) {
             GiveLayer(page, layer);
             page = nullptr;
@@ -396,20 +403,36 @@ public:
         scaleU = float(s.width) / float(width);
         scaleV = float(s.height) / float(height);
         api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (page && page->own) {
+            // New arrays: the old ones go once the card has drawn what it holds of them.
+            const GLuint names[2] = {page->texels, page->mask};
+            api.glDeleteTextures(page->mask ? 2 : 1, names);
+            page->texels = GlNewTexture(GL_TEXTURE_2D_ARRAY);
+            page->mask = 0;
+        } else if (page && own) {
+            GiveLayer(page, layer);
+            page = nullptr;
+        }
         if (!page)
-            std::tie(page, layer) = TakeLayer(width, height);
-        api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->texels);
-        api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                            rgba.data());
+            std::tie(page, layer) = TakeLayer(width, height, own);
+        const auto send = [&](GLuint array, GLenum internal, GLenum format, const void* texels) {
+            api.glBindTexture(GL_TEXTURE_2D_ARRAY, array);
+            if (page->own)
+                api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(internal), width, height, 1, 0, format,
+                                 GL_UNSIGNED_BYTE, texels);
+            else
+                api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, format,
+                                    GL_UNSIGNED_BYTE, texels);
+        };
+        send(page->texels, GL_RGBA8, GL_RGBA, rgba.data());
         if (keyed) {
             if (!page->mask) {
                 page->mask = GlNewTexture(GL_TEXTURE_2D_ARRAY);
-                api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, width, height, page->layers, 0, GL_RED,
-                                 GL_UNSIGNED_BYTE, nullptr);
+                if (!page->own)
+                    api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, width, height, page->layers, 0, GL_RED,
+                                     GL_UNSIGNED_BYTE, nullptr);
             }
-            api.glBindTexture(GL_TEXTURE_2D_ARRAY, page->mask);
-            api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, GL_RED,
-                                GL_UNSIGNED_BYTE, keys.data());
+            send(page->mask, GL_R8, GL_RED, keys.data());
         }
     }
 
