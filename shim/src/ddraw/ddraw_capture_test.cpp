@@ -1,5 +1,5 @@
-// Run with SHIM_CAPTURE and SHIM_CAPTURE_EVERY=3 set: of the presented frames only every third is written,
-// under its number among all of them.
+// Run with SHIM_CAPTURE and SHIM_CAPTURE_EVERY set: of the presented frames only every n-th is written, under
+// its number among all of them. CAPTURE_TEST_EVERY says which n the run's setting should come to.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,10 +34,13 @@ TEST(DirectDrawCapture, EveryNthFrameIsWritten) {
     front->Release();
     dd->Release();
 
+    const char* expected = std::getenv("CAPTURE_TEST_EVERY");
+    ASSERT_NE(expected, nullptr);
+    const int every = std::atoi(expected);
     for (int i = 0; i < 7; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05d.bmp", i);
-        EXPECT_EQ(std::filesystem::exists(std::string(folder) + name), i % 3 == 0) << name;
+        EXPECT_EQ(std::filesystem::exists(std::string(folder) + name), i % every == 0) << name;
     }
     std::filesystem::remove_all(folder);
 }

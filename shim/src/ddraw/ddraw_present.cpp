@@ -2,6 +2,8 @@
 // of the display, and each presented frame is written as a BMP file when SHIM_CAPTURE names a folder.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -276,10 +278,15 @@ void present(Surface* primary) {
     static const std::string captureDir = env("SHIM_CAPTURE");
     if (!captureDir.empty()) {
         // A long run's frames would fill the disk: SHIM_CAPTURE_EVERY=n keeps every n-th, named by its
-        // number among all the frames presented.
+        // number among all the frames presented. Anything but a whole number from 1 to INT_MAX keeps them
+        // all, rather than wrapping a long number into some small count.
         static const int every = [] {
-            const int n = std::atoi(env("SHIM_CAPTURE_EVERY").c_str());
-            return n > 0 ? n : 1;
+            const std::string setting = env("SHIM_CAPTURE_EVERY");
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(setting.c_str(), &end, 10);
+            const bool whole = !setting.empty() && *end == '\0' && errno == 0;
+            return whole && n > 0 && n <= INT_MAX ? static_cast<int>(n) : 1;
         }();
         static int presented = 0;
         if (presented == 0) {
