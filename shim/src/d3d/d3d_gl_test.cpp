@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "gl/gl_api.h"
 #include "gl/gl_context.h"
 #include "shim/d3d.h"
@@ -705,22 +702,23 @@ struct HeldAtExit {
     }
 } s_heldAtExit;
 
-TEST(D3DGl, TexturesAndMaterialsReleasedAtExitLeaveTheHeapWhole) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto* stage = new Stage(false); // left to the exit, as a program's own objects are
-        D3DTEXTUREHANDLE handle = 0;
-        stage->keyed->GetHandle(stage->device, &handle);
-        s_heldAtExit.texture = stage->keyed;
-        s_heldAtExit.texture->AddRef();
-        s_heldAtExit.material = stage->background;
-        s_heldAtExit.material->AddRef();
-        std::exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+void HoldTillExit() {
+    auto* stage = new Stage(false); // left to the exit, as a program's own objects are
+    D3DTEXTUREHANDLE handle = 0;
+    stage->keyed->GetHandle(stage->device, &handle);
+    s_heldAtExit.texture = stage->keyed;
+    s_heldAtExit.texture->AddRef();
+    s_heldAtExit.material = stage->background;
+    s_heldAtExit.material->AddRef();
+    std::exit(0);
+}
+
+// The exit runs in a program of its own, started afresh: a bare fork would copy Mesa's locks as its threads
+// (still writing the shader cache the earlier tests filled) hold them, and the copy would wait for them for
+// ever.
+TEST(D3DGlDeathTest, TexturesAndMaterialsReleasedAtExitLeaveTheHeapWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(HoldTillExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(D3DGlContext, IsToldOfAResetOfTheCard) {
