@@ -4,10 +4,12 @@
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 // Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
 // the perspective handlers set up the edges of a triangle or a quad side by side in lanes; where it has
-// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too.
+// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too, and a tall
+// triangle's or quad's spans straight from its edges in lanes, without writing or reading a record.
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 // x86-64 processors without the eight-lane instructions draw the pieces with the two-lane ones alone.
@@ -419,9 +421,9 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdge(const TexturedV
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 // The edges of a triangle or a quad set up side by side in four lanes, edge i (from vertex i to the next) in
-// lane i, with the arithmetic of ConvertVertices, WalkEdges and RecordPerspectiveEdge lane by lane; only the
-// records are then written edge by edge, in the walk's order. Most of a small polygon's cost is its set-up,
-// and most of that is the same few steps for every edge.
+// lane i, with the arithmetic of ConvertVertices, WalkEdges and RecordPerspectiveEdge lane by lane; the
+// records are then written edge by edge, in the walk's order, or the edges go to the spans as they are. Most
+// of a small polygon's cost is its set-up, and most of that is the same few steps for every edge.
 class EdgeLanes {
 public:
     // False, with nothing written, where a lane would not give what the walk gives: a coordinate that does
@@ -429,28 +431,77 @@ public:
     // (a division instead of the table).
     __attribute__((target("avx2,bmi,bmi2"))) static bool Record(const TexturedSetup& ts, int32_t& top,
                                                                 int32_t& bottom) {
+        return Edges(
+            ts, top, bottom, [](const Vectors& e) __attribute__((target("avx2,bmi,bmi2"))) {
+                Write(e);
+                return true;
+            });
+    }
+
+    // An edge a lane, as Record writes them: the scanlines [scan, end) on its side (0 or 1), x, w and t at
+    // scan with their steps per scanline, the depth row, and u and v of the far and the near end; the lanes
+    // of recorded edges in a mask.
+    struct Vectors {
+        __m128i scan, end, side, x, xStep, w, wStep, t, tStep, row, farU, farV, nearU, nearV;
+        int recorded;
+    };
+
+    // The records of the edges, edge by edge in the walk's order.
+    __attribute__((target("avx2,bmi,bmi2"), always_inline)) static inline void Write(const Vectors& e) {
+        alignas(16) int32_t lanes[kFields][4];
+        Keep(lanes[kScan], e.scan);
+        Keep(lanes[kEnd], e.end);
+        Keep(lanes[kSide], e.side);
+        Keep(lanes[kX], e.x);
+        Keep(lanes[kXStep], e.xStep);
+        Keep(lanes[kW], e.w);
+        Keep(lanes[kWStep], e.wStep);
+        Keep(lanes[kT], e.t);
+        Keep(lanes[kTStep], e.tStep);
+        Keep(lanes[kRow], e.row);
+        // u and v of the far and the near end, an edge's pair side by side.
+        alignas(16) int32_t farUV[8], nearUV[8];
+        Keep(farUV, _mm_unpacklo_epi32(e.farU, e.farV));
+        Keep(farUV + 4, _mm_unpackhi_epi32(e.farU, e.farV));
+        Keep(nearUV, _mm_unpacklo_epi32(e.nearU, e.nearV));
+        Keep(nearUV + 4, _mm_unpackhi_epi32(e.nearU, e.nearV));
+        for (unsigned left = unsigned(e.recorded); left != 0; left &= left - 1) {
+            const int i = __builtin_ctz(left);
+            const auto at = [&](int field) { return uint32_t(lanes[field][i]); };
+            WriteEdgeRecords(EdgeRows{int32_t(at(kScan)), int32_t(at(kEnd)), int32_t(at(kSide)), at(kX),
+                                      at(kXStep), at(kW), at(kWStep), at(kT), at(kTStep)},
+                             PerspectiveRow(int32_t(at(kRow))), TextureLerp(farUV + 2 * i, nearUV + 2 * i));
+        }
+    }
+
+    // Sets up the edges and hands them to use, whose answer is the answer; true without a call where no edge
+    // covers a scanline, and false where Record gives false.
+    template <typename Use>
+    __attribute__((target("avx2,bmi,bmi2"), always_inline)) static inline bool
+    Edges(const TexturedSetup& ts, int32_t& top, int32_t& bottom, Use use) {
         const RasterState& rs = g_RasterState;
         const int32_t n = rs.vertexCount;
         // A triangle's fourth lane holds its first vertex again, followed by itself: an edge of no height.
         const __m128i next = n == 4 ? _mm_setr_epi32(1, 2, 3, 0) : _mm_setr_epi32(1, 2, 0, 3);
-        __m128 xyzw[4], uv[4];
-        for (int i = 0; i < 4; ++i) {
-            const RasterVertex& v = *rs.vertices[i < n ? i : 0];
-            xyzw[i] = _mm_loadu_ps(&v.x);
-            uv[i] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.u)));
-        }
-        _MM_TRANSPOSE4_PS(xyzw[0], xyzw[1], xyzw[2], xyzw[3]);
-        const __m128 u01v01 = _mm_unpacklo_ps(uv[0], uv[1]), u23v23 = _mm_unpacklo_ps(uv[2], uv[3]);
-        __m256d fixedX = Scaled(xyzw[0], 65536.0), fixedY = Scaled(xyzw[1], 65536.0);
-        __m256d fixedU = Scaled(_mm_movelh_ps(u01v01, u23v23), 65536.0);
-        __m256d fixedV = Scaled(_mm_movehl_ps(u23v23, u01v01), 65536.0);
+        const RasterVertex* const v[4] = {rs.vertices[0], rs.vertices[1], rs.vertices[2],
+                                          rs.vertices[n == 4 ? 3 : 0]};
+        // Each field read on its own, a lane each: where the caller has just written the vertices, a read no
+        // wider than the caller's stores takes its value straight from them, while a wider one waits for
+        // them to reach the cache, and so for all the work before them.
+        const auto lanes = [&](float RasterVertex::*field) {
+            return _mm_setr_ps(v[0]->*field, v[1]->*field, v[2]->*field, v[3]->*field);
+        };
+        __m256d fixedX = Scaled(lanes(&RasterVertex::x), 65536.0),
+                fixedY = Scaled(lanes(&RasterVertex::y), 65536.0);
+        __m256d fixedU = Scaled(lanes(&RasterVertex::u), 65536.0);
+        __m256d fixedV = Scaled(lanes(&RasterVertex::v), 65536.0);
         const __m256d bound = _mm256_set1_pd(2147483647.0);
         const __m256d fits = _mm256_and_pd(_mm256_and_pd(Inside(fixedX, bound), Inside(fixedY, bound)),
                                            _mm256_and_pd(Inside(fixedU, bound), Inside(fixedV, bound)));
         if (_mm256_movemask_pd(fits) != 0xF)
             return false;
         // Reciprocal depths as ConvertVertices holds them: NaN and nothing above 0 give 0.
-        const __m256d rhw = Scaled(xyzw[3], 16777216.0);
+        const __m256d rhw = Scaled(lanes(&RasterVertex::rhw), 16777216.0);
         const __m128i W =
             _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(rhw, _mm256_setzero_pd(), _CMP_GT_OQ),
                                              _mm256_min_pd(rhw, _mm256_set1_pd(kMaxVertexW))));
@@ -498,38 +549,25 @@ public:
         const __m128i end = _mm_min_epi32(rowB, _mm_set1_epi32(rs.height));
         const __m128i skip = _mm_sub_epi32(scan, rowA);
         const __m128i tStep = _mm_blendv_epi8(recip, _mm_sub_epi32(zero, recip), aNear);
-        alignas(16) int32_t lanes[kFields][4];
-        Keep(lanes[kScan], scan);
-        Keep(lanes[kEnd], end);
-        Keep(lanes[kSide], _mm_and_si128(side, _mm_set1_epi32(1)));
-        Keep(lanes[kX],
-             _mm_add_epi32(_mm_add_epi32(xa, MulShift(xStep, d, 16)), _mm_mullo_epi32(skip, xStep)));
-        Keep(lanes[kXStep], xStep);
-        Keep(lanes[kW], _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(aW, 6), MulShift(wStep, d, 16)),
-                                      _mm_mullo_epi32(skip, wStep)));
-        Keep(lanes[kWStep], wStep);
-        Keep(lanes[kT],
-             _mm_add_epi32(_mm_blendv_epi8(tFromA, _mm_sub_epi32(_mm_set1_epi32(0x10000), tFromA), aNear),
-                           _mm_mullo_epi32(skip, tStep)));
-        Keep(lanes[kTStep], tStep);
-        Keep(lanes[kRow],
-             _mm_andnot_si128(_mm_cmpgt_epi32(depthRow, _mm_set1_epi32(kPerspectiveRows - 1)), depthRow));
-        // u and v of the far and the near end, an edge's pair side by side.
-        const __m128i farU = _mm_blendv_epi8(aU, bU, aNear), farV = _mm_blendv_epi8(aV, bV, aNear);
-        const __m128i nearU = _mm_blendv_epi8(bU, aU, aNear), nearV = _mm_blendv_epi8(bV, aV, aNear);
-        alignas(16) int32_t farUV[8], nearUV[8];
-        Keep(farUV, _mm_unpacklo_epi32(farU, farV));
-        Keep(farUV + 4, _mm_unpackhi_epi32(farU, farV));
-        Keep(nearUV, _mm_unpacklo_epi32(nearU, nearV));
-        Keep(nearUV + 4, _mm_unpackhi_epi32(nearU, nearV));
-        for (unsigned left = unsigned(recordedLanes); left != 0; left &= left - 1) {
-            const int i = __builtin_ctz(left);
-            const auto at = [&](int field) { return uint32_t(lanes[field][i]); };
-            WriteEdgeRecords(EdgeRows{int32_t(at(kScan)), int32_t(at(kEnd)), int32_t(at(kSide)), at(kX),
-                                      at(kXStep), at(kW), at(kWStep), at(kT), at(kTStep)},
-                             PerspectiveRow(int32_t(at(kRow))), TextureLerp(farUV + 2 * i, nearUV + 2 * i));
-        }
-        return true;
+        Vectors e;
+        e.scan = scan;
+        e.end = end;
+        e.side = _mm_and_si128(side, _mm_set1_epi32(1));
+        e.x = _mm_add_epi32(_mm_add_epi32(xa, MulShift(xStep, d, 16)), _mm_mullo_epi32(skip, xStep));
+        e.xStep = xStep;
+        e.w = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(aW, 6), MulShift(wStep, d, 16)),
+                            _mm_mullo_epi32(skip, wStep));
+        e.wStep = wStep;
+        e.t = _mm_add_epi32(_mm_blendv_epi8(tFromA, _mm_sub_epi32(_mm_set1_epi32(0x10000), tFromA), aNear),
+                            _mm_mullo_epi32(skip, tStep));
+        e.tStep = tStep;
+        e.row = _mm_andnot_si128(_mm_cmpgt_epi32(depthRow, _mm_set1_epi32(kPerspectiveRows - 1)), depthRow);
+        e.farU = _mm_blendv_epi8(aU, bU, aNear);
+        e.farV = _mm_blendv_epi8(aV, bV, aNear);
+        e.nearU = _mm_blendv_epi8(bU, aU, aNear);
+        e.nearV = _mm_blendv_epi8(bV, aV, aNear);
+        e.recorded = recordedLanes;
+        return use(e);
     }
 
 private:
@@ -1037,11 +1075,9 @@ constexpr int32_t kLaneTallMin = 12;
 // past the frame's sides or its last piece's eight pixels past the row's end: those scanlines go one at a
 // time.
 template <typename Drawer>
-__attribute__((target(SOFTRASTER_SPAN_LANES))) bool
-AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
-                int32_t frameWidth, Piece* batch, Piece*& next) {
-    __m256i field[8];
-    LoadRecordLanes(r, rows, field);
+__attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) inline bool
+AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+             int32_t frameWidth, Piece* batch, Piece*& next) {
     const __m256i xl = field[0], ul = field[1], vl = field[2], wl = field[3];
     const __m256i xr = field[4], ur = field[5], vr = field[6], wr = field[7];
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
@@ -1145,6 +1181,107 @@ AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* row
                  _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4)), last, next);
     return true;
 }
+
+// AddSpanLanes over the records of the scanlines [0, rows) from r on.
+template <typename Drawer>
+__attribute__((target(SOFTRASTER_SPAN_LANES))) bool
+AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                int32_t frameWidth, Piece* batch, Piece*& next) {
+    __m256i field[8];
+    LoadRecordLanes(r, rows, field);
+    return AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch, next);
+}
+
+// Lane i of v, an edge a lane, for each lane's edge index i.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i OfEdge(__m256i index, __m128i v) {
+    return _mm256_permutexvar_epi32(index, _mm256_zextsi128_si256(v));
+}
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m512d OfEdge(__m512i index, __m256d v) {
+    return _mm512_permutexvar_pd(index, _mm512_castpd256_pd512(v));
+}
+
+// The records of the scanlines [y, y + rows) worked out from the edges in registers, a field a register and a
+// scanline a lane as LoadRecordLanes lays them out, with the arithmetic of WriteEdgeRecords: a record at
+// scanline y of an edge is its values at scan plus (y - scan) steps, whether added one by one or at once.
+// Every scanline from the polygon's top to its bottom crosses an edge of each side, as the polygon is
+// closed; where edges of one side cross the same scanline, the last in the walk's order wrote its record.
+// The lanes past rows hold 0.
+__attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) inline void
+EdgeRecordLanes(const EdgeLanes::Vectors& e, int32_t y, int32_t rows, __m256i* field) {
+    const __mmask8 live = __mmask8(_bzhi_u32(0xFF, uint32_t(rows)));
+    const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const unsigned right =
+        unsigned(e.recorded) &
+        unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(e.side, _mm_setzero_si128()))));
+    const unsigned left = unsigned(e.recorded) & ~right;
+    __m256i edge[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int i = 0; i < 4; ++i) {
+        const __m256i lane = _mm256_set1_epi32(i);
+        const __mmask8 crossed =
+            _mm256_cmpge_epi32_mask(row, _mm256_permutexvar_epi32(lane, _mm256_zextsi128_si256(e.scan))) &
+            _mm256_cmplt_epi32_mask(row, _mm256_permutexvar_epi32(lane, _mm256_zextsi128_si256(e.end)));
+        edge[0] = _mm256_mask_mov_epi32(edge[0], __mmask8(crossed & -__mmask8((left >> i) & 1)), lane);
+        edge[1] = _mm256_mask_mov_epi32(edge[1], __mmask8(crossed & -__mmask8((right >> i) & 1)), lane);
+    }
+    const __m256d baseU = _mm256_cvtepi32_pd(e.farU),
+                  deltaU = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearU, e.farU));
+    const __m256d baseV = _mm256_cvtepi32_pd(e.farV),
+                  deltaV = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearV, e.farV));
+    const float* const table = PerspectiveTable[0];
+    for (int s = 0; s < 2; ++s) {
+        const __m256i index = edge[s];
+        const __m256i steps = _mm256_sub_epi32(row, OfEdge(index, e.scan));
+        const __m256i x =
+            _mm256_add_epi32(OfEdge(index, e.x), _mm256_mullo_epi32(steps, OfEdge(index, e.xStep)));
+        const __m256i w =
+            _mm256_add_epi32(OfEdge(index, e.w), _mm256_mullo_epi32(steps, OfEdge(index, e.wStep)));
+        const __m256i t =
+            _mm256_add_epi32(OfEdge(index, e.t), _mm256_mullo_epi32(steps, OfEdge(index, e.tStep)));
+        const __m256i column = _mm256_srli_epi32(t, 7);
+        const __mmask8 inTable =
+            _mm256_mask_cmplt_epu32_mask(live, column, _mm256_set1_epi32(kPerspectiveColumns));
+        const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(OfEdge(index, e.row), 9), column);
+        const __m512d fraction = _mm512_cvtps_pd(TableLanes(table, at, inTable));
+        const __m512i index64 = _mm512_cvtepi32_epi64(index);
+        field[4 * s] = _mm256_maskz_mov_epi32(live, x);
+        field[4 * s + 1] = _mm256_maskz_mov_epi32(
+            live, LerpLanes(fraction, OfEdge(index64, baseU), OfEdge(index64, deltaU)));
+        field[4 * s + 2] = _mm256_maskz_mov_epi32(
+            live, LerpLanes(fraction, OfEdge(index64, baseV), OfEdge(index64, deltaV)));
+        field[4 * s + 3] = _mm256_maskz_mov_epi32(live, w);
+    }
+}
+
+// The records of the scanlines [0, rows) from r on, from their fields: where a group of scanlines goes one
+// at a time.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void StoreRecordLanes(const __m256i* field,
+                                                                            int32_t rows, int32_t* r) {
+    alignas(32) int32_t lanes[8][8];
+    for (int f = 0; f < 8; ++f)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[f]), field[f]);
+    for (int32_t i = 0; i < rows; ++i)
+        for (int f = 0; f < 8; ++f)
+            r[i * kRecordStride + f] = lanes[f][i];
+}
+
+// The pieces of the scanlines [y, yEnd) straight from the edges, eight scanlines at a time; a group that
+// AddSpanLanes leaves goes one scanline at a time through its records, r on.
+template <typename Drawer, typename OneRow>
+__attribute__((target(SOFTRASTER_SPAN_LANES))) void
+AddSpansFromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
+                  uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, Piece* batch, Piece*& next,
+                  OneRow oneRow) {
+    for (; y < yEnd; y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
+        const int32_t rows = std::min(yEnd - y, 8);
+        __m256i field[8];
+        EdgeRecordLanes(e, y, rows, field);
+        if (!AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch, next)) {
+            StoreRecordLanes(field, rows, r);
+            for (int32_t i = 0; i < rows; ++i)
+                oneRow(r + i * kRecordStride, rowBytes + i * pitch);
+        }
+    }
+}
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -1175,14 +1312,12 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdges(const Textured
     WalkPerspectiveEdges(ts, top, bottom);
 }
 
-// The perspective handler's body, compiled once for every processor and once more for those with the
-// eight-lane instructions, where it runs in fewer instructions.
-template <int Group, bool EdgesInLanes, bool SpansInLanes>
-__attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
+// The spans of the scanlines [top, bottom): from the records, or where edges is given, from the edges held in
+// lanes, no record written.
+template <int Group, bool SpansInLanes, typename EdgeSource>
+__attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup& ts, int32_t top,
+                                                            int32_t bottom, const EdgeSource* edges) {
     RasterState& rs = g_RasterState;
-    int32_t top;
-    int32_t bottom;
-    RecordPerspectiveEdges<EdgesInLanes>(ts, top, bottom);
     int32_t y = top;
     int32_t yEnd = bottom;
     ClampScanlines(y, yEnd);
@@ -1236,9 +1371,12 @@ __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetu
         else
             draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
     };
-    const int32_t* r = rs.scanlineTable + y * kRecordStride;
+    int32_t* r = rs.scanlineTable + y * kRecordStride;
 #if defined(SOFTRASTER_WIDE_PIECES)
-    if constexpr (SpansInLanes) {
+    if constexpr (SpansInLanes && !std::is_same_v<EdgeSource, int>) {
+        AddSpansFromEdges(draw, *edges, y, yEnd, r, rowBytes, pitch, frameWidth, pieces, next, oneRow);
+        y = yEnd;
+    } else if constexpr (SpansInLanes) {
         for (; yEnd - y >= kLaneRowsMin && bottom - top >= kLaneTallMin;
              y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
             const int32_t rows = std::min(yEnd - y, 8);
@@ -1251,6 +1389,48 @@ __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetu
     for (; y < yEnd; ++y, r += kRecordStride, rowBytes += pitch)
         oneRow(r, rowBytes);
     draw.Pieces(pieces, next);
+}
+
+#if defined(SOFTRASTER_WIDE_PIECES)
+// A triangle's or a quad's spans from its edges in lanes: straight from the edges where it is tall enough
+// for groups of eight scanlines to pay, else through the records. False, with nothing drawn, where
+// EdgeLanes::Record would give false.
+template <int Group>
+__attribute__((target(SOFTRASTER_SPAN_LANES))) bool SpansFromEdgeLanes(const TexturedSetup& ts) {
+    int32_t top;
+    int32_t bottom;
+    return EdgeLanes::Edges(
+        ts, top, bottom, [&](const EdgeLanes::Vectors& e) __attribute__((target(SOFTRASTER_SPAN_LANES))) {
+            if (bottom - top < kLaneTallMin) {
+                EdgeLanes::Write(e);
+                PerspectiveSpans<Group, false, int>(ts, top, bottom, nullptr);
+            } else {
+                PerspectiveSpans<Group, true>(ts, top, bottom, &e);
+            }
+            return true;
+        });
+}
+#endif
+
+// The perspective handler's body, compiled once for every processor and once more for those with the
+// eight-lane instructions, where it runs in fewer instructions.
+template <int Group, bool EdgesInLanes, bool SpansInLanes>
+__attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
+    int32_t top;
+    int32_t bottom;
+#if defined(SOFTRASTER_WIDE_PIECES)
+    // Where the spans are set up in lanes too, a triangle's or a quad's records go straight from its edges to
+    // its spans, never through the table.
+    if constexpr (SpansInLanes) {
+        const int32_t n = g_RasterState.vertexCount;
+        if ((n == 3 || n == 4) && SpansFromEdgeLanes<Group>(ts))
+            return;
+        WalkPerspectiveEdges(ts, top, bottom);
+        return PerspectiveSpans<Group, true, int>(ts, top, bottom, nullptr);
+    }
+#endif
+    RecordPerspectiveEdges<EdgesInLanes>(ts, top, bottom);
+    PerspectiveSpans<Group, SpansInLanes, int>(ts, top, bottom, nullptr);
 }
 
 template <int Group> void FillPerspectivePlain(const TexturedSetup& ts) {
