@@ -613,7 +613,8 @@ inline __attribute__((always_inline)) void Rasterizer::Shade(int x, int y, const
 }
 
 void Rasterizer::Fill(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
-    const double x0 = a.sx, y0 = a.sy, x1 = b.sx, y1 = b.sy, x2 = c.sx, y2 = c.sy;
+    const double x0 = SnapPosition(a.sx), y0 = SnapPosition(a.sy), x1 = SnapPosition(b.sx),
+                 y1 = SnapPosition(b.sy), x2 = SnapPosition(c.sx), y2 = SnapPosition(c.sy);
     const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (area == 0.0)
         return;

@@ -9,6 +9,7 @@
 // perspective correction is on.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -126,6 +127,13 @@ HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& ex
 HRESULT RunExecuteBuffer(const BYTE* data, size_t size, const D3DEXECUTEDATA& execute, ExecuteState& state,
                          const TargetView& target, const ClipRect& clip, TextureLookup lookup,
                          void* lookupContext);
+
+// A screen position on the grid of 1/256 of a pixel that triangles are filled on, as a card's rasterizer
+// takes them: a clipper's edge a hair inside the target's border (fixed-point arithmetic leaves 1/32768 of a
+// pixel) still covers the border's pixels, as it does on the card.
+inline double SnapPosition(float v) {
+    return std::nearbyint(double(v) * 256.0) / 256.0;
+}
 
 // Whether a vertex is a screen position at all (finite, not absurdly far off): a primitive with one that is
 // not is not drawn.

@@ -197,9 +197,10 @@ TEST(D3DExecute, VertexCopiesStayInsideTheBufferAndTheDevice) {
 }
 
 // The rasterizer finds each row's run of pixels from where the row crosses the edges; it must cover exactly
-// the pixels whose centres the edge functions put inside (top-left rule on edges), on slivers, edges through
-// pixel centres and vertices far off the target too, and Gouraud colours stepped along a run must stay
-// those of the barycentric weights at each pixel.
+// the pixels whose centres the edge functions put inside (top-left rule on edges), the vertices on the grid
+// of 1/256 pixel, on slivers, edges through pixel centres, edges a hair beside them and vertices far off the
+// target too, and Gouraud colours stepped along a run must stay those of the barycentric weights at each
+// pixel.
 TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
     constexpr int kWidth = 64, kHeight = 48;
     using shim::d3d::ClipRect;
@@ -222,6 +223,9 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
         {20.01f, 0, 20.02f, 47, 20.5f, 24}, // a sliver under a pixel wide
         {-1e6f, -2e6f, 3e6f, 40, 30, 1e6f}, // vertices far off the target
         {30, 30, 30, 30, 50, 40},           // no area
+        // A clipper's edges on the clip's first column and row, 1/32768 and 1/65536 of a pixel inside them:
+        // the column and row are covered, as on a card.
+        {3 + 1.0f / 32768, 2 + 1.0f / 65536, 50, 2 + 1.0f / 65536, 3 + 1.0f / 32768, 40},
     };
     uint32_t seed = 12345;
     auto next = [&seed](float range) {
@@ -247,7 +251,9 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
             shim::d3d::Rasterizer raster(target, clip, state.render, nullptr, nullptr);
             raster.Fill(v[0], v[1], v[2]);
 
-            const double x0 = v[0].sx, y0 = v[0].sy, x1 = v[1].sx, y1 = v[1].sy, x2 = v[2].sx, y2 = v[2].sy;
+            using shim::d3d::SnapPosition;
+            const double x0 = SnapPosition(v[0].sx), y0 = SnapPosition(v[0].sy), x1 = SnapPosition(v[1].sx),
+                         y1 = SnapPosition(v[1].sy), x2 = SnapPosition(v[2].sx), y2 = SnapPosition(v[2].sy);
             const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
             const double sign = area > 0 ? 1 : -1;
             const double ex[3][4] = {{x1, y1, x2, y2}, {x2, y2, x0, y0}, {x0, y0, x1, y1}};
@@ -263,6 +269,9 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
                         w[e] = f * sign / area;
                     }
                     const uint16_t got = pixels[py * kWidth + px];
+                    const bool border = t[0] > 3 && t[0] < 3.001f &&
+                                        ((px == 3 && py >= 2 && py < 20) || (py == 2 && px >= 3 && px < 20));
+                    ASSERT_TRUE(!border || got != 0) << "the clip's border at " << px << "," << py;
                     ASSERT_EQ(got != 0, in) << "pixel " << px << "," << py << " of " << t[0] << "," << t[1]
                                             << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5];
                     if (!in)
