@@ -275,15 +275,29 @@ GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {
 // layer gives the texels the texture's own would: scaling by a power of two is exact, and the repeats wrap
 // as the texture does. The colour keys' array beside it is made when the first keyed texture arrives.
 // Writing into an array the card still draws from makes Mesa finish that drawing first, so a texture written
-// again after it was sent (a frame of an animation, between two buffers of a scene) moves to a page of its
-// own, sent anew whole each time, which Mesa takes without waiting.
+// again while its page may still be drawn from (a frame of an animation, between two buffers of a scene)
+// moves to a page of its own, sent anew whole each time, which Mesa takes without waiting. Once the target's
+// pixels were read back, the card has drawn everything: a texture written after that (loaded again when the
+// display comes back, or between frames) is sent into its layer again and keeps sharing.
 struct TexturePage {
     int width = 0, height = 0;
     GLuint texels = 0, mask = 0;
     std::vector<int> free; // the layers no texture holds
     int layers = 0;
     bool own = false; // one texture's alone
+    // The last execute buffers drawn from it: the one being gathered, and the last one sent before it.
+    uint64_t gatheredIn = 0, sentIn = 0;
+    // The last execute buffer sent to the card that draws from it.
+    uint64_t LastSent() const;
 };
+
+// Execute buffers are numbered: the one being gathered, and the first of those the card may still be
+// drawing (a read-back of the target's pixels waits until it has drawn every one before it).
+uint64_t s_gathering = 1, s_unfinished = 1;
+
+uint64_t TexturePage::LastSent() const {
+    return gatheredIn < s_gathering ? gatheredIn : sentIn;
+}
 
 // A page's layers take about this much of the card's memory, however small its textures.
 constexpr size_t kPageBytes = size_t(8) << 20;
@@ -368,7 +382,8 @@ public:
         PALETTEENTRY entries[256]{};
         if (paletted && s.palette)
             std::memcpy(entries, s.palette->entries, sizeof entries);
-        const bool own = page && (page->own || s.writes != writes); // sent before, written since
+        // Sent before, written since, and perhaps drawn from still.
+        const bool own = page && (page->own || (s.writes != writes && page->LastSent() >= s_unfinished));
         const int width = own ? s.width : PageSide(s.width), height = own ? s.height : PageSide(s.height);
         if (page && (page->width != width || page->height != height)) {
             GiveLayer(page, layer);
@@ -455,6 +470,10 @@ GlTexture* TextureOnCard(dd::Surface& s) {
         s.holder = std::move(made);
     }
     t->Update(s);
+    if (t->page->gatheredIn != s_gathering) {
+        t->page->sentIn = t->page->LastSent();
+        t->page->gatheredIn = s_gathering;
+    }
     return t;
 }
 
@@ -591,6 +610,10 @@ GLenum GlDepthFunc(DWORD func) {
 
 } // namespace
 
+int texture_arrays_on_card() {
+    return int(texture_pages().size());
+}
+
 void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayout& layout, bool redHigh,
                    bool wide) {
     const Narrowing n = NarrowingOf(layout, redHigh);
@@ -639,6 +662,7 @@ public:
         rgba.resize(static_cast<size_t>(width) * height);
         api.glPixelStorei(GL_PACK_ALIGNMENT, 4);
         api.glReadPixels(0, 0, width, height, target_format().format, GL_UNSIGNED_BYTE, rgba.data());
+        s_unfinished = s_gathering;
         const PixelLayout layout = GlLayoutOf(s);
         if (s.format.bits == 16) {
             for (int y = 0; y < height; ++y)
@@ -809,6 +833,7 @@ HRESULT GlDrawing::Execute(const BYTE* data, size_t size, const D3DEXECUTEDATA& 
     state->Drop();
     const HRESULT result = RunExecuteBuffer(data, size, execute, render, *this);
     Flush();
+    ++s_gathering;
     return result;
 }
 

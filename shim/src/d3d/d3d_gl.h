@@ -25,6 +25,9 @@ class GlTarget;
 void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayout& layout, bool redHigh,
                    bool wide);
 
+// The texture arrays the card holds the textures in.
+int texture_arrays_on_card();
+
 class GlDrawing final : public PrimitiveSink {
 public:
     // Drawing into `target` on the card; null when there is no OpenGL ES 3 context.

@@ -270,6 +270,17 @@ public:
         Fill16(s, w, h, [&](int x, int) { return x < w / 2 ? left : right; });
         return made.emplace_back(Texture(s));
     }
+    template <class F> void Fill16(IDirectDrawSurface* s, int w, int h, F texel) {
+        DDSURFACEDESC d{};
+        d.dwSize = sizeof d;
+        ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint16_t v = texel(x, y);
+                std::memcpy(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch + x * 2, &v, 2);
+            }
+        s->Unlock(d.lpSurface);
+    }
     D3DTEXTUREHANDLE Handle(IDirect3DTexture* t) {
         D3DTEXTUREHANDLE h = 0;
         EXPECT_EQ(t->GetHandle(device, &h), D3D_OK);
@@ -310,17 +321,6 @@ private:
         IDirectDrawSurface* s = nullptr;
         EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
         return s;
-    }
-    template <class F> void Fill16(IDirectDrawSurface* s, int w, int h, F texel) {
-        DDSURFACEDESC d{};
-        d.dwSize = sizeof d;
-        ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint16_t v = texel(x, y);
-                std::memcpy(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch + x * 2, &v, 2);
-            }
-        s->Unlock(d.lpSurface);
     }
     IDirect3DTexture* Texture(IDirectDrawSurface* s) {
         IDirect3DTexture* t = nullptr;
@@ -601,6 +601,50 @@ TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     p = drawBoth(s.Halved(4, 4, 0x07E0, 0x07E0));
     EXPECT_LE(Difference(p.At(40, 60), 0x808080u), kChannelTolerance);
     EXPECT_LE(Difference(p.At(120, 60), 0x00FF00u), kChannelTolerance);
+}
+
+// Textures loaded again once the card has drawn all it was given (the display given up and back, every
+// texture's surface restored and loaded anew) keep sharing their array: the scene's runs stay few. A texture
+// written again between two buffers of a scene, while the card may still draw from its array, moves out of
+// it; both buffers show the texels they were given.
+TEST_F(D3DGlTest, TexturesLoadedAgainAfterAFrameKeepSharingTheirArray) {
+    Stage s(true);
+    const int before = shim::d3d::texture_arrays_on_card();
+    IDirect3DTexture* textures[4];
+    for (int i = 0; i < 4; ++i)
+        textures[i] = s.Halved(8, 8, 0xF800, 0xF800); // red
+    const auto draw = [&](int first, int last) {
+        Buffer b;
+        b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_DECAL);
+        for (int i = first; i <= last; ++i) {
+            b.State(D3DRENDERSTATE_TEXTUREHANDLE, s.Handle(textures[i]));
+            const float x = float(i) * 40;
+            b.Quad(b.Vertex(x, 0, 0.5f, 0, 0, 0), b.Vertex(x + 40, 0, 0.5f, 0, 1, 0),
+                   b.Vertex(x + 40, 120, 0.5f, 0, 1, 1), b.Vertex(x, 120, 0.5f, 0, 0, 1));
+        }
+        EXPECT_EQ(s.Execute(b), D3D_OK);
+    };
+    const auto expect = [&](const Picture& p, const uint32_t(&colours)[4]) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LE(Difference(p.At(i * 40 + 20, 60), colours[i]), kChannelTolerance) << "quad " << i;
+    };
+    draw(0, 3);
+    expect(s.Read(), {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000});
+    const int shared = shim::d3d::texture_arrays_on_card() - before;
+    EXPECT_EQ(shared, 1);
+
+    for (int i = 0; i < 4; ++i)
+        s.Fill16(s.madeSurfaces[size_t(i)], 8, 8, [](int, int) -> uint16_t { return 0x07E0; }); // green
+    draw(0, 3);
+    expect(s.Read(), {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00});
+    EXPECT_EQ(shim::d3d::texture_arrays_on_card() - before, shared);
+
+    draw(0, 1);
+    s.Fill16(s.madeSurfaces[1], 8, 8, [](int, int) -> uint16_t { return 0x001F; }); // blue
+    draw(1, 3);
+    expect(s.Read(), {0x00FF00, 0x0000FF, 0x00FF00, 0x00FF00});
+    EXPECT_EQ(shim::d3d::texture_arrays_on_card() - before, shared + 1);
 }
 
 // What a device draws once the card's context is lost (a power-management event), checked in a process of
