@@ -55,7 +55,8 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
 // ---- Files ----
 
 // fopen for a Windows path: the path goes through the drive mapping (shim/paths.h) and the system's "t"
-// (text) mode letter is accepted. Null with errno set when the file cannot be opened.
+// (text) mode letter is accepted. Null with errno set when the file cannot be opened (EACCES for writing on
+// a CD).
 FILE* shim_fopen(const char* path, const char* mode);
 
 // The current drive (1 = A: ... 26 = Z:, 0 when the current directory lies under no drive), changing it

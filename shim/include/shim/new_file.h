@@ -19,7 +19,7 @@ public:
 
     // Sweeps killed writers' new files out of the host folder and makes one there, open for writing, with
     // `mode` (less the umask). Its name, while it has one, is `prefix`, one to four hex digits and ".tmp".
-    // False when it cannot be made.
+    // False, with errno set, when it cannot be made: EROFS in a folder of a CD drive.
     bool create(const std::string& folder, const char* prefix, unsigned mode);
     // Open for writing and locked until `release` or the end.
     int fd() const { return fd_; }

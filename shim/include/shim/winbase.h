@@ -3,7 +3,8 @@
 // Paths take `\` or `/` and drive letters; drives are folders named by SHIM_DRIVES
 // ("C=/some/dir;D=/other/dir:cdrom"; without the setting C: is the host's root). Every existing path
 // component is found case-insensitively, so "plyrdata\TEAM.TDB" opens "PLYRDATA/team.tdb". A path that
-// begins with `/` is a host path. shim/paths.h has the mapping for code that opens files itself.
+// begins with `/` is a host path. shim/paths.h has the mapping for code that opens files itself. A CD
+// (":cdrom") is read-only, as a pressed disc: every call that would change it fails with ERROR_ACCESS_DENIED.
 #pragma once
 
 #include "shim/types.h"
@@ -166,7 +167,7 @@ DWORD GetLogicalDriveStringsA(DWORD bufferLength, LPSTR buffer);
 DWORD GetLogicalDrives();
 UINT GetDriveTypeA(LPCSTR rootPathName);
 // Sizes as a 32-bit system of the time reports them: free and total bytes are capped at 2 GiB - 1, so the
-// product clusters x sectors x bytes always fits a signed 32-bit value.
+// product clusters x sectors x bytes always fits a signed 32-bit value. A CD has no free space.
 BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters);
 

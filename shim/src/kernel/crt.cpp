@@ -180,6 +180,10 @@ FILE* shim_fopen(const char* path, const char* mode) {
         errno = ENOENT;
         return nullptr;
     }
+    if (std::strpbrk(mode, "wa+") && shim::kernel::on_cd(r.host, true)) {
+        errno = EACCES;
+        return nullptr;
+    }
     // Plain files only, as CreateFileA: a FIFO or a device in a file's place would block or never end.
     struct stat st;
     if (r.exists && (stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {

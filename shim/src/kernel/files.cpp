@@ -157,6 +157,14 @@ bool is_dot_name(const std::string& name) {
     return name == "." || name == "..";
 }
 
+// Refuses a change to a CD as the disc does, setting the system's error: true when the path lies on one.
+bool refused_on_cd(const std::string& host, bool contents = false) {
+    if (!on_cd(host, contents))
+        return false;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return true;
+}
+
 } // namespace
 
 bool close_file_object(const std::shared_ptr<Object>& object) {
@@ -309,6 +317,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         SetLastError(r.parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    // Past the checks above, a file that is not there is one to make; CREATE_ALWAYS empties one that is.
+    const bool changes = (desiredAccess & GENERIC_WRITE) || !exists || creationDisposition == CREATE_ALWAYS;
+    if (changes && refused_on_cd(r.host, true))
+        return INVALID_HANDLE_VALUE;
     const bool read = desiredAccess & GENERIC_READ;
     const bool write = desiredAccess & GENERIC_WRITE;
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
@@ -536,7 +548,7 @@ bool is_real_directory(const std::string& host) {
 
 BOOL DeleteFileA(LPCSTR fileName) {
     Resolved r;
-    if (!resolve_existing(fileName, r))
+    if (!resolve_existing(fileName, r) || refused_on_cd(r.host))
         return FALSE;
     if (is_real_directory(r.host)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -558,6 +570,8 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (refused_on_cd(to.host))
+        return FALSE;
     if (to.exists && failIfExists) {
         SetLastError(ERROR_FILE_EXISTS);
         return FALSE;
@@ -582,6 +596,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return FALSE;
         }
+        if (refused_on_cd(from.host) || refused_on_cd(to.host))
+            return FALSE;
         if ((to.exists && is_real_directory(to.host)) || is_real_directory(from.host)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
@@ -633,6 +649,9 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
         std::memcpy(tempFileName, name.c_str(), name.size() + 1);
         return unique & 0xFFFF;
     }
+    // A folder of the CD takes no name at all: the walk below would meet the refusal 65535 times over.
+    if (refused_on_cd(resolve(folder.c_str()).host))
+        return 0;
     // Start from a number of this process and moment, then walk on: each name is tried with CREATE_NEW.
     UINT n = (UINT(getpid()) * 2654435761u ^ UINT(GetTickCount())) & 0xFFFF;
     for (int tries = 0; tries < 0x10000; ++tries, n = (n + 1) & 0xFFFF) {
@@ -667,6 +686,8 @@ BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (refused_on_cd(from.host) || refused_on_cd(to.host))
+        return FALSE;
     std::string target = to.host;
     if (to.exists) {
         struct stat a, b;
@@ -722,6 +743,8 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (refused_on_cd(r.host))
+        return FALSE;
     if (r.exists) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
@@ -735,7 +758,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
     Resolved r;
-    if (!resolve_existing(pathName, r))
+    if (!resolve_existing(pathName, r) || refused_on_cd(r.host))
         return FALSE;
     if (!is_real_directory(r.host)) {
         SetLastError(ERROR_DIRECTORY);

@@ -3,15 +3,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shim/crt.h"
 #include "shim/machine/kernel_faults.h"
+#include "shim/new_file.h"
 #include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
@@ -328,6 +333,119 @@ TEST_F(FilesTest, LinkedFoldersAreNotPlainFolders) {
     EXPECT_EQ(attributes[2], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_TRUE(DeleteFileA("tree\\link"));
     EXPECT_EQ(tree_.read("c/real/keep.txt"), "keep");
+}
+
+// Every file of a folder with its contents, and every folder, by path below it.
+std::map<std::string, std::string> contents_of(const std::string& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(e.path(), folder).string();
+        if (e.is_directory()) {
+            all[name] = "<folder>";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        all[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+}
+
+// A CD takes no change from any call, whichever way its path names it, and leaves nothing behind; what is
+// on it reads as before, and copies off it are made.
+TEST_F(FilesTest, ACdRefusesEveryChange) {
+    tree_.file("d/Data/file.txt", "pressed");
+    tree_.folder("d/Empty");
+    tree_.file("c/mine.txt", "mine");
+    ASSERT_EQ(symlink(tree_.path("d/Data").c_str(), tree_.path("c/ToCd").c_str()), 0);
+    ASSERT_EQ(symlink(tree_.path("d/Data/file.txt").c_str(), tree_.path("c/file.lnk").c_str()), 0);
+    ScopedEnv drives("SHIM_DRIVES", "C=" + tree_.path("c") + ";D=" + tree_.path("d") + ":cdrom");
+    const auto before = contents_of(tree_.path("d"));
+    const auto opens = [this](const std::string& name, DWORD access, DWORD disposition) {
+        HANDLE f = open(name.c_str(), access, 0, disposition);
+        if (f == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(f);
+        return true;
+    };
+    char temporary[MAX_PATH];
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } calls[] = {
+        {"a new file", [&] { return opens("D:\\data\\new.txt", GENERIC_WRITE, CREATE_NEW); }},
+        {"a file made anew", [&] { return opens("D:\\DATA\\FILE.TXT", GENERIC_WRITE, CREATE_ALWAYS); }},
+        {"a file made anew, for reading",
+         [&] { return opens("D:\\data\\file.txt", GENERIC_READ, CREATE_ALWAYS); }},
+        {"a new file opened always", [&] { return opens("D:\\data\\new.txt", GENERIC_READ, OPEN_ALWAYS); }},
+        {"a file opened for writing",
+         [&] { return opens("D:\\data\\file.txt", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING); }},
+        {"a file opened always for writing",
+         [&] { return opens("D:\\data\\file.txt", GENERIC_WRITE, OPEN_ALWAYS); }},
+        {"a file emptied", [&] { return opens("D:\\data\\file.txt", GENERIC_WRITE, TRUNCATE_EXISTING); }},
+        {"a host path", [&] { return opens(tree_.path("d/Data/new.txt"), GENERIC_WRITE, CREATE_ALWAYS); }},
+        {"a folder of C: that leads onto the CD",
+         [&] { return opens("C:\\ToCd\\new.txt", GENERIC_WRITE, CREATE_ALWAYS); }},
+        {"a link of C: that leads onto the CD, written through",
+         [&] { return opens("C:\\file.lnk", GENERIC_WRITE, OPEN_EXISTING); }},
+        {"a file deleted", [] { return DeleteFileA("D:\\data\\file.txt"); }},
+        {"a file renamed", [] { return MoveFileA("D:\\data\\file.txt", "D:\\data\\moved.txt"); }},
+        {"a file moved off", [] { return MoveFileA("D:\\data\\file.txt", "C:\\moved.txt"); }},
+        {"a file moved on", [] { return MoveFileA("C:\\mine.txt", "D:\\mine.txt"); }},
+        {"a file moved over one",
+         [] {
+             return MoveFileExA("C:\\mine.txt", "D:\\data\\file.txt",
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+         }},
+        {"a file moved off, replacing",
+         [] { return MoveFileExA("D:\\data\\file.txt", "C:\\mine.txt", MOVEFILE_REPLACE_EXISTING); }},
+        {"a file copied on", [] { return CopyFileA("C:\\mine.txt", "D:\\mine.txt", TRUE); }},
+        {"a file copied over one", [] { return CopyFileA("C:\\mine.txt", "D:\\data\\file.txt", FALSE); }},
+        {"a folder made", [] { return CreateDirectoryA("D:\\New", nullptr); }},
+        {"a folder removed", [] { return RemoveDirectoryA("D:\\Empty"); }},
+        {"a temporary name", [&] { return GetTempFileNameA("D:\\data", "fl", 0, temporary) != 0; }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    // The C run-time's writers, and the new files of the stand-in's own writers.
+    for (const char* mode : {"w", "wb", "a", "r+", "rb+", "wt"}) {
+        for (const char* name : {"D:\\data\\file.txt", "D:\\data\\new.txt", "C:\\file.lnk"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode);
+            errno = 0;
+            EXPECT_EQ(shim_fopen(name, mode), nullptr);
+            EXPECT_EQ(errno, EACCES);
+        }
+    }
+    shim::NewFile made;
+    errno = 0;
+    EXPECT_FALSE(made.create(tree_.path("d/Data"), "fl", 0600));
+    EXPECT_EQ(errno, EROFS);
+    errno = 0;
+    EXPECT_FALSE(shim::write_file_whole(tree_.path("d/Data/file.txt"), "x", "fl", 0600));
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(contents_of(tree_.path("d")), before);
+    EXPECT_EQ(tree_.read("c/mine.txt"), "mine");
+    EXPECT_FALSE(tree_.exists("c/moved.txt"));
+
+    // Reading goes on as ever, and C: takes what comes off the CD.
+    HANDLE f = open("D:\\data\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char buffer[16] = {};
+    DWORD n = 0;
+    EXPECT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "pressed");
+    CloseHandle(f);
+    FILE* s = shim_fopen("D:\\data\\file.txt", "rb");
+    ASSERT_NE(s, nullptr);
+    std::fclose(s);
+    EXPECT_TRUE(CopyFileA("D:\\data\\file.txt", "C:\\copied.txt", TRUE));
+    EXPECT_EQ(tree_.read("c/copied.txt"), "pressed");
+    EXPECT_TRUE(CreateDirectoryA("C:\\Mine", nullptr));
+    EXPECT_TRUE(DeleteFileA("C:\\file.lnk")); // the link is C:'s own
+    EXPECT_EQ(tree_.read("d/Data/file.txt"), "pressed");
 }
 
 TEST_F(FilesTest, StdioOpensThroughTheMapping) {

@@ -58,6 +58,11 @@ struct Drive {
 std::vector<Drive> drives();
 // The drive whose folder holds the host path (the deepest one), or null.
 const Drive* drive_of(const std::vector<Drive>& table, const std::string& host_path);
+// True when an entry at the host path would lie on a CD, which refuses every change: the stand-in's CD is a
+// host folder that could be written, and a program must meet the pressed disc's refusal instead. The
+// folders on the way count wherever their links lead, so no path form reaches the CD another way; the entry
+// itself is followed too when it is opened to be written through (`contents`), not when it is replaced.
+bool on_cd(const std::string& host_path, bool contents = false);
 
 struct Resolved {
     std::string host;           // empty when the path cannot be mapped at all

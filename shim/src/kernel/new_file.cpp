@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/kernel_internal.h"
 #include "shim/machine/kernel_faults.h"
 
 namespace shim {
@@ -89,6 +90,10 @@ NewFile::~NewFile() {
 
 bool NewFile::create(const std::string& folder, const char* prefix, unsigned mode) {
     discard();
+    if (kernel::on_cd(folder + "/" + prefix)) {
+        errno = EROFS;
+        return false;
+    }
     const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0)
         return false;

@@ -322,6 +322,44 @@ const Drive* drive_of(const std::vector<Drive>& table, const std::string& host) 
     return best;
 }
 
+bool on_cd(const std::string& host, bool contents) {
+    const auto table = drives();
+    if (std::none_of(table.begin(), table.end(), [](const Drive& d) { return d.cdrom; }))
+        return false;
+    char real[PATH_MAX];
+    if (contents && realpath(host.c_str(), real) && on_cd(real))
+        return true;
+    std::vector<std::string> parts;
+    if (host.empty() || host[0] != '/')
+        append_components(parts, split_components(current_host_directory()));
+    append_components(parts, split_components(host));
+    const auto cd = [&](const std::string& path) {
+        const Drive* d = drive_of(table, path);
+        return d && d->cdrom;
+    };
+    std::string lexical = "/";
+    for (const std::string& part : parts)
+        lexical = join(lexical, part);
+    if (cd(lexical))
+        return true;
+    // The deepest folder of the entry's that is there, its links followed; the entry itself is not
+    // followed, as removing or replacing a link changes the link's folder alone.
+    size_t there = parts.empty() ? 0 : parts.size() - 1;
+    for (;; --there) {
+        std::string folder = "/";
+        for (size_t k = 0; k < there; ++k)
+            folder = join(folder, parts[k]);
+        if (realpath(folder.c_str(), real))
+            break;
+        if (there == 0)
+            return false;
+    }
+    std::string path = real;
+    for (size_t k = there; k < parts.size(); ++k)
+        path = join(path, parts[k]);
+    return cd(path);
+}
+
 Resolved resolve(const char* path) {
     Resolved r;
     if (!path || !*path)
@@ -592,6 +630,8 @@ BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD b
     uint64_t free_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_bavail) * block, cap);
     if (drive && drive->free_cap)
         free_bytes = std::min(free_bytes, *drive->free_cap);
+    if (drive && drive->cdrom)
+        free_bytes = 0; // a pressed disc takes nothing more
     const uint64_t total_bytes = std::min<uint64_t>(static_cast<uint64_t>(vfs.f_blocks) * block, cap);
     if (sectorsPerCluster)
         *sectorsPerCluster = static_cast<DWORD>(sectors);

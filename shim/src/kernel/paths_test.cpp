@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -199,6 +200,41 @@ TEST_F(PathsTest, ListsAndDescribesDrives) {
     EXPECT_LE(free_clusters, clusters);
     EXPECT_FALSE(GetDiskFreeSpaceA("Q:\\", &sectors, &bytes, &free_clusters, &clusters));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    // A CD is full: it takes nothing more, whatever room its host folder has.
+    ASSERT_TRUE(GetDiskFreeSpaceA("D:\\", &sectors, &bytes, &free_clusters, &clusters));
+    EXPECT_EQ(free_clusters, 0u);
+    EXPECT_GT(clusters, 0u);
+}
+
+// What lies on the CD, however a path names it: the folders on the way count where their links lead, the
+// entry itself where it is (removing a link on C: that leads onto the CD changes C: alone) unless it is to be
+// written through.
+TEST_F(PathsTest, APathLiesOnTheCdWhereverItsFoldersLead) {
+    ASSERT_EQ(symlink(tree_.path("d").c_str(), tree_.path("c/ToCd").c_str()), 0);
+    ASSERT_EQ(symlink(tree_.path("d/README.TXT").c_str(), tree_.path("c/Readme.lnk").c_str()), 0);
+    const struct {
+        std::string host;
+        bool cd;
+        bool contents = false;
+    } cases[] = {
+        {tree_.path("d"), true},
+        {tree_.path("d/README.TXT"), true},
+        {tree_.path("d/New/deeper.txt"), true},
+        {tree_.path("c/../d/x"), true},
+        {tree_.path("d/../c/x"), false},
+        {"../../d/x", true}, // from c/Data
+        {"Sub/File.TXT", false},
+        {"Sub/File.TXT", false, true},
+        {tree_.path("c/ToCd/x"), true},
+        {tree_.path("c/ToCd/New/x"), true},
+        {tree_.path("c/ToCd"), false},
+        {tree_.path("c/Readme.lnk"), false},
+        {tree_.path("c/Readme.lnk"), true, true},
+        {tree_.path("missing/x"), false},
+        {"/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shim::kernel::on_cd(c.host, c.contents), c.cd) << c.host << " " << c.contents;
 }
 
 TEST_F(PathsTest, BadDriveEntriesAreSkipped) {
@@ -208,8 +244,8 @@ TEST_F(PathsTest, BadDriveEntriesAreSkipped) {
     EXPECT_STREQ(buffer, "C:\\");
 }
 
-// A drive can stand for a disk smaller than the host's, in either order with the CD mark; an amount that is
-// not one leaves the text part of the folder's name.
+// A drive can stand for a disk smaller than the host's; the CD mark goes with it in either order (and a CD
+// has no room at all); an amount that is not one leaves the text part of the folder's name.
 TEST_F(PathsTest, ADriveCanReportLessFreeSpaceThanItsDisk) {
     const struct {
         const char* options;
@@ -217,8 +253,9 @@ TEST_F(PathsTest, ADriveCanReportLessFreeSpaceThanItsDisk) {
         uint64_t free; // what the drive reports at most
         UINT type;
     } cases[] = {
-        {":free=1M", true, 1u << 20, DRIVE_FIXED},         {":cdrom:free=64K", true, 64u << 10, DRIVE_CDROM},
-        {":free=64K:cdrom", true, 64u << 10, DRIVE_CDROM}, {":free=0", true, 0, DRIVE_FIXED},
+        {":free=1M", true, 1u << 20, DRIVE_FIXED},  {":free=0", true, 0, DRIVE_FIXED},
+        {":cdrom", true, 0, DRIVE_CDROM}, // a CD is full
+        {":cdrom:free=64K", true, 0, DRIVE_CDROM},  {":free=64K:cdrom", true, 0, DRIVE_CDROM},
         {":free=12X", false, 0, DRIVE_NO_ROOT_DIR},
     };
     for (const auto& c : cases) {
