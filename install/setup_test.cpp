@@ -369,15 +369,64 @@ TEST_F(Setup, ARegistryThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(Run(""), 0);
 }
 
-// A disk too small for the game: the "No Space" box follows the wizard each time round; a headless run with
-// no answer left for it ends with a failure rather than asking for ever, having written nothing.
-TEST_F(Setup, ADiskTooSmallEndsAHeadlessRunThatCannotAnswer) {
-    setenv("SHIM_DRIVES",
-           ("C=" + (root / "c").string() + ":free=1M;D=" + (root / "cd").string() + ":cdrom").c_str(), 1);
-    const std::vector<std::string> before = Listing(root / "c");
-    EXPECT_EQ(Run(""), shim::kUnansweredExitCode);
-    EXPECT_EQ(Listing(root / "c"), before);
-    EXPECT_EQ(Registry(), "");
+// A disk too small for the game, or the CD, which takes nothing: the "No Space" box follows the wizard each
+// time round; a headless run with no answer left for it ends with a failure rather than asking for ever,
+// having written nothing.
+TEST_F(Setup, ADiskWithoutRoomEndsAHeadlessRunThatCannotAnswer) {
+    const std::string c = "C=" + (root / "c").string();
+    const std::string cd = ";D=" + (root / "cd").string() + ":cdrom";
+    const struct {
+        const char* what;
+        std::string drives;
+        std::string answers;
+    } cases[] = {
+        {"a small disk", c + ":free=1M" + cd, ""},
+        {"the CD", c + cd,
+         "dialog | Game Directory | set 1044 D:\\fl98\n"
+         "dialog | Game Directory | click Finish\n"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        setenv("SHIM_DRIVES", t.drives.c_str(), 1);
+        const std::vector<std::string> before = Listing(root / "c");
+        const std::vector<std::string> cdBefore = Listing(root / "cd");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(t.answers), shim::kUnansweredExitCode);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("MessageBox [No Space]: Your Selection exceeds your hard drive space"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Listing(root / "c"), before);
+        EXPECT_EQ(Listing(root / "cd"), cdBefore);
+        EXPECT_EQ(Registry(), "");
+    }
+}
+
+// A copy onto the CD, as setup makes it once past the wizard (whose "No Space" box keeps a run from getting
+// there): the CD refuses the first file, setup tells the copy failed and takes back what it made, and the CD
+// is as it was, whether the folder was on it or was to be made there.
+TEST_F(Setup, ACopyOntoTheCdFailsAndIsTakenBack) {
+    SetupTextsEnglish();
+    fs::create_directories(root / "cd" / "fl98");
+    const std::vector<std::string> before = Listing(root / "cd");
+    std::ofstream answers(root / "answers.txt");
+    for (int box = 0; box < 8; ++box)
+        answers << "messagebox | * | OK\n";
+    answers.close();
+    for (const char* folder : {"D:\\fl98", "D:\\Elsewhere\\fl98"}) {
+        SCOPED_TRACE(folder);
+        shim::reset_answers();
+        g_Install.sourceFolder = "D:";
+        g_Install.installFolder = folder;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InstallComponents(nullptr, SetupBitflag::kAllComponents), -1);
+        RollbackInstall(SetupBitflag::kAllComponents);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("MessageBox [KTX Frostline(tm) 98 Setup]: Setup Failure: File copy error."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(Listing(root / "cd"), before);
+    }
 }
 
 TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {

@@ -2,9 +2,11 @@
 // of it, or one of its failure codes. The runs use the stand-in sprite store and render driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "shim/testing/kernel_test_support.h"
 #include "shim/windows.h"
@@ -84,6 +86,23 @@ TEST_F(VideoCheckRun, TheReportReplacesALinkInItsPlace) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
     EXPECT_FALSE(fs::is_symlink(dir_ / "results.txt"));
     EXPECT_NE(Results().find("Window 1, Hardware 0, Width 640, Height 480"), std::string::npos) << Results();
+}
+
+// Run from the CD, whose folder takes no report: the recommendation comes back in the exit code all the same,
+// the missing report is told, and the CD is left as it was.
+TEST_F(VideoCheckRun, RunFromTheCdTheMaskComesBackWithoutTheReport) {
+    const shim::test::ScopedEnv drives("SHIM_DRIVES", "C=/;D=" + dir_.string() + ":cdrom");
+    std::vector<fs::path> before(fs::directory_iterator(dir_), {});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("1 0 640 480"), kEverything);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("videocheck: cannot write results.txt; the recommendation is only in the exit code"),
+              std::string::npos)
+        << said;
+    std::vector<fs::path> after(fs::directory_iterator(dir_), {});
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(VideoCheckRun, FailuresAreNegativeAndNeverAMask) {
