@@ -59,7 +59,8 @@ int LoggedPenalties(const EventLog& log, int side) {
 TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp) {
     const int kMinutes = 20;
     // Every stoppage the rules in play allow: goal, injury, penalty, offside, frozen puck, icing, out of
-    // play, fight. Some are rare: periods are played, two at least, until each has been seen.
+    // play, fight. Some are rare (a fight comes about once in five periods): periods are played, two at
+    // least, until each has been seen.
     const uint16_t kKinds[] = {kPlayGoal,   kPlayInjury, kPlayPenalty,   kPlayOffside,
                                kPlayFrozen, kPlayIcing,  kPlayOutOfPlay, kPlayFight};
     std::map<uint16_t, int> kinds;
@@ -69,7 +70,7 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
                 return false;
         return true;
     };
-    for (uint32_t seed = 1; seed <= 12 && (seed <= 2 || !allSeen()); ++seed) {
+    for (uint32_t seed = 1; seed <= 24 && (seed <= 2 || !allSeen()); ++seed) {
         MatchOptions options;
         options.periodMinutes = kMinutes;
         options.offside = 1;

@@ -182,8 +182,12 @@ void PlayWatch::Finish() {
 void PlayWatch::WatchStoppages(const Match& m) {
     const uint16_t state = m.playState;
     const bool inPlay = state == kPlayInPlay;
-    // The clock stops with the whistle: a frame that began and ended with play dead moves no clock.
-    Track(deadClock_, !inPlay && lastState_ != kPlayInPlay && lastState_ != 0 && clockNow_ != lastClock_,
+    // The clock stops with the whistle: a frame that began and ended with play dead moves no clock, unless
+    // the puck was dropped within the frame's ticks and the period's time ran out before it ended.
+    const bool ranOut = state == kPlayPeriodEnd && lastState_ == kPlayFaceoff &&
+                        m.gameClock.GetState() == ClockTimer::kReached;
+    Track(deadClock_,
+          !inPlay && lastState_ != kPlayInPlay && lastState_ != 0 && clockNow_ != lastClock_ && !ranOut,
           Oddity::ClockInDeadPlay, -1, -1, 0, 0, 1, "");
 
     if (inPlay) {
