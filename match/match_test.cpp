@@ -376,6 +376,29 @@ TEST(MatchRules, SlowLandingStaysDown) {
     EXPECT_GT(static_cast<size_t>(h.sound.Count(kSoundPuckLanding)), lands);
 }
 
+// A loose puck that lands softly, just over the speed at which it stays down, settles in a few bounces in
+// either game rather than bouncing (and being heard) until someone picks it up.
+TEST(MatchRules, ASoftBounceSettles) {
+    for (bool game2d : {false, true}) {
+        SCOPED_TRACE(game2d ? "game2d" : "game3d");
+        MatchOptions options;
+        options.game2d = game2d;
+        MatchHarness h(options);
+        ASSERT_TRUE(h.RunToDrop());
+        ParkTeam(g_AwayTeam, -6000);
+        ParkTeam(g_HomeTeam, -5000);
+        LoosePuck(0, 3000, 256, 0);
+        g_Puck->z = 0;
+        g_Puck->verticalSpeed = -ToFixed(2) - ToFixed(1) / 2;
+        const size_t lands = h.sound.Count(kSoundPuckLanding);
+        for (int i = 0; i < 300; ++i)
+            h.Frame();
+        EXPECT_EQ(g_Puck->z, 0);
+        EXPECT_EQ(g_Puck->verticalSpeed, 0);
+        EXPECT_LE(static_cast<size_t>(h.sound.Count(kSoundPuckLanding)) - lands, 3u);
+    }
+}
+
 TEST(MatchRules, TakingThePuckFromAnOpponentIsATurnover) {
     MatchHarness h;
     ASSERT_TRUE(h.RunToDrop());

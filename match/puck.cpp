@@ -437,8 +437,12 @@ void Puck::FreeMotion(Actor* actor) {
         if (puck->z < 0) {
             puck->z = 0;
             int32_t v = -puck->verticalSpeed;
+            // A soft landing loses as much as a hard one: kept whole, a bounce between the stop speed and the
+            // damping limit would come back at the same height for ever, ticking until someone took the puck.
             if (v > p.landingDampLimit)
                 v = (v >> 16) * 37120;
+            else
+                v = static_cast<int32_t>((static_cast<int64_t>(v) * 37120) >> 16);
             if (v < p.stopBounceSpeed) {
                 puck->verticalSpeed = 0;
             } else {
