@@ -104,7 +104,13 @@ TEST(HockeyPeriodMeasure, DISABLED_TenWholePeriodsOfEachGame) {
             EXPECT_TRUE(periods.back().finished) << seed;
             PrintRow(std::to_string(seed).c_str(), periods.back());
         }
-        PrintRow("mean", Pool(periods));
+        const PeriodFigures pooled = Pool(periods);
+        PrintRow("mean", pooled);
+        std::printf("shots (goals) by where they were let go: under 20 ft, 20-35, 35-55, farther, behind the "
+                    "goal line\n        ");
+        for (int band = 0; band < PeriodFigures::kShotBands; ++band)
+            std::printf(" %4d (%2d)", pooled.shotsFrom[band], pooled.goalsFrom[band]);
+        std::printf("\n");
     }
 }
 

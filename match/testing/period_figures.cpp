@@ -66,12 +66,25 @@ PeriodFigures& PeriodFigures::operator+=(const PeriodFigures& other) {
         goals[side] += other.goals[side];
         shots[side] += other.shots[side];
     }
+    for (int band = 0; band < kShotBands; ++band) {
+        shotsFrom[band] += other.shotsFrom[band];
+        goalsFrom[band] += other.goalsFrom[band];
+    }
     finished = finished && other.finished;
     return *this;
 }
 
 double PeriodFigures::Per20(int count) const {
     return periodMinutes > 0 ? count * 20.0 / periodMinutes : 0.0;
+}
+
+int PeriodFigures::ShotBand(int32_t x, int32_t y, int32_t netY) {
+    if (std::abs(y) > kRinkGoalLine && (y > 0) == (netY > 0))
+        return 4;
+    const int64_t dy = y - netY;
+    const int64_t d2 = int64_t{x} * x + dy * dy;
+    // A foot is a hundred units.
+    return d2 < 2000 * 2000 ? 0 : d2 < 3500 * 3500 ? 1 : d2 < 5500 * 5500 ? 2 : 3;
 }
 
 double PeriodFigures::NeutralShare() const {
@@ -83,6 +96,9 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddit
     f.periodMinutes = h.data->setup.PeriodMinutes();
     SlotWatch watch[2][6];
     size_t soundsSeen = h.sound.events.size();
+    // Where the puck was when it was last shot, and each side's shots and goals so far.
+    int32_t releaseX = 0, releaseY = 0;
+    int counted[2][2] = {};
     uint16_t lastState = h.match->playState;
     while (f.frames < maxFrames) {
         const MatchPhase phase = h.Frame();
@@ -126,6 +142,22 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddit
             const RecordingSoundSink::Entry& e = h.sound.events[i];
             if (e.code == kSoundHit && HitStrength(e) > 3)
                 ++hardBy[e.b ? 1 : 0];
+            if ((e.code == kSoundSlapShot || e.code == kSoundWristShot || e.code == kSoundWristShotAlt) &&
+                g_Puck) {
+                releaseX = WholeUnits(g_Puck->x);
+                releaseY = WholeUnits(g_Puck->y);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const Team* team = TeamOfSide(side);
+            const int now[2] = {h.data->teamStats.Get(side, kStatShots),
+                                h.data->teamStats.Get(side, kStatGoals)};
+            const int32_t netY = team && team->attackDirection != 0 ? -kRinkGoalLine : kRinkGoalLine;
+            const int band = PeriodFigures::ShotBand(releaseX, releaseY, netY);
+            f.shotsFrom[band] += std::max(0, now[0] - counted[side][0]);
+            f.goalsFrom[band] += std::max(0, now[1] - counted[side][1]);
+            counted[side][0] = now[0];
+            counted[side][1] = now[1];
         }
         soundsSeen = h.sound.events.size();
         for (int side = 0; side < 2; ++side) {

@@ -22,6 +22,12 @@ struct PeriodFigures {
     int fights = 0;
     int goals[2] = {};
     int shots[2] = {};
+    // Both sides' shots on goal and goals by where the shot was let go: within 20 feet of the net shot at,
+    // 20-35 feet, 35-55 feet (the top of the circles to the blue line), farther, and from behind the goal
+    // line.
+    static constexpr int kShotBands = 5;
+    int shotsFrom[kShotBands] = {};
+    int goalsFrom[kShotBands] = {};
     bool finished = false; // the period ran to its end within the frame limit
 
     // Adds another period's counts to these, as if the two were one long period.
@@ -30,6 +36,8 @@ struct PeriodFigures {
     double Per20(int count) const;
     // The share of play (0-1) with the puck in the neutral zone.
     double NeutralShare() const;
+    // The band of a shot let go at x, y (whole units) at the net on the goal line at netY.
+    static int ShotBand(int32_t x, int32_t y, int32_t netY);
 };
 
 // Plays the harness's match from where it stands to the end of the period (or maxFrames frames), one tick a
