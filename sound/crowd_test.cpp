@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -198,6 +202,68 @@ TEST_F(CrowdTest, TimerThreadAndMainThreadMeetSafely) {
     }
     done = true;
     timer.join();
+}
+
+uint32_t BankU32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A sample of the stand-in match bank as signed 8-bit values, empty when the bank lacks it.
+std::vector<int> StandInCrowdSample(int number) {
+    std::ifstream in(INSTALL_DIR "/sound/data/fl98pem.wax", std::ios::binary);
+    const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(in)), {});
+    if (bank.size() < 96 || static_cast<uint32_t>(number) >= BankU32(bank, 52))
+        return {};
+    const size_t record = BankU32(bank, 24) + 52 * static_cast<size_t>(number);
+    if (record + 52 > bank.size() || bank[record + 14] != 8)
+        return {};
+    const size_t from = BankU32(bank, 36) + BankU32(bank, record + 20), size = BankU32(bank, record + 24);
+    if (from + size > bank.size())
+        return {};
+    std::vector<int> out;
+    for (size_t i = from; i < from + size; ++i)
+        out.push_back(bank[i] - 128);
+    return out;
+}
+
+// The base loop starts its next sample 16 ticks before the one playing ends, and the crowd is never meant
+// to breathe with it: across each restart the stand-in murmur keeps the level it has inside a sample.
+TEST(StandInCrowd, TheBaseLoopKeepsItsLevelAcrossEachRestart) {
+    const std::vector<int> samples[] = {StandInCrowdSample(40), StandInCrowdSample(41),
+                                        StandInCrowdSample(42)};
+    for (const auto& s : samples)
+        ASSERT_GT(s.size(), 22050u) << "the stand-in bank's base samples";
+    constexpr size_t kWindow = 22050 / 20;
+    for (int from = 0; from < 3; ++from) {
+        const int to = (from + 1) % 3;
+        SCOPED_TRACE(testing::Message() << "sample " << 40 + from << " into " << 40 + to);
+        const std::vector<int>& a = samples[from];
+        const std::vector<int>& b = samples[to];
+        // As the crowd times it: its length in whole ticks, at 11025 (22050 Hz) and a byte a frame.
+        const size_t ticks = 120 * a.size() / (4 * 11025);
+        const size_t restart = (ticks - 16) * 22050 / 60;
+        std::vector<double> sum(restart + b.size(), 0.0);
+        for (size_t i = 0; i < a.size(); ++i)
+            sum[i] += a[i];
+        for (size_t i = 0; i < b.size(); ++i)
+            sum[restart + i] += b[i];
+        auto level = [&sum](size_t at) {
+            double power = 0;
+            for (size_t i = at; i < at + kWindow; ++i)
+                power += sum[i] * sum[i];
+            return std::sqrt(power / kWindow);
+        };
+        // Inside the first sample, from half a second in to the restart, windows of 50 ms.
+        std::vector<double> inside;
+        for (size_t at = 11025; at + kWindow <= restart; at += kWindow)
+            inside.push_back(level(at));
+        std::sort(inside.begin(), inside.end());
+        const double quiet = inside[inside.size() / 10];
+        double lowest = 1e9;
+        for (size_t at = restart - kWindow / 2; at + kWindow <= a.size() + kWindow / 2; at += kWindow / 4)
+            lowest = std::min(lowest, level(at));
+        EXPECT_GT(20 * std::log10(lowest / quiet), -1.5) << "at the restart the murmur dips";
+    }
 }
 
 } // namespace

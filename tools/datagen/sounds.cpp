@@ -1,6 +1,7 @@
 // The two sound banks: the front end's menu sounds ("fl98fem") and the match's effects and crowd
 // ("fl98pem"), synthesised. Effects are 16-bit mono, the crowd 8-bit mono (the crowd times its loop by one
 // byte per frame), all at 22050 Hz; the output of both banks is 16-bit stereo at 22050 Hz.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -351,6 +352,19 @@ Signal arena(Signal s, double seconds, float peak) {
     return s;
 }
 
+// The crowd starts its next base sample 16 ticks (of 60 a second) before the one playing ends: the murmur
+// fades in and out over exactly that overlap, at equal power, so the two together hold the level of one.
+constexpr double kBaseLoopOverlap = 16.0 / 60;
+
+void overlap_edges(Signal& s, double seconds) {
+    const size_t n = std::min(static_cast<size_t>(seconds * kRate), s.size() / 2);
+    for (size_t i = 0; i < n; ++i) {
+        const double g = std::sin(kPi / 2 * (static_cast<double>(i) + 0.5) / n);
+        s[i] *= static_cast<float>(g);
+        s[s.size() - 1 - i] *= static_cast<float>(g);
+    }
+}
+
 Signal murmur(double seconds, double excitement, Random& random) {
     Signal s = voices(seconds, {40, 100, 220, {kAh, kEh, kEe, kOh, kOo, kAe, kEr}, 0.22, 1.0}, random);
     normalize(s, 1.0f);
@@ -359,7 +373,7 @@ Signal murmur(double seconds, double excitement, Random& random) {
     mix(s, ambience, 0.25);
     mix(s, claps(seconds, 3 * excitement, random), 0.3 * excitement);
     Signal out = arena(s, seconds, 0.55f);
-    fade_edges(out, kRate, 0.3);
+    overlap_edges(out, kBaseLoopOverlap);
     return out;
 }
 
