@@ -412,6 +412,74 @@ INT_PTR ButtonsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     return PageProc(page, msg, wParam, lParam);
 }
 
+// A folder page as setup's: its field focused as it opens, and a hidden button that its change
+// makes the default.
+const DLGITEMTEMPLATE kFolderPageItems[] = {
+    {"EDIT", "", 11, 5, 5, 100, 13, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+    {"BUTTON", "NULL BUTTON", 20, 5, 25, 50, 12, BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kFolderPage{"Folder", WS_CHILD, 0, 0, 140, 40, "Helv", 8, kFolderPageItems, 2};
+SHIM_DIALOG_RESOURCE(311, kFolderPage)
+
+LPARAM g_folderButtons = 0;
+
+INT_PTR FolderPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetFocus(GetDlgItem(page, 11));
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == 11 && HIWORD(wParam) == EN_CHANGE)
+            SendMessageA(page, DM_SETDEFID, 20, 0);
+        else if (LOWORD(wParam) == 20)
+            g_pageLog.push_back("null");
+        return 1;
+    case WM_NOTIFY: {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == PSN_SETACTIVE)
+            PropSheet_SetWizButtons(GetParent(page), g_folderButtons);
+        g_pageLog.push_back(code == PSN_APPLY ? "finish" : std::to_string(static_cast<int>(code)));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Enter in a wizard presses the button the sheet shows for going on, wherever the focus is, until the page
+// names another.
+TEST_F(Dialogs, EnterInAWizardPressesFinishOrNextAsShown) {
+    const struct {
+        const char* name;
+        LPARAM buttons;
+        const char* steps;
+        INT_PTR result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"finish, field as opened", PSWIZB_FINISH, "enter 11", 1, {"-200", "finish"}},
+        {"finish, field changed",
+         PSWIZB_FINISH,
+         "set 11 D:\\Games\ndialog | Folder | enter 11",
+         0,
+         {"-200", "null", "-203"}},
+        // One page: Next leads nowhere, and the hidden Finish stays unpressed.
+        {"next, field as opened",
+         PSWIZB_BACK | PSWIZB_NEXT,
+         "enter 11\ndialog | Folder | click Cancel",
+         0,
+         {"-200", "-203"}},
+    };
+    shim::test::OnePageWizard wizard(311, "Folder", FolderPageProc, "Setup");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_folderButtons = c.buttons;
+        g_pageLog.clear();
+        Answers(std::string("dialog | Folder | ") + c.steps + "\ndialog | Folder | click Cancel\n");
+        EXPECT_EQ(wizard.Run(), c.result);
+        EXPECT_EQ(g_pageLog, c.log);
+    }
+}
+
 // The system's buttons speak the system's language; the answers name them in English in every language.
 TEST_F(Dialogs, AWizardsOwnButtonsSpeakTheSystemsLanguage) {
     const struct {

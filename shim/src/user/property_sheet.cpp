@@ -40,6 +40,9 @@ INT_PTR SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowWindow(GetDlgItem(hwnd, IDC_WIZARD_NEXT), finish ? SW_HIDE : SW_SHOWNA);
         ShowWindow(GetDlgItem(hwnd, IDC_WIZARD_FINISH), finish ? SW_SHOWNA : SW_HIDE);
         EnableWindow(GetDlgItem(hwnd, IDC_WIZARD_NEXT), (lParam & PSWIZB_NEXT) != 0);
+        // Enter goes on as the button shown for going on: Finish or Next, never the one hidden.
+        if (d)
+            d->default_id = finish ? IDC_WIZARD_FINISH : IDC_WIZARD_NEXT;
         return 1;
     }
     case PSM_CHANGED:
