@@ -293,6 +293,9 @@ GtkWidget* make_widget(Control& c, GtkWidget* radioGroup) {
                                     gtk_tree_view_column_new_with_attributes("", cell, "text", 0, nullptr));
         w = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(w), GTK_SHADOW_IN);
+        // The system's scroll bar, shown whenever the lines don't fit, and no bar across.
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w), GTK_POLICY_EXTERNAL, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(w), FALSE);
         gtk_container_add(GTK_CONTAINER(w), view);
         g_object_set_data(G_OBJECT(w), "shim-list", view);
         g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed",
@@ -369,8 +372,43 @@ void fit_line(const Control& c, GtkWidget* label, int reserve) {
 
 constexpr int kSunkenReserve = 8;
 constexpr int kMarkReserve = 30;
+constexpr int kListFrame = 2; // a list's sunken frame, a pixel at its top and bottom edges
 
 // The widget follows its control.
+// The system's list box scrolls by whole lines, so its top line is always whole. The list shows as many whole
+// lines as its box holds and no part of another, so that a whole line at the top leaves a whole one at the
+// bottom, at the end of the list too. Gives the number of lines shown, or 0 where the box holds no whole
+// line. A line is as tall as a line of the dialogs' font.
+int fit_whole_lines(const Control& c, GtkWidget* list) {
+    const int line = font_units().y;
+    const int box = c.rect.bottom - c.rect.top;
+    if (line <= 0 || box < kListFrame + line)
+        return 0;
+    const int lines = (box - kListFrame) / line;
+    gtk_widget_set_size_request(list, c.rect.right - c.rect.left, kListFrame + lines * line);
+    return lines;
+}
+
+// Brings a line into view as the system's list box does, moving its top line no further than it must, and
+// puts that top line at the top edge: GTK would scroll in pixels, and where it scrolls before the list has
+// its size, by the size it had.
+void scroll_to_line(GtkTreeView* view, int index, int lines) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+    GdkRectangle first{}; // its top is above the list's top by as far as the list is scrolled
+    gtk_tree_view_get_background_area(view, path, nullptr, &first);
+    gtk_tree_path_free(path);
+    int top = first.height > 0 ? (first.height / 2 - first.y) / first.height : 0;
+    if (lines <= 0)
+        top = index;
+    else if (index < top)
+        top = index;
+    else if (index >= top + lines)
+        top = index - lines + 1;
+    path = gtk_tree_path_new_from_indices(top, -1);
+    gtk_tree_view_scroll_to_cell(view, path, nullptr, TRUE, 0, 0);
+    gtk_tree_path_free(path);
+}
+
 void show_control(Control& c) {
     GtkWidget* w = static_cast<GtkWidget*>(c.widget);
     if (!w)
@@ -413,11 +451,9 @@ void show_control(Control& c) {
             gtk_list_store_set(store, &it, 0, to_utf8(item).c_str(), -1);
         }
         show_line(c, gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
-        if (c.selection >= 0) {
-            GtkTreePath* path = gtk_tree_path_new_from_indices(c.selection, -1);
-            gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(view), path, nullptr, FALSE, 0, 0);
-            gtk_tree_path_free(path);
-        }
+        const int lines = fit_whole_lines(c, w);
+        if (c.selection >= 0)
+            scroll_to_line(GTK_TREE_VIEW(view), c.selection, lines);
         break;
     }
     case ControlKind::Text: {

@@ -1,6 +1,8 @@
 // The dialogs' GTK front on an X server of the test's own (Xvfb), driven by real X key and pointer events:
 // Enter presses the default button that the dialog names when Enter comes, also one named after the dialog
 // opened, by a page of a wizard, and hidden.
+#include <dlfcn.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -709,6 +711,14 @@ TEST_F(DialogFront, ListLinesAreAsTallAsALineOfTheirFont) {
 constexpr UINT kMeasureTheLine = WM_USER + 103;
 constexpr int kModeCount = 6;
 
+// A toolkit call the stand-in itself makes no use of, from the toolkit it loaded for the process.
+template <typename F> F* Gtk(const char* name) {
+    auto* f = reinterpret_cast<F*>(dlsym(RTLD_DEFAULT, name));
+    if (!f)
+        ADD_FAILURE() << "no " << name;
+    return f;
+}
+
 // The configuration sheet's list of modes with the line the program chose (the test's parameter): the lines
 // the list shows of it, in pixels, as "whole", "cut" or "hidden".
 INT_PTR ChosenModeProc(HWND dialog, UINT msg, WPARAM, LPARAM param) {
@@ -737,10 +747,20 @@ INT_PTR ChosenModeProc(HWND dialog, UINT msg, WPARAM, LPARAM param) {
         const int shown = c->rect.bottom - c->rect.top - 2;
         const bool whole = line.height > 0 && line.y >= 0 && line.y + line.height <= shown;
         const bool hidden = line.y + line.height <= 0 || line.y >= shown;
-        Show(whole    ? "whole"
-             : hidden ? "hidden"
-                      : "cut at " + std::to_string(line.y) + "+" + std::to_string(line.height) + " of " +
-                            std::to_string(shown));
+        // The lines start at the top edge, so the top line is whole too; the scroll bar is drawn beside them,
+        // not over them only while the pointer moves.
+        const bool topWhole = line.height > 0 && line.y % line.height == 0;
+        auto* bar = Gtk<GtkWidget*(GtkScrolledWindow*)>("gtk_scrolled_window_get_vscrollbar")(
+            GTK_SCROLLED_WINDOW(c->widget));
+        const bool barShown = bar && Gtk<gboolean(GtkWidget*)>("gtk_widget_get_mapped")(bar) &&
+                              Gtk<int(GtkWidget*)>("gtk_widget_get_allocated_width")(bar) > 0 &&
+                              !Gtk<gboolean(GtkScrolledWindow*)>("gtk_scrolled_window_get_overlay_scrolling")(
+                                  GTK_SCROLLED_WINDOW(c->widget));
+        Show(std::string(whole    ? "whole"
+                         : hidden ? "hidden"
+                                  : "cut at " + std::to_string(line.y) + "+" + std::to_string(line.height) +
+                                        " of " + std::to_string(shown)) +
+             (topWhole ? "" : ", top line cut at " + std::to_string(line.y)) + (barShown ? "" : ", no bar"));
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         return 1;
     }
@@ -762,7 +782,7 @@ void LookAtTheModes(Display* x) {
 }
 
 // The list of modes, three lines and a little high, shows the line the program chose whole wherever it lies,
-// as the system's list box scrolls it into view.
+// as the system's list box scrolls it into view: by whole lines, with its scroll bar.
 TEST_F(DialogFront, AListShowsItsChosenLineWhole) {
     for (int chosen : {0, 2, 3, 4, kModeCount - 1}) {
         Exchange exchange;

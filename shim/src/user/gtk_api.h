@@ -83,6 +83,8 @@ namespace shim::gtk {
     X(gtk_radio_button_new_with_mnemonic_from_widget)                                                        \
     X(gtk_scrolled_window_new)                                                                               \
     X(gtk_scrolled_window_set_shadow_type)                                                                   \
+    X(gtk_scrolled_window_set_policy)                                                                        \
+    X(gtk_scrolled_window_set_overlay_scrolling)                                                             \
     X(gtk_style_context_add_provider_for_screen)                                                             \
     X(gtk_text_buffer_set_text)                                                                              \
     X(gtk_text_view_get_buffer)                                                                              \
@@ -232,6 +234,8 @@ bool in_process();
     (shim::gtk::api.gtk_radio_button_new_with_mnemonic_from_widget)
 #define gtk_scrolled_window_new (shim::gtk::api.gtk_scrolled_window_new)
 #define gtk_scrolled_window_set_shadow_type (shim::gtk::api.gtk_scrolled_window_set_shadow_type)
+#define gtk_scrolled_window_set_policy (shim::gtk::api.gtk_scrolled_window_set_policy)
+#define gtk_scrolled_window_set_overlay_scrolling (shim::gtk::api.gtk_scrolled_window_set_overlay_scrolling)
 #define gtk_style_context_add_provider_for_screen (shim::gtk::api.gtk_style_context_add_provider_for_screen)
 #define gtk_text_buffer_set_text (shim::gtk::api.gtk_text_buffer_set_text)
 #define gtk_text_view_get_buffer (shim::gtk::api.gtk_text_view_get_buffer)
