@@ -29,6 +29,7 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
+#include "sound/testing/database_ids.h"
 #include "sound/testing/sound_test_services.h"
 
 namespace {
@@ -54,23 +55,6 @@ public:
     int frame = 0, goalFrame = -1, goalRequest = -1;
     int32_t goal[10] = {};
 };
-
-// The players of the stand-in teams take the ids of the players of the stand-in databases, whose names the
-// announcer's files hold.
-void UseDatabaseIds(GameData* data) {
-    std::ifstream in(INSTALL_DIR "/plyrdata/PLAYER.IDX", std::ios::binary);
-    const std::vector<uint8_t> index((std::istreambuf_iterator<char>(in)), {});
-    for (int side = 0; side < 2; ++side) {
-        const int team = data->setup.TeamNumber(side);
-        for (int slot = 0; slot < 32; ++slot) {
-            const size_t at = (static_cast<size_t>(team) * 32 + slot) * 2;
-            if (at + 2 <= index.size() && (index[at] != 0xFF || index[at + 1] != 0xFF)) {
-                data->lineup[side].players[slot].bytes[4] = index[at];
-                data->lineup[side].players[slot].bytes[5] = index[at + 1];
-            }
-        }
-    }
-}
 
 // The root-mean-square level of the left channel over a stretch of the mix.
 double Level(const std::vector<int16_t>& mix, double fromSeconds, double seconds) {
@@ -150,7 +134,7 @@ protected:
         options.periodMinutes = 5;
         options.seed = 37;
         m = std::make_unique<TeamsMatch>(1, options);
-        UseDatabaseIds(m->h.data);
+        UseDatabaseIds(m->h.data, INSTALL_DIR);
         g_GameData = m->h.data;
         ASSERT_EQ(SoundInit(), 0);
         if (GetParam() != kDsAudio) {

@@ -31,6 +31,7 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
+#include "sound/testing/database_ids.h"
 #include "sound/testing/sound_test_services.h"
 
 namespace {
@@ -63,23 +64,6 @@ public:
 private:
     std::FILE* log_;
 };
-
-// The players of the stand-in teams take the ids of the players of the stand-in databases, whose names the
-// announcer's files hold.
-void MeasuredTeamsTakeDatabaseIds(GameData* data) {
-    std::ifstream in(INSTALL_DIR "/plyrdata/PLAYER.IDX", std::ios::binary);
-    const std::vector<uint8_t> index((std::istreambuf_iterator<char>(in)), {});
-    for (int side = 0; side < 2; ++side) {
-        const int team = data->setup.TeamNumber(side);
-        for (int slot = 0; slot < 32; ++slot) {
-            const size_t at = (static_cast<size_t>(team) * 32 + slot) * 2;
-            if (at + 2 <= index.size() && (index[at] != 0xFF || index[at + 1] != 0xFF)) {
-                data->lineup[side].players[slot].bytes[4] = index[at];
-                data->lineup[side].players[slot].bytes[5] = index[at + 1];
-            }
-        }
-    }
-}
 
 void WriteWave(const fs::path& path, const std::vector<int16_t>& mix) {
     std::ofstream out(path, std::ios::binary);
@@ -129,7 +113,7 @@ TEST(PeriodSoundMeasure, DISABLED_PlaysAWholePeriodThroughEachDriver) {
         options.periodMinutes = EnvOr("SOUND_MEASURE_MINUTES", 20);
         options.seed = static_cast<uint32_t>(EnvOr("SOUND_MEASURE_SEED", 37));
         auto m = std::make_unique<TeamsMatch>(1, options);
-        MeasuredTeamsTakeDatabaseIds(m->h.data);
+        UseDatabaseIds(m->h.data, INSTALL_DIR);
         g_GameData = m->h.data;
         ASSERT_EQ(SoundInit(), 0);
         if (driver != kDsAudio) {
