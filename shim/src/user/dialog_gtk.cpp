@@ -374,7 +374,6 @@ constexpr int kSunkenReserve = 8;
 constexpr int kMarkReserve = 30;
 constexpr int kListFrame = 2; // a list's sunken frame, a pixel at its top and bottom edges
 
-// The widget follows its control.
 // The system's list box scrolls by whole lines, so its top line is always whole. The list shows as many whole
 // lines as its box holds and no part of another, so that a whole line at the top leaves a whole one at the
 // bottom, at the end of the list too. Gives the number of lines shown, or 0 where the box holds no whole
@@ -409,6 +408,7 @@ void scroll_to_line(GtkTreeView* view, int index, int lines) {
     gtk_tree_path_free(path);
 }
 
+// The widget follows its control.
 void show_control(Control& c) {
     GtkWidget* w = static_cast<GtkWidget*>(c.widget);
     if (!w)
