@@ -107,10 +107,7 @@ protected:
         GetCurrentDirectoryA(MAX_PATH, previous);
         ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
 
-        StartInstalledSoundServices(INSTALL_DIR "/");
-        SetRinkMusicDir(INSTALL_DIR "/sound/music/rink/");
-        SetGeneralAnnouncerDir(INSTALL_DIR "/sound/announce/general/");
-        SetPlayerAnnouncerDir(INSTALL_DIR "/sound/announce/players/");
+        StartInstalledMatchSound(INSTALL_DIR "/");
         before = g_GameData;
     }
     void TearDown() override {
@@ -159,16 +156,8 @@ protected:
         // One frame a game tick: the game wheel moves with the match, and the 16 ms tick services the voices
         // and the announcer.
         auto step = [this](int frames) {
-            for (int i = 0; i < frames; ++i) {
-                RunTickServices();
-                const DWORD before = static_cast<DWORD>(sink.frame * 1000 / 60);
-                ++sink.frame;
-                ++GameTickCount;
-                GameWheel.AdvanceTo(GameTickCount.load());
-                shim::clock::advance(static_cast<DWORD>(sink.frame * 1000 / 60) - before);
-                // The device mixes when it is called; with the effects silent nothing else would call it.
-                dsm::catch_up();
-            }
+            for (int i = 0; i < frames; ++i)
+                AdvanceSoundFrame(sink.frame);
         };
         // The match's own first goal; when it has scored none in a minute, the home side shoots at the away
         // net whenever play is on.

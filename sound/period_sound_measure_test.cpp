@@ -103,10 +103,7 @@ TEST(PeriodSoundMeasure, DISABLED_PlaysAWholePeriodThroughEachDriver) {
         char previous[MAX_PATH] = {};
         GetCurrentDirectoryA(MAX_PATH, previous);
         ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
-        StartInstalledSoundServices(INSTALL_DIR "/");
-        SetRinkMusicDir(INSTALL_DIR "/sound/music/rink/");
-        SetGeneralAnnouncerDir(INSTALL_DIR "/sound/announce/general/");
-        SetPlayerAnnouncerDir(INSTALL_DIR "/sound/announce/players/");
+        StartInstalledMatchSound(INSTALL_DIR "/");
         GameData* const before = g_GameData;
 
         MatchOptions options;
@@ -139,13 +136,7 @@ TEST(PeriodSoundMeasure, DISABLED_PlaysAWholePeriodThroughEachDriver) {
         bool handedOver = false;
         auto step = [&](int frames) {
             for (int i = 0; i < frames; ++i) {
-                RunTickServices();
-                const DWORD was = static_cast<DWORD>(sink.frame * 1000 / 60);
-                ++sink.frame;
-                ++GameTickCount;
-                GameWheel.AdvanceTo(GameTickCount.load());
-                shim::clock::advance(static_cast<DWORD>(sink.frame * 1000 / 60) - was);
-                dsm::catch_up();
+                AdvanceSoundFrame(sink.frame);
                 const bool waiting = g_SoundControl.waitTimer != nullptr;
                 if (waiting && !handedOver) {
                     std::fprintf(log, "%d call", sink.frame);
