@@ -76,7 +76,7 @@ struct MatchProfile {
     int32_t burstDecay;
     int32_t burstStep;
     int32_t returnBurst;     // added to the top speed of a player skating to its faceoff place
-    int32_t returnBurstNear; // the burst once he trots, within 1200 of it (game2d halves it)
+    int32_t returnBurstNear; // the burst once he trots, within 1200 of it: half the far one
     int32_t dropPassSpeed;
     int32_t leadPointFriction; // how much less the lead point's puck covers each step (two ticks)
     int32_t receiveHeadingSpeed;
@@ -190,7 +190,7 @@ inline constexpr MatchProfile kGame3dProfile{
     .burstDecay = 0x8A3D,
     .burstStep = 0x8A3D7,
     .returnBurst = 0xC6B85,
-    .returnBurstNear = 0xC6B85,
+    .returnBurstNear = 0x635C2,
     .dropPassSpeed = 0x9B851,
     .leadPointFriction = 68564,
     .receiveHeadingSpeed = Fx(54.0),

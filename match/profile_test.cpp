@@ -435,14 +435,15 @@ TEST_P(ProfileDiff, TheFaceoffDrawAndTheFightsWinner) {
     EXPECT_EQ((a->flags & kSkaterFighting) != 0, !Game2d());
 }
 
-TEST_P(ProfileDiff, SkatingBackToTheFaceoffTheSpriteGamesBurstHalvesOnceHeTrots) {
+// In both games the burst halves once he trots.
+TEST_P(ProfileDiff, SkatingBackToTheFaceoffTheBurstHalvesOnceHeTrots) {
     p->faceoffX = 0;
     p->faceoffY = 0;
     struct Case {
         int32_t distance; // whole units from the faceoff place
         int32_t burst3d, burst2d;
     };
-    const Case cases[] = {{3000, 0xC6B85, 0xD91EB}, {1000, 0xC6B85, 0x6C8F5}};
+    const Case cases[] = {{3000, 0xC6B85, 0xD91EB}, {1000, 0x635C2, 0x6C8F5}};
     for (const Case& c : cases) {
         PlayMatch::Place(p, c.distance, 0, 0, 10);
         p->flags = kSkaterToFaceoff;
