@@ -365,8 +365,9 @@ int Skater::GoalieDiveSave(Skater* s) {
     if (SegmentIntersect(&r) != 1 || InsideNetFrame(r.x, r.y))
         return 1;
     int32_t z = WholeUnits(g_Puck->z);
+    // A save close to the body stops whatever it meets; only a long stretch has to meet the puck's height.
     bool longReach = Abs(reach.length) >= 600;
-    if (z > reach.height + 310 || (longReach && z < reach.height - 56))
+    if (longReach && (z > reach.height + 310 || z < reach.height - 56))
         return 1;
     bool lowFall = s->anim.Playing(&Sequences::GoalieLowFall);
     bool lowSave = reach.height < 150 || lowFall;

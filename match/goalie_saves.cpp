@@ -39,8 +39,10 @@ const uint8_t* RowOf(int row) {
     return kGoodRow;
 }
 
-// Reach and height by index: the reach grows with the class, the height falls from high to low saves.
-constexpr int16_t kLength[3] = {150, 350, 600};
+// Reach and height by index: the reach grows with the class, the height falls from high to low saves. A
+// close or middle save reaches as far out as the farthest puck it is chosen for (a crossing within 200 or
+// 400 of the goalie); a long one stretches 600, the dive carrying him the rest of the way.
+constexpr int16_t kLength[3] = {200, 400, 600};
 constexpr int16_t kHeight[3] = {420, 220, 40};
 const Reach kReaches[kSaveIndices] = {
     {kLength[0], kHeight[0]},  {kLength[1], kHeight[0]},  {kLength[2], kHeight[0]},

@@ -90,6 +90,34 @@ TEST_F(Goalie, ASavedShotIsCountedAndThePuckHeldOrKickedOut) {
     EXPECT_EQ(m.h.sound.Count(kSoundSave), saves);
 }
 
+// The save a goalie picks for a shot reaches as far out as the shots it is picked for: a puck crossing his
+// line just inside the close or the middle reach meets his body or pad, whatever height he read it at; a
+// misread height (every shot here is misread) costs a goal only on a long stretch.
+TEST_F(Goalie, TheSaveChosenMeetsAPuckAnywhereInItsReach) {
+    for (int r = 76; r <= 82; ++r)
+        g->entry->info.ratings[r - 63] = 6; // always misreads
+    struct Case {
+        int32_t aimX; // where at the goal line the shot is aimed: it crosses the goalie's line short of that
+        int32_t height;
+    } cases[] = {{190, 0}, {-190, 0}, {190, 400}, {430, 0}, {-380, 0}, {430, 400}, {-380, 400}};
+    for (const Case& c : cases) {
+        g->flags = kSkaterNormal;
+        PlayMatch::Place(g, 0, 8200, 768);
+        g->anim.Set(&Sequences::GoalieStance);
+        Shoot(c.aimX, 0);
+        g_Puck->z = ToFixed(c.height);
+        g_Puck->verticalSpeed = 0;
+        ASSERT_TRUE(g->GoalieSave(0)) << c.aimX << " at " << c.height;
+        for (int t = 0; t < 16 && g->diveIndex >= 0 && !g->CarriesPuck(); ++t) {
+            g_Puck->movement(g_Puck);
+            g_Puck->z = ToFixed(c.height);
+            g_Puck->verticalSpeed = 0;
+            Skater::GoalieDiveSave(g);
+        }
+        EXPECT_TRUE(g->diveIndex < 0 || g->CarriesPuck()) << c.aimX << " at " << c.height;
+    }
+}
+
 TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {
     g_Puck->SetCarrier(nullptr, nullptr);
     g_Puck->SetPosition(ToFixed(1500), ToFixed(9300), 0);
