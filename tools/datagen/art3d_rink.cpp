@@ -259,9 +259,12 @@ Image CrowdPicture(int flash) {
         s = s * 1664525u + 1013904223u;
         return s >> 8;
     };
-    const Rgb shirts[] = {{200, 30, 40}, {240, 240, 240}, {30, 60, 160}, {250, 200, 40}, {60, 140, 70},
-                          {150, 20, 30}, {20, 40, 110},   {90, 90, 90},  {230, 120, 30}, {120, 60, 140}};
-    const Rgb skin[] = {{236, 188, 150}, {200, 150, 110}, {150, 100, 70}, {240, 200, 170}};
+    // Seen from the ice under the arena's lights the stands are dim: winter coats in dark and muted
+    // colours, with the teams' reds, blues and golds and a few white jerseys among them, and the faces
+    // a shade under full light.
+    const Rgb shirts[] = {{150, 36, 42}, {190, 190, 196}, {40, 58, 120},   {176, 142, 48}, {58, 62, 70},
+                          {34, 34, 40},  {92, 72, 58},    {112, 112, 120}, {118, 34, 38},  {52, 74, 62}};
+    const Rgb skin[] = {{206, 164, 132}, {178, 132, 98}, {132, 90, 64}, {212, 176, 150}};
     for (int row = 0; row < 8; ++row) {
         const int y = row * 16;
         img.Fill(0, y + 13, 128, y + 16, Rgb{70, 66, 80}); // the seat row's edge
