@@ -109,10 +109,14 @@ Signal cushion(double pitch, Random& random) {
     return finish(s, 0.7f);
 }
 
-// The puck dropping onto the ice.
+// The puck dropping onto the ice: frozen rubber on a hard floor, a short dull "tock" with no ring to it
+// (high, slow-dying partials would chime like glass).
 Signal puck_on_ice(Random& random) {
-    Signal s = struck({{3500, 0.008, 1.0}, {1800, 0.015, 0.6}}, 0.2);
-    mix(s, scrape(0.1, 5000, random), 0.15, 300);
+    Signal s = struck({{650, 0.006, 1.0}, {1500, 0.003, 0.5}}, 0.2);
+    Signal knock = click(0.0015, random);
+    Biquad::low_pass(kRate, 3000).apply(knock);
+    mix(s, knock, 0.6);
+    mix(s, scrape(0.08, 4000, random), 0.08, 250);
     return finish(s, 0.35f); // it comes often: a bouncing puck lands again and again
 }
 
