@@ -447,15 +447,30 @@ TEST_F(Setup, AFolderTooDeepForTheGamesFilesInstallsNothing) {
     EXPECT_EQ(Registry(), "");
 }
 
-// The folder Browse puts into the field changes the field: Enter there presses the hidden NULL BUTTON, which
-// checks the folder again and leaves the wizard open; it does not press Finish.
-TEST_F(Setup, EnterInTheFieldAfterBrowseChecksTheFolderInsteadOfFinishing) {
-    Run("folder | * | C:\\Games\n"
-        "dialog | Game Directory | click 1045\n"
-        "dialog | Game Directory | enter 1044\n"
-        "dialog | Game Directory | click Cancel\n");
-    EXPECT_FALSE(fs::exists(root / "c" / "Games" / "fl98" / "LAUNCH.exe"));
-    EXPECT_EQ(Registry(), "");
+// Enter on the folder page presses Finish, the one button the wizard shows for going on, whether the field is
+// as the page opened with it, filled by Browse or typed in: the hidden button each change of the field names
+// the page's default is no button Enter reaches. Finish takes the folder as the field shows it.
+TEST_F(Setup, EnterOnTheFolderPageFinishesWithTheFolderInTheField) {
+    const struct {
+        const char* name;
+        const char* steps;
+        fs::path installed;
+    } cases[] = {
+        {"as opened", "", Installed()},
+        {"after Browse",
+         "folder | * | C:\\Games\n"
+         "dialog | Game Directory | click 1045\n",
+         root / "c" / "Games" / "fl98"},
+        {"typed", "dialog | Game Directory | set 1044 C:\\Mine\n", root / "c" / "Mine" / "fl98"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "registry.txt");
+        Run(std::string(c.steps) + "dialog | Game Directory | enter 1044\n"
+                                   "dialog | Game Directory | click Cancel\n");
+        EXPECT_TRUE(fs::exists(c.installed / "LAUNCH.exe"));
+        fs::remove_all(c.installed);
+    }
 }
 
 // The licence list box is 344 dialog units wide with no horizontal scroll bar: about 80 average characters

@@ -9,8 +9,8 @@
 //     dialog | License        | click DENIED      (a button by its text or id; check boxes and radios toggle)
 //     dialog | Game Directory | set 1044 D:\Games (an edit field's text; the dialog hears EN_CHANGE)
 //     dialog | Game Directory | enter 1044        (Enter with the focus on a control: a push button presses
-//                                                  itself, any other the default button, also one the
-//                                                  dialog or its page named with DM_SETDEFID)
+//                                                  itself, any other the default button of the dialog, a
+//                                                  page's that of its sheet)
 //     dialog | Copying        | pass              (a modeless dialog left alone)
 //     dialog | Configuration  | select 1001 2     (a list box's line, counted from 0; it hears LBN_SELCHANGE)
 //     dialog | Configuration  | page 2            (a property sheet's page by number or title)

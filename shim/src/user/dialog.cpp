@@ -422,12 +422,14 @@ void changed(Control& c) {
 }
 
 Control* default_button(Dialog& d, const Control* focused) {
-    Dialog* part = focused ? dialog_of(focused->dialog) : &d;
-    for (; part; part = part->parent ? dialog_of(part->parent) : nullptr)
-        for (HWND h : part->controls)
-            if (Control* c = control_of(h);
-                c && c->id == part->default_id && c->kind == ControlKind::PushButton)
-                return c;
+    Dialog* top = focused ? dialog_of(focused->dialog) : &d;
+    while (top && top->parent)
+        top = dialog_of(top->parent);
+    if (!top)
+        return nullptr;
+    for (HWND h : top->controls)
+        if (Control* c = control_of(h); c && c->id == top->default_id && c->kind == ControlKind::PushButton)
+            return c;
     return nullptr;
 }
 

@@ -240,7 +240,7 @@ TEST_F(DialogFront, EnterPressesTheDefaultButtonTheDialogNamesWhenEnterComes) {
         {"dialog as opened", false, false, "ok"},
         {"dialog after the field changed", false, true, "null"},
         {"wizard page as opened", true, false, "finish"},
-        {"wizard page after the field changed", true, true, "null"},
+        {"wizard page after the field changed", true, true, "finish"},
     };
     for (const auto& c : cases) {
         Exchange exchange;
@@ -483,6 +483,11 @@ INT_PTR FocusedFieldProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetDlgItemTextA(dialog, kEdit, text, sizeof text);
         Press(dialog, (std::string(LOWORD(wParam) == kBrowse ? "browse" : "null") + " with " + text).c_str());
         return 1;
+    } else if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
+        char text[64];
+        GetDlgItemTextA(dialog, kEdit, text, sizeof text);
+        Tell(nullptr, (std::string("finish with ") + text).c_str());
+        return 1;
     }
     return FolderProc(dialog, msg, wParam, lParam);
 }
@@ -507,7 +512,7 @@ TEST_F(DialogFront, TypingGoesToTheFieldTheProgramFocused) {
     shim::test::OnePageWizard(404, "Folder", FocusedFieldProc, "Setup").Run();
     user.join();
     g_exchange = nullptr;
-    EXPECT_EQ(exchange.pressed, "null with x");
+    EXPECT_EQ(exchange.pressed, "finish with x");
 }
 
 // ---- A list that takes the focus ----

@@ -105,8 +105,9 @@ INT_PTR run_modal(HWND dialog);
 // A control's state changed: the front shows it at its next look.
 void changed(Control& c);
 // The push button that Enter presses with the focus on the control (null: on none): the default button of
-// the control's own dialog, which a page of a sheet may name itself (DM_SETDEFID), else of the dialog around
-// it; null when neither names one of its push buttons.
+// the outermost dialog around it, as the system's dialog manager asks the dialog it runs for, so that Enter
+// on a sheet's page presses the sheet's Finish or Next even where the page named a default of its own
+// (DM_SETDEFID); null when that dialog names none of its push buttons.
 Control* default_button(Dialog& d, const Control* focused);
 // What Enter presses with the focus on the control: a push button itself, else the default button.
 Control* enter_button(Dialog& d, Control* focused);

@@ -446,8 +446,8 @@ INT_PTR FolderPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Enter in a wizard presses the button the sheet shows for going on, wherever the focus is, until the page
-// names another.
+// Enter in a wizard presses the button the sheet shows for going on, wherever the focus is, also where the
+// page named a hidden button of its own the default.
 TEST_F(Dialogs, EnterInAWizardPressesFinishOrNextAsShown) {
     const struct {
         const char* name;
@@ -460,8 +460,8 @@ TEST_F(Dialogs, EnterInAWizardPressesFinishOrNextAsShown) {
         {"finish, field changed",
          PSWIZB_FINISH,
          "set 11 D:\\Games\ndialog | Folder | enter 11",
-         0,
-         {"-200", "null", "-203"}},
+         1,
+         {"-200", "finish"}},
         // One page: Next leads nowhere, and the hidden Finish stays unpressed.
         {"next, field as opened",
          PSWIZB_BACK | PSWIZB_NEXT,
