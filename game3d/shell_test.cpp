@@ -230,6 +230,29 @@ TEST(ShellStart, AWindowMakesEachSurfaceOnceAtItsFinalSize) {
     EXPECT_EQ(shown[(h - 1) * w], fill);
     EXPECT_EQ(shown[h * w - 1], fill);
 
+    // The player (or a window manager) gives the window another client size: the display keeps drawing
+    // at 640 x 480, the whole picture still shown, for the window to scale.
+    for (const SIZE size : {SIZE{800, 600}, SIZE{320, 200}}) {
+        RECT frame{};
+        GetWindowRect(MainWindow, &frame);
+        GetClientRect(MainWindow, &client);
+        SetWindowPos(MainWindow, nullptr, 0, 0, frame.right - frame.left + size.cx - client.right,
+                     frame.bottom - frame.top + size.cy - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(MainWindow, &client);
+        ASSERT_EQ(client.right, size.cx);
+        back = tPort::GetBackSurface();
+        back->GetSurfaceDesc(&desc);
+        EXPECT_EQ(desc.dwWidth, 640u) << size.cx;
+        EXPECT_EQ(desc.dwHeight, 480u) << size.cx;
+        back->FillRGB(0xFF, 0x80, 0);
+        tPort::EndFrame();
+        shown = shim::ddraw::presented_pixels(&w, &h);
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(h, 480);
+        EXPECT_NE(shown[0], fill);
+        EXPECT_EQ(shown[h * w - 1], shown[0]);
+    }
+
     tPort::ResetForTests();
     SetFatalBox(nullptr);
     MainWindow = nullptr;

@@ -102,13 +102,11 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             tPort::WindowMoved();
         break;
     case WM_SIZE:
-        if (wParam == SIZE_MINIMIZED) {
+        // The screens and their art are 640 x 480 alone: a window sized otherwise (maximized, or by a window
+        // manager) keeps its display at that size and shows the picture scaled to its client area. Surfaces
+        // made at the client's size would stay black, since nothing draws the screens at another size.
+        if (wParam == SIZE_MINIMIZED)
             DisplayActive = 0;
-        } else if (!FullScreen) {
-            tPort::Resize();
-            DisplayWidth = ViewWidth = LOWORD(lParam);
-            DisplayHeight = ViewHeight = HIWORD(lParam);
-        }
         return 0;
     case WM_ACTIVATE:
         if (ShellReady) {
