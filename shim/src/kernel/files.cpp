@@ -79,7 +79,8 @@ FILETIME file_time(const timespec& t) {
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-// The attributes of a host entry, from lstat and, for links, what they point at.
+// The attributes of a host entry, from lstat and, for links, what they point at. A file on the CD is
+// read-only whatever its host mode, as the disc refuses every write to it.
 DWORD attributes_of(const std::string& host, struct stat* info) {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0)
@@ -97,7 +98,7 @@ DWORD attributes_of(const std::string& host, struct stat* info) {
         *info = st;
     if (S_ISDIR(st.st_mode))
         return FILE_ATTRIBUTE_DIRECTORY | link;
-    return (st.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    return (st.st_mode & S_IWUSR) && !on_cd(host, true) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
 bool wildcard_match(const char* pattern, const char* name) {

@@ -443,6 +443,25 @@ TEST_F(FilesTest, ACdRefusesEveryChange) {
     std::fclose(s);
     EXPECT_TRUE(CopyFileA("D:\\data\\file.txt", "C:\\copied.txt", TRUE));
     EXPECT_EQ(tree_.read("c/copied.txt"), "pressed");
+    // Its files say they are read-only, whatever their host mode, and a copy on C: is not.
+    const struct {
+        const char* name;
+        DWORD attributes;
+    } entries[] = {
+        {"D:\\data\\file.txt", FILE_ATTRIBUTE_READONLY},
+        {"C:\\file.lnk", FILE_ATTRIBUTE_READONLY},
+        {"D:\\data", FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\copied.txt", FILE_ATTRIBUTE_NORMAL},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(GetFileAttributesA(e.name), e.attributes);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(e.name, &found);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(found.dwFileAttributes, e.attributes);
+        FindClose(search);
+    }
     EXPECT_TRUE(CreateDirectoryA("C:\\Mine", nullptr));
     EXPECT_TRUE(DeleteFileA("C:\\file.lnk")); // the link is C:'s own
     EXPECT_EQ(tree_.read("d/Data/file.txt"), "pressed");
