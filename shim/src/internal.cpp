@@ -2,6 +2,7 @@
 // compares them, the run mode, reports of what is not carried out, the end signals and the file-size signal.
 
 #include "internal.h"
+#include "kernel/kernel_internal.h"
 #include "shim/machine/desktop.h"
 
 #include <fcntl.h>
@@ -188,6 +189,20 @@ bool take_end_request() {
     return s_endRequested.load() && !s_endRequestTaken.exchange(true);
 }
 
+std::string program_file_name() {
+    // The name the program was started by: a launcher names a game by its Windows path, and Notepad's window
+    // is the stand-in itself started as "notepad".
+    std::string name;
+    if (FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF && c != '\0';)
+            name += static_cast<char>(c);
+        std::fclose(f);
+    }
+    if (name.empty())
+        name = kernel::program_path();
+    return name.substr(name.find_last_of("\\/") + 1);
+}
+
 bool sdl_init(uint32_t subsystem) {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
@@ -200,6 +215,7 @@ bool sdl_init(uint32_t subsystem) {
         // with OpenGL (in software on a machine without a card) and make a GL context of its own current on
         // the window's thread.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_APP_NAME, program_file_name().c_str());
         return true;
     }();
     (void)hinted;

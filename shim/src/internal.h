@@ -19,6 +19,9 @@ bool is_headless();
 // SDL's dummy drivers (use_sdl_headless), so that a headless program never loads SDL for them.
 bool uses_sdl();
 
+// The file name the program was started by, without its folder (Windows or host): the name its windows are
+// known by to the window manager (WM_CLASS).
+std::string program_file_name();
 // Loads SDL and starts one of its subsystems, once per process, from any thread. False when SDL cannot be
 // loaded or refuses (sdl::error() says why).
 bool sdl_init(uint32_t subsystem);

@@ -481,7 +481,7 @@ bool available() {
     std::call_once(once, [] {
         if (is_headless())
             return;
-        ready = gtk::load() && gtk_init_check(nullptr, nullptr);
+        ready = gtk::init();
         if (!ready)
             return;
         GtkCssProvider* css = gtk_css_provider_new();

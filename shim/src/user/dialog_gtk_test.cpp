@@ -6,19 +6,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "shim/prsht.h"
+#include "shim/testing/kernel_test_support.h"
 #include "shim/testing/one_page_wizard.h"
 #include "shim/testing/own_x_server.h"
+#include "shim/windows.h"
 #include "user/dialog_internal.h"
 #include "user/gtk_api.h"
 
@@ -799,6 +804,38 @@ TEST_F(DialogFront, AListShowsItsChosenLineWhole) {
         ASSERT_EQ(exchange.shown.size(), 1u) << "line " << chosen;
         EXPECT_EQ(exchange.shown[0], "whole") << "line " << chosen;
     }
+}
+
+// A program another started by its Windows path (as the launchers start the games and setup) shows its
+// windows and boxes under its file name, the name a window manager groups and finds them by.
+TEST_F(DialogFront, AStartedProgramsWindowsGoByItsFileName) {
+    shim::test::ScratchTree tree("dialog_gtk_test");
+    tree.folder("Some Games");
+    std::filesystem::copy_file(TEST_CHILD, tree.path("Some Games/Child.exe"));
+    shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree.root());
+    char line[] = "\"C:\\Some Games\\Child.exe\" windows";
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child));
+    std::map<std::string, std::string> classes; // by title: the name and the class of WM_CLASS
+    XEvent e;
+    for (int maps = 0; classes.size() < 2 && maps < 100 && shim::test::next_event(x, MapNotify, &e); ++maps) {
+        const std::string title = shim::test::title_of(x, e.xmap.window);
+        XClassHint hint{};
+        if ((title != "Child window" && title != "Child box") || !XGetClassHint(x, e.xmap.window, &hint))
+            continue;
+        classes[title] = std::string(hint.res_name) + " " + hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    kill(static_cast<pid_t>(child.dwProcessId), SIGKILL);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes["Child window"].substr(0, 10), "Child.exe ");
+    EXPECT_EQ(classes["Child box"].substr(0, 10), "Child.exe ");
 }
 
 } // namespace

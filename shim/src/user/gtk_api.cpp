@@ -1,6 +1,7 @@
 #define SHIM_GTK_NO_CALL_MACROS
 #include "user/gtk_api.h"
 
+#include "internal.h"
 #include "lazy_library.h"
 
 namespace shim::gtk {
@@ -25,6 +26,13 @@ LazyLibrary& library() {
 
 bool load() {
     return library().load();
+}
+
+bool init() {
+    if (!load())
+        return false;
+    api.g_set_prgname(program_file_name().c_str());
+    return api.gtk_init_check(nullptr, nullptr);
 }
 
 bool in_process() {

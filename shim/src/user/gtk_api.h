@@ -21,6 +21,7 @@ namespace shim::gtk {
     X(g_object_get_data)                                                                                     \
     X(g_object_set_data)                                                                                     \
     X(g_object_unref)                                                                                        \
+    X(g_set_prgname)                                                                                         \
     X(g_signal_connect_data)                                                                                 \
     X(g_source_remove)                                                                                       \
     X(g_timeout_add)                                                                                         \
@@ -156,6 +157,10 @@ extern Api api;
 // Loads the toolkit once; false, with a line on standard error, when it is not installed or lacks a function.
 bool load();
 
+// Loads the toolkit and opens its display, its windows known to the window manager by the program's file name
+// (WM_CLASS), not by the Windows path a launcher started it under; false where either fails.
+bool init();
+
 // Whether the toolkit is mapped in the process (a test's check that nothing loaded it early).
 bool in_process();
 
@@ -171,6 +176,7 @@ bool in_process();
 #define g_object_get_data (shim::gtk::api.g_object_get_data)
 #define g_object_set_data (shim::gtk::api.g_object_set_data)
 #define g_object_unref (shim::gtk::api.g_object_unref)
+#define g_set_prgname (shim::gtk::api.g_set_prgname)
 #define g_signal_connect_data (shim::gtk::api.g_signal_connect_data)
 #define g_source_remove (shim::gtk::api.g_source_remove)
 #define g_timeout_add (shim::gtk::api.g_timeout_add)

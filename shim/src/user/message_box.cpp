@@ -72,7 +72,7 @@ std::string to_utf8(const char* text) {
 bool gtk_ready() {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] { ready = gtk::load() && gtk_init_check(nullptr, nullptr); });
+    std::call_once(once, [] { ready = gtk::init(); });
     return ready;
 }
 

@@ -80,10 +80,7 @@ std::string file_name_of(const std::string& path) {
 
 // The window, until it closes. False when there is no toolkit or no display to show it on.
 bool run_text_window(const std::string& title, const std::string& text) {
-    if (!gtk::load())
-        return false;
-    int argc = 0;
-    if (!gtk_init_check(&argc, nullptr))
+    if (!gtk::init())
         return false;
     bool open = true;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

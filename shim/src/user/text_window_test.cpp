@@ -108,6 +108,12 @@ TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
     const std::string libraries = LibrariesOf(d, w);
     EXPECT_NE(libraries.find("libgtk-3"), std::string::npos) << "the window's process was not found";
     EXPECT_EQ(libraries.find("libGLX"), std::string::npos);
+    // It goes by Notepad's name, not by that of the program that started it.
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(d, w, &hint));
+    EXPECT_STREQ(hint.res_name, "notepad");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
     XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
     XTestFakeKeyEvent(d, escape, True, CurrentTime);

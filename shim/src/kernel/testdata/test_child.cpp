@@ -3,13 +3,14 @@
 //   crashexit N  exit(N), then a crash in the last exit handler (after the stand-in's own)
 //   wait       blocks until killed
 //   report F   writes its arguments, current directory and exit channel setting to F, one per line
+//   windows    shows a window "Child window" and a message box "Child box" on it, until killed
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "shim/winbase.h"
+#include "shim/windows.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ int main(int argc, char** argv) {
         std::fprintf(f, "channel %s\n", std::getenv("SHIM_EXIT_FD") ? "visible" : "hidden");
         std::fclose(f);
         return 0;
+    }
+    if (!std::strcmp(mode, "windows")) {
+        WNDCLASSA type{};
+        type.lpfnWndProc = DefWindowProcA;
+        type.lpszClassName = "child";
+        RegisterClassA(&type);
+        HWND window = CreateWindowExA(0, "child", "Child window", WS_OVERLAPPEDWINDOW, 0, 0, 160, 120,
+                                      nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(window, SW_SHOW);
+        MessageBoxA(window, "Child box", "Child box", MB_OK);
+        for (;;)
+            pause();
     }
     return 1;
 }
