@@ -355,15 +355,29 @@ void GiveLayer(TexturePage* page, int layer) {
     delete page;
 }
 
-// The texels of a width x height texture, at the start of each row of a layer's, repeated across the layer.
+// The texels of a width x height texture, at the start of each row of a layer's, repeated across the layer:
+// each row doubled until it is full, then the rows copied down, whole repeats at a time.
 template <class Texel>
 void RepeatAcross(Texel* layer, int width, int height, int layerWidth, int layerHeight) {
     if (width == layerWidth && height == layerHeight)
         return;
-    for (int y = 0; y < layerHeight; ++y)
-        for (int x = y < height ? width : 0; x < layerWidth; ++x)
-            layer[size_t(y) * layerWidth + x] = layer[size_t(y % height) * layerWidth + x % width];
+    for (int y = 0; y < height; ++y) {
+        Texel* row = layer + size_t(y) * layerWidth;
+        for (int filled = width; filled < layerWidth;) {
+            const int n = std::min(filled, layerWidth - filled);
+            std::memcpy(row + filled, row, size_t(n) * sizeof(Texel));
+            filled += n;
+        }
+    }
+    for (int y = height; y < layerHeight; ++y)
+        std::memcpy(layer + size_t(y) * layerWidth, layer + size_t(y - height) * layerWidth,
+                    size_t(layerWidth) * sizeof(Texel));
 }
+
+// The texels of the texture being sent: every one is written before it goes, so the buffers are kept from
+// one send to the next and never cleared.
+std::vector<uint32_t> s_sendTexels;
+std::vector<uint8_t> s_sendKeys;
 
 // A texture's copy on the card, a layer of a page: its texels as RGBA and, when it has a colour
 // key, which of them are keyed. It is sent again when the surface was written, or its key or palette
@@ -400,21 +414,33 @@ public:
         keyHigh = s.sourceKey.dwColorSpaceHighValue;
         std::memcpy(palette, entries, sizeof palette);
         const PixelLayout layout = GlLayoutOf(s);
-        std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
-        std::vector<uint8_t> keys(keyed ? rgba.size() : 0);
+        const size_t texels = static_cast<size_t>(width) * height;
+        if (s_sendTexels.size() < texels)
+            s_sendTexels.resize(texels);
+        if (keyed && s_sendKeys.size() < texels)
+            s_sendKeys.resize(texels);
+        uint32_t* rgba = s_sendTexels.data();
+        uint8_t* keys = s_sendKeys.data();
+        // Bytes in memory: red, green, blue, alpha.
+        const auto rgbaOf = [&](uint32_t raw) {
+            const uint32_t argb = UnpackPixel(layout, raw);
+            return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+        };
+        uint32_t paletteRgba[256];
+        if (paletted)
+            for (uint32_t v = 0; v < 256; ++v)
+                paletteRgba[v] = rgbaOf(v);
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
                 const uint32_t raw = GlReadTexel(s, x, y);
-                const uint32_t argb = UnpackPixel(layout, raw);
                 const size_t i = static_cast<size_t>(y) * width + x;
-                // Bytes in memory: red, green, blue, alpha.
-                rgba[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+                rgba[i] = paletted ? paletteRgba[raw] : rgbaOf(raw);
                 if (keyed)
                     keys[i] = raw >= keyLow && raw <= keyHigh ? 255 : 0;
             }
-        RepeatAcross(rgba.data(), s.width, s.height, width, height);
+        RepeatAcross(rgba, s.width, s.height, width, height);
         if (keyed)
-            RepeatAcross(keys.data(), s.width, s.height, width, height);
+            RepeatAcross(keys, s.width, s.height, width, height);
         scaleU = float(s.width) / float(width);
         scaleV = float(s.height) / float(height);
         api.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -439,7 +465,7 @@ public:
                 api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, width, height, 1, format,
                                     GL_UNSIGNED_BYTE, texels);
         };
-        send(page->texels, GL_RGBA8, GL_RGBA, rgba.data());
+        send(page->texels, GL_RGBA8, GL_RGBA, rgba);
         if (keyed) {
             if (!page->mask) {
                 page->mask = GlNewTexture(GL_TEXTURE_2D_ARRAY);
@@ -447,7 +473,7 @@ public:
                     api.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, width, height, page->layers, 0, GL_RED,
                                      GL_UNSIGNED_BYTE, nullptr);
             }
-            send(page->mask, GL_R8, GL_RED, keys.data());
+            send(page->mask, GL_R8, GL_RED, keys);
         }
     }
 
