@@ -279,12 +279,15 @@ GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {
 // moves to a page of its own, sent anew whole each time, which Mesa takes without waiting. Once the target's
 // pixels were read back, the card has drawn everything: a texture written after that (loaded again when the
 // display comes back, or between frames) is sent into its layer again and keeps sharing.
+// A shared page keeps a layer of white beside its textures: an untextured run between two of its textured
+// ones is drawn with them, showing the white, when they modulate (white times a colour is the colour).
 struct TexturePage {
     int width = 0, height = 0;
     GLuint texels = 0, mask = 0;
     std::vector<int> free; // the layers no texture holds
     int layers = 0;
     bool own = false; // one texture's alone
+    int white = -1;   // the white layer, once made
     // The last execute buffers drawn from it: the one being gathered, and the last one sent before it.
     uint64_t gatheredIn = 0, sentIn = 0;
     // The last execute buffer sent to the card that draws from it.
@@ -294,6 +297,7 @@ struct TexturePage {
 // Execute buffers are numbered: the one being gathered, and the first of those the card may still be
 // drawing (a read-back of the target's pixels waits until it has drawn every one before it).
 uint64_t s_gathering = 1, s_unfinished = 1;
+uint64_t s_drawCalls = 0;
 
 uint64_t TexturePage::LastSent() const {
     return gatheredIn < s_gathering ? gatheredIn : sentIn;
@@ -344,7 +348,7 @@ std::pair<TexturePage*, int> TakeLayer(int width, int height, bool own) {
 // The layer free again; a page that holds no texture is given up.
 void GiveLayer(TexturePage* page, int layer) {
     page->free.push_back(layer);
-    if (int(page->free.size()) < page->layers)
+    if (int(page->free.size()) + (page->white >= 0 ? 1 : 0) < page->layers)
         return;
     std::vector<TexturePage*>& pages = texture_pages();
     pages.erase(std::find(pages.begin(), pages.end(), page));
@@ -378,6 +382,23 @@ void RepeatAcross(Texel* layer, int width, int height, int layerWidth, int layer
 // one send to the next and never cleared.
 std::vector<uint32_t> s_sendTexels;
 std::vector<uint8_t> s_sendKeys;
+
+// The page's white layer, made at its first use; -1 where the page has none to spare.
+int WhiteLayer(TexturePage& page) {
+    if (page.white >= 0 || page.own || page.free.empty())
+        return page.white;
+    page.white = page.free.back();
+    page.free.pop_back();
+    const size_t texels = size_t(page.width) * size_t(page.height);
+    if (s_sendTexels.size() < texels)
+        s_sendTexels.resize(texels);
+    std::fill_n(s_sendTexels.begin(), texels, 0xFFFFFFFFu);
+    api.glBindTexture(GL_TEXTURE_2D_ARRAY, page.texels);
+    api.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    api.glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, page.white, page.width, page.height, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, s_sendTexels.data());
+    return page.white;
+}
 
 // A texture's copy on the card, a layer of a page: its texels as RGBA and, when it has a colour
 // key, which of them are keyed. It is sent again when the surface was written, or its key or palette
@@ -640,6 +661,10 @@ int texture_arrays_on_card() {
     return int(texture_pages().size());
 }
 
+uint64_t draw_calls_on_card() {
+    return s_drawCalls;
+}
+
 void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayout& layout, bool redHigh,
                    bool wide) {
     const Narrowing n = NarrowingOf(layout, redHigh);
@@ -754,6 +779,7 @@ struct DrawSettings {
     GLenum mode = GL_TRIANGLES;
     GLuint texels = 0, mask = 0; // the texture's page
     float layer = 0, scaleU = 1, scaleV = 1;
+    float white = -1; // the page's white layer, or -1
     bool textureAlpha = false, modulate = false, gouraud = true, perspective = false;
     bool blend = false;
     GLenum source = GL_ONE, destination = GL_ZERO;
@@ -779,6 +805,14 @@ struct GlDrawing::State {
     };
     std::vector<D3DTLVERTEX> vertices; // the buffer's, from its first run on
     std::vector<Run> runs;
+    // Runs drawn together, each with the settings of its `lead`; kept, as the runs are, from one buffer to
+    // the next.
+    struct Group {
+        size_t lead, end;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<Group> groups;
     size_t runStart = 0; // where the open run's vertices begin
     // Whether every vertex of the open run has the same 1/w, and not 0: perspective then changes nothing,
     // and the program without its division per pixel draws the same.
@@ -900,6 +934,7 @@ void GlDrawing::Begin(const DWORD* render, Kind kind) {
             s.layer = float(onCard->layer);
             s.scaleU = onCard->scaleU;
             s.scaleV = onCard->scaleV;
+            s.white = float(WhiteLayer(*onCard->page));
             s.textureAlpha = t->format.alpha != 0;
             const DWORD blend = render[D3DRENDERSTATE_TEXTUREMAPBLEND];
             s.modulate = blend == D3DTBLEND_MODULATE || blend == D3DTBLEND_MODULATEALPHA ||
@@ -953,23 +988,6 @@ void GlDrawing::Flush() {
         state->Drop();
         return;
     }
-    const VertexInput& input = vertex_input();
-    api.glBindVertexArray(input.vertexArray);
-    api.glBindBuffer(GL_ARRAY_BUFFER, input.buffer);
-    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state->vertices.size() * sizeof(D3DTLVERTEX)),
-                     state->vertices.data(), GL_STREAM_DRAW);
-    api.glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-    // Other work on the card (clears, texture uploads, the target's pixels) moves its state between buffers:
-    // the first run sets everything, each later one what differs.
-    struct Bound {
-        GLuint program, texels, mask;
-        bool blend;
-        GLenum source, destination;
-        bool depthTest, depthMask;
-        GLenum depthFunc;
-    };
-    Bound on{};
-    bool first = true, blendSet = false;
     const auto featuresOf = [](const State::Run& run) {
         const DrawSettings& s = run.settings;
         // Lines and points are drawn flat: their colour is their first vertex's.
@@ -979,22 +997,76 @@ void GlDrawing::Flush() {
                         (s.modulate ? kModulate : 0) | (s.perspective && !run.evenW ? kPerspective : 0);
         return features;
     };
-    const auto sameButLayer = [](const DrawSettings& a, DrawSettings b) {
-        b.layer = a.layer;
-        b.scaleU = a.scaleU;
-        b.scaleV = a.scaleV;
-        return a == b;
+    // Runs that differ only by their texture's layer are drawn as one.
+    const auto sameButLayer = [&](const State::Run& a, const State::Run& b) {
+        DrawSettings s = b.settings;
+        s.layer = a.settings.layer;
+        s.scaleU = a.settings.scaleU;
+        s.scaleV = a.settings.scaleV;
+        return a.settings == s && featuresOf(a) == featuresOf(b);
     };
+    // So is an untextured run with a textured one that modulates, unkeyed, when they are drawn alike
+    // otherwise: it shows the page's white layer, and its colour comes out as it was.
+    const auto foldsInto = [](const State::Run& plain, const State::Run& textured) {
+        const DrawSettings& t = textured.settings;
+        if (plain.settings.texels || !t.texels || t.mask || !t.modulate || t.white < 0)
+            return false;
+        DrawSettings s = plain.settings;
+        s.texels = t.texels;
+        s.layer = t.layer;
+        s.scaleU = t.scaleU;
+        s.scaleV = t.scaleV;
+        s.white = t.white;
+        s.textureAlpha = t.textureAlpha;
+        s.modulate = t.modulate;
+        s.perspective = t.perspective;
+        return s == t;
+    };
+    using Group = State::Group;
+    std::vector<Group>& groups = state->groups;
+    groups.clear();
     for (size_t i = 0; i < runs.size();) {
-        const State::Run& run = runs[i];
+        Group g{i, i + 1, runs[i].first, runs[i].count};
+        for (; g.end < runs.size(); ++g.end) {
+            const State::Run& lead = runs[g.lead];
+            const State::Run& next = runs[g.end];
+            if (!lead.settings.texels && foldsInto(lead, next))
+                g.lead = g.end; // the runs so far are untextured: they take the texture's settings
+            else if (!sameButLayer(lead, next) && !foldsInto(next, lead))
+                break;
+            g.count += next.count;
+        }
+        if (const DrawSettings& lead = runs[g.lead].settings; lead.texels)
+            for (size_t r = i; r < g.end; ++r)
+                if (!runs[r].settings.texels)
+                    for (GLint v = runs[r].first; v < runs[r].first + runs[r].count; ++v) {
+                        D3DTLVERTEX& folded = state->vertices[size_t(v)];
+                        std::memcpy(&folded.specular, &lead.white, sizeof folded.specular);
+                        folded.tu = folded.tv = 0;
+                    }
+        groups.push_back(g);
+        i = g.end;
+    }
+    const VertexInput& input = vertex_input();
+    api.glBindVertexArray(input.vertexArray);
+    api.glBindBuffer(GL_ARRAY_BUFFER, input.buffer);
+    api.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(state->vertices.size() * sizeof(D3DTLVERTEX)),
+                     state->vertices.data(), GL_STREAM_DRAW);
+    api.glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+    // Other work on the card (clears, texture uploads, the target's pixels) moves its state between buffers:
+    // the first group sets everything, each later one what differs.
+    struct Bound {
+        GLuint program, texels, mask;
+        bool blend;
+        GLenum source, destination;
+        bool depthTest, depthMask;
+        GLenum depthFunc;
+    };
+    Bound on{};
+    bool first = true, blendSet = false;
+    for (const Group& g : groups) {
+        const State::Run& run = runs[g.lead];
         const DrawSettings& s = run.settings;
-        const unsigned features = featuresOf(run);
-        // The runs after it that differ only by their texture's layer are drawn with it, from the vertices
-        // that follow its own.
-        GLsizei count = run.count;
-        for (++i; i < runs.size() && sameButLayer(s, runs[i].settings) && featuresOf(runs[i]) == features;
-             ++i)
-            count += runs[i].count;
         if (s.texels) {
             if (first || on.mask != s.mask) {
                 api.glActiveTexture(GL_TEXTURE1);
@@ -1007,7 +1079,7 @@ void GlDrawing::Flush() {
                 on.texels = s.texels;
             }
         }
-        const Program& p = gl_program(features);
+        const Program& p = gl_program(featuresOf(run));
         if (first || on.program != p.id) {
             api.glUseProgram(p.id);
             api.glUniform2f(p.size, float(target->width), float(target->height));
@@ -1037,7 +1109,8 @@ void GlDrawing::Flush() {
             on.depthFunc = s.depthFunc;
         }
         first = false;
-        api.glDrawArrays(s.mode, run.first, count);
+        api.glDrawArrays(s.mode, g.first, g.count);
+        ++s_drawCalls;
     }
     state->Drop();
 }

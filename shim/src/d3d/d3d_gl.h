@@ -28,6 +28,9 @@ void narrow_pixels(const uint32_t* in, uint16_t* out, int count, const PixelLayo
 // The texture arrays the card holds the textures in.
 int texture_arrays_on_card();
 
+// The draw calls sent to the card so far.
+uint64_t draw_calls_on_card();
+
 class GlDrawing final : public PrimitiveSink {
 public:
     // Drawing into `target` on the card; null when there is no OpenGL ES 3 context.

@@ -647,6 +647,56 @@ TEST_F(D3DGlTest, TexturesLoadedAgainAfterAFrameKeepSharingTheirArray) {
     EXPECT_EQ(shim::d3d::texture_arrays_on_card() - before, shared + 1);
 }
 
+// An untextured run between two textured ones of one array is drawn with them, in one call, where they
+// modulate: its colour comes out as it was. Where they do not, it is drawn on its own. Either way the
+// pixels are those of the three runs sent one buffer each, overlapping in order.
+TEST_F(D3DGlTest, AnUntexturedRunBetweenModulatedOnesIsDrawnWithThem) {
+    const struct {
+        const char* name;
+        DWORD blend, shade;
+        uint64_t draws;
+    } cases[] = {
+        {"modulate, Gouraud", D3DTBLEND_MODULATE, D3DSHADE_GOURAUD, 1},
+        {"modulate, flat", D3DTBLEND_MODULATE, D3DSHADE_FLAT, 1},
+        {"decal", D3DTBLEND_DECAL, D3DSHADE_GOURAUD, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture pictures[2];
+        uint64_t draws[2] = {};
+        for (int apart = 0; apart < 2; ++apart) {
+            Stage s(true);
+            IDirect3DTexture* textures[2] = {s.Halved(8, 8, 0xF800, 0x07E0),
+                                             s.Halved(16, 16, 0x001F, 0xFFE0)};
+            ASSERT_EQ(s.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER), D3D_OK);
+            ASSERT_EQ(s.device->BeginScene(), D3D_OK);
+            Buffer buffers[3];
+            for (int k = 0; k < 3; ++k) {
+                Buffer& b = buffers[apart ? k : 0];
+                b.State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+                b.State(D3DRENDERSTATE_SHADEMODE, c.shade);
+                b.State(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+                b.State(D3DRENDERSTATE_TEXTUREMAPBLEND, c.blend);
+                b.State(D3DRENDERSTATE_TEXTUREHANDLE, k == 1 ? 0 : s.Handle(textures[k / 2]));
+                const float x = float(k) * 40 + 5, w = 1.0f / float(1 + k);
+                b.Quad(b.Vertex(x, 10, 0.5f, 0xFF80C0FF, 0, 0, w),
+                       b.Vertex(x + 70, 15, 0.5f, 0xFF4060FF, 2, 0, w),
+                       b.Vertex(x + 60, 110, 0.5f, 0xFFFF8020, 2, 1, w),
+                       b.Vertex(x + 5, 100, 0.5f, 0xFF20FF40, 0, 1, w));
+            }
+            const uint64_t before = shim::d3d::draw_calls_on_card();
+            for (int k = 0; k < (apart ? 3 : 1); ++k)
+                EXPECT_EQ(s.Execute(buffers[k]), D3D_OK);
+            draws[apart] = shim::d3d::draw_calls_on_card() - before;
+            EXPECT_EQ(s.device->EndScene(), D3D_OK);
+            pictures[apart] = s.Read();
+        }
+        EXPECT_EQ(draws[0], c.draws);
+        EXPECT_EQ(draws[1], 3u);
+        EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
+    }
+}
+
 // What a device draws once the card's context is lost (a power-management event), checked in a process of
 // its own, since the process has one context and losing it is for good: the scenes after the loss, on the
 // device that lost the card and on one made later, are the reference rasterizer's, pixel for pixel, and the
