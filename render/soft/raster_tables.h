@@ -43,8 +43,10 @@ using PixelPacker = uint16_t (*)(void* context, uint8_t r, uint8_t g, uint8_t b)
 
 // Entry (row, column) of the perspective table: the fraction of the way from the far end to the near end,
 // in the texture, at t = column / 512 of the way on the screen, for a far-to-near ratio of reciprocal depths
-// of row / 128 (row 0: equal depths). PerspectiveTable holds it, computed by the compiler; the handlers read
-// the table, whose 256 KB stay in the second-level cache and cost less than a division per piece.
+// of row / 128 (row 0: equal depths). PerspectiveTable holds it, computed by the compiler; the handlers that
+// set a span up alone read the table, whose 256 KB stay in the second-level cache and cost less than a
+// division per piece, while those that set up eight at once in lanes work the entries out, one division of
+// eight lanes costing less than eight reads.
 constexpr float PerspectiveEntry(int32_t row, int32_t column) {
     const float t = float(column) * 0.001953125f;
     if (row == 0)

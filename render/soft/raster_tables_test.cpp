@@ -41,6 +41,12 @@ TEST(RasterTables, ConstantTablesHoldTheirRules) {
         for (int32_t c = zero; c < kPerspectiveColumns; ++c)
             wrong += PerspectiveTable[r][c] != PerspectiveEntry(r, c);
     EXPECT_EQ(wrong, 0);
+    // The perspective handlers' lanes work an entry out as one division of whole numbers.
+    for (int32_t r = zero; r < kPerspectiveRows; ++r)
+        for (int32_t c = zero; c < kPerspectiveColumns; ++c)
+            wrong += PerspectiveTable[r][c] !=
+                     (r == 0 ? float(c) / 512.0f : float(128 * c) / float((512 - c) * r + 128 * c));
+    EXPECT_EQ(wrong, 0);
 }
 
 namespace {

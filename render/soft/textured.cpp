@@ -1015,17 +1015,22 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i LerpLanes(__m512d 
         _mm512_castpd_si512(_mm512_add_round_pd(sum, _mm512_set1_pd(6755399441055744.0), kNearest)));
 }
 
-// Entries of the perspective table at eight indexes, 1 in the lanes outside mask: read one at a time, as a
-// gather waits on the stores before it.
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256 TableLanes(const float* table, __m256i index,
-                                                                        __mmask8 mask) {
-    const __m256i i = _mm256_maskz_mov_epi32(mask, index);
-    const __m128i lo = _mm256_castsi256_si128(i), hi = _mm256_extracti128_si256(i, 1);
-    const __m256 read = _mm256_setr_ps(table[_mm_cvtsi128_si32(lo)], table[_mm_extract_epi32(lo, 1)],
-                                       table[_mm_extract_epi32(lo, 2)], table[_mm_extract_epi32(lo, 3)],
-                                       table[_mm_cvtsi128_si32(hi)], table[_mm_extract_epi32(hi, 1)],
-                                       table[_mm_extract_epi32(hi, 2)], table[_mm_extract_epi32(hi, 3)]);
-    return _mm256_mask_blend_ps(mask, _mm256_set1_ps(1.0f), read);
+// Entries (row, column) of the perspective table in eight lanes, 1 in the lanes outside mask: worked out as
+// PerspectiveEntry works them out rather than read, as eight reads one at a time cost more than a division.
+// Each of its steps but the division is exact in floats (t and q are whole numbers over 512 and 128, and
+// (1 - t) q + t one over 65536 below 2^17), so an entry is the rounded quotient of 128 column by
+// (512 - column) row + 128 column; row 0 is t, column / 512.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256 PerspectiveLanes(__m256i row, __m256i column,
+                                                                              __mmask8 mask) {
+    const __m256i scaled = _mm256_slli_epi32(column, 7);
+    const __m256i across = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(kPerspectiveColumns), column), row), scaled);
+    const __mmask8 curved = _mm256_mask_test_epi32_mask(mask, row, row);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 num = _mm256_mask_cvtepi32_ps(one, mask, _mm256_mask_mov_epi32(column, curved, scaled));
+    const __m256 den = _mm256_mask_cvtepi32_ps(
+        one, mask, _mm256_mask_mov_epi32(_mm256_set1_epi32(kPerspectiveColumns), curved, across));
+    return _mm256_div_ps(num, den);
 }
 
 // StepsOver in eight lanes: ((end - start) x q) >> 16 with a 64-bit signed product, the low 32 bits kept.
@@ -1127,7 +1132,7 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
                                 _mm512_set1_pd(6755399441055744.0), kNearest)));
         const __mmask8 ratioUsed = _mm256_cmpneq_epi32_mask(wl, wr) & _mm256_cmpgt_epi32_mask(wNear, zero) &
                                    _mm256_cmplt_epu32_mask(ratioRow, _mm256_set1_epi32(kPerspectiveRows));
-        const __m256i tableRow = _mm256_slli_epi32(_mm256_maskz_mov_epi32(ratioUsed, ratioRow), 9);
+        const __m256i tableRow = _mm256_maskz_mov_epi32(ratioUsed, ratioRow);
         static_assert(kPerspectiveColumns == 1 << 9);
 
         // The fraction of the span per pixel, 2^32 / width: the double division is exact once truncated, as
@@ -1154,13 +1159,12 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
                       deltaV = _mm512_cvtepi32_pd(_mm256_sub_epi32(nearV, farV));
 
         __m512i dest = firstDest;
-        const float* const table = PerspectiveTable[0];
         for (int32_t k = 1; k <= most; ++k) {
             const __mmask8 active = _mm256_mask_cmpge_epi32_mask(drawn, full, _mm256_set1_epi32(k));
             const __m256i column = _mm256_srli_epi32(_mm256_max_epi32(t, zero), 7);
             const __mmask8 inTable =
                 _mm256_mask_cmplt_epu32_mask(active, column, _mm256_set1_epi32(kPerspectiveColumns));
-            const __m512d s = _mm512_cvtps_pd(TableLanes(table, _mm256_add_epi32(tableRow, column), inTable));
+            const __m512d s = _mm512_cvtps_pd(PerspectiveLanes(tableRow, column, inTable));
             const __m256i endU = LerpLanes(s, baseU, deltaU), endV = LerpLanes(s, baseV, deltaV);
             room();
             AppendPieces(active, u, v, _mm256_srai_epi32(_mm256_sub_epi32(endU, u), 3),
@@ -1227,7 +1231,6 @@ EdgeRecordLanes(const EdgeLanes::Vectors& e, int32_t y, int32_t rows, __m256i* f
                   deltaU = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearU, e.farU));
     const __m256d baseV = _mm256_cvtepi32_pd(e.farV),
                   deltaV = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearV, e.farV));
-    const float* const table = PerspectiveTable[0];
     for (int s = 0; s < 2; ++s) {
         const __m256i index = edge[s];
         const __m256i steps = _mm256_sub_epi32(row, OfEdge(index, e.scan));
@@ -1240,8 +1243,7 @@ EdgeRecordLanes(const EdgeLanes::Vectors& e, int32_t y, int32_t rows, __m256i* f
         const __m256i column = _mm256_srli_epi32(t, 7);
         const __mmask8 inTable =
             _mm256_mask_cmplt_epu32_mask(live, column, _mm256_set1_epi32(kPerspectiveColumns));
-        const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(OfEdge(index, e.row), 9), column);
-        const __m512d fraction = _mm512_cvtps_pd(TableLanes(table, at, inTable));
+        const __m512d fraction = _mm512_cvtps_pd(PerspectiveLanes(OfEdge(index, e.row), column, inTable));
         const __m512i index64 = _mm512_cvtepi32_epi64(index);
         field[4 * s] = _mm256_maskz_mov_epi32(live, x);
         field[4 * s + 1] = _mm256_maskz_mov_epi32(
