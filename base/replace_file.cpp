@@ -36,9 +36,12 @@ bool ReplaceFile::Begin(const char* target) {
     if (folderHost.empty())
         return false;
     // A file the game rewrites keeps who may read it. Its mode is given at the commit: a writer that opens
-    // the new file by its path could not, were it read-only already.
+    // the new file by its path could not, were it read-only already. Only a plain file's permissions are
+    // kept: what stands there otherwise (a link to a device anyone may write, a pipe) would hand its mode to
+    // the new file, and set-id bits have no place on a data file.
     struct stat old {};
-    keptMode_ = stat(shim::host_path(target).c_str(), &old) == 0 ? int(old.st_mode & 07777) : -1;
+    const bool plain = stat(shim::host_path(target).c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    keptMode_ = plain ? int(old.st_mode & 0777) : -1;
     if (!file_.create(folderHost, kPrefix, keptMode_ >= 0 ? 0600 : 0666))
         return false;
     folder_ = folder;

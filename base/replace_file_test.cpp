@@ -133,6 +133,44 @@ TEST_F(ReplaceFile, ARewrittenFileKeepsItsModeEvenWhenReadOnly) {
     }
 }
 
+// What stood under the name and was no plain file, or a plain file with set-id bits, lends the new file no
+// more than read and write permissions: a link to a device anyone may write (as /dev/zero) or a pipe made
+// writable for all leaves a settings file that only its owner may write.
+TEST_F(ReplaceFile, ARewrittenFileTakesOnlyAPlainFilesPermissions) {
+    const std::string path = tree_.path("d/data.hcf");
+    const std::string pipe = tree_.path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(pipe.c_str(), 0666), 0);
+    struct Case {
+        const char* what;
+        int setUp; // 0: a link to the pipe, 1: the pipe itself there, 2: a set-id plain file
+        mode_t expected;
+    } cases[] = {{"link to a pipe anyone may write", 0, 0644},
+                 {"pipe anyone may write", 1, 0644},
+                 {"set-id plain file", 2, 0750}};
+    const mode_t mask = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (c.setUp == 0) {
+            ASSERT_EQ(symlink(pipe.c_str(), path.c_str()), 0);
+        } else if (c.setUp == 1) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        } else {
+            tree_.file("d/data.hcf", "old!");
+            ASSERT_EQ(chmod(path.c_str(), 06750), 0);
+        }
+        EXPECT_TRUE(ReplaceFileWhole(path.c_str(), "new!", 4));
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(tree_.read("d/data.hcf"), "new!");
+    }
+    umask(mask);
+}
+
 // A writer killed part-way through its new file (its process ends with nothing cleaned up) leaves nothing
 // in the folder, or a new file that the next write there sweeps, while one that a live writer holds, and
 // files of other names, stay: where the file system gives new files no name and where it must.
