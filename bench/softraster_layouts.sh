@@ -5,6 +5,7 @@
 # functions and loops aligned to 64 bytes, its code and the whole program's shifted by each of a few
 # offsets, linked into the benchmark of build/, and the binaries are run in turn on one quiet core.
 #   [BUILD_CPUS=0-5] [RUN_CPU=7] bench/softraster_layouts.sh ROUNDS FILTER VERSION.cpp...
+# By default the runs take the last core and the compiles the others.
 # Needs build/ with bench_softraster built; prints one line per run.
 set -euo pipefail
 rounds=$1
@@ -19,8 +20,9 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 bins=()
-build_cpus=${BUILD_CPUS:-0-5}
-run_cpu=${RUN_CPU:-7}
+last_cpu=$(($(nproc) - 1))
+build_cpus=${BUILD_CPUS:-0-$((last_cpu > 0 ? last_cpu - 1 : 0))}
+run_cpu=${RUN_CPU:-$last_cpu}
 cxx() { taskset -c "$build_cpus" c++ "$@"; }
 for src in "$@"; do
     name=$(basename "$src" .cpp)
