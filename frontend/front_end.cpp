@@ -26,8 +26,7 @@ namespace {
 // The settings file is written at the configuration sheet's choices and at quitting; a player whose disk
 // refuses it learns so, as the file they had stays.
 void SaveSettings() {
-    if (!Settings::Save())
-        Settings::ShowSaveFailure(kSettingsFile, "The settings saved before are kept.");
+    Settings::SaveAndTell();
 }
 
 // From the front end's reading of the settings to the quit's saving of them: a run that ends in between

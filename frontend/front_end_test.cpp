@@ -99,16 +99,19 @@ TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
 }
 
 // Settings saved before that cannot be read (their open fails, as another user's file's does) are the
-// player's all the same: a save that would put this run's settings over them refuses, and says so; once they
-// can be read, the settings save.
+// player's all the same: a save that would put this run's settings over them refuses, and tells the player
+// why (not that the disk refused); once they can be read, the settings save.
 TEST_F(FlowTest, SettingsThatCannotBeReadAreNeverWrittenOver) {
     const Bytes theirs = {1, 2, 3};
     Put("SAVES/frstlin.CFG", theirs);
     shim::fail_next(shim::KernelCall::OpenStream, 1, ERROR_ACCESS_DENIED);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Settings::Save(), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("SAVES\\frstlin.CFG cannot be read"),
-              std::string::npos);
+    EXPECT_EQ(Settings::SaveAndTell(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG cannot be read, so it was not written over"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("could not be written"), std::string::npos) << said;
     shim::clear_faults();
     EXPECT_EQ(Read("SAVES/frstlin.CFG"), theirs);
     EXPECT_EQ(Settings::Save(), 1);

@@ -245,7 +245,9 @@ void ShowSaveFailure(const char* file, const char* after) {
     MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-int Save() {
+int Save(bool* unreadable) {
+    if (unreadable)
+        *unreadable = false;
     std::vector<uint8_t> bytes = Encode();
     if (bytes.empty())
         return 0;
@@ -254,6 +256,8 @@ int Save() {
         std::fprintf(stderr,
                      "%s cannot be read: the settings saved in it are kept, and these are not saved\n",
                      kSettingsFile);
+        if (unreadable)
+            *unreadable = true;
         return 0;
     }
     std::vector<uint8_t> old;
@@ -263,6 +267,21 @@ int Save() {
     CreateDirectoryA(InstallPath("SAVES").c_str(), nullptr);
     // The new contents replace the old in one step, or not at all.
     return ReplaceFileWhole(path.c_str(), bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+int SaveAndTell() {
+    bool unreadable = false;
+    if (Save(&unreadable))
+        return 1;
+    if (unreadable) {
+        const std::string text = std::string(kSettingsFile) +
+                                 " cannot be read, so it was not written over: the settings saved in it are "
+                                 "kept, and this game's are not saved.";
+        MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        ShowSaveFailure(kSettingsFile, "The settings saved before are kept.");
+    }
+    return 0;
 }
 
 } // namespace Settings

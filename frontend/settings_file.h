@@ -23,13 +23,16 @@ namespace Settings {
 // saved for other devices never land on the wrong one).
 int Load();
 // Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
-// file stays as it was; so does one that is there but cannot be read). A joystick not plugged in keeps the
-// map the file holds for it.
-int Save();
+// file stays as it was; so does one that is there but cannot be read, which sets `unreadable`). A joystick
+// not plugged in keeps the map the file holds for it.
+int Save(bool* unreadable = nullptr);
 
 // Tells the player in a box that a file of the game's could not be written, and what that leaves: `after`
 // is a sentence of its own ("The settings saved before are kept.").
 void ShowSaveFailure(const char* file, const char* after);
+// Save, with a box when the settings were not saved that says why: the disk refused them, or the file there
+// could not be read and so was not written over. 1 when saved.
+int SaveAndTell();
 
 // The file's bytes for the current settings, and applying a file's bytes (for Load, and for tests): true
 // when each of its fixed fields was there and applied.
