@@ -262,18 +262,19 @@ void controller_select(const Output& out, ArtFaces& faces) {
         const float lanes[4] = {14, 224, 416, 626};
         const Rgba tints[3] = {rgb(150, 30, 40, 0.35f), rgb(120, 130, 150, 0.18f), rgb(30, 70, 190, 0.38f)};
         for (int k = 0; k < 3; ++k) {
-            img.rounded_rect(lanes[k] + 2, 127, lanes[k + 1] - 2, 452, 10, solid(rgb(150, 190, 240, 0.5f)));
-            img.rounded_rect(lanes[k] + 4, 129, lanes[k + 1] - 4, 450, 9, solid(rgb(4, 8, 20, 0.85f)));
-            img.rounded_rect(lanes[k] + 4, 129, lanes[k + 1] - 4, 450, 9,
-                             vertical(129, tints[k], 450, rgb(0, 0, 0, 0)));
+            img.rounded_rect(lanes[k] + 2, 130, lanes[k + 1] - 2, 452, 10, solid(rgb(150, 190, 240, 0.5f)));
+            img.rounded_rect(lanes[k] + 4, 132, lanes[k + 1] - 4, 450, 9, solid(rgb(4, 8, 20, 0.85f)));
+            img.rounded_rect(lanes[k] + 4, 132, lanes[k + 1] - 4, 450, 9,
+                             vertical(132, tints[k], 450, rgb(0, 0, 0, 0)));
         }
         for (float y : {202.f, 277.f, 352.f})
             img.rect(20, y, 620, y + 1, solid(rgb(150, 190, 240, 0.15f)));
-        // The title between the two emblems, the side names under them.
+        // The title between the two emblems, the side names under them: the screen draws an emblem's shield
+        // down to y 115, so a name starts below its point and ends above the lanes.
         centred_text(img, faces, 320, 74, 24, 0.18, to_cp1252(titles.at(l.source)), chrome(52, 78), 2, 2);
-        centred_text(img, faces, 124, 124, 15, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2,
+        centred_text(img, faces, 124, 127, 13, 0.15, texts.text(62, l.source), solid(rgb(255, 120, 120)), 2,
                      1);
-        centred_text(img, faces, 516, 124, 15, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2,
+        centred_text(img, faces, 516, 127, 13, 0.15, texts.text(63, l.source), solid(rgb(140, 190, 255)), 2,
                      1);
         // The emblems' frames.
         for (float x : {124.f, 516.f})
