@@ -61,12 +61,14 @@ void RgbImage::Text(int x, int y, int scale, const std::string& text, uint32_t c
             x += 3 * scale;
             continue;
         }
+        // Letters stand on the digits' baseline; an apostrophe hangs from their top, or "'98" reads ",98".
+        const int top = c == '\'' ? 0 : kTallest - rows;
         int width = 0;
         for (int r = 0; r < rows; ++r)
             for (int i = 0; dots[r][i]; ++i) {
                 width = std::max(width, i + 1);
                 if (dots[r][i] == '#')
-                    Rect(x + i * scale, y + (kTallest - rows + r) * scale, scale, scale, colour);
+                    Rect(x + i * scale, y + (top + r) * scale, scale, scale, colour);
             }
         x += (width + 1) * scale;
     }
