@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "base/bytes.h"
 #include "base/config_flags.h"
@@ -84,10 +86,10 @@ TEST_F(FlowTest, AFirstStartHasTheDefaultsAndQuittingSavesThem) {
     EXPECT_TRUE(fatalBoxes.empty());
 }
 
-// A disk that refuses the settings file (here a folder stands in its place): the player is told, and the
-// game quits as it would.
+// A disk that refuses the settings file (here a plain file stands where its folder should be): the player is
+// told, and the game quits as it would.
 TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
-    Put("SAVES/frstlin.CFG/in the way", {});
+    Put("SAVES", {});
     Presses(kMenuFrame, {kUp, kSelect});
     testing::internal::CaptureStderr();
     RunFrontEnd();
@@ -100,19 +102,42 @@ TEST_F(FlowTest, QuittingTellsThePlayerWhenTheSettingsCannotBeSaved) {
 
 // Settings saved before that cannot be read (their open fails, as another user's file's does) are the
 // player's all the same: a save that would put this run's settings over them refuses, and tells the player
-// why (not that the disk refused); once they can be read, the settings save.
+// why (not that the disk refused); once they can be read, the settings save. What stands in the file's place
+// and is no file at all (a pipe, a link to a device, a folder) is someone's doing: it is kept and told alike.
 TEST_F(FlowTest, SettingsThatCannotBeReadAreNeverWrittenOver) {
+    const std::string path = tree_.path("c/game/SAVES/frstlin.CFG");
     const Bytes theirs = {1, 2, 3};
-    Put("SAVES/frstlin.CFG", theirs);
-    shim::fail_next(shim::KernelCall::OpenStream, 1, ERROR_ACCESS_DENIED);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Settings::SaveAndTell(), 0);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("MessageBox [Error]: SAVES\\frstlin.CFG cannot be read, so it was not written over"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(said.find("could not be written"), std::string::npos) << said;
-    shim::clear_faults();
+    struct Case {
+        const char* what;
+        void (*make)(FlowTest& t, const std::string& path);
+    } cases[] = {
+        {"a pipe", [](FlowTest&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a device",
+         [](FlowTest&, const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+        {"a folder", [](FlowTest&, const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a file whose open fails",
+         [](FlowTest& t, const std::string&) {
+             t.Put("SAVES/frstlin.CFG", {1, 2, 3});
+             shim::fail_next(shim::KernelCall::OpenStream, 1, ERROR_ACCESS_DENIED);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        c.make(*this, path);
+        const auto kind = std::filesystem::symlink_status(path).type();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Settings::SaveAndTell(), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(
+            said.find("MessageBox [Error]: SAVES\\frstlin.CFG cannot be read, so it was not written over"),
+            std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("could not be written"), std::string::npos) << said;
+        shim::clear_faults();
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind);
+    }
     EXPECT_EQ(Read("SAVES/frstlin.CFG"), theirs);
     EXPECT_EQ(Settings::Save(), 1);
     EXPECT_EQ(Read("SAVES/frstlin.CFG"), Settings::Encode());

@@ -49,14 +49,16 @@ std::string InstallPath(const char* name) {
 }
 
 // A settings file that is there but cannot be read (another user's, a bad sector) still holds a player's
-// settings: the game, which played on without them, never writes over it.
+// settings: the game, which played on without them, never writes over it. Nor over a pipe, a device or a
+// folder in its place: someone put it there (a link to /dev/null is how a machine keeps no settings), and
+// the game cannot tell what it would throw away.
 bool CannotBeRead(const std::string& path) {
     if (FILE* file = shim_fopen(path.c_str(), "rb")) {
         std::fclose(file);
         return false;
     }
     struct stat st {};
-    return stat(shim::host_path(path.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(shim::host_path(path.c_str()).c_str(), &st) == 0;
 }
 
 // The offsets of the map records after the fixed fields, or none where they do not end with the file.
