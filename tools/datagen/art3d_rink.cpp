@@ -294,18 +294,21 @@ Image FloorPicture() {
     return img;
 }
 
-// The scoreclock's faces: a dark panel with the teams' scores and the clock.
+// The scoreclock's faces: a dark panel with the teams in the broadcast's order, the away side at the left
+// as the head-up display has it. The face is a picture that cannot follow the match, so its score, clock
+// and period windows stand unlit: any figure lit there would soon be wrong beside the display's.
 Image ScoreclockPicture() {
+    const Rgb unlitRed{58, 22, 20}, unlitWhite{46, 46, 54}, unlitGreen{24, 50, 28};
     Image img(128, 64, Rgb{20, 20, 26});
     img.Fill(0, 0, 128, 4, Rgb{180, 180, 190});
     img.Fill(0, 60, 128, 64, Rgb{180, 180, 190});
-    img.Text(8, 10, "HOME", 1, Rgb{255, 200, 40});
-    img.Text(96, 10, "AWAY", 1, Rgb{255, 200, 40});
-    img.Text(10, 24, "0", 3, Rgb{255, 60, 40});
-    img.Text(100, 24, "0", 3, Rgb{255, 60, 40});
-    img.Text(42, 14, "20:00", 1, Rgb{255, 255, 255});
-    img.Text(50, 30, "1", 3, Rgb{80, 220, 80});
-    img.Text(40, 52, "PERIOD", 1, Rgb{200, 200, 200});
+    img.Text(8, 10, "AWAY", 1, Rgb{255, 200, 40});
+    img.Text(96, 10, "HOME", 1, Rgb{255, 200, 40});
+    img.Text(4, 24, "88", 3, unlitRed);
+    img.Text(91, 24, "88", 3, unlitRed);
+    img.Text(50, 14, "88:88", 1, unlitWhite);
+    img.Text(57, 30, "8", 3, unlitGreen);
+    img.Text(46, 52, "PERIOD", 1, Rgb{200, 200, 200});
     return img;
 }
 
