@@ -18,6 +18,7 @@
 #include "game2d/match_loop2d.h"
 #include "input/controller_manager.h"
 #include "input/message_pump.h"
+#include "match/match.h"
 #include "match/match_profile.h"
 #include "session/match_inputs.h"
 #include "session/match_session.h"
@@ -203,6 +204,10 @@ void ExitGame() {
     if (!s_shutDown) {
         s_shutDown = true;
         NoteWhereTheProgramEnded(LoadingScreenActive(), g_MatchLoopState);
+        // A window closed in a match ends it here: the match goes while the rink view its players stand in
+        // and the timer it counts by are still there.
+        delete g_Match;
+        g_Match = nullptr;
         GameShutdown();
         WindowToBottomHidden();
         Display2D::ReleaseDisplay(1);
