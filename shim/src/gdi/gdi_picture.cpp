@@ -61,6 +61,10 @@ COLORREF sys_colour(int index) {
     case COLOR_3DLIGHT:
         return RGB(223, 223, 223);
     default: // the menu, the 3D face and the rest of the classic scheme's greys
+        // Shown dialogs are filled by the toolkit's theme: a picture's face-grey ground or a control erased
+        // with the face would stand out from the dialog around it in the classic grey.
+        if (const std::optional<uint32_t> face = front::face_colour())
+            return RGB(*face >> 16 & 0xFF, *face >> 8 & 0xFF, *face & 0xFF);
         return RGB(192, 192, 192);
     }
 }

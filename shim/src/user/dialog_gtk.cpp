@@ -1,6 +1,7 @@
 // The dialogs' GTK front: a window of fixed-place widgets a dialog, each showing one control's state, and
 // the user's clicks and typing turned back into the control messages of the dialog manager.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -491,6 +492,25 @@ bool available() {
         g_object_unref(css);
     });
     return ready;
+}
+
+std::optional<uint32_t> face_colour() {
+    static std::once_flag once;
+    static std::optional<uint32_t> face;
+    std::call_once(once, [] {
+        if (!available())
+            return;
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GdkRGBA c{};
+        if (gtk_style_context_lookup_color(gtk_widget_get_style_context(window), "theme_bg_color", &c)) {
+            const auto byte = [](double v) {
+                return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
+            face = byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
+        }
+        gtk_widget_destroy(window);
+    });
+    return face;
 }
 
 BaseUnits units_of_font(const char* font) {

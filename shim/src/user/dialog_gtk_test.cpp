@@ -838,4 +838,91 @@ TEST_F(DialogFront, AStartedProgramsWindowsGoByItsFileName) {
     EXPECT_EQ(classes["Child box"].substr(0, 10), "Child.exe ");
 }
 
+// ---- Pictures on the dialog's ground ----
+
+// A 16 x 16 picture of 24 bits on the classic face grey (its first pixel), a black square in the middle.
+std::vector<unsigned char> FacePicture() {
+    constexpr int kSide = 16;
+    std::vector<unsigned char> b = {'B', 'M', 0, 0,     0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0, 0, 0, kSide,
+                                    0,   0,   0, kSide, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  0, 0, 0, 0};
+    b.resize(54, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const unsigned char v = (x >= 4 && x < 12 && y >= 4 && y < 12) ? 0 : 192;
+            b.insert(b.end(), {v, v, v});
+        }
+    b[2] = static_cast<unsigned char>(b.size());
+    b[3] = static_cast<unsigned char>(b.size() >> 8);
+    return b;
+}
+const std::vector<unsigned char> kFacePicture = FacePicture();
+SHIM_BITMAP_RESOURCE("FACEPIC", kFacePicture.data(), kFacePicture.size())
+
+constexpr int kPicture = 30;
+const DLGITEMTEMPLATE kPictureItems[] = {
+    {"STATIC", "", kPicture, 60, 10, 20, 20, WS_VISIBLE | SS_BITMAP},
+    {"BUTTON", "Cancel", IDCANCEL, 60, 40, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+};
+const DLGTEMPLATE kPictureDialog{
+    "Picture", DS_MODALFRAME | WS_CAPTION, 0, 0, 120, 60, "Helv", 8, kPictureItems, 2};
+SHIM_DIALOG_RESOURCE(408, kPictureDialog)
+
+INT_PTR PictureProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        // As the launcher shows its turning puck: the picture's ground takes the dialog's face.
+        HANDLE image = LoadImageA(GetModuleHandleA(nullptr), "FACEPIC", IMAGE_BITMAP, 0, 0,
+                                  LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT);
+        SendDlgItemMessageA(dialog, kPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+        std::lock_guard hold(g_exchange->lock);
+        g_exchange->top = dialog;
+        g_exchange->edit = shim::dlg::control_of(GetDlgItem(dialog, kPicture))->rect;
+        return 1;
+    }
+    if (msg == WM_COMMAND)
+        return Hear(dialog, wParam);
+    return 0;
+}
+
+// The colour of a window's pixel, as the X server shows it.
+unsigned long PixelAt(Display* x, Window w, int left, int top) {
+    XImage* image = XGetImage(x, w, left, top, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return ~0UL;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// A picture's face-grey ground is shown in the colour the dialog around it is filled with, not a grey square
+// on a lighter dialog.
+TEST_F(DialogFront, APicturesGroundIsTheDialogsFace) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    unsigned long square = ~0UL, ground = ~0UL, dialog = ~0UL;
+    std::thread user([&] {
+        const Window w = shim::test::wait_for_window(x, "Picture");
+        if (w) {
+            RECT place;
+            {
+                std::lock_guard hold(g_exchange->lock);
+                place = g_exchange->edit;
+            }
+            // Drawn once the black square is there on a ground and the dialog is filled (the window starts
+            // black).
+            for (int tries = 0; tries < 3000 && (square != 0 || ground == 0 || dialog == 0); ++tries) {
+                square = PixelAt(x, w, place.left + 8, place.top + 8);
+                ground = PixelAt(x, w, place.left + 1, place.top + 1);
+                dialog = PixelAt(x, w, place.left - 6, place.top + 1);
+                std::this_thread::yield();
+            }
+        }
+        CancelDialog();
+    });
+    DialogBoxParamA(nullptr, MAKEINTRESOURCEA(408), nullptr, PictureProc, 0);
+    user.join();
+    g_exchange = nullptr;
+    ASSERT_TRUE(square == 0 && ground != 0 && dialog != 0) << "the picture never showed";
+    EXPECT_EQ(ground, dialog) << std::hex << ground << " on " << dialog;
+}
+
 } // namespace

@@ -138,6 +138,8 @@ void sync(Dialog& d);
 void close(Dialog& d);
 // Runs the display's pending events; true when there were any.
 bool pump();
+// The colour the front fills its dialogs with (0xRRGGBB), where it shows them: the system's 3D face.
+std::optional<uint32_t> face_colour();
 // The dialog units of the font the front draws with, measured at its first call.
 BaseUnits font_units();
 // The dialog units of a font, named as Pango names it ("DejaVu Sans 8"); the front's own when null.

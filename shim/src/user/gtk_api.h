@@ -87,6 +87,7 @@ namespace shim::gtk {
     X(gtk_scrolled_window_set_policy)                                                                        \
     X(gtk_scrolled_window_set_overlay_scrolling)                                                             \
     X(gtk_style_context_add_provider_for_screen)                                                             \
+    X(gtk_style_context_lookup_color)                                                                        \
     X(gtk_text_buffer_set_text)                                                                              \
     X(gtk_text_view_get_buffer)                                                                              \
     X(gtk_text_view_new)                                                                                     \
@@ -117,6 +118,7 @@ namespace shim::gtk {
     X(gtk_widget_get_preferred_height)                                                                       \
     X(gtk_widget_get_preferred_height_for_width)                                                             \
     X(gtk_widget_get_preferred_width)                                                                        \
+    X(gtk_widget_get_style_context)                                                                          \
     X(gtk_widget_grab_focus)                                                                                 \
     X(gtk_widget_queue_draw)                                                                                 \
     X(gtk_widget_set_can_default)                                                                            \
@@ -243,6 +245,7 @@ bool in_process();
 #define gtk_scrolled_window_set_policy (shim::gtk::api.gtk_scrolled_window_set_policy)
 #define gtk_scrolled_window_set_overlay_scrolling (shim::gtk::api.gtk_scrolled_window_set_overlay_scrolling)
 #define gtk_style_context_add_provider_for_screen (shim::gtk::api.gtk_style_context_add_provider_for_screen)
+#define gtk_style_context_lookup_color (shim::gtk::api.gtk_style_context_lookup_color)
 #define gtk_text_buffer_set_text (shim::gtk::api.gtk_text_buffer_set_text)
 #define gtk_text_view_get_buffer (shim::gtk::api.gtk_text_view_get_buffer)
 #define gtk_text_view_new (shim::gtk::api.gtk_text_view_new)
@@ -273,6 +276,7 @@ bool in_process();
 #define gtk_widget_get_preferred_height (shim::gtk::api.gtk_widget_get_preferred_height)
 #define gtk_widget_get_preferred_height_for_width (shim::gtk::api.gtk_widget_get_preferred_height_for_width)
 #define gtk_widget_get_preferred_width (shim::gtk::api.gtk_widget_get_preferred_width)
+#define gtk_widget_get_style_context (shim::gtk::api.gtk_widget_get_style_context)
 #define gtk_widget_grab_focus (shim::gtk::api.gtk_widget_grab_focus)
 #define gtk_widget_queue_draw (shim::gtk::api.gtk_widget_queue_draw)
 #define gtk_widget_set_can_default (shim::gtk::api.gtk_widget_set_can_default)
