@@ -625,18 +625,41 @@ struct Piece {
 // Pieces set up before they are drawn.
 constexpr int kPieceBatch = 128;
 
-inline void SetPiece(Piece& p, uint16_t* dest, int32_t count, UV start, UV step) {
+// The pieces set up so far, a field an array (u and v side by side, and their steps): eight scanlines set up
+// in lanes go in field by field, each field's lanes packed together, where records of a piece each would
+// first have to be turned across.
+struct PieceBatch {
+    alignas(64) uint32_t uv[2 * kPieceBatch];
+    alignas(64) uint32_t step[2 * kPieceBatch];
+    alignas(64) uint16_t* dest[kPieceBatch];
+    alignas(64) int32_t count[kPieceBatch];
+    int32_t size = 0;
+
+    bool Full() const { return size == kPieceBatch; }
+    Piece At(int32_t i) const {
+        return {uv[2 * i], uv[2 * i + 1], step[2 * i], step[2 * i + 1], dest[i], count[i]};
+    }
+    void Add(uint16_t* to, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+        uv[2 * size] = u;
+        uv[2 * size + 1] = v;
+        step[2 * size] = du;
+        step[2 * size + 1] = dv;
+        dest[size] = to;
+        count[size] = n;
+        ++size;
+    }
+    void Add(uint16_t* to, int32_t n, UV start, UV stepUV) {
 #if defined(__SSE2__)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&p.u), _mm_unpacklo_epi64(start.lanes, step.lanes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(uv + 2 * size), start.lanes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(step + 2 * size), stepUV.lanes);
+        dest[size] = to;
+        count[size] = n;
+        ++size;
 #else
-    p.u = UOf(start);
-    p.v = VOf(start);
-    p.du = UOf(step);
-    p.dv = VOf(step);
+        Add(to, n, UOf(start), VOf(start), UOf(stepUV), VOf(stepUV));
 #endif
-    p.dest = dest;
-    p.count = count;
-}
+    }
+};
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 // What the pieces of one polygon share, in eight lanes.
@@ -759,27 +782,29 @@ StorePiece(const Piece& p, __m128i pixels, __m128i texels) {
 
 // Pieces with eight-lane integer instructions.
 template <int Group>
-__attribute__((target("avx2"))) void DrawPiecesWide(const Piece* p, const Piece* end, uint32_t uMask,
+__attribute__((target("avx2"))) void DrawPiecesWide(const PieceBatch& b, int32_t i, uint32_t uMask,
                                                     uint32_t vMask, uint32_t log2Width, const void* texels,
                                                     const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
-    for (; p != end; ++p) {
+    for (; i < b.size; ++i) {
+        const Piece p = b.At(i);
         __m128i texel, pixel;
-        SamplePiece<Group>(*p, c, texel, pixel);
-        BlendPiece<Group>(*p, pixel, texel);
+        SamplePiece<Group>(p, c, texel, pixel);
+        BlendPiece<Group>(p, pixel, texel);
     }
 }
 
 // Pieces stored under masks.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
-DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
+DrawPiecesMasked(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                  const void* texels, const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
-    for (; p != end; ++p) {
+    for (; i < b.size; ++i) {
+        const Piece p = b.At(i);
         __m128i texel, pixel;
-        SamplePiece<Group>(*p, c, texel, pixel);
-        StorePiece<Group>(*p, pixel, texel);
+        SamplePiece<Group>(p, c, texel, pixel);
+        StorePiece<Group>(p, pixel, texel);
     }
 }
 
@@ -788,7 +813,7 @@ DrawPiecesMasked(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMas
 // once instead of read from memory one by one.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
-DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
+DrawPalettisedPieces(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                      const void* texels, const uint16_t* palette) {
     static_assert(Group == kGroup8 || Group == kGroup8Keyed);
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
@@ -797,7 +822,8 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         row[i] = _mm512_loadu_si512(palette + 32 * i);
     // A permute takes an entry of two registers by the index's low six bits; bits 6 and 7 choose the pair.
     const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
-    for (; end - p >= 4; p += 4) {
+    for (; b.size - i >= 4; i += 4) {
+        const Piece p[4] = {b.At(i), b.At(i + 1), b.At(i + 2), b.At(i + 3)};
         const __m128i t0 = SampleTexels<Group>(p[0], c);
         const __m128i t1 = SampleTexels<Group>(p[1], c);
         const __m128i t2 = SampleTexels<Group>(p[2], c);
@@ -815,7 +841,7 @@ DrawPalettisedPieces(const Piece* p, const Piece* end, uint32_t uMask, uint32_t 
         StorePiece<Group>(p[2], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 2), t2);
         StorePiece<Group>(p[3], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 3), t3);
     }
-    DrawPiecesMasked<Group>(p, end, uMask, vMask, log2Width, texels, palette);
+    DrawPiecesMasked<Group>(b, i, uMask, vMask, log2Width, texels, palette);
 }
 
 // The instruction sets the pieces can use, asked of the processor once as the driver loads.
@@ -847,19 +873,23 @@ public:
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
     // Eight lanes at a time where the processor has the instructions.
-    void Pieces(const Piece* p, const Piece* end) const {
-        pieces(p, end, uMask, vMask, log2Width, texels, palette);
+    // Draws the batch's pieces and empties it.
+    void Pieces(PieceBatch& b) const {
+        pieces(b, 0, uMask, vMask, log2Width, texels, palette);
+        b.size = 0;
     }
 
 private:
-    using PiecesFunction = void (*)(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask,
+    using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
                                     uint32_t log2Width, const void* texels, const uint16_t* palette);
 
-    static void DrawPiecesPlain(const Piece* p, const Piece* end, uint32_t uMask, uint32_t vMask,
+    static void DrawPiecesPlain(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
                                 uint32_t log2Width, const void* texels, const uint16_t* palette) {
-        for (; p != end; ++p)
-            SpanEight<Group>(p->dest, p->count, p->u, p->v << log2Width, p->du, p->dv << log2Width, uMask,
-                             vMask, texels, palette);
+        for (; i < b.size; ++i) {
+            const Piece p = b.At(i);
+            SpanEight<Group>(p.dest, p.count, p.u, p.v << log2Width, p.du, p.dv << log2Width, uMask, vMask,
+                             texels, palette);
+        }
     }
 
     // Chosen once per polygon, so the span loop holds one call.
@@ -979,8 +1009,6 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
-static_assert(sizeof(Piece) == 32 && offsetof(Piece, dest) == 16 && offsetof(Piece, count) == 24);
-
 // The records of the scanlines [0, rows) from r on, a field a register and a scanline a lane: left x, u, v,
 // w, then right x, u, v, w. The lanes past rows hold 0 and read nothing.
 __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void LoadRecordLanes(const int32_t* r, int32_t rows,
@@ -1041,31 +1069,23 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i StepsOverLanes(__m
     return _mm512_cvtepi64_epi32(_mm512_srai_epi64(product, 16));
 }
 
-// The pieces of the lanes in mask, one after another from next on: a piece of each scanline a lane. Eight
-// pieces' room from next on is written.
+// The pieces of the lanes in mask, one after another at the batch's end: a piece of each scanline a lane.
+// Eight pieces' room there is written.
 __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void AppendPieces(__mmask8 mask, __m256i u, __m256i v,
                                                                         __m256i du, __m256i dv, __m512i dest,
-                                                                        __m256i count, Piece*& next) {
+                                                                        __m256i count, PieceBatch& b) {
     const __m512i pairs = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const __m512i q0 = _mm512_maskz_compress_epi64(
-        mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(u), pairs, _mm512_castsi256_si512(v)));
-    const __m512i q1 = _mm512_maskz_compress_epi64(
-        mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(du), pairs, _mm512_castsi256_si512(dv)));
-    const __m512i q2 = _mm512_maskz_compress_epi64(mask, dest);
-    const __m512i q3 = _mm512_maskz_compress_epi64(mask, _mm512_cvtepu32_epi64(count));
-    // Piece 2j is the 128-bit chunks j of a and c, piece 2j + 1 those of b and d.
-    const __m512i a = _mm512_unpacklo_epi64(q0, q1), b = _mm512_unpackhi_epi64(q0, q1);
-    const __m512i c = _mm512_unpacklo_epi64(q2, q3), d = _mm512_unpackhi_epi64(q2, q3);
-    const __m512i ac01 = _mm512_shuffle_i64x2(a, c, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m512i bd01 = _mm512_shuffle_i64x2(b, d, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m512i ac23 = _mm512_shuffle_i64x2(a, c, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m512i bd23 = _mm512_shuffle_i64x2(b, d, _MM_SHUFFLE(3, 2, 3, 2));
-    __m512i* const out = reinterpret_cast<__m512i*>(next);
-    _mm512_storeu_si512(out, _mm512_shuffle_i64x2(ac01, bd01, _MM_SHUFFLE(2, 0, 2, 0)));
-    _mm512_storeu_si512(out + 1, _mm512_shuffle_i64x2(ac01, bd01, _MM_SHUFFLE(3, 1, 3, 1)));
-    _mm512_storeu_si512(out + 2, _mm512_shuffle_i64x2(ac23, bd23, _MM_SHUFFLE(2, 0, 2, 0)));
-    _mm512_storeu_si512(out + 3, _mm512_shuffle_i64x2(ac23, bd23, _MM_SHUFFLE(3, 1, 3, 1)));
-    next += __builtin_popcount(mask);
+    const int32_t at = b.size;
+    _mm512_storeu_si512(b.uv + 2 * at, _mm512_maskz_compress_epi64(
+                                           mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(u), pairs,
+                                                                           _mm512_castsi256_si512(v))));
+    _mm512_storeu_si512(
+        b.step + 2 * at,
+        _mm512_maskz_compress_epi64(
+            mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(du), pairs, _mm512_castsi256_si512(dv))));
+    _mm512_storeu_si512(b.dest + at, _mm512_maskz_compress_epi64(mask, dest));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.count + at), _mm256_maskz_compress_epi32(mask, count));
+    b.size = at + __builtin_popcount(mask);
 }
 
 // Fewer scanlines than this are set up one at a time: a group of eight costs about as much as six scanlines
@@ -1082,7 +1102,7 @@ constexpr int32_t kLaneTallMin = 12;
 template <typename Drawer>
 __attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) inline bool
 AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
-             int32_t frameWidth, Piece* batch, Piece*& next) {
+             int32_t frameWidth, PieceBatch& batch) {
     const __m256i xl = field[0], ul = field[1], vl = field[2], wl = field[3];
     const __m256i xr = field[4], ur = field[5], vr = field[6], wr = field[7];
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
@@ -1107,10 +1127,8 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
     // Each round of pieces, one a lane, goes after the last: not in the order one scanline at a time gives,
     // which does not matter, as a polygon's pieces share no pixel and are stored under masks.
     const auto room = [&] {
-        if (next > batch + kPieceBatch - 8) {
-            draw.Pieces(batch, next);
-            next = batch;
-        }
+        if (batch.size > kPieceBatch - 8)
+            draw.Pieces(batch);
     };
     const __m512i rowStart = _mm512_add_epi64(
         _mm512_setr_epi64(0, pitch, 2 * pitch, 3 * pitch, 4 * pitch, 5 * pitch, 6 * pitch, 7 * pitch),
@@ -1168,7 +1186,7 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
             const __m256i endU = LerpLanes(s, baseU, deltaU), endV = LerpLanes(s, baseV, deltaV);
             room();
             AppendPieces(active, u, v, _mm256_srai_epi32(_mm256_sub_epi32(endU, u), 3),
-                         _mm256_srai_epi32(_mm256_sub_epi32(endV, v), 3), dest, _mm256_set1_epi32(8), next);
+                         _mm256_srai_epi32(_mm256_sub_epi32(endV, v), 3), dest, _mm256_set1_epi32(8), batch);
             u = _mm256_mask_mov_epi32(u, active, endU);
             v = _mm256_mask_mov_epi32(v, active, endV);
             dest = _mm512_add_epi64(dest, _mm512_set1_epi64(16));
@@ -1182,7 +1200,7 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
                                     _mm256_sub_epi32(last, one));
     room();
     AppendPieces(drawn, u, v, StepsOverLanes(ur, u, q), StepsOverLanes(vr, v, q),
-                 _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4)), last, next);
+                 _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4)), last, batch);
     return true;
 }
 
@@ -1190,10 +1208,10 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
 template <typename Drawer>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) bool
 AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
-                int32_t frameWidth, Piece* batch, Piece*& next) {
+                int32_t frameWidth, PieceBatch& batch) {
     __m256i field[8];
     LoadRecordLanes(r, rows, field);
-    return AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch, next);
+    return AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch);
 }
 
 // Lane i of v, an edge a lane, for each lane's edge index i.
@@ -1271,13 +1289,12 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void StoreRecordLanes(cons
 template <typename Drawer, typename OneRow>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) void
 AddSpansFromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
-                  uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, Piece* batch, Piece*& next,
-                  OneRow oneRow) {
+                  uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
     for (; y < yEnd; y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
         const int32_t rows = std::min(yEnd - y, 8);
         __m256i field[8];
         EdgeRecordLanes(e, y, rows, field);
-        if (!AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch, next)) {
+        if (!AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch)) {
             StoreRecordLanes(field, rows, r);
             for (int32_t i = 0; i < rows; ++i)
                 oneRow(r + i * kRecordStride, rowBytes + i * pitch);
@@ -1333,14 +1350,11 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
     // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
     // runs without a branch that depends on the spans. Each piece's eight pixels from its destination lie
     // inside its row.
-    Piece pieces[kPieceBatch];
-    Piece* next = pieces;
+    PieceBatch pieces;
     const auto add = [&](uint16_t* dest, int32_t n, UV start, UV step) {
-        if (next == pieces + kPieceBatch) [[unlikely]] {
-            draw.Pieces(pieces, next);
-            next = pieces;
-        }
-        SetPiece(*next++, dest, n, start, step);
+        if (pieces.Full()) [[unlikely]]
+            draw.Pieces(pieces);
+        pieces.Add(dest, n, start, step);
     };
     const auto oneRow = [&](const int32_t* r, uint8_t* rowBytes) {
         const int32_t first = WrapAdd(r[0], 0xFFFF) >> 16;
@@ -1376,13 +1390,13 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
     int32_t* r = rs.scanlineTable + y * kRecordStride;
 #if defined(SOFTRASTER_WIDE_PIECES)
     if constexpr (SpansInLanes && !std::is_same_v<EdgeSource, int>) {
-        AddSpansFromEdges(draw, *edges, y, yEnd, r, rowBytes, pitch, frameWidth, pieces, next, oneRow);
+        AddSpansFromEdges(draw, *edges, y, yEnd, r, rowBytes, pitch, frameWidth, pieces, oneRow);
         y = yEnd;
     } else if constexpr (SpansInLanes) {
         for (; yEnd - y >= kLaneRowsMin && bottom - top >= kLaneTallMin;
              y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
             const int32_t rows = std::min(yEnd - y, 8);
-            if (!AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, pieces, next))
+            if (!AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, pieces))
                 for (int32_t i = 0; i < rows; ++i)
                     oneRow(r + i * kRecordStride, rowBytes + i * pitch);
         }
@@ -1390,7 +1404,7 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
 #endif
     for (; y < yEnd; ++y, r += kRecordStride, rowBytes += pitch)
         oneRow(r, rowBytes);
-    draw.Pieces(pieces, next);
+    draw.Pieces(pieces);
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
@@ -1467,8 +1481,7 @@ template <int Group> void FillPerspective(const TexturedSetup& ts) {
 template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) {
     const PieceDrawer<Group> draw(ts);
     const int32_t frameWidth = g_RasterState.width;
-    Piece pieces[kPieceBatch];
-    Piece* next = pieces;
+    PieceBatch pieces;
     WalkAffine(
         ts, [&](int32_t y, int32_t first, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
             if (first < 0 || first > frameWidth - count)
@@ -1479,14 +1492,12 @@ template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) 
             for (int32_t x = first; count > 0; count -= 8, x += 8, u += 8 * du, v += 8 * dv) {
                 if (x > frameWidth - 8)
                     return draw.Any(row + x, count, u, v, du, dv);
-                if (next == pieces + kPieceBatch) [[unlikely]] {
-                    draw.Pieces(pieces, next);
-                    next = pieces;
-                }
-                *next++ = Piece{u, v, du, dv, row + x, std::min(count, 8)};
+                if (pieces.Full()) [[unlikely]]
+                    draw.Pieces(pieces);
+                pieces.Add(row + x, std::min(count, 8), u, v, du, dv);
             }
         });
-    draw.Pieces(pieces, next);
+    draw.Pieces(pieces);
 }
 
 template <bool Mmx> void FillAffine() {
