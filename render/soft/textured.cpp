@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -625,39 +626,30 @@ struct Piece {
 // Pieces set up before they are drawn.
 constexpr int kPieceBatch = 128;
 
-// The pieces set up so far, a field an array (u and v side by side, and their steps): eight scanlines set up
-// in lanes go in field by field, each field's lanes packed together, where records of a piece each would
-// first have to be turned across.
+// The pieces set up so far, a field an array: eight scanlines set up in lanes go in field by field, each
+// field's lanes packed together, where records of a piece each would first have to be turned across.
 struct PieceBatch {
-    alignas(64) uint32_t uv[2 * kPieceBatch];
-    alignas(64) uint32_t step[2 * kPieceBatch];
+    alignas(64) uint32_t u[kPieceBatch];
+    alignas(64) uint32_t v[kPieceBatch];
+    alignas(64) uint32_t du[kPieceBatch];
+    alignas(64) uint32_t dv[kPieceBatch];
     alignas(64) uint16_t* dest[kPieceBatch];
     alignas(64) int32_t count[kPieceBatch];
     int32_t size = 0;
 
     bool Full() const { return size == kPieceBatch; }
-    Piece At(int32_t i) const {
-        return {uv[2 * i], uv[2 * i + 1], step[2 * i], step[2 * i + 1], dest[i], count[i]};
-    }
-    void Add(uint16_t* to, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-        uv[2 * size] = u;
-        uv[2 * size + 1] = v;
-        step[2 * size] = du;
-        step[2 * size + 1] = dv;
+    Piece At(int32_t i) const { return {u[i], v[i], du[i], dv[i], dest[i], count[i]}; }
+    void Add(uint16_t* to, int32_t n, uint32_t startU, uint32_t startV, uint32_t stepU, uint32_t stepV) {
+        u[size] = startU;
+        v[size] = startV;
+        du[size] = stepU;
+        dv[size] = stepV;
         dest[size] = to;
         count[size] = n;
         ++size;
     }
-    void Add(uint16_t* to, int32_t n, UV start, UV stepUV) {
-#if defined(__SSE2__)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(uv + 2 * size), start.lanes);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(step + 2 * size), stepUV.lanes);
-        dest[size] = to;
-        count[size] = n;
-        ++size;
-#else
-        Add(to, n, UOf(start), VOf(start), UOf(stepUV), VOf(stepUV));
-#endif
+    void Add(uint16_t* to, int32_t n, UV start, UV step) {
+        Add(to, n, UOf(start), VOf(start), UOf(step), VOf(step));
     }
 };
 
@@ -706,6 +698,52 @@ private:
     uint64_t pairs[4]; // the lower lane in the low half
 };
 
+// The texel indexes of eight pieces worked out side by side, a piece a lane and a pixel a register: their
+// coordinates step along together, an add a pixel, and the indexes go through memory to the texel reads, two
+// pieces' to a read. A piece alone multiplies its steps out and hands its indexes over lane by lane, in more
+// instructions than its eight texel reads take.
+class BlockIndexes {
+public:
+    __attribute__((target("avx2"))) BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c) {
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
+        const __m256i du = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.du + i));
+        // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
+        __m256i v =
+            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.v + i)), c.rowShift);
+        const __m256i dv =
+            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dv + i)), c.rowShift);
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(at[pixel]),
+                _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)),
+                                  16));
+            u = _mm256_add_epi32(u, du);
+            v = _mm256_add_epi32(v, dv);
+        }
+    }
+    // The indexes of pieces k and k + 1 (k even), read for both at once: index[i] for pixel i of the one
+    // that Shift (0 or 32) picks.
+    class OfPair {
+    public:
+        OfPair(const BlockIndexes& block, int k) {
+            for (int pixel = 0; pixel < 8; ++pixel)
+                std::memcpy(&pairs[pixel], &block.at[pixel][k], sizeof(uint64_t));
+        }
+        template <int Shift> struct Half {
+            const uint64_t* pairs;
+            uint32_t operator[](int pixel) const { return uint32_t(pairs[pixel] >> Shift); }
+        };
+        Half<0> First() const { return {pairs}; }
+        Half<32> Second() const { return {pairs}; }
+
+    private:
+        uint64_t pairs[8];
+    };
+
+private:
+    alignas(32) uint32_t at[8][8];
+};
+
 // Eight 16-bit lanes, lane i from at(i).
 template <typename At> __attribute__((target("avx2"))) inline __m128i LanesOf(At at) {
     __m128i lanes = _mm_cvtsi32_si128(int(at(0)));
@@ -731,10 +769,9 @@ template <typename At> __attribute__((target("avx2"))) inline __m128i ByteLanesO
     return _mm_cvtepu8_epi16(_mm_insert_epi8(lanes, int(at(7)), 7));
 }
 
-// The eight texels of a piece, in 16-bit lanes.
-template <int Group>
-__attribute__((target("avx2"))) inline __m128i SampleTexels(const Piece& p, const WidePieceState& c) {
-    const PieceIndexes index(p, c);
+// The eight texels of a piece, in 16-bit lanes, from its texel indexes (index[i] for pixel i).
+template <int Group, typename Indexes>
+__attribute__((target("avx2"))) inline __m128i SampleTexels(const Indexes& index, const WidePieceState& c) {
     if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
         return ByteLanesOf([&](int i) { return static_cast<const uint8_t*>(c.texels)[index[i]]; });
     else
@@ -742,18 +779,17 @@ __attribute__((target("avx2"))) inline __m128i SampleTexels(const Piece& p, cons
 }
 
 // The texel values of a piece and the pixels they draw, in 16-bit lanes.
-template <int Group>
-__attribute__((target("avx2"))) inline void SamplePiece(const Piece& p, const WidePieceState& c,
+template <int Group, typename Indexes>
+__attribute__((target("avx2"))) inline void SamplePiece(const Indexes& index, const WidePieceState& c,
                                                         __m128i& texels, __m128i& pixels) {
     if constexpr (Group == kGroup8 || Group == kGroup8Keyed) {
-        const PieceIndexes index(p, c);
         uint32_t texel[8];
         for (int i = 0; i < 8; ++i)
             texel[i] = static_cast<const uint8_t*>(c.texels)[index[i]];
         texels = LanesOf([&](int i) { return texel[i]; });
         pixels = LanesOf([&](int i) { return c.palette[texel[i]]; });
     } else {
-        texels = SampleTexels<Group>(p, c);
+        texels = SampleTexels<Group>(index, c);
         pixels = texels;
     }
 }
@@ -789,7 +825,7 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const PieceBatch& b, int32_t
     for (; i < b.size; ++i) {
         const Piece p = b.At(i);
         __m128i texel, pixel;
-        SamplePiece<Group>(p, c, texel, pixel);
+        SamplePiece<Group>(PieceIndexes(p, c), c, texel, pixel);
         BlendPiece<Group>(p, pixel, texel);
     }
 }
@@ -800,10 +836,22 @@ __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPiecesMasked(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                  const void* texels, const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
+    // Eight pieces at a time share their index work; the rest go one by one.
+    for (; b.size - i >= 8; i += 8) {
+        const BlockIndexes block(b, i, c);
+        for (int k = 0; k < 8; k += 2) {
+            const BlockIndexes::OfPair pair(block, k);
+            __m128i texel[2], pixel[2];
+            SamplePiece<Group>(pair.First(), c, texel[0], pixel[0]);
+            SamplePiece<Group>(pair.Second(), c, texel[1], pixel[1]);
+            StorePiece<Group>(b.At(i + k), pixel[0], texel[0]);
+            StorePiece<Group>(b.At(i + k + 1), pixel[1], texel[1]);
+        }
+    }
     for (; i < b.size; ++i) {
         const Piece p = b.At(i);
         __m128i texel, pixel;
-        SamplePiece<Group>(p, c, texel, pixel);
+        SamplePiece<Group>(PieceIndexes(p, c), c, texel, pixel);
         StorePiece<Group>(p, pixel, texel);
     }
 }
@@ -824,10 +872,10 @@ DrawPalettisedPieces(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vM
     const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
     for (; b.size - i >= 4; i += 4) {
         const Piece p[4] = {b.At(i), b.At(i + 1), b.At(i + 2), b.At(i + 3)};
-        const __m128i t0 = SampleTexels<Group>(p[0], c);
-        const __m128i t1 = SampleTexels<Group>(p[1], c);
-        const __m128i t2 = SampleTexels<Group>(p[2], c);
-        const __m128i t3 = SampleTexels<Group>(p[3], c);
+        const __m128i t0 = SampleTexels<Group>(PieceIndexes(p[0], c), c);
+        const __m128i t1 = SampleTexels<Group>(PieceIndexes(p[1], c), c);
+        const __m128i t2 = SampleTexels<Group>(PieceIndexes(p[2], c), c);
+        const __m128i t3 = SampleTexels<Group>(PieceIndexes(p[3], c), c);
         const __m512i index = _mm512_inserti32x4(
             _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t0), t1, 1), t2, 2), t3, 3);
         const __mmask32 second = _mm512_test_epi16_mask(index, bit6);
@@ -1074,17 +1122,13 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i StepsOverLanes(__m
 __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void AppendPieces(__mmask8 mask, __m256i u, __m256i v,
                                                                         __m256i du, __m256i dv, __m512i dest,
                                                                         __m256i count, PieceBatch& b) {
-    const __m512i pairs = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     const int32_t at = b.size;
-    _mm512_storeu_si512(b.uv + 2 * at, _mm512_maskz_compress_epi64(
-                                           mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(u), pairs,
-                                                                           _mm512_castsi256_si512(v))));
-    _mm512_storeu_si512(
-        b.step + 2 * at,
-        _mm512_maskz_compress_epi64(
-            mask, _mm512_permutex2var_epi32(_mm512_castsi256_si512(du), pairs, _mm512_castsi256_si512(dv))));
-    _mm512_storeu_si512(b.dest + at, _mm512_maskz_compress_epi64(mask, dest));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.u + at), _mm256_maskz_compress_epi32(mask, u));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.v + at), _mm256_maskz_compress_epi32(mask, v));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.du + at), _mm256_maskz_compress_epi32(mask, du));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dv + at), _mm256_maskz_compress_epi32(mask, dv));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.count + at), _mm256_maskz_compress_epi32(mask, count));
+    _mm512_storeu_si512(b.dest + at, _mm512_maskz_compress_epi64(mask, dest));
     b.size = at + __builtin_popcount(mask);
 }
 
