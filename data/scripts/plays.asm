@@ -30,9 +30,9 @@ d_def:
     choose
 d_def_pair:
     puckzone dd_net dd_slot dd_deep dd_net dd_slot dd_deep dd_net dd_slot dd_deep dd_mid*6 dd_far*9
-dd_deep:                                   ; on my side of our end: take the carrier on
+dd_deep:                                   ; on my side of our end: take the carrier on, or hold my ground
     zones 5 4
-    weighted 7=230 6=30
+    weighted 7=210 6=60 0=40
     choose
 dd_slot:                                   ; in the middle: my side of the slot
     target 900 -7300
@@ -75,9 +75,9 @@ dw_high:                                   ; hold their blue line: the forecheck
     choose
 d_centre:
     puckzone dc_slot*9 dc_track*6 dc_fore*9
-dc_slot:                                   ; down low: support the defence on the carrier
+dc_slot:                                   ; down low: support the defence, on the carrier or in front
     zones 4
-    weighted 7=230
+    weighted 7=200 0=80 6=40
     choose
 dc_track:                                  ; back through the middle of the neutral zone
     zones 10
@@ -178,12 +178,12 @@ cd_own:
     test pressure 70 else cd_own_calm
     test zone 2 else cd_clear              ; pinned in my corner: off the glass and out
     cue 99
-cd_clear:                                  ; hemmed in: high off the glass and out, first; else fire it
-    weighted 10=200 2=80 4=90              ; down the ice (an icing is better than a goal against)
+cd_clear:                                  ; hemmed in: high off the glass and out, or the quick pass;
+    weighted 10=150 2=100 4=60             ; else fire it down the ice (an icing beats a goal against)
     choose
-cd_own_calm:                               ; up to my wing, else the centre, or skate it out
-    zones 11
-    weighted 5=90 0=60 2=40
+cd_own_calm:                               ; up to my wing, else the centre: the puck moves faster than
+    zones 11                               ; the forecheck; skate it out only now and then
+    weighted 5=110 2=70 0=20
     receivers 2 0
     choose
 cd_mid:                                    ; short of the red line a dump is icing: move it
@@ -196,23 +196,23 @@ cd_red:                                    ; over the red line: put it deep and 
     weighted 5=80 4=60 0=40
     receivers 2 0
     choose
-cd_point:                                  ; at the point: pass to where my team-mates are, or shoot
-    test matesright else cd_point_shot
-    weighted 1=60 2=80 0=20
+cd_point:                                  ; at the point: move it down low to where my team-mates are;
+    test matesright else cd_point_shot     ; a shot from out here through the traffic seldom goes in
+    weighted 2=100 0=20
     choose
 cd_point_shot:
-    weighted 1=90 11=40 2=40
+    weighted 1=20 2=100
     choose
 c_fwd:
-    puckzone cf_own*9 cf_mid*3 cf_red*3 cf_attack*6 behind_far behind_near behind_near
-cf_own:                                    ; carry it out on my side; under pressure get it out, off the
-                                           ; glass rather than down the ice for an icing
+    puckzone cf_own*9 cf_mid*3 cf_red*3 cf_entry*3 cf_attack*3 behind_far behind_near behind_near
+cf_own:                                    ; move it up on my side; under pressure the quick pass, or
+                                           ; off the glass rather than down the ice for an icing
     zones 11 14
     test pressure 65 else cf_own_carry
-    weighted 10=160 2=60 0=40 4=90
+    weighted 10=120 2=100 0=20 4=60
     choose
 cf_own_carry:
-    weighted 0=120 5=50
+    weighted 0=40 5=100 2=50
     receivers 11                           ; the team-mate on the rush, when there is one
     choose
 cf_mid:                                    ; short of the red line a dump is icing: carry it or move it
@@ -220,11 +220,14 @@ cf_mid:                                    ; short of the red line a dump is ici
     weighted 0=100 5=40
     receivers 0 2
     choose
-cf_red:                                    ; over the red line: carry it in, or put it deep and go
-    test notzone 13 else cf_mid_centre     ; the centre lane decides the side by the puck
-    zones 17
-    weighted 0=100 4=40 5=40
-    receivers 0 2
+cf_red:                                    ; over the red line: carry it in; a pass here would leave me
+    test notzone 13 else cf_mid_centre     ; offside ahead of it. The centre lane decides the side by
+    zones 17                               ; the puck
+    test pressure 55 else cf_red_carry     ; closed down at their line: put it deep and go
+    weighted 4=40 0=60
+    choose
+cf_red_carry:
+    weighted 0=100
     choose
 cf_mid_centre:
     test puckright else cf_mid_left
@@ -233,8 +236,14 @@ cf_mid_centre:
 cf_mid_left:
     zones 15
 cf_mid_go:
-    weighted 0=110 5=40
-    receivers 2 1
+    weighted 0=110
+    choose
+cf_entry:                                  ; just over their blue line: carry it in first, then make the
+    test puckahead else cf_entry_carry     ; play (a pass back from the line leaves me offside)
+    jump cf_attack
+cf_entry_carry:
+    zones 19
+    weighted 0=100
     choose
 cf_attack:
     test zone 19 else cf_attack_wide       ; in the slot: shoot
@@ -244,15 +253,15 @@ cf_attack_wide:
     test role 9 else cf_attack_cycle       ; alone up front: shoot or put it deep
     weighted 1=60 4=60
     choose
-cf_attack_cycle:                           ; cut to the slot, shoot from the side, or find a team-mate
+cf_attack_cycle:                           ; up high: cut to the slot or find a team-mate
     test notzone 18 else cf_attack_low
     test notzone 20 else cf_attack_low
     zones 19
-    weighted 0=90 1=60 11=30 2=50
+    weighted 0=120 2=50
     choose
 cf_attack_low:                             ; down low beside the net the angle is too sharp to shoot:
-    zones 19                               ; cut in to the slot, find a team-mate or back to the point
-    weighted 0=120 2=40 5=40
+    zones 19                               ; cut in to the slot, find the open man in front or go back
+    weighted 0=100 2=70 5=40               ; to the point
     receivers 4 3
     choose
 behind_far:                                ; behind their goal line no shot can go in: back up the
@@ -267,17 +276,24 @@ behind_go:
 
 ; ---------------------------------------------------------------------------------------------------------
 ; Rushes.
-rush1:                                     ; one on one: to the net and shoot
+rush1:                                     ; one on one: to the net; the shot comes from in close
     zones 19
-    weighted 0=100 1=60
+    weighted 0=100
     choose
-rushc:                                     ; with support: drive wide, shoot or feed the late man
+rushc:                                     ; with support: drive wide, feed the late man or shoot
     zones 20 19
-    weighted 0=80 1=50 5=60
+    weighted 0=80 1=20 5=60
     receivers 11
     choose
-rushs:                                     ; the support: drive to the far post
+rushs:                                     ; the support: drive to the far post, onside: up to their
+    puckzone rushs_up*15 rushs_gate*9      ; line, in once the puck is well in
+rushs_gate:
+    test puckahead else rushs_up
     zones 19
+    waittarget
+    hold
+rushs_up:
+    target 1300 2400
     waittarget
     hold
 lone:                                      ; the last defender: stay between the puck and the net
@@ -308,12 +324,12 @@ ppc_set:                                   ; the slot in front of their net: tak
     holdwait
 pp_carry:
     puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*6 behind_far behind_near behind_near
-pp_attack:
-    test pressure 50 else pp_shoot
+pp_attack:                                 ; move it round until the shot is there: from the point it
+    test pressure 50 else pp_shoot         ; seldom goes in
     weighted 2=120 1=60
     choose
 pp_shoot:
-    weighted 1=140 11=60 2=60
+    weighted 1=60 11=20 2=120
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
