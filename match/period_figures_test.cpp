@@ -69,6 +69,11 @@ TEST_P(HockeyPeriod, PlaysLikeHockey) {
     PrintRow(GetParam().name, f);
     EXPECT_GE(f.Per20(f.penalties), 1);
     EXPECT_LE(f.Per20(f.penalties), 6);
+    // Hard-hitting hockey, not pinball: a skater knocked down every half minute or so, some of it hard,
+    // not one every twenty seconds.
+    EXPECT_GE(f.Per20(f.hits), 15);
+    EXPECT_LE(f.Per20(f.hits), 45);
+    EXPECT_GE(f.Per20(f.hardHits), 2);
     EXPECT_LE(f.Per20(f.hardHits), 20);
     EXPECT_GE(f.Per20(f.icings), 1);
     EXPECT_LE(f.Per20(f.icings), 8);
