@@ -264,13 +264,14 @@ cf_attack_low:                             ; down low beside the net the angle i
     weighted 0=100 2=70 5=40               ; to the point
     receivers 4 3
     choose
-behind_far:                                ; behind their goal line no shot can go in: back up the
-    zones 15                               ; boards on the side I am on to cycle it, or to the point
+behind_far:                                ; behind their goal line no shot can go in: out in front,
+    zones 15                               ; back up the boards on the side I am on to cycle it, or to
+                                           ; the point
     jump behind_go
 behind_near:                               ; (from right behind the net, my own side: the puck's side
     zones 17                               ; would swing with every step I take across the middle)
 behind_go:
-    weighted 0=100 5=80 2=20
+    weighted 0=100 5=60 2=60
     receivers 4 3
     choose
 
