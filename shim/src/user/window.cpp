@@ -41,6 +41,9 @@ struct Window {
     std::thread::id owner;
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // No renderer could be made for it (a display of 256 colours): SDL's answer does not change, and the
+    // window is presented to at every frame, so it is told once and not asked again.
+    bool renderer_failed = false;
     DeviceContext dc;
 };
 
@@ -418,14 +421,18 @@ SDL_Renderer* sdl_renderer_for(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w || !w->sdl)
         return nullptr;
-    if (!w->renderer) {
+    if (!w->renderer && !w->renderer_failed) {
         w->renderer = SDL_GetRenderer(w->sdl);
         if (!w->renderer)
             // With the Direct3D stand-in drawing through our own GL context, the window's renderer must not
             // draw through GL too: it would take our context for its own on this thread.
             w->renderer = SDL_CreateRenderer(w->sdl, -1, gl::available() ? SDL_RENDERER_SOFTWARE : 0);
-        if (!w->renderer)
-            std::fprintf(stderr, "shim: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+        if (!w->renderer) {
+            w->renderer_failed = true;
+            std::fprintf(stderr,
+                         "shim: the window \"%s\" cannot be drawn on this display (%s): it stays blank\n",
+                         w->title.c_str(), SDL_GetError());
+        }
     }
     return w->renderer;
 }

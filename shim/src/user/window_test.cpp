@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 namespace shim::test {
 namespace {
@@ -259,6 +260,30 @@ TEST_F(DisplayWindow, DisplayEventsBecomeMessages) {
     EXPECT_EQ(seen({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
               (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A display on which no renderer can be made (an X server of 256 colours) leaves the window blank: the
+// player is told once, not at every frame the program presents, and the renderer is not asked for again.
+TEST_F(DisplayWindow, AWindowWithoutARendererIsToldOnceAndNotTriedAgain) {
+    static int s_attempts = 0;
+    s_attempts = 0;
+    ASSERT_TRUE(sdl::load());
+    const auto create = sdl::api.SDL_CreateRenderer;
+    sdl::api.SDL_CreateRenderer = [](SDL_Window*, int, Uint32) -> SDL_Renderer* {
+        ++s_attempts;
+        return nullptr;
+    };
+    HWND hwnd = make_shown_window();
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(sdl_renderer_for(hwnd), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    sdl::api.SDL_CreateRenderer = create;
+    EXPECT_EQ(s_attempts, 1);
+    size_t lines = 0;
+    for (size_t at = 0; (at = said.find("cannot be drawn on this display", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
 }
 
 // A game's window that sends itself to the bottom as it loses activation, without SWP_NOACTIVATE.
