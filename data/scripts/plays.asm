@@ -191,17 +191,18 @@ cd_mid:                                    ; short of the red line a dump is ici
     weighted 5=80 0=60
     receivers 2 0
     choose
-cd_red:                                    ; over the red line: put it deep and go
+cd_red:                                    ; over the red line: up to my wing, or carry it on
     zones 14
-    weighted 5=80 4=60 0=40
+    weighted 5=80 0=60
     receivers 2 0
     choose
-cd_point:                                  ; at the point: move it down low to where my team-mates are;
-    test matesright else cd_point_shot     ; a shot from out here through the traffic seldom goes in
+cd_point:                                  ; at the point: move it down low to where my team-mates are,
+    zones 16                               ; else walk the line to the middle until a lane opens; a shot
+    test matesright else cd_point_shot     ; from out here through the traffic seldom goes in
     weighted 2=100 0=20
     choose
 cd_point_shot:
-    weighted 1=20 2=100
+    weighted 2=100 0=40
     choose
 c_fwd:
     puckzone cf_own*9 cf_mid*3 cf_red*3 cf_entry*3 cf_attack*3 behind_far behind_near behind_near
@@ -247,11 +248,12 @@ cf_entry_carry:
     choose
 cf_attack:
     test zone 19 else cf_attack_wide       ; in the slot: shoot
-    weighted 1=150 11=60 2=20
+    weighted 1=150 11=60 2=60
     choose
 cf_attack_wide:
-    test role 9 else cf_attack_cycle       ; alone up front: shoot or put it deep
-    weighted 1=60 4=60
+    test role 9 else cf_attack_cycle       ; alone up front: cut in, put it deep, or now and then shoot
+    zones 19
+    weighted 1=20 0=60 4=40
     choose
 cf_attack_cycle:                           ; up high: cut to the slot or find a team-mate
     test notzone 18 else cf_attack_low
@@ -281,9 +283,10 @@ rush1:                                     ; one on one: to the net; the shot co
     zones 19
     weighted 0=100
     choose
-rushc:                                     ; with support: drive wide, feed the late man or shoot
+rushc:                                     ; with support: drive wide and feed the late man; the shot
+                                           ; comes once in close
     zones 20 19
-    weighted 0=80 1=20 5=60
+    weighted 0=80 5=60
     receivers 11
     choose
 rushs:                                     ; the support: drive to the far post, onside: up to their
@@ -325,12 +328,13 @@ ppc_set:                                   ; the slot in front of their net: tak
     holdwait
 pp_carry:
     puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*6 behind_far behind_near behind_near
-pp_attack:                                 ; move it round until the shot is there: from the point it
-    test pressure 50 else pp_shoot         ; seldom goes in
-    weighted 2=120 1=60
+pp_attack:                                 ; move it round or walk in until the shot is there: from the
+    test pressure 50 else pp_shoot         ; point it seldom goes in
+    zones 19
+    weighted 2=120 0=30
     choose
 pp_shoot:
-    weighted 1=60 11=20 2=120
+    weighted 1=20 11=10 2=120
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
