@@ -88,8 +88,15 @@ TEST_P(HockeyPeriod, PlaysLikeHockey) {
     EXPECT_LE(goals, 8);
     for (int side = 0; side < 2; ++side) {
         EXPECT_GE(f.Per20(f.shots[side]), 4) << side;
-        EXPECT_LE(f.Per20(f.shots[side]), 20) << side;
+        EXPECT_LE(f.Per20(f.shots[side]), 15) << side;
     }
+    // Most shots come from in close: a team that fires from the points and the top of the zone through
+    // the traffic piles up shots that seldom go in. (Bands: under 20 ft, 20-35, 35-55, farther, behind.)
+    const int far = f.shotsFrom[2] + f.shotsFrom[3];
+    int all = 0;
+    for (int band = 0; band < PeriodFigures::kShotBands; ++band)
+        all += f.shotsFrom[band];
+    EXPECT_LE(3 * far, all) << far << " of " << all << " shots from 35 ft or farther";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, HockeyPeriod,
