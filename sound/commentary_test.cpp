@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -252,6 +253,41 @@ TEST_F(CommentaryTest, StandInVoiceSaysTheTimeOfTheEventAndThePeriodItIs) {
     }
     SetSoundEventSink(nullptr);
     g_GameData = kept;
+}
+
+// The English texts of one screen's text table, by id.
+std::map<int, std::string> ScreenTexts(const char* screen) {
+    std::ifstream in(std::string(FL_DATA_DIR "/lan/") + screen + ".txt");
+    std::map<int, std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        int id = 0;
+        std::string table;
+        if (!(fields >> id >> table) || table != "en")
+            continue;
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (open != std::string::npos && close > open)
+            texts[id] = line.substr(open + 1, close - open - 1);
+    }
+    return texts;
+}
+
+TEST_F(CommentaryTest, StandInVoiceNamesThePenaltyTheScoreboardShows) {
+    // Both scoreboards name penalty codes 0-7 by these texts of the in-game table.
+    constexpr int kScoreboardNames[] = {16, 14, 8, 7, 15, 11, 13, 12};
+    const std::map<int, std::string> texts = ScreenTexts("s97");
+    for (int code = 0; code < 8; ++code) {
+        g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
+        std::string shown = texts.count(kScoreboardNames[code]) ? texts.at(kScoreboardNames[code]) : "";
+        ASSERT_FALSE(shown.empty()) << "code " << code;
+        for (char& c : shown)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const Call said = Compose(1, {kHome, 0, code, 8100, 4});
+        ASSERT_FALSE(said.empty()) << "code " << code;
+        const std::string words = Words({said.back()});
+        EXPECT_NE(words.find(shown), std::string::npos)
+            << "code " << code << ": shown " << shown << ", said " << words;
+    }
 }
 
 TEST_F(CommentaryTest, CallIsComposedWhenDueOnTheGridAndReleasedWhenSaid) {
