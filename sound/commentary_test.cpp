@@ -273,10 +273,11 @@ std::map<int, std::string> ScreenTexts(const char* screen) {
 }
 
 TEST_F(CommentaryTest, StandInVoiceNamesThePenaltyTheScoreboardShows) {
-    // Both scoreboards name penalty codes 0-7 by these texts of the in-game table.
-    constexpr int kScoreboardNames[] = {16, 14, 8, 7, 15, 11, 13, 12};
+    // Both scoreboards name penalty codes 0-7 by these texts of the in-game table; the overhead view's goes
+    // on to the codes the match gives beyond them (a fight is 10).
+    constexpr int kScoreboardNames[] = {16, 14, 8, 7, 15, 11, 13, 12, 6, 5, 10};
     const std::map<int, std::string> texts = ScreenTexts("s97");
-    for (int code = 0; code < 8; ++code) {
+    for (int code = 0; code < 11; ++code) {
         g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
         std::string shown = texts.count(kScoreboardNames[code]) ? texts.at(kScoreboardNames[code]) : "";
         ASSERT_FALSE(shown.empty()) << "code " << code;
