@@ -75,6 +75,12 @@ int WriteConfigWord(uint32_t word, const char* path) {
     // either would make every later start fail until the dialog runs again.
     if (!HasKnownDisplayMode(word))
         return 0;
+    if (ThereButCannotBeRead(path)) {
+        std::fprintf(
+            stderr,
+            "%s cannot be read, so it was not written over: these settings hold for this start only\n", path);
+        return 0;
+    }
     const unsigned char bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),
                                     uint8_t(word >> 24)};
     return ReplaceFileWhole(path, bytes, sizeof bytes) ? 1 : 0;

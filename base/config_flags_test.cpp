@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "shim/machine/kernel_faults.h"
+
 namespace {
 
 class ConfigFileTest : public ::testing::Test {
@@ -74,6 +76,39 @@ TEST_F(ConfigFileTest, CancelledDialogKeepsThePreviousWord) {
     EXPECT_EQ(WriteConfigWord(0xA0000, path_.c_str()), 0);
     EXPECT_EQ(ReadConfigWord(path_.c_str()), 0x2600FFu);
     EXPECT_FALSE(std::filesystem::exists(path_ + ".tmp"));
+}
+
+// What stands in the file's place and cannot be read as a file (another user's file, a pipe, a link to a
+// device, a folder) is someone's doing: the sheet's word is not put in its place, and the failed write says
+// why.
+TEST_F(ConfigFileTest, WhatCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a file whose open fails",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << std::string("\x00\x00\x05\x00", 4);
+             shim::fail_next(shim::KernelCall::OpenStream, 1, ERROR_ACCESS_DENIED);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path_);
+        c.make(path_);
+        const auto kind = std::filesystem::symlink_status(path_).type();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WriteConfigWord(0x9007Cu, path_.c_str()), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        shim::clear_faults();
+        EXPECT_NE(said.find("cannot be read, so it was not written over"), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::symlink_status(path_).type(), kind);
+    }
+    EXPECT_EQ(Stored(), std::string("\x00\x00\x05\x00", 4));
+    std::filesystem::remove_all(path_);
 }
 
 TEST(ConfigFlags, OptionGlobalsFollowTheDialogWord) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shim/crt.h"
 #include "shim/paths.h"
 #include "shim/windows.h"
 
@@ -108,4 +109,13 @@ bool ReplaceFileWhole(const char* path, const void* bytes, size_t size) {
     if (file != INVALID_HANDLE_VALUE)
         ok = CloseHandle(file) && ok;
     return replacement.Commit(ok);
+}
+
+bool ThereButCannotBeRead(const char* path) {
+    if (FILE* file = shim_fopen(path, "rb")) {
+        std::fclose(file);
+        return false;
+    }
+    struct stat st {};
+    return stat(shim::host_path(path).c_str(), &st) == 0;
 }

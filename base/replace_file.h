@@ -50,3 +50,9 @@ private:
 
 // True when the file now holds the bytes; false (the old file untouched, nothing left behind) otherwise.
 bool ReplaceFileWhole(const char* path, const void* bytes, size_t size);
+
+// True when something stands at the path that the game cannot open for reading as a file: a file another
+// user keeps from it, a pipe, a link to a device, a folder. A file the game writes is never put in its
+// place: someone put it there (a link to /dev/null is how a machine keeps no settings), and the game cannot
+// tell what it would throw away.
+bool ThereButCannotBeRead(const char* path);

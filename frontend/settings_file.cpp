@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "base/damaged_file.h"
 #include "base/file_access.h"
@@ -12,8 +11,6 @@
 #include "frontend/text_table.h"
 #include "input/controller_manager.h"
 #include "match/game_data.h"
-#include "shim/crt.h"
-#include "shim/paths.h"
 #include "shim/winbase.h"
 #include "shim/winuser.h"
 
@@ -46,19 +43,6 @@ void ApplyVolumes(const GameSetup& s) {
 // The file's full Windows path in the install directory ("C:\game\SAVES\frstlin.CFG").
 std::string InstallPath(const char* name) {
     return std::string(1, FileAccess::installDrive) + ":" + FileAccess::installPath + name;
-}
-
-// A settings file that is there but cannot be read (another user's, a bad sector) still holds a player's
-// settings: the game, which played on without them, never writes over it. Nor over a pipe, a device or a
-// folder in its place: someone put it there (a link to /dev/null is how a machine keeps no settings), and
-// the game cannot tell what it would throw away.
-bool CannotBeRead(const std::string& path) {
-    if (FILE* file = shim_fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return false;
-    }
-    struct stat st {};
-    return stat(shim::host_path(path.c_str()).c_str(), &st) == 0;
 }
 
 // The offsets of the map records after the fixed fields, or none where they do not end with the file.
@@ -254,7 +238,9 @@ int Save(bool* unreadable) {
     if (bytes.empty())
         return 0;
     const std::string path = InstallPath(kSettingsFile);
-    if (CannotBeRead(path)) {
+    // A settings file that is there but cannot be read still holds a player's settings: the game, which
+    // played on without them, never writes over it.
+    if (ThereButCannotBeRead(path.c_str())) {
         std::fprintf(stderr,
                      "%s cannot be read: the settings saved in it are kept, and these are not saved\n",
                      kSettingsFile);
