@@ -11,11 +11,12 @@
 // their worker threads, and the fences between Mesa's software rasterizer (the OpenGL of a machine without a
 // card) and its drawing threads, come out as races, and GObject's type lock taken under its class lock (and
 // the other way round, which it allows) as a lock-order inversion. fontconfig keeps its caches, D-Bus the
-// reply it read while SDL looked for a session bus, and GTK's accessibility bridge the names it took while
-// GTK started, for the life of the process, which the leak check counts as lost; the bridge's are known only
-// by GLib's allocator, the one frame of theirs that the leak check's quick unwinding finds. Reports made
-// inside them are left out, so that a whole program run under a sanitizer on a display reports what is the
-// program's own; the program's code that they call back stays checked.
+// reply it read while SDL looked for a session bus, GTK's accessibility bridge the names it took while GTK
+// started, and cairo what it learnt of a display of 256 colours once a dialog was drawn there, for the life
+// of the process, which the leak check counts as lost; the bridge's are known only by GLib's allocator, and
+// cairo's only by cairo itself, the one frame of theirs that the leak check's quick unwinding finds. Reports
+// made inside them are left out, so that a whole program run under a sanitizer on a display reports what is
+// the program's own; the program's code that they call back stays checked.
 #if defined(__has_feature)
 #define SHIM_CLANG_THREAD_SANITIZER __has_feature(thread_sanitizer)
 #define SHIM_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
@@ -37,7 +38,8 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so.1\n"
            "leak:libdbus-1.so.3\n"
-           "leak:libglib-2.0.so.0\n";
+           "leak:libglib-2.0.so.0\n"
+           "leak:libcairo.so.2\n";
 }
 #endif
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,18 @@
 #include "shim/wingdi.h"
 #include "shim/winuser.h"
 #include "user/gtk_api.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LAZY_TEST_CHECKS_LEAKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(LAZY_TEST_CHECKS_LEAKS)
+#define LAZY_TEST_CHECKS_LEAKS 1
+#endif
+#ifdef LAZY_TEST_CHECKS_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -188,6 +203,28 @@ TEST(LazyLibrary, AHeadlessStartMapsNoneOfTheLibraries) {
     front->Release();
     dd->Release();
     DestroyWindow(hwnd);
+}
+
+// What cairo keeps for the life of the process is cairo's, however the leak check comes to count it as lost:
+// a program that draws a dialog on a display of 256 colours does not end with a leak report of cairo's. The
+// options cairo hands out, dropped here, stand for what it keeps.
+TEST(LazyLibrary, WhatCairoKeepsIsNoLeakOfTheProgram) {
+#ifndef LAZY_TEST_CHECKS_LEAKS
+    GTEST_SKIP() << "only the checked build checks for leaks";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Loaded in a process of its own: cairo brings FreeType along, which the test above looks for.
+            void* cairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+            auto create =
+                cairo ? reinterpret_cast<void* (*)()>(dlsym(cairo, "cairo_font_options_create")) : nullptr;
+            for (int i = 0; create && i < 4; ++i)
+                create();
+            _exit(__lsan_do_recoverable_leak_check() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace
