@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -136,7 +137,14 @@ bool ReadBmp(FILE* file, Picture& p) {
         std::printf("EOF / read error\n");
         return false;
     }
-    p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(rows));
+    // A picture whose file fits on the disk may still not fit in memory, six bytes a pixel.
+    try {
+        p.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(rows));
+    } catch (const std::bad_alloc&) {
+        std::printf("out of memory allocating an array\n");
+        std::printf("Out of memory\n");
+        return false;
+    }
     std::vector<uint8_t> row(rowBytes);
     const bool bottomUp = p.height > 0;
     for (int32_t n = 0; n < rows; ++n) {

@@ -1,9 +1,22 @@
 #include "texpatch/picture.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "texpatch/testing/texpatch_fixtures.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TEXPATCH_TEST_SANITIZED 1
+#endif
+#endif
 
 namespace {
 
@@ -125,6 +138,50 @@ TEST_F(PictureTest, BitmapsThatCannotBeReadWholeAreRefused) {
         EXPECT_FALSE(Read(c.file, p, &printed));
         EXPECT_EQ(printed, c.message);
     }
+}
+
+// A picture that passes every check of its file but whose pixels cannot be had (a 16384-square picture of
+// 1 bit a pixel, 32 MB on the disk, 1.5 GB in memory, in a child held to a few hundred MB) is refused with
+// the reader's message; the program reading it goes on.
+TEST_F(PictureTest, APictureTooLargeForMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TEXPATCH_TEST_SANITIZED)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes no limit on the address space";
+#else
+    Indexed small = Pattern(8, 8, 1);
+    Bytes file = EncodeBmp(small);
+    const uint32_t side = 16384;
+    Put32(file, 18, side);
+    Put32(file, 22, side);
+    const size_t pixelsAt = file.size() - 8 * 4; // rows of 4 bytes for 8 pixels of 1 bit
+    file.resize(pixelsAt);
+    WriteAll("huge.bmp", file);
+    std::filesystem::resize_file("huge.bmp", pixelsAt + size_t(side / 8) * side);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(400) << 20);
+        const rlimit limit{room, room};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0 || !std::freopen("said.txt", "w", stdout))
+            _exit(2);
+        FILE* f = std::fopen("huge.bmp", "rb");
+        Picture picture;
+        const bool read = f && ReadBmp(f, picture);
+        std::fflush(stdout);
+        _exit(read ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const Bytes said = ReadAll("said.txt");
+    EXPECT_EQ(std::string(said.begin(), said.end()), "out of memory allocating an array\nOut of memory\n");
+#endif
 }
 
 TEST(PaletteTest, OutputDepthFollowsTheColourCount) {
