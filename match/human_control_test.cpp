@@ -1,5 +1,5 @@
 // A human's pad and buttons: pad directions that follow the camera, a pad steering a skater, switching
-// players, the drop pass and the goalie's buttons.
+// players, the pass a check follows, the drop pass and the goalie's buttons.
 #include "match/skater_anims.h"
 #include "match/testing/play_fixture.h"
 
@@ -99,6 +99,42 @@ TEST_F(HumanControl, TheDropPassLeavesThePuckBehind) {
     EXPECT_EQ(g_Puck->heading, 768);
     EXPECT_EQ(g_Puck->speed, Profile().dropPassSpeed);
     EXPECT_EQ(p->recovery, 1350);
+}
+
+// Check pressed while the player's own pass is on its way, during the pass motion or after it: the
+// controller goes with the puck to the receiver, who gets ready to shoot it first time.
+TEST_F(HumanControl, CheckWhileThePassTravelsTakesOverTheReceiver) {
+    for (int checkFrame : {2, 20}) {
+        SCOPED_TRACE(checkFrame);
+        m.ClearTheIce();
+        g_HomeTeam->MoveController(0, p->slot);
+        Skater* r = PlayMatch::Home(p->slot == 1 ? 2 : 1);
+        r->locomotion = Skater::SkateLocomotion;
+        // The receiver out of the slot, where he would not get ready for a one-timer by himself.
+        PlayMatch::Place(p, -1500, 0, 256, 20);
+        PlayMatch::Place(r, 1500, 2000, 256, 20);
+        PlayMatch::GiveTo(p);
+        PlayMatch::RefreshPairs();
+        pads.pads[1].held = kUp | kRight;
+        bool passing = false, stillInFlight = false;
+        for (int f = 0; f <= checkFrame; ++f) {
+            pads.pads[1].pressed = f == 0            ? ScriptedPads::Button(2)
+                                   : f == checkFrame ? ScriptedPads::Button(0)
+                                                     : 0;
+            if (f == checkFrame) {
+                passing = p->flags & kSkaterFollowThrough;
+                stillInFlight = g_Puck->passTarget == r;
+            }
+            m.h.Frame();
+        }
+        pads.pads[1].pressed = 0;
+        ASSERT_TRUE(stillInFlight);
+        EXPECT_EQ(passing, checkFrame == 2);
+        EXPECT_EQ(g_HomeTeam->controllers[0].player, r->slot);
+        EXPECT_EQ(r->controller, 1);
+        EXPECT_EQ(p->controller, 0);
+        EXPECT_TRUE(r->flags & kSkaterOneTimer);
+    }
 }
 
 TEST_F(HumanControl, TheGoaliesButtons) {
