@@ -164,4 +164,33 @@ TEST_F(HumanControl, TheGoaliesButtons) {
     EXPECT_EQ(m.h.match->frozenCount, 3072);
 }
 
+// Where the setup does not pull the goalie on a delayed penalty, a device with fewer than eight buttons (a
+// keyboard player, a small pad) may be switched to its goalie; a full pad never is. Here the goalie stands
+// nearest the loose puck, in front of his net.
+TEST(HumanSwitch, OnlyAControllerOfFewButtonsTakesItsGoalie) {
+    for (uint8_t actions : {2, 4, 8}) {
+        SCOPED_TRACE(int(actions));
+        PlayMatch m;
+        ASSERT_TRUE(m.dropped);
+        ScriptedPads pads;
+        pads.pads[1].actions = actions;
+        g_GameData->setup.SetPullGoalieOnDelayedPenalty(0, 0);
+        Team* t = g_HomeTeam;
+        t->AddController(0, 1, 0x80);
+        EXPECT_EQ(t->controllers[0].actions, actions);
+        m.ClearTheIce();
+        const int32_t end = t->OwnNetY() > 0 ? 1 : -1;
+        for (int s = 0; s < 5; ++s)
+            PlayMatch::Place(PlayMatch::Home(s), -3000 + 1500 * s, 0, 0);
+        PlayMatch::Place(PlayMatch::Home(5), 0, end * 9500, 0);
+        g_Puck->SetPosition(0, ToFixed(end * 8500), 0);
+        PlayMatch::RefreshPairs();
+        // Past the half second in which a second press steps on from the nearest.
+        for (int f = 0; f < 40; ++f)
+            m.h.Frame();
+        EXPECT_EQ(t->PickControlledPlayer(0) == 5, actions < 8);
+        g_GameData->setup.SetPullGoalieOnDelayedPenalty(0, 1);
+    }
+}
+
 } // namespace

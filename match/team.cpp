@@ -838,9 +838,16 @@ void Team::ResolveCollisions() {
 // Controllers
 
 void Team::AddController(uint32_t device, int number, int flags) {
+    // The device's buttons decide what it can steer: one with fewer than eight may also take the goalie.
+    auto takeActions = [&](int i) {
+        ControllerReading r;
+        if (ReadInputs(i, &r))
+            controllers[i].actions = r.actions;
+    };
     for (int i = 0; i < controllerCount; ++i) {
         if (controllers[i].number == number) {
             controllers[i].device = device;
+            takeActions(i);
             return;
         }
     }
@@ -848,6 +855,7 @@ void Team::AddController(uint32_t device, int number, int flags) {
         return;
     TeamController& c = controllers[controllerCount++];
     c = TeamController{device, static_cast<uint8_t>(number), static_cast<uint8_t>(flags), 255};
+    takeActions(controllerCount - 1);
     int slot = PickControlledPlayer(controllerCount - 1);
     if (slot >= 0 && slot < 6 && slots[slot]) {
         c.player = static_cast<uint8_t>(slot);
