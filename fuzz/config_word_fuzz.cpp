@@ -19,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t word = ReadConfigWord(path.c_str());
     if (WriteConfigWord(word, path.c_str()) && ReadConfigWord(path.c_str()) != word)
         std::abort();
+    std::remove(path.c_str());
     return 0;
 }
