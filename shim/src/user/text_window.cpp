@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,11 +161,10 @@ namespace user {
 pid_t start_text_window(const std::string& host_file) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return -1;
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return -1;
-    self[n] = '\0';
+    // The program is started again through the system's link to its running file, not by the file's name:
+    // the file may have been replaced or removed since it started (an installer run from a folder that was
+    // rewritten meanwhile), and the name then leads to nothing or to another program.
+    const char* self = "/proc/self/exe";
     const std::string prefix = std::string(kTextWindowSetting) + "=";
     std::string setting = prefix + host_file;
     std::vector<char*> envp;

@@ -1,11 +1,17 @@
 // Notepad's stand-in window, shown for real: the test starts an X server of its own (Xvfb), has the stand-in
 // start Notepad on a file as the game does at its end, finds the window by its title and closes it as a
 // player would, by Escape and by its close button.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -71,6 +77,27 @@ std::string LibrariesOf(Display* d, Window w) {
     return maps;
 }
 
+// A text file for Notepad to show, in the test's own folder.
+std::string WriteFeatures() {
+    const std::string folder = testing::TempDir() + "notepad";
+    mkdir(folder.c_str(), 0755);
+    const std::string file = folder + "/features.txt";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fputs("KTX Frostline 98 DEMO\r\n\r\nThank you for playing.\r\n", f);
+        std::fclose(f);
+    }
+    return file;
+}
+
+// Escape on the window, as the player presses it.
+void PressEscape(Display* d, Window w) {
+    XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    XTestFakeKeyEvent(d, escape, True, CurrentTime);
+    XTestFakeKeyEvent(d, escape, False, CurrentTime);
+    XFlush(d);
+}
+
 bool WaitUntilGone(Display* d, Window w) {
     XEvent e;
     while (shim::test::next_event(d, DestroyNotify, &e))
@@ -79,22 +106,35 @@ bool WaitUntilGone(Display* d, Window w) {
     return false;
 }
 
-TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
+// The test's own X server, named by DISPLAY for the windows the stand-in shows, and a connection that hears
+// them map and go.
+struct OwnScreen {
     shim::test::OwnXServer server;
-    if (server.display().empty())
-        GTEST_SKIP() << "no Xvfb to show a window on";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    Display* d = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(d, nullptr);
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    Display* d = nullptr;
+    OwnScreen() {
+        if (server.display().empty())
+            return;
+        setenv("DISPLAY", server.display().c_str(), 1);
+        d = XOpenDisplay(server.display().c_str());
+        if (d)
+            XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    }
+    ~OwnScreen() {
+        if (d)
+            XCloseDisplay(d);
+    }
+    OwnScreen(const OwnScreen&) = delete;
+    OwnScreen& operator=(const OwnScreen&) = delete;
+};
 
-    const std::string folder = testing::TempDir() + "notepad";
-    mkdir(folder.c_str(), 0755);
-    const std::string file = folder + "/features.txt";
-    FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("KTX Frostline 98 DEMO\r\n\r\nThank you for playing.\r\n", f);
-    std::fclose(f);
+TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
+    OwnScreen screen;
+    if (screen.server.display().empty())
+        GTEST_SKIP() << "no Xvfb to show a window on";
+    Display* d = screen.d;
+    ASSERT_NE(d, nullptr);
+
+    const std::string file = WriteFeatures();
 
     // Escape closes it.
     Window w = StartNotepad(d, file);
@@ -114,11 +154,7 @@ TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
     EXPECT_STREQ(hint.res_name, "notepad");
     XFree(hint.res_name);
     XFree(hint.res_class);
-    XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
-    XTestFakeKeyEvent(d, escape, True, CurrentTime);
-    XTestFakeKeyEvent(d, escape, False, CurrentTime);
-    XFlush(d);
+    PressEscape(d, w);
     EXPECT_TRUE(WaitUntilGone(d, w)) << "Escape left the window open";
 
     // So does its close button: the window manager's request to close it.
@@ -145,12 +181,61 @@ TEST(TextWindow, NotepadShowsTheFileInAWindowUntilEscapeOrItsCloseButton) {
     else
         unsetenv("SHIM_LANG");
     ASSERT_NE(w, 0u) << "no Notepad window of the system's language appeared";
-    XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-    XTestFakeKeyEvent(d, escape, True, CurrentTime);
-    XTestFakeKeyEvent(d, escape, False, CurrentTime);
-    XFlush(d);
+    PressEscape(d, w);
     EXPECT_TRUE(WaitUntilGone(d, w));
-    XCloseDisplay(d);
+}
+
+// Set in the copy of this program that the next test starts: the file that copy has Notepad show.
+constexpr char kCopyShows[] = "TEXT_WINDOW_TEST_COPY_SHOWS";
+
+// An installer run from a folder that is rewritten while it runs (a rebuild, an update) has lost its own
+// file by the time it opens its read-me. Notepad still comes in its window, not as the line that a session
+// without a display gets.
+TEST(TextWindow, NotepadComesAfterTheProgramsFileWasReplaced) {
+    if (const char* shown = std::getenv(kCopyShows)) {
+        // The copy's part: its file goes, then it starts Notepad as setup does.
+        const std::string line = "notepad " + shim::windows_path(shown);
+        unsetenv(kCopyShows);
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        ASSERT_TRUE(std::filesystem::remove(self));
+        EXPECT_GE(WinExec(line.c_str(), SW_SHOWDEFAULT), 32u);
+        return;
+    }
+    OwnScreen screen;
+    if (screen.server.display().empty())
+        GTEST_SKIP() << "no Xvfb to show a window on";
+    Display* d = screen.d;
+    ASSERT_NE(d, nullptr);
+
+    // Named by the test's process: another build's run of this test may be making its own copy.
+    const std::string copy = testing::TempDir() + "replaced_program_" + std::to_string(getpid());
+    std::filesystem::copy_file("/proc/self/exe", copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    std::string filter = "--gtest_filter=TextWindow.NotepadComesAfterTheProgramsFileWasReplaced";
+    std::string setting = kCopyShows;
+    setting += '=';
+    setting += WriteFeatures();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(setting.data());
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(copy.c_str()), filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), &quiet, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy failed: status " << status;
+    EXPECT_FALSE(std::filesystem::exists(copy));
+
+    const Window w = shim::test::wait_for_window(d, "features.txt - Notepad");
+    ASSERT_NE(w, 0u) << "no Notepad window appeared";
+    PressEscape(d, w);
+    EXPECT_TRUE(WaitUntilGone(d, w));
 }
 
 } // namespace
