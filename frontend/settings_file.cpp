@@ -231,6 +231,11 @@ void ShowSaveFailure(const char* file, const char* after) {
     MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShowNotWrittenOver(const char* file, const char* after) {
+    const std::string text = std::string(file) + " cannot be read, so it was not written over: " + after;
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
 int Save(bool* unreadable) {
     if (unreadable)
         *unreadable = false;
@@ -262,10 +267,8 @@ int SaveAndTell() {
     if (Save(&unreadable))
         return 1;
     if (unreadable) {
-        const std::string text = std::string(kSettingsFile) +
-                                 " cannot be read, so it was not written over: the settings saved in it are "
-                                 "kept, and this game's are not saved.";
-        MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONEXCLAMATION);
+        ShowNotWrittenOver(kSettingsFile,
+                           "the settings saved in it are kept, and this game's are not saved.");
     } else {
         ShowSaveFailure(kSettingsFile, "The settings saved before are kept.");
     }

@@ -30,6 +30,10 @@ int Save(bool* unreadable = nullptr);
 // Tells the player in a box that a file of the game's could not be written, and what that leaves: `after`
 // is a sentence of its own ("The settings saved before are kept.").
 void ShowSaveFailure(const char* file, const char* after);
+// Tells the player in a box that a file of the game's was left as it stood because it cannot be read (another
+// user's, a pipe, a device, a folder): `after` ends the sentence ("these settings hold for this start
+// only.").
+void ShowNotWrittenOver(const char* file, const char* after);
 // Save, with a box when the settings were not saved that says why: the disk refused them, or the file there
 // could not be read and so was not written over. 1 when saved.
 int SaveAndTell();
