@@ -70,7 +70,9 @@ bool HasKnownDisplayMode(uint32_t word) {
            nibble == ConfigBit::FullScreenHardware;
 }
 
-int WriteConfigWord(uint32_t word, const char* path) {
+int WriteConfigWord(uint32_t word, const char* path, bool* unreadable) {
+    if (unreadable)
+        *unreadable = false;
     // A cancelled dialog gives 0, and a word without a display mode the start-up knows is no better: storing
     // either would make every later start fail until the dialog runs again.
     if (!HasKnownDisplayMode(word))
@@ -79,6 +81,8 @@ int WriteConfigWord(uint32_t word, const char* path) {
         std::fprintf(
             stderr,
             "%s cannot be read, so it was not written over: these settings hold for this start only\n", path);
+        if (unreadable)
+            *unreadable = true;
         return 0;
     }
     const unsigned char bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16),

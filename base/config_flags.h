@@ -82,6 +82,6 @@ bool HasKnownDisplayMode(uint32_t word);
 // Stores the word as its four bytes, little-endian, through a temporary file renamed over the old one.
 // A word the start-up would refuse (0 from a cancelled dialog, or a display nibble other than 0x50000,
 // 0x60000 and 0x90000) is not stored: the previous settings stay for the next start. Nor is anything put in
-// the place of what stands there but cannot be read (ThereButCannotBeRead): it stays, and standard error
-// says so. Returns 1 when the word was written.
-int WriteConfigWord(uint32_t word, const char* path = kConfigFileName);
+// the place of what stands there but cannot be read (ThereButCannotBeRead): it stays, standard error says
+// so, and `unreadable` is set. Returns 1 when the word was written.
+int WriteConfigWord(uint32_t word, const char* path = kConfigFileName, bool* unreadable = nullptr);

@@ -9,7 +9,6 @@
 #include "base/config_flags.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
-#include "base/replace_file.h"
 #include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
@@ -117,8 +116,9 @@ int GameInit(HINSTANCE instance, int showCommand) {
         word = ConfigDialog(instance, nullptr, g_StartingConfigFlags);
         SetOptionGlobals(word);
         // A cancelled dialog (0) keeps the stored word; a word that could not be stored is this start's only.
-        if (!WriteConfigWord(word) && HasKnownDisplayMode(word)) {
-            if (ThereButCannotBeRead(kConfigFileName))
+        bool unreadable = false;
+        if (!WriteConfigWord(word, kConfigFileName, &unreadable) && HasKnownDisplayMode(word)) {
+            if (unreadable)
                 Settings::ShowNotWrittenOver(kConfigFileName, "these settings hold for this start only.");
             else
                 Settings::ShowSaveFailure(kConfigFileName, "These settings hold for this start only.");
