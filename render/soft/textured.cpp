@@ -4,7 +4,7 @@
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 // Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
 // the perspective handlers set up the edges of a triangle or a quad side by side in lanes; where it has
-// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too, and a tall
+// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too, and a
 // triangle's or quad's spans straight from its edges in lanes, without writing or reading a record.
 #include <algorithm>
 #include <array>
@@ -1133,8 +1133,8 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void AppendPieces(__mmask8
 }
 
 // Fewer scanlines than this are set up one at a time: a group of eight costs about as much as six scanlines
-// set up alone. Polygons of fewer than kLaneTallMin scanlines, whose spans are short, are set up one at a
-// time throughout.
+// set up alone. Polygons of more than four corners and fewer than kLaneTallMin scanlines, whose spans are
+// short, are set up one at a time throughout.
 constexpr int32_t kLaneRowsMin = 6;
 constexpr int32_t kLaneTallMin = 12;
 
@@ -1452,21 +1452,16 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
-// A triangle's or a quad's spans from its edges in lanes: straight from the edges where it is tall enough
-// for groups of eight scanlines to pay, else through the records. False, with nothing drawn, where
-// EdgeLanes::Record would give false.
+// A triangle's or a quad's spans straight from its edges in lanes, whatever its height: a small one's group
+// of scanlines, worked out at once without a branch on its edges' lengths, costs less than writing and
+// reading its records edge by edge. False, with nothing drawn, where EdgeLanes::Record would give false.
 template <int Group>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) bool SpansFromEdgeLanes(const TexturedSetup& ts) {
     int32_t top;
     int32_t bottom;
     return EdgeLanes::Edges(
         ts, top, bottom, [&](const EdgeLanes::Vectors& e) __attribute__((target(SOFTRASTER_SPAN_LANES))) {
-            if (bottom - top < kLaneTallMin) {
-                EdgeLanes::Write(e);
-                PerspectiveSpans<Group, false, int>(ts, top, bottom, nullptr);
-            } else {
-                PerspectiveSpans<Group, true>(ts, top, bottom, &e);
-            }
+            PerspectiveSpans<Group, true>(ts, top, bottom, &e);
             return true;
         });
 }

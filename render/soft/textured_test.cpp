@@ -445,8 +445,8 @@ TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
     // Where the processor has the sixteen-lane instructions, the spans of eight scanlines are set up side by
     // side. Over spans of every length around a piece, near ends on either side or level, depths of 0,
     // scanlines without pixels among drawn ones, spans cut by the frame's sides or reaching its right side
-    // on its last rows, and more pieces than one batch holds, they draw what the spans set up one at a time
-    // draw.
+    // on its last rows, small triangles, and more pieces than one batch holds, they draw what the spans set
+    // up one at a time draw.
     const struct {
         const char* name;
         std::vector<TestVertex> polygon;
@@ -478,6 +478,10 @@ TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
           {-5, 80, 0, 0, 4, 1.2f},
           {125, 80, 0, 4, 4, 0.6f},
           {125, -5, 0, 4, 0, 0.03f}}},
+        {"a triangle of three scanlines",
+         {{7.3f, 20.6f, 0, 0, 0, 0.8f}, {2.1f, 23.4f, 0, 0, 1, 0.3f}, {12.8f, 22.9f, 0, 1, 1, 0.5f}}},
+        {"a small triangle cut on the right on the last rows",
+         {{113.5f, 64.2f, 0, 0, 0, 0.6f}, {118.2f, 73, 0, 1, 0, 0.2f}, {125, 68.5f, 0, 1, 1, 0.9f}}},
         {"spans past 32 steps of the table",
          {{0, 10, 0, 0, 0, 0.01f},
           {0, 30, 0, 0, 1, 0.01f},
