@@ -688,6 +688,41 @@ TEST(MatchRules, LateGoaliePullForATeamOneGoalDown) {
     EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
 }
 
+// A human side's goalie pulled for a delayed penalty comes back at the faceoff that follows; a pull the
+// human chooses afterwards from the pause menu holds through the faceoffs after it.
+TEST(MatchRules, APullOnADelayedPenaltyEndsAtItsFaceoffAndLaterChoicesHold) {
+    MatchOptions options;
+    options.editData = [](GameData* d) { d->setup.SetControllerTeam(0, 0); };
+    MatchHarness h(options);
+    ASSERT_TRUE(h.RunToDrop());
+    ASSERT_TRUE(g_HomeTeam->HasHumans());
+    ASSERT_EQ(h.Setup().PullGoalieOnDelayedPenalty(0), 1);
+    // The away side takes a penalty while the home side has the puck: play runs on, the home goalie goes.
+    ASSERT_TRUE(g_AwayTeam->AddPenalty(g_AwayTeam->slots[1]->entry, 0));
+    g_Puck->SetCarrier(g_HomeTeam->slots[0], g_HomeTeam);
+    h.Frame();
+    EXPECT_EQ(h.Setup().GoaliePulled(0), kGoaliePulled);
+    EXPECT_EQ(g_HomeTeam->goaliePulledMark, 1);
+    // The away side touches the puck: the whistle, and the goalie is back for the faceoff.
+    g_Puck->SetCarrier(g_AwayTeam->slots[0], g_AwayTeam);
+    auto settingUp = [&] { return (h.match->playState & kPlaySkatingToPlaces) != 0; };
+    ASSERT_TRUE(h.RunUntil(settingUp, 600));
+    EXPECT_EQ(h.Setup().GoaliePulled(0), 0);
+    EXPECT_EQ(g_HomeTeam->goaliePulledMark, 0);
+    ASSERT_TRUE(h.RunToDrop());
+    // Later the human pulls the goalie from the pause menu, and play stops again.
+    h.Setup().SetGoaliePulled(0, kGoaliePulled);
+    h.pause = true;
+    h.Frame();
+    h.pause = false;
+    h.Frame();
+    ASSERT_EQ(g_HomeTeam->goaliePulledMark, 1);
+    h.match->CallOffside();
+    ASSERT_TRUE(h.RunUntil(settingUp, 600));
+    EXPECT_EQ(h.Setup().GoaliePulled(0), kGoaliePulled) << "the human's own pull was undone";
+    EXPECT_EQ(g_HomeTeam->goaliePulledMark, 1);
+}
+
 // The goalie-pull choice applied: pulled on a 3, back in net otherwise; on a penalty shot's spot (5, 6) a
 // side that chose the pull keeps its goalie where he is, in net or out.
 TEST(MatchRules, TheGoaliePullChoiceAndThePenaltyShot) {

@@ -334,6 +334,8 @@ void Match::DecideGoaliePull() {
         } else if (team->goaliePulledOnDelayedPenalty) {
             setup.SetGoaliePulled(side, 0);
         }
+        // The mark names the pull of the delayed penalty just over: a pull the side chooses later is its own.
+        team->goaliePulledOnDelayedPenalty = 0;
     }
 }
 
