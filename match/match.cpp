@@ -219,7 +219,8 @@ MatchPhase Match::Tick() {
     FrameDecay = static_cast<int16_t>(-34 * FrameTicks);
     ++tickCounter;
 
-    if (penaltyShotRunning && UpdatePenaltyShot() != 0)
+    // A shot that ends in the net runs on until the rules have booked its goal as a penalty-shot goal.
+    if (penaltyShotRunning && UpdatePenaltyShot() != 0 && !goalPending)
         penaltyShotRunning = 0;
     UpdateRules();
     if (g_Puck && g_Puck->anim.stepCallback)

@@ -227,4 +227,35 @@ TEST_F(Penalties, APenaltyShotBackOverTheCentreLineEnds) {
     EXPECT_EQ(m.h.match->penaltyShotSide, 255);
 }
 
+// A penalty shot scored is booked as one: no power-play goal, and the side short-handed keeps its player in
+// the box.
+TEST_F(Penalties, APenaltyShotScoredIsAPenaltyShotGoal) {
+    RosterEntry* boxed = Bench(away, 0);
+    ASSERT_TRUE(away->box.Queue(boxed, 0));
+    away->ServeAll();
+    m.h.match->UpdateStrength();
+    ASSERT_EQ(m.h.match->manpower, 1);
+    m.h.match->AwardPenaltyShot(0, 0);
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning != 0; }, 3000));
+    // The shooter carries the puck in on a goalie standing aside and lets it go at the open net.
+    if (Skater* g = away->Goalie()) {
+        PlayMatch::Place(g, 3000, 6000, 0);
+        g->locomotion = nullptr;
+    }
+    Skater* shooter = PlayMatch::Home(0);
+    PlayMatch::Place(shooter, 0, 7000, 256);
+    shooter->locomotion = nullptr;
+    PlayMatch::GiveTo(shooter);
+    m.h.Frame();
+    LoosePuck(0, 8000, 256, 40);
+    g_Puck->shotCountdown = kShotCountdown;
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayGoal; }, 120));
+    const TeamStats& stats = m.h.data->teamStats;
+    EXPECT_EQ(stats.Get(0, kStatGoals), 1);
+    EXPECT_EQ(stats.Get(0, kStatPenaltyShotGoals), 1);
+    EXPECT_EQ(stats.Get(0, kStatAdvantageGoals), 0);
+    EXPECT_EQ(away->box.shortServing, 1) << "the penalised player was let out";
+    EXPECT_TRUE(boxed->flags & kRosterShortPenalty);
+}
+
 } // namespace

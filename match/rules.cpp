@@ -122,6 +122,7 @@ void Match::CheckZones() {
     if (goalPending) {
         Team* scoring = goalPending == 1 ? g_HomeTeam : g_AwayTeam;
         scoring->ScoreGoal(0);
+        penaltyShotRunning = 0;
         playState = kPlayGoal;
         if (g_Puck) {
             g_Puck->SetCarrier(nullptr, nullptr);
