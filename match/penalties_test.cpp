@@ -227,6 +227,22 @@ TEST_F(Penalties, APenaltyShotBackOverTheCentreLineEnds) {
     EXPECT_EQ(m.h.match->penaltyShotSide, 255);
 }
 
+// The shot is the shooter's wherever the faceoff places put him: here a forward moves back into a gap on
+// the defence, and it is his skating off without the puck that ends the shot.
+TEST_F(Penalties, APenaltyShotFollowsItsShooterIntoAnotherSlot) {
+    Skater* shooter = PlayMatch::Home(1);
+    m.h.match->AwardPenaltyShot(0, 1);
+    home->RemovePlayer(3);
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning != 0; }, 3000));
+    ASSERT_EQ(PlayMatch::Home(3), shooter);
+    EXPECT_TRUE(shooter->flags & kSkaterBreakaway);
+    ASSERT_EQ(g_Puck->y, 0);
+    PlayMatch::Place(shooter, 2000, 0, 0);
+    shooter->locomotion = nullptr;
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning == 0; }, 60));
+    EXPECT_EQ(m.h.match->playState, kPlayFrozen);
+}
+
 // A penalty shot scored is booked as one: no power-play goal, and the side short-handed keeps its player in
 // the box.
 TEST_F(Penalties, APenaltyShotScoredIsAPenaltyShotGoal) {

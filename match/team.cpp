@@ -522,7 +522,8 @@ void Team::SwapOnIce(int a, int b) {
         pb->role = pa ? ra : static_cast<uint8_t>(a == 5 ? kRoleExtraAttacker : a);
         pb->UpdateSceneKind();
     }
-    // The humans steering them, and the slot a line-change chooser goes back to, follow the players.
+    // The humans steering them, the slot a line-change chooser goes back to and a penalty shot's shooter
+    // follow the players.
     auto follow = [&](uint8_t& slot) {
         if (slot == a)
             slot = static_cast<uint8_t>(b);
@@ -534,10 +535,9 @@ void Team::SwapOnIce(int a, int b) {
     follow(chooserSlot);
     if (match)
         match->RemapFocusSlot(side + 1, a, b);
-    if (penaltyShotShooter == a)
-        penaltyShotShooter = static_cast<uint8_t>(b);
-    else if (penaltyShotShooter == b)
-        penaltyShotShooter = static_cast<uint8_t>(a);
+    follow(penaltyShotShooter);
+    if (match && match->penaltyShotSide == side)
+        follow(match->penaltyShotShooter);
 }
 
 void Team::SortSlots(int count, int firstSlot) {
