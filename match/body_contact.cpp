@@ -305,8 +305,9 @@ int Skater::CallAndReportHit(Skater* b, int strength, int32_t theta, int32_t fal
         b->recovery = static_cast<int16_t>(std::min<int32_t>(fallTime, 32767));
         const int32_t bx = Abs(WholeUnits(b->x));
         const int32_t along = AlongAttack(b, b->y);
+        // After the whistle the coming faceoff is already chosen: a penalty shot awarded then is never taken.
         if (b->team != team && b->slot != 5 && g_Puck->rushState == 1 && bx < 2500 && along > 4000 &&
-            along <= 8300 && team && team->Goalie() && match) {
+            along <= 8300 && team && team->Goalie() && match && match->playState == kPlayInPlay) {
             // A breakaway stopped from behind: a penalty shot, and the hit counts as a hard one.
             g_Puck->possessionTeam = nullptr;
             const int shooters = side ^ 1;

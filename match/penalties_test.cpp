@@ -227,6 +227,32 @@ TEST_F(Penalties, APenaltyShotBackOverTheCentreLineEnds) {
     EXPECT_EQ(m.h.match->penaltyShotSide, 255);
 }
 
+// A carrier on a breakaway taken down from behind gets a penalty shot while the puck is in play; once the
+// whistle has gone the faceoff is already chosen, and a shot awarded then would be announced and never
+// taken.
+TEST(PenaltyShots, ABreakawayStoppedFromBehindIsAPenaltyShotOnlyInPlay) {
+    for (bool inPlay : {true, false}) {
+        PlayMatch fresh;
+        ASSERT_TRUE(fresh.dropped);
+        fresh.ClearTheIce();
+        Skater* carrier = PlayMatch::Home(0);
+        Skater* checker = PlayMatch::Away(3);
+        PlayMatch::Place(carrier, 0, 6000, 256, 20);
+        PlayMatch::GiveTo(carrier);
+        g_Puck->rushState = 1;
+        PlayMatch::Place(checker, 0, 5800, 256, 25);
+        if (!inPlay)
+            fresh.h.match->CallOffside();
+        checker->CallAndReportHit(carrier, 3, 256, 1024, false);
+        EXPECT_EQ(fresh.h.match->PenaltyShotAwarded(), inPlay) << inPlay;
+        EXPECT_EQ(fresh.h.data->teamStats.Get(0, kStatPenaltyShots), inPlay ? 1 : 0) << inPlay;
+        size_t calls = 0;
+        for (const auto& e : fresh.h.sound.WithCode(kSoundStoppage))
+            calls += e.a == kStoppagePenaltyShot;
+        EXPECT_EQ(calls, inPlay ? 1u : 0u) << inPlay;
+    }
+}
+
 // The shot is the shooter's wherever the faceoff places put him: here a forward moves back into a gap on
 // the defence, and it is his skating off without the puck that ends the shot.
 TEST_F(Penalties, APenaltyShotFollowsItsShooterIntoAnotherSlot) {
