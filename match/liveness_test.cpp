@@ -280,6 +280,30 @@ TEST(LiveMatchGoalie, AGoaliePulledAfterAGoalAgainstLeaves) {
     EXPECT_FALSE(g_AwayTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
 }
 
+// A human side pulls its goalie from the pause menu while the players skate to a faceoff and thinks better
+// of it before he is off: he goes back to his place, and the faceoff is dropped with every player in place
+// rather than when its set-up gives up waiting for him.
+TEST(LiveMatchGoalie, AGoalieCalledBackDuringAFaceoffSetUpTakesHisPlace) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    g_HomeTeam->AddController(0, 1, 0x80); // a human's pull stays as he chose it
+    m.h.match->CallOffside();
+    ASSERT_TRUE(m.h.RunUntil([&] { return (m.h.match->playState & kPlaySkatingToPlaces) != 0; }, 300));
+    Skater* goalie = g_HomeTeam->Goalie();
+    ASSERT_TRUE(goalie);
+    for (uint8_t choice : {kGoaliePulled, uint8_t(0)}) {
+        m.h.Setup().SetGoaliePulled(0, choice);
+        m.h.match->UpdateGoaliePull();
+        m.h.Frame();
+    }
+    ASSERT_EQ(g_HomeTeam->Goalie(), goalie);
+    LivenessWatch watch;
+    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
+    }
+    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
+    EXPECT_EQ(watch.Report().forcedDrops, 0);
+}
+
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
 // goalies and everyone; every unit-table byte empty and naming the first skater; each coach setting at 0
 // and at its maximum; each rule alone off and alone on; in both games over several seeds, by hand

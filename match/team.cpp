@@ -1352,16 +1352,25 @@ void Team::PullGoalie() {
 }
 
 void Team::ReturnGoalie() {
+    // A goalie called back on his way off stays; with a faceoff being set up he makes for the place it gave
+    // him, as going off ended his way there, and the drop would otherwise wait out its time limit for him.
+    auto stay = [this](Skater* g) {
+        if (!(g->flags & kSkaterToBench))
+            return;
+        g->flags &= ~kSkaterToBench;
+        if (match && (match->playState & kPlayFaceoff) && match->stoppageTimer)
+            g->flags |= kSkaterToFaceoff;
+    };
     if (!goaliePulledMark) {
         if (Skater* g = Goalie(); g && g->rosterIndex == UnitPlayer(42))
-            g->flags &= ~kSkaterToBench;
+            stay(g);
         return;
     }
     Skater* p = slots[5];
     if (p && !p->IsGoalie()) {
         p->SendToBench();
     } else if (p) {
-        p->flags &= ~kSkaterToBench;
+        stay(p);
     } else {
         for (int s : {2, 1, 0}) {
             if (slots[s]) {
