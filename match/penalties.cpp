@@ -363,6 +363,13 @@ int Match::UpdatePenaltyShot() {
     } else if (plus ? py < -500 : py > 500) {
         ends = frozen = true;
     }
+    // The shot is the shooter's alone: with nobody left to take it, or the puck in the hands of a player
+    // waiting by the boards, it would wait for ever with the clock stopped.
+    const Skater* holder = g_Puck->carrier;
+    if (!ends && (!shooter || (holder && holder != shooter && !holder->IsGoalie()))) {
+        ends = true;
+        frozen = playState == kPlayInPlay;
+    }
     if (!ends) {
         if (penaltyShotStage == 0 && g_Puck->carrier) {
             penaltyShotStage = 1;

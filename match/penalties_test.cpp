@@ -253,6 +253,44 @@ TEST(PenaltyShots, ABreakawayStoppedFromBehindIsAPenaltyShotOnlyInPlay) {
     }
 }
 
+// A penalty shot is the shooter's alone: a player waiting by the boards who comes by the loose puck ends
+// it, where the shot would otherwise wait for ever on a puck nobody plays, with the clock stopped.
+TEST(PenaltyShots, APuckTakenByAnyoneButTheShooterEndsTheShot) {
+    struct Case {
+        const char* who;
+        int side, slot; // -1: the shooter, -2: nobody takes the puck, the shooter's slot emptied
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the shooter", 0, -1, false},
+        {"a team-mate waiting on the centre line", 0, 4, true},
+        {"an opponent waiting by the boards", 1, 2, true},
+        {"nobody, the shooter gone", 0, -2, true},
+    };
+    for (const Case& c : cases) {
+        PlayMatch m;
+        ASSERT_TRUE(m.dropped);
+        m.h.match->AwardPenaltyShot(0, 0);
+        ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning != 0; }, 3000)) << c.who;
+        if (c.slot == -2) {
+            g_HomeTeam->RemovePlayer(0);
+            EXPECT_TRUE(m.h.RunUntil([&] { return m.h.match->penaltyShotRunning == 0; }, 5)) << c.who;
+            continue;
+        }
+        Skater* taker = c.slot < 0 ? PlayMatch::Home(0) : TeamOfSide(c.side)->slots[c.slot];
+        ASSERT_TRUE(taker) << c.who;
+        if (c.slot < 0)
+            PlayMatch::Place(taker, 0, 100, 256);
+        taker->locomotion = nullptr;
+        PlayMatch::GiveTo(taker);
+        const bool ended = m.h.RunUntil([&] { return m.h.match->penaltyShotRunning == 0; }, 5);
+        EXPECT_EQ(ended, c.ends) << c.who;
+        if (c.ends) {
+            EXPECT_EQ(m.h.match->playState, kPlayFrozen) << c.who;
+        }
+    }
+}
+
 // The shot is the shooter's wherever the faceoff places put him: here a forward moves back into a gap on
 // the defence, and it is his skating off without the puck that ends the shot.
 TEST_F(Penalties, APenaltyShotFollowsItsShooterIntoAnotherSlot) {
