@@ -304,6 +304,31 @@ TEST(LiveMatchGoalie, AGoalieCalledBackDuringAFaceoffSetUpTakesHisPlace) {
     EXPECT_EQ(watch.Report().forcedDrops, 0);
 }
 
+// A human side pulls its goalie from the pause menu at the whistle he has just frozen the puck for: he
+// leaves his cover for the bench, and the faceoff is dropped with every player in place.
+TEST(LiveMatchGoalie, AGoaliePulledWhileCoveringThePuckLeaves) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    g_HomeTeam->AddController(0, 1, 0x80); // a human's pull stays as he chose it
+    Skater* goalie = g_HomeTeam->Goalie();
+    ASSERT_TRUE(goalie);
+    g_Puck->SetCarrier(nullptr, nullptr);
+    g_Puck->SetPosition(goalie->x, goalie->y, 0);
+    goalie->GoalieCatchPuck();
+    goalie->GoalieStartCover();
+    ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayFrozen; }, 600));
+    ASSERT_TRUE(goalie->flags & kSkaterGoalieCover);
+    m.h.Setup().SetGoaliePulled(0, kGoaliePulled);
+    m.h.match->UpdateGoaliePull();
+    LivenessWatch watch;
+    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
+    }
+    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
+    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ASSERT_TRUE(g_HomeTeam->slots[5]);
+    EXPECT_FALSE(g_HomeTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
+}
+
 // Every rating and flag byte of a player at 0 and at its maximum, for one skater, a side's skaters, the
 // goalies and everyone; every unit-table byte empty and naming the first skater; each coach setting at 0
 // and at its maximum; each rule alone off and alone on; in both games over several seeds, by hand

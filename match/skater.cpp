@@ -308,7 +308,7 @@ void Skater::FaceTeammate() {
 
 void Skater::SendToBench() {
     flags = (flags & ~(kSkaterToFaceoff | kSkaterFaceoff | kSkaterCelebrating | kSkaterPlayIcedPuck |
-                       kSkaterAfterGoal | kSkaterWarmup)) |
+                       kSkaterAfterGoal | kSkaterWarmup | kSkaterGoalieCover)) |
             kSkaterToBench;
 }
 

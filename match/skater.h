@@ -183,8 +183,9 @@ public:
     void StickPoint(int32_t* outX, int32_t* outY) const;
     void FaceTeammate();
     void UpdateSceneKind();
-    // Off to the bench: a celebration, a faceoff place, a warm-up or a goalie's routine after a goal or an
-    // icing would outrank the way there and keep the player on the ice, so they end here.
+    // Off to the bench: a celebration, a faceoff place, a warm-up, a goalie's routine after a goal or an
+    // icing or his cover of a frozen puck would outrank the way there and keep the player on the ice, so
+    // they end here.
     void SendToBench();
     void AddIceTime();
     int FaceoffScore() const;
