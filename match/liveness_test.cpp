@@ -234,6 +234,16 @@ INSTANTIATE_TEST_SUITE_P(BothGames, LiveMatch,
                          ::testing::Values(GameCase{"game3d", false, 1}, GameCase{"game2d", true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Plays on to the next drop, which comes with every player in place rather than when its set-up gives up
+// waiting for one, and with the match moving all the while.
+void ExpectTheDropWithEveryoneInPlace(TeamsMatch& m) {
+    LivenessWatch watch;
+    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
+    }
+    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
+    EXPECT_EQ(watch.Report().forcedDrops, 0);
+}
+
 // A goal with the goalie pulled leaves the extra attacker celebrating; when the goalie comes back at the
 // faceoff, the extra attacker leaves for the bench rather than celebrating on, and the faceoff is dropped
 // with every player in place.
@@ -250,11 +260,7 @@ TEST(LiveMatchGoalie, TheExtraAttackerMakesWayAfterAGoal) {
     ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayGoal; }, 120));
     ASSERT_TRUE(PlayMatch::Home(5)->flags & kSkaterCelebrating);
     // A computer team down no goals puts its goalie back at the faceoff.
-    LivenessWatch watch;
-    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
-    }
-    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
-    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ExpectTheDropWithEveryoneInPlace(m);
     ASSERT_TRUE(PlayMatch::Home(5));
     EXPECT_TRUE(PlayMatch::Home(5)->IsGoalie());
 }
@@ -271,11 +277,7 @@ TEST(LiveMatchGoalie, AGoaliePulledAfterAGoalAgainstLeaves) {
     ASSERT_TRUE(m.h.RunUntil([] { return g_AwayTeam->slots[5]->flags & kSkaterPlayIcedPuck; }, 120));
     m.h.Setup().SetGoaliePulled(1, kGoaliePulled);
     m.h.match->UpdateGoaliePull();
-    LivenessWatch watch;
-    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
-    }
-    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
-    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ExpectTheDropWithEveryoneInPlace(m);
     ASSERT_TRUE(g_AwayTeam->slots[5]);
     EXPECT_FALSE(g_AwayTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
 }
@@ -297,11 +299,7 @@ TEST(LiveMatchGoalie, AGoalieCalledBackDuringAFaceoffSetUpTakesHisPlace) {
         m.h.Frame();
     }
     ASSERT_EQ(g_HomeTeam->Goalie(), goalie);
-    LivenessWatch watch;
-    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
-    }
-    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
-    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ExpectTheDropWithEveryoneInPlace(m);
 }
 
 // A human side pulls its goalie from the pause menu at the whistle he has just frozen the puck for: he
@@ -320,11 +318,7 @@ TEST(LiveMatchGoalie, AGoaliePulledWhileCoveringThePuckLeaves) {
     ASSERT_TRUE(goalie->flags & kSkaterGoalieCover);
     m.h.Setup().SetGoaliePulled(0, kGoaliePulled);
     m.h.match->UpdateGoaliePull();
-    LivenessWatch watch;
-    while (watch.Observe(*m.h.match, m.h.Frame()) && !PuckDropped(*m.h.match)) {
-    }
-    EXPECT_EQ(watch.Report().stall, Stall::None) << watch.Report().Describe();
-    EXPECT_EQ(watch.Report().forcedDrops, 0);
+    ExpectTheDropWithEveryoneInPlace(m);
     ASSERT_TRUE(g_HomeTeam->slots[5]);
     EXPECT_FALSE(g_HomeTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
 }
