@@ -182,7 +182,11 @@ int CompressedAnimationHandler::Load(tChunkReader& reader, void* file) {
             const uint64_t left = at < child.End() ? child.End() - at : 0;
             const uint64_t frameBytes = uint64_t(wordsPerFrame) * 4;
             const uint64_t whole = frameBytes ? left / frameBytes : 0;
-            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frameCount, whole));
+            // Every frame takes a buffer of the whole mesh, however few words it stores: frames shorter than
+            // the mesh are kept only while their buffers fit in the chunk's own bytes, so that a few bytes of
+            // file never ask for gigabytes.
+            const uint64_t buffers = reader.GetSize() / (uint64_t(std::max(meshWords, 1u)) * 4);
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>({frameCount, whole, buffers}));
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t* frame = animation->NewFrameBuffer();
                 const uint32_t start = stream->Tell();

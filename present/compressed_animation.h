@@ -10,7 +10,7 @@
 //
 // Everything in a file is checked against the bytes there are: a frame count that cannot fit in the chunk
 // is cut to the frames that do, a frame longer than the mesh keeps only the mesh's vertices, and one shorter
-// is filled with zero words.
+// is filled with zero words, for only as many frames as the chunk's bytes would hold whole.
 #pragma once
 
 #include <cstdint>

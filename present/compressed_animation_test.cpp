@@ -277,6 +277,30 @@ TEST_F(CompressedAnimationTest, CountsThatDoNotFitTheBytesAreCut) {
     }
 }
 
+TEST_F(CompressedAnimationTest, ShortFramesNeverTakeMoreMemoryThanTheChunkHolds) {
+    // One word a frame for a mesh of 4096 vertices: each frame would take a 16 KiB buffer for its 4 bytes.
+    constexpr int kVertices = 4096;
+    constexpr uint32_t kFrames = 4096;
+    Mesh("CELB00", kVertices);
+    const std::vector<uint8_t> bytes = Chunk("CELB00", 1, kFrames, kFrames);
+    ASSERT_EQ(Load(bytes), 0);
+    CompressedAnimation* a = Animation();
+    ASSERT_NE(a, nullptr);
+    std::vector<float> out(size_t(kVertices) * 3);
+    uint64_t buffered = 0;
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        out[0] = -1.0f;
+        a->DecodeFrame(int32_t(f), out.data());
+        if (out[0] != -1.0f)
+            buffered += uint64_t(a->GetVertexCount()) * 4;
+    }
+    EXPECT_LE(buffered, bytes.size());
+    // The frames that are kept still pose the mesh from their own words.
+    out[0] = -1.0f;
+    a->DecodeFrame(0, out.data());
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+}
+
 TEST_F(CompressedAnimationTest, AFramePastTheLastPosesTheLast) {
     tGeometry* mesh = Mesh("CELB00", 2);
     ASSERT_EQ(Load(Chunk("CELB00", 2, 3, 3)), 0);
