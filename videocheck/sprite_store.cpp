@@ -1,5 +1,6 @@
 #include "videocheck/sprite_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -202,12 +203,36 @@ int SpriteStore::LoadHuffmanCodes(const uint8_t* bytes, size_t size, uint32_t fo
 
 void SpriteStore::BuildHuffmanLookup(const std::vector<HuffmanCode>& list, std::vector<HuffmanEntry>* table,
                                      int maxlen) {
-    table->assign(size_t(1) << maxlen, HuffmanEntry{0, 0});
-    for (const HuffmanCode& c : list) {
-        const int spare = maxlen - c.length;
-        const size_t first = size_t(c.code) << spare;
-        for (size_t i = 0; i < (size_t(1) << spare); ++i)
-            (*table)[first + i] = HuffmanEntry{c.length, c.value};
+    const size_t entries = size_t(1) << maxlen;
+    table->assign(entries, HuffmanEntry{0, 0});
+    // Where codes overlap (a dictionary that is no prefix code) the later one holds the entry. The codes are
+    // laid in from the last, each only into the entries no later code took, so that every entry is written
+    // once: a dictionary of millions of short codes would otherwise write each of its codes' ranges whole,
+    // billions of entries. unfilled[i] leads to the first entry at or after i that is still free.
+    std::vector<uint32_t> unfilled(entries + 1);
+    for (size_t i = 0; i <= entries; ++i)
+        unfilled[i] = static_cast<uint32_t>(i);
+    auto firstFree = [&unfilled](size_t i) {
+        size_t root = i;
+        while (unfilled[root] != root)
+            root = unfilled[root];
+        while (unfilled[i] != root) {
+            const size_t next = unfilled[i];
+            unfilled[i] = static_cast<uint32_t>(root);
+            i = next;
+        }
+        return root;
+    };
+    for (auto c = list.rbegin(); c != list.rend(); ++c) {
+        if (c->length > maxlen)
+            continue;
+        const int spare = maxlen - c->length;
+        const size_t first = size_t(c->code) << spare;
+        const size_t end = std::min(entries, first + (size_t(1) << spare));
+        for (size_t i = firstFree(std::min(first, entries)); i < end; i = firstFree(i + 1)) {
+            (*table)[i] = HuffmanEntry{c->length, c->value};
+            unfilled[i] = static_cast<uint32_t>(i + 1);
+        }
     }
 }
 

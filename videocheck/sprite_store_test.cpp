@@ -184,6 +184,39 @@ TEST(SpriteStore, DictionaryValuesFollowTheTextureFormat) {
     EXPECT_EQ(codes[0].value, kSpriteBackground);
 }
 
+TEST(SpriteStore, OverlappingCodesLeaveEachEntryToTheLastCodeThatCoversIt) {
+    // No prefix code: 1-bit codes over and over, then a 16-bit one inside the last 1-bit code's half. Each
+    // 1-bit code covers half of the 64 Ki entries, so laying every code in whole would take some 69 billion
+    // writes for this dictionary; the table is the same either way.
+    constexpr uint32_t kShortCodes = 2u << 20;
+    std::vector<HuffmanCode> codes;
+    codes.reserve(kShortCodes + 1);
+    for (uint32_t i = 0; i < kShortCodes; ++i)
+        codes.push_back(HuffmanCode{i & 1, 1, static_cast<uint16_t>(i)});
+    codes.push_back(HuffmanCode{0xC000, 16, 0xBEEF});
+    std::vector<HuffmanEntry> table;
+    SpriteStore::BuildHuffmanLookup(codes, &table, 16);
+    ASSERT_EQ(table.size(), 1u << 16);
+    const struct {
+        size_t entry;
+        uint8_t length;
+        uint16_t value;
+    } expected[] = {
+        {0, 1, uint16_t(kShortCodes - 2)},
+        {0x7FFF, 1, uint16_t(kShortCodes - 2)},
+        {0x8000, 1, uint16_t(kShortCodes - 1)},
+        {0xBFFF, 1, uint16_t(kShortCodes - 1)},
+        {0xC000, 16, 0xBEEF},
+        {0xC001, 1, uint16_t(kShortCodes - 1)},
+        {0xFFFF, 1, uint16_t(kShortCodes - 1)},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.entry);
+        EXPECT_EQ(table[e.entry].length, e.length);
+        EXPECT_EQ(table[e.entry].value, e.value);
+    }
+}
+
 TEST(SpriteStore, DictionaryWithAnImpossibleCodeIsRefused) {
     struct Case {
         const char* name;
