@@ -4,16 +4,18 @@
 // (a device for a device's GUID, a texture for IID_IDirect3DTexture). Faults and the execute trace for tests.
 #include "shim/d3d.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d3d_internal.h"
 #include "gl/gl_context.h"
 #include "shim/machine/d3d.h"
+#include "shim/machine/scripts.h"
 
 // Referenced by the link options of every program using the stand-in, so this file (and the QueryInterface
 // hook it installs) is always linked in.
@@ -118,15 +120,15 @@ std::vector<Device> machine_devices(bool driverHas3d) {
     return list;
 }
 
-// SHIM_D3D_DEVICES: the devices every driver enumerates, by kind, in order.
-void apply_device_setting(Devices& d) {
-    const char* setting = std::getenv("SHIM_D3D_DEVICES");
-    if (!setting || !*setting)
-        return;
+// SHIM_D3D_DEVICES: the devices every driver enumerates, by kind, in order; `off` set when a word asks for
+// no Direct3D at all.
+std::vector<Device> devices_of_setting(std::string_view setting, bool* off) {
     std::vector<Device> list;
-    std::istringstream in(setting);
-    std::string kind;
-    while (std::getline(in, kind, ',')) {
+    *off = false;
+    for (size_t at = 0; at <= setting.size();) {
+        const size_t comma = std::min(setting.find(',', at), setting.size());
+        const std::string_view kind = setting.substr(at, comma - at);
+        at = comma + 1;
         if (kind == "hal") {
             list.push_back(from_spec(reference_hardware_device()));
         } else if (kind == "hal-notex") {
@@ -140,11 +142,21 @@ void apply_device_setting(Devices& d) {
         } else if (kind == "ramp") {
             list.push_back(from_spec(ramp_emulation_device()));
         } else if (kind == "off") {
-            d.unavailable = true;
+            *off = true;
         }
         // "none" (and any unknown word) adds nothing
     }
-    d.chosen = std::move(list);
+    return list;
+}
+
+void apply_device_setting(Devices& d) {
+    const char* setting = std::getenv("SHIM_D3D_DEVICES");
+    if (!setting || !*setting)
+        return;
+    bool off = false;
+    d.chosen = devices_of_setting(setting, &off);
+    if (off)
+        d.unavailable = true;
 }
 
 // The Direct3D interface of one DirectDraw object; it keeps that object alive while it lives.
@@ -367,3 +379,11 @@ int live_interfaces() {
 }
 
 } // namespace shim::d3d
+
+namespace shim {
+
+size_t d3d_device_entries(std::string_view text, bool* off) {
+    return d3d::devices_of_setting(text, off).size();
+}
+
+} // namespace shim

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
+#include "shim/machine/scripts.h"
 #include "shim/winuser.h"
 
 namespace shim::dd {
@@ -278,16 +280,8 @@ void present(Surface* primary) {
     static const std::string captureDir = env("SHIM_CAPTURE");
     if (!captureDir.empty()) {
         // A long run's frames would fill the disk: SHIM_CAPTURE_EVERY=n keeps every n-th, named by its
-        // number among all the frames presented. Anything but a whole number from 1 to INT_MAX keeps them
-        // all, rather than wrapping a long number into some small count.
-        static const int every = [] {
-            const std::string setting = env("SHIM_CAPTURE_EVERY");
-            char* end = nullptr;
-            errno = 0;
-            const long n = std::strtol(setting.c_str(), &end, 10);
-            const bool whole = !setting.empty() && *end == '\0' && errno == 0;
-            return whole && n > 0 && n <= INT_MAX ? static_cast<int>(n) : 1;
-        }();
+        // number among all the frames presented.
+        static const int every = capture_interval(env("SHIM_CAPTURE_EVERY"));
         static int presented = 0;
         if (presented == 0) {
             std::error_code ignored;
@@ -359,6 +353,18 @@ void keep_presented(Surface* surface) {
 } // namespace shim::dd
 
 namespace shim {
+
+// Anything but a whole number from 1 to INT_MAX keeps every frame, rather than wrapping a long number into
+// some small count.
+int capture_interval(std::string_view text) {
+    const std::string setting(text);
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(setting.c_str(), &end, 10);
+    const bool whole =
+        !setting.empty() && setting.find('\0') == std::string::npos && *end == '\0' && errno == 0;
+    return whole && n > 0 && n <= INT_MAX ? static_cast<int>(n) : 1;
+}
 
 int64_t held_picture_due() {
     if (dd::g_heldBy.load() != std::this_thread::get_id())

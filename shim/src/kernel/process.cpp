@@ -23,12 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
 #include "shim/crt.h"
 #include "shim/machine/command_line.h"
+#include "shim/machine/scripts.h"
 #include "shim/paths.h"
 #include "shim/winbase.h"
 #include "user/text_window.h"
@@ -36,6 +38,22 @@
 extern char** environ;
 
 // ---- The child's side ----
+
+namespace shim {
+
+// A descriptor the parent made for the report: a whole number from 3 (past the standard streams) up.
+int exit_report_descriptor(std::string_view text) {
+    const std::string setting(text);
+    if (setting.empty() || setting.find('\0') != std::string::npos)
+        return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(setting.c_str(), &end, 10);
+    if (!end || *end || fd < 3 || fd > 1 << 20)
+        return -1;
+    return static_cast<int>(fd);
+}
+
+} // namespace shim
 
 // Referenced by the link options of every program using the stand-in, so this file (and the start-up
 // hook below) is always linked in.
@@ -64,11 +82,10 @@ void report_exit(int status, void*) {
     const char* setting = std::getenv("SHIM_EXIT_FD");
     if (!setting)
         return;
-    char* end = nullptr;
-    const long fd = std::strtol(setting, &end, 10);
+    const int fd = shim::exit_report_descriptor(setting);
     // Grandchildren must not write into our parent's channel.
     unsetenv("SHIM_EXIT_FD");
-    if (!end || *end || fd < 3 || fd > 1 << 20)
+    if (fd < 0)
         return;
     struct stat st;
     if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISFIFO(st.st_mode))

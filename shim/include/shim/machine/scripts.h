@@ -18,6 +18,14 @@ std::string drive_letters(std::string_view text);
 // The display mode a SHIM_DESKTOP text gives; false, with nothing written, when it gives none.
 bool desktop_mode(std::string_view text, int* width, int* height, int* bits);
 
+// The Direct3D devices a SHIM_D3D_DEVICES text gives, with `off` set when it asks for no Direct3D at all.
+size_t d3d_device_entries(std::string_view text, bool* off);
+// Every how many presented frames a SHIM_CAPTURE_EVERY text keeps one: 1 (all of them) unless it is a whole
+// number from 1 to INT_MAX.
+int capture_interval(std::string_view text);
+// The descriptor of the exit report's channel a SHIM_EXIT_FD text gives; -1 when it gives none.
+int exit_report_descriptor(std::string_view text);
+
 // The desktop menu's entry for an item: its name (UTF-8), the host file it starts or opens, and the folder
 // it starts in. Every value is written as the desktop-entry format reads it back.
 std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
