@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_fields.h"
 #include "shim/machine/scripts.h"
 #include "shim/testing/desktop_entry_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Title, program and folder, parted by zero bytes.
-    std::vector<std::string> fields(1);
-    for (size_t i = 0; i < size && fields.size() <= 3; ++i) {
-        if (data[i] == 0)
-            fields.emplace_back();
-        else
-            fields.back() += static_cast<char>(data[i]);
-    }
-    fields.resize(3);
+    const std::vector<std::string> fields = FuzzFields(data, size, 3);
     for (bool program : {true, false}) {
         const std::string text = shim::desktop_entry(fields[0], "/" + fields[1], fields[2], program);
         shim::test::DesktopEntry entry = shim::test::ReadDesktopEntry(text);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_fields.h"
 #include "jersey_art.h"
 #include "texpatch/jersey.h"
 
@@ -38,14 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Team, side, name and number, apart at each NUL.
-    std::vector<std::string> fields(1);
-    for (size_t i = 0; i < size && fields.size() <= 4; ++i) {
-        if (data[i] == 0)
-            fields.emplace_back();
-        else if (fields.size() <= 4)
-            fields.back() += static_cast<char>(data[i]);
-    }
-    fields.resize(4);
+    std::vector<std::string> fields = FuzzFields(data, size, 4);
     const int result = texpatch((s_work / "art").c_str(), (s_work / "out").c_str(), fields[0].data(),
                                 fields[1].data(), fields[2].c_str(), fields[3].c_str());
     if (result != 0 && result != 1)

@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_fields.h"
 #include "shim/machine/scripts.h"
 #include "shim/windows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> fields(1);
-    for (size_t i = 0; i < size && fields.size() <= 4; ++i) {
-        if (data[i] == 0)
-            fields.emplace_back();
-        else if (fields.size() <= 4)
-            fields.back() += static_cast<char>(data[i]);
-    }
-    fields.resize(4);
+    const std::vector<std::string> fields = FuzzFields(data, size, 4);
 
     // An empty SHIM_LANG gives way to the host's locale, which this target does not choose.
     setenv("SHIM_LANG", fields[0].empty() ? "en" : fields[0].c_str(), 1);
