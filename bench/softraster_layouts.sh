@@ -20,13 +20,15 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 bins=()
+# Offsets of the file's code and of the whole program's.
+layouts=(64:64 1280:448 2688:2112)
 last_cpu=$(($(nproc) - 1))
 build_cpus=${BUILD_CPUS:-0-$((last_cpu > 0 ? last_cpu - 1 : 0))}
 run_cpu=${RUN_CPU:-$last_cpu}
 cxx() { taskset -c "$build_cpus" c++ "$@"; }
 for src in "$@"; do
     name=$(basename "$src" .cpp)
-    for pads in 64:64 1280:448 2688:2112; do
+    for pads in "${layouts[@]}"; do
         pad=${pads%%:*}
         dir=$work/$name.$pad
         mkdir -p "$dir"
@@ -48,8 +50,11 @@ for src in "$@"; do
         bins+=("$dir/bench")
     done
 done
+# Each round starts one version further on, so that the machine's speed drifting within a round (others'
+# work on the shared caches) weighs on every version alike over the rounds.
 for round in $(seq 1 "$rounds"); do
-    for bin in "${bins[@]}"; do
+    start=$(((round - 1) * ${#layouts[@]} % ${#bins[@]}))
+    for bin in "${bins[@]:start}" "${bins[@]:0:start}"; do
         echo "$(basename "$(dirname "$bin")") round $round load $(cut -d' ' -f1 /proc/loadavg):" \
             "$(taskset -c "$run_cpu" "$bin" --benchmark_filter="$filter" 2>&1 | grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' | paste -sd' ')"
     done
