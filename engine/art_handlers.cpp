@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/fatal_check.h"
@@ -28,6 +29,16 @@ const char* ReadName(tStreamProxy* stream, char* buffer, int longest) {
 uint32_t BodyLeft(tChunkReader& chunk, tStreamProxy* stream) {
     uint32_t at = stream->Tell();
     return at < chunk.End() ? chunk.End() - at : 0;
+}
+
+// A name from a file as it may go to a terminal: its control bytes could move the cursor or change the
+// terminal's settings, so each shows as '?'.
+std::string PrintableName(const char* name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
 }
 
 void ReadFloats(tStreamProxy* stream, float* out, size_t count) {
@@ -230,7 +241,8 @@ int tTextureHandler::Load(tChunkReader& reader, void* file) {
         // The boxes cannot say which texture of which file: the player's report can.
         if (file)
             std::fprintf(stderr, "%s: the display cannot make texture %s (%d x %d, %d bits per pixel)\n",
-                         static_cast<const char*>(file), name, fileWidth, fileHeight, bits);
+                         static_cast<const char*>(file), PrintableName(name).c_str(), fileWidth, fileHeight,
+                         bits);
         if (driverTexture && driverTexture->GetStatus() == GFXI_STATUS_TEXTURE_SIZE)
             FatalCheck(false, "GFXI texture error: texture width and height are not powers of two.");
         else

@@ -256,6 +256,12 @@ TEST_F(ArtHandlers, TexturesTheDriverCannotMakeAreLeftOut) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "GART3\\CMN\\ICE.GEO: the display cannot make texture odd (48 x 32, 16 bits per pixel)\n"
               "box: GFXI texture error: texture width and height are not powers of two.\n");
+    // A damaged name's control bytes never reach the terminal.
+    testing::internal::CaptureStderr();
+    LoadFile([](auto& w) { WriteTexture(w, "a\x1b]0;b\x07\x7f", 48, 32, 16); }, "GART3\\CMN\\ICE.GEO");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "GART3\\CMN\\ICE.GEO: the display cannot make texture a?]0;b?? (48 x 32, 16 bits per pixel)\n"
+              "box: GFXI texture error: texture width and height are not powers of two.\n");
 }
 
 // A geometry of four triangles over six vertices.
