@@ -212,6 +212,19 @@ bool create_group(Conversation& conversation, const std::string& name) {
     return true;
 }
 
+// Where a command's arguments end: the first ")]" outside quotes, since a quoted path may hold brackets and
+// parentheses as any folder name may.
+size_t arguments_end(const std::string& text, size_t from) {
+    bool quoted = false;
+    for (size_t i = from; i + 1 < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && text[i] == ')' && text[i + 1] == ']')
+            return i;
+    }
+    return std::string::npos;
+}
+
 // Runs one execute string: one or more bracketed commands.
 bool execute(Conversation& conversation, const std::string& text) {
     size_t at = 0;
@@ -219,7 +232,7 @@ bool execute(Conversation& conversation, const std::string& text) {
     bool any = false;
     while ((at = text.find('[', at)) != std::string::npos) {
         const size_t open = text.find('(', at);
-        const size_t close = text.find(")]", at);
+        const size_t close = open == std::string::npos ? open : arguments_end(text, open + 1);
         if (open == std::string::npos || close == std::string::npos || open > close)
             return false;
         const std::string verb = text.substr(at + 1, open - at - 1);

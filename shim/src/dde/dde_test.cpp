@@ -92,6 +92,20 @@ TEST_F(ProgramManager, GroupsAreFoldersAndItemsBecomeMenuEntries) {
         << "a program that cannot run has no menu entry";
 }
 
+// A quoted path holds brackets and parentheses as a folder name may: they end no command and start none.
+TEST_F(ProgramManager, AQuotedPathEndsNoCommand) {
+    fs::create_directories(root / "game" / "a)][CreateGroup(Evil)][AddItem(zz");
+    std::ofstream(root / "game" / "a)][CreateGroup(Evil)][AddItem(zz" / "README.TXT") << "text";
+    EXPECT_EQ(
+        Execute({"[CreateGroup(Game)][AddItem(\"C:\\a)][CreateGroup(Evil)][AddItem(zz\\README.TXT\",Read "
+                 "me)]"}),
+        (std::vector<bool>{true}));
+    const fs::path programs = root / "windows" / "Start Menu" / "Programs";
+    EXPECT_FALSE(fs::exists(programs / "Evil"));
+    EXPECT_EQ(Read(programs / "Game" / "Read me.lnk"),
+              "C:\\a)][CreateGroup(Evil)][AddItem(zz\\README.TXT\r\n");
+}
+
 // A Start menu that cannot hold the group's folder (the Windows folder, or a home above it, is a file): the
 // group and its items fail, so that the installer can say so.
 TEST_F(ProgramManager, AGroupWhoseFolderCannotBeMadeFails) {
