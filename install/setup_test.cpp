@@ -429,11 +429,35 @@ TEST_F(Setup, ACopyOntoTheCdFailsAndIsTakenBack) {
     }
 }
 
+// A folder that no folder name could be, as one holding a quote, which would also end its quoted place in the
+// Start-menu commands, returns to the default; the menu's items start the game wherever it went.
 TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {
-    Run("dialog | Game Directory | set 1044 C:\\Games\\..\\..\\..\\Play\\.\\Here\n"
-        "dialog | Game Directory | click Finish\n");
-    EXPECT_TRUE(fs::exists(root / "c" / "Play" / "Here" / "fl98" / "LAUNCH.exe"));
-    EXPECT_NE(Registry().find("InstallDir=sz:C:\\Play\\Here\\fl98%00"), std::string::npos);
+    const struct {
+        const char* typed;
+        fs::path installed;
+        const char* installDir;
+    } cases[] = {
+        {"C:\\Games\\..\\..\\..\\Play\\.\\Here", root / "c" / "Play" / "Here" / "fl98",
+         "C:\\Play\\Here\\fl98"},
+        {"C:\\My \"Games\", Evil", Installed(), "C:\\Program Files\\Ostrel Interactive\\FL98DEMO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all(root / "c");
+        fs::create_directories(root / "c");
+        fs::remove_all(root / "windows");
+        fs::remove(root / "registry.txt");
+        Run(std::string("dialog | Game Directory | set 1044 ") + c.typed + "\n" +
+            "dialog | Game Directory | click Finish\n");
+        EXPECT_TRUE(fs::exists(c.installed / "LAUNCH.exe"));
+        EXPECT_NE(Registry().find(std::string("InstallDir=sz:") + c.installDir + "%00"), std::string::npos);
+        const fs::path group =
+            root / "windows" / "Start Menu" / "Programs" / "OSTREL INTERACTIVE" / "KTX Frostline tm 98 DEMO";
+        EXPECT_EQ(Listing(group), (std::vector<std::string>{"KTX Frostline tm 98 DEMO.lnk", "README.TXT.lnk",
+                                                            "Uninstall KTX Frostline tm 98 DEMO.lnk"}));
+        EXPECT_EQ(Read(group / "KTX Frostline tm 98 DEMO.lnk"),
+                  std::string(c.installDir) + "\\LAUNCH.exe\r\n");
+    }
 }
 
 // A folder too deep for the game's files to be named below it: the system refuses them, the copy fails and

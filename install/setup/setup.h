@@ -131,7 +131,7 @@ bool IsCheckBoxChecked(HWND dialog, int control);
 void PaintTitleBitmap(HWND window, const char* bitmapName);
 // A folder as the user may give it (typed, or read from the registry): a drive root ("C:\") and folders below
 // it, with "." and ".." taken away so that it can name nothing above the drive's root, and no separator at
-// its end. Empty when it has no drive root.
+// its end. Empty when it has no drive root or holds a character no folder name may (<>:"|?* and controls).
 std::string PlainFolder(const std::string& text);
 // Splits the licence text into the list's lines: a line feed ends a line (an empty one shows as one blank);
 // a line longer than the list's 259-character buffer goes on in the next entry.

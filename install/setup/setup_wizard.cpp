@@ -93,6 +93,11 @@ std::string PlainFolder(const std::string& text) {
     if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != ':' ||
         (text[2] != '\\' && text[2] != '/'))
         return std::string();
+    // A character no folder name may hold: a quote would also end the folder's quoted place in the
+    // Start-menu commands, and the items would name something else.
+    for (size_t i = 3; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) < 0x20 || std::strchr("<>:\"|?*", text[i]))
+            return std::string();
     std::vector<std::string> parts;
     std::string part;
     auto take = [&] {
