@@ -63,6 +63,7 @@ CrowdGroup s_crowdGroups[kCrowdGroups];
 PhraseNode s_preload[kPreloadNodes];
 std::string s_announcerPaths[6];
 int32_t s_categoryToggle = 0;
+int32_t s_builtSheets[2][kTeamSheet] = {}; // the rosters the announcer cache was last built for
 
 // ---------------------------------------------------------------------------------------------------------
 // Helpers
@@ -284,14 +285,6 @@ void StopFrontEndMusic(SoundArg how) {
 
 // The announcer cache of this match: the phrases its two rosters and the fixed calls can need.
 void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
-    if (g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] &&
-        g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
-        return;
-    g_SoundControl.builtPair[0] = g_SoundControl.sidePair[0];
-    g_SoundControl.builtPair[1] = g_SoundControl.sidePair[1];
-    MusicCatchUp();
-    MusicSuspendRefill(0);
-
     int32_t home[kTeamSheet] = {};
     int32_t away[kTeamSheet] = {};
     for (auto [from, to] : {std::pair{homeIds, home}, std::pair{awayIds, away}}) {
@@ -299,6 +292,20 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
         for (int i = 0; ids && i < kTeamSheet - 1 && ids[i]; ++i)
             to[i] = ids[i];
     }
+    // The player files leave the search order once the first cache is built, so a match of other rosters
+    // needs a cache of its own even when its side pair is the last one's: else its names are never found.
+    const bool sameSheets = std::memcmp(home, s_builtSheets[0], sizeof home) == 0 &&
+                            std::memcmp(away, s_builtSheets[1], sizeof away) == 0;
+    if (sameSheets && g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] &&
+        g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
+        return;
+    g_SoundControl.builtPair[0] = g_SoundControl.sidePair[0];
+    g_SoundControl.builtPair[1] = g_SoundControl.sidePair[1];
+    std::memcpy(s_builtSheets[0], home, sizeof home);
+    std::memcpy(s_builtSheets[1], away, sizeof away);
+    MusicCatchUp();
+    MusicSuspendRefill(0);
+
     const int homeCount = SortUniqueIds(home, kTeamSheet);
     int awayCount = 0;
     while (awayCount < kTeamSheet - 1 && away[awayCount])
@@ -763,6 +770,7 @@ void ResetSoundControl() {
     g_AnnouncerAlive = 0;
     g_CrowdAlive = 0;
     s_categoryToggle = 0;
+    std::memset(s_builtSheets, 0, sizeof s_builtSheets);
 }
 
 void SetCrowdVolume(int level, int flag) {

@@ -242,6 +242,25 @@ TEST_F(SoundDispatcherTest, TeamsChooseTheSidePairAndTheCacheIsBuiltOncePerPair)
     EXPECT_EQ(g_SoundControl.cacheIndex, 1);
 }
 
+// The first cache takes the player files out of the search order: a later match of other players under the
+// same side pair would find none of their names in the old cache.
+TEST_F(SoundDispatcherTest, OtherRostersUnderTheSamePairRebuildTheCache) {
+    int32_t home[] = {12, 5, 0};
+    int32_t away[] = {7, 0};
+    int32_t otherHome[] = {12, 6, 0};
+    int32_t otherAway[] = {9, 0};
+    auto build = [](int32_t* h, int32_t* a) {
+        SoundEvent(kSoundTeams, 3, 4, 0);
+        SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(h), reinterpret_cast<SoundArg>(a), 0);
+        return g_SoundControl.cacheIndex;
+    };
+    EXPECT_EQ(build(home, away), 0);
+    EXPECT_EQ(build(home, away), 0); // the same match again: nothing rebuilt
+    EXPECT_EQ(build(otherHome, away), 1);
+    EXPECT_EQ(build(otherHome, otherAway), 0);
+    EXPECT_EQ(build(otherHome, otherAway), 0);
+}
+
 TEST_F(SoundDispatcherTest, SoundSetsLoadOnceAndSetThePhase) {
     EXPECT_EQ(SoundEvent(kSoundLoadSet, 2, 0, 0), 1); // no music stream: its creation's answer
     EXPECT_EQ(g_SoundControl.matchSetLoaded, 1);
