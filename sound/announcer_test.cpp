@@ -12,7 +12,12 @@
 
 #include "announcer_file.h"
 #include "audiodrv/testing/wave_bytes.h"
+#include "shim/windows.h"
 #include "sound/sound_bank.h"
+#include "sound/sound_control.h"
+#include "sound/sound_dispatcher.h"
+#include "sound/sound_system.h"
+#include "sound/testing/sound_test_services.h"
 
 namespace {
 
@@ -433,6 +438,43 @@ TEST_F(AnnouncerTest, CacheHoldsTheFoundPhrasesAndComesFirst) {
     EXPECT_EQ(AnnouncerIndexList()->count, 0u);
     EXPECT_EQ(AnnouncerIndexList()->minId, 65535u);
     EXPECT_EQ(AnnouncerIndexList()->maxId, 0u);
+}
+
+// Full rosters (32 a side, every one named): the match's cache must hold each name, the home side's also as
+// its home call, since the player files leave the search order once it is built.
+TEST_F(AnnouncerTest, MatchCacheHoldsEveryNameOfFullRosters) {
+    int32_t home[33] = {}, away[33] = {};
+    std::vector<Phrase> phrases;
+    for (int i = 0; i < 32; ++i) {
+        home[i] = 100 + i;
+        away[i] = 200 + i;
+        phrases.push_back({static_cast<uint16_t>(home[i]), 4});
+        phrases.push_back({static_cast<uint16_t>(home[i] + 5000), 4});
+        phrases.push_back({static_cast<uint16_t>(away[i]), 4});
+    }
+    const std::string players = Write("ktxbstn.anc", AnnouncerFile(phrases));
+    Init({players});
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+    SetPlayerAnnouncerDir((dir.string() + "/").c_str());
+    StartSoundTestServices();
+    InstallSoundDispatcher();
+    g_SoundReady = 1;
+    SoundEvent(kSoundTeams, 3, 4, 0);
+    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
+    SetSoundEventSink(nullptr);
+    ResetSoundControl();
+    SetCurrentDirectoryA(previous);
+
+    ASSERT_NE(AnnouncerIndexList(), nullptr);
+    EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_NE(FindPhrase(AnnouncerIndexList(), nullptr, static_cast<uint16_t>(home[i])), nullptr) << i;
+        EXPECT_NE(FindPhrase(AnnouncerIndexList(), nullptr, static_cast<uint16_t>(home[i] + 5000)), nullptr)
+            << i;
+        EXPECT_NE(FindPhrase(AnnouncerIndexList(), nullptr, static_cast<uint16_t>(away[i])), nullptr) << i;
+    }
 }
 
 TEST_F(AnnouncerTest, CacheThatCannotBeWrittenLeavesTheFilesAsTheyWere) {

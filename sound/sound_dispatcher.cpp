@@ -39,10 +39,12 @@ constexpr int32_t kFrontEndMenuSamples[] = {0, 1,  2,  3,  -1, -1, 5,  6,  7, 8,
                                             7, 10, 11, 12, 13, 14, 16, 17, 15};
 
 constexpr int32_t kHomeTeamOfPairZero = 8; // the home team whose phrases come first
-constexpr int kPreloadNodes = 100;
-constexpr int kTeamSheet = 33;
+constexpr int kTeamSheet = 33;             // up to 32 ids, then 0
 constexpr int32_t kFixedPhrases[] = {3500, 3501, 4500, 4501, 4502, 4503, 3502, 3503, 3504, 3505, 4504,
                                      4505, 3118, 3120, 3122, 3124, 3127, 3119, 3121, 3123, 3125};
+// Room for every phrase two full team sheets can need: each id, the fixed calls and each home id's home
+// call. A shorter list would leave the last home names out of the cache, and so out of the match.
+constexpr int kPreloadNodes = 3 * (kTeamSheet - 1) + static_cast<int>(std::size(kFixedPhrases));
 constexpr int32_t kHomeNameOffset = 5000;
 const char* const kPlayerFiles[] = {"ktxbstn.anc", "ktxbstx.anc", "teamsx.anc", "teamsn.anc"};
 const char* const kCacheFiles[] = {".\\soundtmp\\ancache0.anc", ".\\soundtmp\\ancache1.anc"};
