@@ -465,6 +465,7 @@ TEST_F(AnnouncerTest, MatchCacheHoldsEveryNameOfFullRosters) {
     SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
     SetSoundEventSink(nullptr);
     ResetSoundControl();
+    SetPlayerAnnouncerDir("");
     SetCurrentDirectoryA(previous);
 
     ASSERT_NE(AnnouncerIndexList(), nullptr);

@@ -65,7 +65,7 @@ CrowdGroup s_crowdGroups[kCrowdGroups];
 PhraseNode s_preload[kPreloadNodes];
 std::string s_announcerPaths[6];
 int32_t s_categoryToggle = 0;
-int32_t s_builtSheets[2][kTeamSheet] = {}; // the rosters the announcer cache was last built for
+int32_t s_builtSheets[2][kTeamSheet] = {}; // the rosters the announcer cache was last built for, sorted
 
 // ---------------------------------------------------------------------------------------------------------
 // Helpers
@@ -296,15 +296,19 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
     }
     // The player files leave the search order once the first cache is built, so a match of other rosters
     // needs a cache of its own even when its side pair is the last one's: else its names are never found.
-    const bool sameSheets = std::memcmp(home, s_builtSheets[0], sizeof home) == 0 &&
-                            std::memcmp(away, s_builtSheets[1], sizeof away) == 0;
+    // The same players in another order need none.
+    int32_t sheets[2][kTeamSheet];
+    std::memcpy(sheets[0], home, sizeof home);
+    std::memcpy(sheets[1], away, sizeof away);
+    for (int32_t* sheet : sheets)
+        std::sort(sheet, sheet + kTeamSheet);
+    const bool sameSheets = std::memcmp(sheets, s_builtSheets, sizeof sheets) == 0;
     if (sameSheets && g_SoundControl.sidePair[0] == g_SoundControl.builtPair[0] &&
         g_SoundControl.sidePair[1] == g_SoundControl.builtPair[1])
         return;
     g_SoundControl.builtPair[0] = g_SoundControl.sidePair[0];
     g_SoundControl.builtPair[1] = g_SoundControl.sidePair[1];
-    std::memcpy(s_builtSheets[0], home, sizeof home);
-    std::memcpy(s_builtSheets[1], away, sizeof away);
+    std::memcpy(s_builtSheets, sheets, sizeof sheets);
     MusicCatchUp();
     MusicSuspendRefill(0);
 

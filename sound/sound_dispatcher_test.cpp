@@ -258,7 +258,8 @@ TEST_F(SoundDispatcherTest, OtherRostersUnderTheSamePairRebuildTheCache) {
     EXPECT_EQ(build(home, away), 0); // the same match again: nothing rebuilt
     EXPECT_EQ(build(otherHome, away), 1);
     EXPECT_EQ(build(otherHome, otherAway), 0);
-    EXPECT_EQ(build(otherHome, otherAway), 0);
+    int32_t reordered[] = {6, 12, 0};
+    EXPECT_EQ(build(reordered, otherAway), 0); // the same players
 }
 
 TEST_F(SoundDispatcherTest, SoundSetsLoadOnceAndSetThePhase) {
