@@ -19,6 +19,7 @@ constexpr int32_t kWaitPeriod = 60;
 constexpr int32_t kReactionCountdown = 30;
 constexpr uint32_t kFirstCustomPlayer = 8000; // custom players have no name phrase
 constexpr int32_t kHomeNameOffset = 5000;
+constexpr int32_t kHighestNumber = 99;
 
 enum Kind : int32_t {
     kGoal = 0,
@@ -75,6 +76,11 @@ public:
         if (count_ < kPhrases)
             s_nodes[count_++].phraseId = static_cast<uint16_t>(id);
     }
+    // A jersey number: phrases past 99 are other calls, so a number the roster cannot have is left out.
+    void SayNumber(int32_t number, int32_t base) {
+        if (number >= 0 && number <= kHighestNumber)
+            Say(base + number);
+    }
     // The player's name, when the player has one.
     void SayName(int32_t id, int32_t offset) {
         if (static_cast<uint16_t>(id) < kFirstCustomPlayer)
@@ -125,19 +131,19 @@ void ComposeGoalCall(const CommentaryRequest& r, Composer& c) {
         c.Say(f.goal[0] + static_cast<int32_t>(c.Tick() % 3));
     else
         c.Say(f.goal[2 * kind + (assisted ? 0 : 1)]);
-    c.Say(d[4] + f.number);
+    c.SayNumber(d[4], f.number);
     if (!away)
         c.ReactOnNext(0);
     c.SayName(d[1], nameOffset);
     if (d[2] != 0) {
         c.Say(f.assist + static_cast<int32_t>(c.Parity()));
-        c.Say(d[5] + f.number);
+        c.SayNumber(d[5], f.number);
         if (!away)
             c.ReactOnNext(1);
         c.SayName(d[2], nameOffset);
         if (d[3] != 0) {
             c.Say(f.nextAssist + static_cast<int32_t>(c.Parity()));
-            c.Say(d[6] + f.number);
+            c.SayNumber(d[6], f.number);
             if (!away)
                 c.ReactOnNext(0);
             c.SayName(d[3], nameOffset);
@@ -153,7 +159,7 @@ bool ComposePenaltyCall(const CommentaryRequest& r, Composer& c) {
     if (type < 0 || type > kMaxPenaltyType)
         return false;
     c.Say(kPenaltyTeam + PairOf(d[0] != 0));
-    c.Say(d[4] + kAway.number);
+    c.SayNumber(d[4], kAway.number);
     c.SayName(d[3], 0);
     c.Say(kPenaltyType + type);
     c.Finish(30, CallLoudness());

@@ -163,6 +163,15 @@ TEST_F(CommentaryTest, GoalCallsNameTheScorerAndTheAssisters) {
           {4107, 1},
           {4026, -1},
           {5044, 0}}},
+        // A number past any jersey's would name another call (3119 ends a period): it is left out.
+        {"home goal, numbers 100 and 255 from a damaged roster",
+         {kHome, 12, 31, 0, 100, 255, 0, 0},
+         1000,
+         {{4500, -1}, {4099 + 1000 % 3, -1}, {5012, 0}, {4109, -1}, {5031, 1}}},
+        {"away goal by number 120",
+         {kAway, 77, 0, 0, 120, 0, 0, 0},
+         1000,
+         {{3501, -1}, {3106, -1}, {77, -1}}},
     };
     for (const Case& c : cases) {
         g_SoundControl.readIndex = g_SoundControl.writeIndex = 0;
@@ -184,6 +193,7 @@ TEST_F(CommentaryTest, PenaltyPeriodTimeAndNameCalls) {
          {{3505, -1}, {3018, -1}, {77, -1}, {3117, -1}}},
         {"penalty type 0, custom player", 1, {kHome, 0, 0, 8100, 4}, {{3504, -1}, {3003, -1}, {3107, -1}}},
         {"penalty type 11 says nothing", 1, {kHome, 0, 11, 77, 19}, {}},
+        {"penalty on number 130", 1, {kAway, 0, 10, 77, 130}, {{3505, -1}, {77, -1}, {3117, -1}}},
         {"penalty type -1 says nothing", 1, {kHome, 0, -1, 77, 19}, {}},
         {"last minute of a late overtime", 3, {5}, {{3127, -1}}},
         {"sudden death", 3, {9}, {{3125, -1}}},
