@@ -163,7 +163,7 @@ TEST_F(CommentaryTest, GoalCallsNameTheScorerAndTheAssisters) {
           {4107, 1},
           {4026, -1},
           {5044, 0}}},
-        // A number past any jersey's would name another call (3119 ends a period): it is left out.
+        // A number past any jersey's would name another call (3119 is a last-minute call): it is left out.
         {"home goal, numbers 100 and 255 from a damaged roster",
          {kHome, 12, 31, 0, 100, 255, 0, 0},
          1000,
