@@ -94,9 +94,7 @@ CameraDirector::CameraDirector(const float* frameSecondsSource, PlaceCameraFunct
         p.selectable = plan.selectable;
     }
     const GameSetup* setup = Setup();
-    currentPreset = setup ? setup->CameraPreset() : 0;
-    if (currentPreset >= kCameraPresets)
-        currentPreset = 0;
+    currentPreset = UsablePreset(setup ? setup->CameraPreset() : 0);
     fovRig.fov.value = fovRig.fov.goal = 0x10000;
 }
 
@@ -141,9 +139,14 @@ void CameraDirector::SetFocus(SceneObject* object) {
     focusChanged = 1;
 }
 
+int32_t CameraDirector::UsablePreset(int32_t index) const {
+    // An empty preset has no camera of its own: its index names the registry's head, the replay's orbit,
+    // whose empty orbit would put the eye on the focus itself. Only a settings file names one.
+    return index >= 0 && index < kCameraPresets && !presets[index].empty ? index : 0;
+}
+
 void CameraDirector::SetPreset(int32_t index, int32_t remember) {
-    if (index < 0 || index >= kCameraPresets)
-        index = 0;
+    index = UsablePreset(index);
     currentPreset = index;
     if (remember)
         if (GameSetup* setup = Setup())

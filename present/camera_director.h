@@ -82,8 +82,9 @@ public:
     // What the match loop, pause menu and replay call.
     void SetReplayMode(int32_t value) { mode = value; }
     void SetDemoMode(int32_t value) { demo = value; }
-    // With `remember`, also the setup's camera byte.
+    // With `remember`, also the setup's camera byte. An index out of range or of an empty preset is preset 0.
     void SetPreset(int32_t index, int32_t remember);
+    int32_t UsablePreset(int32_t index) const;
     void SetHold(int32_t on);
     // Update with the frame's measured duration in seconds.
     void UpdateFrame(float frameSeconds);

@@ -206,6 +206,28 @@ TEST(CameraDirector, AnUnchangedSituationAndCameraDoNotEnterAgain) {
     EXPECT_EQ(d.padHeading, 0);
 }
 
+// The settings file may name an empty preset: the match starts on preset 0 and keeps that choice, never on
+// the replay's orbit.
+TEST(CameraDirector, AnEmptyPresetFromTheSettingsIsNeverTheMatchCamera) {
+    for (int empty : {3, 6}) {
+        MatchHarness h;
+        h.Setup().SetCameraPreset(static_cast<uint8_t>(empty));
+        CameraDirector d;
+        EXPECT_EQ(d.currentPreset, 0) << empty;
+        d.SetPreset(h.Setup().CameraPreset(), 1);
+        EXPECT_EQ(d.currentPreset, 0) << empty;
+        EXPECT_EQ(h.Setup().CameraPreset(), 0) << empty;
+        d.UpdateFrame(kTick);
+        d.Apply();
+        EXPECT_EQ(d.eyeRig.x.rate, 0x3D7) << empty; // REL_TO_POI follows the play, not the orbit
+        EXPECT_EQ(d.eyeRig.polar, 0) << empty;
+    }
+    // The replay's own preset stays reachable for the replay.
+    CameraDirector d;
+    d.SetPreset(kReplayPreset, 0);
+    EXPECT_EQ(d.currentPreset, kReplayPreset);
+}
+
 TEST(CameraDirector, TheAttractModeChangesThePresetOncePerFaceoff) {
     CameraDirector d;
     d.SetDemoMode(1);
