@@ -100,8 +100,13 @@ public:
             director->SetDemoMode(demo ? 1 : 0);
         if (demo)
             MakeDemoCaption();
-        if (director)
+        if (director) {
             director->SetPreset(setup.CameraPreset(), 1);
+            // The preset stored may have been one the match cannot show: the camera page opens on the one
+            // in use.
+            if (g_World)
+                g_World->pauseMenu.lastChosenPreset = director->currentPreset;
+        }
     }
     bool Showing() override { return DisplayActive != 0; }
 

@@ -19,6 +19,7 @@
 #include "match/sound_events.h"
 #include "match/testing/recording_sound_sink.h"
 #include "match/testing/stand_in_teams.h"
+#include "present/camera_director.h"
 #include "present/frame_render.h"
 #include "present/instant_replay.h"
 #include "present/match_loop.h"
@@ -282,6 +283,37 @@ TEST_F(MatchLoopTest, PausedTheReplayRewindsAndPlaysForwardAndTheMatchResumesAsI
     for (const auto& e : sound.events)
         replayLeft |= e.code == kSoundMenu && e.a == 4;
     EXPECT_TRUE(replayLeft);
+}
+
+// A settings file that named an empty camera preset: the match plays on preset 0, and the pause menu's camera
+// page opens on that camera instead of moving off the empty one to another.
+TEST_F(MatchLoopTest, TheCameraPageOpensOnTheCameraInUseAfterAnEmptyPresetWasNamed) {
+    data->setup.SetCameraPreset(3);
+    int framesPaused = 0;
+    int32_t presetInPlay = -1, presetOnThePage = -1;
+    clock.script = [&] {
+        if (g_MatchLoopState == kLoopPlaying && g_MatchFrameCounter == 2) {
+            presetInPlay = g_CameraDirector ? g_CameraDirector->currentPreset : -1;
+            g_Keyboard->pauseRequest = 1;
+        }
+        if (g_MatchLoopState != kLoopPaused)
+            return;
+        // Up twice from the first line (wrapping past quit) to the camera line, into its page and out; then
+        // quit, and yes.
+        const int keys[][2] = {{3, VK_UP},  {5, VK_UP},      {7, VK_RETURN}, {11, VK_RETURN},
+                               {13, VK_UP}, {15, VK_RETURN}, {17, VK_UP},    {19, VK_RETURN}};
+        ++framesPaused;
+        if (framesPaused == 10)
+            presetOnThePage = g_CameraDirector ? g_CameraDirector->currentPreset : -1;
+        for (const auto& [frame, key] : keys)
+            if (framesPaused == frame)
+                Press(key, key == VK_RETURN ? 28 : 0);
+        ASSERT_LT(framesPaused, 100) << "the script lost its way";
+    };
+    EXPECT_EQ(MatchLoop(), 1);
+    EXPECT_EQ(presetInPlay, 0);
+    EXPECT_EQ(presetOnThePage, 0);
+    EXPECT_EQ(data->setup.CameraPreset(), 0);
 }
 
 } // namespace
