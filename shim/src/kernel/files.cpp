@@ -344,7 +344,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         }
         struct stat opened;
         if (fstat(file->fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(file->fd); // swapped for something else since the look above
+            // Swapped for something else since the look above. The number is given back now, and no longer
+            // the object's: its destructor would close it again, perhaps as another thread's new file.
+            close(file->fd);
+            file->fd = -1;
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
