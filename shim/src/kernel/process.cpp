@@ -175,8 +175,9 @@ struct ProcessObject : Object {
             detach(pid);
     }
 
-    // Takes the status of a child that has ended. Called with the lock held.
-    void finish(int status) {
+    // Takes the status of a child that has ended; `known` is false when another waiter took the status
+    // first. Called with the lock held.
+    void finish(int status, bool known = true) {
         finished = true;
         uint32_t reported = 0;
         bool have_report = false;
@@ -196,8 +197,10 @@ struct ProcessObject : Object {
         }
         // A program that crashed after it named its exit value (in an exit handler) crashed: the value it
         // meant to end with is not what it did.
-        if (have_report && !WIFSIGNALED(status))
+        if (have_report && (!known || !WIFSIGNALED(status)))
             exit_code = reported;
+        else if (!known)
+            exit_code = 0xC0000000u; // nothing says how it ended: never a success
         else if (WIFEXITED(status))
             exit_code = static_cast<DWORD>(WEXITSTATUS(status));
         else if (WIFSIGNALED(status))
@@ -222,7 +225,7 @@ struct ProcessObject : Object {
         }
         if (r < 0) {
             // Reaped elsewhere: the code is lost; report what is left in the channel or a failure.
-            finish(0);
+            finish(0, false);
             return true;
         }
         return false;
@@ -241,7 +244,7 @@ struct ProcessObject : Object {
             do {
                 r = waitpid(pid, &status, 0);
             } while (r < 0 && errno == EINTR);
-            finish(r == pid ? status : 0);
+            finish(r == pid ? status : 0, r == pid);
             return true;
         }
         const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

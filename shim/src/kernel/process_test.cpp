@@ -114,6 +114,41 @@ TEST_F(ProcessTest, WaitsTimeOutWhileTheChildRuns) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// A child whose status another waiter took (a handler of the child signal, a library's own wait) ends with
+// the value it reported, or, when it reported none, with a failure: never with a success nobody saw.
+TEST_F(ProcessTest, AChildReapedElsewhereNeverReadsAsASuccessItDidNotReport) {
+    struct Case {
+        const char* line;
+        bool wait_first; // the wait call sees it ended, else the exit-code call does
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"/bin/false", true, 0xC0000000u},
+        {"/bin/false", false, 0xC0000000u},
+        {"shim_test_child.exe exit 7", true, 7},
+        {"shim_test_child.exe exit 7", false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.wait_first ? " (wait)" : " (exit code)"));
+        std::string line = c.line;
+        STARTUPINFOA startup{};
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &info));
+        int status = 0;
+        ASSERT_EQ(waitpid(static_cast<pid_t>(info.dwProcessId), &status, 0),
+                  static_cast<pid_t>(info.dwProcessId));
+        if (c.wait_first) {
+            EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+        }
+        DWORD code = 0;
+        ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+        EXPECT_EQ(code, c.expected);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}
+
 TEST_F(ProcessTest, CommandLinesBecomeArgumentVectorsWithoutAShell) {
     ScratchTree tree;
     const std::string report = tree.path("report.txt");
