@@ -295,6 +295,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (s.done)
             break;
         guard.unlock(); // the window table is never looked at under a queue's lock
+        // While it waits, this thread answers what others send to its own windows, as the system's threads
+        // do: two threads sending to each other would otherwise wait on each other for ever.
+        run_sent(my_queue());
         const bool gone = !IsWindow(hwnd);
         guard.lock();
         if (gone && !s.done && std::erase(q->sent, &s))

@@ -151,14 +151,20 @@ LRESULT CALLBACK answering_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return recording_proc(hwnd, msg, wParam, lParam);
 }
 
+// A window whose procedure answers WM_USER + 9 with twice its wParam.
+HWND make_answering_window() {
+    static const ATOM registered = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = answering_proc;
+        wc.lpszClassName = "Answering";
+        return RegisterClassA(&wc);
+    }();
+    EXPECT_NE(registered, 0);
+    return CreateWindowExA(0, "Answering", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST_F(Queue, SendRunsTheProcedureOnTheOwningThread) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = answering_proc;
-    wc.lpszClassName = "Answering";
-    static const ATOM registered = RegisterClassA(&wc);
-    ASSERT_NE(registered, 0);
-    HWND hwnd =
-        CreateWindowExA(0, "Answering", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = make_answering_window();
     EXPECT_EQ(SendMessageA(hwnd, WM_USER + 9, 21, 0), 42);
 
     std::atomic<LRESULT> from_other{0};
@@ -177,6 +183,37 @@ TEST_F(Queue, SendRunsTheProcedureOnTheOwningThread) {
     poster.join();
     ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, WM_USER + 1);
+}
+
+// A thread waiting in SendMessage still answers what other threads send to its own windows, so two threads
+// that send to each other at once both get their answers instead of waiting on each other for ever.
+TEST_F(Queue, ThreadsSendingToEachOtherBothGetTheirAnswers) {
+    HWND here = make_answering_window();
+    std::atomic<HWND> there{nullptr};
+    std::atomic<bool> done{false};
+    std::atomic<LRESULT> from_other{0};
+    std::thread other([&] {
+        HWND mine = make_answering_window();
+        there = mine;
+        from_other = SendMessageA(here, WM_USER + 9, 50, 0);
+        MSG msg;
+        while (!done.load()) {
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            std::this_thread::yield();
+        }
+        DestroyWindow(mine);
+    });
+    while (!there.load())
+        std::this_thread::yield();
+    EXPECT_EQ(SendMessageA(there.load(), WM_USER + 9, 21, 0), 42);
+    MSG msg;
+    while (from_other.load() == 0) {
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::yield();
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(from_other.load(), 100);
 }
 
 TEST_F(Queue, TranslateTypesCharactersOfTheUsLayout) {
