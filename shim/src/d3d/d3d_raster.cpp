@@ -906,10 +906,24 @@ void Rasterizer::DrawSpan(int y, int x0, int x1, const Span& span, bool gouraud)
 void Rasterizer::Line(const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
     const double dx = double(b.sx) - a.sx, dy = double(b.sy) - a.sy;
     const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-    // Lines are short on a screen; a vertex far off is clipped by the pixel test, not walked to.
-    const int limit = 2 * (target.width + target.height);
-    const int count = std::min(steps, limit);
-    for (int i = 0; i <= count; ++i) {
+    // Only the stretch of the line that can round onto the clip rectangle is walked, a pixel's margin around
+    // it: an end far off the target costs nothing, and the part on the target is drawn wherever it lies.
+    double t0 = 0.0, t1 = 1.0;
+    auto keep = [&t0, &t1](double from, double delta, double low, double high) {
+        if (delta == 0.0)
+            return from >= low && from <= high;
+        double enter = (low - from) / delta, leave = (high - from) / delta;
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        return t0 <= t1;
+    };
+    if (!keep(a.sx, dx, clip.x0 - 1.0, clip.x1 + 1.0) || !keep(a.sy, dy, clip.y0 - 1.0, clip.y1 + 1.0))
+        return;
+    const int first = std::max(0, static_cast<int>(std::floor(t0 * steps)) - 1);
+    const int last = std::min(steps, static_cast<int>(std::ceil(t1 * steps)) + 1);
+    for (int i = first; i <= last; ++i) {
         const double t = steps == 0 ? 0.0 : double(i) / steps;
         Sample s;
         s.z = a.sz + (b.sz - a.sz) * t;

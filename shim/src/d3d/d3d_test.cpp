@@ -290,6 +290,66 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
     }
 }
 
+// A line is drawn where it crosses the clip rectangle, however far off the target one of its ends lies (a
+// wire frame's edge of a triangle that reaches far past the screen), and the rest of the target is left
+// alone.
+TEST(D3DRaster, LinesFromFarOffDrawTheirPartInsideTheClip) {
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<uint16_t> pixels(kWidth * kHeight);
+    shim::d3d::TargetView target;
+    target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    target.pitch = kWidth * 2;
+    target.width = kWidth;
+    target.height = kHeight;
+    target.layout = shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+    shim::d3d::ExecuteState state;
+    const shim::d3d::ClipRect clip{2, 1, 60, 47};
+    struct Case {
+        float ax, ay, bx, by;
+        std::vector<std::pair<int, int>> ends; // the first and last pixel drawn, or none
+    };
+    const Case cases[] = {
+        {-5000, 10, 20, 10, {{2, 10}, {20, 10}}},
+        {30, 20, 30, 9e6f, {{30, 20}, {30, 46}}},
+        {-4000, -4000, 4000, 4000, {{2, 2}, {46, 46}}},
+        {-9e6f, 30, 9e6f, 30, {{2, 30}, {59, 30}}},
+        {-5000, 100, 5000, 100, {}},
+        {10, 12, 10, 12, {{10, 12}, {10, 12}}},
+    };
+    for (const Case& c : cases) {
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            SCOPED_TRACE(testing::Message() << c.ax << "," << c.ay << " " << c.bx << "," << c.by
+                                            << (reversed ? " reversed" : ""));
+            D3DTLVERTEX a{}, b{};
+            a.sx = c.ax, a.sy = c.ay, b.sx = c.bx, b.sy = c.by;
+            a.color = b.color = 0xFFFFFFFFu;
+            if (reversed)
+                std::swap(a, b);
+            std::fill(pixels.begin(), pixels.end(), 0);
+            shim::d3d::Rasterizer raster(target, clip, state.render, nullptr, nullptr);
+            raster.Line(a, b);
+            std::vector<std::pair<int, int>> drawn;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (pixels[y * kWidth + x] != 0) {
+                        ASSERT_TRUE(x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1)
+                            << x << "," << y;
+                        drawn.emplace_back(x, y);
+                    }
+            if (c.ends.empty()) {
+                EXPECT_TRUE(drawn.empty());
+                continue;
+            }
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.front(), c.ends.front());
+            EXPECT_EQ(drawn.back(), c.ends.back());
+            const int span = std::max(c.ends.back().first - c.ends.front().first,
+                                      c.ends.back().second - c.ends.front().second);
+            EXPECT_EQ(static_cast<int>(drawn.size()), span + 1) << "a gap or a pixel twice";
+        }
+    }
+}
+
 // Opaque runs on 16-bit targets are drawn eight pixels at a time where the processor can: every pixel and
 // depth must be the one the pixel-by-pixel loop writes, whatever the texture, shading, depth test, and
 // coordinates far out (where the texel wrap's floor must still agree) or perspective gone bad (w of 0 or
