@@ -422,7 +422,9 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceR
         if (c.left >= c.right || c.top >= c.bottom)
             return DD_OK;
         if (!fill) {
-            bool same = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
+            // A destination may span more than a LONG holds; its sides are compared as wider numbers.
+            const bool same = int64_t{s.right} - s.left == int64_t{d.right} - d.left &&
+                              int64_t{s.bottom} - s.top == int64_t{d.bottom} - d.top;
             if (!same)
                 return DDERR_INVALIDRECT;
             s.left += c.left - d.left;
@@ -477,7 +479,8 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE source, LPRECT so
     RECT s = sourceRect ? *sourceRect : RECT{0, 0, src->width, src->height};
     if (!rect_inside(s, src->width, src->height))
         return DDERR_INVALIDRECT;
-    if (x > 0x7FFFFFFF || y > 0x7FFFFFFF)
+    // Beyond the surface is refused before the far corner is worked out, which could pass LONG's range.
+    if (x >= static_cast<DWORD>(width) || y >= static_cast<DWORD>(height))
         return DDERR_INVALIDRECT;
     RECT d{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + (s.right - s.left),
            static_cast<LONG>(y) + (s.bottom - s.top)};

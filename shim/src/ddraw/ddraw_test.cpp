@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,47 @@ TEST_F(DDrawTest, BltFillCopyColourKeyAndExclusiveRectangles) {
     ASSERT_EQ(dst->Blt(&wide, src, &strip, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(pixel16(dst, 1, 7), 0x4444);
     EXPECT_EQ(pixel16(dst, 2, 7), 0x3333);
+    src->Release();
+    dst->Release();
+}
+
+// Rectangles at the ends of the coordinates' range are refused or clipped to nothing, never worked out past
+// that range, with or without a clipper to cut them.
+TEST_F(DDrawTest, BlitsAtTheEndsOfTheCoordinatesDrawNothing) {
+    IDirectDrawSurface* dst = offscreen(8, 8);
+    IDirectDrawSurface* src = offscreen(4, 4);
+    fill(dst, nullptr, 0x1111);
+    fill(src, nullptr, 0x2222);
+    constexpr LONG kLeast = std::numeric_limits<LONG>::min(), kMost = std::numeric_limits<LONG>::max();
+    struct Case {
+        RECT to;
+        HRESULT unclipped, clipped;
+    };
+    const Case cases[] = {
+        {{kLeast, 0, kMost, 4}, DDERR_INVALIDRECT, DDERR_INVALIDRECT},
+        {{0, kLeast, 4, kMost}, DDERR_INVALIDRECT, DDERR_INVALIDRECT},
+        {{kLeast, kLeast, kLeast + 4, kLeast + 4}, DDERR_INVALIDRECT, DD_OK},
+        {{kMost - 4, 0, kMost, 4}, DDERR_INVALIDRECT, DD_OK},
+    };
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    for (const bool clipping : {false, true}) {
+        ASSERT_EQ(dst->SetClipper(clipping ? clipper : nullptr), DD_OK);
+        for (const Case& c : cases) {
+            RECT to = c.to;
+            EXPECT_EQ(dst->Blt(&to, src, nullptr, DDBLT_WAIT, nullptr), clipping ? c.clipped : c.unclipped)
+                << to.left << "," << to.top << " " << to.right << "," << to.bottom;
+        }
+    }
+    ASSERT_EQ(dst->SetClipper(nullptr), DD_OK);
+    for (const DWORD far : {DWORD{0x7FFFFFFE}, DWORD{0x7FFFFFFF}, DWORD{0x80000000u}, DWORD{0xFFFFFFFFu}}) {
+        EXPECT_EQ(dst->BltFast(far, 0, src, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT) << far;
+        EXPECT_EQ(dst->BltFast(0, far, src, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT) << far;
+    }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(pixel16(dst, x, y), 0x1111) << x << "," << y;
+    clipper->Release();
     src->Release();
     dst->Release();
 }
