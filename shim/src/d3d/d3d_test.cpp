@@ -196,6 +196,21 @@ TEST(D3DExecute, VertexCopiesStayInsideTheBufferAndTheDevice) {
     }
 }
 
+namespace {
+
+// A 5-6-5 target without a depth buffer over `pixels`, `width` x `height`.
+shim::d3d::TargetView Target565(std::vector<uint16_t>& pixels, int width, int height) {
+    shim::d3d::TargetView target;
+    target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+    target.pitch = width * 2;
+    target.width = width;
+    target.height = height;
+    target.layout = shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+    return target;
+}
+
+} // namespace
+
 // The rasterizer finds each row's run of pixels from where the row crosses the edges; it must cover exactly
 // the pixels whose centres the edge functions put inside (top-left rule on edges), the vertices on the grid
 // of 1/256 pixel, on slivers, edges through pixel centres, edges a hair beside them and vertices far off the
@@ -204,14 +219,8 @@ TEST(D3DExecute, VertexCopiesStayInsideTheBufferAndTheDevice) {
 TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
     constexpr int kWidth = 64, kHeight = 48;
     using shim::d3d::ClipRect;
-    using shim::d3d::TargetView;
     std::vector<uint16_t> pixels(kWidth * kHeight);
-    TargetView target;
-    target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    target.pitch = kWidth * 2;
-    target.width = kWidth;
-    target.height = kHeight;
-    target.layout = shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+    const shim::d3d::TargetView target = Target565(pixels, kWidth, kHeight);
     shim::d3d::ExecuteState state;
     state.render[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
     const ClipRect clip{3, 2, 60, 45};
@@ -296,12 +305,7 @@ TEST(D3DRaster, RowRunsCoverWhatThePixelTestCovers) {
 TEST(D3DRaster, LinesFromFarOffDrawTheirPartInsideTheClip) {
     constexpr int kWidth = 64, kHeight = 48;
     std::vector<uint16_t> pixels(kWidth * kHeight);
-    shim::d3d::TargetView target;
-    target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-    target.pitch = kWidth * 2;
-    target.width = kWidth;
-    target.height = kHeight;
-    target.layout = shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr};
+    const shim::d3d::TargetView target = Target565(pixels, kWidth, kHeight);
     shim::d3d::ExecuteState state;
     const shim::d3d::ClipRect clip{2, 1, 60, 47};
     struct Case {
