@@ -22,7 +22,8 @@ int FileSystem::GetFileInfo(const char* name, uint32_t* offset, uint32_t* size) 
     if (FILE* f = name ? FileAccess::Open(name, "rb") : nullptr) {
         if (FileAccess::Seek(f, 0, SEEK_END) == 0) {
             long end = FileAccess::Tell(f);
-            if (end >= 0) {
+            // A size that does not fit the 32-bit field would name a shorter file than the one there.
+            if (end >= 0 && static_cast<unsigned long>(end) <= 0xffffffffu) {
                 found_size = static_cast<uint32_t>(end);
                 found = 1;
             }
@@ -132,6 +133,12 @@ void FileChannel::Step(FileSystem& fs) {
         remaining = size - request.offset;
         if (request.length != 0 && request.length < remaining)
             remaining = request.length;
+        if (request.length > remaining && destination) {
+            // The caller counts on `length` bytes (the size it was told before the file got shorter): what
+            // lies past the file's end is zeroed, and the load ends as failed once the rest is in.
+            std::memset(destination + remaining, 0, request.length - remaining);
+            failed = 1;
+        }
         chunked = request.chunked;
     }
     if (remaining == 0)

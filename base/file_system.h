@@ -50,7 +50,8 @@ public:
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
 
-    // The file's place and size: 1, or 0 with both 0 when the file cannot be opened.
+    // The file's place and size: 1, or 0 with both 0 when the file cannot be opened (or is too large for the
+    // size field).
     int GetFileInfo(const char* name, uint32_t* offset, uint32_t* size);
 
     // 1 when accepted; 0 while the load channel is busy, and the caller services it and tries again.
@@ -59,7 +60,8 @@ public:
     // 1 when the load channel has nothing pending and nothing left to read.
     int LoadIdle() const;
 
-    // 1 when the last load ended without all its bytes (the rest of its destination is zeroed).
+    // 1 when the last load ended without all its bytes, the file missing or ending before the requested
+    // length (the rest of its destination is zeroed).
     int LoadFailed() const { return load.failed; }
 
     // Advances the load channel by one step.

@@ -163,6 +163,22 @@ TEST_F(FilesTest, MissingShrinkingOrOverrunFilesEndTheLoadAsFailed) {
     EXPECT_EQ(FirstDifference(loaded.substr(0, 10240), bytes.substr(0, 10240)), -1);
     EXPECT_EQ(FirstDifference(loaded.substr(20480), std::string(30000 - 20480, '\0')), -1);
 
+    // A length past the end (the size the caller was told before the file got shorter): the bytes there
+    // are read, the rest zeroed, and the load fails.
+    std::string told(80, 'x');
+    ASSERT_EQ(files.RequestLoad("small.bin", told.data(), 0, 80), 1);
+    EXPECT_EQ(ServiceUntilIdle(files), 1);
+    EXPECT_EQ(files.LoadFailed(), 1);
+    EXPECT_EQ(FirstDifference(told, Pattern(50) + std::string(30, '\0')), -1);
+
+    // A file too large for the 32-bit size is not given a size cut down to 32 bits.
+    Put("huge.pak", "");
+    std::filesystem::resize_file(HostPath("huge.pak"), (uint64_t(1) << 32) + 100);
+    size = 1;
+    EXPECT_EQ(files.GetFileInfo("huge.pak", &offset, &size), 0);
+    EXPECT_EQ(size, 0u);
+    std::filesystem::remove(HostPath("huge.pak"));
+
     // A good load afterwards clears the failure.
     ASSERT_EQ(files.RequestLoad("small.bin", buffer.data(), 0, 0), 1);
     ServiceUntilIdle(files);
