@@ -196,6 +196,36 @@ TEST_F(DisplayTest, PresentBringsBackAPrimaryLostToATaskSwitch) {
     }
 }
 
+// While another program holds the display the primary cannot be restored: a frame presented then (the game
+// draws on behind it) shows nothing and is no failure, in hardware as in software, and the next frame after
+// the program is back shows again.
+TEST_F(DisplayTest, PresentWhileTheDisplayIsAnotherProgramsIsQuiet) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware ? "flip chain" : "blit");
+        delete display;
+        ddtest::ResetDesk();
+        display = new tDDraw();
+        display->SetErrorHandler(RecordError);
+        s_reports.clear();
+        const HWND window = ddtest::Window();
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        open_full(hardware);
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_EQ(display->GetPrimarySurface()->GetSurface()->IsLost(), DDERR_SURFACELOST);
+        EXPECT_EQ(display->GetPrimarySurface()->Present(display->GetBackSurface()), 1);
+        EXPECT_TRUE(s_reports.empty());
+
+        ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        EXPECT_EQ(display->Activate(), 1);
+        const int frames = shim::ddraw::presented_frames();
+        EXPECT_EQ(display->GetPrimarySurface()->Present(display->GetBackSurface()), 1);
+        EXPECT_GT(shim::ddraw::presented_frames(), frames);
+        EXPECT_TRUE(s_reports.empty());
+    }
+}
+
 TEST_F(DisplayTest, VideoModeTracesAndReportsABadMode) {
     display->Init(ddtest::Window());
     setenv("SHIM_DEBUG", "1", 1);

@@ -264,10 +264,15 @@ int tPrimarySurface::Present(tDDSurface* back) {
         return 1;
     IDirectDrawSurface* backSurface = back->surface;
     // A task switch in full screen loses the primary too, and restoring the back surface alone would leave
-    // every later try failing: a lost primary is restored before the next try (with its flip chain).
+    // every later try failing: a lost primary is restored before the next try (with its flip chain). While
+    // another program holds the display the primary cannot come back, whatever the back surface does: the
+    // frame is then dropped as for any surface the system will not give back, not taken for a failure.
     const auto restoringPrimary = [this](HRESULT result) {
-        if (result == DDERR_SURFACELOST && surface->IsLost() == DDERR_SURFACELOST)
-            surface->Restore();
+        if (result == DDERR_SURFACELOST && surface->IsLost() == DDERR_SURFACELOST) {
+            const HRESULT restored = surface->Restore();
+            if (restored == DDERR_WRONGMODE || restored == DDERR_NOEXCLUSIVEMODE)
+                return HRESULT(DDERR_NOEXCLUSIVEMODE);
+        }
         return result;
     };
     if ((description.ddsCaps.dwCaps & DDSCAPS_FLIP) && !rectsDiffer) {
