@@ -457,7 +457,10 @@ void CDisplay::DrawSpriteList(int present) {
 
 void CDisplay::FollowFocus() {
     const uint32_t calls = Timers::MatchCallCount();
-    const int dt = static_cast<int>(calls - lastMatchCalls);
+    // Past this many calls the speed limit no longer holds the view back; capped, the limit below cannot
+    // overflow however long the gap since the last frame.
+    constexpr uint32_t kLongestGap = 1u << 16;
+    const int dt = static_cast<int>(std::min(calls - lastMatchCalls, kLongestGap));
     lastMatchCalls = calls;
     // A replay is watched from where the view stood when it began.
     const SpriteObject* target = focus ? focus : framePuck;

@@ -222,6 +222,23 @@ TEST_F(RinkTest, FollowMovesAtMostFiftyPixelsInSixCalls) {
     display->RemoveSceneObject(far);
 }
 
+// However long the match ran between two frames (a window left paused for hours, the counter wrapping), the
+// view moves a quarter of the way, as after any gap longer than its speed limit.
+TEST_F(RinkTest, FollowAfterALongGapMovesAQuarterOfTheWay) {
+    SpriteObject* far = Player(0, 9000);
+    display->SetFocus(far);
+    for (const uint32_t gap : {5000000u, 0x80000000u, 0xFFFFFFF0u}) {
+        display->followX = display->followY = 0;
+        display->followBias = 0;
+        display->lastMatchCalls = Timers::MatchCallCount() - gap;
+        display->FollowFocus();
+        // 9000 units up is 343 pixels, held to the view's limit of 304.
+        EXPECT_EQ(display->followY, 76) << gap;
+        EXPECT_EQ(display->followX, 0) << gap;
+    }
+    display->RemoveSceneObject(far);
+}
+
 TEST_F(RinkTest, HalfOffTheLeftEdge) {
     // Frames whose stored columns hold 1, 2, 3, 4 from the left.
     datagen::rink2d::Picture columns(4, 4);
