@@ -29,7 +29,9 @@ D3DTLVERTEX ToTLVertex(const gfxiVertex& v) {
 } // namespace
 
 void tD3DRenderContext::NextExecuteBuffer() {
-    if (ringCount <= 0)
+    // A flush that met a lost primary skips the rest of the frame: a buffer opened now would stay locked
+    // through it, and the view that next comes round to it could not write there.
+    if (ringCount <= 0 || !sceneFlag)
         return;
     ringIndex = (ringIndex + 1) % ringCount;
     current = ring[ringIndex];

@@ -168,6 +168,27 @@ TEST_F(BatchTest, BlendingFollowsTranslucencyAcrossBatches) {
     EXPECT_EQ(states[1].dwState, DWORD(D3DRENDERSTATE_BLENDENABLE));
     EXPECT_EQ(states[1].dwArg, 0u);
     rc->EndFrame();
+
+    // Blending left on when the device is rebuilt: the rebuilt device starts with it off, and the first
+    // translucent primitive must turn it on again.
+    rc->BeginFrame();
+    rc->BeginView();
+    Draw(rc, translucent, a);
+    rc->EndView();
+    rc->EndFrame();
+    rc->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);
+    rc->DisplayChange(GFXI_DISPLAY_AFTER_CHANGE);
+    Take();
+    rc->BeginFrame();
+    rc->BeginView();
+    Draw(rc, translucent, b);
+    rc->EndView();
+    rc->EndFrame();
+    std::vector<D3DSTATE> sent;
+    for (const Executed& e : Take())
+        for (const D3DSTATE& s : e.States())
+            sent.push_back(s);
+    EXPECT_EQ(StateValue(sent, D3DRENDERSTATE_BLENDENABLE), 1);
 }
 
 TEST_F(BatchTest, EmptyViewsAndTheNoExecuteBitExecuteNothing) {
@@ -307,6 +328,41 @@ TEST_F(BatchTest, ALostPrimarySkipsTheRestOfTheFrame) {
     rc->EndView();
     rc->EndFrame();
     EXPECT_EQ(Batches(Take()).size(), 1u);
+}
+
+TEST_F(BatchTest, APrimaryLostWhenABufferFillsLeavesTheNextFramesBuffersFree) {
+    Start();
+    auto fill = [&] {
+        for (int i = 0; i < 171; ++i) { // one more triangle than a buffer holds
+            auto t = Polygon(3, 50, 50);
+            Draw(rc, opaque, t);
+        }
+    };
+    rc->BeginFrame();
+    rc->BeginView();
+    fill();
+    rc->EndView();
+    rc->EndFrame();
+    Take();
+
+    rc->BeginFrame();
+    rc->BeginView();
+    shim::ddraw::lose_surfaces(); // found by the flush of the full buffer
+    fill();
+    rc->EndView();
+    rc->EndFrame();
+    EXPECT_EQ(static_cast<tD3DRenderContext*>(rc)->SceneFlag(), 0);
+    driver->display->GetBackSurface()->GetSurface()->Restore();
+    Take();
+
+    rc->BeginFrame();
+    rc->BeginView();
+    fill();
+    rc->EndView();
+    rc->EndFrame();
+    const std::vector<Executed> batches = Batches(Take());
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].data.dwVertexCount + batches[1].data.dwVertexCount, 513u);
 }
 
 } // namespace

@@ -469,6 +469,9 @@ void tD3DRenderContext::EmitRenderStates() {
     if (dirty == kD3DStateAllDirty) {
         put(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
         put(D3DRENDERSTATE_BLENDENABLE, 0);
+        // The batches switch blending only when a primitive's translucency differs from what they sent
+        // last; after this the device blends nothing, whatever a batch of an earlier build left on.
+        blendState = 0;
         put(D3DRENDERSTATE_SPECULARENABLE, 0);
         put(D3DRENDERSTATE_SUBPIXEL, 1);
         put(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
