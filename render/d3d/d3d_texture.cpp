@@ -120,7 +120,8 @@ int32_t tD3DPalette::SetSize(int32_t n) {
     FreeEntries();
     if (n < 0)
         return 0;
-    entries = new (std::nothrow) uint32_t[size_t(n) + 1];
+    // Cleared: an entry the host never sets reads as black rather than as what the heap held.
+    entries = new (std::nothrow) uint32_t[size_t(n) + 1]();
     if (!entries)
         return 0;
     count = n;
@@ -259,7 +260,15 @@ int32_t tD3DTexture::Create(int32_t width, int32_t height, int32_t bits) {
     desc.width = uint32_t(width);
     desc.height = uint32_t(height);
     desc.bitsPerPixel = uint32_t(formatBits);
+    // A texture made anew forgets its earlier picture: its copy (a display change would bring that picture
+    // back), its palette, its colour key, and the handle of the video surface released here.
     ReleaseSurfaces();
+    FreeSystemCopy();
+    ReleaseInterface(d3dPalette);
+    palette = nullptr;
+    palettised = 0;
+    keyed = 0;
+    handle = 0;
     if (!MakeSystemSurface(format))
         return 0;
 

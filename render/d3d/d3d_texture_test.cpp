@@ -182,6 +182,66 @@ TEST_F(TextureTest, LoadKeepsItsHandleAndACopyRebuildsTheTextureWithANewOne) {
     t->Unlock();
 }
 
+// A texture made again is a new picture: nothing of the one it held before may come back or stay in use.
+TEST_F(TextureTest, ATextureMadeAgainForgetsItsEarlierPicture) {
+    tD3DTexture* t = NewTexture();
+    ASSERT_EQ(t->Create(32, 32, 8), 1);
+    gfxiTextureDesc* desc = nullptr;
+    t->GetDesc(&desc);
+    ASSERT_EQ(desc->flags & GFXI_TEXDESC_PALETTISED, GFXI_TEXDESC_PALETTISED);
+    gfxiPalette* palette = driver->device->NewPalette();
+    objects.push_back(palette);
+    ASSERT_EQ(palette->SetSize(256), 1);
+    EXPECT_EQ(t->SetPalette(palette), 1);
+    t->SetColourKey(0);
+    t->Load();
+    EXPECT_NE(t->Handle(), 0u);
+    ASSERT_EQ(t->Create(32, 32, 16), 1);
+    EXPECT_EQ(t->Handle(), 0u); // its video surface went with the old picture
+    EXPECT_EQ(t->SetPalette(palette), 0);
+    EXPECT_EQ(t->GetPalette(), nullptr);
+    PALETTEENTRY entry{1, 2, 3, 0};
+    EXPECT_EQ(t->SetPaletteEntries(&entry, 1), 0);
+
+    // The copy kept for a display change is of the picture the texture holds then.
+    auto fill = [&](uint8_t value) {
+        auto* pixels = static_cast<uint8_t*>(t->Lock());
+        ASSERT_NE(pixels, nullptr);
+        std::memset(pixels, value, size_t(t->GetPitch()) * 32);
+        t->Unlock();
+        t->Load();
+        t->KeepSystemCopy();
+    };
+    fill(0x11);
+    ASSERT_EQ(t->Create(32, 32, 16), 1);
+    EXPECT_FALSE(t->HasSystemCopy());
+    fill(0x22);
+    driver->Context()->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);
+    driver->Context()->DisplayChange(GFXI_DISPLAY_AFTER_CHANGE);
+    t->Restore();
+    auto* pixels = static_cast<uint8_t*>(t->Lock());
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 0x22);
+    t->Unlock();
+}
+
+// Entries the host never sets read as black, not as whatever the memory held before.
+TEST_F(TextureTest, APaletteStartsBlack) {
+    gfxiPalette* palette = driver->device->NewPalette();
+    objects.push_back(palette);
+    ASSERT_EQ(palette->SetSize(256), 1);
+    for (int i = 0; i < 256; ++i)
+        palette->SetEntry(i, 200, 100, 50);
+    ASSERT_EQ(palette->SetSize(256), 1); // the same size again: the heap may hand the old entries back
+    int coloured = 0;
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = 9, g = 9, b = 9;
+        palette->GetEntry(i, &r, &g, &b);
+        coloured += (r | g | b) != 0;
+    }
+    EXPECT_EQ(coloured, 0);
+}
+
 TEST_F(TextureTest, TooLittleTextureMemoryMakesNothing) {
     tD3DTexture* t = NewTexture();
     EXPECT_EQ(t->Create(2048, 2048, 16), 0); // 8 MB against the card's 2 MB for textures
