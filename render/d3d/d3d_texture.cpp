@@ -468,8 +468,9 @@ void tD3DTexture::SetColourKey(uint32_t key) {
 
 void tD3DTexture::Restore() {
     if (copyKept) {
-        RebuildFromCopy();
-        FreeSystemCopy();
+        // The copy is the picture's only home across the display change: it goes once the picture is back.
+        if (RebuildFromCopy())
+            FreeSystemCopy();
         return;
     }
     if (desc.flags & kD3DTexKeepSystem) {
@@ -488,29 +489,31 @@ void tD3DTexture::Restore() {
         videoSurface->Restore();
 }
 
-void tD3DTexture::RebuildFromCopy() {
-    ReleaseSurfaces();
+bool tD3DTexture::RebuildFromCopy() {
     tD3DRenderContext* rc = Context();
     if (!rc || !rc->Holder())
-        return;
+        return false;
     const int32_t index = FormatIndex(*rc->Holder());
     if (index < 0 || index >= rc->Holder()->formatCount)
-        return;
+        return false;
+    ReleaseSurfaces();
+    handle = 0;
     if (!MakeSystemSurface(rc->Holder()->formats[index]))
-        return;
+        return false;
     if (palettised && d3dPalette)
         if (const HRESULT r = systemSurface->SetPalette(d3dPalette); r != DD_OK)
             TraceD3DError(r);
     auto* pixels = static_cast<uint8_t*>(Lock());
-    if (pixels && copy) {
+    if (!pixels)
+        return false;
+    if (copy) {
         const uint32_t row = RowBytes();
         for (uint32_t y = 0; y < desc.height && (y + 1) * row <= copySize; ++y)
             std::memcpy(pixels + y * desc.pitch, copy + y * row, row);
     }
-    if (pixels)
-        Unlock();
-    handle = 0;
+    Unlock();
     Load();
+    return true;
 }
 
 void tD3DTexture::KeepSystemCopy() {

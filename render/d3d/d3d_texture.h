@@ -77,7 +77,8 @@ private:
     // The system-memory surface of the format, with its texture interface; 0 when it could not be made.
     int32_t MakeSystemSurface(const DDSURFACEDESC& format);
     void ReleaseSurfaces();
-    void RebuildFromCopy();
+    // False when there is no device to rebuild on, or its surface could not be made: the copy then stays.
+    bool RebuildFromCopy();
     void BuildMipLevels();
     int32_t FormatIndex(const tD3DDeviceHolder& holder) const;
     uint32_t RowBytes() const { return desc.width * desc.bitsPerPixel / 8; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "render/d3d/d3d_texture.h"
 #include "render/d3d/testing/d3d_test_support.h"
@@ -26,6 +27,23 @@ struct TextureTest : ::testing::Test {
         auto* t = static_cast<tD3DTexture*>(driver->device->NewTexture());
         objects.push_back(t);
         return t;
+    }
+    // Fills a 32 x 32 texture's picture with one byte value and loads it.
+    static void Fill(tD3DTexture* t, uint8_t value) {
+        auto* pixels = static_cast<uint8_t*>(t->Lock());
+        ASSERT_NE(pixels, nullptr);
+        std::memset(pixels, value, size_t(t->GetPitch()) * 32);
+        t->Unlock();
+        t->Load();
+    }
+    // The picture's first and last byte, -1 when it cannot be locked.
+    static std::pair<int, int> Ends(tD3DTexture* t) {
+        auto* pixels = static_cast<uint8_t*>(t->Lock());
+        if (!pixels)
+            return {-1, -1};
+        const std::pair<int, int> ends{pixels[0], pixels[size_t(t->GetPitch()) * 31 + 63]};
+        t->Unlock();
+        return ends;
     }
     std::unique_ptr<Driver> driver;
     std::vector<gfxiObject*> objects;
@@ -156,11 +174,7 @@ TEST_F(TextureTest, MipLevelsAverageTheLevelAbove) {
 TEST_F(TextureTest, LoadKeepsItsHandleAndACopyRebuildsTheTextureWithANewOne) {
     tD3DTexture* t = NewTexture();
     ASSERT_EQ(t->Create(32, 32, 16), 1);
-    auto* pixels = static_cast<uint8_t*>(t->Lock());
-    ASSERT_NE(pixels, nullptr);
-    std::memset(pixels, 0x5A, size_t(t->GetPitch()) * 32);
-    t->Unlock();
-    t->Load();
+    Fill(t, 0x5A);
     const D3DTEXTUREHANDLE handle = t->Handle();
     EXPECT_NE(handle, 0u);
     t->Load();
@@ -175,11 +189,7 @@ TEST_F(TextureTest, LoadKeepsItsHandleAndACopyRebuildsTheTextureWithANewOne) {
     t->Restore();
     EXPECT_FALSE(t->HasSystemCopy());
     EXPECT_NE(t->Handle(), 0u); // the rebuilt device's handle
-    pixels = static_cast<uint8_t*>(t->Lock());
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels[0], 0x5A);
-    EXPECT_EQ(pixels[size_t(t->GetPitch()) * 31 + 63], 0x5A);
-    t->Unlock();
+    EXPECT_EQ(Ends(t), std::make_pair(0x5A, 0x5A));
 }
 
 // A texture made again is a new picture: nothing of the one it held before may come back or stay in use.
@@ -204,25 +214,16 @@ TEST_F(TextureTest, ATextureMadeAgainForgetsItsEarlierPicture) {
     EXPECT_EQ(t->SetPaletteEntries(&entry, 1), 0);
 
     // The copy kept for a display change is of the picture the texture holds then.
-    auto fill = [&](uint8_t value) {
-        auto* pixels = static_cast<uint8_t*>(t->Lock());
-        ASSERT_NE(pixels, nullptr);
-        std::memset(pixels, value, size_t(t->GetPitch()) * 32);
-        t->Unlock();
-        t->Load();
-        t->KeepSystemCopy();
-    };
-    fill(0x11);
+    Fill(t, 0x11);
+    t->KeepSystemCopy();
     ASSERT_EQ(t->Create(32, 32, 16), 1);
     EXPECT_FALSE(t->HasSystemCopy());
-    fill(0x22);
+    Fill(t, 0x22);
+    t->KeepSystemCopy();
     driver->Context()->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);
     driver->Context()->DisplayChange(GFXI_DISPLAY_AFTER_CHANGE);
     t->Restore();
-    auto* pixels = static_cast<uint8_t*>(t->Lock());
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_EQ(pixels[0], 0x22);
-    t->Unlock();
+    EXPECT_EQ(Ends(t), std::make_pair(0x22, 0x22));
 }
 
 // Entries the host never sets read as black, not as whatever the memory held before.
@@ -240,6 +241,24 @@ TEST_F(TextureTest, APaletteStartsBlack) {
         coloured += (r | g | b) != 0;
     }
     EXPECT_EQ(coloured, 0);
+}
+
+// A restore that finds no device to rebuild on (the display change's build failed) keeps the copy for the
+// next one rather than dropping the picture.
+TEST_F(TextureTest, TheCopyOutlivesARestoreWithoutADevice) {
+    tD3DTexture* t = NewTexture();
+    ASSERT_EQ(t->Create(32, 32, 16), 1);
+    Fill(t, 0x5A);
+    t->KeepSystemCopy();
+    tD3DRenderContext* rc = driver->Context();
+    rc->DisplayChange(GFXI_DISPLAY_BEFORE_CHANGE);
+    t->Restore();
+    EXPECT_TRUE(t->HasSystemCopy());
+    rc->DisplayChange(GFXI_DISPLAY_AFTER_CHANGE);
+    t->Restore();
+    EXPECT_FALSE(t->HasSystemCopy());
+    EXPECT_NE(t->Handle(), 0u);
+    EXPECT_EQ(Ends(t), std::make_pair(0x5A, 0x5A));
 }
 
 TEST_F(TextureTest, TooLittleTextureMemoryMakesNothing) {
