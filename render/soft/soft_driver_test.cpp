@@ -159,6 +159,25 @@ TEST(SoftPalette, BuildsShadeAndFogRows) {
     EXPECT_EQ(view.paletteRow[255], 0);
 }
 
+TEST(SoftPalette, ANewSizeReachesTheRowsOnlyThroughTheNextBuild) {
+    InitRasterTables(nullptr);
+    auto* p = new tSoftPalette;
+    ASSERT_EQ(p->SetSize(4), 1);
+    p->SetEntry(0, 255, 0, 0);
+    p->SetShadeLevels(2);
+    p->Build();
+    // The table was laid out for 4 entries: its full-intensity row stays where that layout put it, and an
+    // 8-bit texel read through it stays inside the table, until the table is built for the new size.
+    ASSERT_EQ(p->SetSize(1000), 1);
+    EXPECT_EQ(p->GetShadeRow(1.0f), p->GetTable() + 4);
+    EXPECT_EQ(p->GetShadeRow(1.0f)[0], 0xF800);
+    p->SetEntry(999, 0, 0, 255);
+    p->Build();
+    EXPECT_EQ(p->GetShadeRow(1.0f), p->GetTable() + 1000);
+    EXPECT_EQ(p->GetShadeRow(1.0f)[999], 0x001F);
+    p->Release();
+}
+
 TEST(SoftMain, InitInfoAndRelease) {
     gfxiMain* a = gfxiCreate();
     gfxiMain* b = gfxiCreate();

@@ -91,6 +91,7 @@ void tSoftPalette::Build() {
     const int32_t fogs = std::clamp(fogLevels, 1, 256);
     topShade = shades - 1;
     topFog = fogs - 1;
+    tableCount = count;
     const size_t pixelsInTable = size_t(count) * size_t(shades) * size_t(fogs);
     const size_t reach = count < kIndexReach ? size_t(kIndexReach - count) : 0;
     table = new (std::nothrow) uint16_t[pixelsInTable + reach]();
@@ -127,7 +128,8 @@ const uint16_t* tSoftPalette::GetShadeRow(float intensity) const {
     if (table == nullptr)
         return nullptr;
     const int32_t shade = std::clamp(TruncWrap(double(topShade) * double(intensity)), 0, topShade);
-    return table + size_t(shade) * size_t(count) * size_t(topFog + 1);
+    // A size set since the last Build reaches the rows only through the next one.
+    return table + size_t(shade) * size_t(tableCount) * size_t(topFog + 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ private:
     uint8_t* entries = nullptr; // count records of blue, green, red and an unused byte
     uint16_t* table = nullptr;  // [shade][fog][entry], with room after the last row for any 8-bit index
     int32_t count = 0;
+    int32_t tableCount = 0; // the entries of a row of the table as it was built
     int32_t shadeLevels = 1;
     int32_t fogLevels = 1;
     int32_t topShade = 0;
