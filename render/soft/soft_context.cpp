@@ -1,5 +1,6 @@
 #include "render/soft/soft_context.h"
 
+#include <algorithm>
 #include <new>
 
 #include "display/ddraw_display.h"
@@ -129,10 +130,11 @@ void tSoftRenderContext::BeginView() {
         if (height > 0) {
             rs.scanlineTable =
                 new (std::nothrow) int32_t[size_t(height) * (kScanlineTableBytesPerRow / sizeof(int32_t))]();
-            rs.height = rs.scanlineTable != nullptr ? height : 0;
+            scanlineRows = rs.scanlineTable != nullptr ? height : 0;
         }
     }
     rs.width = DisplayWidth();
+    rs.height = rs.scanlineTable != nullptr ? scanlineRows : 0;
     tDDSurface* surface = FetchBackSurface();
     if (surface == nullptr)
         return;
@@ -146,6 +148,12 @@ void tSoftRenderContext::BeginView() {
     if (rs.frameBuffer != nullptr) {
         lockedSurface = surface;
         rs.pitch = surface->GetPitch();
+        // The host may have made its surfaces anew, of another size, since it last told of a display
+        // change: the view draws inside the surface it locked, whatever the display and the table say.
+        DDSURFACEDESC desc{};
+        const bool described = surface->GetSurfaceDesc(&desc) == kDDDone;
+        rs.width = described ? std::min(rs.width, int32_t(desc.dwWidth)) : 0;
+        rs.height = described ? std::min(rs.height, int32_t(desc.dwHeight)) : 0;
     }
 }
 
@@ -181,6 +189,7 @@ void tSoftRenderContext::DisplayChange(int32_t) {
     // Drawing happens only inside a view, which locks again.
     rs.frameBuffer = nullptr;
     FreeScanlineTable();
+    scanlineRows = 0;
     rs.height = 0;
 }
 

@@ -49,4 +49,5 @@ private:
     uint32_t options = 0;
     bool ownsRaster = false; // this context is the library's one live context
     tDDSurface* lockedSurface = nullptr;
+    int32_t scanlineRows = 0; // rows of the scanline table this context allocated
 };
