@@ -2,17 +2,29 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace datagen {
 
 void write_file(const std::filesystem::path& path, const void* bytes, size_t size) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f)
+    // Written beside its place and renamed over it once whole: a write that fails (a full disk, a file-size
+    // limit) leaves the last build's file as it was, never half a file that the next build takes as done.
+    // The stream's last bytes only reach the file when it is closed, so the close is checked too.
+    std::filesystem::path fresh = path;
+    fresh += ".datagen-new";
+    std::ofstream f(fresh, std::ios::binary | std::ios::trunc);
+    if (f)
+        f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (f)
+        f.close();
+    std::error_code error;
+    if (f)
+        std::filesystem::rename(fresh, path, error);
+    if (!f || error) {
+        std::filesystem::remove(fresh, error);
         throw std::runtime_error("cannot write " + path.string());
-    f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!f)
-        throw std::runtime_error("cannot write " + path.string());
+    }
     note_written(path);
 }
 

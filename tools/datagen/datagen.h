@@ -17,7 +17,8 @@ struct Output {
     std::filesystem::path install; // what setup would have copied
 };
 
-// Writes a file, creating its folders; throws std::runtime_error when it cannot.
+// Writes a file whole, creating its folders; throws std::runtime_error when it cannot, leaving the file
+// that was there as it was.
 void write_file(const std::filesystem::path& path, const void* bytes, size_t size);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 void write_text(const std::filesystem::path& path, std::string_view text);

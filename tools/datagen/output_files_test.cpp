@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "datagen.h"
@@ -46,6 +50,36 @@ TEST(OutputFiles, WriteFileRecordsWhatItWrote) {
     write_text(t.path("a/b.txt"), "x");
     ASSERT_EQ(written_files().size(), before + 1);
     EXPECT_EQ(written_files().back(), fs::path(t.path("a/b.txt")));
+}
+
+// A write that fails, in the middle or at the last bytes the stream held back, is an error, and the file of
+// the last build stays whole with nothing left beside it: a file-size limit fails the writes as a full disk.
+TEST(OutputFiles, AFailedWriteIsAnErrorAndKeepsTheOldFile) {
+    shim::test::ScratchTree t;
+    t.file("out/data.bin", "old");
+    const fs::path path = t.path("out/data.bin");
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    for (const size_t size : {size_t(1) << 20, size_t(8)}) {
+        rlimit small = oldLimit;
+        small.rlim_cur = 4;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool threw = false;
+        try {
+            write_file(path, Bytes(size, 0x5A));
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        EXPECT_TRUE(threw) << size;
+        EXPECT_EQ(t.read("out/data.bin"), "old") << size;
+        size_t files = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(t.path("out")))
+            files += e.path() != path;
+        EXPECT_EQ(files, 0u) << size;
+    }
+    std::signal(SIGXFSZ, oldSignal);
 }
 
 // The texts a player opens (the READMEs of the three languages, the features and the licence) end every line
