@@ -10,6 +10,8 @@ namespace datagen {
 
 namespace {
 
+constexpr size_t kFullNameField = 25, kFirstNameField = 7, kLastNameField = 16;
+
 int PositionType(const std::string& p) {
     static const std::map<std::string, int> kTypes = {{"G", 0}, {"LD", 2}, {"RD", 3},
                                                       {"C", 4}, {"LW", 6}, {"RW", 7}};
@@ -60,11 +62,17 @@ std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team)
     if (p.hitter)
         position |= 0x10;
     u16(12, position);
+    // Each name keeps a zero byte at the end of its field. The head-up displays and the lists show the short
+    // first name: one that does not fit is given as its initial ("J."), which the lists join to the last
+    // name; the announcer says the full name, which must fit whole, as the last name must.
     const std::string full = p.first + " " + p.last;
-    std::memcpy(&r[14], full.data(), std::min<size_t>(full.size(), 24));
+    const std::string first = p.first.size() < kFirstNameField ? p.first : p.first.substr(0, 1) + ".";
+    if (full.size() >= kFullNameField || p.last.size() >= kLastNameField)
+        throw std::runtime_error("the name " + full + " is too long for a player record");
+    std::memcpy(&r[14], full.data(), full.size());
     r[39] = static_cast<uint8_t>(team);
-    std::memcpy(&r[40], p.first.data(), std::min<size_t>(p.first.size(), 6));
-    std::memcpy(&r[47], p.last.data(), std::min<size_t>(p.last.size(), 15));
+    std::memcpy(&r[40], first.data(), first.size());
+    std::memcpy(&r[47], p.last.data(), p.last.size());
     r[13] = p.shot >= 80 ? 1 : 0; // a hard shot from the point
     r[63] = static_cast<uint8_t>(p.number);
     for (int b = 64; b <= 82; ++b)

@@ -27,7 +27,8 @@ constexpr size_t kPlayerRecordSize = 140;
 std::vector<RosterPlayer> parse_roster(std::string_view text, const std::string& name);
 
 // A player's 140-byte record: the fields of the databases, the ratings as the match reads them. The names
-// are copied as they are (the caller converts them to the game's code page).
+// are copied as they are (the caller converts them to the game's code page); a first name too long for its
+// field is given as its initial. Throws std::runtime_error when the full or the last name does not fit.
 std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team);
 
 } // namespace datagen
