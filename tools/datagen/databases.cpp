@@ -90,8 +90,10 @@ std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& d
         numbersUsed.push_back(p.number);
         p.leftHanded = draw.next(2) == 0;
         p.hitter = p.position != 0 && draw.next(4) == 0;
-        // Better players first in each group, with some spread.
-        const int rank = (i < 12) ? i / 3 : (i < 18) ? (i - 12) / 2 : 4;
+        // Better players first in each group, with some spread. The two goalies are the team's starter and
+        // his backup, not depth players: a goalie rated like the spares misreads nearly every shot to one
+        // side.
+        const int rank = p.position == 0 ? i - 22 : (i < 12) ? i / 3 : (i < 18) ? (i - 12) / 2 : 4;
         auto rating = [&](int base) { return std::clamp(base - rank * 4 + draw.next(15) - 7, 35, 97); };
         p.overall = rating(strength + 8);
         p.endurance = rating(strength + 6);

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "datagen.h"
+#include "match/team_codes.h"
+#include "shim/testing/kernel_test_support.h"
+
+namespace datagen {
+namespace {
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A goalie misreads the height of a shot he reaches with a chance in 128 of his misread rating for its side
+// and height x 25, + (100 - overall) / 4, + up to 16 for the hardest shots: every club's goalies, made up or
+// written out, read some such shots right (ratings 76-79; 80 and 81 are also the record's role bytes).
+TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
+    shim::test::ScratchTree t;
+    generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
+    const Bytes index = ReadAll(t.path("install/plyrdata/PLAYER.IDX"));
+    const Bytes players = ReadAll(t.path("install/plyrdata/PLAYER.PDB"));
+    ASSERT_EQ(index.size(), 48u * 32 * 2);
+    for (int team = 0; team < kLeagueTeams; ++team) {
+        int goalies = 0;
+        for (int slot = 29; slot < 32; ++slot) {
+            const size_t at = (size_t(team) * 32 + size_t(slot)) * 2;
+            const uint16_t id = uint16_t(index[at] | index[at + 1] << 8);
+            if (id == 0xFFFF)
+                continue;
+            ASSERT_LE((size_t(id) + 1) * 140, players.size());
+            const uint8_t* r = &players[size_t(id) * 140];
+            ++goalies;
+            for (int b = 76; b <= 79; ++b)
+                EXPECT_LT(r[b] * 25 + (100 - r[74]) / 4 + 16, 128)
+                    << "team " << team << ", " << reinterpret_cast<const char*>(r + 14) << ", byte " << b;
+        }
+        EXPECT_GE(goalies, 2) << "team " << team;
+    }
+}
+
+} // namespace
+} // namespace datagen
