@@ -2,10 +2,10 @@
 // program's bitmap resources (drawn by install_art) into it, each as the bytes of a BMP file.
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <stdexcept>
+#include <sstream>
 #include <string>
 
+#include "datagen.h"
 #include "install_art.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     }
     try {
         const std::vector<datagen::Resource> resources = datagen::ProgramResources(argv[1]);
-        std::ofstream out(argv[2], std::ios::trunc);
+        std::ostringstream out;
         out << "// Written by rescomp: the bitmap resources of " << argv[1] << ".\n"
             << "#include \"shim/resource.h\"\n#include \"shim/winuser.h\"\n\nnamespace {\n";
         for (size_t i = 0; i < resources.size(); ++i) {
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
                 r.name.empty() ? "MAKEINTRESOURCEA(" + std::to_string(r.id) + ")" : "\"" + r.name + "\"";
             out << "SHIM_BITMAP_RESOURCE(" << name << ", kBitmap" << i << ", sizeof kBitmap" << i << ")\n";
         }
-        if (!out)
-            throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        // Written whole or not at all: a source cut short by a full disk would otherwise pass as made.
+        datagen::write_text(argv[2], out.str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rescomp: %s\n", e.what());
         return 1;
