@@ -9,9 +9,20 @@
 
 namespace datagen {
 
+// Frees what it holds however the face ends, its constructor's throw included.
 struct FtFace::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
 };
 
 namespace {
@@ -36,12 +47,7 @@ FtFace::FtFace(const std::string& file) : impl_(std::make_unique<Impl>()) {
         throw std::runtime_error("cannot open font face " + path);
 }
 
-FtFace::~FtFace() {
-    if (impl_->face)
-        FT_Done_Face(impl_->face);
-    if (impl_->library)
-        FT_Done_FreeType(impl_->library);
-}
+FtFace::~FtFace() = default;
 
 void FtFace::SetSize(int pixels, double slant) {
     FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels));
