@@ -23,7 +23,11 @@ Joystick::Joystick(UINT joystickId) : id(joystickId) {
     for (int i = 0; i < kControllerInputs; ++i)
         buttonMap[i] = uint8_t(i);
     if (buttonCount <= 3) {
+        // The second button takes input 8 and the third the second's input 7: given 8 too, the third would
+        // do nothing, as the second's state on a shared input is the one that stays, and the configuration
+        // could never see it pressed nor give it an action.
         buttonMap[7] = 8;
+        buttonMap[8] = 7;
     } else if (buttonCount <= 6) {
         const uint8_t map[] = {7, 9, 8, 6};
         std::memcpy(buttonMap + InputButton0, map, sizeof map);

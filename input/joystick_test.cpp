@@ -140,14 +140,16 @@ TEST_F(JoystickTest, ButtonsDriveInputsThroughTheInitialMap) {
     EXPECT_EQ(ButtonInputs(1), std::vector<int>{8});
     EXPECT_TRUE(Controller::AnyButtonDown(Stick(1)));
 
-    // Three buttons: the second and third share input 8 and the lower-numbered one's state stays.
-    SDL_JoystickSetVirtualButton(three, 2, SDL_PRESSED);
-    Poll();
-    EXPECT_EQ(ButtonInputs(2), std::vector<int>{});
-    SDL_JoystickSetVirtualButton(three, 1, SDL_PRESSED);
-    Poll();
-    EXPECT_EQ(ButtonInputs(2), std::vector<int>{8});
-    EXPECT_EQ(Stick(2)->current[7], 0); // no button drives input 7
+    // Three buttons: the second drives input 8, as with two, and the third input 7, each pressed alone
+    // seen as itself by the configuration.
+    const int threeInputs[] = {6, 8, 7};
+    for (int b = 0; b < 3; ++b) {
+        SDL_JoystickSetVirtualButton(three, b, SDL_PRESSED);
+        Poll();
+        EXPECT_EQ(ButtonInputs(2), std::vector<int>{threeInputs[b]}) << "button " << b;
+        EXPECT_EQ(Stick(2)->FirstPressedButton(), InputButton0 + b);
+        SDL_JoystickSetVirtualButton(three, b, SDL_RELEASED);
+    }
 }
 
 TEST_F(JoystickTest, ButtonsBeyondTwentySixAreNotRead) {
