@@ -275,13 +275,18 @@ void SetupSide(int side) {
     std::memset(lineup.record.bytes, 0, 4); // the roster sits beside the record
     const int row = IndexRow(side, team);
     std::memset(lineup.players, 0, sizeof lineup.players);
+    // The counts are read as the reach of the roster (slots 0 on for the skaters, 29 on for the goalies), so
+    // the players after a hole in the row (an empty or unknown id) move up into it: an empty record inside
+    // the count would play and the last player would not. A row without holes keeps its slots.
     int skaters = 0, goalies = 0;
     for (int slot = 0; slot < kRosterSlots; ++slot) {
-        // An id the files do not have leaves the slot empty; one the player file should reach means that
-        // file is cut short, and the team plays without that player.
+        // An id the files do not have leaves no player; one the player file should reach means that file is
+        // cut short, and the team plays without that player.
         const uint16_t id = g_GameData->playerIndex[row][slot];
-        if (FindPlayer(id, &lineup.players[slot]))
-            (slot < kFirstGoalieSlot ? skaters : goalies)++;
+        const bool skater = slot < kFirstGoalieSlot;
+        PlayerRecord& place = lineup.players[skater ? skaters : kFirstGoalieSlot + goalies];
+        if (FindPlayer(id, &place))
+            (skater ? skaters : goalies)++;
         else if (id != kNoPlayerId && !IsCustomId(id))
             ReportDamagedFile(kPlayerFile, ("has no player " + std::to_string(id) + " of team " +
                                             std::to_string(team) + "; the team plays without them")

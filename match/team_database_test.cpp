@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,17 +192,21 @@ protected:
         TeamDatabase::Free();
         FreeGameData();
     }
+    // Sets both sides of a normal match up; what is named on standard error meanwhile.
+    static std::string SetUpSides(uint8_t home, uint8_t away) {
+        GameSetup& s = g_GameData->setup;
+        s.SetTeamNumber(0, home);
+        s.SetTeamNumber(1, away);
+        s.SetModeWord(kModeNormalMatch);
+        testing::internal::CaptureStderr();
+        TeamDatabase::SetupTeams(2);
+        return testing::internal::GetCapturedStderr();
+    }
     Bytes players_, teams_, extras_;
 };
 
 TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
-    GameSetup& s = g_GameData->setup;
-    s.SetTeamNumber(0, 3);
-    s.SetTeamNumber(1, 3);
-    s.SetModeWord(kModeNormalMatch);
-    testing::internal::CaptureStderr();
-    TeamDatabase::SetupTeams(2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(SetUpSides(3, 3),
               "plyrdata\\PLAYER.PDB is damaged: has no player 500 of team 3; the team plays without them\n")
         << "a player file cut short of a roster is named";
     const LineupSide& home = g_GameData->lineup[0];
@@ -221,11 +226,42 @@ TEST_F(DatabaseTest, RostersComeFromTheIndexAndUnknownIdsStayEmpty) {
     EXPECT_EQ(g_GameData->teamBuffer[12], 103);
     EXPECT_EQ(away.record.bytes[55], 3);
     // Teams the files do not have, and no team at all, build nothing and read nothing outside.
+    GameSetup& s = g_GameData->setup;
     s.SetTeamNumber(0, 47);
     TeamDatabase::UseImages(players_, extras_, Bytes(10 * TeamRecord::kSize, 0));
     s.SetTeamNumber(1, 255);
     TeamDatabase::SetupTeams(2);
     EXPECT_EQ(g_GameData->lineup[0].record.SkaterCount(), 0);
+}
+
+// An edited index can leave holes among a team's ids: the players after a hole move up, so that slots 0 to
+// the skater count and 29 on by the goalie count, which everyone reads, hold the whole roster.
+TEST_F(DatabaseTest, PlayersAfterAHoleInTheIndexMoveUpIntoTheCountedSlots) {
+    uint16_t* row = g_GameData->playerIndex[5];
+    const uint16_t ids[] = {0, kNoPlayerId, 1, 500, kFirstCustomId + 4, 2};
+    std::copy(std::begin(ids), std::end(ids), row);
+    row[29] = kNoPlayerId;
+    row[30] = 23;
+    row[31] = 22;
+    SetUpSides(5, 3);
+    const LineupSide& home = g_GameData->lineup[0];
+    ASSERT_EQ(home.record.SkaterCount(), 3);
+    ASSERT_EQ(home.record.GoalieCount(), 2);
+    EXPECT_EQ(home.players[0].Number(), 1);
+    EXPECT_EQ(home.players[1].Number(), 2);
+    EXPECT_EQ(home.players[2].Number(), 3);
+    EXPECT_EQ(home.players[29].Number(), 24);
+    EXPECT_EQ(home.players[30].Number(), 23);
+    for (int slot : {3, 5, 28, 31})
+        for (uint8_t b : home.players[slot].bytes)
+            ASSERT_EQ(b, 0) << slot;
+    // The lines name players, never an empty record.
+    for (int n = 0; n < 49; ++n) {
+        const uint8_t slot = home.record.bytes[4 + n];
+        if (slot != 255) {
+            EXPECT_NE(home.players[slot & 31].Number(), 0) << "line slot " << n << " names " << int(slot);
+        }
+    }
 }
 
 // A side whose team the files lack, or whose index row yields no player, has no match to play: the set-up
