@@ -317,6 +317,23 @@ TEST_F(Setup, AnInstallDirThatIsNoFolderUnderADriveIsNoInstallation) {
     }
 }
 
+// An installation at a drive's root: the folder ends in its separator, and the files named in the registry
+// and the Start menu follow it with none of their own.
+TEST_F(Setup, AnInstallationAtADrivesRootNamesItsFilesBelowIt) {
+    fs::copy_file(RECORD_START, root / "c" / "LAUNCH.exe");
+    std::ofstream(root / "registry.txt")
+        << "frostline registry 1\n"
+           "key HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnel\\KTX Frostline 98 DEMO\n"
+           "value InstallDir=sz:C:\\%00\n"
+           "value SetupBitflag=dword:00000ffe\n";
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_NE(Registry().find("value UninstallString=sz:C:\\UNINSTAL.EXE%00"), std::string::npos)
+        << Registry();
+    const fs::path group =
+        root / "windows" / "Start Menu" / "Programs" / "OSTREL INTERACTIVE" / "KTX Frostline tm 98 DEMO";
+    EXPECT_EQ(Read(group / "KTX Frostline tm 98 DEMO.lnk"), "C:\\LAUNCH.exe\r\n");
+}
+
 // The Start-menu items and the desktop's menu entries of a second installation into another folder name
 // that folder, whatever the first left.
 TEST_F(Setup, ASecondInstallationIntoAnotherFolderMovesTheMenuItemsWithIt) {

@@ -125,6 +125,8 @@ INT_PTR FinishProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Appends a part, with a "\" between unless the path is empty or ends in one; a result longer than a path
 // may be is refused (false, the path unchanged).
 bool AppendPathPart(std::string& path, const char* part);
+// A file of the install folder, with a "\" between unless the folder ends in one (a drive's root does).
+std::string InstalledFile(const std::string& name);
 void FreeShellItem(LPITEMIDLIST item);
 void SetCheckBox(HWND dialog, int control, bool flag);
 bool IsCheckBoxChecked(HWND dialog, int control);

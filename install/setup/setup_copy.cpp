@@ -30,7 +30,7 @@ std::string Source(const std::string& part) {
 }
 
 std::string Target(const std::string& part) {
-    return g_Install.installFolder + "\\" + part;
+    return InstalledFile(part);
 }
 
 bool Exists(const std::string& path) {

@@ -30,10 +30,7 @@ HKEY CreateKey(const char* path) {
 }
 
 std::string QuotedPath(const char* file) {
-    std::string path = "\"" + g_Install.installFolder;
-    if (!g_Install.installFolder.empty() && path.back() != '\\' && path.back() != '/')
-        path += '\\';
-    return path + file + "\"";
+    return "\"" + InstalledFile(file) + "\"";
 }
 
 bool Execute(DWORD instance, HCONV conversation, const std::string& command) {
@@ -65,8 +62,7 @@ int WriteRegistryEntries(uint32_t components) {
     if (HKEY uninstall = CreateKey(SetupKey::kUninstall)) {
         RegSetValueExA(uninstall, SetupKey::kDisplayName, 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(kProductGroup), sizeof kProductGroup);
-        SetString(uninstall, SetupKey::kUninstallString, g_Install.installFolder + "\\UNINSTAL.EXE",
-                  kPathValueSize);
+        SetString(uninstall, SetupKey::kUninstallString, InstalledFile("UNINSTAL.EXE"), kPathValueSize);
         RegCloseKey(uninstall);
     }
     // A value that could not be written leaves an installation that launch and cdstart cannot find.

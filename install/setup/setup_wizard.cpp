@@ -218,15 +218,26 @@ int GetDirectXVersion() {
     return static_cast<int>(version & 0xFFFF);
 }
 
+namespace {
+
+std::string JoinedPath(std::string path, const std::string& part) {
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + part;
+}
+
+} // namespace
+
 bool AppendPathPart(std::string& path, const char* part) {
-    std::string longer = path;
-    if (!longer.empty() && longer.back() != '\\' && longer.back() != '/')
-        longer += '\\';
-    longer += part;
+    std::string longer = JoinedPath(path, part);
     if (longer.size() >= kPathSize)
         return false;
     path = longer;
     return true;
+}
+
+std::string InstalledFile(const std::string& name) {
+    return JoinedPath(g_Install.installFolder, name);
 }
 
 void FreeShellItem(LPITEMIDLIST item) {
@@ -406,8 +417,7 @@ INT_PTR FinishProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         if (LOWORD(wParam) == IDOK) {
             // Notepad takes the rest of its line as one file name: the folder can name nothing else.
             if (IsCheckBoxChecked(dialog, kIdFinishReadme))
-                WinExec(("notepad.exe " + g_Install.installFolder + "\\" + "README.TXT").c_str(),
-                        SW_SHOWNORMAL);
+                WinExec(("notepad.exe " + InstalledFile("README.TXT")).c_str(), SW_SHOWNORMAL);
             EndDialog(dialog, 1);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 0);
