@@ -156,11 +156,17 @@ int Wrap(double t, int size) {
 }
 
 // Wrap for a size that is a power of two, with the same result: there t - floor(t) and its product with the
-// size are exact, so the texel is floor(t * size) modulo the size.
+// size are exact, so the texel is floor(t * size) modulo the size. A product beyond 2^63 (a texture 4096
+// wide and t past 2^51) is first brought within 64 bits by 2^63, a multiple of the size, which the
+// subtraction takes away exactly.
 int WrapPow2(double t, int size) {
     if (!(std::fabs(t) < 4503599627370496.0))
         return 0;
-    const double scaled = t * size;
+    double scaled = t * size;
+    if (scaled >= 9223372036854775808.0)
+        scaled -= 9223372036854775808.0;
+    else if (scaled < -9223372036854775808.0)
+        scaled += 9223372036854775808.0;
     auto whole = static_cast<int64_t>(scaled);
     whole -= static_cast<double>(whole) > scaled;
     return static_cast<int>(whole & (size - 1));
@@ -207,11 +213,16 @@ bool& WideRunsOn() {
 #endif
 
 // Each lane of a texture coordinate as WrapPow2 takes it: the texel (0 for a coordinate beyond 2^52), by the
-// same conversions and comparison, so even a product too large for 64 bits wraps as the scalar one does.
+// same conversions and comparison, a product beyond 2^63 brought within 64 bits as there.
 SHIM_WIDE_RUNS inline __m512i WrapPow2Wide(__m512d t, int size) {
     const __m512d magnitude = _mm512_abs_pd(t);
     const __mmask8 inRange = _mm512_cmp_pd_mask(magnitude, _mm512_set1_pd(4503599627370496.0), _CMP_LT_OQ);
-    const __m512d scaled = _mm512_mul_pd(t, _mm512_set1_pd(size));
+    const __m512d two63 = _mm512_set1_pd(9223372036854775808.0);
+    __m512d scaled = _mm512_mul_pd(t, _mm512_set1_pd(size));
+    scaled = _mm512_mask_sub_pd(scaled, _mm512_cmp_pd_mask(scaled, two63, _CMP_GE_OQ), scaled, two63);
+    scaled = _mm512_mask_add_pd(
+        scaled, _mm512_cmp_pd_mask(scaled, _mm512_set1_pd(-9223372036854775808.0), _CMP_LT_OQ), scaled,
+        two63);
     __m512i whole = _mm512_cvttpd_epi64(scaled);
     const __mmask8 above = _mm512_cmp_pd_mask(_mm512_cvtepi64_pd(whole), scaled, _CMP_GT_OQ);
     whole = _mm512_mask_sub_epi64(whole, above, whole, _mm512_set1_epi64(1));

@@ -464,3 +464,70 @@ TEST(D3DRaster, WideRunsDrawWhatThePixelLoopDraws) {
         EXPECT_EQ(depths[0], depths[1]) << "texture " << c.texture << ", reach " << c.reach;
     }
 }
+
+// A texture 4096 texels wide, its coordinates near 2^51 where they still have halves: each pixel takes the
+// first texel or the middle one, as the wrap of any other texture would, in either loop of a 16-bit target
+// and on a 32-bit one.
+TEST(D3DRaster, TheWidestTexturesWrapCoordinatesFarOutAsAnyOther) {
+    constexpr int kWidth = 64, kHeight = 4, kSide = 4096;
+    PALETTEENTRY palette[256] = {};
+    palette[0] = {255, 0, 0, 0};
+    palette[1] = {0, 255, 0, 0};
+    palette[2] = {0, 0, 255, 0};
+    std::vector<uint8_t> texels(kSide, 1);
+    texels[0] = 0;
+    texels[kSide / 2] = 2;
+    shim::d3d::TextureView texture{texels.data(), kSide, kSide, 1, {8, 0, 0, 0, 0, palette}, false, 0, 0};
+    auto lookup = [](DWORD handle, void* context) -> const shim::d3d::TextureView* {
+        return handle == 1 ? static_cast<shim::d3d::TextureView*>(context) : nullptr;
+    };
+    shim::d3d::ExecuteState state;
+    state.render[D3DRENDERSTATE_TEXTUREHANDLE] = 1;
+    state.render[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_DECAL;
+    state.render[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+    D3DTLVERTEX v[4]{};
+    const float x[4] = {0, 61, 0, 61}, y[4] = {0, 0, 4, 4};
+    for (int k = 0; k < 4; ++k) {
+        v[k].sx = x[k];
+        v[k].sy = y[k];
+        v[k].sz = 0.5f;
+        v[k].rhw = 1;
+        v[k].color = 0xFFFFFFFFu;
+        v[k].tu = k % 2 ? 0x1.000002p51f : 0x1p51f; // 2^51 and the next float: 2^28 apart
+    }
+    struct Way {
+        int bits;
+        bool wide;
+    };
+    for (const Way way : {Way{16, false}, Way{16, true}, Way{32, false}}) {
+        if (way.wide && !shim::d3d::UseWideRuns(true))
+            continue;
+        SCOPED_TRACE(testing::Message() << way.bits << " bits" << (way.wide ? ", wide" : ""));
+        shim::d3d::UseWideRuns(way.wide);
+        std::vector<uint32_t> pixels(kWidth * kHeight);
+        shim::d3d::TargetView target;
+        target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
+        target.pitch = kWidth * way.bits / 8;
+        target.width = kWidth;
+        target.height = kHeight;
+        target.layout = way.bits == 16 ? shim::d3d::PixelLayout{16, 0xF800, 0x07E0, 0x001F, 0, nullptr}
+                                       : shim::d3d::PixelLayout{32, 0xFF0000, 0x00FF00, 0x0000FF, 0, nullptr};
+        shim::d3d::Rasterizer raster(target, {0, 0, kWidth, kHeight}, state.render, lookup, &texture);
+        raster.Fill(v[0], v[1], v[2]);
+        raster.Fill(v[1], v[3], v[2]);
+        const uint32_t red = way.bits == 16 ? 0xF800 : 0xFF0000, blue = way.bits == 16 ? 0x001F : 0x0000FF;
+        int first = 0, middle = 0;
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < 60; ++px) {
+                const uint32_t got = way.bits == 16
+                                         ? reinterpret_cast<const uint16_t*>(pixels.data())[py * kWidth + px]
+                                         : pixels[py * kWidth + px];
+                first += got == red;
+                middle += got == blue;
+            }
+        EXPECT_EQ(first + middle, 60 * kHeight) << "only the first and the middle texel";
+        EXPECT_GT(first, 0);
+        EXPECT_GT(middle, 0);
+    }
+    shim::d3d::UseWideRuns(true);
+}
