@@ -559,18 +559,23 @@ HRESULT Viewport::Clear(DWORD count, LPD3DRECT rects, DWORD flags) {
         return DDERR_SURFACELOST;
     const Material* m = materials().Find(background);
     const uint32_t rgb = m ? m->DiffuseRGB() : 0;
+    const bool colour = (flags & D3DCLEAR_TARGET) != 0, depth = (flags & D3DCLEAR_ZBUFFER) != 0;
+    const bool onCard = device->OnCard();
+    if (!onCard)
+        device->target->processor_access(true);
+    // Every rectangle is cleared, a batch at a time: however many the caller names, no copy of them all.
+    constexpr DWORD kBatch = 1024;
     std::vector<ClipRect> list;
-    list.reserve(std::min<DWORD>(count, 1024));
-    for (DWORD i = 0; i < count && i < 1024; ++i)
-        list.push_back(ClipRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-    if (device->OnCard()) {
-        device->gl->Clear(list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0, rgb,
-                          (flags & D3DCLEAR_ZBUFFER) != 0);
-        return D3D_OK;
+    list.reserve(std::min(count, kBatch));
+    for (DWORD first = 0; first < count; first += std::min(kBatch, count - first)) {
+        list.clear();
+        for (DWORD i = first; i < count && i - first < kBatch; ++i)
+            list.push_back(ClipRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        if (onCard)
+            device->gl->Clear(list.data(), static_cast<int>(list.size()), colour, rgb, depth);
+        else
+            ClearTarget(device->View(), list.data(), static_cast<int>(list.size()), colour, rgb, depth);
     }
-    device->target->processor_access(true);
-    ClearTarget(device->View(), list.data(), static_cast<int>(list.size()), (flags & D3DCLEAR_TARGET) != 0,
-                rgb, (flags & D3DCLEAR_ZBUFFER) != 0);
     return D3D_OK;
 }
 

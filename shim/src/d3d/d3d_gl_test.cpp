@@ -550,6 +550,31 @@ TEST_F(D3DGlTest, TheCardDrawsWhatTheReferenceRasterizerDraws) {
     }
 }
 
+// A clear of many rectangles clears each of them, on the card and off it: here one a pixel over ten rows.
+TEST_F(D3DGlTest, AViewportClearsEveryRectangleItIsGiven) {
+    constexpr int kRows = 10;
+    std::vector<D3DRECT> pixels;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels.push_back(D3DRECT{x, y, x + 1, y + 1});
+    for (const bool onCard : {false, true}) {
+        SCOPED_TRACE(onCard ? "on the card" : "off it");
+        Stage s(onCard);
+        const Picture before = s.Read();
+        ASSERT_EQ(s.viewport->Clear(DWORD(pixels.size()), pixels.data(), D3DCLEAR_TARGET), D3D_OK);
+        const Picture after = s.Read();
+        ASSERT_NE(after.At(0, 0), before.At(0, 0));
+        int cleared = 0, untouched = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                cleared += y < kRows && after.At(x, y) == after.At(0, 0);
+                untouched += y >= kRows && after.At(x, y) == before.At(x, y);
+            }
+        EXPECT_EQ(cleared, kRows * kWidth);
+        EXPECT_EQ(untouched, (kHeight - kRows) * kWidth);
+    }
+}
+
 TEST_F(D3DGlTest, PixelsMoveBetweenProcessorAndCardOnlyWhenNeeded) {
     Stage s(true);
     ASSERT_EQ(s.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER), D3D_OK);
