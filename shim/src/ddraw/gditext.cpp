@@ -3,6 +3,8 @@
 
 #include "freetype_api.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -58,7 +60,7 @@ COLORREF to_colorref(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-bool inside(const DeviceContext* c, int x, int y) {
+bool inside(const DeviceContext* c, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < c->width && y < c->height;
 }
 
@@ -124,36 +126,40 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         return FALSE;
     auto* surface = static_cast<Surface*>(c->surface);
     uint32_t ink = shim::dd::rgb_to_pixel(surface, to_rgb(c->text_color));
+    // Positions are taken in 64 bits: text placed anywhere an int reaches, or running past its end, lands
+    // on the surface where it crosses it and nowhere else.
     if (c->background_mode == OPAQUE) {
         SIZE extent{};
         GetTextExtentPoint32A(dc, text, length, &extent);
         uint32_t paper = shim::dd::rgb_to_pixel(surface, to_rgb(c->background_color));
-        for (int py = y; py < y + extent.cy; ++py)
-            for (int px = x; px < x + extent.cx; ++px)
-                if (inside(c, px, py))
-                    shim::dd::write_pixel(surface, px, py, paper);
+        const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+        const int64_t x1 = std::min<int64_t>(int64_t{x} + extent.cx, c->width);
+        const int64_t y1 = std::min<int64_t>(int64_t{y} + extent.cy, c->height);
+        for (int64_t py = y0; py < y1; ++py)
+            for (int64_t px = x0; px < x1; ++px)
+                shim::dd::write_pixel(surface, static_cast<int>(px), static_cast<int>(py), paper);
     }
-    int penX = x;
-    int baseline = y + f->ascent;
+    int64_t penX = x;
+    const int64_t baseline = int64_t{y} + f->ascent;
     for (int i = 0; i < length; ++i) {
         if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]),
                          FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
             continue;
         FT_GlyphSlot g = f->face->glyph;
         const FT_Bitmap& bm = g->bitmap;
-        int left = penX + g->bitmap_left;
-        int top = baseline - g->bitmap_top;
+        const int64_t left = penX + g->bitmap_left;
+        const int64_t top = baseline - g->bitmap_top;
         for (unsigned row = 0; row < bm.rows; ++row) {
             const unsigned char* bits = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
             for (unsigned col = 0; col < bm.width; ++col) {
                 bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (bits[col >> 3] & (0x80 >> (col & 7))) != 0
                                                               : bits[col] >= 128;
-                int px = left + static_cast<int>(col), py = top + static_cast<int>(row);
+                const int64_t px = left + col, py = top + row;
                 if (on && inside(c, px, py))
-                    shim::dd::write_pixel(surface, px, py, ink);
+                    shim::dd::write_pixel(surface, static_cast<int>(px), static_cast<int>(py), ink);
             }
         }
-        penX += static_cast<int>((g->advance.x + 32) >> 6);
+        penX += (g->advance.x + 32) >> 6;
     }
     return TRUE;
 }

@@ -1,5 +1,8 @@
 #include "shim/gditext.h"
 
+#include <limits>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "shim/ddraw.h"
@@ -70,6 +73,26 @@ TEST_F(GdiTextTest, OpaqueTextFillsTheCellAndClipsAtTheEdge) {
     EXPECT_EQ(GetPixel(dc, 63, 20), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, 39, 20), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc, 64, 20), CLR_INVALID);
+}
+
+// Text placed at the ends of an int's range, opaque or not, lies off the surface: nothing is drawn and
+// nothing wraps round onto it.
+TEST_F(GdiTextTest, TextFarOffTheSurfaceDrawsNothing) {
+    make(16);
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(255, 0, 0));
+    const int far = std::numeric_limits<int>::max(), near = std::numeric_limits<int>::min();
+    const std::pair<int, int> places[] = {{far - 2, 0}, {0, far - 2}, {far, far},
+                                          {near, 0},    {0, near},    {near, near}};
+    for (const int mode : {OPAQUE, TRANSPARENT}) {
+        SetBkMode(dc, mode);
+        for (const auto& [x, y] : places) {
+            SCOPED_TRACE(testing::Message() << x << "," << y << (mode == OPAQUE ? " opaque" : ""));
+            EXPECT_TRUE(TextOutA(dc, x, y, "Wide text", 9));
+            EXPECT_EQ(count(RGB(0, 0, 0), 0, 0, 64, 32), 64 * 32);
+        }
+    }
 }
 
 TEST_F(GdiTextTest, PixelsRoundTripThroughTheSurfaceFormat) {
