@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "internal.h"
 #include "shim/ddeml.h"
@@ -20,13 +21,17 @@
 namespace shim {
 namespace {
 
+// Each handle belongs to the client instance that made it, and ends with it.
 struct StringHandle {
+    DWORD instance = 0;
     std::string text;
 };
 struct DataHandle {
+    DWORD instance = 0;
     std::string bytes;
 };
 struct Conversation {
+    DWORD instance = 0;
     std::string group; // the group items go into: the last one made
 };
 
@@ -36,6 +41,17 @@ DWORD g_next_instance = 1;
 std::set<StringHandle*> g_strings;
 std::set<DataHandle*> g_data;
 std::set<Conversation*> g_conversations;
+
+template <class Handle> void free_handles_of(std::set<Handle*>& handles, DWORD instance) {
+    for (auto it = handles.begin(); it != handles.end();) {
+        if ((*it)->instance == instance) {
+            delete *it;
+            it = handles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 // A group or item name as one file name: no folder separators, drive colons or wildcards in it.
 std::string file_name(std::string name) {
@@ -161,11 +177,9 @@ namespace {
 
 // "[AddItem("C:\Games\FL98\LAUNCH.exe",KTX Frostline tm 98 DEMO)]": a shortcut in the group, and an entry of
 // the desktop's menu when the item's file can be started or opened.
-bool add_item(const Conversation& conversation, std::string command, const std::string& title) {
+bool add_item(const Conversation& conversation, const std::string& command, const std::string& title) {
     if (conversation.group.empty())
         return false;
-    if (command.size() >= 2 && command.front() == '"' && command.back() == '"')
-        command = command.substr(1, command.size() - 2);
     const std::string shortcut =
         host_path((start_menu(conversation.group) + "\\" + file_name(title) + ".lnk").c_str());
     // Shortcut and entry are written whole beside their places and renamed there: a menu never reads half
@@ -225,6 +239,25 @@ size_t arguments_end(const std::string& text, size_t from) {
     return std::string::npos;
 }
 
+// A command's arguments, split at the commas outside quotes; an argument wholly in quotes loses them, so a
+// quoted name may hold commas as a folder's or a title's may.
+std::vector<std::string> split_arguments(const std::string& args) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (const char c : args) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    for (std::string& a : out)
+        if (a.size() >= 2 && a.front() == '"' && a.back() == '"')
+            a = a.substr(1, a.size() - 2);
+    return out;
+}
+
 // Runs one execute string: one or more bracketed commands.
 bool execute(Conversation& conversation, const std::string& text) {
     size_t at = 0;
@@ -236,16 +269,13 @@ bool execute(Conversation& conversation, const std::string& text) {
         if (open == std::string::npos || close == std::string::npos || open > close)
             return false;
         const std::string verb = text.substr(at + 1, open - at - 1);
-        const std::string args = text.substr(open + 1, close - open - 1);
+        const std::vector<std::string> args = split_arguments(text.substr(open + 1, close - open - 1));
         any = true;
         if (same_name(verb, "CreateGroup")) {
-            ok = create_group(conversation, args.substr(0, args.find(','))) && ok;
+            ok = create_group(conversation, args[0]) && ok;
         } else if (same_name(verb, "AddItem")) {
-            // The command may be quoted and hold commas; the title follows the first comma after it.
-            size_t comma = args.find(',', args.size() && args[0] == '"' ? args.find('"', 1) : 0);
-            const std::string command = args.substr(0, comma);
-            std::string title = comma == std::string::npos ? std::string() : args.substr(comma + 1);
-            title = title.substr(0, title.find(','));
+            const std::string& command = args[0];
+            std::string title = args.size() > 1 ? args[1] : std::string();
             if (title.empty()) {
                 const size_t slash = command.find_last_of("\\/");
                 title = command.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -275,14 +305,19 @@ UINT DdeInitializeA(DWORD* instance, PFNCALLBACK, DWORD, DWORD) {
 
 BOOL DdeUninitialize(DWORD instance) {
     std::lock_guard<std::mutex> guard(s_dde_lock);
-    return g_instances.erase(instance) ? TRUE : FALSE;
+    if (!g_instances.erase(instance))
+        return FALSE;
+    free_handles_of(g_conversations, instance);
+    free_handles_of(g_strings, instance);
+    free_handles_of(g_data, instance);
+    return TRUE;
 }
 
 HSZ DdeCreateStringHandleA(DWORD instance, LPCSTR text, int) {
     std::lock_guard<std::mutex> guard(s_dde_lock);
     if (!g_instances.count(instance) || !text)
         return nullptr;
-    auto* s = new StringHandle{text};
+    auto* s = new StringHandle{instance, text};
     g_strings.insert(s);
     return reinterpret_cast<HSZ>(s);
 }
@@ -305,6 +340,7 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, CONVCONTEXT*) {
     if (!same_name(s->text, "PROGMAN") || !same_name(t->text, "PROGMAN"))
         return nullptr;
     auto* c = new Conversation;
+    c->instance = instance;
     g_conversations.insert(c);
     return reinterpret_cast<HCONV>(c);
 }
@@ -323,6 +359,7 @@ HDDEDATA DdeCreateDataHandle(DWORD instance, const BYTE* data, DWORD size, DWORD
     if (!g_instances.count(instance))
         return nullptr;
     auto* d = new DataHandle;
+    d->instance = instance;
     if (data && size)
         d->bytes.assign(reinterpret_cast<const char*>(data) + offset, size);
     g_data.insert(d);

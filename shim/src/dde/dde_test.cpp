@@ -106,6 +106,18 @@ TEST_F(ProgramManager, AQuotedPathEndsNoCommand) {
               "C:\\a)][CreateGroup(Evil)][AddItem(zz\\README.TXT\r\n");
 }
 
+// Program Manager's arguments may be quoted, and then hold commas: the quotes are no part of the name.
+TEST_F(ProgramManager, QuotedNamesKeepTheirCommasAndLoseTheirQuotes) {
+    EXPECT_EQ(Execute({"[CreateGroup(\"Games, Inc\")]", "[AddItem(\"C:\\LAUNCH.exe\",\"Play, now\")]",
+                       "[AddItem(C:\\README.TXT,Read me,C:\\README.TXT,0)]"}),
+              (std::vector<bool>{true, true, true}));
+    const fs::path group = root / "windows" / "Start Menu" / "Programs" / "Games, Inc";
+    EXPECT_EQ(Read(group / "Play, now.lnk"), "C:\\LAUNCH.exe\r\n");
+    EXPECT_EQ(Read(group / "Read me.lnk"), "C:\\README.TXT\r\n");
+    const std::string entry = Read(root / "data" / "applications" / "frostline-Games,-Inc-Play,-now.desktop");
+    EXPECT_EQ(shim::test::ReadDesktopEntry(entry).keys["Name"], "Play, now") << entry;
+}
+
 // A Start menu that cannot hold the group's folder (the Windows folder, or a home above it, is a file): the
 // group and its items fail, so that the installer can say so.
 TEST_F(ProgramManager, AGroupWhoseFolderCannotBeMadeFails) {
@@ -164,6 +176,40 @@ TEST_F(ProgramManager, OnlyProgramManagerAnswers) {
     DdeFreeStringHandle(instance, other);
     DdeUninitialize(instance);
     EXPECT_EQ(Execute({"[AddItem(C:\\LAUNCH.exe,Launch)]"}), std::vector<bool>{false}) << "no group yet";
+}
+
+// Ending a client ends its conversations and frees its handles, and only its own: what it left open answers
+// no more.
+TEST_F(ProgramManager, EndingAClientEndsWhatItLeftOpen) {
+    DWORD ended = 0, kept = 0;
+    ASSERT_EQ(DdeInitializeA(&ended, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+    ASSERT_EQ(DdeInitializeA(&kept, nullptr, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+    HCONV conversations[2] = {};
+    HSZ names[2] = {};
+    HDDEDATA data[2] = {};
+    const std::string command = "[CreateGroup(G)]";
+    for (int i = 0; i < 2; ++i) {
+        const DWORD instance = i ? kept : ended;
+        names[i] = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
+        conversations[i] = DdeConnect(instance, names[i], names[i], nullptr);
+        ASSERT_NE(conversations[i], nullptr);
+        data[i] = DdeCreateDataHandle(instance, reinterpret_cast<const BYTE*>(command.c_str()),
+                                      DWORD(command.size() + 1), 0, nullptr, CF_TEXT, 0);
+    }
+    EXPECT_TRUE(DdeUninitialize(ended));
+    auto execute = [&](HCONV conversation) {
+        return DdeClientTransaction(reinterpret_cast<const BYTE*>(command.c_str()), DWORD(command.size() + 1),
+                                    conversation, nullptr, CF_TEXT, XTYP_EXECUTE, 10000, nullptr) != nullptr;
+    };
+    EXPECT_FALSE(execute(conversations[0]));
+    EXPECT_FALSE(DdeDisconnect(conversations[0]));
+    EXPECT_FALSE(DdeFreeStringHandle(ended, names[0]));
+    EXPECT_FALSE(DdeFreeDataHandle(data[0]));
+    EXPECT_TRUE(execute(conversations[1]));
+    EXPECT_TRUE(DdeFreeDataHandle(data[1]));
+    EXPECT_TRUE(DdeDisconnect(conversations[1]));
+    EXPECT_TRUE(DdeFreeStringHandle(kept, names[1]));
+    EXPECT_TRUE(DdeUninitialize(kept));
 }
 
 TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirCharacters) {
