@@ -1141,8 +1141,7 @@ constexpr int32_t kLaneTallMin = 12;
 // The pieces of the scanlines [0, rows) from r on set up together, one scanline a lane, with the sums,
 // divisions and roundings of SpanPieceEnds and the scanline-at-a-time loop: no branch depends on a single
 // span, so the scanlines' divisions and table reads overlap. False, with nothing added, when a span reaches
-// past the frame's sides or its last piece's eight pixels past the row's end: those scanlines go one at a
-// time.
+// past the frame's sides: those scanlines go one at a time.
 template <typename Drawer>
 __attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) inline bool
 AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
@@ -1161,13 +1160,16 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
     const __m256i last =
         _mm256_add_epi32(_mm256_and_si256(_mm256_sub_epi32(count, one), _mm256_set1_epi32(7)), one);
     const __m256i width = _mm256_set1_epi32(frameWidth);
-    const __mmask8 outside =
-        _mm256_mask_cmplt_epi32_mask(drawn, first, zero) |
-        _mm256_mask_cmpgt_epi32_mask(drawn, first, _mm256_sub_epi32(width, count)) |
-        _mm256_mask_cmpgt_epi32_mask(drawn, _mm256_sub_epi32(_mm256_add_epi32(first, count), last),
-                                     _mm256_sub_epi32(width, _mm256_set1_epi32(8)));
+    const __mmask8 outside = _mm256_mask_cmplt_epi32_mask(drawn, first, zero) |
+                             _mm256_mask_cmpgt_epi32_mask(drawn, first, _mm256_sub_epi32(width, count));
     if (outside != 0)
         return false;
+    // Last pieces whose eight pixels from their start reach past the row's end, counted in columns (on the
+    // frame's last row they may lie past the buffer): drawn on their own, as one scanline at a time draws
+    // them, while the rest of their group stays in lanes.
+    const __mmask8 pastEnd =
+        _mm256_mask_cmpgt_epi32_mask(drawn, _mm256_sub_epi32(_mm256_add_epi32(first, count), last),
+                                     _mm256_sub_epi32(width, _mm256_set1_epi32(8)));
     // Each round of pieces, one a lane, goes after the last: not in the order one scanline at a time gives,
     // which does not matter, as a polygon's pieces share no pixel and are stored under masks.
     const auto room = [&] {
@@ -1242,9 +1244,22 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
         _mm256_permutevar8x32_epi32(_mm256_setr_epi32(65536 / 1, 65536 / 2, 65536 / 3, 65536 / 4, 65536 / 5,
                                                       65536 / 6, 65536 / 7, 65536 / 8),
                                     _mm256_sub_epi32(last, one));
+    const __m256i du = StepsOverLanes(ur, u, q), dv = StepsOverLanes(vr, v, q);
+    const __m512i lastDest = _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4));
     room();
-    AppendPieces(drawn, u, v, StepsOverLanes(ur, u, q), StepsOverLanes(vr, v, q),
-                 _mm512_add_epi64(firstDest, _mm512_slli_epi64(_mm512_cvtepi32_epi64(full), 4)), last, batch);
+    AppendPieces(__mmask8(drawn & ~pastEnd), u, v, du, dv, lastDest, last, batch);
+    if (pastEnd != 0) [[unlikely]] {
+        alignas(32) uint32_t lane[5][8];
+        alignas(64) uint16_t* to[8];
+        const __m256i fields[5] = {u, v, du, dv, last};
+        for (int f = 0; f < 5; ++f)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane[f]), fields[f]);
+        _mm512_store_si512(to, lastDest);
+        for (unsigned left = pastEnd; left != 0; left &= left - 1) {
+            const int i = __builtin_ctz(left);
+            draw.Any(to[i], int32_t(lane[4][i]), lane[0][i], lane[1][i], lane[2][i], lane[3][i]);
+        }
+    }
     return true;
 }
 
