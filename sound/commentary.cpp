@@ -226,6 +226,9 @@ int CommentaryScheduler(TimerNode*) {
     const CommentaryRequest& due = sc.requests[sc.readIndex];
     if (static_cast<int32_t>(due.posted + static_cast<uint32_t>(due.delay) - now) > 0)
         return kPeriod;
+    // A tune that has played to its end is no longer heard: fading it would only hold the call back.
+    if (sc.musicState == kMusicPlaying && MusicStatus() == 0)
+        sc.musicState = kMusicNone;
     if (sc.musicState == kMusicPlaying) {
         StartMusicFade(static_cast<uint16_t>(sc.organVolume * 1000 / 6000), sc.organVolume);
         sc.musicState = kMusicFading;

@@ -326,14 +326,13 @@ TEST_F(CommentaryTest, CallIsComposedWhenDueOnTheGridAndReleasedWhenSaid) {
     EXPECT_EQ(g_SoundControl.schedulerTimer, nullptr);
 }
 
-TEST_F(CommentaryTest, PlayingTuneIsFadedFirstAndTheCallWaitsForPlayAndSilence) {
+// Whether a playing tune is faded first is held by the music's tests, where a tune plays.
+TEST_F(CommentaryTest, FadingTuneAndTheCallWaitForPlayAndSilence) {
     GameTickCount = 100;
     Post(3, {5});
-    g_SoundControl.musicState = kMusicPlaying;
-    EXPECT_EQ(CommentaryScheduler(nullptr), 60);
-    EXPECT_EQ(g_SoundControl.musicState, kMusicFading);
-    EXPECT_EQ(g_SoundControl.commentaryRunning, 0);
+    g_SoundControl.musicState = kMusicFading;
     EXPECT_EQ(CommentaryScheduler(nullptr), 30); // while the fade runs
+    EXPECT_EQ(g_SoundControl.commentaryRunning, 0);
     g_SoundControl.musicState = kMusicNone;
     g_SoundControl.soundPhase = kPhaseFrontEnd; // not in play: nothing is composed
     EXPECT_EQ(CommentaryScheduler(nullptr), 30);

@@ -12,6 +12,7 @@
 #include "match/sound_events.h"
 #include "shim/machine/clock.h"
 #include "shim/machine/dsound.h"
+#include "sound/commentary.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
@@ -241,6 +242,49 @@ TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingOrDamagedTune) {
         EXPECT_EQ(g_SoundControl.organStartTimer, nullptr);
         EXPECT_EQ(g_SoundControl.musicState, c.state);
         EXPECT_EQ(MusicStatus() != 0, c.state == kMusicPlaying);
+    }
+}
+
+// A call that comes due while the organ is heard waits for a fade first; one that comes after the tune has
+// played to its end has nothing to wait for.
+TEST_F(MusicTest, OrganIsFadedBeforeACallOnlyWhileItIsHeard) {
+    const char* const names[] = {"organ01.wav"};
+    const struct {
+        double seconds; // of the tune; a second of play passes before the call
+        int next;       // the scheduler's next look, in ticks
+        int32_t state;
+        int32_t composed;
+    } cases[] = {{8.0, 60, kMusicFading, 0}, {0.5, 30, kMusicNone, 1}};
+    for (const auto& c : cases) {
+        datagen::synth::Signal tone = datagen::synth::sine(c.seconds, 22050, 330);
+        Write("organ01.wav",
+              datagen::synth::wave_file(datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050,
+                                        2, 16));
+        if (g_SoundControl.musicFadeTimer)
+            GameWheel.Cancel(g_SoundControl.musicFadeTimer);
+        g_SoundControl.musicFadeTimer = nullptr;
+        MusicStop();
+        g_SoundControl.musicState = kMusicNone;
+        g_SoundControl.soundPhase = kPhaseInPlay;
+        g_SoundControl.tuneSets[1] = {names, 1};
+        g_SoundControl.currentTuneSet = 1;
+        g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, 1);
+        Run(2);
+        ASSERT_EQ(g_SoundControl.musicState, kMusicPlaying) << c.seconds;
+        Run(60);
+        EXPECT_EQ(MusicStatus() != 0, c.seconds > 1) << c.seconds;
+
+        CommentaryRequest& r = g_SoundControl.requests[g_SoundControl.writeIndex];
+        r = CommentaryRequest{};
+        r.kind = 3; // a period call
+        r.data[0] = 5;
+        r.posted = GameTickCount.load();
+        g_SoundControl.writeIndex = (g_SoundControl.writeIndex + 1) % kCommentaryRing;
+        g_SoundControl.commentaryRunning = 0;
+        EXPECT_EQ(CommentaryScheduler(nullptr), c.next) << c.seconds;
+        EXPECT_EQ(g_SoundControl.musicState, c.state) << c.seconds;
+        EXPECT_EQ(g_SoundControl.commentaryRunning, c.composed) << c.seconds;
+        g_SoundControl.readIndex = g_SoundControl.writeIndex;
     }
 }
 
