@@ -187,12 +187,22 @@ void FreeIndexes(Streamer& s) {
     }
 }
 
-// Appends the files to the end of the search order, each read as at start-up.
+bool Indexed(const Streamer& s, const char* path) {
+    for (const AnnouncerIndex* index = s.indexes; index; index = index->next)
+        if (std::strcmp(index->path, path) == 0)
+            return true;
+    return false;
+}
+
+// Appends the files to the end of the search order, each read as at start-up. A file already there stays
+// where it is: a cache build that failed leaves the player files in, and the next match adds them again.
 void AppendIndexes(Streamer& s, AnnouncerPathList files) {
     AnnouncerIndex** tail = &s.indexes;
     while (*tail)
         tail = &(*tail)->next;
     for (int i = 0; files && files[i]; ++i) {
+        if (Indexed(s, files[i]))
+            continue;
         AnnouncerIndex* index = NewIndex(files[i]);
         if (!index)
             continue;

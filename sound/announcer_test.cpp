@@ -478,6 +478,66 @@ TEST_F(AnnouncerTest, MatchCacheHoldsEveryNameOfFullRosters) {
     }
 }
 
+// Matches whose caches cannot be written (no cache folder, a full disk) speak from the player files, which
+// are in the search order once however many such matches there are; the next cache that can be written
+// replaces the last one written rather than writing over a file the search order still reads.
+TEST_F(AnnouncerTest, CachesThatCannotBeWrittenNeitherPileUpNorLeaveAStaleCache) {
+    int32_t sheets[4][2][33] = {}; // by match: two named players a side
+    std::vector<Phrase> phrases;
+    for (int m = 0; m < 4; ++m)
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < 2; ++i) {
+                const int32_t id = 100 + 10 * m + 4 * side + i;
+                sheets[m][side][i] = id;
+                phrases.push_back({static_cast<uint16_t>(id)});
+                phrases.push_back({static_cast<uint16_t>(id + 5000)});
+            }
+    std::vector<std::string> files = {Write("ktxbstn.anc", AnnouncerFile(phrases))};
+    for (const char* name : {"ktxbstx.anc", "teamsx.anc", "teamsn.anc"})
+        files.push_back(Write(name, AnnouncerFile({{1}})));
+    Init(files);
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+    SetPlayerAnnouncerDir((dir.string() + "/").c_str());
+    StartSoundTestServices();
+    InstallSoundDispatcher();
+    g_SoundReady = 1;
+    auto play = [&](int m) {
+        SoundEvent(kSoundTeams, 3, 4, 0);
+        SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(sheets[m][0]),
+                   reinterpret_cast<SoundArg>(sheets[m][1]), 0);
+    };
+    auto searchOrder = [] {
+        std::vector<std::string> paths;
+        for (const AnnouncerIndex* index = AnnouncerIndexList(); index; index = index->next)
+            paths.push_back(index->path);
+        return paths;
+    };
+
+    play(0);
+    EXPECT_EQ(searchOrder(), std::vector<std::string>{".\\soundtmp\\ancache0.anc"});
+    fs::remove_all(dir / "soundtmp");
+    for (int m = 1; m < 4; ++m) {
+        play(m);
+        EXPECT_EQ(searchOrder().size(), 5u) << "match " << m;
+        AnnouncerIndex* found = nullptr;
+        EXPECT_NE(FindPhrase(AnnouncerIndexList(), &found, static_cast<uint16_t>(sheets[m][1][0])), nullptr);
+        EXPECT_EQ(found ? std::string(found->path) : "", files[0]) << "match " << m;
+    }
+    fs::create_directories(dir / "soundtmp");
+    play(0);
+    EXPECT_EQ(searchOrder(), std::vector<std::string>{".\\soundtmp\\ancache0.anc"});
+    for (int m = 1; m < 4; ++m)
+        EXPECT_EQ(FindPhrase(AnnouncerIndexList(), nullptr, static_cast<uint16_t>(sheets[m][0][0])), nullptr)
+            << "match " << m;
+
+    SetSoundEventSink(nullptr);
+    ResetSoundControl();
+    SetPlayerAnnouncerDir("");
+    SetCurrentDirectoryA(previous);
+}
+
 TEST_F(AnnouncerTest, CacheThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     const std::string players = Write("players.anc", AnnouncerFile({{17}}));
     Init({players});

@@ -348,7 +348,10 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
         AnnouncerBuildCache(playerPaths, preload, kCacheFiles[g_SoundControl.cacheIndex]);
         g_SoundControl.cacheBuilt = 1;
     } else {
-        const char* remove[6] = {kCacheFiles[g_SoundControl.cacheIndex],
+        // Both cache names go: after a build that could not be written, the cache still in the search order
+        // is the one whose name this build writes, and its old table must not outlast the new file.
+        const char* remove[7] = {kCacheFiles[g_SoundControl.cacheIndex],
+                                 kCacheFiles[1 - g_SoundControl.cacheIndex],
                                  playerPaths[0],
                                  playerPaths[1],
                                  playerPaths[2],
