@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "sound/sound_driver.h"
 #include "sound/sound_scripts.h"
@@ -185,7 +186,7 @@ void SoundBankAlloc(const uint8_t* header, uint32_t size) {
 }
 
 bool LoadSoundBank(const uint8_t* header, uint32_t size) {
-    g_BankReady = 0;
+    HoldOffVoiceUpdates();
     SoundBankAlloc(header, size);
     if (g_SoundBank.output) {
         g_SoundBank.output->Release();
@@ -371,6 +372,14 @@ int32_t VoiceSetup(int32_t voice, int32_t sample) {
 
 namespace {
 std::atomic<int32_t> s_updating{0}; // the update flag: a call that finds it set returns at once
+}
+
+void HoldOffVoiceUpdates() {
+    g_BankReady = 0;
+    // An update that found the bank ready before it was cleared may still be in the drivers, which read the
+    // sample tables and buffers about to be freed. It takes only try-locks, so it ends soon.
+    while (s_updating.load())
+        std::this_thread::yield();
 }
 
 void UpdateSound() {

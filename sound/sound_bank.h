@@ -43,6 +43,10 @@ void ReleaseSampleBuffers();
 // Frees every bank table (the buffers are released first).
 void FreeSoundBank();
 
+// Clears bank ready and waits until no UpdateSound is in the drivers: after it, only the caller touches the
+// bank's tables and the drivers' sample tables until the bank is ready again.
+void HoldOffVoiceUpdates();
+
 void PlaySample(int32_t sample, uint16_t volume, int8_t pan);
 // A locked voice set up for the sample, or the no-voice value.
 int32_t AllocVoiceForSample(int32_t sample);

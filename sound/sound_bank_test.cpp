@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "audiodrv/ds/ds_voice_driver.h"
 #include "shim/machine/clock.h"
@@ -187,6 +188,41 @@ TEST(SoundVoices, AllocVoiceForSampleGivesNoVoiceWhenItCannotBeSetUp) {
     UpdateSound();
     EXPECT_EQ(recorder.updates, 1);
     g_BankReady = 0;
+    g_SoundBank = SoundBank{};
+    g_SoundDriver.firstDriver = nullptr;
+}
+
+// A bank that loads while the 16 ms tick is in the drivers waits for the tick to leave them: until then the
+// drivers read the old bank's sample tables and buffers, which the load frees.
+TEST(SoundVoices, ABankLoadWaitsForAnUpdateAlreadyInTheDrivers) {
+    RecordingVoiceDriver recorder(4);
+    g_SoundDriver.firstDriver = &recorder;
+    g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 4;
+    g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(4);
+    g_SoundVoiceUpdate = 1;
+    g_BankReady = 1;
+    std::atomic<bool> inside{false};
+    bool touched = false;
+    recorder.whileUpdating = [&] {
+        inside = true;
+        while (g_BankReady.load()) // the load has begun
+            std::this_thread::yield();
+        // The drivers' work takes a while; nothing of their tables may change under it.
+        for (int i = 0; i < 20000 && recorder.tableCalls.load() == 0; ++i)
+            std::this_thread::yield();
+        touched = recorder.tableCalls.load() != 0;
+    };
+    std::thread tick(UpdateSound);
+    while (!inside.load())
+        std::this_thread::yield();
+    const Bytes header = bank_header(2);
+    LoadSoundBank(header.data(), static_cast<uint32_t>(header.size()));
+    tick.join();
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(recorder.tableCalls.load(), 3); // the old samples stopped, then the new tables handed over
+    EXPECT_EQ(recorder.updates, 1);
+
+    FreeSoundBank();
     g_SoundBank = SoundBank{};
     g_SoundDriver.firstDriver = nullptr;
 }

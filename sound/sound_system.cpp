@@ -235,7 +235,7 @@ void AudioDriverStop() {
     SoundDriverState& d = g_SoundDriver;
     if (!d.directSound)
         return;
-    g_BankReady = 0;
+    HoldOffVoiceUpdates();
     if (d.firstLibrary) {
         DestroyDriver(d.firstDriver, d.secondDriver ? d.secondLibrary : d.firstLibrary);
         DestroyDriver(d.secondDriver, d.firstLibrary);

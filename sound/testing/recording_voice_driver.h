@@ -2,7 +2,9 @@
 // voice layer and the event dispatcher.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     std::vector<Played> volumeSets; // every volume asked for: the voice's sample, volume and pan
     bool refuseSetup = false;       // SetupVoice answers the no-voice value, as without a buffer
     int32_t updates = 0;
+    std::function<void()> whileUpdating; // run inside Update, on the thread that services the voices
+    std::atomic<int32_t> tableCalls{0};  // StopSampleRange, AttachOutput and SetSampleTable, from any thread
 
     void ReleaseVoiceBuffer(int32_t) override { calls.push_back("ReleaseVoiceBuffer"); }
     int32_t Init(IDirectSound*, const int16_t**, const int16_t**, const int16_t**) override {
@@ -35,6 +39,7 @@ public:
         return 0;
     }
     int32_t SetSampleTable(SampleDesc*, SampleRange*, int32_t count) override {
+        ++tableCalls;
         calls.push_back("SetSampleTable");
         return count;
     }
@@ -83,7 +88,11 @@ public:
         if (State* s = Find(voice))
             s->used = false;
     }
-    void Update() override { ++updates; }
+    void Update() override {
+        ++updates;
+        if (whileUpdating)
+            whileUpdating();
+    }
     void LockVoice(int32_t voice) override {
         calls.push_back("LockVoice");
         if (State* s = Find(voice))
@@ -100,10 +109,14 @@ public:
         return s && s->locked ? 4 : 0;
     }
     int32_t AttachOutput(const void*, IDirectSoundBuffer*) override {
+        ++tableCalls;
         calls.push_back("AttachOutput");
         return 0;
     }
-    void StopSampleRange(int32_t, int32_t) override { calls.push_back("StopSampleRange"); }
+    void StopSampleRange(int32_t, int32_t) override {
+        ++tableCalls;
+        calls.push_back("StopSampleRange");
+    }
 
     // Frees every voice, as if every sound had ended.
     void EndAll() {
