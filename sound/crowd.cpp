@@ -15,7 +15,8 @@ constexpr uint16_t kPitch = 11025;
 constexpr int32_t kMaxLevel = 65535;
 constexpr uint32_t kCheerGap = 20; // ticks between accepted cheers, and between reactions
 constexpr int32_t kRetriggerLead = 16;
-constexpr int kWriteEvery = 3; // a layer's volume reaches the voice on every fourth step
+constexpr int32_t kRetriggerRetry = 1; // ticks until a base sample that found no voice tries again
+constexpr int kWriteEvery = 3;         // a layer's volume reaches the voice on every fourth step
 constexpr uint8_t kSwellGroup = 5, kCheerGroup = 6, kGoalGroup = 2, kReactionGroup = 3, kAltReactionGroup = 7;
 constexpr uint8_t kCheerChannelId = 6;
 
@@ -169,9 +170,14 @@ int Retrigger(TimerNode* timer) {
     Hold hold(s_lock);
     if (s_retrigger != timer)
         return -1;
+    if (StartGroupLocked(static_cast<uint8_t>(timer->data[0].value), timer->data[1].half[0],
+                         timer->data[1].half[1]))
+        return -1; // the new sample armed a retrigger of its own
+    // Every voice or slot is taken for the moment (a burst of effects): the arena does not fall silent for
+    // the rest of the period, the loop comes back as soon as one is free.
+    if (s_started && s_groups)
+        return kRetriggerRetry;
     s_retrigger = nullptr;
-    StartGroupLocked(static_cast<uint8_t>(timer->data[0].value), timer->data[1].half[0],
-                     timer->data[1].half[1]);
     return -1;
 }
 

@@ -112,6 +112,30 @@ TEST_F(CrowdTest, BaseLoopStartsItsNextSampleSixteenTicksBeforeTheEnd) {
     EXPECT_TRUE(driver.played.back().sample == 41 || driver.played.back().sample == 42);
 }
 
+// The base loop's next sample may find every voice taken by a burst of effects: it tries again until one is
+// free, and no longer once the crowd is stopped.
+TEST_F(CrowdTest, BaseLoopThatFindsNoVoiceComesBackWhenOneIsFree) {
+    for (int base = 40; base <= 42; ++base)
+        g_SoundBank.descs[static_cast<size_t>(base)].dataSize = 22050;
+    CrowdAmbience::Start();
+    ASSERT_EQ(driver.played.size(), 1u);
+    driver.refuseSetup = true;
+    Run(44 + 30); // the next sample was due at 44; the first ended at 60
+    EXPECT_EQ(driver.played.size(), 1u);
+    driver.refuseSetup = false;
+    Run(1);
+    EXPECT_EQ(driver.played.size(), 2u);
+    Run(45); // and the loop goes on from there
+    EXPECT_EQ(driver.played.size(), 3u);
+
+    driver.refuseSetup = true;
+    Run(60);
+    CrowdAmbience::StopAll();
+    driver.refuseSetup = false;
+    Run(60);
+    EXPECT_EQ(driver.played.size(), 3u);
+}
+
 TEST_F(CrowdTest, CheerRisesHoldsAndDecaysAwayOnTheTick) {
     CrowdAmbience::Start();
     CrowdAmbience::Cheer(127, 20, 40, 30);
