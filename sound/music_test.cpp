@@ -245,6 +245,30 @@ TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingOrDamagedTune) {
     }
 }
 
+// A match left while its organ fades: the front end's title tune that follows is not faded and stopped by
+// what was left of that fade.
+TEST_F(MusicTest, AFadeLeftInTheMatchDoesNotStopTheTitleTune) {
+    datagen::synth::Signal tone = datagen::synth::sine(8.0, 22050, 330);
+    Write("organ01.wav", datagen::synth::wave_file(
+                             datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050, 2, 16));
+    SoundEvent(kSoundLoadSet, 2, 0, 0);
+    const char* const names[] = {"organ01.wav"};
+    g_SoundControl.tuneSets[1] = {names, 1};
+    g_SoundControl.currentTuneSet = 1;
+    g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, 1);
+    Run(30);
+    ASSERT_EQ(g_SoundControl.musicState, kMusicPlaying);
+    SoundEvent(kSoundFaceoffWon, 0, 0, 0);
+    ASSERT_EQ(g_SoundControl.musicState, kMusicFading);
+    // The way out and the front end come before the game wheel runs again.
+    SoundEvent(kSoundLoadSet, 3, 0, 0);
+    SoundEvent(kSoundFrontEndMusic, 0, 0, 0);
+    Run(120);
+    EXPECT_NE(MusicStatus(), 0);
+    EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
+    EXPECT_NE(g_SoundControl.frontEndMusicTimer, nullptr);
+}
+
 // A call that comes due while the organ is heard waits for a fade first; one that comes after the tune has
 // played to its end has nothing to wait for.
 TEST_F(MusicTest, OrganIsFadedBeforeACallOnlyWhileItIsHeard) {

@@ -429,6 +429,8 @@ void EndPeriod(SoundArg a) {
         g_SoundControl.commentaryRunning = 0;
         if (g_SoundControl.musicState != kMusicNone) {
             CancelTimer(g_SoundControl.frontEndMusicTimer);
+            // The music stops here; a fade left running would go on to fade and stop the next tune.
+            CancelTimer(g_SoundControl.musicFadeTimer);
             if (MusicStatus())
                 MusicStop();
             g_SoundControl.musicState = kMusicNone;
