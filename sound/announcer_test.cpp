@@ -186,6 +186,40 @@ protected:
     std::vector<std::vector<PhraseNode>> lists;
 };
 
+// The sound events of a match's announcer cache, with the test's folder as the game's current folder and its
+// player files; the folder, the files and the sound control as they were afterwards.
+class DispatcherInFolder {
+public:
+    explicit DispatcherInFolder(const fs::path& dir) {
+        GetCurrentDirectoryA(MAX_PATH, previous_);
+        entered = SetCurrentDirectoryA(dir.string().c_str());
+        SetPlayerAnnouncerDir((dir.string() + "/").c_str());
+        StartSoundTestServices();
+        InstallSoundDispatcher();
+        g_SoundReady = 1;
+    }
+    ~DispatcherInFolder() {
+        SetSoundEventSink(nullptr);
+        ResetSoundControl();
+        SetPlayerAnnouncerDir("");
+        SetCurrentDirectoryA(previous_);
+    }
+    DispatcherInFolder(const DispatcherInFolder&) = delete;
+    DispatcherInFolder& operator=(const DispatcherInFolder&) = delete;
+
+    // A match of teams 3 and 4 with these team sheets.
+    void Match(int32_t* home, int32_t* away) const {
+        SoundEvent(kSoundTeams, 3, 4, 0);
+        SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away),
+                   0);
+    }
+
+    bool entered = false;
+
+private:
+    char previous_[MAX_PATH] = {};
+};
+
 // ---------------------------------------------------------------------------------------------------------
 
 TEST_F(AnnouncerTest, PhrasesStartOneAfterAnotherByTheirLengthAndGaps) {
@@ -454,19 +488,11 @@ TEST_F(AnnouncerTest, MatchCacheHoldsEveryNameOfFullRosters) {
     }
     const std::string players = Write("ktxbstn.anc", AnnouncerFile(phrases));
     Init({players});
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
-    SetPlayerAnnouncerDir((dir.string() + "/").c_str());
-    StartSoundTestServices();
-    InstallSoundDispatcher();
-    g_SoundReady = 1;
-    SoundEvent(kSoundTeams, 3, 4, 0);
-    SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(home), reinterpret_cast<SoundArg>(away), 0);
-    SetSoundEventSink(nullptr);
-    ResetSoundControl();
-    SetPlayerAnnouncerDir("");
-    SetCurrentDirectoryA(previous);
+    {
+        DispatcherInFolder game(dir);
+        ASSERT_TRUE(game.entered);
+        game.Match(home, away);
+    }
 
     ASSERT_NE(AnnouncerIndexList(), nullptr);
     EXPECT_EQ(std::string(AnnouncerIndexList()->path), ".\\soundtmp\\ancache0.anc");
@@ -496,18 +522,9 @@ TEST_F(AnnouncerTest, CachesThatCannotBeWrittenNeitherPileUpNorLeaveAStaleCache)
     for (const char* name : {"ktxbstx.anc", "teamsx.anc", "teamsn.anc"})
         files.push_back(Write(name, AnnouncerFile({{1}})));
     Init(files);
-    char previous[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
-    SetPlayerAnnouncerDir((dir.string() + "/").c_str());
-    StartSoundTestServices();
-    InstallSoundDispatcher();
-    g_SoundReady = 1;
-    auto play = [&](int m) {
-        SoundEvent(kSoundTeams, 3, 4, 0);
-        SoundEvent(kSoundAnnouncerCache, reinterpret_cast<SoundArg>(sheets[m][0]),
-                   reinterpret_cast<SoundArg>(sheets[m][1]), 0);
-    };
+    DispatcherInFolder game(dir);
+    ASSERT_TRUE(game.entered);
+    auto play = [&](int m) { game.Match(sheets[m][0], sheets[m][1]); };
     auto searchOrder = [] {
         std::vector<std::string> paths;
         for (const AnnouncerIndex* index = AnnouncerIndexList(); index; index = index->next)
@@ -531,11 +548,6 @@ TEST_F(AnnouncerTest, CachesThatCannotBeWrittenNeitherPileUpNorLeaveAStaleCache)
     for (int m = 1; m < 4; ++m)
         EXPECT_EQ(FindPhrase(AnnouncerIndexList(), nullptr, static_cast<uint16_t>(sheets[m][0][0])), nullptr)
             << "match " << m;
-
-    SetSoundEventSink(nullptr);
-    ResetSoundControl();
-    SetPlayerAnnouncerDir("");
-    SetCurrentDirectoryA(previous);
 }
 
 TEST_F(AnnouncerTest, CacheThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
