@@ -277,6 +277,12 @@ void GameShutdown() {
     FreeFrontEndServices();
     delete g_World;
     g_World = nullptr;
+    // A load cut short (the window closed on the loading screen) leaves what it had made in the inventory,
+    // which the world's unloading passes over. Its textures go back to the render driver now, while the
+    // driver and its display are still open: left to the end of the program they would be released into a
+    // display that was closed before them. The same order as the world's unloading.
+    for (int section : {tInventory::INVANI, tInventory::INVGEO, tInventory::INVMAT, tInventory::INVTEX})
+        Inventory().Purge(section);
 
     Timers::DisableGameTick();
     StopSoundSystem();

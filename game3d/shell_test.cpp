@@ -11,6 +11,7 @@
 #include "base/timer_wheel.h"
 #include "engine/display_devices.h"
 #include "engine/fatal_check.h"
+#include "engine/inventory.h"
 #include "engine/render_port.h"
 #include "input/controller.h"
 #include "input/controller_manager.h"
@@ -256,6 +257,26 @@ TEST(ShellStart, AWindowMakesEachSurfaceOnceAtItsFinalSize) {
     tPort::ResetForTests();
     SetFatalBox(nullptr);
     MainWindow = nullptr;
+}
+
+// The window closed on the loading screen: what the load had made is in the inventory but the world was
+// never marked loaded. The teardown still gives it back before the display closes; left to the program's
+// end, a hardware driver's textures would release their surfaces into a display closed before them.
+TEST(ShellTeardown, ArtOfALoadCutShortGoesBeforeTheDisplayCloses) {
+    struct Counted : tEntity {
+        explicit Counted(int* count) : deleted(count) {}
+        ~Counted() override { ++*deleted; }
+        int* deleted;
+    };
+    InitInventorySections();
+    int deleted = 0;
+    const int sections[] = {tInventory::INVANI, tInventory::INVGEO, tInventory::INVMAT, tInventory::INVTEX};
+    for (int section : sections)
+        ASSERT_NE(Inventory().Add(section, new Counted(&deleted), tEntity::kOwned), kNoIndex);
+    GameShutdown();
+    EXPECT_EQ(deleted, 4);
+    for (int section : sections)
+        EXPECT_EQ(Inventory().Get(section, 0), nullptr) << section;
 }
 
 } // namespace
