@@ -46,7 +46,10 @@ struct TexturedSetup {
 
 // Fixes the texture, the masks and the span routine for one polygon. False when the polygon cannot be
 // drawn: no texture, no pixels, a side the span loops do not cover, or 8-bit texels without a palette.
-template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
+// Without SpanRoutines no span routine is chosen or given the texture: the perspective handlers draw every
+// span in pieces, with masks of their own, and a small triangle's whole set-up is short enough for that work
+// to count.
+template <bool Mmx, bool SpanRoutines = true> bool SetupTexturedPolygon(TexturedSetup& ts) {
     const RasterState& rs = g_RasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return false;
@@ -59,9 +62,11 @@ template <bool Mmx> bool SetupTexturedPolygon(TexturedSetup& ts) {
     ts.log2Width = tex.log2Width;
     ts.log2Height = tex.log2Height;
     ts.group = ((rs.materialFlags & kMaterialKey) != 0 ? 1 : 0) + (palettised ? 2 : 0);
-    ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
     ts.texels = tex.texels;
     ts.paletteRow = palettised ? tex.paletteRow : nullptr;
+    if constexpr (!SpanRoutines)
+        return true;
+    ts.sizeIndex = SpanSizeIndex(tex.log2Width, tex.log2Height);
     if constexpr (Mmx) {
         SetMmxSpanTexture(tex.texels, palettised ? tex.paletteRow : nullptr, tex.log2Width, tex.log2Height);
         ts.mmx = MmxSpanTable[ts.group];
@@ -914,9 +919,13 @@ bool s_spanLanes = s_maskedPieces;
 // store than in pairs.
 template <int Group> class PieceDrawer {
 public:
-    explicit PieceDrawer(const TexturedSetup& ts)
+    using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
+                                    uint32_t log2Width, const void* texels, const uint16_t* palette);
+
+    // with: how the pieces are drawn, where the caller already knows.
+    explicit PieceDrawer(const TexturedSetup& ts, PiecesFunction with = PiecesOf())
         : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
-          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(PiecesOf()) {}
+          texels(ts.texels), palette(ts.paletteRow), log2Width(uint32_t(ts.log2Width)), pieces(with) {}
     void Any(uint16_t* dest, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) const {
         SpanPixels<Group>(dest, count, u, v << log2Width, du, dv << log2Width, uMask, vMask, texels, palette);
     }
@@ -927,10 +936,17 @@ public:
         b.size = 0;
     }
 
-private:
-    using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
-                                    uint32_t log2Width, const void* texels, const uint16_t* palette);
+#if defined(SOFTRASTER_WIDE_PIECES)
+    // The pieces stored under masks, as the spans set up in lanes always have them.
+    static PiecesFunction Masked() {
+        if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
+            return DrawPalettisedPieces<Group>;
+        else
+            return DrawPiecesMasked<Group>;
+    }
+#endif
 
+private:
     static void DrawPiecesPlain(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
                                 uint32_t log2Width, const void* texels, const uint16_t* palette) {
         for (; i < b.size; ++i) {
@@ -944,12 +960,8 @@ private:
     static PiecesFunction PiecesOf() {
 #if defined(SOFTRASTER_WIDE_PIECES)
         if (s_widePieces) {
-            if (s_maskedPieces) {
-                if constexpr (Group == kGroup8 || Group == kGroup8Keyed)
-                    return DrawPalettisedPieces<Group>;
-                else
-                    return DrawPiecesMasked<Group>;
-            }
+            if (s_maskedPieces)
+                return Masked();
             return DrawPiecesWide<Group>;
         }
 #endif
@@ -1403,7 +1415,12 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
         return;
     const int32_t frameWidth = rs.width;
     const intptr_t pitch = rs.pitch;
+#if defined(SOFTRASTER_WIDE_PIECES)
+    const PieceDrawer<Group> draw =
+        SpansInLanes ? PieceDrawer<Group>(ts, PieceDrawer<Group>::Masked()) : PieceDrawer<Group>(ts);
+#else
     const PieceDrawer<Group> draw(ts);
+#endif
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
     // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
     // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
@@ -1577,7 +1594,7 @@ template <bool Mmx> void FillAffine() {
 
 template <bool Mmx> void FillPerspectiveOfGroup() {
     TexturedSetup ts;
-    if (!SetupTexturedPolygon<Mmx>(ts))
+    if (!SetupTexturedPolygon<Mmx, false>(ts))
         return;
     switch (ts.group) {
     case kGroup16:
