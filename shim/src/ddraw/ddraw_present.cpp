@@ -45,8 +45,10 @@ Uint32 texture_format_of(const PixelFormat& f) {
     return 0;
 }
 
+// Never destroyed, as the window placements below: a display object that a program's static object
+// releases at exit still finds them after the stand-in's own statics are gone.
 std::map<Uint32, View>& views() {
-    static std::map<Uint32, View> v;
+    static auto& v = *new std::map<Uint32, View>;
     return v;
 }
 
@@ -403,7 +405,7 @@ void window_changed(HWND window, bool fullScreen) {
         int x, y, width, height;
         bool bordered;
     };
-    static std::map<Uint32, Placement> saved;
+    static auto& saved = *new std::map<Uint32, Placement>;
     Uint32 id = SDL_GetWindowID(w);
     if (fullScreen) {
         if (!saved.count(id)) {

@@ -16,6 +16,7 @@
 #include "shim/gditext.h"
 #include "shim/machine/clock.h"
 #include "shim/machine/ddraw.h"
+#include "shim/machine/desktop.h"
 #include "shim/mmsystem.h"
 #include "shim/testing/user_test_fixture.h"
 #include "shim/wintime.h"
@@ -757,6 +758,27 @@ TEST_F(DDrawTest, SurfacesReleasedAtExitFindTheDisplayStillThere) {
         s_heldAtExit.surface = offscreen(8, 8);
         s_heldAtExit.display = dd;
         dd->AddRef();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The same with a full-screen display object on a window SDL shows: released at exit, it puts its window
+// back where it was, from what the stand-in kept of it, which must outlive every such object.
+TEST_F(DDrawActivation, AFullScreenDisplayReleasedAtExitPutsItsWindowBack) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        shim::ddraw::reset_machine();
+        shim::use_sdl_headless(true);
+        HWND hwnd = make_shown_window();
+        IDirectDraw* display = nullptr;
+        if (shim::sdl_window_for(hwnd) == nullptr || DirectDrawCreate(nullptr, &display, nullptr) != DD_OK ||
+            display->SetCooperativeLevel(hwnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK)
+            _exit(3);
+        s_heldAtExit.display = display;
         std::exit(0);
     }
     int status = 0;
