@@ -104,9 +104,8 @@ std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& d
         p.accuracy = rating(strength + (p.position & 4 ? 6 : 0));
         p.handling = rating(strength + (p.position & 4 ? 6 : 2));
         p.passing = rating(strength + 4);
-        // Every player competes hard (the depth players as much as the stars); only the hitters have a
-        // fighter's fists and a temper a hit sets off.
-        p.aggression = std::clamp(strength + 8 + (p.hitter ? 6 : 0) + draw.next(9) - 4, 35, 97);
+        draw.next(9); // a spare draw: it keeps every later name and rating of the clubs where it is
+        // Only the hitters have a fighter's fists and a temper a hit sets off.
         p.fighting = rating(strength - 30 + (p.hitter ? 40 : 0));
         p.temper = p.hitter ? 18 + draw.next(12) : 2 + draw.next(6);
         if (team < 0) // the reserve roster plays under no team

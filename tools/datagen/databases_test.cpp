@@ -20,7 +20,7 @@ Bytes ReadAll(const std::string& path) {
 
 // A goalie misreads the height of a shot he reaches with a chance in 128 of his misread rating for its side
 // and height x 25, + (100 - overall) / 4, + up to 16 for the hardest shots: every club's goalies, made up or
-// written out, read some such shots right (ratings 76-79; 80 and 81 are also the record's role bytes).
+// written out, read some such shots right (ratings 76-81).
 TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
     shim::test::ScratchTree t;
     generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
@@ -37,7 +37,7 @@ TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
             ASSERT_LE((size_t(id) + 1) * 140, players.size());
             const uint8_t* r = &players[size_t(id) * 140];
             ++goalies;
-            for (int b = 76; b <= 79; ++b)
+            for (int b = 76; b <= 81; ++b)
                 EXPECT_LT(r[b] * 25 + (100 - r[74]) / 4 + 16, 128)
                     << "team " << team << ", " << reinterpret_cast<const char*>(r + 14) << ", byte " << b;
         }

@@ -34,8 +34,8 @@ std::vector<RosterPlayer> parse_roster(std::string_view text, const std::string&
         RosterPlayer p;
         std::string position, hand, roles;
         in >> p.number >> position >> p.first >> p.last >> hand >> p.overall >> p.endurance >> p.speed >>
-            p.thrust >> p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.aggression >>
-            p.fighting >> p.temper >> roles;
+            p.thrust >> p.weight >> p.shot >> p.accuracy >> p.handling >> p.passing >> p.fighting >>
+            p.temper >> roles;
         if (!in || roles.size() != 9)
             throw std::runtime_error(name + ": bad line: " + line);
         p.position = PositionType(position);
@@ -90,20 +90,27 @@ std::vector<uint8_t> player_record(const RosterPlayer& p, uint16_t id, int team)
     r[73] = static_cast<uint8_t>(p.accuracy);
     r[74] = static_cast<uint8_t>(p.handling);
     r[75] = static_cast<uint8_t>(p.passing);
-    // Aggression is how hard he competes: the referee lets a hard, honest player's game go. His fists are
-    // what decides a fight; his temper, what a hit does to him and whether he drops the gloves, whether there
-    // is one.
-    r[77] = static_cast<uint8_t>(p.aggression);
+    // The overall is what the lists show and what the referee weighs a skater's hard play by. His fists are
+    // what decides a fight; his temper, what a hit does to him and whether he drops the gloves, whether
+    // there is one.
+    r[77] = static_cast<uint8_t>(p.overall);
     r[78] = static_cast<uint8_t>(p.fighting);
     r[79] = static_cast<uint8_t>(p.temper);
+    size_t firstRole = 0;
     if (p.position == 0) {
-        // A goalie's save misreads by side and height are small (the match multiplies them by 25); its
-        // overall sits where the goalie order looks for it.
+        // A goalie misreads the height of a shot he stretches for with a chance of his misread for its side
+        // and height x 25 in 128: one step in 15 below a perfect overall, so most goalies misread one such
+        // shot in four and the best far fewer. The line builder reads a goalie's roles from byte 83 on
+        // only, so his first three role bytes make room for the misreads at 80-82; the zero at 82 (the low
+        // close save) is the goalie who gets down in time to a rising puck. His overall sits where the
+        // goalie order looks for it.
         for (int b = 76; b <= 81; ++b)
-            r[size_t(b)] = static_cast<uint8_t>(1 + (100 - p.overall) / 10);
-        r[74] = r[82] = static_cast<uint8_t>(p.overall);
+            r[size_t(b)] = static_cast<uint8_t>((100 - p.overall) / 15);
+        r[74] = static_cast<uint8_t>(p.overall);
+        r[82] = 0;
+        firstRole = 3;
     }
-    for (size_t i = 0; i < 9; ++i)
+    for (size_t i = firstRole; i < 9; ++i)
         r[80 + i] = p.roles[i];
     // The player card's figures: height (cm), weight (kg), age.
     u16(6, 175 + p.weight / 5);

@@ -10,14 +10,14 @@
 
 namespace datagen {
 
-// What a roster line gives: number, position, names, hand, twelve ratings, nine role bytes.
+// What a roster line gives: number, position, names, hand, eleven ratings, nine role bytes.
 struct RosterPlayer {
     int number = 0;
     int position = 0; // the position type: 0 G, 2 LD, 3 RD, 4 C, 6 LW, 7 RW
     std::string first, last;
     bool leftHanded = false, hitter = false;
     int overall = 0, endurance = 0, speed = 0, thrust = 0, weight = 0, shot = 0, accuracy = 0, handling = 0,
-        passing = 0, aggression = 0, fighting = 0, temper = 0;
+        passing = 0, fighting = 0, temper = 0;
     std::array<uint8_t, 9> roles{};
 };
 

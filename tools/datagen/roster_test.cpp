@@ -43,5 +43,43 @@ TEST(Roster, NamesAreWholeInTheirFieldsOrGivenByTheInitial) {
     }
 }
 
+// The ratings where the games read them: a skater's overall at 77 (the lists, the starting unit, the
+// referee's call), a goalie's at 74 with his six save misreads at 76-81 and the low close one at 82, each
+// player's role bytes where the line builder reads them: a skater's 80-88, a goalie's 83-86.
+TEST(Roster, RatingsAndRolesSitWhereTheGamesReadThem) {
+    const std::vector<RosterPlayer> roster =
+        parse_roster("19 C  Mats    Lindqvist L  86 80 84 80 62 78 82 90 88 20  2  110001020\n"
+                     "30 G  Patrice Lemaire   R  82 80 70 74 70 60 80 70 72 10  2  000110000\n"
+                     " 1 G  Jesse   Korhonen  L  70 78 64 68 68 56 70 64 66 15  2  000001000\n",
+                     "fixture");
+    ASSERT_EQ(roster.size(), 3u);
+    const std::vector<uint8_t> centre = player_record(roster[0], 1, 8);
+    EXPECT_EQ(centre[77], 86);
+    EXPECT_EQ(centre[78], 20);
+    EXPECT_EQ(centre[79], 2);
+    const uint8_t centreRoles[9] = {1, 1, 0, 0, 0, 1, 0, 2, 0};
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(centre[80 + i], centreRoles[i]) << "role byte " << 80 + i;
+
+    const struct {
+        size_t player;
+        int overall, misread;
+        uint8_t starter, first, second;
+    } goalies[] = {
+        {1, 82, 1, 1, 1, 0},
+        {2, 70, 2, 0, 0, 1},
+    };
+    for (const auto& g : goalies) {
+        const std::vector<uint8_t> r = player_record(roster[g.player], 2, 8);
+        EXPECT_EQ(r[74], g.overall);
+        for (int b = 76; b <= 81; ++b)
+            EXPECT_EQ(r[size_t(b)], g.misread) << roster[g.player].last << ", byte " << b;
+        EXPECT_EQ(r[82], 0) << roster[g.player].last;
+        EXPECT_EQ(r[83], g.starter) << roster[g.player].last;
+        EXPECT_EQ(r[84], g.first) << roster[g.player].last;
+        EXPECT_EQ(r[85], g.second) << roster[g.player].last;
+    }
+}
+
 } // namespace
 } // namespace datagen
