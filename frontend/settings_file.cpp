@@ -183,7 +183,10 @@ bool Apply(const std::vector<uint8_t>& f) {
 
     // The map records follow the joysticks of the slots in order; they apply only when the records fit the
     // file exactly as the slots have joysticks now, and each only when its length is the joystick's button
-    // count and every entry is a button's state entry.
+    // count and its entries are distinct state entries of buttons. The controller configuration only swaps
+    // entries, so a map with two buttons on one entry is damaged, or the three-button map of earlier
+    // versions, whose third button drove nothing and could never be given an action: such a joystick keeps
+    // its default map.
     struct Record {
         Controller* joystick;
         size_t at, length;
@@ -206,8 +209,13 @@ bool Apply(const std::vector<uint8_t>& f) {
         if (int(r.length) != ControllerButtonCount(r.joystick))
             continue;
         bool valid = true;
-        for (size_t k = 0; k < r.length; ++k)
-            valid = valid && f[r.at + k] >= InputButton0 && f[r.at + k] < kControllerInputs;
+        uint32_t taken = 0;
+        for (size_t k = 0; k < r.length; ++k) {
+            const uint8_t entry = f[r.at + k];
+            valid =
+                valid && entry >= InputButton0 && entry < kControllerInputs && ((taken >> entry) & 1) == 0;
+            taken |= valid ? 1u << entry : 0;
+        }
         if (valid)
             std::memcpy(ControllerButtonMap(r.joystick), &f[r.at], r.length);
     }

@@ -20,7 +20,8 @@ namespace Settings {
 // joysticks' button maps: 1 when it was read, 0 when it could not be opened. A field that is cut short or
 // that the game cannot use (out of its range, a language without its texts) keeps the current value and
 // the others apply; joystick maps apply only when every record fits the joysticks there are now (so maps
-// saved for other devices never land on the wrong one).
+// saved for other devices never land on the wrong one), and each only when no two of its buttons share an
+// entry (else the joystick keeps its default map).
 int Load();
 // Writes the file through a temporary file that replaces it whole: 1 when written, 0 otherwise (the old
 // file stays as it was; so does one that is there but cannot be read, which sets `unreadable`). A joystick
