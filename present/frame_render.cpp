@@ -235,6 +235,16 @@ bool OnScreen(float sx, float sy, int width, int height) {
     return sx > 0.0f && sx < static_cast<float>(width) && sy > 0.0f && sy < static_cast<float>(height);
 }
 
+bool TagPlace(float sx, float sy, int16_t* x, int16_t* y) {
+    // Written so that NaN fails too.
+    const auto fits = [](float v) { return v > -32769.0f && v < 32768.0f; };
+    if (!fits(sx) || !fits(sy))
+        return false;
+    *x = static_cast<int16_t>(sx);
+    *y = static_cast<int16_t>(sy);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Textures around display switches
 
@@ -515,10 +525,10 @@ void World::DrawSceneObjects() {
                 if (camera[2] > 0.0f) {
                     float screen[3];
                     tPort::ProjectToScreen(camera, screen);
-                    o->x = static_cast<int16_t>(static_cast<int32_t>(screen[0]));
-                    o->y = static_cast<int16_t>(static_cast<int32_t>(screen[1]));
-                    o->z = 0;
-                    g_HudQueue.Push(*o);
+                    if (TagPlace(screen[0], screen[1], &o->x, &o->y)) {
+                        o->z = 0;
+                        g_HudQueue.Push(*o);
+                    }
                 }
             }
             break;

@@ -76,3 +76,7 @@ extern const MarkerStyle kMarkerStyles[8];
 int ControlRingOfMarker(uint32_t marker);
 // Whether a projected point lies strictly inside the screen.
 bool OnScreen(float sx, float sy, int width, int height);
+// The head-up display's place for a name tag at a projected point, or false when the point lies beyond the
+// 16-bit places it can hold (or is not a number), so that a tag right at the eye is left off the screen
+// rather than wrapped onto it. A tag near the edge keeps its place: its text may still show in part.
+bool TagPlace(float sx, float sy, int16_t* x, int16_t* y);

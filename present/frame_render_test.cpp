@@ -1,4 +1,6 @@
 // The frame's timing and pacing, the level of detail, the control rings and arrows, and the arena lights.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/matrix.h"
@@ -106,6 +108,36 @@ TEST(Markers, EachControllerHasItsRingAndArrowAndTheScreensEdgeIsOff) {
     EXPECT_FALSE(OnScreen(0, 100, 640, 480));
     EXPECT_FALSE(OnScreen(640, 100, 640, 480));
     EXPECT_FALSE(OnScreen(100, 480, 640, 480));
+}
+
+TEST(Markers, ATagProjectedBeyondTheHudsReachStaysOffTheScreen) {
+    // A tag just in front of the eye projects far out; one at the edge still shows in part.
+    const float nan = std::nanf("");
+    struct Case {
+        float sx, sy;
+        bool placed;
+        int16_t x, y;
+    } cases[] = {
+        {320.7f, 240.2f, true, 320, 240},
+        {-40.5f, 479.9f, true, -40, 479},
+        {32767.5f, -32768.5f, true, 32767, -32768},
+        {65536.0f + 100, 200, false, 0, 0},
+        {100, -65536.0f + 50, false, 0, 0},
+        {32768, 0, false, 0, 0},
+        {3e9f, 100, false, 0, 0},
+        {100, -1e30f, false, 0, 0},
+        {nan, 100, false, 0, 0},
+        {100, nan, false, 0, 0},
+        {INFINITY, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int16_t x = 0, y = 0;
+        EXPECT_EQ(TagPlace(c.sx, c.sy, &x, &y), c.placed) << c.sx << " " << c.sy;
+        if (c.placed) {
+            EXPECT_EQ(x, c.x) << c.sx;
+            EXPECT_EQ(y, c.y) << c.sy;
+        }
+    }
 }
 
 TEST_F(FrameTest, TheArenaLightsCycleForTenSecondsAndStandStillWhilePaused) {

@@ -19,6 +19,17 @@ constexpr intptr_t kMaxLitCapacity = 1 << 22;
 
 constexpr float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
+// A viewport comes in fractions of the display from the host; a fraction far past any display, or not a
+// number, is held to 2^24 pixels (0 for NaN), where corners and sizes still add up in 32 bits.
+constexpr float kMaxViewPixels = float(1 << 24);
+
+int32_t ViewPixels(float fraction, float size) {
+    const float v = fraction * size;
+    if (!(v == v))
+        return 0;
+    return int32_t(std::fmin(std::fmax(v, -kMaxViewPixels), kMaxViewPixels));
+}
+
 void ResetPipeline() {
     tPipelineState& p = g_Pipeline;
     std::memcpy(p.view, kIdentity, sizeof p.view);
@@ -147,10 +158,10 @@ void tRenderContext::BeginView() {
         viewportDirty = false;
         const float W = float(DisplayWidth());
         const float H = float(DisplayHeight());
-        const int32_t w = int32_t(viewW * W);
-        const int32_t h = int32_t(viewH * H);
-        x0 = int32_t(viewX * W);
-        y0 = int32_t(viewY * H);
+        const int32_t w = ViewPixels(viewW, W);
+        const int32_t h = ViewPixels(viewH, H);
+        x0 = ViewPixels(viewX, W);
+        y0 = ViewPixels(viewY, H);
         x1 = x0 + w - 1;
         y1 = y0 + h - 1;
         p.width = float(w);

@@ -36,6 +36,30 @@ TEST(RenderContext, ViewportInPixels) {
     }
 }
 
+TEST(RenderContext, AViewportFarOffOrNotANumberStillHasCornersInOrder) {
+    const float nan = std::nanf("");
+    struct Case {
+        float x, y, w, h;
+        int x0, y0;
+    } cases[] = {
+        {nan, nan, 1, 1, 0, 0},
+        {0, 0, nan, nan, 0, 0},
+        {1e30f, -1e30f, 1e30f, 1e30f, 1 << 24, -(1 << 24)},
+        {-INFINITY, 0, INFINITY, 1, -(1 << 24), 0},
+    };
+    for (const Case& c : cases) {
+        tRecordingRasterizer rc(640, 480);
+        rc.SetViewport(c.x, c.y, c.w, c.h);
+        rc.BeginView();
+        EXPECT_EQ(rc.ViewX0(), c.x0) << c.x << " " << c.w;
+        EXPECT_EQ(rc.ViewY0(), c.y0) << c.y << " " << c.h;
+        // An empty size leaves the far corner just before the near one, never wrapped round.
+        EXPECT_GE(rc.ViewX1(), rc.ViewX0() - 1);
+        EXPECT_GE(rc.ViewY1(), rc.ViewY0() - 1);
+        EXPECT_TRUE(std::isfinite(g_Pipeline.centreX) && std::isfinite(g_Pipeline.centreY));
+    }
+}
+
 TEST(RenderContext, ViewportBeforeAnySetViewportIsTheWholeDisplay) {
     tRecordingRasterizer rc(640, 480);
     rc.DisplayChange(0);
