@@ -166,8 +166,8 @@ TEST(SoftPalette, ANewSizeReachesTheRowsOnlyThroughTheNextBuild) {
     p->SetEntry(0, 255, 0, 0);
     p->SetShadeLevels(2);
     p->Build();
-    // The table was laid out for 4 entries: its full-intensity row stays where that layout put it, and an
-    // 8-bit texel read through it stays inside the table, until the table is built for the new size.
+    // The table was laid out for 4 entries: its full-intensity row stays where that layout put it, so an
+    // 8-bit texel read through it stays inside the table; a new size reaches the rows with the next Build.
     ASSERT_EQ(p->SetSize(1000), 1);
     EXPECT_EQ(p->GetShadeRow(1.0f), p->GetTable() + 4);
     EXPECT_EQ(p->GetShadeRow(1.0f)[0], 0xF800);
