@@ -1203,9 +1203,10 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
         const __m256i wNear = _mm256_mask_blend_epi32(leftNear, wr, wl);
         const __m512d ratio =
             _mm512_div_round_pd(_mm512_cvtepi32_pd(wFar), _mm512_cvtepi32_pd(wNear), kNearest);
-        const __m256i ratioRow = _mm512_cvtepi64_epi32(_mm512_castpd_si512(
-            _mm512_add_round_pd(_mm512_mul_round_pd(ratio, _mm512_set1_pd(128.0), kNearest),
-                                _mm512_set1_pd(6755399441055744.0), kNearest)));
+        // DepthRow's 128 ratio rounded: 1.5 x 2^45 added rounds the ratio to 128ths into the mantissa's low
+        // bits, as 1.5 x 2^52 does 128 ratio, with no multiplication to wait for.
+        const __m256i ratioRow = _mm512_cvtepi64_epi32(
+            _mm512_castpd_si512(_mm512_add_round_pd(ratio, _mm512_set1_pd(52776558133248.0), kNearest)));
         const __mmask8 ratioUsed = _mm256_cmpneq_epi32_mask(wl, wr) & _mm256_cmpgt_epi32_mask(wNear, zero) &
                                    _mm256_cmplt_epu32_mask(ratioRow, _mm256_set1_epi32(kPerspectiveRows));
         const __m256i tableRow = _mm256_maskz_mov_epi32(ratioUsed, ratioRow);
