@@ -1194,8 +1194,9 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
     const __m512i firstDest = _mm512_add_epi64(rowStart, _mm512_slli_epi64(_mm512_cvtepi32_epi64(first), 1));
     __m256i u = ul, v = vl;
     // Spans of eight pixels or fewer are one piece from the left end: no depth at all.
-    const int32_t most = _mm512_reduce_max_epi32(_mm512_zextsi256_si512(_mm256_maskz_mov_epi32(drawn, full)));
-    if (most > 0) {
+    if (_mm256_mask_cmpgt_epi32_mask(drawn, count, _mm256_set1_epi32(8)) != 0) {
+        const int32_t most =
+            _mm512_reduce_max_epi32(_mm512_zextsi256_si512(_mm256_maskz_mov_epi32(drawn, full)));
         // The depth row: the far end is the right one when the left is nearer.
         constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
         const __mmask8 leftNear = _mm256_cmpgt_epi32_mask(wl, wr);
