@@ -1216,13 +1216,19 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
         // The fraction of the span per pixel, 2^32 / width: the double division is exact once truncated, as
         // the quotient lies below 2^20 and a whole number is at least 1 / width away from any other.
         const __m256i spanWidth = _mm256_max_epi32(_mm256_sub_epi32(xr, xl), _mm256_set1_epi32(0x1000));
-        const __m256i tStep = _mm512_cvttpd_epi32(
-            _mm512_div_round_pd(_mm512_set1_pd(4294967296.0), _mm512_cvtepi32_pd(spanWidth), kNearest));
+        const __m512d quotient =
+            _mm512_div_round_pd(_mm512_set1_pd(4294967296.0), _mm512_cvtepi32_pd(spanWidth), kNearest);
+        const __m256i tStep = _mm512_cvttpd_epi32(quotient);
+        // The first end, tStep (8 + toPixel / 65536) truncated, worked out in doubles: tStep is at most 2^20
+        // and the factor has 19 significant bits, so the product is exact and its whole part is
+        // tFirst + 8 tStep, with two steps fewer after the division than in integers.
         const __m256i toPixel =
             _mm256_and_si256(_mm256_sub_epi32(_mm256_set1_epi32(0x10000), xr), _mm256_set1_epi32(0xFFFF));
-        const __m256i tFirst = _mm512_cvtepi64_epi32(_mm512_srli_epi64(
-            _mm512_mul_epu32(_mm512_cvtepu32_epi64(tStep), _mm512_cvtepu32_epi64(toPixel)), 16));
-        __m256i t = _mm256_add_epi32(tFirst, _mm256_slli_epi32(tStep, 3));
+        const __m512d firstFactor = _mm512_add_round_pd(
+            _mm512_mul_round_pd(_mm512_cvtepi32_pd(toPixel), _mm512_set1_pd(1.0 / 65536.0), kNearest),
+            _mm512_set1_pd(8.0), kNearest);
+        __m256i t = _mm512_cvttpd_epi32(_mm512_mul_round_pd(
+            _mm512_roundscale_pd(quotient, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), firstFactor, kNearest));
         __m256i tDelta = _mm256_slli_epi32(tStep, 3);
         t = _mm256_mask_max_epi32(t, leftNear, _mm256_sub_epi32(_mm256_set1_epi32(0x10000), t), zero);
         tDelta = _mm256_mask_sub_epi32(tDelta, leftNear, zero, tDelta);
