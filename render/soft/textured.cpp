@@ -1103,22 +1103,38 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i LerpLanes(__m512d 
         _mm512_castpd_si512(_mm512_add_round_pd(sum, _mm512_set1_pd(6755399441055744.0), kNearest)));
 }
 
-// Entries (row, column) of the perspective table in eight lanes, 1 in the lanes outside mask: worked out as
-// PerspectiveEntry works them out rather than read, as eight reads one at a time cost more than a division.
-// Each of its steps but the division is exact in floats (t and q are whole numbers over 512 and 128, and
-// (1 - t) q + t one over 65536 below 2^17), so an entry is the rounded quotient of 128 column by
-// (512 - column) row + 128 column; row 0 is t, column / 512.
+// Entries of the perspective table in eight lanes, a depth row a lane: worked out as PerspectiveEntry works
+// them out rather than read, as eight reads one at a time cost more than a division. Each of its steps but
+// the division is exact in floats (t and q are whole numbers over 512 and 128, and (1 - t) q + t one over
+// 65536 below 2^17), so an entry is the rounded quotient of 128 column by (512 - column) row + 128 column,
+// that is 512 row + (128 - row) column. Row 0 is t, column / 512, the same quotient as 128 column by 65536:
+// the divisor with row taken as 128. Column 512 gives 65536 / 65536 whatever the row, so columns past the
+// table held at 512 give the 1 beyond it. The divisor's sums wrap alike in either form.
+class PerspectiveRowLanes {
+public:
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) explicit PerspectiveRowLanes(__m256i row) {
+        const __m256i q =
+            _mm256_mask_mov_epi32(_mm256_set1_epi32(128), _mm256_test_epi32_mask(row, row), row);
+        far = _mm256_slli_epi32(q, 9);
+        slope = _mm256_sub_epi32(_mm256_set1_epi32(128), q);
+    }
+    // The entries at the columns, unsigned.
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) __m256 At(__m256i column) const {
+        const __m256i c = _mm256_min_epu32(column, _mm256_set1_epi32(kPerspectiveColumns));
+        const __m256 num = _mm256_cvtepi32_ps(_mm256_slli_epi32(c, 7));
+        const __m256 den = _mm256_cvtepi32_ps(_mm256_add_epi32(far, _mm256_mullo_epi32(c, slope)));
+        return _mm256_div_ps(num, den);
+    }
+
+private:
+    __m256i far, slope;
+};
+
+// Entries (row, column) of the perspective table in eight lanes, 1 in the lanes outside mask.
 __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256 PerspectiveLanes(__m256i row, __m256i column,
                                                                               __mmask8 mask) {
-    const __m256i scaled = _mm256_slli_epi32(column, 7);
-    const __m256i across = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(kPerspectiveColumns), column), row), scaled);
-    const __mmask8 curved = _mm256_mask_test_epi32_mask(mask, row, row);
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 num = _mm256_mask_cvtepi32_ps(one, mask, _mm256_mask_mov_epi32(column, curved, scaled));
-    const __m256 den = _mm256_mask_cvtepi32_ps(
-        one, mask, _mm256_mask_mov_epi32(_mm256_set1_epi32(kPerspectiveColumns), curved, across));
-    return _mm256_div_ps(num, den);
+    return PerspectiveRowLanes(row).At(
+        _mm256_mask_mov_epi32(_mm256_set1_epi32(kPerspectiveColumns), mask, column));
 }
 
 // StepsOver in eight lanes: ((end - start) x q) >> 16 with a 64-bit signed product, the low 32 bits kept.
@@ -1210,7 +1226,7 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
             _mm512_castpd_si512(_mm512_add_round_pd(ratio, _mm512_set1_pd(52776558133248.0), kNearest)));
         const __mmask8 ratioUsed = _mm256_cmpneq_epi32_mask(wl, wr) & _mm256_cmpgt_epi32_mask(wNear, zero) &
                                    _mm256_cmplt_epu32_mask(ratioRow, _mm256_set1_epi32(kPerspectiveRows));
-        const __m256i tableRow = _mm256_maskz_mov_epi32(ratioUsed, ratioRow);
+        const PerspectiveRowLanes perspective(_mm256_maskz_mov_epi32(ratioUsed, ratioRow));
         static_assert(kPerspectiveColumns == 1 << 9);
 
         // The fraction of the span per pixel, 2^32 / width: the double division is exact once truncated, as
@@ -1245,10 +1261,8 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
         __m512i dest = firstDest;
         for (int32_t k = 1; k <= most; ++k) {
             const __mmask8 active = _mm256_mask_cmpge_epi32_mask(drawn, full, _mm256_set1_epi32(k));
-            const __m256i column = _mm256_srli_epi32(_mm256_max_epi32(t, zero), 7);
-            const __mmask8 inTable =
-                _mm256_mask_cmplt_epu32_mask(active, column, _mm256_set1_epi32(kPerspectiveColumns));
-            const __m512d s = _mm512_cvtps_pd(PerspectiveLanes(tableRow, column, inTable));
+            const __m512d s =
+                _mm512_cvtps_pd(perspective.At(_mm256_srli_epi32(_mm256_max_epi32(t, zero), 7)));
             const __m256i endU = LerpLanes(s, baseU, deltaU), endV = LerpLanes(s, baseV, deltaV);
             room();
             AppendPieces(active, u, v, _mm256_srai_epi32(_mm256_sub_epi32(endU, u), 3),
