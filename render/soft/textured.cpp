@@ -1307,63 +1307,102 @@ AddSpansInLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* row
     return AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch);
 }
 
-// Lane i of v, an edge a lane, for each lane's edge index i.
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i OfEdge(__m256i index, __m128i v) {
-    return _mm256_permutexvar_epi32(index, _mm256_zextsi128_si256(v));
-}
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m512d OfEdge(__m512i index, __m256d v) {
-    return _mm512_permutexvar_pd(index, _mm512_castpd256_pd512(v));
-}
-
 // The records of the scanlines [y, y + rows) worked out from the edges in registers, a field a register and a
-// scanline a lane as LoadRecordLanes lays them out, with the arithmetic of WriteEdgeRecords: a record at
-// scanline y of an edge is its values at scan plus (y - scan) steps, whether added one by one or at once.
-// Every scanline from the polygon's top to its bottom crosses an edge of each side, as the polygon is
-// closed; where edges of one side cross the same scanline, the last in the walk's order wrote its record.
-// The lanes past rows hold 0.
-__attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) inline void
-EdgeRecordLanes(const EdgeLanes::Vectors& e, int32_t y, int32_t rows, __m256i* field) {
-    const __mmask8 live = __mmask8(_bzhi_u32(0xFF, uint32_t(rows)));
-    const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const unsigned right =
-        unsigned(e.recorded) &
-        unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(e.side, _mm_setzero_si128()))));
-    const unsigned left = unsigned(e.recorded) & ~right;
-    __m256i edge[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (int i = 0; i < 4; ++i) {
-        const __m256i lane = _mm256_set1_epi32(i);
-        const __mmask8 crossed =
-            _mm256_cmpge_epi32_mask(row, _mm256_permutexvar_epi32(lane, _mm256_zextsi128_si256(e.scan))) &
-            _mm256_cmplt_epi32_mask(row, _mm256_permutexvar_epi32(lane, _mm256_zextsi128_si256(e.end)));
-        edge[0] = _mm256_mask_mov_epi32(edge[0], __mmask8(crossed & -__mmask8((left >> i) & 1)), lane);
-        edge[1] = _mm256_mask_mov_epi32(edge[1], __mmask8(crossed & -__mmask8((right >> i) & 1)), lane);
+// scanline a lane as LoadRecordLanes lays them out, with the arithmetic of WriteEdgeRecords. Every scanline
+// from the polygon's top to its bottom crosses an edge of each side, as the polygon is closed; where edges of
+// one side cross the same scanline, the last in the walk's order wrote its record. The lanes past rows hold
+// 0. Both sides go side by side in sixteen lanes, the left side's eight scanlines first, so that a step of
+// both costs one instruction; what depends on the edges alone is worked out once for the polygon.
+class EdgeRecordLanes {
+public:
+    __attribute__((target(SOFTRASTER_SPAN_LANES),
+                   always_inline)) explicit EdgeRecordLanes(const EdgeLanes::Vectors& e) {
+        // x, w and t of an edge as at scanline 0: at scanline y, its value at scan plus (y - scan) steps is
+        // that plus y steps in the same 32-bit arithmetic.
+        x = AtZero(e.x, e.xStep, e.scan);
+        w = AtZero(e.w, e.wStep, e.scan);
+        t = AtZero(e.t, e.tStep, e.scan);
+        xStep = Table(e.xStep);
+        wStep = Table(e.wStep);
+        tStep = Table(e.tStep);
+        depthRow = Table(e.row);
+        // An edge crosses the scanlines [scan, end) of its own side and none of the other's: an edge not
+        // recorded starts past every scanline.
+        const __mmask8 recorded = __mmask8(e.recorded);
+        const __mmask8 right = _mm_mask_cmpgt_epi32_mask(recorded, e.side, _mm_setzero_si128());
+        const __m128i never = _mm_set1_epi32(INT32_MAX);
+        const __m512i scans = _mm512_castsi256_si512(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_mask_mov_epi32(never, __mmask8(recorded & ~right), e.scan)),
+            _mm_mask_mov_epi32(never, right, e.scan), 1));
+        const __m512i ends = _mm512_castsi128_si512(e.end);
+        for (int i = 0; i < 4; ++i) {
+            const __m512i ofEdge = _mm512_setr_epi32(i, i, i, i, i, i, i, i, i + 4, i + 4, i + 4, i + 4,
+                                                     i + 4, i + 4, i + 4, i + 4);
+            scan[i] = _mm512_permutexvar_epi32(ofEdge, scans);
+            end[i] = _mm512_permutexvar_epi32(_mm512_set1_epi32(i), ends);
+        }
+        baseU = _mm256_cvtepi32_pd(e.farU);
+        deltaU = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearU, e.farU));
+        baseV = _mm256_cvtepi32_pd(e.farV);
+        deltaV = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearV, e.farV));
     }
-    const __m256d baseU = _mm256_cvtepi32_pd(e.farU),
-                  deltaU = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearU, e.farU));
-    const __m256d baseV = _mm256_cvtepi32_pd(e.farV),
-                  deltaV = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearV, e.farV));
-    for (int s = 0; s < 2; ++s) {
-        const __m256i index = edge[s];
-        const __m256i steps = _mm256_sub_epi32(row, OfEdge(index, e.scan));
-        const __m256i x =
-            _mm256_add_epi32(OfEdge(index, e.x), _mm256_mullo_epi32(steps, OfEdge(index, e.xStep)));
-        const __m256i w =
-            _mm256_add_epi32(OfEdge(index, e.w), _mm256_mullo_epi32(steps, OfEdge(index, e.wStep)));
-        const __m256i t =
-            _mm256_add_epi32(OfEdge(index, e.t), _mm256_mullo_epi32(steps, OfEdge(index, e.tStep)));
-        const __m256i column = _mm256_srli_epi32(t, 7);
-        const __mmask8 inTable =
-            _mm256_mask_cmplt_epu32_mask(live, column, _mm256_set1_epi32(kPerspectiveColumns));
-        const __m512d fraction = _mm512_cvtps_pd(PerspectiveLanes(OfEdge(index, e.row), column, inTable));
-        const __m512i index64 = _mm512_cvtepi32_epi64(index);
-        field[4 * s] = _mm256_maskz_mov_epi32(live, x);
-        field[4 * s + 1] = _mm256_maskz_mov_epi32(
-            live, LerpLanes(fraction, OfEdge(index64, baseU), OfEdge(index64, deltaU)));
-        field[4 * s + 2] = _mm256_maskz_mov_epi32(
-            live, LerpLanes(fraction, OfEdge(index64, baseV), OfEdge(index64, deltaV)));
-        field[4 * s + 3] = _mm256_maskz_mov_epi32(live, w);
+
+    __attribute__((target(SOFTRASTER_SPAN_LANES), always_inline)) void At(int32_t y, int32_t rows,
+                                                                          __m256i* field) const {
+        const __mmask16 live = __mmask16(_bzhi_u32(0xFF, uint32_t(rows)) * 0x101u);
+        const __m512i row = _mm512_add_epi32(
+            _mm512_set1_epi32(y), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7));
+        __m512i index = _mm512_setzero_si512();
+        for (int i = 0; i < 4; ++i) {
+            const __mmask16 crossed =
+                _mm512_mask_cmplt_epi32_mask(_mm512_cmpge_epi32_mask(row, scan[i]), row, end[i]);
+            index = _mm512_mask_mov_epi32(index, crossed, _mm512_set1_epi32(i));
+        }
+        const auto of = [&](__m512i table, __m512i step) __attribute__((target(SOFTRASTER_SPAN_LANES))) {
+            return _mm512_add_epi32(_mm512_permutexvar_epi32(index, table),
+                                    _mm512_mullo_epi32(row, _mm512_permutexvar_epi32(index, step)));
+        };
+        const __m512i xs = _mm512_maskz_mov_epi32(live, of(x, xStep));
+        const __m512i ws = _mm512_maskz_mov_epi32(live, of(w, wStep));
+        const __m512i column = _mm512_srli_epi32(of(t, tStep), 7);
+        const __mmask16 inTable =
+            _mm512_mask_cmplt_epu32_mask(live, column, _mm512_set1_epi32(kPerspectiveColumns));
+        const __m512i rowOf = _mm512_permutexvar_epi32(index, depthRow);
+        for (int s = 0; s < 2; ++s) {
+            const __m256i half = Half(index, s);
+            const __m512d fraction = _mm512_cvtps_pd(
+                PerspectiveLanes(Half(rowOf, s), Half(column, s), __mmask8(inTable >> (8 * s))));
+            const __m512i index64 = _mm512_cvtepi32_epi64(half);
+            const __mmask8 liveHalf = __mmask8(live);
+            field[4 * s] = Half(xs, s);
+            field[4 * s + 1] = _mm256_maskz_mov_epi32(
+                liveHalf, LerpLanes(fraction, OfEdge(index64, baseU), OfEdge(index64, deltaU)));
+            field[4 * s + 2] = _mm256_maskz_mov_epi32(
+                liveHalf, LerpLanes(fraction, OfEdge(index64, baseV), OfEdge(index64, deltaV)));
+            field[4 * s + 3] = Half(ws, s);
+        }
     }
-}
+
+private:
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static __m512i Table(__m128i v) {
+        return _mm512_castsi128_si512(v);
+    }
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static __m512i AtZero(__m128i v, __m128i step,
+                                                                         __m128i scan) {
+        return Table(_mm_sub_epi32(v, _mm_mullo_epi32(scan, step)));
+    }
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static __m256i Half(__m512i v, int s) {
+        return s == 0 ? _mm512_castsi512_si256(v) : _mm512_extracti64x4_epi64(v, 1);
+    }
+    // Lane i of v, an edge a lane, for each lane's edge index i.
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static __m512d OfEdge(__m512i index, __m256d v) {
+        return _mm512_permutexvar_pd(index, _mm512_castpd256_pd512(v));
+    }
+
+    __m512i x, w, t, xStep, wStep, tStep, depthRow;
+    __m512i scan[4], end[4];
+    __m256d baseU, deltaU, baseV, deltaV;
+};
 
 // The records of the scanlines [0, rows) from r on, from their fields: where a group of scanlines goes one
 // at a time.
@@ -1383,10 +1422,11 @@ template <typename Drawer, typename OneRow>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) void
 AddSpansFromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
                   uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
+    const EdgeRecordLanes records(e);
     for (; y < yEnd; y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
         const int32_t rows = std::min(yEnd - y, 8);
         __m256i field[8];
-        EdgeRecordLanes(e, y, rows, field);
+        records.At(y, rows, field);
         if (!AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch)) {
             StoreRecordLanes(field, rows, r);
             for (int32_t i = 0; i < rows; ++i)
