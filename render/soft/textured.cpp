@@ -481,8 +481,9 @@ public:
     }
 
     // Sets up the edges and hands them to use, whose answer is the answer; true without a call where no edge
-    // covers a scanline, and false where Record gives false.
-    template <typename Use>
+    // covers a scanline, and false where Record gives false. Sixteen: the caller has the sixteen-lane
+    // instructions, which choose between two registers in one instruction whatever registers they are.
+    template <bool Sixteen = false, typename Use>
     __attribute__((target("avx2,bmi,bmi2"), always_inline)) static inline bool
     Edges(const TexturedSetup& ts, int32_t& top, int32_t& bottom, Use use) {
         const RasterState& rs = g_RasterState;
@@ -524,8 +525,8 @@ public:
         const __m128i within = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_and_si128(ya, _mm_set1_epi32(0xFFFF)), zero), _mm_cmpeq_epi32(rowA, rowB));
         const __m128i counted = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(y0, y1), within), ones);
-        top = HorizontalMin(_mm_blendv_epi8(_mm_set1_epi32(16383), rowA, counted));
-        bottom = HorizontalMax(_mm_blendv_epi8(_mm_set1_epi32(-1), rowB, counted));
+        top = HorizontalMin(Select<Sixteen>(counted, rowA, _mm_set1_epi32(16383)));
+        bottom = HorizontalMax(Select<Sixteen>(counted, rowB, _mm_set1_epi32(-1)));
         const __m128i recorded = _mm_and_si128(counted, _mm_cmpgt_epi32(rowB, rowA));
         const int recordedLanes = _mm_movemask_ps(_mm_castsi128_ps(recorded));
         if (recordedLanes == 0)
@@ -537,10 +538,11 @@ public:
             _mm_i32gather_epi32(reinterpret_cast<const int*>(ReciprocalTable.entries), length, 4);
 
         // Each edge from its upper end a to its lower end b.
-        const __m128i aW = Upper(W, next, side), bW = Lower(W, next, side);
-        const __m128i aU = Upper(U, next, side), bU = Lower(U, next, side), aV = Upper(V, next, side),
-                      bV = Lower(V, next, side);
-        const __m128i xa = Sixteenths(Upper(X, next, side)), xb = Sixteenths(Lower(X, next, side));
+        const __m128i aW = Upper<Sixteen>(W, next, side), bW = Lower<Sixteen>(W, next, side);
+        const __m128i aU = Upper<Sixteen>(U, next, side), bU = Lower<Sixteen>(U, next, side),
+                      aV = Upper<Sixteen>(V, next, side), bV = Lower<Sixteen>(V, next, side);
+        const __m128i xa = Sixteenths(Upper<Sixteen>(X, next, side)),
+                      xb = Sixteenths(Lower<Sixteen>(X, next, side));
         // The far end has the smaller w; its row as DepthRow gives it.
         const __m128i aNear = _mm_cmpgt_epi32(aW, bW);
         const __m256d ratio =
@@ -554,7 +556,7 @@ public:
         const __m128i scan = _mm_max_epi32(rowA, zero);
         const __m128i end = _mm_min_epi32(rowB, _mm_set1_epi32(rs.height));
         const __m128i skip = _mm_sub_epi32(scan, rowA);
-        const __m128i tStep = _mm_blendv_epi8(recip, _mm_sub_epi32(zero, recip), aNear);
+        const __m128i tStep = Select<Sixteen>(aNear, _mm_sub_epi32(zero, recip), recip);
         Vectors e;
         e.scan = scan;
         e.end = end;
@@ -564,14 +566,14 @@ public:
         e.w = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(aW, 6), MulShift(wStep, d, 16)),
                             _mm_mullo_epi32(skip, wStep));
         e.wStep = wStep;
-        e.t = _mm_add_epi32(_mm_blendv_epi8(tFromA, _mm_sub_epi32(_mm_set1_epi32(0x10000), tFromA), aNear),
+        e.t = _mm_add_epi32(Select<Sixteen>(aNear, _mm_sub_epi32(_mm_set1_epi32(0x10000), tFromA), tFromA),
                             _mm_mullo_epi32(skip, tStep));
         e.tStep = tStep;
         e.row = _mm_andnot_si128(_mm_cmpgt_epi32(depthRow, _mm_set1_epi32(kPerspectiveRows - 1)), depthRow);
-        e.farU = _mm_blendv_epi8(aU, bU, aNear);
-        e.farV = _mm_blendv_epi8(aV, bV, aNear);
-        e.nearU = _mm_blendv_epi8(bU, aU, aNear);
-        e.nearV = _mm_blendv_epi8(bV, aV, aNear);
+        e.farU = Select<Sixteen>(aNear, bU, aU);
+        e.farV = Select<Sixteen>(aNear, bV, aV);
+        e.nearU = Select<Sixteen>(aNear, aU, bU);
+        e.nearV = Select<Sixteen>(aNear, aV, bV);
         e.recorded = recordedLanes;
         return use(e);
     }
@@ -590,11 +592,22 @@ private:
     __attribute__((target("avx2"))) static void Keep(int32_t* field, __m128i v) {
         _mm_store_si128(reinterpret_cast<__m128i*>(field), v);
     }
+    template <bool Sixteen>
     __attribute__((target("avx2"))) static __m128i Upper(__m128i v, __m128i next, __m128i side) {
-        return _mm_blendv_epi8(v, Next(v, next), side);
+        return Select<Sixteen>(side, Next(v, next), v);
     }
+    template <bool Sixteen>
     __attribute__((target("avx2"))) static __m128i Lower(__m128i v, __m128i next, __m128i side) {
-        return _mm_blendv_epi8(Next(v, next), v, side);
+        return Select<Sixteen>(side, v, Next(v, next));
+    }
+    // ifSet where mask is set, else ifClear: a blend of bytes wants its mask in one of the first sixteen
+    // registers, while with sixteen lanes the choice is one instruction on any register.
+    template <bool Sixteen>
+    __attribute__((target("avx2"))) static __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+        if constexpr (Sixteen)
+            return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+        else
+            return _mm_blendv_epi8(ifClear, ifSet, mask);
     }
     __attribute__((target("avx2"))) static __m128i Sixteenths(__m128i v) {
         return _mm_and_si128(_mm_add_epi32(v, _mm_set1_epi32(0x800)), _mm_set1_epi32(~0xFFF));
@@ -1553,7 +1566,7 @@ template <int Group>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) bool SpansFromEdgeLanes(const TexturedSetup& ts) {
     int32_t top;
     int32_t bottom;
-    return EdgeLanes::Edges(
+    return EdgeLanes::Edges<true>(
         ts, top, bottom, [&](const EdgeLanes::Vectors& e) __attribute__((target(SOFTRASTER_SPAN_LANES))) {
             PerspectiveSpans<Group, true>(ts, top, bottom, &e);
             return true;
