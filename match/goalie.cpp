@@ -48,6 +48,13 @@ Skater* ShooterAgainst(const Skater* g) {
     return last && last->team != g->team ? last : nullptr;
 }
 
+// A save replaces whatever the goalie was doing, but not his way to the bench: a human steering a pulled
+// goalie can throw him into a save, and he must still go off when he gets up, as the faceoff waits for the
+// extra attacker.
+uint32_t DiveFlags(uint32_t flags) {
+    return kSkaterDiveSave | (flags & kSkaterToBench);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -320,7 +327,7 @@ bool Skater::GoalieSave(int saveSide) {
     anim.Set(seq);
     speed = targetSpeed = GoalieSaves::DiveSpeed(reach);
     heading = heading2 = dive;
-    flags = kSkaterDiveSave;
+    flags = DiveFlags(flags);
     diveIndex = static_cast<int16_t>(index);
     holdTimer = 819;
     return true;
@@ -335,7 +342,7 @@ void Skater::GoalieDive(int saveSide) {
     anim.Set(GoalieSaves::SaveFor(goalieReach / 18, index).sequence);
     heading = heading2 = Wrap(facing + (left ? 256 : -256));
     speed = targetSpeed = GoalieSaves::DiveSpeed(reach);
-    flags = kSkaterDiveSave;
+    flags = DiveFlags(flags);
     holdTimer = 1024;
     diveIndex = static_cast<int16_t>(index);
 }

@@ -302,6 +302,33 @@ TEST(LiveMatchGoalie, AGoalieCalledBackDuringAFaceoffSetUpTakesHisPlace) {
     ExpectTheDropWithEveryoneInPlace(m);
 }
 
+// A human steering his own goalie pulls him from the pause menu while the players skate to a faceoff, then
+// throws him into a save on his way off: the dive does not call off the pull, so he still leaves, and the
+// faceoff is dropped with every player in place rather than when its set-up gives up waiting for him.
+TEST(LiveMatchGoalie, AHumanGoalieWhoDivesOnHisWayOffStillLeaves) {
+    TeamsMatch m;
+    ASSERT_TRUE(m.h.RunToDrop());
+    ScriptedPads pads;
+    g_HomeTeam->AddController(0, 1, 0x80);
+    m.h.match->CallOffside();
+    ASSERT_TRUE(m.h.RunUntil([&] { return (m.h.match->playState & kPlaySkatingToPlaces) != 0; }, 300));
+    Skater* goalie = g_HomeTeam->Goalie();
+    ASSERT_TRUE(goalie);
+    g_HomeTeam->MoveController(0, 5);
+    m.h.Setup().SetGoaliePulled(0, kGoaliePulled);
+    m.h.match->UpdateGoaliePull();
+    m.h.Frame();
+    ASSERT_EQ(goalie->handler, Skater::GoalieUserControl);
+    pads.pads[1].held = 1u << kInputLeft;
+    pads.pads[1].pressed = ScriptedPads::Button(1);
+    m.h.Frame();
+    pads.pads[1] = ScriptedPad{};
+    ASSERT_TRUE(goalie->flags & kSkaterDiveSave);
+    ExpectTheDropWithEveryoneInPlace(m);
+    ASSERT_TRUE(g_HomeTeam->slots[5]);
+    EXPECT_FALSE(g_HomeTeam->slots[5]->IsGoalie()) << "an extra attacker in his place";
+}
+
 // A human side pulls its goalie from the pause menu at the whistle he has just frozen the puck for: he
 // leaves his cover for the bench, and the faceoff is dropped with every player in place.
 TEST(LiveMatchGoalie, AGoaliePulledWhileCoveringThePuckLeaves) {
