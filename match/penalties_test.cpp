@@ -189,6 +189,33 @@ TEST_F(Penalties, ThePenaltiesAreCalledAtTheStoppageAndServedOnTheGameClock) {
     }
 }
 
+// With line changes a side may take a third short penalty; it still keeps three skaters, as the man
+// advantage stops at two. The third penalised forward is the last one on the ice: once he is in the box
+// another forward takes his place, rather than leave two skaters until a penalty runs out.
+TEST(PenaltyKill, AThirdPenaltyStillLeavesThreeSkaters) {
+    TeamsMatch m(/*lineChanges=*/1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* home = g_HomeTeam;
+    auto callAndDrop = [&](std::initializer_list<int> slots) {
+        Skater* last = nullptr;
+        for (int s : slots) {
+            last = home->slots[s];
+            ASSERT_TRUE(last);
+            ASSERT_TRUE(home->AddPenalty(last->entry, 1));
+        }
+        PlayMatch::GiveTo(last);
+        ASSERT_TRUE(m.h.RunUntil([&] { return m.h.match->playState == kPlayPenalty; }, 5));
+        ASSERT_TRUE(m.h.RunUntil([&] { return PuckDropped(*m.h.match); }, 60 * 60));
+    };
+    callAndDrop({1, 2});
+    ASSERT_EQ(home->box.shortServing, 2);
+    ASSERT_EQ(home->OnIceCount(), 4);
+    callAndDrop({0});
+    ASSERT_EQ(home->box.shortServing, 3);
+    EXPECT_EQ(m.h.match->manpower, -2);
+    EXPECT_EQ(home->OnIceCount(), 4) << "three skaters and the goalie";
+}
+
 TEST_F(Penalties, TheRefereesCall) {
     RosterEntry* e = Bench(home, 0);
     // Never outside play, nor with penalties off, nor late in overtime but on every fourth tick.

@@ -608,7 +608,12 @@ void Team::SelectUnit(int code) {
 }
 
 void Team::RefillSkaters() {
-    if (ShortPenalties() <= 2 || slots[0] || slots[1] || slots[2])
+    // A penalised forward is asked for this on his way to the box, while he still holds his slot: he is
+    // not one of the skaters left, or his side would play on two once he is in.
+    auto playing = [](const Skater* p) {
+        return p && !(p->entry && (p->entry->flags & (kRosterShortPenalty | kRosterLongPenalty)));
+    };
+    if (ShortPenalties() <= 2 || playing(slots[0]) || playing(slots[1]) || playing(slots[2]))
         return;
     for (int s = 0; s < 3; ++s) {
         if (slots[s])
