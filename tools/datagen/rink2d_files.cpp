@@ -570,7 +570,7 @@ struct LanguageTexts {
 constexpr int kMenuPanelX = 80, kMenuPanelY = 50, kMenuPanelW = 160, kMenuPanelH = 122;
 constexpr int kMenuItemX = 86, kMenuItemY = 77, kMenuItemW = 148, kMenuItemH = 13, kMenuItemStep = 15;
 constexpr int kQuitPanelX = 70, kQuitPanelY = 84, kQuitPanelW = 180, kQuitPanelH = 62;
-constexpr int kAnswerW = 64, kAnswerY = 122;
+constexpr int kAnswerW = 64, kAnswerY = 111;
 
 // A plate with a word on it, the word shrunk until it fits.
 Image Plate(Faces& faces, const std::string& text, int width, int height, Rgba plate, Rgba ink) {
@@ -618,7 +618,7 @@ void WriteLanguage(const Output& out, Faces& faces, const LanguageTexts& t) {
     put(14, MenuItem(faces, t.homeBack, kMenuItemW, kMenuItemX, kMenuItemY + 4 * step));
     put(16, MenuItem(faces, t.homePull, kMenuItemW, kMenuItemX, kMenuItemY + 4 * step));
     put(12, MenuItem(faces, t.quit, kMenuItemW, kMenuItemX, kMenuItemY + 5 * step));
-    // The quit page: the question on its panel, "yes" on the left and "no" on the right.
+    // The quit page: the question on its panel, "yes" above "no", as up and down choose between them.
     {
         Image panel = MenuPanel(kQuitPanelW, kQuitPanelH);
         int size = 12;
@@ -627,8 +627,8 @@ void WriteLanguage(const Output& out, Faces& faces, const LanguageTexts& t) {
         Word(panel, faces.condensed, size, kQuitPanelW / 2.f, 18, t.question, rgb(255, 255, 255));
         objects[2].bytes = Entry(ToRink(panel, true), kQuitPanelX, kQuitPanelY);
     }
-    put(3, MenuItem(faces, t.yes, kAnswerW, 160 - kAnswerW - 8, kAnswerY));
-    put(0, MenuItem(faces, t.no, kAnswerW, 160 + 8, kAnswerY));
+    put(3, MenuItem(faces, t.yes, kAnswerW, 160 - kAnswerW / 2, kAnswerY));
+    put(0, MenuItem(faces, t.no, kAnswerW, 160 - kAnswerW / 2, kAnswerY + kMenuItemStep));
     // The period plates (the second, a later and the first period; and one more) that nothing shows.
     const int periodEntries[4] = {25, 5, 6, 24};
     for (int i = 0; i < 4; ++i)
