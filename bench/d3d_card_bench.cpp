@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "bench/match_view_setup.h"
 #include "engine/render_port.h"
@@ -70,4 +71,4 @@ BENCHMARK(BM_CardBesideSoftware)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "bench/match_view_setup.h"
 #include "engine/render_port.h"
@@ -75,4 +76,4 @@ BENCHMARK(BM_D3DMatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "engine/testing/driver_scene.h"
 #include "shim/machine/d3d.h"
@@ -94,10 +95,5 @@ BENCHMARK(BM_D3DRasterReferenceFrame)->Arg(2000)->Arg(5000)->Unit(benchmark::kMi
 
 int main(int argc, char** argv) {
     setenv("SHIM_HEADLESS", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "display/ddraw_display.h"
 #include "present/hud_layout.h"
@@ -218,4 +219,4 @@ BENCHMARK(BM_HudBlits);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

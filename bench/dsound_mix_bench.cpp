@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "shim/dsound.h"
 #include "shim/machine/dsound.h"
 
@@ -78,4 +79,4 @@ BENCHMARK(BM_CopyBaseline);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

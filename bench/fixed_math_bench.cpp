@@ -7,6 +7,7 @@
 
 #include "base/fixed_math.h"
 #include "base/testing/fixed_math_reference.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -119,4 +120,4 @@ BENCHMARK(BM_FixedDiv_StepByStep);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
 #include "frontend/packed_container.h"
@@ -95,4 +96,4 @@ BENCHMARK(BM_DrawMainMenu);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

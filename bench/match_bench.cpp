@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_main.h"
 #include "match/puck.h"
 #include "match/scene_interface.h"
 #include "match/team.h"
@@ -134,4 +135,4 @@ BENCHMARK(BM_MatchTick_Game2dBesideGame3d)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

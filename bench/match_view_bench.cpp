@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "bench/match_view_setup.h"
 #include "present/shadow_sprites.h"
@@ -87,4 +88,4 @@ BENCHMARK(BM_ShadowDecode);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 
 #include "audiodrv/mmx/mix_kernels.h"
 #include "audiodrv/mmx/testing/mix_reference.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -69,4 +70,4 @@ BENCHMARK(BM_Mix32Voices<true>)->Name("BM_Mix32Voices/vector");
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_main.h"
 #include "render/geometry.h"
 #include "render/light.h"
 #include "render/material.h"
@@ -166,4 +167,4 @@ BENCHMARK(BM_FrameGeometryDepthSorted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

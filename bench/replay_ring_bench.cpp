@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "match/testing/match_harness.h"
 #include "present/replay_ring.h"
 
@@ -81,4 +82,4 @@ BENCHMARK(BM_MatchFrame);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

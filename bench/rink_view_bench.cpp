@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "frontend/bitmap.h"
 #include "frontend/packed_container.h"
@@ -129,4 +130,4 @@ BENCHMARK(BM_BlendPanel);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

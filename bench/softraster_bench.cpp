@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/bench_timing.h"
 #include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
@@ -350,4 +351,4 @@ BENCHMARK(SdlPeer)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_main.h"
 #include "videocheck/sprite_store.h"
 
 namespace {
@@ -77,4 +78,4 @@ BENCHMARK(BM_DecodeFrame);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

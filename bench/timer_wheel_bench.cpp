@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/timer_wheel.h"
+#include "bench/bench_main.h"
 
 namespace {
 
@@ -66,4 +67,4 @@ BENCHMARK(BM_PlainLoopBaseline);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();

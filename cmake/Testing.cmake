@@ -150,6 +150,8 @@ function(fl_bench name)
         add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
         add_dependencies(benchmarks ${name})
         target_link_libraries(${name} PRIVATE ${T_LIBS} benchmark::benchmark Threads::Threads)
+        # The shared main and timing helpers: bench/<name>.h.
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     endif()
 endfunction()
