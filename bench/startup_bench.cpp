@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
+
 extern char** environ;
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Run {
+    bool ok = false; // started, and reached every marker, or without markers exited with 0
     double wall = 0; // seconds
     double cpu = 0;
     std::vector<double> marks; // seconds from the start to the first line holding each marker
@@ -100,6 +103,7 @@ Run Start(const std::string& program, const std::vector<std::string>& args,
     rusage usage{};
     wait4(child, &status, 0, &usage);
     run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.ok = markers.empty() ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : found == markers.size();
     if (found < markers.size())
         std::fprintf(stderr, "%s never reached every marker:\n%s\n", program.c_str(), seen.c_str());
     return run;
@@ -170,6 +174,11 @@ template <Run (*Body)(), bool kCpu = true> void Measure(benchmark::State& state)
     for (auto _ : state) {
         const Run b = BareStart();
         const Run r = Body();
+        // A start that failed has no figure: its time until the failure would pass for one.
+        if (!b.ok || !r.ok) {
+            state.SkipWithError(!b.ok ? "the bare program did not run" : "the game did not get there");
+            break;
+        }
         state.SetIterationTime(r.wall);
         total.wall += r.wall;
         total.cpu += r.cpu;
@@ -204,4 +213,4 @@ BENCHMARK(BM_Game3dToMatchFirstFrame)->Unit(benchmark::kMillisecond)->UseManualT
 
 } // namespace
 
-BENCHMARK_MAIN();
+FL_BENCHMARK_MAIN();
