@@ -55,7 +55,19 @@ done
 for round in $(seq 1 "$rounds"); do
     start=$(((round - 1) * ${#layouts[@]} % ${#bins[@]}))
     for bin in "${bins[@]:start}" "${bins[@]:0:start}"; do
-        echo "$(basename "$(dirname "$bin")") round $round load $(cut -d' ' -f1 /proc/loadavg):" \
-            "$(taskset -c "$run_cpu" "$bin" --benchmark_filter="$filter" 2>&1 | grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' | paste -sd' ')"
+        # A run that fails, or whose filter leaves nothing to measure, gives no figures: the weighing stops.
+        load=$(cut -d' ' -f1 /proc/loadavg)
+        if ! out=$(taskset -c "$run_cpu" "$bin" --benchmark_filter="$filter" 2>&1); then
+            printf '%s\n' "$out" >&2
+            echo "softraster_layouts: $bin failed" >&2
+            exit 1
+        fi
+        figures=$(grep -oE '^[A-Za-z_/0-9]+ +[0-9.]+ [mun]s|[a-z_0-9]+=[0-9.]+[kM]?' <<<"$out" | paste -sd' ' || true)
+        if [ -z "$figures" ]; then
+            printf '%s\n' "$out" >&2
+            echo "softraster_layouts: no figures from $bin for '$filter'" >&2
+            exit 1
+        fi
+        echo "$(basename "$(dirname "$bin")") round $round load $load: $figures"
     done
 done
