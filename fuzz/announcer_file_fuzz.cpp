@@ -1,14 +1,13 @@
 // Announcer files are outside bytes: the index read from any file finds only entries of its table, the
 // cache built from it holds only clips that lie inside it, and the streamer plays through any list of its
 // phrases and stops.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "audiodrv/sound_file.h"
+#include "fuzz/fuzz_scratch.h"
 #include "sound/announcer.h"
 
 namespace {
@@ -58,13 +57,13 @@ int Destroy(CAnnDriver** driver) {
 }
 
 std::string Scratch(const char* name) {
-    return "/tmp/fuzz_announcer_" + std::to_string(getpid()) + "_" + name;
+    return FuzzScratchFile(std::string("announcer_") + name);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string file = Scratch("in.anc"), cache = Scratch("cache.anc");
+    static const std::string file = Scratch("in.anc"), cache = Scratch("cache.anc");
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f)
         return 0;

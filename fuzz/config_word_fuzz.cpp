@@ -1,16 +1,15 @@
 // "data.hcf" is outside bytes: any file reads as a settings word or as none, and a word read back from
 // what was written is the word written.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/config_flags.h"
+#include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_data_hcf_" + std::to_string(getpid()) + ".hcf";
+    static const std::string path = FuzzScratchFile("data.hcf");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

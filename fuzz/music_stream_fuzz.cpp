@@ -1,13 +1,12 @@
 // A streamed WAV and its cue file are outside bytes. The input's first byte picks looping and how far the
 // play position moves per tick; the rest is the WAV. Whatever it holds, the stream plays it, loops or ends,
 // fires only cues that lie in the cue file, and never writes outside its ring.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "audiodrv/testing/memory_stream.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -25,11 +24,13 @@ void Ignore(int32_t) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    static const std::string base = "/tmp/music_stream_fuzz_" + std::to_string(::getpid());
+    // The cue file is found beside the WAV, by its name.
+    static const std::string wav = FuzzScratchFile("music_stream.wav"),
+                             cues = FuzzScratchFile("music_stream.cds");
     const uint8_t control = data[0];
-    WriteFile(base + ".wav", data + 1, size - 1);
+    WriteFile(wav, data + 1, size - 1);
     // The cue file: the WAV's own bytes read as one.
-    WriteFile(base + ".cds", data + 1, size - 1);
+    WriteFile(cues, data + 1, size - 1);
 
     auto* stream = new MemoryStream;
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 18};
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stream->Open() == 0) {
         stream->refillEnabled = 1;
         stream->loop = control & 1;
-        if (stream->Play((base + ".wav").c_str(), Ignore, 0) == 0) {
+        if (stream->Play(wav.c_str(), Ignore, 0) == 0) {
             stream->CatchUp();
             const uint32_t step = 4u * (1 + (control >> 1));
             for (int tick = 0; tick < 64 && stream->Status(); ++tick) {

@@ -1,16 +1,15 @@
 // Named containers are outside bytes: any file's header block either is refused or is searched without
 // leaving it, and an entry that is found lies inside the file.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "audiodrv/sound_file.h"
+#include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_container_" + std::to_string(getpid()) + ".cnt";
+    static const std::string path = FuzzScratchFile("container.cnt");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClipRequest request;
     request.mode = ClipRequest::kContainerEntry;
     request.containerBlock = block;
-    std::strcpy(request.containerPath, path.c_str());
+    std::snprintf(request.containerPath, sizeof request.containerPath, "%s", path.c_str());
     for (const char* name : {"CROWD1", "whistle", "", "A"}) {
         uint32_t entrySize = 0, offset = 0;
         FindContainerEntry(name, block, &entrySize, &offset);

@@ -1,15 +1,14 @@
 // Wave files are outside bytes: any file either opens as a WAVE whose data lies inside it or is refused,
 // and whatever opens reads exactly its data size.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "audiodrv/sound_file.h"
+#include "fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_wave_" + std::to_string(getpid()) + ".wav";
+    static const std::string path = FuzzScratchFile("wave.wav");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
