@@ -186,6 +186,8 @@ function(fl_add_fuzz_tests)
     if(seconds LESS 5)
         set(seconds 5)
     endif()
+    # The search's time, and time besides for replaying the seeds and earlier finds and for a slow start.
+    math(EXPR timeout "${seconds} + 115")
     foreach(name ${targets})
         string(REGEX REPLACE "^fuzz_" "" corpus_name ${name})
         set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name})
@@ -193,7 +195,7 @@ function(fl_add_fuzz_tests)
         # New finds go to a working corpus in the build tree; the seeds in the source tree stay as they are.
         add_test(NAME ${name}
             COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 '${work}' '${seeds}'")
-        set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT 120)
+        set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT ${timeout})
     endforeach()
 endfunction()
 cmake_language(DEFER CALL fl_add_fuzz_tests)
