@@ -20,6 +20,9 @@ constexpr int kFontPixels = 13;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Font {
+    // FreeType renders every glyph into the face's one slot: a thread holds the face from its first glyph
+    // to the last pixel it reads from that slot.
+    std::mutex lock;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int ascent = 0; // pixels from the top of a cell to the baseline
@@ -64,11 +67,13 @@ bool inside(const DeviceContext* c, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < c->width && y < c->height;
 }
 
-// The advance of each character, in pixels.
-int advance_of(Font* f, unsigned char ch) {
-    if (FT_Load_Char(f->face, ch, FT_LOAD_DEFAULT) != 0)
-        return 0;
-    return static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
+// The width of a text in pixels, the sum of its characters' advances; the caller holds the face.
+int width_of(Font* f, LPCSTR text, int length) {
+    int width = 0;
+    for (int i = 0; i < length; ++i)
+        if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT) == 0)
+            width += static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
+    return width;
 }
 
 } // namespace
@@ -106,10 +111,8 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     Font* f = font();
     if (!f)
         return FALSE;
-    int width = 0;
-    for (int i = 0; i < length; ++i)
-        width += advance_of(f, static_cast<unsigned char>(text[i]));
-    size->cx = width;
+    std::lock_guard<std::mutex> hold(f->lock);
+    size->cx = width_of(f, text, length);
     size->cy = f->height;
     return TRUE;
 }
@@ -126,15 +129,14 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
         return FALSE;
     auto* surface = static_cast<Surface*>(c->surface);
     uint32_t ink = shim::dd::rgb_to_pixel(surface, to_rgb(c->text_color));
+    std::lock_guard<std::mutex> hold(f->lock);
     // Positions are taken in 64 bits: text placed anywhere an int reaches, or running past its end, lands
     // on the surface where it crosses it and nowhere else.
     if (c->background_mode == OPAQUE) {
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, text, length, &extent);
         uint32_t paper = shim::dd::rgb_to_pixel(surface, to_rgb(c->background_color));
         const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-        const int64_t x1 = std::min<int64_t>(int64_t{x} + extent.cx, c->width);
-        const int64_t y1 = std::min<int64_t>(int64_t{y} + extent.cy, c->height);
+        const int64_t x1 = std::min<int64_t>(int64_t{x} + width_of(f, text, length), c->width);
+        const int64_t y1 = std::min<int64_t>(int64_t{y} + f->height, c->height);
         for (int64_t py = y0; py < y1; ++py)
             for (int64_t px = x0; px < x1; ++px)
                 shim::dd::write_pixel(surface, static_cast<int>(px), static_cast<int>(py), paper);
