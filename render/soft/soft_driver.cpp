@@ -15,6 +15,14 @@ gfxiInfo s_softInfo;
 
 class tSoftDevice final : public gfxiDevice {
 public:
+    explicit tSoftDevice(tDDraw* display) : display_(display) {}
+    // The host may delete its display before it releases the device: what the library makes after this
+    // must not reach that display.
+    ~tSoftDevice() override {
+        if (g_SoftDisplay == display_)
+            g_SoftDisplay = nullptr;
+    }
+
     gfxiRenderContext* NewRenderContext() override {
         auto* context = NewCheckedObject<tSoftRenderContext>(this);
         if (context != nullptr)
@@ -26,6 +34,9 @@ public:
     gfxiMat* NewMaterial() override { return NewCheckedObject<tSoftMaterial>(); }
     gfxiLight* NewLight() override { return NewUncheckedObject<tFrameLight>(); }
     gfxiPalette* NewPalette() override { return NewUncheckedObject<tSoftPalette>(); }
+
+private:
+    tDDraw* display_;
 };
 
 class tSoftMain final : public gfxiMain {
@@ -41,7 +52,7 @@ public:
             m_status = GFXI_STATUS_WRONG_VERSION;
             return 0;
         }
-        auto* made = new (std::nothrow) tSoftDevice();
+        auto* made = new (std::nothrow) tSoftDevice(display);
         if (made == nullptr || made->GetStatus() != GFXI_STATUS_OK || device == nullptr) {
             delete made;
             if (device != nullptr)

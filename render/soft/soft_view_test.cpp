@@ -88,4 +88,29 @@ TEST_F(ViewTest, ASurfaceMadeSmallerBetweenViewsIsDrawnWithinItself) {
     EXPECT_EQ(PixelsOf(0x07E0), 320 * 200);
 }
 
+// The host's way out deletes its display before it releases the device; a texture or palette it still
+// holds and builds afterwards must not reach the deleted display.
+TEST_F(ViewTest, TexturesBuiltAfterTheWayOutLeaveTheDeletedDisplayAlone) {
+    gfxiTexture* texture = device->NewTexture();
+    gfxiPalette* palette = device->NewPalette();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(palette, nullptr);
+    flat->Release();
+    rc->Release();
+    flat = nullptr;
+    rc = nullptr;
+    delete display;
+    display = nullptr;
+    device->Release();
+    main->Release();
+    device = nullptr;
+    main = nullptr;
+    EXPECT_EQ(g_SoftDisplay, nullptr);
+    EXPECT_EQ(texture->Create(4, 4, 16), 1);
+    ASSERT_EQ(palette->SetSize(2), 1);
+    palette->Build();
+    palette->Release();
+    texture->Release();
+}
+
 } // namespace
