@@ -183,6 +183,17 @@ int Interpret(SoundSequence& s, TimerNode* timer) {
     return -1;
 }
 
+// Gives every timer still on the sequence wheel, running or cancelled, back to the timer pool and leaves
+// the wheel empty: a cancelled timer stays on its list until its tick, which an emptied wheel never reaches.
+void EmptySequenceWheel() {
+    std::vector<TimerNode*> held;
+    for (TimerNode* t = g_SequenceWheel.FirstTimer(); t; t = g_SequenceWheel.NextTimer(t))
+        held.push_back(t);
+    g_SequenceWheel.Init();
+    for (TimerNode* t : held)
+        g_TimerPool->Free(t);
+}
+
 } // namespace
 
 std::mutex& SequenceLock() {
@@ -204,7 +215,7 @@ void SoundSequencesFree() {
         NodePool::Destroy(s_pool);
     s_pool = nullptr;
     s_voiceOwners.clear();
-    g_SequenceWheel.Init();
+    EmptySequenceWheel();
 }
 
 int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key) {

@@ -125,4 +125,24 @@ TEST_F(SoundScriptTest, StoppingAGroupStopsOnlyItsScripts) {
     EXPECT_EQ(other, 0);
 }
 
+// Freeing the scripts gives their timers back, a cancelled one still waiting for its tick and a running one
+// alike: the pool hands out the last freed first.
+TEST_F(SoundScriptTest, FreeingTheScriptsReturnsEveryTimerOnTheWheel) {
+    const std::vector<uint16_t> script = {0x1000, 0x7FFF, 0x2FFF};
+    int32_t stopped = 0, running = 0;
+    TimerNode* a = StartSoundScript(script.data(), 3, 1, 0, 65535, &stopped);
+    TimerNode* b = StartSoundScript(script.data(), 3, 2, 0, 65535, &running);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    RunTo(1);
+    StopSequenceGroup(1);
+    SoundSequencesFree();
+    void* first = g_TimerPool->Alloc();
+    void* second = g_TimerPool->Alloc();
+    EXPECT_TRUE((first == a && second == b) || (first == b && second == a)) << first << " " << second;
+    g_TimerPool->Free(second);
+    g_TimerPool->Free(first);
+    SoundSequencesInit();
+}
+
 } // namespace
