@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <queue>
 #include <stdexcept>
+#include <string>
 
 namespace datagen {
 namespace {
@@ -62,13 +63,27 @@ std::vector<HuffmanCodeWord> build_huffman_codes(const std::vector<uint64_t>& co
     std::vector<int> lengths;
     if (counts.empty())
         return {};
+    const size_t used =
+        static_cast<size_t>(std::count_if(counts.begin(), counts.end(), [](uint64_t c) { return c > 0; }));
+    if (maxLength < 32 && used > (size_t{1} << maxLength))
+        throw std::runtime_error(std::to_string(used) + " symbols need codes longer than " +
+                                 std::to_string(maxLength) + " bits");
     for (;;) {
         lengths = code_lengths(weights);
         if (*std::max_element(lengths.begin(), lengths.end()) <= maxLength)
             break;
+        // Halving settles on weights of 1 and 2, which can still make too deep a tree: equal weights make
+        // the shallowest one, which the check above guarantees fits.
+        bool changed = false;
         for (uint64_t& w : weights)
-            if (w > 0)
-                w = w / 2 + 1;
+            if (w > 0) {
+                const uint64_t halved = w / 2 + 1;
+                changed |= halved != w;
+                w = halved;
+            }
+        if (!changed)
+            for (uint64_t& w : weights)
+                w = std::min<uint64_t>(w, 1);
     }
     std::vector<HuffmanCodeWord> codes(counts.size());
     uint32_t next = 0;

@@ -46,6 +46,23 @@ TEST(HuffmanWriter, CodesArePrefixFreeShortForFrequentSymbolsAndLimited) {
     EXPECT_EQ(lone[0].length, 0);
 }
 
+// Counts whose halving settles while the tree is still too deep get the shallowest code that fits; more
+// symbols than the longest codes can tell apart are refused rather than searched for without end.
+TEST(HuffmanWriter, TightLimitsFitOrAreRefused) {
+    const struct {
+        std::vector<uint64_t> counts;
+        int maxLength;
+    } fits[] = {{{2, 1, 1, 1}, 2}, {{2, 2, 1, 1, 1, 1, 1, 1}, 3}, {{1, 1, 1, 1}, 2}};
+    for (const auto& c : fits) {
+        const auto codes = build_huffman_codes(c.counts, c.maxLength);
+        expect_complete_prefix_code(codes);
+        for (const HuffmanCodeWord& code : codes)
+            EXPECT_LE(code.length, c.maxLength);
+    }
+    EXPECT_THROW(build_huffman_codes({1, 1, 1, 1, 1}, 2), std::runtime_error);
+    EXPECT_THROW(build_huffman_codes(std::vector<uint64_t>(4097, 3), 12), std::runtime_error);
+}
+
 TEST(HuffmanWriter, WordsFillFromTheTopBitAndFramesStartOnAWord) {
     WordBitWriter w;
     EXPECT_EQ(w.start_word(), 0u);
