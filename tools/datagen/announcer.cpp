@@ -6,10 +6,6 @@
 //
 // espeak-ng's raw output is kept in a folder beside the install tree, named by what was said and how, so a
 // rebuild only speaks the phrases that changed; the phrases are spoken a dozen at a time.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,10 +19,9 @@
 
 #include "announcer_file.h"
 #include "announcer_phrases.h"
+#include "announcer_speech.h"
 #include "frontend_data.h"
 #include "synth.h"
-
-extern char** environ;
 
 namespace datagen {
 namespace {
@@ -35,26 +30,14 @@ namespace fs = std::filesystem;
 using namespace synth;
 
 constexpr double kRate = 22050;
-constexpr int kSpeakers = 12; // espeak-ng runs at once; each mostly waits
 constexpr int kDemoTeams[] = {8, 17};
 constexpr int kHomeNameOffset = 5000;
 constexpr size_t kPlayerSize = 140;
 constexpr int kRosterSlots = 32;
 
-// How a voice speaks: the away side's announcer is level, the home side's livelier and higher.
-struct Voice {
-    const char* name;
-    int speed, pitch;
-    float peak;
-};
+// The away side's announcer is level, the home side's livelier and higher.
 constexpr Voice kAwayVoice = {"en-us", 165, 42, 0.80f};
 constexpr Voice kHomeVoice = {"en-us", 180, 62, 0.95f};
-
-struct Phrase {
-    uint16_t id;
-    std::string text;
-    const Voice* voice;
-};
 
 // ---------------------------------------------------------------------------------------------------------
 // What is said
@@ -119,81 +102,6 @@ std::map<uint16_t, std::string> DemoPlayers(const Output& out) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Speaking
-
-uint64_t Fnv(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
-std::string Key(const Phrase& p) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s-%d-%d|", p.voice->name, p.voice->speed, p.voice->pitch);
-    return buffer + p.text;
-}
-
-fs::path CachedSpeech(const fs::path& cache, const Phrase& p) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(Fnv(Key(p))));
-    return cache / name;
-}
-
-// Starts espeak-ng on one phrase, with the text as one argument (never through a shell), its output to
-// /dev/null. The child's id, or -1.
-pid_t Speak(const Phrase& p, const fs::path& to) {
-    const std::string speed = std::to_string(p.voice->speed), pitch = std::to_string(p.voice->pitch);
-    // A text that began with '-' would be taken for an option.
-    const std::string text = p.text[0] == '-' ? " " + p.text : p.text;
-    const std::string file = to.string();
-    const char* argv[] = {"espeak-ng",   "-v", p.voice->name, "-s",         speed.c_str(), "-p",
-                          pitch.c_str(), "-w", file.c_str(),  text.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int failed =
-        posix_spawnp(&child, "espeak-ng", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : child;
-}
-
-// Speaks every phrase whose speech is not in the cache yet, a dozen at a time; each lands under a temporary
-// name and is renamed when whole, so an interrupted build leaves no half phrase in the cache.
-void SpeakMissing(const std::vector<Phrase>& phrases, const fs::path& cache) {
-    fs::create_directories(cache);
-    std::map<pid_t, std::pair<fs::path, fs::path>> running;
-    auto reap = [&] {
-        int status = 0;
-        const pid_t done = waitpid(-1, &status, 0);
-        const auto it = running.find(done);
-        if (it == running.end())
-            return;
-        const auto [temporary, final] = it->second;
-        running.erase(it);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(temporary))
-            throw std::runtime_error("espeak-ng failed on " + final.string());
-        fs::rename(temporary, final);
-    };
-    std::map<fs::path, bool> asked;
-    for (const Phrase& p : phrases) {
-        const fs::path final = CachedSpeech(cache, p);
-        if (fs::exists(final) || asked[final])
-            continue;
-        asked[final] = true;
-        while (running.size() >= kSpeakers)
-            reap();
-        fs::path temporary = final;
-        temporary += ".part";
-        const pid_t child = Speak(p, temporary);
-        if (child < 0)
-            throw std::runtime_error("espeak-ng cannot be started: scripts/install-deps installs it");
-        running[child] = {temporary, final};
-    }
-    while (!running.empty())
-        reap();
-}
 
 // espeak-ng's 16-bit mono output as a signal.
 Signal ReadSpeech(const fs::path& path) {
@@ -293,12 +201,12 @@ void generate_announcer(const Output& out) {
     std::vector<Phrase> all;
     for (const File& f : files)
         all.insert(all.end(), f.phrases.begin(), f.phrases.end());
-    SpeakMissing(all, cache);
+    speak_missing(all, cache);
 
     for (const File& f : files) {
         std::vector<AnnouncerClip> clips;
         for (const Phrase& p : f.phrases)
-            clips.push_back({p.id, 0, Clip(ReadSpeech(CachedSpeech(cache, p)), *p.voice)});
+            clips.push_back({p.id, 0, Clip(ReadSpeech(cached_speech(cache, p)), *p.voice)});
         const Bytes bytes = announcer_file(clips, f.direct);
         for (const auto& root : {out.cd, out.install})
             write_file(root / "sound" / "announce" / f.folder / f.name, bytes);
