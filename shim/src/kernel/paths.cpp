@@ -115,11 +115,15 @@ std::vector<Drive> parse_drives(const std::string& setting) {
     std::vector<Drive> table;
     size_t start = 0;
     while (start <= setting.size()) {
-        size_t end = setting.find(';', start);
-        if (end == std::string::npos)
-            end = setting.size();
-        std::string entry = setting.substr(start, end - start);
-        start = end + 1;
+        // Entries part at a single ';'; a doubled one is a ';' of the folder's name.
+        std::string entry;
+        for (; start < setting.size(); ++start) {
+            if (setting[start] == ';' && (start + 1 == setting.size() || setting[start + 1] != ';'))
+                break;
+            entry += setting[start];
+            start += setting[start] == ';';
+        }
+        ++start;
         while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.back())))
             entry.pop_back();
         while (!entry.empty() && std::isspace(static_cast<unsigned char>(entry.front())))

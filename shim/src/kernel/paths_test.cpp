@@ -244,6 +244,31 @@ TEST_F(PathsTest, BadDriveEntriesAreSkipped) {
     EXPECT_STREQ(buffer, "C:\\");
 }
 
+// A ';' of a folder's name is written twice; a single one still parts the entries, and so does the one
+// after a name that ends in ';'.
+TEST_F(PathsTest, AFolderNameMayHoldASemicolonWrittenTwice) {
+    tree_.file("odd;name/f", "f");
+    tree_.file("odd;name/x;/f", "f");
+    const std::string odd = tree_.path("odd;;name");
+    const struct {
+        std::string setting;
+        std::string hostOfFile; // where C:\f lands
+    } cases[] = {
+        {"C=" + odd + ";D=" + tree_.path("d") + ":cdrom", tree_.path("odd;name/f")},
+        {"C=" + odd + "/x;;;D=" + tree_.path("d"), tree_.path("odd;name/x;/f")},
+        {"D=" + tree_.path("d") + ";C=" + odd + "/x;;:cdrom", tree_.path("odd;name/x;/f")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ScopedEnv drives("SHIM_DRIVES", c.setting);
+        char buffer[16];
+        ASSERT_EQ(GetLogicalDriveStringsA(sizeof buffer, buffer), 8u);
+        EXPECT_STREQ(buffer, "C:\\");
+        EXPECT_STREQ(buffer + 4, "D:\\");
+        EXPECT_EQ(shim::host_path("C:\\f"), c.hostOfFile);
+    }
+}
+
 // A drive can stand for a disk smaller than the host's; the CD mark goes with it in either order (and a CD
 // has no room at all); an amount that is not one leaves the text part of the folder's name.
 TEST_F(PathsTest, ADriveCanReportLessFreeSpaceThanItsDisk) {
