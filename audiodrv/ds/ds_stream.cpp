@@ -20,11 +20,28 @@ void DsStreamDriver::ReleaseRing() {
     ring_->Stop();
     ring_->Release();
     ring_ = nullptr;
+    started_ = false;
+}
+
+// A lost ring stops and refuses its locks. Restored, it plays on if it was playing: the refill writes over
+// what the loss took as the play position comes round.
+bool DsStreamDriver::RestoreRing() {
+    if (ring_->Restore() != DS_OK)
+        return false;
+    if (started_)
+        ring_->Play(0, 0, DSBPLAY_LOOPING);
+    return true;
 }
 
 uint32_t DsStreamDriver::RingPlayPosition() {
+    if (!ring_)
+        return 0;
+    // The refill may have nothing to write this tick, so the loss is looked for here, every tick.
+    DWORD status = 0;
+    if (ring_->GetStatus(&status) == DS_OK && (status & DSBSTATUS_BUFFERLOST))
+        RestoreRing();
     DWORD play = 0;
-    if (!ring_ || ring_->GetCurrentPosition(&play, nullptr) != DS_OK)
+    if (ring_->GetCurrentPosition(&play, nullptr) != DS_OK)
         return 0;
     return play;
 }
@@ -35,7 +52,7 @@ bool DsStreamDriver::LockRing(uint32_t offset, uint32_t bytes, RingRegion* regio
     void *part1 = nullptr, *part2 = nullptr;
     DWORD bytes1 = 0, bytes2 = 0;
     HRESULT result = ring_->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0);
-    if (result == DSERR_BUFFERLOST && ring_->Restore() == DS_OK)
+    if (result == DSERR_BUFFERLOST && RestoreRing())
         result = ring_->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0);
     if (result != DS_OK || !part1)
         return false;
@@ -52,10 +69,12 @@ bool DsStreamDriver::StartRing() {
         return false;
     ring_->SetCurrentPosition(0);
     ring_->Play(0, 0, DSBPLAY_LOOPING);
+    started_ = true;
     return true;
 }
 
 void DsStreamDriver::StopRing() {
+    started_ = false;
     if (ring_)
         ring_->Stop();
 }

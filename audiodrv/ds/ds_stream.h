@@ -18,6 +18,8 @@ private:
     bool StartRing() override;
     void StopRing() override;
     void SetRingVolume(int32_t level) override;
+    bool RestoreRing();
 
     IDirectSoundBuffer* ring_ = nullptr;
+    bool started_ = false; // between StartRing and StopRing: a ring restored after a loss plays on
 };

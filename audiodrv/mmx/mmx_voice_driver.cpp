@@ -183,13 +183,15 @@ void MmxOutputMixer::Advance(uint32_t bytes) {
 
 void MmxOutputMixer::StartOutput() {
     startPending_ = false;
-    Lib().firstPlay = true;
     IDirectSoundBuffer* buffer = output_->buffer;
-    if (buffer->Play(0, 0, DSBPLAY_LOOPING) == DSERR_BUFFERLOST) {
-        // A restored output must still be started, or it would never play.
-        if (buffer->Restore() != DS_OK || buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK)
-            return;
-    }
+    HRESULT played = buffer->Play(0, 0, DSBPLAY_LOOPING);
+    // A restored output must still be started, or it would never play.
+    if (played == DSERR_BUFFERLOST && buffer->Restore() == DS_OK)
+        played = buffer->Play(0, 0, DSBPLAY_LOOPING);
+    // An output that did not start is started again after the next block, as at the first.
+    if (played != DS_OK)
+        return;
+    Lib().firstPlay = true;
     Advance(pendingBytes_);
 }
 

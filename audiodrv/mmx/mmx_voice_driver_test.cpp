@@ -284,6 +284,32 @@ TEST_F(MmxVoiceTest, LostOutputIsRestored) {
     EXPECT_EQ(WritePosition(), 2048u);
 }
 
+// An output whose start fails, lost and not restored or refused outright, is started again with a later
+// block rather than left silent for good.
+TEST_F(MmxVoiceTest, AnOutputThatFailsToStartIsStartedAgain) {
+    // A lost output refuses the play after its restore too.
+    const struct {
+        HRESULT refusal;
+        int plays;
+    } cases[] = {{DSERR_BUFFERLOST, 2}, {DSERR_GENERIC, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Start();
+        LockedLoop();
+        dsm::inject_fault(dsm::Call::Play, c.refusal, c.plays);
+        driver->Update();
+        shim::clock::advance(1200);
+        driver->Update();
+        EXPECT_FALSE(OutputPlays());
+        StartOutput();
+        driver->Shutdown();
+        delete driver;
+        driver = nullptr;
+        output->Release();
+        output = nullptr;
+    }
+}
+
 // Everything the main thread does to voices against the timer thread's updates.
 TEST_F(MmxVoiceTest, MainThreadAndTimerThreadShareTheVoices) {
     Start(22050, 2, 8);
