@@ -224,4 +224,14 @@ bool sdl_init(uint32_t subsystem) {
     return SDL_InitSubSystem(subsystem) == 0;
 }
 
+bool display_is_palettised() {
+    if (is_headless() || !uses_sdl() || !sdl_init(SDL_INIT_VIDEO))
+        return false;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return false;
+    // An unknown format (0 bits) is one SDL has no renderer for, as is an indexed one.
+    return SDL_BITSPERPIXEL(desktop.format) < 15;
+}
+
 } // namespace shim

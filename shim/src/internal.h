@@ -25,6 +25,9 @@ std::string program_file_name();
 // Loads SDL and starts one of its subsystems, once per process, from any thread. False when SDL cannot be
 // loaded or refuses (sdl::error() says why).
 bool sdl_init(uint32_t subsystem);
+// True when windows show on a real display whose desktop SDL can draw on in none of its pixel formats (a
+// palettised X visual): no display mode can be shown there, and the desktop is told as 8 bits.
+bool display_is_palettised();
 // A window now exists to hear the first SIGINT, SIGTERM or SIGHUP. From then on the stand-in holds them: the
 // first asks the program's windows to close (WM_CLOSE, through the display's event pump), so the program
 // ends through its own teardown; a second ends the program at once.

@@ -24,6 +24,7 @@ namespace shim::sdl {
     X(SDL_DestroyTexture)                                                                                    \
     X(SDL_DestroyWindow)                                                                                     \
     X(SDL_GetCurrentVideoDriver)                                                                             \
+    X(SDL_GetDesktopDisplayMode)                                                                             \
     X(SDL_GetDisplayBounds)                                                                                  \
     X(SDL_GetError)                                                                                          \
     X(SDL_GetRenderer)                                                                                       \
@@ -107,6 +108,7 @@ const char* error();
 #define SDL_DestroyTexture (shim::sdl::api.SDL_DestroyTexture)
 #define SDL_DestroyWindow (shim::sdl::api.SDL_DestroyWindow)
 #define SDL_GetCurrentVideoDriver (shim::sdl::api.SDL_GetCurrentVideoDriver)
+#define SDL_GetDesktopDisplayMode (shim::sdl::api.SDL_GetDesktopDisplayMode)
 #define SDL_GetDisplayBounds (shim::sdl::api.SDL_GetDisplayBounds)
 #define SDL_GetError (shim::sdl::api.SDL_GetError)
 #define SDL_GetRenderer (shim::sdl::api.SDL_GetRenderer)

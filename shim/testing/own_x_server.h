@@ -17,7 +17,8 @@ namespace shim::test {
 
 class OwnXServer {
 public:
-    OwnXServer() {
+    // `screen` is Xvfb's WxHxDEPTH.
+    explicit OwnXServer(const std::string& screen = "800x600x24") {
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0)
             return;
@@ -33,8 +34,8 @@ public:
             const std::string fd = std::to_string(pipe_fds[1]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                   screen.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipe_fds[1]);

@@ -48,15 +48,18 @@ void Machine::reset() {
     drivers.clear();
     drivers.push_back(Driver{});
     modes.clear();
-    for (const auto& m : kDefaultModes)
-        modes.push_back({m[0], m[1], m[2]});
-    // The virtual desktop the window module reports (SHIM_DESKTOP).
+    // The virtual desktop the window module reports (SHIM_DESKTOP). A display that shows only a palette
+    // gives no mode at all: the stand-in draws on it in none.
+    const bool palettised = display_is_palettised();
+    if (!palettised)
+        for (const auto& m : kDefaultModes)
+            modes.push_back({m[0], m[1], m[2]});
     DisplayMode desktop;
     if (std::optional<DisplayMode> m = parse_display_mode(env("SHIM_DESKTOP")))
         desktop = *m;
     desktopWidth = desktop.width;
     desktopHeight = desktop.height;
-    desktopBits = desktop.bits;
+    desktopBits = palettised ? 8 : desktop.bits;
     pitchPadding = 0;
     for (auto& f : faults)
         f = Fault{};

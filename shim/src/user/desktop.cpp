@@ -1,5 +1,6 @@
-// The desktop the game sees: a virtual one from SHIM_DESKTOP (the real screen is never asked), the display
-// mode a full-screen program sets, what device contexts report of them, and the stock brushes.
+// The desktop the game sees: a virtual one from SHIM_DESKTOP (of the real screen only whether it can show
+// more than a palette), the display mode a full-screen program sets, what device contexts report of them,
+// and the stock brushes.
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -27,6 +28,13 @@ DisplayMode desktop_locked() {
             else
                 std::fprintf(stderr, "SHIM_DESKTOP=%s is not WxHxBPP (e.g. 1024x768x16); using 1024x768x16\n",
                              setting.c_str());
+        }
+        if (display_is_palettised() && g_desktop.bits != 8) {
+            std::fprintf(stderr,
+                         "shim: the display shows only palettised colour: the desktop is %dx%dx8, not %d "
+                         "bits\n",
+                         g_desktop.width, g_desktop.height, g_desktop.bits);
+            g_desktop.bits = 8;
         }
     }
     return g_desktop;
