@@ -16,7 +16,7 @@ even:
 main:
     possession def loose sup carry rush1 rushc rushs lone
 pp:
-    possession def loose pp_sup pp_carry rush1 rushc rushs lone
+    possession def pp_loose pp_sup pp_carry rush1 rushc rushs lone
 
 ; ---------------------------------------------------------------------------------------------------------
 ; The other team has the puck. In our end the centre and the defenceman on the puck's side go at it, the
@@ -326,15 +326,37 @@ ppc_set:                                   ; the slot in front of their net: tak
     zones 19
     waittarget
     holdwait
+pp_loose:                                  ; nobody has it in their end: keep it in; the points hold the
+    roles ppl_def ppl_fwd ppl_fwd ppl_fwd  ; line, the forwards go at it
+ppl_def:
+    puckzone l_def*15 ppl_point*9
+ppl_point:
+    target 2000 3300
+    weighted 3=90 0=60
+    choose
+ppl_fwd:
+    puckzone l_fwd*15 ppl_fwd_in*9
+ppl_fwd_in:
+    zones 19
+    weighted 3=140 0=30
+    choose
 pp_carry:
-    puckzone cf_own*9 cf_mid*3 cf_red*3 pp_attack*6 behind_far behind_near behind_near
-pp_attack:                                 ; move it round or walk in until the shot is there: from the
-    test pressure 50 else pp_shoot         ; point it seldom goes in
+    puckzone cf_own*9 cf_mid*3 cf_red*3 pp_high*3 pp_low pp_slot pp_low behind_far behind_near behind_near
+pp_high:                                   ; up high: get it down to the man in front or walk in; a shot
+    test pressure 50 else pp_high_open     ; from the point through the box seldom goes in
     zones 19
     weighted 2=120 0=30
     choose
-pp_shoot:
-    weighted 1=20 11=10 2=120
+pp_high_open:
+    zones 19
+    weighted 0=130 2=50 1=10
+    choose
+pp_low:                                    ; beside the net: in to the slot, or across to the man there
+    zones 19
+    weighted 0=130 2=50
+    choose
+pp_slot:                                   ; in the slot with the extra man: shoot
+    weighted 1=150 11=60 2=40
     choose
 
 ; ---------------------------------------------------------------------------------------------------------
