@@ -1143,13 +1143,6 @@ private:
     __m256i far, slope;
 };
 
-// Entries (row, column) of the perspective table in eight lanes, 1 in the lanes outside mask.
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256 PerspectiveLanes(__m256i row, __m256i column,
-                                                                              __mmask8 mask) {
-    return PerspectiveRowLanes(row).At(
-        _mm256_mask_mov_epi32(_mm256_set1_epi32(kPerspectiveColumns), mask, column));
-}
-
 // StepsOver in eight lanes: ((end - start) x q) >> 16 with a 64-bit signed product, the low 32 bits kept.
 __attribute__((target(SOFTRASTER_SPAN_LANES))) inline __m256i StepsOverLanes(__m256i end, __m256i start,
                                                                              __m256i q) {
@@ -1377,14 +1370,13 @@ public:
         };
         const __m512i xs = _mm512_maskz_mov_epi32(live, of(x, xStep));
         const __m512i ws = _mm512_maskz_mov_epi32(live, of(w, wStep));
+        // Columns past the table, and the lanes past rows, which are cleared below, need no mask: At holds
+        // them at the table's end.
         const __m512i column = _mm512_srli_epi32(of(t, tStep), 7);
-        const __mmask16 inTable =
-            _mm512_mask_cmplt_epu32_mask(live, column, _mm512_set1_epi32(kPerspectiveColumns));
         const __m512i rowOf = _mm512_permutexvar_epi32(index, depthRow);
         for (int s = 0; s < 2; ++s) {
             const __m256i half = Half(index, s);
-            const __m512d fraction = _mm512_cvtps_pd(
-                PerspectiveLanes(Half(rowOf, s), Half(column, s), __mmask8(inTable >> (8 * s))));
+            const __m512d fraction = _mm512_cvtps_pd(PerspectiveRowLanes(Half(rowOf, s)).At(Half(column, s)));
             const __m512i index64 = _mm512_cvtepi32_epi64(half);
             const __mmask8 liveHalf = __mmask8(live);
             field[4 * s] = Half(xs, s);
