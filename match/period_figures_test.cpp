@@ -82,14 +82,13 @@ TEST_P(HockeyPeriod, PlaysLikeHockey) {
     EXPECT_LE(f.Per20(f.faceoffs), 35);
     EXPECT_LE(f.Per20(f.fights), 1);
     EXPECT_GE(f.NeutralShare(), 0.20);
-    // Goals and shots as a real game has them: a few goals, and a team's shots on goal from a handful to
-    // the sixteen or so of a side that outplays the other and has its power plays at full strength.
+    // Goals and shots as a real game has them: a few goals, a shot on goal every couple of minutes a team.
     const double goals = f.Per20(f.goals[0] + f.goals[1]);
     EXPECT_GT(goals, 0);
     EXPECT_LE(goals, 8);
     for (int side = 0; side < 2; ++side) {
         EXPECT_GE(f.Per20(f.shots[side]), 4) << side;
-        EXPECT_LE(f.Per20(f.shots[side]), 16) << side;
+        EXPECT_LE(f.Per20(f.shots[side]), 15) << side;
     }
     // Most shots come from in close: a team that fires from the points and the top of the zone through
     // the traffic piles up shots that seldom go in. (Bands: under 20 ft, 20-35, 35-55, farther, behind.)
