@@ -568,8 +568,13 @@ private:
         auto quietUntil = clock::now() + std::chrono::seconds(kQuietSeconds);
         for (int seen = 0; seen < count && running;) {
             const auto now = clock::now();
-            if (now > quietUntil || now > deadline)
+            if (now > quietUntil || now > deadline) {
+                // Said in the log: a step that follows a cut wait may meet a program that has not yet
+                // taken the last one, and a failure then reads otherwise as the program's fault.
+                std::fprintf(stderr, "stage: the wait ended after %d of %d screen updates (%s)\n", seen,
+                             count, now > deadline ? "the step's time is up" : "the screen held still");
                 return;
+            }
             if (Pump()) {
                 ++seen;
                 quietUntil = clock::now() + std::chrono::seconds(kQuietSeconds);
