@@ -653,6 +653,11 @@ void Team::RestoreLines() {
         unitCode = static_cast<uint8_t>(2 + fourManUnit);
     } else {
         unitCode = static_cast<uint8_t>(4 + forwardLine);
+        // A change put in while the unit was still the five- or four-man one of a finished advantage took
+        // that unit's defencemen for the pair: the pair itself comes on now.
+        SortSlots(2, 3);
+        PlayerForSlot(3);
+        PlayerForSlot(4);
     }
     // Another goalie gives way to the starting one only when he can come on: one injured or missing
     // leaves the net to the goalie who took his place.

@@ -565,6 +565,17 @@ TEST(LineChanges, PlannedUnitsByAverages) {
     EXPECT_FALSE(g_HomeTeam->PlanLineChange());
 }
 
+// A stoppage with the side's fatigue as it stands: the line change is planned, shown and carried out.
+void ChangeAtAStoppage(TeamsMatch& m, Team* t) {
+    t->RateUnits();
+    m.h.match->playState = kPlayOutOfPlay;
+    t->lineChangeAllowed = true;
+    FrameTicks = 1;
+    t->UpdateFatigue();
+    ASSERT_TRUE(t->changeShown);
+    t->UpdateFatigue();
+}
+
 TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
     TeamsMatch m(1);
     ASSERT_TRUE(m.h.RunToDrop());
@@ -574,14 +585,7 @@ TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
         first.insert(t->slots[s]->rosterIndex);
         t->slots[s]->entry->fatigue = 8000;
     }
-    t->RateUnits();
-    // A stoppage: the line change is planned, shown and carried out.
-    m.h.match->playState = kPlayOutOfPlay;
-    t->lineChangeAllowed = true;
-    FrameTicks = 1;
-    t->UpdateFatigue();
-    ASSERT_TRUE(t->changeShown);
-    t->UpdateFatigue();
+    ASSERT_NO_FATAL_FAILURE(ChangeAtAStoppage(m, t));
     EXPECT_EQ(t->unitCode, t->plannedForward);
     int headingOff = 0;
     for (int s = 0; s < 5; ++s)
@@ -602,6 +606,31 @@ TEST(LineChanges, TiredPlayersGoToTheBenchAndFreshOnesComeOn) {
     }
     for (int idx : first)
         EXPECT_EQ(t->roster[idx]->flags, kRosterBench);
+}
+
+// An advantage that runs out in play leaves its five-man unit on the ice. The first change after it puts
+// in a defence pair while the unit is still the five-man one, whose defencemen are the ones already out
+// there: the pair that was planned must still come on at the faceoff, or the tired pair plays on and the
+// next plan believes the rested one is out, for the rest of the period.
+TEST(LineChanges, TheDefenceChangesAfterAnAdvantageRunsOut) {
+    TeamsMatch m(1);
+    ASSERT_TRUE(m.h.RunToDrop());
+    Team* t = g_HomeTeam;
+    t->unitCode = 0;
+    std::set<int> tired;
+    for (int s = 0; s < 5; ++s) {
+        ASSERT_EQ(t->slots[s]->rosterIndex, t->LinePlayer(t->slots[s]->role)) << s;
+        t->slots[s]->entry->fatigue = 8000;
+        if (s >= 3)
+            tired.insert(t->slots[s]->rosterIndex);
+    }
+    ASSERT_NO_FATAL_FAILURE(ChangeAtAStoppage(m, t));
+    ASSERT_NE(t->plannedDefence, kUnitDefence);
+    t->PlaceForFaceoff(0, 0, 0);
+    for (int s = 3; s <= 4; ++s) {
+        const Skater* p = t->slots[s];
+        EXPECT_TRUE(!tired.count(p->rosterIndex) || (p->flags & kSkaterToBench)) << s;
+    }
 }
 
 // A fresh player comes over the boards in front of his bench, behind the -x boards, out of sight until he
