@@ -1,5 +1,6 @@
 // Whole periods between the stand-in teams as a watcher of hockey would judge them: the players check and
 // the referee whistles about as often as in a real game, and the puck spends its time all over the ice.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -155,6 +156,118 @@ TEST(HockeyPeriodMeasure, DISABLED_OdditiesOfEachGame) {
             for (const std::string& e : examples[k])
                 std::printf("      %s\n", e.c_str());
         }
+    }
+}
+
+// Power plays, by hand (--gtest_also_run_disabled_tests): over forty whole periods of each game, what a
+// side with the extra man did with it. Time counts from the call to the end of the advantage; "in their
+// zone" is the puck in play beyond the blue line the power play attacks, and a spell there ends with the
+// puck out of the zone (last touched by either side) or with a whistle.
+struct PowerPlayFigures {
+    int advantages = 0, goals = 0, shortHandedGoals = 0, shots = 0, frames = 0, framesInPlay = 0;
+    int framesInZone = 0, framesHeld = 0, framesTakenAway = 0, entries = 0;
+    int passesInZone = 0, passesReceivedInZone = 0;
+    int outByPowerPlay = 0, outByKillers = 0, whistles = 0;
+    int shotsFrom[PeriodFigures::kShotBands] = {};
+};
+
+bool InAttackedZone(const Team* team, int32_t puckY) {
+    return team->attackDirection ? puckY < -kRinkBlueLine : puckY > kRinkBlueLine;
+}
+
+void AddPowerPlays(uint32_t seed, bool game2d, PowerPlayFigures& f) {
+    MatchOptions options;
+    options.periodMinutes = 20;
+    options.offside = 1;
+    options.icing = 1;
+    options.seed = seed;
+    options.game2d = game2d;
+    TeamsMatch m(/*lineChanges=*/1, options);
+    MatchHarness& h = m.h;
+    int side = -1; // the side with the extra man
+    bool inZone = false;
+    int32_t shotX = 0, shotY = 0;
+    size_t seen = 0;
+    for (int frame = 0; frame < 20 * 60 * 60 * 3; ++frame) {
+        int shotsBefore[2], goalsBefore[2];
+        for (int s = 0; s < 2; ++s) {
+            shotsBefore[s] = h.data->teamStats.Get(s, kStatShots);
+            goalsBefore[s] = h.data->teamStats.Get(s, kStatGoals);
+        }
+        const MatchPhase phase = h.Frame();
+        const Match& match = *h.match;
+        for (; seen < h.sound.events.size(); ++seen) {
+            const RecordingSoundSink::Entry& e = h.sound.events[seen];
+            if (!g_Puck)
+                continue;
+            if (e.code == kSoundSlapShot || e.code == kSoundWristShot || e.code == kSoundWristShotAlt) {
+                shotX = WholeUnits(g_Puck->x);
+                shotY = WholeUnits(g_Puck->y);
+            }
+            if (side >= 0 && e.b == side && InAttackedZone(TeamOfSide(side), WholeUnits(g_Puck->y))) {
+                f.passesInZone += e.code == kSoundPass;
+                f.passesReceivedInZone += e.code == kSoundPassReceived;
+            }
+        }
+        if (side >= 0) {
+            const Team* team = TeamOfSide(side);
+            const int newShots = h.data->teamStats.Get(side, kStatShots) - shotsBefore[side];
+            f.shots += newShots;
+            if (newShots > 0)
+                f.shotsFrom[PeriodFigures::ShotBand(
+                    shotX, shotY, team->attackDirection ? -kRinkGoalLine : kRinkGoalLine)] += newShots;
+            f.goals += h.data->teamStats.Get(side, kStatGoals) - goalsBefore[side];
+            f.shortHandedGoals += h.data->teamStats.Get(side ^ 1, kStatGoals) - goalsBefore[side ^ 1];
+            ++f.frames;
+            if (match.playState == kPlayInPlay && g_Puck) {
+                ++f.framesInPlay;
+                const bool z = InAttackedZone(team, WholeUnits(g_Puck->y));
+                if (z) {
+                    ++f.framesInZone;
+                    f.framesHeld += g_Puck->possessionTeam == team;
+                    f.framesTakenAway += g_Puck->possessionTeam && g_Puck->possessionTeam != team;
+                    f.entries += !inZone;
+                } else if (inZone) {
+                    ++(g_Puck->lastTouchSide == side ? f.outByPowerPlay : f.outByKillers);
+                }
+                inZone = z;
+            } else if (inZone) {
+                ++f.whistles;
+                inZone = false;
+            }
+        }
+        const int now = match.manpower > 0 ? 0 : match.manpower < 0 ? 1 : -1;
+        if (now != side) {
+            f.advantages += now >= 0;
+            side = now;
+            inZone = false;
+        }
+        if (phase != kPhasePlaying)
+            break;
+    }
+}
+
+TEST(HockeyPeriodMeasure, DISABLED_PowerPlaysOfEachGame) {
+    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}}) {
+        PowerPlayFigures f;
+        for (uint32_t seed = 1; seed <= 40; ++seed)
+            AddPowerPlays(seed, game.game2d, f);
+        const double n = std::max(f.advantages, 1) * 60.0; // frames to seconds per advantage
+        std::printf("%s, 40 periods: %d advantages, %d goals (%d short-handed against), %d shots\n",
+                    game.name, f.advantages, f.goals, f.shortHandedGoals, f.shots);
+        std::printf("  seconds an advantage: %.1f, in play %.1f, in their zone %.1f (held %.1f, taken away "
+                    "%.1f)\n",
+                    f.frames / n, f.framesInPlay / n, f.framesInZone / n, f.framesHeld / n,
+                    f.framesTakenAway / n);
+        std::printf("  an advantage: %.2f entries, %.2f shots; passes in their zone %d, received %d\n",
+                    f.entries * 60.0 / n, f.shots * 60.0 / n, f.passesInZone, f.passesReceivedInZone);
+        std::printf("  spells in their zone ended: cleared by the killers %d, out by the power play %d, "
+                    "whistle %d\n",
+                    f.outByKillers, f.outByPowerPlay, f.whistles);
+        std::printf("  shots by where they were let go:");
+        for (int band = 0; band < PeriodFigures::kShotBands; ++band)
+            std::printf(" %d", f.shotsFrom[band]);
+        std::printf("\n");
     }
 }
 
