@@ -69,6 +69,8 @@ int WaitForEndOfSpeech() {
             return 0;
         if (g_ControllerManager)
             g_ControllerManager->Poll();
+        // The announcer finishes on the sound timer's tick: the processor is given away between two looks.
+        Sleep(1);
     }
 }
 

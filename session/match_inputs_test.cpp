@@ -14,8 +14,11 @@
 #include "input/controller_manager.h"
 #include "match/skater_anims.h"
 #include "match/testing/play_fixture.h"
+#include "shim/machine/clock.h"
 #include "shim/machine/desktop.h"
+#include "shim/mmsystem.h"
 #include "shim/windows.h"
+#include "sound/sound_control.h"
 
 namespace {
 
@@ -248,6 +251,51 @@ TEST_F(JoystickPath, Button4TurnsASkaterRoundToSkateBackwards) {
     EXPECT_TRUE(human->backwards);
     EXPECT_LE(AngleApart(human->facing, 256), 8);
     EXPECT_LT(WholeUnits(human->y), 2000);
+}
+
+// The wait at a period's end, on the leaping clock: the announcer stops on a timer 300 ms on. Between two
+// looks at the buttons and the announcer the wait gives the processor away until the clock has moved, so it
+// looks about once a millisecond, not hundreds of times; a button held ends it at once all the same.
+uint32_t s_clockReads = 0;
+uint32_t CountedMilliseconds() {
+    ++s_clockReads;
+    return timeGetTime();
+}
+void CALLBACK SpeechEnds(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    g_SoundControl.commentaryRunning = 0;
+}
+
+TEST(SpeechWait, EndsOnAButtonOrInSilenceAndLooksOnceAMillisecond) {
+    shim::clock::use_leaping(0);
+    ControllerManager manager;
+    g_ControllerManager = &manager;
+    uint32_t (*const milliseconds)() = g_ControllerMilliseconds;
+    g_ControllerMilliseconds = CountedMilliseconds;
+    manager.Poll();
+    const uint32_t readsAPoll = s_clockReads; // one a keyboard player that is on
+    ASSERT_GT(readsAPoll, 0u);
+
+    g_SoundControl.commentaryRunning = 1;
+    ASSERT_NE(timeSetEvent(300, 1, SpeechEnds, 0, TIME_ONESHOT), 0u);
+    s_clockReads = 0;
+    const DWORD start = timeGetTime();
+    EXPECT_EQ(WaitForEndOfSpeech(), 0);
+    const DWORD waited = timeGetTime() - start;
+    EXPECT_GE(waited, 300u);
+    EXPECT_LE(waited, 310u);
+    EXPECT_LE(s_clockReads / readsAPoll, 310u);
+
+    g_SoundControl.commentaryRunning = 1;
+    g_Keyboard->KeyDown(kButton[0].vk, LPARAM(kButton[0].scan) << 16);
+    manager.Poll();
+    EXPECT_EQ(WaitForEndOfSpeech(), 1);
+    EXPECT_EQ(g_SoundControl.commentaryRunning, 1);
+    g_Keyboard->KeyUp(kButton[0].vk, LPARAM(kButton[0].scan) << 16);
+
+    g_SoundControl.commentaryRunning = 0;
+    g_ControllerManager = nullptr;
+    g_ControllerMilliseconds = milliseconds;
+    shim::clock::use_real();
 }
 
 } // namespace
