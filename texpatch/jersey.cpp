@@ -1,6 +1,7 @@
 #include "texpatch/jersey.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/replace_file.h"
@@ -284,8 +285,15 @@ int texpatch(const char* artRoot, const char* outputFolder, char* teamCode, char
     _strupr(teamCode);
     const bool home = std::strcmp(side, "HOME") == 0;
     CountPaletteUsage(pictures[kBack], palette, colours);
-    const bool written =
-        ComposeJersey(file, depth, pictures, 255, number, playerName, home, teamCode, palette);
+    // A back whose pixels fit in memory may leave no room for the name's strip or the back's palette
+    // indices; the new file then goes, the old one stays.
+    bool written = false;
+    try {
+        written = ComposeJersey(file, depth, pictures, 255, number, playerName, home, teamCode, palette);
+    } catch (const std::bad_alloc&) {
+        std::printf("Out of memory\n");
+        return 1;
+    }
     if (!output.Commit(written)) {
         std::printf("Could not write %s (is the disk full?)\n", outputPath.c_str());
         return 1;
