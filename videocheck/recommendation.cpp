@@ -151,11 +151,12 @@ uint32_t ScoreAndRecommend(const VideoThresholds& thresholds, const VideoCheckRu
     const std::string report = r.words + RecommendationReport(r, run);
     Debug(report);
     // Put in place whole: a run ended part-way leaves the last report, and a link in its place is replaced,
-    // never written through. The exit code is the mask whatever happens to the report, so a report that
-    // cannot be written (a read-only folder, a full disk) is told on standard error.
+    // never written through. The report is a copy of what the debugger was told, and the exit code carries
+    // the mask whatever happens to it; the game runs the check from the CD's folder, which takes no file, so
+    // a report that cannot be written is told where the report itself goes, not to the player.
     if (!ReplaceFileWhole(kResultsFileName, report.data(), report.size()))
-        std::fprintf(stderr, "videocheck: cannot write %s; the recommendation is only in the exit code\n",
-                     kResultsFileName);
+        Debug(Format("videocheck: cannot write %s; the recommendation is only in the exit code\n",
+                     kResultsFileName));
     if (run.showTest) {
         const uint32_t lookups = run.cacheHits + run.cacheMisses;
         const double percent = lookups ? run.cacheHits * 100.0 / lookups : 0.0;

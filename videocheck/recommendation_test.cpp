@@ -121,8 +121,9 @@ TEST(Recommendation, ReadsTheThresholdFileBigEndianAndZeroesWhatIsShort) {
 }
 
 // The mask is the exit code whatever becomes of the report; a report that cannot be put in place (here a
-// folder holds its name, which no permissions let a root run get past) is told on standard error, never
-// passed over, and a report that can be is not.
+// folder holds its name, which no permissions let a root run get past) is told on the debugger output, where
+// the report goes, never passed over, and a report that can be is not. Standard error, which a player sees
+// at every check run from the CD, stays quiet.
 TEST(Recommendation, AReportThatCannotBeWrittenIsTold) {
     shim::test::ScratchTree tree{"videocheck_report"};
     shim::test::ScopedCwd cwd(tree.root());
@@ -133,11 +134,15 @@ TEST(Recommendation, AReportThatCannotBeWrittenIsTold) {
         std::filesystem::remove_all(tree.path(kResultsFileName));
         if (blocked)
             std::filesystem::create_directory(tree.path(kResultsFileName));
-        testing::internal::CaptureStderr();
-        const uint32_t mask = ScoreAndRecommend(thresholds, run);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(mask, Recommend(thresholds, Measured(0, 5, 200, QueryMemoryStatus())).mask);
-        EXPECT_EQ(said.find("cannot write results.txt") != std::string::npos, blocked) << said;
+        for (const bool debug : {false, true}) {
+            SCOPED_TRACE(debug);
+            const shim::test::ScopedEnv debugOutput("SHIM_DEBUG", debug ? "1" : "0");
+            testing::internal::CaptureStderr();
+            const uint32_t mask = ScoreAndRecommend(thresholds, run);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(mask, Recommend(thresholds, Measured(0, 5, 200, QueryMemoryStatus())).mask);
+            EXPECT_EQ(said.find("cannot write results.txt") != std::string::npos, blocked && debug) << said;
+        }
         EXPECT_EQ(std::filesystem::is_regular_file(tree.path(kResultsFileName)), !blocked);
     }
 }

@@ -89,16 +89,23 @@ TEST_F(VideoCheckRun, TheReportReplacesALinkInItsPlace) {
 }
 
 // Run from the CD, whose folder takes no report: the recommendation comes back in the exit code all the same,
-// the missing report is told, and the CD is left as it was.
+// the missing report is told on the debugger output (not to the player, who can do nothing about the CD), and
+// the CD is left as it was.
 TEST_F(VideoCheckRun, RunFromTheCdTheMaskComesBackWithoutTheReport) {
     const shim::test::ScopedEnv drives("SHIM_DRIVES", "C=/;D=" + dir_.string() + ":cdrom");
     std::vector<fs::path> before(fs::directory_iterator(dir_), {});
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Run("1 0 640 480"), kEverything);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("videocheck: cannot write results.txt; the recommendation is only in the exit code"),
-              std::string::npos)
-        << said;
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        const shim::test::ScopedEnv debugOutput("SHIM_DEBUG", debug ? "1" : "0");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("1 0 640 480"), kEverything);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(
+            said.find("videocheck: cannot write results.txt; the recommendation is only in the exit code") !=
+                std::string::npos,
+            debug)
+            << said;
+    }
     std::vector<fs::path> after(fs::directory_iterator(dir_), {});
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
