@@ -48,18 +48,11 @@ void Machine::reset() {
     drivers.clear();
     drivers.push_back(Driver{});
     modes.clear();
-    // The virtual desktop the window module reports (SHIM_DESKTOP). A display that shows only a palette
-    // gives no mode at all: the stand-in draws on it in none.
-    const bool palettised = display_is_palettised();
-    if (!palettised)
+    // A display that shows only a palette gives no mode at all: the stand-in draws on it in none.
+    if (!display_is_palettised())
         for (const auto& m : kDefaultModes)
             modes.push_back({m[0], m[1], m[2]});
-    DisplayMode desktop;
-    if (std::optional<DisplayMode> m = parse_display_mode(env("SHIM_DESKTOP")))
-        desktop = *m;
-    desktopWidth = desktop.width;
-    desktopHeight = desktop.height;
-    desktopBits = palettised ? 8 : desktop.bits;
+    desktopSet = false;
     pitchPadding = 0;
     for (auto& f : faults)
         f = Fault{};
@@ -229,10 +222,15 @@ void DirectDraw::current_mode(int* w, int* h, int* bits) const {
         *w = modeWidth;
         *h = modeHeight;
         *bits = modeBits;
-    } else {
+    } else if (m.desktopSet) {
         *w = m.desktopWidth;
         *h = m.desktopHeight;
         *bits = m.desktopBits;
+    } else {
+        const DisplayMode desktop = virtual_desktop();
+        *w = desktop.width;
+        *h = desktop.height;
+        *bits = desktop.bits;
     }
 }
 
@@ -707,6 +705,7 @@ void set_drivers(const DriverSpec* drivers, int count) {
 
 void set_desktop(int width, int height, int bitsPerPixel) {
     Machine& m = machine();
+    m.desktopSet = true;
     m.desktopWidth = width;
     m.desktopHeight = height;
     m.desktopBits = bitsPerPixel;

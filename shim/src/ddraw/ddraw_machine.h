@@ -33,6 +33,8 @@ struct Machine {
 
     std::vector<Driver> drivers;
     std::vector<Mode> modes;
+    // The desktop a test set (set_desktop); otherwise the window module's virtual desktop.
+    bool desktopSet = false;
     int desktopWidth = 1024, desktopHeight = 768, desktopBits = 16;
     int pitchPadding = 0;
     Fault faults[static_cast<int>(ddraw::Call::Count)];

@@ -19,6 +19,7 @@
 #include "shim/machine/desktop.h"
 #include "shim/mmsystem.h"
 #include "shim/testing/user_test_fixture.h"
+#include "shim/wingdi.h"
 #include "shim/wintime.h"
 #include "shim/winuser.h"
 
@@ -231,6 +232,41 @@ TEST_F(DDrawTest, DisplayModesListAndSwitch) {
     ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
     EXPECT_EQ(mode.dwWidth, 1024u);
     EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 16u);
+}
+
+// DirectDraw's desktop is the one the window module reads from SHIM_DESKTOP: a setting read anew reaches
+// both, and one that gives no mode falls back to the default for both and is said once.
+TEST_F(DDrawTest, TheDesktopIsTheWindowModulesOne) {
+    const struct {
+        const char* setting;
+        int width, height, bits;
+        bool said;
+    } cases[] = {{"800x600x32", 800, 600, 32, false}, {"huge", 1024, 768, 16, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        setenv("SHIM_DESKTOP", c.setting, 1);
+        shim::reset_desktop();
+        testing::internal::CaptureStderr();
+        DDSURFACEDESC mode{};
+        mode.dwSize = sizeof mode;
+        ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
+        HDC screen = GetDC(nullptr);
+        const int capsWidth = GetDeviceCaps(screen, HORZRES), capsBits = GetDeviceCaps(screen, BITSPIXEL);
+        ReleaseDC(nullptr, screen);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mode.dwWidth, DWORD(c.width));
+        EXPECT_EQ(mode.dwHeight, DWORD(c.height));
+        EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, DWORD(c.bits));
+        EXPECT_EQ(capsWidth, c.width);
+        EXPECT_EQ(capsBits, c.bits);
+        const size_t first = said.find("SHIM_DESKTOP=");
+        EXPECT_EQ(first != std::string::npos, c.said) << said;
+        if (first != std::string::npos) {
+            EXPECT_EQ(said.find("SHIM_DESKTOP=", first + 1), std::string::npos) << said;
+        }
+    }
+    unsetenv("SHIM_DESKTOP");
+    shim::reset_desktop();
 }
 
 // --- surfaces ----------------------------------------------------------------------------------------------

@@ -87,6 +87,11 @@ std::optional<DisplayMode> parse_display_mode(std::string_view text) {
     return DisplayMode{*w, *h, *bits};
 }
 
+DisplayMode virtual_desktop() {
+    std::lock_guard<std::mutex> guard(s_desktop_lock);
+    return desktop_locked();
+}
+
 DisplayMode current_display_mode() {
     std::lock_guard<std::mutex> guard(s_desktop_lock);
     if (g_full_screen)

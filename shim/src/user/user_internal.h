@@ -112,6 +112,10 @@ struct DisplayMode {
 };
 // "WxHxBPP", with sizes 1..16384 and 8, 15, 16, 24 or 32 bits; nothing for anything else.
 std::optional<DisplayMode> parse_display_mode(std::string_view text);
+// The virtual desktop: SHIM_DESKTOP as read at the first look after a reset_desktop (a setting that gives no
+// mode is said once and gives the default), told as 8 bits on a display that shows only a palette. The one
+// reader of the setting: DirectDraw takes its desktop from here too.
+DisplayMode virtual_desktop();
 // The mode GetDeviceCaps reports: the one a full-screen program set, else the virtual desktop.
 DisplayMode current_display_mode();
 // The colour of a stock brush (GetStockObject), or nothing for any other brush.

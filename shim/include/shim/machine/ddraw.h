@@ -46,12 +46,14 @@ enum class Call {
 // Whether a driver reports DDCAPS_3D (has3d, or has3dWhenGl and an OpenGL ES 3 context can be made).
 bool driver_has3d(const DriverSpec& driver);
 
-// Back to a plain machine: one primary driver without 3D, the default desktop, no faults, no pitch padding.
+// Back to a plain machine: one primary driver without 3D, the window module's desktop (SHIM_DESKTOP), no
+// faults, no pitch padding.
 // (The machine a program starts on has the graphics card's 3D board when there is one: has3dWhenGl.)
 void reset_machine();
 // The drivers the enumeration reports (at least one; the first is the primary display driver).
 void set_drivers(const DriverSpec* drivers, int count);
-// The desktop the window mode runs on (also what GetDisplayMode reports outside full screen).
+// The desktop the window mode runs on (also what GetDisplayMode reports outside full screen), in place of the
+// window module's until the next reset_machine.
 void set_desktop(int width, int height, int bitsPerPixel);
 // The display modes EnumDisplayModes lists: width, height, bits per pixel triples.
 void set_modes(const int (*modes)[3], int count);

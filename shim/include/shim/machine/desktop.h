@@ -3,7 +3,7 @@
 
 namespace shim {
 
-// Reads SHIM_DESKTOP again at the next look.
+// Reads SHIM_DESKTOP again at the next look (the window module's and DirectDraw's alike).
 void reset_desktop();
 
 // Headless, the stand-in leaves SDL unloaded: windows have no SDL window and only SHIM_INPUT's joysticks
