@@ -305,27 +305,24 @@ Image plate(int w, int h, Rgba top, Rgba bottom, Rgba rim) {
     return img;
 }
 
+// What each of the three tabs (centred at x 290, 320 and 350, y 430) leads to, drawn under it in signs
+// that need no language: a button lit (hold a button to see what it does), an action chosen up or down and
+// then a button (bind it), a tick (done, back to the menu).
+void paint_tab_signs(Image& img) {
+    const Paint sign = solid(rgb(150, 200, 245, 0.9f));
+    const float y = 450;
+    img.ellipse(290, y, 3.5f, 3.5f, sign);
+    img.ring(290, y, 7, 7, 1.2f, solid(rgb(150, 200, 245, 0.6f)));
+    img.polygon({{313, y - 8}, {309, y - 3}, {317, y - 3}}, sign);
+    img.polygon({{313, y + 8}, {309, y + 3}, {317, y + 3}}, sign);
+    img.ellipse(325, y, 3.5f, 3.5f, sign);
+    img.line(344, y, 348, y + 5, 2.2f, sign);
+    img.line(348, y + 5, 356, y - 6, 2.2f, sign);
+}
+
 void controller_config(const Output& out) {
     const ScreenTexts texts = read_screen_texts(out, 35);
-    Image img(kW, kH);
-    img.fill(vertical(0, rgb(14, 24, 52), kH, kDeepNavy));
-    paint_ice(img, 0, 0, kW, kH, 350);
-    img.fill(solid(rgb(6, 10, 28, 0.82f)));
-    // A large pad drawn faintly behind the actions.
-    Image pad = controller_picture(0, 0);
-    for (int y = 0; y < 176; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const Rgba& c = pad.at(x / 4, y / 4);
-            if (c.a > 0)
-                img.blend(250 + x, 150 + y, c, 0.12f);
-        }
-    // The column of buttons on the left, the actions in the middle.
-    paint_panel(img, 10, 84, 122, 462);
-    paint_panel(img, 196, 118, 546, 384);
-    img.rect(30, 40, 610, 42, linear({30, 0}, rgb(200, 30, 40, 0), {610, 0}, rgb(200, 30, 40, 0)));
-    img.fill(radial({320, 66}, 260, rgb(150, 200, 245, 0.12f), rgb(0, 0, 0, 0)));
-    img.rect(150, 92, 490, 94, linear({150, 0}, rgb(150, 200, 245, 0), {490, 0}, rgb(150, 200, 245, 0)));
-    img.rect(180, 90, 460, 92, solid(rgb(200, 30, 40, 0.8f)));
+    const Image img = controller_config_picture();
     std::vector<Picture> pictures = {
         {texts.text(5, "en"), img, false, "co"},
         {texts.text(28, "en"), plate(32, 28, rgb(90, 96, 112), rgb(36, 40, 52), rgb(170, 180, 200)), true,
@@ -447,6 +444,32 @@ void centred_text(Image& img, ArtFaces& faces, float x, float y, int size, doubl
                   const std::string& text, const Paint& fill, float outline, float shadow) {
     const int w = Image::text_width(faces.bold, size, slant, text);
     img.text(faces.bold, size, slant, x - w / 2.f, y, text, fill, outline, rgb(0, 0, 0), shadow);
+}
+
+Image controller_config_picture() {
+    Image img(kW, kH);
+    img.fill(vertical(0, rgb(14, 24, 52), kH, kDeepNavy));
+    paint_ice(img, 0, 0, kW, kH, 350);
+    img.fill(solid(rgb(6, 10, 28, 0.82f)));
+    // A large pad drawn faintly behind the actions.
+    Image pad = controller_picture(0, 0);
+    for (int y = 0; y < 176; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const Rgba& c = pad.at(x / 4, y / 4);
+            if (c.a > 0)
+                img.blend(250 + x, 150 + y, c, 0.12f);
+        }
+    // The column of buttons on the left, the actions in the middle. The buttons' plates stand 32 pixels
+    // apart from y 93 (a joystick of 12 buttons or more) to y 477 (the 13th), whose lower part the screen
+    // cuts: the column's panel holds them from the top plate's rim and runs off the bottom.
+    paint_panel(img, 10, 68, 122, 490);
+    paint_panel(img, 196, 118, 546, 384);
+    paint_tab_signs(img);
+    img.rect(30, 40, 610, 42, linear({30, 0}, rgb(200, 30, 40, 0), {610, 0}, rgb(200, 30, 40, 0)));
+    img.fill(radial({320, 66}, 260, rgb(150, 200, 245, 0.12f), rgb(0, 0, 0, 0)));
+    img.rect(150, 92, 490, 94, linear({150, 0}, rgb(150, 200, 245, 0), {490, 0}, rgb(150, 200, 245, 0)));
+    img.rect(180, 90, 460, 92, solid(rgb(200, 30, 40, 0.8f)));
+    return img;
 }
 
 void generate_menu_art(const Output& out) {

@@ -27,6 +27,10 @@ int paint_logo(Image& image, ArtFaces& faces, float x, float y, int size);
 void centred_text(Image& image, ArtFaces& faces, float x, float y, int size, double slant,
                   const std::string& cp1252, const Paint& fill, float outline, float shadow = 0);
 
+// The controller configuration's background: the panels of the button column and the actions, and the signs
+// under the three tabs.
+Image controller_config_picture();
+
 // A team's emblem (96 x 80, transparent around the shield); without a team, the league's.
 Image team_emblem(ArtFaces& faces, const TeamInfo* team);
 // Frame f (0-5) of the turning picture of controller slot s (0-7: six joysticks, then two keyboards).
