@@ -174,7 +174,8 @@ endfunction()
 # `make test` fuzzes for a fixed time in all, shared out among the targets (each gets at least a few seconds),
 # so the test run does not grow with every new reader; a longer hunt is one target run by hand. Every run
 # replays the seeds and what earlier runs found before it searches; five seconds a target keeps that and a
-# short search within a 2-core `make test`.
+# short search within a 2-core `make test`. scripts/fuzz-run runs each and keeps what earlier runs found from
+# growing without bound.
 set(FL_FUZZ_SECONDS 185 CACHE STRING "Seconds of fuzzing the tests spend on all fuzz targets together")
 function(fl_add_fuzz_tests)
     get_property(targets GLOBAL PROPERTY FL_FUZZ_TARGETS)
@@ -193,10 +194,17 @@ function(fl_add_fuzz_tests)
         set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${corpus_name})
         set(work ${CMAKE_BINARY_DIR}/fuzz_corpus/${corpus_name})
         # New finds go to a working corpus in the build tree; the seeds in the source tree stay as they are.
-        add_test(NAME ${name}
-            COMMAND sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${seconds} -rss_limit_mb=2048 -timeout=10 '${work}' '${seeds}'")
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-run $<TARGET_FILE:${name}> ${seconds}
+                                      ${work} ${seeds})
         set_tests_properties(${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT ${timeout})
     endforeach()
+    # The runner itself, on a toy target.
+    add_executable(fuzz_run_toy EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/fuzz/testing/fuzz_run_toy.cpp)
+    target_link_options(fuzz_run_toy PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_targets fuzz_run_toy)
+    add_test(NAME fuzz_run COMMAND ${PROJECT_SOURCE_DIR}/fuzz/testing/fuzz_run_test.sh
+                                   ${PROJECT_SOURCE_DIR}/scripts/fuzz-run $<TARGET_FILE:fuzz_run_toy>)
+    set_tests_properties(fuzz_run PROPERTIES LABELS "fuzz" ENVIRONMENT "${FL_TEST_ENV}" TIMEOUT 120)
 endfunction()
 cmake_language(DEFER CALL fl_add_fuzz_tests)
 
