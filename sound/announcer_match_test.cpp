@@ -2,7 +2,8 @@
 // goal the commentary calls it, naming the scorer, and the call is heard in the mix on the virtual device;
 // the match's phrase cache is written at the team sheets and removed at shutdown. With every level up, as
 // a new player's settings have them, the mix never clips and the call stands out over the cheering crowd.
-// Each phrase of the files has been said when the streamer starts the one after it.
+// Each phrase of the files has been said when the streamer starts the one after it, and each voice says all
+// its phrases at one level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,10 +287,10 @@ uint32_t U32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The streamer starts the next phrase when it has counted a clip over at 1000/17 ticks a second, and its
-// tick is 16 ms: by then the clip's speech is over, so that no phrase talks over the last syllable of the one
-// before it.
-TEST(StandInAnnouncerFiles, EachPhraseIsOverWhenTheNextOneStarts) {
+// Each clip of the stand-in announcer files: its file's name, its phrase id, its bytes (a RIFF WAVE of
+// 8-bit mono with its data right after the format), their size as the index gives it, and the end of its
+// data.
+template <typename Look> void ForEachStandInClip(Look look) {
     for (const char* name : {"general/generalx.anc", "general/generaln.anc", "players/teamsx.anc",
                              "players/teamsn.anc", "players/ktxbstx.anc", "players/ktxbstn.anc"}) {
         std::ifstream in(std::string(INSTALL_DIR "/sound/announce/") + name,
@@ -299,7 +301,6 @@ TEST(StandInAnnouncerFiles, EachPhraseIsOverWhenTheNextOneStarts) {
         ASSERT_GE(file.size(), 36u) << name;
         const uint32_t count = U32(&file[28]), table = U32(&file[32]);
         ASSERT_LE(table + 12ull * count, file.size()) << name;
-        std::vector<int> overlapping;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* entry = &file[table + 12 * i];
             const uint32_t offset = U32(entry), size = U32(entry + 4), id = entry[10] | entry[11] << 8;
@@ -310,17 +311,52 @@ TEST(StandInAnnouncerFiles, EachPhraseIsOverWhenTheNextOneStarts) {
             ASSERT_EQ(clip[22], 1) << "a mono clip";
             ASSERT_EQ(clip[34], 8) << "of 8-bit samples";
             ASSERT_EQ(std::memcmp(clip + 36, "data", 4), 0) << "right after the format";
-            const uint32_t byteRate = U32(clip + 28), end = std::min(size, 44 + U32(clip + 40));
+            look(std::string(name), static_cast<int>(id), clip, size, std::min(size, 44 + U32(clip + 40)));
+        }
+    }
+}
+
+// The streamer starts the next phrase when it has counted a clip over at 1000/17 ticks a second, and its
+// tick is 16 ms: by then the clip's speech is over, so that no phrase talks over the last syllable of the one
+// before it.
+TEST(StandInAnnouncerFiles, EachPhraseIsOverWhenTheNextOneStarts) {
+    std::vector<std::string> overlapping;
+    ForEachStandInClip(
+        [&](const std::string& name, int id, const uint8_t* clip, uint32_t size, uint32_t end) {
+            const uint32_t byteRate = U32(clip + 28);
             const int ticks = static_cast<int>(size * (1000.0 / 17) / byteRate);
             const size_t next = 44 + static_cast<size_t>(ticks) * 16 * byteRate / 1000;
             int loudest = 0;
             for (size_t at = next; at < end; ++at)
                 loudest = std::max(loudest, std::abs(clip[at] - 128));
             if (loudest > 1)
-                overlapping.push_back(static_cast<int>(id));
-        }
-        EXPECT_TRUE(overlapping.empty())
-            << name << ": " << overlapping.size() << " phrases, the first " << overlapping.front();
+                overlapping.push_back(name + " " + std::to_string(id));
+        });
+    EXPECT_TRUE(overlapping.empty()) << overlapping.size() << " phrases, the first " << overlapping.front();
+}
+
+// A voice says every phrase at one level: the calls are made of phrases run together, and a number or a name
+// that came out quieter than the words around it would be lost under the crowd. Each clip's loudest sample
+// is within 1 dB of the loudest of its file.
+TEST(StandInAnnouncerFiles, EachVoiceSaysEveryPhraseAtOneLevel) {
+    std::map<std::string, std::map<int, int>> peaks;
+    ForEachStandInClip([&](const std::string& name, int id, const uint8_t* clip, uint32_t, uint32_t end) {
+        int loudest = 0;
+        for (uint32_t at = 44; at < end; ++at)
+            loudest = std::max(loudest, std::abs(clip[at] - 128));
+        peaks[name][id] = loudest;
+    });
+    for (const auto& [name, clips] : peaks) {
+        int level = 0;
+        for (const auto& [id, peak] : clips)
+            level = std::max(level, peak);
+        std::vector<int> quieter;
+        for (const auto& [id, peak] : clips)
+            if (20 * std::log10(static_cast<double>(level) / std::max(peak, 1)) > 1.0)
+                quieter.push_back(id);
+        EXPECT_TRUE(quieter.empty()) << name << ": " << quieter.size() << " phrases under " << level
+                                     << ", the first " << quieter.front() << " at "
+                                     << clips.at(quieter.front());
     }
 }
 

@@ -137,17 +137,26 @@ Signal Audible(const Signal& s, float floor, size_t before, size_t after) {
 }
 
 // A broadcast voice's level riding: what rises above `threshold` (of the peak) is held down by `ratio`, so
-// the quiet syllables carry over the crowd once the clip is brought back up to its peak.
+// the quiet syllables carry over the crowd once the clip is brought back up to its peak. The follower looks
+// an attack's time ahead: one that only looks back lets the first milliseconds of a syllable's onset through
+// untouched, and that onset, brought to the peak, would leave its word quieter than the words around it.
 void Compress(Signal& s, float threshold, float ratio) {
     normalize(s, 1.0f);
     const float attack = 1.0f - std::exp(-1.0f / static_cast<float>(0.003 * kRate));
     const float release = 1.0f - std::exp(-1.0f / static_cast<float>(0.08 * kRate));
+    std::vector<float> ahead(s.size());
     float envelope = 0;
-    for (float& x : s) {
-        const float level = std::fabs(x);
+    for (size_t i = s.size(); i-- > 0;) {
+        envelope += (std::fabs(s[i]) - envelope) * attack;
+        ahead[i] = envelope;
+    }
+    envelope = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float level = std::fabs(s[i]);
         envelope += (level - envelope) * (level > envelope ? attack : release);
-        if (envelope > threshold)
-            x *= std::pow(envelope / threshold, 1.0f / ratio - 1.0f);
+        const float riding = std::max(envelope, ahead[i]);
+        if (riding > threshold)
+            s[i] *= std::pow(riding / threshold, 1.0f / ratio - 1.0f);
     }
 }
 
@@ -165,6 +174,7 @@ Bytes Clip(Signal s, const Voice& voice) {
     normalize(s, voice.peak);
     s = Audible(s, 1.0f / 256, 0, 0);
     fade_edges(s, kRate, 0.006);
+    normalize(s, voice.peak); // a loud first syllable may have lost its peak to the fade
     s.resize(s.size() * 17 / 16 + static_cast<size_t>(0.02 * kRate), 0.0f);
     return wave_file(pcm8(s), static_cast<uint32_t>(kRate), 1, 8);
 }
