@@ -446,6 +446,39 @@ TEST_F(Setup, ACopyOntoTheCdFailsAndIsTakenBack) {
     }
 }
 
+// setup asked to end (a signal, the session ending) while it copies a file that no copy dialog is open for,
+// as the programs at the root are: the copy stops there and is taken back, as it is under a copy dialog, not
+// finished and recorded by a run whose exit code says nothing was installed.
+TEST_F(Setup, AnEndAskedForWithNoCopyDialogOpenStopsTheCopy) {
+    SetupTextsEnglish();
+    std::ofstream answers(root / "answers.txt");
+    for (int box = 0; box < 8; ++box)
+        answers << "messagebox | * | OK\n";
+    answers.close();
+    shim::reset_answers();
+    const std::vector<std::string> before = Listing(root / "c");
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "setup_test_title";
+    RegisterClassA(&windowClass);
+    HWND title = CreateWindowExA(0, "setup_test_title", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(title, nullptr);
+    g_Install = InstallState{};
+    g_Install.sourceFolder = "D:";
+    g_Install.installFolder = kDefaultInstallDir;
+    TitleWindowProc(title, WM_CLOSE, 0, 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InstallComponents(nullptr, SetupBitflag::kAllComponents), -1);
+    RollbackInstall(SetupBitflag::kAllComponents);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_Install.failed);
+    EXPECT_NE(said.find("Cancel was hit"), std::string::npos) << said;
+    EXPECT_EQ(Listing(root / "c"), before);
+    g_Install = InstallState{};
+}
+
 // A folder that no folder name could be, as one holding a quote, which would also end its quoted place in the
 // Start-menu commands, returns to the default; the menu's items start the game wherever it went.
 TEST_F(Setup, AFolderTypedOrBrowsedCanNameOnlyAFolderUnderItsDrive) {

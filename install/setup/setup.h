@@ -99,6 +99,9 @@ struct InstallState {
     bool failed = false;
     // Set once the game is installed and recorded in the registry.
     bool installed = false;
+    // Set when setup was asked from outside to end (a signal, the session ending, Alt+F4) before the game was
+    // installed: a copy under way stops at its next chunk, whichever dialog, if any, is open then.
+    bool endRequested = false;
 };
 extern InstallState g_Install;
 
@@ -156,7 +159,8 @@ bool IsPlainFileName(const std::string& name);
 bool IsInsideInstallFolder(const std::string& path);
 int DeleteTree(const std::string& path);
 int PumpMessages(HWND window);
-// Set by Cancel in a copy dialog; cleared when a copy dialog opens.
+// Cancel in a copy dialog (cleared when a copy dialog opens), or setup asked to end before the game was
+// installed.
 bool CopyCancelled();
 INT_PTR CopyAnimationProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR ProgressProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -135,7 +135,9 @@ void FreeBoard() {
 } // namespace
 
 bool CopyCancelled() {
-    return s_copy.cancel;
+    // The request to end reaches the copy dialog's Cancel only while one is open: the base files are copied
+    // with none, and a folder's dialog clears its flag when it opens.
+    return s_copy.cancel || g_Install.endRequested;
 }
 
 int CountdownFor(uint32_t totalBytes) {

@@ -61,8 +61,10 @@ LRESULT TitleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         // Only the outside closes the title window (a signal, the session ending, Alt+F4); setup ends itself
         // by its timer. Closed so before the game was installed, the run failed.
-        if (!g_Install.installed)
+        if (!g_Install.installed) {
             g_Install.failed = true;
+            g_Install.endRequested = true;
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         PostQuitMessage(0);
