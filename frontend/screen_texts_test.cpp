@@ -125,25 +125,9 @@ TEST(ScreenTexts, EveryTextFitsWhereItsScreenDrawsIt) {
     }
 }
 
-// A text one language has and another lacks shows as nothing in the other.
-TEST(ScreenTexts, EveryLanguageHasEveryTextOfItsScreen) {
-    for (int screen : {7, 15, 35, 72, 95, 97}) {
-        SCOPED_TRACE(screen);
-        const ScreenTexts english(screen, "EN");
-        ASSERT_TRUE(english.Loaded());
-        for (const char* language : {"FR", "GE"}) {
-            SCOPED_TRACE(language);
-            const ScreenTexts other(screen, language);
-            ASSERT_TRUE(other.Loaded());
-            for (int id = 1; id < int(std::max(english.Ids(), other.Ids())); ++id)
-                EXPECT_TRUE(english.HasCommon(id) || other.HasOwn(id) == english.HasOwn(id)) << id;
-        }
-    }
-}
-
-// A text the same as the English one is a word the language shares with English, never a line left
-// untranslated.
-TEST(ScreenTexts, NoLanguageKeepsAnEnglishLine) {
+// A text one language has and another lacks shows as nothing in the other; a text the same as the English
+// one is a word the language shares with English, never a line left untranslated.
+TEST(ScreenTexts, EveryLanguageHasItsOwnWordingOfEveryText) {
     const std::set<std::string> shared = {"OPTIONS", "PAUSE", "PLAYOFFS", "PP", "RECORDS", "C", "G"};
     for (int screen : {7, 15, 35, 72, 95, 97}) {
         SCOPED_TRACE(screen);
@@ -153,7 +137,10 @@ TEST(ScreenTexts, NoLanguageKeepsAnEnglishLine) {
             SCOPED_TRACE(language);
             const ScreenTexts other(screen, language);
             ASSERT_TRUE(other.Loaded());
-            for (int id = 1; id < int(english.Ids()); ++id) {
+            for (int id = 1; id < int(std::max(english.Ids(), other.Ids())); ++id) {
+                if (english.HasCommon(id))
+                    continue;
+                EXPECT_EQ(other.HasOwn(id), english.HasOwn(id)) << id;
                 const std::string text = english(id);
                 EXPECT_TRUE(!english.HasOwn(id) || text != other(id) || shared.count(text))
                     << id << " \"" << text << '"';
