@@ -87,10 +87,7 @@ void SpanMode(benchmark::State& state, RasterHandler handler, uint32_t flags, in
     frame.Bind();
     Texture(bytes).Bind(flags);
     const Polygons polygons = FullFrame(kWidth, kHeight);
-    AgainstMemset(state, [&] {
-        for (const auto& p : polygons)
-            DrawPolygon(handler, p);
-    });
+    AgainstMemset(state, [&] { DrawPolygons(handler, polygons); });
     state.counters["pixels"] =
         benchmark::Counter(double(kWidth) * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -120,8 +117,7 @@ void SceneFrame(benchmark::State& state, RasterHandler handler) {
     static const Polygons scene = ScatteredTriangles(5000, kWidth, kHeight);
     AgainstMemset(state, [&] {
         std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
-        for (const auto& tri : scene)
-            DrawPolygon(handler, tri);
+        DrawPolygons(handler, scene);
     });
     state.counters["frames"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -224,8 +220,7 @@ void TriangleSizes(benchmark::State& state) {
     for (auto _ : state) {
         for (Size& size : sizes) {
             const double start = ThreadSeconds();
-            for (const auto& tri : size.triangles)
-                DrawPolygon(FillPerspectiveTextured, tri);
+            DrawPolygons(FillPerspectiveTextured, size.triangles);
             benchmark::ClobberMemory();
             size.seconds += ThreadSeconds() - start;
         }
@@ -313,8 +308,7 @@ private:
 
 void DrawSoftraster(const Polygons& scene) {
     std::memset(g_RasterState.frameBuffer, 0, size_t(kWidth) * kHeight * 2);
-    for (const auto& tri : scene)
-        DrawPolygon(FillPerspectiveTextured, tri);
+    DrawPolygons(FillPerspectiveTextured, scene);
     benchmark::ClobberMemory();
 }
 

@@ -103,10 +103,9 @@ TEST(BenchmarkFrames, EveryPixelStaysAsItWas) {
             frame.Bind();
             (c.texelBytes == 1 ? t8 : t16).Bind(c.flags);
             frame.Fill(0x4208); // a grey the key leaves showing
-            for (const auto& polygon : c.scene == kFull        ? full
-                                       : c.scene == kScattered ? scattered
-                                                               : reachingOut)
-                DrawPolygon(c.handler, polygon);
+            DrawPolygons(c.handler, c.scene == kFull        ? full
+                                    : c.scene == kScattered ? scattered
+                                                            : reachingOut);
             const std::vector<uint16_t> pixels = frame.Pixels();
             Dump(c.name, pixels);
             EXPECT_EQ(Fnv1a(pixels), c.hash) << c.name << " " << way << std::hex << " 0x" << Fnv1a(pixels);

@@ -24,8 +24,9 @@ inline void ClipSpan(int32_t& left, int32_t& right) {
 }
 
 // Walks the bounds of ScanConvertPolygon and hands each scanline's non-empty, clipped span to draw(row, y,
-// left, right).
+// left, right), after the pieces polygons drawn before left pending.
 template <typename Draw> void ForEachBoundSpan(Draw draw) {
+    DrawPendingPieces();
     const ScanResult scan = ScanConvertPolygon();
     if (scan.count <= 0)
         return;
@@ -92,6 +93,7 @@ void FillTranslucent555() {
 }
 
 void FillGouraud() {
+    DrawPendingPieces();
     RasterState& rs = g_RasterState;
     struct GouraudVertex {
         int32_t x, y, b, g, r;
@@ -193,6 +195,7 @@ void FillGouraud() {
 }
 
 void FillScreenDoorTextured() {
+    DrawPendingPieces();
     RasterState& rs = g_RasterState;
     if (!rs.hasTexture || rs.texture.texels == nullptr)
         return;
@@ -331,6 +334,7 @@ void FillScreenDoorTextured() {
 }
 
 void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t pixel) {
+    DrawPendingPieces();
     RasterState& rs = g_RasterState;
     // Lines are not clipped: points outside the frame buffer are not plotted, and a line reaching beyond
     // any sensible screen is not walked at all.

@@ -22,6 +22,11 @@ void FillPerspectiveTextured();
 void FillAffineTexturedMmx();
 void FillPerspectiveTexturedMmx();
 
+// The perspective handlers may leave the last pieces of spans they set up undrawn, to be drawn with the next
+// polygon's: this draws them. Every other handler does so before it draws, and what lets go of the frame
+// buffer, or changes or frees texels or palette rows, must do so first.
+void DrawPendingPieces();
+
 // Whether the perspective handlers draw their pieces with the processor's eight-lane integer instructions,
 // where it has them (the default): the pictures are the same either way. Returns whether they now do.
 bool UseWidePieces(bool on);

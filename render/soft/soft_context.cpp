@@ -115,6 +115,7 @@ tSoftRenderContext::tSoftRenderContext(gfxiDevice* dev) : device(dev) {
 tSoftRenderContext::~tSoftRenderContext() {
     if (!ownsRaster)
         return;
+    DrawPendingPieces();
     CoverageFree();
     FreeScanlineTable();
     g_RasterState.frameBuffer = nullptr;
@@ -158,6 +159,9 @@ void tSoftRenderContext::BeginView() {
 }
 
 void tSoftRenderContext::EndView() {
+    // The view's last polygons may have left pieces to draw: they go into the buffer before it is let go.
+    if (ownsRaster)
+        DrawPendingPieces();
     if (ownsRaster && lockedSurface != nullptr) {
         tDDSurface* surface = FetchBackSurface();
         if (surface != nullptr)
@@ -179,6 +183,7 @@ void tSoftRenderContext::DisplayChange(int32_t) {
     tRenderContext::DisplayChange(GFXI_DISPLAY_RESTORED);
     if (!ownsRaster)
         return;
+    DrawPendingPieces();
     RasterState& rs = g_RasterState;
     if (tDDSurface* surface = BackSurface(); surface != nullptr) {
         if (surface->Lock(0) != nullptr) {

@@ -249,6 +249,108 @@ TEST(SoftRenderContext, ScreenQuadsDrawThroughTheFrameIntoTheLockedBuffer) {
     flat->Release();
 }
 
+TEST(SoftRenderContext, PendingPiecesAreDrawnBeforeTheirFrameOrTexelsGo) {
+    // A perspective quad's pieces may be left pending after DrawPrimitive: they must be drawn, with the
+    // texels they were set up with, before the view lets go of the frame, the display changes, the context
+    // goes, or the texels or palette rows they read change or go.
+    struct Case {
+        const char* name;
+        int32_t bits;
+        void (*step)(tSoftRenderContext*& ctx, gfxiTexture*& tex, gfxiPalette* palette);
+        bool thenDrawn; // the frame is let go of as the view's end would after the step
+    };
+    const Case cases[] = {
+        {"end of the view", 16, [](tSoftRenderContext*& ctx, gfxiTexture*&, gfxiPalette*) { ctx->EndView(); },
+         false},
+        {"display change", 16,
+         [](tSoftRenderContext*& ctx, gfxiTexture*&, gfxiPalette*) {
+             g_RasterState.scanlineTable = nullptr; // the memory frame's, not the context's to free
+             ctx->DisplayChange(GFXI_DISPLAY_RESTORED);
+         },
+         false},
+        {"context released", 16,
+         [](tSoftRenderContext*& ctx, gfxiTexture*&, gfxiPalette*) {
+             g_RasterState.scanlineTable = nullptr;
+             ctx->Release();
+             ctx = nullptr;
+         },
+         false},
+        {"texels written", 16,
+         [](tSoftRenderContext*&, gfxiTexture*& tex, gfxiPalette*) {
+             std::fill_n(static_cast<uint16_t*>(tex->Lock()), 4 * 4, uint16_t(0x1234));
+         },
+         true},
+        {"texture made anew", 16,
+         [](tSoftRenderContext*&, gfxiTexture*& tex, gfxiPalette*) { tex->Create(4, 4, 16); }, true},
+        {"texture released", 16,
+         [](tSoftRenderContext*&, gfxiTexture*& tex, gfxiPalette*) {
+             tex->Release();
+             tex = nullptr;
+         },
+         true},
+        {"palette replaced", 8,
+         [](tSoftRenderContext*&, gfxiTexture*& tex, gfxiPalette*) {
+             auto* black = new tSoftPalette;
+             black->SetSize(16);
+             tex->SetPalette(black);
+             black->Release();
+         },
+         true},
+        {"palette rebuilt", 8,
+         [](tSoftRenderContext*&, gfxiTexture*& tex, gfxiPalette* palette) {
+             for (int32_t i = 0; i < 16; ++i)
+                 palette->SetEntry(i, 0, 0, 0);
+             tex->SetPalette(palette);
+         },
+         true},
+    };
+    InitRasterTables(nullptr);
+    gfxiVertex quad[4] = {{8, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                          {20, 4, 0.5f, 0.5f, 0xFFFFFFFF, 0, 1, 0},
+                          {20, 16, 0.5f, 0.5f, 0xFFFFFFFF, 0, 1, 1},
+                          {8, 16, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1}};
+    for (const Case& c : cases) {
+        Driver driver;
+        gfxiDevice& dev = *driver.device;
+        auto* ctx = static_cast<tSoftRenderContext*>(dev.NewRenderContext());
+        MemoryFrame frame(32, 24);
+        gfxiTexture* tex = dev.NewTexture();
+        ASSERT_EQ(tex->Create(4, 4, c.bits), 1);
+        auto* texels = static_cast<uint8_t*>(tex->Lock());
+        for (int32_t i = 0; i < 4 * 4 * c.bits / 8; ++i)
+            texels[i] = uint8_t(i * 37 + 11) & (c.bits == 8 ? 15 : 0xFF);
+        auto* palette = new tSoftPalette;
+        ASSERT_EQ(palette->SetSize(16), 1);
+        for (int32_t i = 0; i < 16; ++i)
+            palette->SetEntry(i, uint8_t(16 * i), uint8_t(255 - 16 * i), uint8_t(8 * i));
+        if (c.bits == 8)
+            tex->SetPalette(palette); // the texture's reference is then the last
+        palette->Release();
+        gfxiMat* material = dev.NewMaterial();
+        material->SetTexture(tex);
+        material->SetFlags(GFXI_MAT_TEXTURED | GFXI_MAT_PERSPECTIVE, 1);
+        frame.Bind();
+        ctx->DrawScreenQuad(material, quad);
+        DrawPendingPieces();
+        const std::vector<uint16_t> expected = frame.Pixels();
+        ASSERT_NE(expected, std::vector<uint16_t>(expected.size(), 0)) << c.name;
+
+        frame.Fill(0);
+        ctx->DrawScreenQuad(material, quad);
+        material->Release();
+        c.step(ctx, tex, c.bits == 8 ? palette : nullptr);
+        if (c.thenDrawn)
+            DrawPendingPieces();
+        EXPECT_EQ(frame.Pixels(), expected) << c.name;
+        g_RasterState.frameBuffer = nullptr;
+        g_RasterState.scanlineTable = nullptr;
+        if (tex != nullptr)
+            tex->Release();
+        if (ctx != nullptr)
+            ctx->Release();
+    }
+}
+
 TEST(SoftrasterModule, LoadsByPathAndAnswersTheInterface) {
     void* library = dlopen(SOFTRASTER_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "display/ddraw_display.h"
+#include "render/soft/raster_modes.h"
 #include "render/soft/raster_tables.h"
 
 tDDraw* g_SoftDisplay = nullptr;
@@ -35,6 +36,7 @@ int32_t Log2PowerOfTwo(int32_t n) {
 // Palette
 
 tSoftPalette::~tSoftPalette() {
+    DrawPendingPieces(); // pending 8-bit pieces may read these rows
     delete[] entries;
     delete[] table;
 }
@@ -84,6 +86,7 @@ void tSoftPalette::FreeEntries() {
 }
 
 void tSoftPalette::Build() {
+    DrawPendingPieces();
     delete[] table;
     table = nullptr;
     // Fewer than one level has no rows to build: it counts as one.
@@ -136,6 +139,7 @@ const uint16_t* tSoftPalette::GetShadeRow(float intensity) const {
 // Texture
 
 tSoftTexture::~tSoftTexture() {
+    DrawPendingPieces(); // pending pieces may read these texels
     delete[] pixels;
     if (palette != nullptr)
         palette->Release();
@@ -160,6 +164,7 @@ int32_t tSoftTexture::Create(int32_t width, int32_t height, int32_t bitsPerPixel
         m_status = GFXI_STATUS_TEXTURE_SIZE;
         return 0;
     }
+    DrawPendingPieces();
     delete[] pixels; // a second Create replaces the buffer
     pixels = new (std::nothrow) uint8_t[size_t(height) * size_t(width) * size_t(bytes)]();
     if (pixels == nullptr)
@@ -210,6 +215,12 @@ uint32_t tSoftTexture::PackColour(uint8_t r, uint8_t g, uint8_t b, uint8_t) {
 
 uint32_t tSoftTexture::PackColourBytes(const uint8_t* bgra) {
     return PackColour(bgra[2], bgra[1], bgra[0], bgra[3]);
+}
+
+void* tSoftTexture::Lock() {
+    // Whoever locks may write the texels that pending pieces are still to read.
+    DrawPendingPieces();
+    return pixels;
 }
 
 gfxiTextureDesc** tSoftTexture::GetDesc(gfxiTextureDesc** out) {

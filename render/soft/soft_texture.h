@@ -53,7 +53,7 @@ public:
     uint32_t PackColourBytes(const uint8_t* bgra) override;                       // 10
     gfxiTextureDesc** GetDesc(gfxiTextureDesc** out) override;                    // 11
     int32_t GetPitch() override { return int32_t(desc.pitch); }                   // 12
-    void* Lock() override { return pixels; }                                      // 13
+    void* Lock() override;                                                        // 13
     void Unlock() override {}                                                     // 14
     void Load() override { desc.loaded = 1; }                                     // 15
     void Unload() override { desc.loaded = 0; }                                   // 16

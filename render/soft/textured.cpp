@@ -2,6 +2,7 @@
 // Both forms share the edge walks and the per-span set-up; only the span call differs. The perspective
 // handlers draw a span in pieces of eight pixels: they are made once per texel kind, each with its span
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
+// Those that set up spans in lanes leave a polygon's pieces to be drawn with the next polygons'.
 // Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
 // the perspective handlers set up the edges of a triangle or a quad side by side in lanes; where it has
 // sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too, and a
@@ -925,6 +926,26 @@ bool s_maskedPieces = s_wideInstructions.wide && s_wideInstructions.masked;
 bool s_spanLanes = s_maskedPieces;
 #endif
 
+using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
+                                uint32_t log2Width, const void* texels, const uint16_t* palette);
+
+// What a polygon's pieces are drawn with: pieces set up for two polygons that give the same may be drawn
+// together.
+struct PieceDrawing {
+    uint32_t uMask, vMask;
+    const void* texels;
+    const uint16_t* palette;
+    uint32_t log2Width;
+    PiecesFunction pieces;
+
+    bool operator==(const PieceDrawing&) const = default;
+    // Draws the batch's pieces and empties it.
+    void Draw(PieceBatch& b) const {
+        pieces(b, 0, uMask, vMask, log2Width, texels, palette);
+        b.size = 0;
+    }
+};
+
 // How the perspective handlers draw their pieces of at most eight pixels, with u and v in 16.16 texels (v not
 // scaled by the width) and their steps per pixel: Pieces for pieces whose eight pixels from the destination
 // lie inside the row, each in one branchless store (SpanEight), Any for the others. Both renderers draw them
@@ -932,9 +953,6 @@ bool s_spanLanes = s_maskedPieces;
 // store than in pairs.
 template <int Group> class PieceDrawer {
 public:
-    using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
-                                    uint32_t log2Width, const void* texels, const uint16_t* palette);
-
     // with: how the pieces are drawn, where the caller already knows.
     explicit PieceDrawer(const TexturedSetup& ts, PiecesFunction with = PiecesOf())
         : uMask(SpanUWrapMask(ts.log2Width)), vMask(SpanVRowMask(ts.log2Width, ts.log2Height)),
@@ -944,10 +962,8 @@ public:
     }
     // Eight lanes at a time where the processor has the instructions.
     // Draws the batch's pieces and empties it.
-    void Pieces(PieceBatch& b) const {
-        pieces(b, 0, uMask, vMask, log2Width, texels, palette);
-        b.size = 0;
-    }
+    void Pieces(PieceBatch& b) const { Drawing().Draw(b); }
+    PieceDrawing Drawing() const { return {uMask, vMask, texels, palette, log2Width, pieces}; }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
     // The pieces stored under masks, as the spans set up in lanes always have them.
@@ -987,6 +1003,21 @@ private:
     uint32_t log2Width;
     PiecesFunction pieces;
 };
+
+// The pieces that the handlers setting up spans in lanes have set up and not yet drawn, with what draws them.
+// A polygon leaves its pieces to be drawn with the next polygons': a small one has only a few, which drawn
+// alone go one at a time, while eight together share their index work. Anything else that draws, or that
+// lets go of the frame, the texels or the palette rows they refer to, draws them first (DrawPendingPieces).
+struct PendingPieces {
+    PieceBatch batch;
+    PieceDrawing drawing{};
+};
+PendingPieces s_pending;
+
+void DrawPending() {
+    if (s_pending.batch.size != 0)
+        s_pending.drawing.Draw(s_pending.batch);
+}
 
 // 65536 / n for a last piece of n = 1..8 pixels: the reciprocal table's entry for n whole pixels, without
 // reaching into a table of 64 KB.
@@ -1289,6 +1320,8 @@ AddSpanLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* ro
     room();
     AppendPieces(__mmask8(drawn & ~pastEnd), u, v, du, dv, lastDest, last, batch);
     if (pastEnd != 0) [[unlikely]] {
+        // Drawn at once, so after every piece before them.
+        draw.Pieces(batch);
         alignas(32) uint32_t lane[5][8];
         alignas(64) uint16_t* to[8];
         const __m256i fields[5] = {u, v, du, dv, last};
@@ -1493,7 +1526,14 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
     // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
     // runs without a branch that depends on the spans. Each piece's eight pixels from its destination lie
     // inside its row.
-    PieceBatch pieces;
+    PieceBatch ownPieces;
+    PieceBatch& pieces = SpansInLanes ? s_pending.batch : ownPieces;
+    if constexpr (SpansInLanes) {
+        if (!(draw.Drawing() == s_pending.drawing)) {
+            DrawPending();
+            s_pending.drawing = draw.Drawing();
+        }
+    }
     const auto add = [&](uint16_t* dest, int32_t n, UV start, UV step) {
         if (pieces.Full()) [[unlikely]]
             draw.Pieces(pieces);
@@ -1505,8 +1545,12 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
         if (count <= 0)
             return;
         uint16_t* const row = reinterpret_cast<uint16_t*>(rowBytes);
-        if (first < 0 || first > frameWidth - count)
+        if (first < 0 || first > frameWidth - count) {
+            // Drawn at once, so after every piece before them.
+            if constexpr (SpansInLanes)
+                draw.Pieces(pieces);
             return DrawClippedPerspectiveSpan(draw, row, first, count, r);
+        }
         uint16_t* dest = row + first;
         UV uv = LoadUV(r + 1);
         int32_t last = count;
@@ -1525,10 +1569,13 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
         // The last piece runs from the end of the full ones to the right end, its steps over its own length.
         const UV step = StepsOver(LoadUV(r + 5), uv, kPieceReciprocal[last]);
         // Counted in columns: on the frame's last row, eight pixels from dest may lie past the buffer.
-        if (first + (count - last) <= frameWidth - 8)
+        if (first + (count - last) <= frameWidth - 8) {
             add(dest, last, uv, step);
-        else
+        } else {
+            if constexpr (SpansInLanes)
+                draw.Pieces(pieces);
             draw.Any(dest, last, UOf(uv), VOf(uv), UOf(step), VOf(step));
+        }
     };
     int32_t* r = rs.scanlineTable + y * kRecordStride;
 #if defined(SOFTRASTER_WIDE_PIECES)
@@ -1547,7 +1594,8 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
 #endif
     for (; y < yEnd; ++y, r += kRecordStride, rowBytes += pitch)
         oneRow(r, rowBytes);
-    draw.Pieces(pieces);
+    if constexpr (!SpansInLanes)
+        draw.Pieces(pieces);
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
@@ -1606,9 +1654,11 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) void FillPerspectiveLanes(const T
 
 template <int Group> void FillPerspective(const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
+    if (s_widePieces && s_spanLanes && s_maskedPieces)
+        return FillPerspectiveLanes<Group>(ts);
+    DrawPending();
     if (s_widePieces)
-        return s_spanLanes && s_maskedPieces ? FillPerspectiveLanes<Group>(ts)
-                                             : FillPerspectiveWide<Group>(ts);
+        return FillPerspectiveWide<Group>(ts);
 #endif
     FillPerspectivePlain<Group>(ts);
 }
@@ -1639,6 +1689,7 @@ template <bool Mmx, int Group> void FillAffineInPieces(const TexturedSetup& ts) 
 }
 
 template <bool Mmx> void FillAffine() {
+    DrawPending();
     TexturedSetup ts;
     if (!SetupTexturedPolygon<Mmx>(ts))
         return;
@@ -1688,6 +1739,10 @@ void FillAffineTexturedMmx() {
 }
 void FillPerspectiveTexturedMmx() {
     FillPerspectiveOfGroup<true>();
+}
+
+void DrawPendingPieces() {
+    DrawPending();
 }
 
 bool UseWidePieces(bool on) {

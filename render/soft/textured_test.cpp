@@ -203,8 +203,7 @@ TEST(TexturedRenderers, EveryWayOfDrawingPiecesDrawsAlikeOnEveryTextureSide) {
                             frame.Bind();
                             frame.Fill(0x4208);
                             tex.Bind(flags);
-                            for (const auto& polygon : polygons)
-                                DrawPolygon(handler, polygon);
+                            DrawPolygons(handler, polygons);
                             const std::vector<uint16_t> pixels = frame.Pixels();
                             drawn.insert(drawn.end(), pixels.begin(), pixels.end());
                         }
@@ -508,4 +507,68 @@ TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
         EXPECT_EQ(drawn[true], drawn[false]) << c.name;
     }
     UseSpanLanes(true);
+}
+
+TEST(TexturedRenderers, PendingPiecesAreDrawnBeforeWhatIsDrawnNext) {
+    // The perspective handler may leave a polygon's pieces pending. Whatever is drawn next over them, by
+    // another handler, with another texture, or at the frame's side at once, must land on top of them.
+    MemoryFrame frame(64, 32);
+    const TestTexture tex = RandomTexture(4, 4, 2, 5);
+    const TestTexture other = RandomTexture(4, 4, 2, 6);
+    const std::vector<TestVertex> first = Quad(48, 4, 63, 24, 0.5f);
+    // Its edges cross the first quad.
+    const std::vector<TestVertex> over = {{30, 10, 0xFF20C040, 0.3f, 0.1f, 0.9f},
+                                          {30, 30, 0xFF20C040, 0.2f, 0.9f, 0.3f},
+                                          {50, 30, 0xFFC04020, 0.8f, 0.7f, 0.6f},
+                                          {50, 10, 0xFF4020C0, 0.9f, 0.2f, 0.4f}};
+    // Over the first quad and past the frame's right side, or with a last piece within eight pixels of it:
+    // such spans, or their last pieces, are drawn at once. Five corners on few scanlines go one scanline at
+    // a time.
+    std::vector<TestVertex> pastSide = over, nearSide = over;
+    pastSide[2].x = pastSide[3].x = 70;
+    nearSide[2].x = nearSide[3].x = 62.9f;
+    const std::vector<TestVertex> fiveNearSide = {{30, 10, 0xFFFFFFFF, 0.3f, 0.1f, 0.9f},
+                                                  {30, 20, 0xFFFFFFFF, 0.2f, 0.9f, 0.3f},
+                                                  {62.9f, 20, 0xFFFFFFFF, 0.8f, 0.7f, 0.6f},
+                                                  {62.9f, 14, 0xFFFFFFFF, 0.6f, 0.5f, 0.5f},
+                                                  {50, 10, 0xFFFFFFFF, 0.9f, 0.2f, 0.4f}};
+    const struct {
+        const char* name;
+        RasterHandler handler;
+        const TestTexture& texture;
+        const std::vector<TestVertex>& polygon;
+        bool spanLanes;
+    } cases[] = {
+        {"flat", FillFlat, tex, over, true},
+        {"gouraud", FillGouraud, tex, over, true},
+        {"translucent", FillTranslucent, tex, over, true},
+        {"screen door textured", FillScreenDoorTextured, tex, over, true},
+        {"wireframe", DrawWireframe, tex, over, true},
+        {"affine", FillAffineTextured, tex, over, true},
+        {"another texture", FillPerspectiveTextured, other, over, true},
+        {"one scanline at a time", FillPerspectiveTextured, tex, over, false},
+        {"past the right side", FillPerspectiveTextured, tex, pastSide, true},
+        {"near the right side", FillPerspectiveTextured, tex, nearSide, true},
+        {"five corners near the right side", FillPerspectiveTextured, tex, fiveNearSide, true},
+    };
+    for (const auto& c : cases) {
+        const auto draw = [&](bool drawFirstAtOnce) {
+            frame.Bind();
+            frame.Fill(0x4208);
+            tex.Bind(kMaterialTextured);
+            PlacePolygon(first);
+            FillPerspectiveTextured();
+            if (drawFirstAtOnce)
+                DrawPendingPieces();
+            c.texture.Bind(kMaterialTextured);
+            UseSpanLanes(c.spanLanes);
+            PlacePolygon(c.polygon);
+            c.handler();
+            UseSpanLanes(true);
+            DrawPendingPieces();
+            return frame.Pixels();
+        };
+        const std::vector<uint16_t> expected = draw(true);
+        EXPECT_EQ(draw(false), expected) << c.name;
+    }
 }

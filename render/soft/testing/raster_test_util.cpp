@@ -75,7 +75,7 @@ void ForEachPieceWay(const std::function<void(const char* way)>& draw) {
     UseMaskedPieces(true);
 }
 
-void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices) {
+void PlacePolygon(const std::vector<TestVertex>& vertices) {
     static gfxiVertex store[kRasterMaxVertices];
     RasterState& rs = g_RasterState;
     const int32_t n = int32_t(vertices.size());
@@ -86,7 +86,20 @@ void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices)
     }
     rs.vertices[n] = &store[0];
     rs.vertexCount = n;
+}
+
+void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices) {
+    PlacePolygon(vertices);
     handler();
+    DrawPendingPieces();
+}
+
+void DrawPolygons(RasterHandler handler, const std::vector<std::vector<TestVertex>>& polygons) {
+    for (const auto& polygon : polygons) {
+        PlacePolygon(polygon);
+        handler();
+    }
+    DrawPendingPieces();
 }
 
 void TestTexture::Bind(uint32_t materialFlags) const {

@@ -49,8 +49,13 @@ struct TestVertex {
     float u = 0, v = 0, rhw = 1;
 };
 
-// Puts the polygon into g_RasterState (closing it with a repeat of vertex 0) and runs the handler.
+// Puts the polygon into g_RasterState, closing it with a repeat of vertex 0.
+void PlacePolygon(const std::vector<TestVertex>& vertices);
+// Places the polygon and runs the handler, then draws what it left pending, as the end of a view would: the
+// frame then holds the polygon.
 void DrawPolygon(RasterHandler handler, const std::vector<TestVertex>& vertices);
+// Every polygon in turn, as a view draws them, and what they left pending at the end.
+void DrawPolygons(RasterHandler handler, const std::vector<std::vector<TestVertex>>& polygons);
 
 // A texture in memory for the textured handlers.
 struct TestTexture {
