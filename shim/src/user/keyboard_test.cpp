@@ -9,8 +9,9 @@ namespace {
 
 using Keys = SdlWindowTest;
 
-void push_key(SDL_Scancode code, Uint16 mod, bool down) {
+void push_key(SDL_Scancode code, Uint16 mod, bool down, SDL_Keycode sym = SDLK_UNKNOWN) {
     SDL_Event e{};
+    e.key.keysym.sym = sym;
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
@@ -21,8 +22,8 @@ void push_key(SDL_Scancode code, Uint16 mod, bool down) {
 
 // Types a key as the display reports it and returns the message the window's queue then holds: at the first
 // look, or at the next when the first finds the key still waiting for the program to look and find none.
-MSG type_key(SDL_Scancode code, Uint16 mod, bool down) {
-    push_key(code, mod, down);
+MSG type_key(SDL_Scancode code, Uint16 mod, bool down, SDL_Keycode sym = SDLK_UNKNOWN) {
+    push_key(code, mod, down, sym);
     MSG msg{};
     const bool came = PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
                       PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
@@ -89,6 +90,33 @@ TEST_F(Keys, CursorKeysAndKeypadKeysKeepApartByTheirScanCodes) {
         EXPECT_EQ(up.wParam, c.vk);
         EXPECT_EQ(scan_field(up), c.scan);
         EXPECT_EQ((up.lParam >> 30) & 3, 3); // was down, going up
+    }
+}
+
+TEST_F(Keys, ALetterKeysCodeFollowsTheLayoutAndItsScanCodeItsPlace) {
+    make_shown_window();
+    struct Case {
+        SDL_Scancode code;
+        SDL_Keycode sym; // what the display's layout types there
+        BYTE vk;
+        int scan;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_Z, SDLK_y, 'Y', 0x2C},               // German: Y and Z change places
+        {SDL_SCANCODE_Y, SDLK_z, 'Z', 0x15},               //
+        {SDL_SCANCODE_Q, SDLK_a, 'A', 0x10},               // French: A, Q, Z and W move
+        {SDL_SCANCODE_SEMICOLON, SDLK_m, 'M', 39},         // and M sits where the semicolon is
+        {SDL_SCANCODE_M, SDLK_COMMA, 0x4D, 0x32},          // a letter's place typing a sign keeps its letter
+        {SDL_SCANCODE_APOSTROPHE, SDLK_UNKNOWN, 0xDE, 40}, // the key the game reads by place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.code));
+        const MSG down = type_key(c.code, KMOD_NONE, true, c.sym);
+        EXPECT_EQ(down.wParam, c.vk);
+        EXPECT_EQ(scan_field(down), c.scan);
+        const MSG up = type_key(c.code, KMOD_NONE, false, c.sym);
+        EXPECT_EQ(up.wParam, c.vk);
+        EXPECT_EQ(up.message, WM_KEYUP);
     }
 }
 

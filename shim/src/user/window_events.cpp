@@ -9,6 +9,10 @@ void key_event(const SDL_KeyboardEvent& e) {
     if (!key)
         return;
     BYTE vk = key->vk;
+    // A key that types a letter has that letter's code, as the keyboard's layout has it; its scan code stays
+    // that of its place, which is what the programs that read places look at.
+    if (e.keysym.sym >= SDLK_a && e.keysym.sym <= SDLK_z)
+        vk = static_cast<BYTE>('A' + (e.keysym.sym - SDLK_a));
     // With Num Lock off the keypad types the cursor keys, still with its own (plain) scan codes.
     if (key->vk_numlock_off && !(e.keysym.mod & KMOD_NUM))
         vk = key->vk_numlock_off;
