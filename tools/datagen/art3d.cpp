@@ -57,11 +57,23 @@ constexpr Glyph kGlyphs[] = {
     {'-', {0, 0, 0, 31, 0, 0, 0}},       {'\'', {4, 4, 8, 0, 0, 0, 0}},
     {'/', {1, 1, 2, 4, 8, 16, 16}},      {'+', {0, 4, 4, 31, 4, 4, 0}},
 };
+// The accented capitals of the French and German words, as Windows-1252 bytes: the accent on the top row and
+// the letter a row shorter beneath it, so that a word keeps to the seven rows its strip has room for and its
+// capitals stand about as tall as the plain ones.
+constexpr Glyph kAccented[] = {
+    {'\xC4', {17, 14, 17, 17, 31, 17, 17}},
+    {'\xC9', {2, 31, 16, 30, 16, 16, 31}},
+    {'\xD6', {17, 14, 17, 17, 17, 17, 14}},
+    {'\xDC', {10, 0, 17, 17, 17, 17, 14}},
+};
 
 const Glyph* GlyphOf(char c) {
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     for (const Glyph& g : kGlyphs)
+        if (g.c == c)
+            return &g;
+    for (const Glyph& g : kAccented)
         if (g.c == c)
             return &g;
     return nullptr;

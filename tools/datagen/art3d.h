@@ -157,5 +157,8 @@ void GenerateCharacters(const Output& out);
 void GenerateOverlays(const Output& out);
 // The message boxes' strips (goal, notice, penalty, each with its word) in a language: 'E', 'F' or 'G'.
 Image MessageBar(char language);
+// The scoreboard with its banners and strips (power play, full strength, offside, icing, two-line pass,
+// delayed penalty) in a language.
+Image Scoreboard(char language);
 
 } // namespace datagen::art3d

@@ -37,6 +37,7 @@ struct Words {
     const char* periods[4];
 };
 
+// The words as the painting font takes them: capitals, accented ones as Windows-1252 bytes.
 constexpr Words kLanguages[3] = {
     {'E',
      "POWER PLAY",
@@ -52,20 +53,21 @@ constexpr Words kLanguages[3] = {
      {"1ST", "2ND", "3RD", "OT"}},
     {'F',
      "AVANTAGE",
-     "FORCES EGALES",
-     "PENALITE DIFF.",
-     "DEGAGEMENT",
+     "FORCES \xC9GALES",
+     "P\xC9NALIT\xC9 DIFF.",
+     "D\xC9GAGEMENT",
      "HORS-JEU",
      "PASSE 2 LIGNES",
      "BUT",
      "AVIS",
-     "PENALITE",
+     "P\xC9NALIT\xC9",
      "LIGNES",
      {"1RE", "2E", "3E", "PROL"}},
     {'G',
-     "UEBERZAHL",
-     "VOLLZAEHLIG",
-     "STRAFE VERZOEG.",
+     "\xDC"
+     "BERZAHL",
+     "VOLLZ\xC4HLIG",
+     "STRAFE VERZ\xD6G.",
      "BEFREIUNG",
      "ABSEITS",
      "2-LINIEN-PASS",
@@ -223,13 +225,21 @@ Image LineChange(const Words& w) {
     return img;
 }
 
+const Words& WordsOf(char language) {
+    for (const Words& w : kLanguages)
+        if (w.letter == language)
+            return w;
+    throw std::invalid_argument(std::string("no head-up display words in language ") + language);
+}
+
 } // namespace
 
 Image MessageBar(char language) {
-    for (const Words& w : kLanguages)
-        if (w.letter == language)
-            return MessageBar(w);
-    throw std::invalid_argument(std::string("no message bar in language ") + language);
+    return MessageBar(WordsOf(language));
+}
+
+Image Scoreboard(char language) {
+    return Scoreboard(WordsOf(language));
 }
 
 void GenerateOverlays(const Output& out) {
