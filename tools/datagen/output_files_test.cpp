@@ -1,6 +1,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,24 @@ TEST(OutputFiles, TextsEndTheirLinesAsTheSystemDoes) {
     };
     for (const auto& w : written)
         EXPECT_EQ(t.read(w.file), w.text) << w.file;
+}
+
+// Notepad reads the texts a player opens as Windows-1252: a source saved as UTF-8 would show each accented
+// letter as two wrong ones.
+TEST(OutputFiles, TextsForPlayersAreWindows1252) {
+    for (const char* name : {"README.TXT", "README_F.TXT", "README_D.TXT", "features.txt", "license.txt"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(fs::path(FL_DATA_DIR) / "text" / name, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot read";
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto b = static_cast<uint8_t>(text[i]);
+            EXPECT_FALSE(b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+                << "byte " << int(b) << " at " << i << " is no Windows-1252 character";
+            const bool follows = i + 1 < text.size() && (static_cast<uint8_t>(text[i + 1]) & 0xC0) == 0x80;
+            EXPECT_FALSE(b >= 0xC2 && b <= 0xF4 && follows) << "a UTF-8 sequence at " << i;
+        }
+    }
 }
 
 } // namespace
