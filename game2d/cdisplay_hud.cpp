@@ -52,12 +52,41 @@ int GlyphOf(unsigned char c, bool label) {
     case ')':
         return 43;
     case 0x8E:
+    case 0xC4: // the texts' code page writes A and U with umlaut here, in both cases
+    case 0xE4:
         return 44;
     case 0x9A:
+    case 0xDC:
+    case 0xFC:
         return 45;
     default:
         return -1;
     }
+}
+
+// The letters the font writes for an accented letter of the texts' code page that it has no glyph of: its
+// base letter, as a sign writer without accents would spell it; null for any other character.
+const char* Unaccented(unsigned char c) {
+    static const char* const kLatin[32] = {"A", "A",     "A", "A", "A", "A", "AE", "C", "E",  "E", "E",
+                                           "E", "I",     "I", "I", "I", "D", "N",  "O", "O",  "O", "O",
+                                           "O", nullptr, "O", "U", "U", "U", "U",  "Y", "TH", "SS"};
+    switch (c) {
+    case 0x8A:
+        return "S";
+    case 0x8C:
+    case 0x9C:
+        return "OE";
+    case 0x9E:
+        return "Z";
+    case 0x9F:
+    case 0xFF:
+        return "Y";
+    default:
+        break;
+    }
+    if (c >= 0xC0)
+        return kLatin[(c - 0xC0) % 32];
+    return nullptr;
 }
 
 // A name field of a player record: at most `size` bytes, ending at the first NUL.
@@ -72,6 +101,17 @@ std::string FirstName(const PlayerRecord& p) {
 
 std::string LastName(const PlayerRecord& p) {
     return NameField(p, 47, 16);
+}
+
+// A name as the label strip writes it: an accented letter the labels have no glyph of becomes its base
+// letter, before the label's width is measured.
+std::string LabelText(const std::string& name) {
+    std::string text;
+    for (const unsigned char c : name) {
+        const char* letters = GlyphOf(c, true) < 0 ? Unaccented(c) : nullptr;
+        text += letters ? std::string(letters) : std::string(1, static_cast<char>(c));
+    }
+    return text;
 }
 
 const PlayerRecord* Player(int side, int slot) {
@@ -135,17 +175,7 @@ int LaunchGlyphReport(const char* text) {
 void CDisplay::DrawText(Bitmap* bitmap, const char* text, int x, int y, int variant) {
     if (!bitmap || !font || !text || bitmap->rows.empty())
         return;
-    for (const char* p = text; *p; ++p, x += kGlyphWidth) {
-        // A character the font lacks is left blank rather than drawn from beyond the font.
-        const auto c = static_cast<unsigned char>(*p);
-        const int glyph = GlyphOf(c, false);
-        if (glyph < 0) {
-            if (!glyphsReported[c]) {
-                glyphsReported[c] = true;
-                LaunchGlyphReport(text);
-            }
-            continue;
-        }
+    auto put = [&](int glyph) {
         const int gx = (glyph % kFontGlyphs) * kGlyphWidth;
         const int gy = variant ? kGlyphHeight : 0;
         for (int r = 0; r < kGlyphHeight; ++r) {
@@ -159,6 +189,23 @@ void CDisplay::DrawText(Bitmap* bitmap, const char* text, int x, int y, int vari
                 if (const uint8_t v = font->Row(sy)[sx])
                     bitmap->Row(ty)[tx] = v;
             }
+        }
+        x += kGlyphWidth;
+    };
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (const int glyph = GlyphOf(c, false); glyph >= 0) {
+            put(glyph);
+        } else if (const char* letters = Unaccented(c)) {
+            for (; *letters; ++letters)
+                put(GlyphOf(static_cast<unsigned char>(*letters), false));
+        } else {
+            // A character the font lacks is left blank rather than drawn from beyond the font.
+            if (!glyphsReported[c]) {
+                glyphsReported[c] = true;
+                LaunchGlyphReport(text);
+            }
+            x += kGlyphWidth;
         }
     }
 }
@@ -178,7 +225,7 @@ void CDisplay::BuildPlayerLabels() {
                 continue;
             const PlayerRecord& p = g_GameData->Players(side)[slot];
             if (names)
-                texts[entry] = ((p.bytes[12] & 0x80) ? FirstName(p) : std::string()) + LastName(p);
+                texts[entry] = LabelText(((p.bytes[12] & 0x80) ? FirstName(p) : std::string()) + LastName(p));
             else
                 texts[entry] = std::to_string(p.Number());
             labelWidth[entry] = static_cast<int16_t>(kGlyphWidth * texts[entry].size());

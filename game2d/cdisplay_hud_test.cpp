@@ -136,6 +136,56 @@ TEST_F(HudTest, GoalWithoutAssistWritesItsLineAndUnknownCharactersStayBlank) {
     display.RemoveSceneObject(goal);
 }
 
+// A font whose glyph g is filled with g + 1, so a drawn cell tells which glyph it took.
+std::unique_ptr<Bitmap> NumberedFont() {
+    std::unique_ptr<Bitmap> b = Bitmap::Alloc(0, 0, 0, 46 * 6, 10);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 46 * 6; ++c)
+            b->Row(r)[c] = uint8_t(c / 6 + 1);
+    return b;
+}
+
+// The glyphs of `cells` 6-pixel cells of a row, written as the font's characters: '[' and ']' for its A and U
+// with umlaut, '?' for a blank cell.
+std::string GlyphsOfRow(const uint8_t* row, int cells) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789#.-':()[]";
+    std::string drawn;
+    for (int cell = 0; cell < cells; ++cell)
+        drawn += row[cell * 6] ? kChars[row[cell * 6] - 1] : '?';
+    return drawn;
+}
+
+// The match texts are in the Windows code page: the font's two accented capitals are drawn for their codes
+// there, and every other accented letter as its base letter rather than as a blank.
+TEST_F(HudTest, AccentedLettersOfTheTextsCodePageAreDrawnFromTheFont) {
+    std::unique_ptr<Bitmap> font = NumberedFont();
+    display.font = font.get();
+    const struct {
+        const char* text;
+        const char* drawn;
+    } cases[] = {
+        {"B\xC2TON \xC9LEV\xC9", "BATON ELEVE"},
+        {"F\xC4LLT 1 SPIEL AUS", "F[LLT 1 SPIEL AUS"},
+        {"TORH\xDCTER K\xD6RPER", "TORH]TER KORPER"},
+        {"ARRI\xC8RE BLESS\xC9", "ARRIERE BLESSE"},
+        {"j\xe4ger m\xfcller", "J[GER M]LLER"},
+        {"STO\xDF \xC7"
+         "A \xC6",
+         "STOSS CA AE"},
+        {"\x8E\x9A", "[]"}, // the font's own codes for them stay
+        {"A\xD7\x81"
+         "B",
+         "A??B"}, // signs and unused codes are no letters
+    };
+    for (const auto& c : cases) {
+        display.messageBitmap = Filled(0, 0, 120, 5, 0);
+        display.DrawText(display.messageBitmap.get(), c.text, 0, 0, 0);
+        const int cells = int(std::strlen(c.drawn));
+        EXPECT_EQ(GlyphsOfRow(display.messageBitmap->Row(0), cells), c.drawn) << c.drawn;
+        EXPECT_EQ(display.messageBitmap->Row(0)[cells * 6], 0) << c.drawn;
+    }
+}
+
 TEST(HudLabelsTest, LabelsByNumberOrName) {
     ASSERT_TRUE(AllocGameData());
     GameData& data = *g_GameData;
@@ -157,6 +207,17 @@ TEST(HudLabelsTest, LabelsByNumberOrName) {
     named.bytes[12] |= 0x80;
     display.BuildPlayerLabels();
     EXPECT_EQ(display.labelWidth[1 * 2 + 0], 60); // "JOHNNYXLEE"
+    // The labels have no accented glyph: a name's accented letters are written as their base letters.
+    std::memcpy(named.bytes + 40, "J\xC9R\xD4ME", 7);
+    std::memcpy(named.bytes + 47,
+                "M\xDC"
+                "\xDF",
+                4);
+    std::unique_ptr<Bitmap> font = NumberedFont();
+    display.font = font.get();
+    display.BuildPlayerLabels();
+    ASSERT_EQ(display.labelWidth[1 * 2 + 0], 60);
+    EXPECT_EQ(GlyphsOfRow(display.labelStrip->Row(0) + display.labelX[1 * 2 + 0], 10), "JEROMEMUSS");
     FreeGameData();
 }
 
