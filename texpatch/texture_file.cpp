@@ -210,23 +210,27 @@ int AddTextureFromBmp(const char* name, StreamHandle* output) {
     return WriteTextureChunk(path.c_str(), name, output);
 }
 
-void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
-    if (!dataFile)
-        return;
-    auto* file = new FileStream(dataFile, 0);
+namespace {
+
+// Closes the output handle on every way out, before the new file beside the data file is dropped.
+struct OutputCloser {
+    ~OutputCloser() { s_output.Close(); }
+};
+
+void AddOrRemove(const char* dataFile, const char* removeName, const char* addName) {
+    std::unique_ptr<FileStream> file(new FileStream(dataFile, 0));
     if (!file->IsOpen()) {
         std::fprintf(stderr, "\ncan't open %s", dataFile);
-        delete file;
         return;
     }
     // The old content goes to memory, so that the same path can be written again.
-    auto* memory = new MemoryStream(file, true);
+    auto* memory = new MemoryStream(file.get(), false);
+    file.reset();
+    StreamHandle input(memory, 1);
     if (!memory->Complete()) {
         std::fprintf(stderr, "\ncan't read %s", dataFile);
-        delete memory;
         return;
     }
-    StreamHandle input(memory, 1);
     tStreamChunkReader root(&input);
     root.ReadHeader();
     if (root.Malformed() && root.GetId() == 0) {
@@ -258,6 +262,7 @@ void addRemoveTexture(const char* dataFile, const char* removeName, const char* 
         std::fprintf(stderr, "\ncan't write beside %s; left as it was", dataFile);
         return;
     }
+    OutputCloser closer;
     auto* stream = new CheckedFileStream(replacement.Path().c_str());
     StreamHandle& output = s_output;
     output.Attach(stream, 1);
@@ -285,4 +290,18 @@ void addRemoveTexture(const char* dataFile, const char* removeName, const char* 
     }
     if (!replacement.Commit(written, static_cast<long>(length)))
         std::fprintf(stderr, "\ncan't write %s (is the disk full or read-only?); left as it was", dataFile);
+}
+
+} // namespace
+
+void addRemoveTexture(const char* dataFile, const char* removeName, const char* addName) {
+    if (!dataFile)
+        return;
+    // A texture too large to copy or to add ends here, with the data file as it was: the new file beside it
+    // is dropped on the way out.
+    try {
+        AddOrRemove(dataFile, removeName, addName);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "\nout of memory; %s left as it was", dataFile);
+    }
 }
