@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -12,8 +13,10 @@
 #include "shim/mmsystem.h"
 #include "shim/testing/dsound_fixture.h"
 #include "sound/sound_driver.h"
+#include "sound/sound_scripts.h"
 #include "sound/sound_system.h"
 #include "sound/testing/recording_voice_driver.h"
+#include "sound/testing/sound_test_services.h"
 #include "sound_bank_writer.h"
 
 namespace {
@@ -246,6 +249,60 @@ TEST_F(SoundBankTest, TheTickAndTheGameShareTheVoices) {
         UpdateSound(); // as a long read does on the main thread
     }
     EXPECT_EQ(timeKillEvent(timer), TIMERR_NOERROR);
+}
+
+// A new bank's data stops the script groups from its table C's first index up to the count the last bank
+// left, each group with the scripts of its low byte: a bank of 300 groups from 250 on stops bytes 250 to 255
+// and 0 to 43, one of 262,144 every script.
+TEST(SoundBankGroups, TheDataStopsTheGroupsFromItsFirstIndexOn) {
+    StartSoundTestServices();
+    RecordingVoiceDriver recorder(16);
+    g_SoundDriver.firstDriver = &recorder;
+    g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 16;
+    g_VoiceDrivers = std::vector<std::atomic<CPlimDrv*>>(16);
+    SoundSequencesInit();
+    const std::vector<uint16_t> script = {0x1000, 0x7FFF, 0x2FFF}; // sample 0, a long wait
+    const std::vector<uint16_t> groups = {0, 3, 10, 19, 20, 43, 44, 249, 250, 255, 266, 300};
+    const struct {
+        int32_t count;
+        uint32_t from;
+        std::vector<uint16_t> stopped;
+    } cases[] = {
+        {20, 10, {10, 19, 266}},
+        {270, 266, {10, 266}},
+        {300, 250, {0, 3, 10, 19, 20, 43, 250, 255, 266}},
+        {262144, 0, groups},
+        {5, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        g_SoundBank.descs.assign(1, SampleDesc{});
+        g_SoundBank.ranges.assign(1, SampleRange{&recorder, nullptr, nullptr});
+        g_SoundBank.sampleCount = 1;
+        std::vector<int32_t> owners(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i)
+            ASSERT_NE(StartSoundScript(script.data(), 3, groups[i], 1, 65535, &owners[i]), nullptr);
+        {
+            std::lock_guard<std::mutex> hold(SequenceLock());
+            g_SequenceWheel.AdvanceTo(g_SequenceWheel.now + 1);
+        }
+        g_SoundBank.groupCount = c.count;
+        g_SoundBank.auxC.assign(size_t(c.from) * 4, 0);
+        Bytes data = bank_data({});
+        for (int i = 0; i < 4; ++i)
+            data[64 + i] = static_cast<uint8_t>(c.from >> 8 * i);
+        LoadSoundSamples(data.data(), static_cast<uint32_t>(data.size()));
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const bool stopped = std::find(c.stopped.begin(), c.stopped.end(), groups[i]) != c.stopped.end();
+            EXPECT_EQ(owners[i], stopped ? 0 : 1) << "group " << groups[i];
+        }
+        for (int32_t g = 0; g < 256; ++g)
+            StopSequenceGroup(g);
+    }
+    SoundSequencesFree();
+    g_SoundBank = SoundBank{};
+    g_SoundDriver.firstDriver = nullptr;
+    g_SoundDriver.totalVoices = g_SoundDriver.noVoice = 32;
 }
 
 } // namespace
