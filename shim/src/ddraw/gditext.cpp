@@ -4,6 +4,7 @@
 #include "freetype_api.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ struct Font {
     FT_Face face = nullptr;
     int ascent = 0; // pixels from the top of a cell to the baseline
     int height = 0; // pixels of a cell
+    // Each character's advance in pixels, measured at its first use (-1 before); held with the face.
+    std::array<int, 256> advances;
 };
 
 // Loaded once; null when FreeType or the font cannot be had (then no text is drawn).
@@ -46,6 +49,7 @@ Font* font() {
             return;
         f.ascent = static_cast<int>((f.face->size->metrics.ascender + 63) >> 6);
         f.height = static_cast<int>((f.face->size->metrics.height + 63) >> 6);
+        f.advances.fill(-1);
         ok = true;
     });
     return ok ? &f : nullptr;
@@ -67,12 +71,19 @@ bool inside(const DeviceContext* c, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < c->width && y < c->height;
 }
 
-// The width of a text in pixels, the sum of its characters' advances; the caller holds the face.
-int width_of(Font* f, LPCSTR text, int length) {
-    int width = 0;
-    for (int i = 0; i < length; ++i)
-        if (FT_Load_Char(f->face, static_cast<unsigned char>(text[i]), FT_LOAD_DEFAULT) == 0)
-            width += static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
+// The width of a text in pixels, the sum of its characters' advances; the caller holds the face. In 64
+// bits: a text of a few hundred million characters is wider than an int.
+int64_t width_of(Font* f, LPCSTR text, int length) {
+    int64_t width = 0;
+    for (int i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int& advance = f->advances[c];
+        if (advance < 0)
+            advance = FT_Load_Char(f->face, c, FT_LOAD_DEFAULT) == 0
+                          ? static_cast<int>((f->face->glyph->advance.x + 32) >> 6)
+                          : 0;
+        width += advance;
+    }
     return width;
 }
 
@@ -112,7 +123,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     if (!f)
         return FALSE;
     std::lock_guard<std::mutex> hold(f->lock);
-    size->cx = width_of(f, text, length);
+    size->cx = static_cast<LONG>(std::min<int64_t>(width_of(f, text, length), INT32_MAX));
     size->cy = f->height;
     return TRUE;
 }

@@ -1,6 +1,8 @@
 #include "shim/gditext.h"
 
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,27 @@ TEST_F(GdiTextTest, TextFarOffTheSurfaceDrawsNothing) {
             EXPECT_EQ(count(RGB(0, 0, 0), 0, 0, 64, 32), 64 * 32);
         }
     }
+}
+
+// A text is as wide as its characters' advances together; one wider than an int can say measures as wide
+// as an int goes, never less.
+TEST_F(GdiTextTest, AVeryLongTextMeasuresAtMostTheWidestInt) {
+    make(16);
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    SIZE one{}, two{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "W", 1, &one));
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "WiW", 3, &two));
+    ASSERT_GT(one.cx, 0);
+    SIZE i{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "i", 1, &i));
+    EXPECT_EQ(two.cx, 2 * one.cx + i.cx);
+    ASSERT_GE(one.cx, 8); // a text that passes the widest int in under 300 MB
+    const int length = std::numeric_limits<int32_t>::max() / one.cx + 1000;
+    const std::string text(length, 'W');
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, text.data(), length, &size));
+    EXPECT_EQ(size.cx, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(size.cy, one.cy);
 }
 
 TEST_F(GdiTextTest, PixelsRoundTripThroughTheSurfaceFormat) {
