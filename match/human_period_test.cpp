@@ -306,12 +306,7 @@ void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
     Tally tally;
     int stats[2][kTeamStatCount] = {};
     for (uint32_t seed = 1; seed <= periods; ++seed) {
-        MatchOptions options;
-        options.periodMinutes = 20;
-        options.offside = 1;
-        options.icing = 1;
-        options.seed = seed;
-        options.game2d = game2d;
+        MatchOptions options = WholePeriodOptions(seed, game2d);
         // The letter player on the home side, as the controller screen leaves him.
         options.editData = [](GameData* d) { d->setup.SetControllerTeam(0, 0); };
         ScriptedPads pads;

@@ -12,13 +12,7 @@
 namespace {
 
 PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d, PlayWatch* watch = nullptr) {
-    MatchOptions options;
-    options.periodMinutes = minutes;
-    options.offside = 1;
-    options.icing = 1;
-    options.seed = seed;
-    options.game2d = game2d;
-    TeamsMatch m(/*lineChanges=*/1, options);
+    TeamsMatch m(/*lineChanges=*/1, WholePeriodOptions(seed, game2d, minutes));
     return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3, watch);
 }
 
@@ -176,13 +170,7 @@ bool InAttackedZone(const Team* team, int32_t puckY) {
 }
 
 void AddPowerPlays(uint32_t seed, bool game2d, PowerPlayFigures& f) {
-    MatchOptions options;
-    options.periodMinutes = 20;
-    options.offside = 1;
-    options.icing = 1;
-    options.seed = seed;
-    options.game2d = game2d;
-    TeamsMatch m(/*lineChanges=*/1, options);
+    TeamsMatch m(/*lineChanges=*/1, WholePeriodOptions(seed, game2d));
     MatchHarness& h = m.h;
     int side = -1; // the side with the extra man
     bool inZone = false;

@@ -26,6 +26,17 @@ inline int32_t ApproxDistanceWhole(int32_t dx, int32_t dy) {
     return WholeUnits(d);
 }
 
+// A whole period of the stand-in teams as the period measures play it: offside and icing called.
+inline MatchOptions WholePeriodOptions(uint32_t seed, bool game2d, int minutes = 20) {
+    MatchOptions options;
+    options.periodMinutes = minutes;
+    options.offside = 1;
+    options.icing = 1;
+    options.seed = seed;
+    options.game2d = game2d;
+    return options;
+}
+
 struct TeamsMatch {
     // lineChanges: the setup's line-change byte (0 none, 1 the computer changes for teams without humans).
     explicit TeamsMatch(int lineChanges = 0, const MatchOptions& options = {}, bool scripts = true)
