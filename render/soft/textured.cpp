@@ -717,27 +717,52 @@ private:
     uint64_t pairs[4]; // the lower lane in the low half
 };
 
-// The texel indexes of eight pieces worked out side by side, a piece a lane and a pixel a register: their
-// coordinates step along together, an add a pixel, and the indexes go through memory to the texel reads, two
-// pieces' to a read. A piece alone multiplies its steps out and hands its indexes over lane by lane, in more
-// instructions than its eight texel reads take.
-class BlockIndexes {
+// The texel indexes of a block of pieces (eight or sixteen) worked out side by side, a piece a lane and a
+// pixel a register: their coordinates step along together, an add a pixel, and the indexes go through memory
+// to the texel reads, two pieces' to a read. A piece alone multiplies its steps out and hands its indexes
+// over lane by lane, in more instructions than its eight texel reads take; sixteen lanes halve the index work
+// of eight.
+// GCC's own sixteen-lane intrinsics start from a register it calls uninitialised, and it says so.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+template <int Pieces> class BlockIndexes {
 public:
-    __attribute__((target("avx2"))) BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c) {
-        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
-        const __m256i du = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.du + i));
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+    BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c) {
+        static_assert(Pieces == 8 || Pieces == 16);
         // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
-        __m256i v =
-            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.v + i)), c.rowShift);
-        const __m256i dv =
-            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dv + i)), c.rowShift);
-        for (int pixel = 0; pixel < 8; ++pixel) {
-            _mm256_store_si256(
-                reinterpret_cast<__m256i*>(at[pixel]),
-                _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)),
-                                  16));
-            u = _mm256_add_epi32(u, du);
-            v = _mm256_add_epi32(v, dv);
+        if constexpr (Pieces == 16) {
+            const __m512i uMask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.uMask));
+            const __m512i vMask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.vMask));
+            __m512i u = _mm512_loadu_si512(b.u + i);
+            const __m512i du = _mm512_loadu_si512(b.du + i);
+            __m512i v = _mm512_sll_epi32(_mm512_loadu_si512(b.v + i), c.rowShift);
+            const __m512i dv = _mm512_sll_epi32(_mm512_loadu_si512(b.dv + i), c.rowShift);
+            for (int pixel = 0; pixel < 8; ++pixel) {
+                _mm512_store_si512(at[pixel], _mm512_srli_epi32(_mm512_or_si512(_mm512_and_si512(u, uMask),
+                                                                                _mm512_and_si512(v, vMask)),
+                                                                16));
+                u = _mm512_add_epi32(u, du);
+                v = _mm512_add_epi32(v, dv);
+            }
+        } else {
+            __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
+            const __m256i du = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.du + i));
+            __m256i v =
+                _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.v + i)), c.rowShift);
+            const __m256i dv =
+                _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dv + i)), c.rowShift);
+            for (int pixel = 0; pixel < 8; ++pixel) {
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(at[pixel]),
+                    _mm256_srli_epi32(
+                        _mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16));
+                u = _mm256_add_epi32(u, du);
+                v = _mm256_add_epi32(v, dv);
+            }
         }
     }
     // The indexes of pieces k and k + 1 (k even), read for both at once: index[i] for pixel i of the one
@@ -760,8 +785,11 @@ public:
     };
 
 private:
-    alignas(32) uint32_t at[8][8];
+    alignas(64) uint32_t at[8][Pieces];
 };
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Eight 16-bit lanes, lane i from at(i).
 template <typename At> __attribute__((target("avx2"))) inline __m128i LanesOf(At at) {
@@ -849,24 +877,32 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const PieceBatch& b, int32_t
     }
 }
 
+// The pieces of one block from i on, stored under masks.
+template <int Group, int Pieces>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+DrawBlock(const PieceBatch& b, int32_t i, const WidePieceState& c) {
+    const BlockIndexes<Pieces> block(b, i, c);
+    for (int k = 0; k < Pieces; k += 2) {
+        const typename BlockIndexes<Pieces>::OfPair pair(block, k);
+        __m128i texel[2], pixel[2];
+        SamplePiece<Group>(pair.First(), c, texel[0], pixel[0]);
+        SamplePiece<Group>(pair.Second(), c, texel[1], pixel[1]);
+        StorePiece<Group>(b.At(i + k), pixel[0], texel[0]);
+        StorePiece<Group>(b.At(i + k + 1), pixel[1], texel[1]);
+    }
+}
+
 // Pieces stored under masks.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPiecesMasked(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                  const void* texels, const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
-    // Eight pieces at a time share their index work; the rest go one by one.
-    for (; b.size - i >= 8; i += 8) {
-        const BlockIndexes block(b, i, c);
-        for (int k = 0; k < 8; k += 2) {
-            const BlockIndexes::OfPair pair(block, k);
-            __m128i texel[2], pixel[2];
-            SamplePiece<Group>(pair.First(), c, texel[0], pixel[0]);
-            SamplePiece<Group>(pair.Second(), c, texel[1], pixel[1]);
-            StorePiece<Group>(b.At(i + k), pixel[0], texel[0]);
-            StorePiece<Group>(b.At(i + k + 1), pixel[1], texel[1]);
-        }
-    }
+    // Sixteen, then eight pieces at a time share their index work; the rest go one by one.
+    for (; b.size - i >= 16; i += 16)
+        DrawBlock<Group, 16>(b, i, c);
+    for (; b.size - i >= 8; i += 8)
+        DrawBlock<Group, 8>(b, i, c);
     for (; i < b.size; ++i) {
         const Piece p = b.At(i);
         __m128i texel, pixel;
