@@ -717,12 +717,12 @@ private:
     uint64_t pairs[4]; // the lower lane in the low half
 };
 
-// The texel indexes of a block of pieces (eight or sixteen) worked out side by side, a piece a lane and a
-// pixel a register: their coordinates step along together, an add a pixel, and the indexes go through memory
-// to the texel reads, two pieces' to a read. A piece alone multiplies its steps out and hands its indexes
-// over lane by lane, in more instructions than its eight texel reads take; sixteen lanes halve the index work
-// of eight.
-// GCC's own sixteen-lane intrinsics start from a register it calls uninitialised, and it says so.
+// The texel indexes of a block of pieces (8, or a multiple of 16) worked out side by side, a piece a lane and
+// a pixel a register: their coordinates step along together, an add a pixel, and the indexes go through
+// memory to the texel reads, two pieces' to a read. A piece alone multiplies its steps out and hands its
+// indexes over lane by lane, in more instructions than its eight texel reads take; sixteen lanes halve the
+// index work of eight, and the longer a block, the less its loop and set-up weigh on each piece. GCC's own
+// sixteen-lane intrinsics start from a register it calls uninitialised, and it says so.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -732,21 +732,24 @@ template <int Pieces> class BlockIndexes {
 public:
     __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
     BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c) {
-        static_assert(Pieces == 8 || Pieces == 16);
+        static_assert(Pieces == 8 || Pieces % 16 == 0);
         // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
-        if constexpr (Pieces == 16) {
+        if constexpr (Pieces >= 16) {
             const __m512i uMask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.uMask));
             const __m512i vMask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.vMask));
-            __m512i u = _mm512_loadu_si512(b.u + i);
-            const __m512i du = _mm512_loadu_si512(b.du + i);
-            __m512i v = _mm512_sll_epi32(_mm512_loadu_si512(b.v + i), c.rowShift);
-            const __m512i dv = _mm512_sll_epi32(_mm512_loadu_si512(b.dv + i), c.rowShift);
-            for (int pixel = 0; pixel < 8; ++pixel) {
-                _mm512_store_si512(at[pixel], _mm512_srli_epi32(_mm512_or_si512(_mm512_and_si512(u, uMask),
-                                                                                _mm512_and_si512(v, vMask)),
-                                                                16));
-                u = _mm512_add_epi32(u, du);
-                v = _mm512_add_epi32(v, dv);
+            for (int lanes = 0; lanes < Pieces; lanes += 16) {
+                __m512i u = _mm512_loadu_si512(b.u + i + lanes);
+                const __m512i du = _mm512_loadu_si512(b.du + i + lanes);
+                __m512i v = _mm512_sll_epi32(_mm512_loadu_si512(b.v + i + lanes), c.rowShift);
+                const __m512i dv = _mm512_sll_epi32(_mm512_loadu_si512(b.dv + i + lanes), c.rowShift);
+                for (int pixel = 0; pixel < 8; ++pixel) {
+                    _mm512_store_si512(
+                        &at[pixel][lanes],
+                        _mm512_srli_epi32(
+                            _mm512_or_si512(_mm512_and_si512(u, uMask), _mm512_and_si512(v, vMask)), 16));
+                    u = _mm512_add_epi32(u, du);
+                    v = _mm512_add_epi32(v, dv);
+                }
             }
         } else {
             __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
@@ -898,7 +901,9 @@ __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPiecesMasked(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
                  const void* texels, const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
-    // Sixteen, then eight pieces at a time share their index work; the rest go one by one.
+    // Blocks of 32, 16 and 8 pieces share their index work; the rest go one by one.
+    for (; b.size - i >= 32; i += 32)
+        DrawBlock<Group, 32>(b, i, c);
     for (; b.size - i >= 16; i += 16)
         DrawBlock<Group, 16>(b, i, c);
     for (; b.size - i >= 8; i += 8)
