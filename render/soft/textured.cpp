@@ -916,9 +916,44 @@ DrawPiecesMasked(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
     }
 }
 
+// The pixels of pieces i to i + 3 from their 8-bit texels t[0..3], in 16-bit lanes: the palette row's 256
+// entries sit in eight registers, where a permute takes an entry of two registers by the index's low six bits
+// and bits 6 and 7 choose the pair.
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+LookUpFour(const PieceBatch& b, int32_t i, const __m512i (&row)[8], const __m128i (&t)[4]) {
+    const __m512i index = _mm512_inserti32x4(
+        _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t[0]), t[1], 1), t[2], 2), t[3], 3);
+    const __mmask32 second = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+    const __m512i low = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[0], index, row[1]),
+                                                _mm512_permutex2var_epi16(row[2], index, row[3]));
+    const __m512i high = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[4], index, row[5]),
+                                                 _mm512_permutex2var_epi16(row[6], index, row[7]));
+    const __m512i pixels =
+        _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(128)), low, high);
+    StorePiece<Group>(b.At(i), _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 0), t[0]);
+    StorePiece<Group>(b.At(i + 1), _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 1), t[1]);
+    StorePiece<Group>(b.At(i + 2), _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 2), t[2]);
+    StorePiece<Group>(b.At(i + 3), _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 3), t[3]);
+}
+
+// The 8-bit pieces of one block from i on, four at a time.
+template <int Group, int Pieces>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+DrawPalettisedBlock(const PieceBatch& b, int32_t i, const WidePieceState& c, const __m512i (&row)[8]) {
+    const BlockIndexes<Pieces> block(b, i, c);
+    for (int k = 0; k < Pieces; k += 4) {
+        const typename BlockIndexes<Pieces>::OfPair first(block, k), second(block, k + 2);
+        const __m128i t[4] = {SampleTexels<Group>(first.First(), c), SampleTexels<Group>(first.Second(), c),
+                              SampleTexels<Group>(second.First(), c),
+                              SampleTexels<Group>(second.Second(), c)};
+        LookUpFour<Group>(b, i + k, row, t);
+    }
+}
+
 // 8-bit pieces four at a time where the processor permutes 16-bit lanes across two registers: the whole
 // palette row (256 entries) sits in eight registers, and the pixels of four pieces are looked up there at
-// once instead of read from memory one by one.
+// once instead of read from memory one by one. Blocks share their index work as in DrawPiecesMasked.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) void
 DrawPalettisedPieces(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask, uint32_t log2Width,
@@ -928,26 +963,16 @@ DrawPalettisedPieces(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vM
     __m512i row[8];
     for (int i = 0; i < 8; ++i)
         row[i] = _mm512_loadu_si512(palette + 32 * i);
-    // A permute takes an entry of two registers by the index's low six bits; bits 6 and 7 choose the pair.
-    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+    for (; b.size - i >= 32; i += 32)
+        DrawPalettisedBlock<Group, 32>(b, i, c, row);
+    for (; b.size - i >= 8; i += 8)
+        DrawPalettisedBlock<Group, 8>(b, i, c, row);
     for (; b.size - i >= 4; i += 4) {
-        const Piece p[4] = {b.At(i), b.At(i + 1), b.At(i + 2), b.At(i + 3)};
-        const __m128i t0 = SampleTexels<Group>(PieceIndexes(p[0], c), c);
-        const __m128i t1 = SampleTexels<Group>(PieceIndexes(p[1], c), c);
-        const __m128i t2 = SampleTexels<Group>(PieceIndexes(p[2], c), c);
-        const __m128i t3 = SampleTexels<Group>(PieceIndexes(p[3], c), c);
-        const __m512i index = _mm512_inserti32x4(
-            _mm512_inserti32x4(_mm512_inserti32x4(_mm512_zextsi128_si512(t0), t1, 1), t2, 2), t3, 3);
-        const __mmask32 second = _mm512_test_epi16_mask(index, bit6);
-        const __m512i low = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[0], index, row[1]),
-                                                    _mm512_permutex2var_epi16(row[2], index, row[3]));
-        const __m512i high = _mm512_mask_blend_epi16(second, _mm512_permutex2var_epi16(row[4], index, row[5]),
-                                                     _mm512_permutex2var_epi16(row[6], index, row[7]));
-        const __m512i pixels = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, bit7), low, high);
-        StorePiece<Group>(p[0], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 0), t0);
-        StorePiece<Group>(p[1], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 1), t1);
-        StorePiece<Group>(p[2], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 2), t2);
-        StorePiece<Group>(p[3], _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), pixels, 3), t3);
+        const __m128i t[4] = {SampleTexels<Group>(PieceIndexes(b.At(i), c), c),
+                              SampleTexels<Group>(PieceIndexes(b.At(i + 1), c), c),
+                              SampleTexels<Group>(PieceIndexes(b.At(i + 2), c), c),
+                              SampleTexels<Group>(PieceIndexes(b.At(i + 3), c), c)};
+        LookUpFour<Group>(b, i, row, t);
     }
     DrawPiecesMasked<Group>(b, i, uMask, vMask, log2Width, texels, palette);
 }
