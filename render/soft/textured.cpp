@@ -733,6 +733,17 @@ public:
     __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
     BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c) {
         static_assert(Pieces == 8 || Pieces % 16 == 0);
+        // A piece's store mask, as StorePiece makes it from its count n by bzhi: the low min(n mod 256, 8)
+        // bits, for every n.
+        for (int lanes = 0; lanes < Pieces; lanes += 8) {
+            const __m256i n = _mm256_min_epu32(
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.count + i + lanes)),
+                                 _mm256_set1_epi32(0xFF)),
+                _mm256_set1_epi32(8));
+            const __m256i one = _mm256_set1_epi32(1);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&masks[lanes]),
+                             _mm256_cvtepi32_epi8(_mm256_sub_epi32(_mm256_sllv_epi32(one, n), one)));
+        }
         // (v + i dv) << n equals (v << n) + i (dv << n) in 32-bit arithmetic.
         if constexpr (Pieces >= 16) {
             const __m512i uMask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.uMask));
@@ -787,8 +798,16 @@ public:
         uint64_t pairs[8];
     };
 
+    // The store masks of pieces k and k + 1, the first in the low byte.
+    __attribute__((target("avx512f"))) __mmask16 MasksOf(int k) const {
+        uint16_t both;
+        std::memcpy(&both, &masks[k], sizeof both);
+        return __mmask16(both);
+    }
+
 private:
     alignas(64) uint32_t at[8][Pieces];
+    alignas(16) uint8_t masks[Pieces];
 };
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -859,11 +878,15 @@ __attribute__((target("avx2"))) inline void BlendPiece(const Piece& p, __m128i p
 // where keyed only those of texels other than 0, are written, and the row is not read first.
 template <int Group>
 __attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
-StorePiece(const Piece& p, __m128i pixels, __m128i texels) {
-    __mmask8 draw = __mmask8(_bzhi_u32(0xFF, uint32_t(p.count)));
+StorePiece(uint16_t* dest, __mmask8 draw, __m128i pixels, __m128i texels) {
     if constexpr (Group == kGroup16Keyed || Group == kGroup8Keyed)
         draw = _mm_mask_test_epi16_mask(draw, texels, texels);
-    _mm_mask_storeu_epi16(p.dest, draw, pixels);
+    _mm_mask_storeu_epi16(dest, draw, pixels);
+}
+template <int Group>
+__attribute__((target("avx2,bmi2,avx512f,avx512bw,avx512vl"))) inline void
+StorePiece(const Piece& p, __m128i pixels, __m128i texels) {
+    StorePiece<Group>(p.dest, __mmask8(_bzhi_u32(0xFF, uint32_t(p.count))), pixels, texels);
 }
 
 // Pieces with eight-lane integer instructions.
@@ -890,8 +913,9 @@ DrawBlock(const PieceBatch& b, int32_t i, const WidePieceState& c) {
         __m128i texel[2], pixel[2];
         SamplePiece<Group>(pair.First(), c, texel[0], pixel[0]);
         SamplePiece<Group>(pair.Second(), c, texel[1], pixel[1]);
-        StorePiece<Group>(b.At(i + k), pixel[0], texel[0]);
-        StorePiece<Group>(b.At(i + k + 1), pixel[1], texel[1]);
+        const __mmask16 draw = block.MasksOf(k);
+        StorePiece<Group>(b.dest[i + k], __mmask8(draw), pixel[0], texel[0]);
+        StorePiece<Group>(b.dest[i + k + 1], __mmask8(_kshiftri_mask16(draw, 8)), pixel[1], texel[1]);
     }
 }
 
