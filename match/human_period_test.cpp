@@ -265,18 +265,26 @@ private:
                (ours ? "/by the player's side" : "/by the computer")]++;
         }
         lastState_ = m.playState;
-        // The computer's passes, and who ends them.
+        // The computer's passes, and who ends them. For the player's takes, how far from the puck he was a
+        // frame before: his skater picks a loose puck up from farther than a stick's reach.
         if (computerPass_ && (carrier || !inPlay)) {
+            const bool player =
+                carrier && carrier->team == me && (carrier == s || carrier == lastControlled_);
             t_[std::string("computer's pass/") + (!carrier              ? "ended by a stoppage"
                                                   : carrier->team != me ? "caught"
-                                                  : carrier == s || carrier == lastControlled_
-                                                      ? "taken by the player"
-                                                      : "taken by his team-mates")]++;
+                                                  : player              ? "taken by the player"
+                                                                        : "taken by his team-mates")]++;
+            if (player && carrier == lastControlled_)
+                t_[std::string("computer's pass taken by the player, a frame before from/") +
+                   (puckApart_ < 250    ? "under 250"
+                    : puckApart_ <= 700 ? "250-700"
+                                        : "over 700")]++;
             computerPass_ = false;
         }
         computerPass_ =
             computerPass_ || (inPlay && !carrier && g_Puck->passTarget && g_Puck->passTarget->team != me);
         lastControlled_ = s;
+        puckApart_ = s ? DistanceWhole(s, g_Puck) : INT32_MAX;
     }
 
     Tally& t_;
@@ -300,6 +308,7 @@ private:
     int icingPending_ = 0;
     uint16_t lastState_ = 0;
     bool computerPass_ = false;
+    int32_t puckApart_ = INT32_MAX;
 };
 
 void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
