@@ -763,21 +763,16 @@ public:
                 }
             }
         } else {
-            __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
-            const __m256i du = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.du + i));
-            __m256i v =
-                _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.v + i)), c.rowShift);
-            const __m256i dv =
-                _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dv + i)), c.rowShift);
-            for (int pixel = 0; pixel < 8; ++pixel) {
-                _mm256_store_si256(
-                    reinterpret_cast<__m256i*>(at[pixel]),
-                    _mm256_srli_epi32(
-                        _mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)), 16));
-                u = _mm256_add_epi32(u, du);
-                v = _mm256_add_epi32(v, dv);
-            }
+            EightLanes(b, i, c);
         }
+    }
+    // The indexes alone, in eight lanes: for processors that store pieces without masks, whose drawing
+    // reads the counts itself.
+    struct IndexesOnly {};
+    __attribute__((target("avx2")))
+    BlockIndexes(const PieceBatch& b, int32_t i, const WidePieceState& c, IndexesOnly) {
+        static_assert(Pieces == 8);
+        EightLanes(b, i, c);
     }
     // The indexes of pieces k and k + 1 (k even), read for both at once: index[i] for pixel i of the one
     // that Shift (0 or 32) picks.
@@ -806,6 +801,24 @@ public:
     }
 
 private:
+    __attribute__((target("avx2"), always_inline)) inline void EightLanes(const PieceBatch& b, int32_t i,
+                                                                          const WidePieceState& c) {
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.u + i));
+        const __m256i du = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.du + i));
+        __m256i v =
+            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.v + i)), c.rowShift);
+        const __m256i dv =
+            _mm256_sll_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.dv + i)), c.rowShift);
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(at[pixel]),
+                _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(u, c.uMask), _mm256_and_si256(v, c.vMask)),
+                                  16));
+            u = _mm256_add_epi32(u, du);
+            v = _mm256_add_epi32(v, dv);
+        }
+    }
+
     alignas(64) uint32_t at[8][Pieces];
     alignas(16) uint8_t masks[Pieces];
 };
@@ -895,6 +908,18 @@ __attribute__((target("avx2"))) void DrawPiecesWide(const PieceBatch& b, int32_t
                                                     uint32_t vMask, uint32_t log2Width, const void* texels,
                                                     const uint16_t* palette) {
     const WidePieceState c = MakeWidePieceState(uMask, vMask, log2Width, texels, palette);
+    // Blocks of eight share their index work; the rest go one by one.
+    for (; b.size - i >= 8; i += 8) {
+        const BlockIndexes<8> block(b, i, c, BlockIndexes<8>::IndexesOnly{});
+        for (int k = 0; k < 8; k += 2) {
+            const BlockIndexes<8>::OfPair pair(block, k);
+            __m128i texel[2], pixel[2];
+            SamplePiece<Group>(pair.First(), c, texel[0], pixel[0]);
+            SamplePiece<Group>(pair.Second(), c, texel[1], pixel[1]);
+            BlendPiece<Group>(b.At(i + k), pixel[0], texel[0]);
+            BlendPiece<Group>(b.At(i + k + 1), pixel[1], texel[1]);
+        }
+    }
     for (; i < b.size; ++i) {
         const Piece p = b.At(i);
         __m128i texel, pixel;
