@@ -1,9 +1,7 @@
 #include "sound/sound_bank.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "sound/sound_driver.h"
@@ -106,28 +104,10 @@ bool ValidSample(int32_t sample) {
     return sample >= 0 && sample < g_SoundBank.sampleCount;
 }
 
-// Stops the scripts of every group from `from` up to the group count, group by group. A script carries only
-// its group's low byte, so group g also stops the scripts of g - 256, g - 512 ...: beyond 256 groups every
-// byte is stopped. One walk of the wheel first finds the bytes that have a script running; a bank of up to
-// 262,144 groups would otherwise walk it once for each of them.
+// Stops the scripts of every group from `from` up to the group count, group by group.
 void StopGroups(int32_t from) {
-    if (from >= g_SoundBank.groupCount)
-        return;
-    constexpr uint32_t kGroupByteShift = 24;
-    std::lock_guard<std::mutex> hold(SequenceLock());
-    std::bitset<256> running;
-    for (TimerNode* t = g_SequenceWheel.FirstTimer(); t; t = g_SequenceWheel.NextTimer(t))
-        if (t->callback != TimerWheel::Expired)
-            running.set(t->data[1].word >> kGroupByteShift);
-    const int32_t groups = std::min(g_SoundBank.groupCount - from, 256);
-    for (int32_t i = 0; i < groups && running.any(); ++i) {
-        const uint32_t byte = static_cast<uint32_t>(from + i) & 0xFF;
-        if (!running.test(byte))
-            continue;
-        running.reset(byte);
-        while (StopSequence(g_SequenceWheel, 0xFFu << kGroupByteShift, byte << kGroupByteShift)) {
-        }
-    }
+    if (from < g_SoundBank.groupCount)
+        StopSequenceGroups(from, g_SoundBank.groupCount - from);
 }
 
 void ReleaseBuffer(SampleDesc& d) {

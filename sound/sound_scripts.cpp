@@ -1,6 +1,7 @@
 #include "sound/sound_scripts.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 #include "base/node_pool.h"
@@ -234,6 +235,26 @@ int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key) {
 void StopSequenceGroup(int32_t group) {
     std::lock_guard<std::mutex> hold(SequenceLock());
     while (StopSequence(g_SequenceWheel, kGroupMask, static_cast<uint32_t>(group) << 24)) {
+    }
+}
+
+// An identifier holds only its group's low byte, so group g also stops the scripts of g - 256, g - 512 ...:
+// past 256 groups every byte is stopped. One walk of the wheel first finds the bytes that have a script
+// running; a bank of up to 262,144 groups would otherwise walk it once for each of them.
+void StopSequenceGroups(int32_t first, int32_t count) {
+    std::lock_guard<std::mutex> hold(SequenceLock());
+    std::bitset<256> running;
+    for (TimerNode* t = g_SequenceWheel.FirstTimer(); t; t = g_SequenceWheel.NextTimer(t))
+        if (t->callback != TimerWheel::Expired)
+            running.set(t->data[1].word >> 24);
+    const int32_t groups = std::min(count, 256);
+    for (int32_t i = 0; i < groups && running.any(); ++i) {
+        const uint32_t byte = static_cast<uint32_t>(first + i) & 0xFF;
+        if (!running.test(byte))
+            continue;
+        running.reset(byte);
+        while (StopSequence(g_SequenceWheel, kGroupMask, byte << 24)) {
+        }
     }
 }
 

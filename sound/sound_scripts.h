@@ -24,6 +24,8 @@ void SoundSequencesFree();
 int StopSequence(TimerWheel& wheel, uint32_t mask, uint32_t key);
 // Stops every script of a group.
 void StopSequenceGroup(int32_t group);
+// Stops the scripts of `count` groups from `first` on, group by group, as StopSequenceGroup on each would.
+void StopSequenceGroups(int32_t first, int32_t count);
 
 // The deepest nesting of loops a script may use, and the words one run may execute before it must wait:
 // a script that breaks either ends instead of overrunning its loop counts or holding up the tick.
