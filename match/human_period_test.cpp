@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,7 @@ private:
 
 void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
     Tally tally;
+    std::vector<std::string> seen;
     int stats[2][kTeamStatCount] = {};
     for (uint32_t seed = 1; seed <= periods; ++seed) {
         MatchOptions options = WholePeriodOptions(seed, game2d);
@@ -330,8 +332,12 @@ void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
             watch.Observe(*m.h.match);
         }
         watch.Finish();
-        for (const Sighting& s : watch.Sightings())
-            tally[std::string("oddity/") + OddityName(s.kind)]++;
+        for (const Sighting& s : watch.Sightings()) {
+            const std::string kind = std::string("oddity/") + OddityName(s.kind);
+            // The first few of each kind, to play again and look at.
+            if (tally[kind]++ < 3)
+                seen.push_back(kind + ": seed " + std::to_string(seed) + " " + DescribeSighting(s));
+        }
         for (int side = 0; side < 2; ++side)
             for (int stat = 0; stat < kTeamStatCount; ++stat)
                 stats[side][stat] += m.h.data->teamStats.Get(side, static_cast<TeamStat>(stat));
@@ -345,6 +351,8 @@ void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
         stats[1][kStatFaceoffsWon], stats[0][kStatPenalties], stats[1][kStatPenalties]);
     for (const auto& [what, count] : tally)
         std::printf("  %-58s %6d\n", what.c_str(), count);
+    for (const std::string& s : seen)
+        std::printf("  %s\n", s.c_str());
 }
 
 TEST(HumanPeriodMeasure, DISABLED_AScriptedPlayerInEachGame) {

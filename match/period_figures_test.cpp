@@ -134,14 +134,7 @@ TEST(HockeyPeriodMeasure, DISABLED_OdditiesOfEachGame) {
                 const int k = static_cast<int>(s.kind);
                 ++counts[k];
                 if (examples[k].size() < 6)
-                    examples[k].push_back("seed " + std::to_string(seed) + " frame " +
-                                          std::to_string(s.frame) + " for " + std::to_string(s.frames) +
-                                          " side " + std::to_string(s.side) + " slot " +
-                                          std::to_string(s.slot) + " at " + std::to_string(s.x) + "," +
-                                          std::to_string(s.y) + " " + s.note +
-                                          (s.kind == Oddity::FaceoffSpot
-                                               ? " dot " + std::to_string(s.atX) + "," + std::to_string(s.atY)
-                                               : ""));
+                    examples[k].push_back("seed " + std::to_string(seed) + " " + DescribeSighting(s));
             }
         }
         std::printf("%s, 40 periods\n", game.name);

@@ -115,6 +115,15 @@ const char* OddityName(Oddity kind) {
     return kNames[static_cast<int>(kind)];
 }
 
+std::string DescribeSighting(const Sighting& s) {
+    std::string text = "frame " + std::to_string(s.frame) + " for " + std::to_string(s.frames) + " side " +
+                       std::to_string(s.side) + " slot " + std::to_string(s.slot) + " at " +
+                       std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.note;
+    if (s.kind == Oddity::FaceoffSpot)
+        text += " dot " + std::to_string(s.atX) + "," + std::to_string(s.atY);
+    return text;
+}
+
 PlayWatch::PlayWatch() = default;
 
 int PlayWatch::Count(Oddity kind) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "match/match.h"
@@ -43,6 +44,9 @@ struct Sighting {
     int32_t atX = 0, atY = 0; // a faceoff's dot, whole units
     const char* note = "";
 };
+
+// Where and when a sighting was, to look at it again: "frame 4533 for 121 side 1 slot 5 at -454,8139 ...".
+std::string DescribeSighting(const Sighting& s);
 
 class PlayWatch {
 public:
