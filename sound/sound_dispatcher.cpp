@@ -633,15 +633,20 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
             CrowdAmbience::SetBaseVariant(0);
         break;
     case kSoundSave:
-        if (!CrowdOn())
-            break;
-        if (b == 0)
-            CrowdAmbience::Reaction(CrowdLevel(a, 9));
-        else
-            CrowdAmbience::AltReaction(CrowdLevel(a, 9));
-        break;
+        break; // a carries the save's class, not a loudness: the crowd answers the follow-up below
     case kSoundSaveFollowUp:
-        Effect(11, Loudness(a));
+    case kSoundSaveFollowUp + 1:
+    case kSoundSaveFollowUp + 2:
+        if (code == kSoundSaveFollowUp)
+            Effect(11, Loudness(a));
+        // The follow-up carries the save's loudness and the goalie's side, which the crowd's reaction
+        // needs: taken from the class, its level would be 0 and every save would pass in silence.
+        if (CrowdOn()) {
+            if (b == 0)
+                CrowdAmbience::Reaction(CrowdLevel(a, 9));
+            else
+                CrowdAmbience::AltReaction(CrowdLevel(a, 9));
+        }
         break;
     case kSoundStickCheck:
         Effect(23, Loudness(a));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/testing/recording_sound_sink.h"
+#include "sound/crowd.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_control.h"
 #include "sound/sound_driver.h"
@@ -35,6 +37,7 @@ protected:
         g_SoundReady = 1;
     }
     void TearDown() override {
+        CrowdAmbience::Shutdown();
         g_SoundBank = SoundBank{};
         g_SoundDriver.firstDriver = nullptr;
         SetSoundEventSink(nullptr);
@@ -111,6 +114,38 @@ TEST_F(SoundDispatcherTest, PlaySoundsPickTheirSamplesAndLoudness) {
     EXPECT_EQ(SamplesOf(kSoundPost, 1), Samples{30});
     EXPECT_EQ(SamplesOf(kSoundPass), Samples{2});
     EXPECT_EQ(SamplesOf(kSoundPassReceived, 1), Samples{4});
+}
+
+// A save reaches the sound system as the simulation's hook posts it: 119 with the save's class, then a
+// follow-up (120, 121 or 122) with its loudness and the goalie's side. The crowd reacts at that loudness:
+// to the home goalie's saves with the reaction, to the visitors' with the other one.
+TEST_F(SoundDispatcherTest, TheCrowdAnswersEverySaveAtItsLoudness) {
+    static CrowdGroup groups[kCrowdGroups]; // the crowd keeps the table, as the dispatcher's own lives on
+    FillCrowdGroups(groups);
+    CrowdAmbience::Init(groups);
+    SetCrowdVolume(10, 0);
+    CrowdAmbience::Start();
+    struct Case {
+        int side, saveClass, followUp, level;
+        int32_t reaction; // the crowd's sample
+    };
+    const Case cases[] = {
+        {0, 0, 121, 100, 44}, {0, 1, 122, 250, 44}, {0, 2, 120, 180, 44},
+        {1, 0, 120, 100, 43}, {1, 2, 121, 250, 43}, {1, 1, 122, 60, 43},
+    };
+    auto isReaction = [](const RecordingVoiceDriver::Played& p) { return p.sample == 43 || p.sample == 44; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " follow-up " << c.followUp);
+        GameTickCount = GameTickCount.load() + 100; // past the crowd's gap between two reactions
+        driver.played.clear();
+        SoundEvent(kSoundSave, c.saveClass, c.side, 0);
+        SoundEvent(c.followUp, c.level * 256, c.side, 0);
+        ASSERT_EQ(std::count_if(driver.played.begin(), driver.played.end(), isReaction), 1);
+        const auto reaction = std::find_if(driver.played.begin(), driver.played.end(), isReaction);
+        EXPECT_EQ(reaction->sample, c.reaction);
+        EXPECT_EQ(reaction->volume, (c.level * 256 >> 9) * g_SoundControl.crowdVolume / 128);
+        driver.EndAll();
+    }
 }
 
 TEST_F(SoundDispatcherTest, EnablesAndVolumesGateTheEffects) {
