@@ -92,6 +92,7 @@ void CDisplay::LoadMatchTexts() {
 }
 
 void CDisplay::EnterRinkView() {
+    matchFramesShown = 0;
     BuildRinkScene();
     Display2D::EnterRinkMode();
     if (!pageA)

@@ -185,6 +185,7 @@ public:
     int followX = 0, followY = 0;
     int followBias = 0;
     uint32_t lastMatchCalls = 0;
+    uint32_t matchFramesShown = 0; // frames presented since the rink view came up
     int16_t stickX = 0, stickY = 0;
     uint8_t stickFresh = 0;
     SpriteObject* focus = nullptr;

@@ -10,6 +10,7 @@
 #include "game2d/replay.h"
 #include "match/puck.h"
 #include "match/skater.h"
+#include "shim/winbase.h"
 
 namespace {
 
@@ -443,8 +444,13 @@ void CDisplay::DrawSpriteList(int present) {
         g_SpriteReplay.DrawPanel();
     QueueHud();
     FlushOverlays();
-    if (present)
+    if (present) {
         Display2D::FlipPages();
+        // The first frame on the screen ends the match's start: a debugger's milestone, as game3d's world
+        // gives it.
+        if (matchFramesShown++ == 0)
+            OutputDebugStringA("CDisplay: the match's first frame is shown\n");
+    }
     g_SpriteReplay.EndFrame();
     if (!replaying) {
         originX = followX;
