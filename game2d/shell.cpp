@@ -28,8 +28,8 @@ namespace {
 bool s_shutDown = false;
 int s_soundResult = 0;
 
-// The exit code of a run that could not make its file system.
-constexpr int kNoFileSystemExit = 0;
+// The exit code of a run that could not make its file system (not 0: that would read as success).
+constexpr int kNoFileSystemExit = -1;
 
 void HideCursor() {
     while (ShowCursor(FALSE) >= 0) {
