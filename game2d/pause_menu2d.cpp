@@ -125,32 +125,11 @@ void CPauseMenu::Leave() {
 }
 
 int CPauseMenu::HandleInput(int key, uint16_t buttons) {
-    bool up = false, down = false, choose = false, resume = false;
-    switch (key) {
-    case PauseKey::Enter:
-    case PauseKey::Space:
-        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
-        choose = true;
-        break;
-    case PauseKey::Pause:
-    case PauseKey::Escape:
-    case PauseKey::P:
-        resume = true;
-        break;
-    case PauseKey::Up:
-        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
-        up = true;
-        break;
-    case PauseKey::Down:
-        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
-        down = true;
-        break;
-    case kTabKey:
+    const PauseKeyEffect effect = ReadPauseKey(key, false);
+    bool up = effect.up, down = effect.down, choose = effect.choose;
+    const bool resume = effect.resume;
+    if (key == kTabKey)
         g_SpriteReplay.LastRecordType();
-        break;
-    default:
-        break;
-    }
     if (buttons & PauseButton::Up) {
         SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
         up = true;

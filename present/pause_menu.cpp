@@ -186,31 +186,9 @@ int32_t PauseMenu::FollowCameraPage(CameraDirector& director) {
 
 int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, CameraDirector* director,
                                Match* match) {
-    bool up = false, down = false, confirm = false, resume = false;
-    switch (key) {
-    case PauseKey::Enter:
-    case PauseKey::Space:
-        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
-        confirm = true;
-        break;
-    case PauseKey::Up:
-    case PauseKey::Keypad8:
-        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
-        up = true;
-        break;
-    case PauseKey::Down:
-    case PauseKey::Keypad2:
-        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
-        down = true;
-        break;
-    case PauseKey::Pause:
-    case PauseKey::Escape:
-    case PauseKey::P:
-        resume = true;
-        break;
-    default:
-        break;
-    }
+    const PauseKeyEffect effect = ReadPauseKey(key, true);
+    bool up = effect.up, down = effect.down, confirm = effect.choose;
+    const bool resume = effect.resume;
     const bool cameraPage = page == kPageCamera;
     const uint16_t upButton = cameraPage ? PauseButton::Left : PauseButton::Up;
     const uint16_t downButton = cameraPage ? PauseButton::Right : PauseButton::Down;

@@ -2,6 +2,38 @@
 
 #include "match/game_data.h"
 #include "match/match.h"
+#include "match/sound_events.h"
+
+PauseKeyEffect ReadPauseKey(int key, bool keypadArrows) {
+    PauseKeyEffect effect;
+    if (keypadArrows && key == PauseKey::Keypad8)
+        key = PauseKey::Up;
+    else if (keypadArrows && key == PauseKey::Keypad2)
+        key = PauseKey::Down;
+    switch (key) {
+    case PauseKey::Enter:
+    case PauseKey::Space:
+        SoundEvent(kSoundMenu, kMenuSoundConfirm, 0, 0);
+        effect.choose = true;
+        break;
+    case PauseKey::Pause:
+    case PauseKey::Escape:
+    case PauseKey::P:
+        effect.resume = true;
+        break;
+    case PauseKey::Up:
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
+        effect.up = true;
+        break;
+    case PauseKey::Down:
+        SoundEvent(kSoundMenu, kMenuSoundMove, 0, 0);
+        effect.down = true;
+        break;
+    default:
+        break;
+    }
+    return effect;
+}
 
 int32_t GoaliePullOfferOf(const GameSetup& setup) {
     if (setup.ModeWord() & kModeNormalMatch)

@@ -25,6 +25,14 @@ constexpr int Enter = 0x0D, Space = 0x20, Up = 0x26, Down = 0x28, Keypad8 = 0x68
 constexpr int Pause = 0x13, Escape = 0x1B, P = 0x50;
 } // namespace PauseKey
 
+// What the last key of a pass asks of a pause menu: choose (Enter, Space), resume (Pause, Escape, P), or move
+// the selection (Up, Down, and the keypad's 8 and 2 where the menu reads them). A choice and a move click
+// as the key is read; a resume is sounded by the menu when it lets play go on.
+struct PauseKeyEffect {
+    bool up = false, down = false, choose = false, resume = false;
+};
+PauseKeyEffect ReadPauseKey(int key, bool keypadArrows);
+
 // The menu buttons of the combined menu input.
 namespace PauseButton {
 constexpr uint16_t Up = 8, Down = 16, Left = 32, Right = 64, Action = 128;
