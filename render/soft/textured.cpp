@@ -1038,7 +1038,7 @@ const WideInstructions s_wideInstructions = [] {
 }();
 bool s_widePieces = s_wideInstructions.wide;
 bool s_maskedPieces = s_wideInstructions.wide && s_wideInstructions.masked;
-bool s_spanLanes = s_maskedPieces;
+bool s_spanLanes = s_wideInstructions.wide;
 #endif
 
 using PiecesFunction = void (*)(const PieceBatch& b, int32_t i, uint32_t uMask, uint32_t vMask,
@@ -1228,13 +1228,9 @@ void DrawClippedPerspectiveSpan(const Drawer& draw, uint16_t* row, int32_t first
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
-// The records of the scanlines [0, rows) from r on, a field a register and a scanline a lane: left x, u, v,
-// w, then right x, u, v, w. The lanes past rows hold 0 and read nothing.
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void LoadRecordLanes(const int32_t* r, int32_t rows,
+// Eight records, one a register, turned into their fields, a scanline a lane.
+__attribute__((target("avx2"), always_inline)) inline void TurnRecordLanes(const __m256i (&row)[8],
                                                                            __m256i* field) {
-    __m256i row[8];
-    for (int i = 0; i < 8; ++i)
-        row[i] = _mm256_maskz_loadu_epi32(__mmask8(i < rows ? 0xFF : 0), r + i * kRecordStride);
     __m256i pair[8], quad[8];
     for (int i = 0; i < 8; i += 2) {
         pair[i] = _mm256_unpacklo_epi32(row[i], row[i + 1]);
@@ -1250,6 +1246,16 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) inline void LoadRecordLanes(const
         field[f] = _mm256_permute2x128_si256(quad[f], quad[f + 4], 0x20);
         field[f + 4] = _mm256_permute2x128_si256(quad[f], quad[f + 4], 0x31);
     }
+}
+
+// The records of the scanlines [0, rows) from r on, a field a register and a scanline a lane: left x, u, v,
+// w, then right x, u, v, w. The lanes past rows hold 0 and read nothing.
+__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void LoadRecordLanes(const int32_t* r, int32_t rows,
+                                                                           __m256i* field) {
+    __m256i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm256_maskz_loadu_epi32(__mmask8(i < rows ? 0xFF : 0), r + i * kRecordStride);
+    TurnRecordLanes(row, field);
 }
 
 // TextureLerp's base + s x delta, rounded to nearest and wrapped to 32 bits, in eight lanes: the same two
@@ -1277,8 +1283,16 @@ public:
         far = _mm256_slli_epi32(q, 9);
         slope = _mm256_sub_epi32(_mm256_set1_epi32(128), q);
     }
+    // The same with eight-lane instructions alone.
+    struct EightLanes {};
+    __attribute__((target("avx2"), always_inline)) PerspectiveRowLanes(__m256i row, EightLanes) {
+        const __m256i q =
+            _mm256_blendv_epi8(row, _mm256_set1_epi32(128), _mm256_cmpeq_epi32(row, _mm256_setzero_si256()));
+        far = _mm256_slli_epi32(q, 9);
+        slope = _mm256_sub_epi32(_mm256_set1_epi32(128), q);
+    }
     // The entries at the columns, unsigned.
-    __attribute__((target(SOFTRASTER_SPAN_LANES))) __m256 At(__m256i column) const {
+    __attribute__((target("avx2"), always_inline)) __m256 At(__m256i column) const {
         const __m256i c = _mm256_min_epu32(column, _mm256_set1_epi32(kPerspectiveColumns));
         const __m256 num = _mm256_cvtepi32_ps(_mm256_slli_epi32(c, 7));
         const __m256 den = _mm256_cvtepi32_ps(_mm256_add_epi32(far, _mm256_mullo_epi32(c, slope)));
@@ -1559,8 +1573,7 @@ private:
 
 // The records of the scanlines [0, rows) from r on, from their fields: where a group of scanlines goes one
 // at a time.
-__attribute__((target(SOFTRASTER_SPAN_LANES))) inline void StoreRecordLanes(const __m256i* field,
-                                                                            int32_t rows, int32_t* r) {
+__attribute__((target("avx2"))) inline void StoreRecordLanes(const __m256i* field, int32_t rows, int32_t* r) {
     alignas(32) int32_t lanes[8][8];
     for (int f = 0; f < 8; ++f)
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[f]), field[f]);
@@ -1581,6 +1594,320 @@ AddSpansFromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, in
         __m256i field[8];
         records.At(y, rows, field);
         if (!AddSpanLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch)) {
+            StoreRecordLanes(field, rows, r);
+            for (int32_t i = 0; i < rows; ++i)
+                oneRow(r + i * kRecordStride, rowBytes + i * pitch);
+        }
+    }
+}
+
+// The spans of eight scanlines set up side by side where the processor has eight-lane registers alone: the
+// same work as above, eight doubles in two registers and masks in lanes of all ones.
+#define SOFTRASTER_EIGHT_LANES "avx2,bmi,bmi2"
+
+// Eight doubles, lanes 0 to 3 in lo.
+struct EightDoubles {
+    __m256d lo, hi;
+};
+
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles DoublesOf(__m256i v) {
+    return {_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)),
+            _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1))};
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles DoublesOf(__m256 v) {
+    return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles Plus(EightDoubles a,
+                                                                                        EightDoubles b) {
+    return {_mm256_add_pd(a.lo, b.lo), _mm256_add_pd(a.hi, b.hi)};
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles Times(EightDoubles a,
+                                                                                         EightDoubles b) {
+    return {_mm256_mul_pd(a.lo, b.lo), _mm256_mul_pd(a.hi, b.hi)};
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles Over(EightDoubles a,
+                                                                                        EightDoubles b) {
+    return {_mm256_div_pd(a.lo, b.lo), _mm256_div_pd(a.hi, b.hi)};
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline EightDoubles EveryLane(double d) {
+    return {_mm256_set1_pd(d), _mm256_set1_pd(d)};
+}
+// The low 32 bits of each lane taken as a 64-bit integer.
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline __m256i LowHalves(EightDoubles d) {
+    const __m256 both =
+        _mm256_shuffle_ps(_mm256_castpd_ps(d.lo), _mm256_castpd_ps(d.hi), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(both), _MM_SHUFFLE(3, 1, 2, 0));
+}
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline __m256i Truncated(EightDoubles d) {
+    return _mm256_set_m128i(_mm256_cvttpd_epi32(d.hi), _mm256_cvttpd_epi32(d.lo));
+}
+// A bit a lane, set where the lane is all ones.
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline unsigned BitsOf(__m256i mask) {
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
+}
+
+// LerpLanes in eight-lane registers.
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline __m256i
+LerpEightLanes(EightDoubles s, EightDoubles base, EightDoubles delta) {
+    return LowHalves(Plus(Plus(base, Times(s, delta)), EveryLane(6755399441055744.0)));
+}
+
+// StepsOverLanes in eight-lane registers: the products of the even lanes and of the odd ones, each lane's
+// bits 16 to 47 kept. q is at most 65536, so a signed product is the unsigned one.
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline __m256i
+StepsOverEightLanes(__m256i end, __m256i start, __m256i q) {
+    const __m256i d = _mm256_sub_epi32(end, start);
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(d, q), 16);
+    const __m256i odd =
+        _mm256_slli_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), _mm256_srli_epi64(q, 32)), 16);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+// AppendPieces in eight-lane registers: the lanes in mask moved together by a permutation made from it, and
+// each destination held as its byte offset from base.
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline void
+AppendEightPieces(unsigned mask, __m256i u, __m256i v, __m256i du, __m256i dv, uint8_t* base, __m256i offset,
+                  __m256i count, PieceBatch& b) {
+    const uint64_t lanes = _pdep_u64(mask, 0x0101010101010101u) * 0xFF;
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(_pext_u64(0x0706050403020100u, lanes))));
+    const int32_t at = b.size;
+    const auto put = [&](uint32_t * to, __m256i field) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), _mm256_permutevar8x32_epi32(field, order));
+    };
+    put(b.u, u);
+    put(b.v, v);
+    put(b.du, du);
+    put(b.dv, dv);
+    put(reinterpret_cast<uint32_t*>(b.count), count);
+    const __m256i packed = _mm256_permutevar8x32_epi32(offset, order);
+    const __m256i from = _mm256_set1_epi64x(reinterpret_cast<intptr_t>(base));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dest + at),
+                        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(packed))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dest + at + 4),
+                        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(packed, 1))));
+    b.size = at + __builtin_popcount(mask);
+}
+
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline int32_t HighestLane(__m256i v) {
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtsi128_si32(_mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+// AddSpanLanes in eight-lane registers, step for step.
+template <typename Drawer>
+__attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline bool
+AddSpanEightLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                  int32_t frameWidth, PieceBatch& batch) {
+    const __m256i xl = field[0], ul = field[1], vl = field[2], wl = field[3];
+    const __m256i xr = field[4], ur = field[5], vr = field[6], wr = field[7];
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pixelEnd = _mm256_set1_epi32(0xFFFF);
+    const __m256i first = _mm256_srai_epi32(_mm256_add_epi32(xl, pixelEnd), 16);
+    const __m256i count = _mm256_sub_epi32(_mm256_srai_epi32(_mm256_add_epi32(xr, pixelEnd), 16), first);
+    const __m256i drawn =
+        _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(rows), lane), _mm256_cmpgt_epi32(count, zero));
+    if (_mm256_testz_si256(drawn, drawn))
+        return true;
+    const __m256i full = _mm256_srai_epi32(_mm256_sub_epi32(count, one), 3);
+    const __m256i last =
+        _mm256_add_epi32(_mm256_and_si256(_mm256_sub_epi32(count, one), _mm256_set1_epi32(7)), one);
+    const __m256i width = _mm256_set1_epi32(frameWidth);
+    const __m256i outside =
+        _mm256_and_si256(drawn, _mm256_or_si256(_mm256_cmpgt_epi32(zero, first),
+                                                _mm256_cmpgt_epi32(first, _mm256_sub_epi32(width, count))));
+    if (!_mm256_testz_si256(outside, outside))
+        return false;
+    const unsigned pastEnd = BitsOf(
+        _mm256_and_si256(drawn, _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_add_epi32(first, count), last),
+                                                   _mm256_sub_epi32(width, _mm256_set1_epi32(8)))));
+    const auto room = [&] {
+        if (batch.size > kPieceBatch - 8)
+            draw.Pieces(batch);
+    };
+    const __m256i firstOffset = _mm256_add_epi32(_mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(pitch))),
+                                                 _mm256_slli_epi32(first, 1));
+    __m256i u = ul, v = vl;
+    if (!_mm256_testz_si256(drawn, _mm256_cmpgt_epi32(count, _mm256_set1_epi32(8)))) {
+        const int32_t most = HighestLane(_mm256_and_si256(drawn, full));
+        const __m256i leftNear = _mm256_cmpgt_epi32(wl, wr);
+        const __m256i wFar = _mm256_blendv_epi8(wl, wr, leftNear);
+        const __m256i wNear = _mm256_blendv_epi8(wr, wl, leftNear);
+        const __m256i ratioRow =
+            LowHalves(Plus(Over(DoublesOf(wFar), DoublesOf(wNear)), EveryLane(52776558133248.0)));
+        const __m256i ratioUsed = _mm256_andnot_si256(
+            _mm256_cmpeq_epi32(wl, wr),
+            _mm256_and_si256(
+                _mm256_cmpgt_epi32(wNear, zero),
+                _mm256_cmpeq_epi32(_mm256_min_epu32(ratioRow, _mm256_set1_epi32(kPerspectiveRows - 1)),
+                                   ratioRow)));
+        const PerspectiveRowLanes perspective(_mm256_and_si256(ratioUsed, ratioRow),
+                                              PerspectiveRowLanes::EightLanes{});
+
+        const __m256i spanWidth = _mm256_max_epi32(_mm256_sub_epi32(xr, xl), _mm256_set1_epi32(0x1000));
+        const EightDoubles quotient = Over(EveryLane(4294967296.0), DoublesOf(spanWidth));
+        const __m256i tStep = Truncated(quotient);
+        const __m256i toPixel =
+            _mm256_and_si256(_mm256_sub_epi32(_mm256_set1_epi32(0x10000), xr), _mm256_set1_epi32(0xFFFF));
+        const EightDoubles firstFactor =
+            Plus(Times(DoublesOf(toPixel), EveryLane(1.0 / 65536.0)), EveryLane(8.0));
+        const EightDoubles whole = {_mm256_round_pd(quotient.lo, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                                    _mm256_round_pd(quotient.hi, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)};
+        __m256i t = Truncated(Times(whole, firstFactor));
+        __m256i tDelta = _mm256_slli_epi32(tStep, 3);
+        t = _mm256_blendv_epi8(t, _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(0x10000), t), zero),
+                               leftNear);
+        tDelta = _mm256_blendv_epi8(tDelta, _mm256_sub_epi32(zero, tDelta), leftNear);
+
+        const __m256i farU = _mm256_blendv_epi8(ul, ur, leftNear),
+                      nearU = _mm256_blendv_epi8(ur, ul, leftNear);
+        const __m256i farV = _mm256_blendv_epi8(vl, vr, leftNear),
+                      nearV = _mm256_blendv_epi8(vr, vl, leftNear);
+        const EightDoubles baseU = DoublesOf(farU), deltaU = DoublesOf(_mm256_sub_epi32(nearU, farU));
+        const EightDoubles baseV = DoublesOf(farV), deltaV = DoublesOf(_mm256_sub_epi32(nearV, farV));
+
+        __m256i offset = firstOffset;
+        for (int32_t k = 1; k <= most; ++k) {
+            const __m256i active =
+                _mm256_and_si256(drawn, _mm256_cmpgt_epi32(full, _mm256_set1_epi32(k - 1)));
+            const EightDoubles s = DoublesOf(perspective.At(_mm256_srli_epi32(_mm256_max_epi32(t, zero), 7)));
+            const __m256i endU = LerpEightLanes(s, baseU, deltaU), endV = LerpEightLanes(s, baseV, deltaV);
+            room();
+            AppendEightPieces(BitsOf(active), u, v, _mm256_srai_epi32(_mm256_sub_epi32(endU, u), 3),
+                              _mm256_srai_epi32(_mm256_sub_epi32(endV, v), 3), rowBytes, offset,
+                              _mm256_set1_epi32(8), batch);
+            u = _mm256_blendv_epi8(u, endU, active);
+            v = _mm256_blendv_epi8(v, endV, active);
+            offset = _mm256_add_epi32(offset, _mm256_set1_epi32(16));
+            t = _mm256_add_epi32(t, tDelta);
+        }
+    }
+    const __m256i q =
+        _mm256_permutevar8x32_epi32(_mm256_setr_epi32(65536 / 1, 65536 / 2, 65536 / 3, 65536 / 4, 65536 / 5,
+                                                      65536 / 6, 65536 / 7, 65536 / 8),
+                                    _mm256_sub_epi32(last, one));
+    const __m256i du = StepsOverEightLanes(ur, u, q), dv = StepsOverEightLanes(vr, v, q);
+    const __m256i lastOffset = _mm256_add_epi32(firstOffset, _mm256_slli_epi32(full, 4));
+    room();
+    AppendEightPieces(BitsOf(drawn) & ~pastEnd, u, v, du, dv, rowBytes, lastOffset, last, batch);
+    if (pastEnd != 0) [[unlikely]] {
+        draw.Pieces(batch);
+        alignas(32) uint32_t lane[6][8];
+        const __m256i fields[6] = {u, v, du, dv, last, lastOffset};
+        for (int f = 0; f < 6; ++f)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane[f]), fields[f]);
+        for (unsigned left = pastEnd; left != 0; left &= left - 1) {
+            const int i = __builtin_ctz(left);
+            draw.Any(reinterpret_cast<uint16_t*>(rowBytes + int32_t(lane[5][i])), int32_t(lane[4][i]),
+                     lane[0][i], lane[1][i], lane[2][i], lane[3][i]);
+        }
+    }
+    return true;
+}
+
+// AddSpanEightLanes over the records of the scanlines [0, rows) from r on.
+template <typename Drawer>
+__attribute__((target(SOFTRASTER_EIGHT_LANES))) bool
+AddSpansInEightLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                     int32_t frameWidth, PieceBatch& batch) {
+    __m256i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm256_maskload_epi32(r + i * kRecordStride, _mm256_set1_epi32(-int32_t(i < rows)));
+    __m256i field[8];
+    TurnRecordLanes(row, field);
+    return AddSpanEightLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch);
+}
+
+// EdgeRecordLanes in eight-lane registers: one side at a time, an edge's fields read from a register of the
+// four edges by a permutation.
+class EdgeRecordEightLanes {
+public:
+    __attribute__((target(SOFTRASTER_EIGHT_LANES),
+                   always_inline)) explicit EdgeRecordEightLanes(const EdgeLanes::Vectors& e) {
+        x = Table(AtZero(e.x, e.xStep, e.scan));
+        w = Table(AtZero(e.w, e.wStep, e.scan));
+        t = Table(AtZero(e.t, e.tStep, e.scan));
+        xStep = Table(e.xStep);
+        wStep = Table(e.wStep);
+        tStep = Table(e.tStep);
+        depthRow = Table(e.row);
+        farU = Table(e.farU);
+        deltaU = Table(_mm_sub_epi32(e.nearU, e.farU));
+        farV = Table(e.farV);
+        deltaV = Table(_mm_sub_epi32(e.nearV, e.farV));
+        const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128i recorded = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(e.recorded), bit), bit);
+        const __m128i right = _mm_and_si128(recorded, _mm_cmpgt_epi32(e.side, _mm_setzero_si128()));
+        const __m128i never = _mm_set1_epi32(INT32_MAX);
+        const __m128i scans[2] = {_mm_blendv_epi8(never, e.scan, _mm_andnot_si128(right, recorded)),
+                                  _mm_blendv_epi8(never, e.scan, right)};
+        for (int i = 0; i < 4; ++i) {
+            const __m256i ofEdge = _mm256_set1_epi32(i);
+            for (int s = 0; s < 2; ++s)
+                scan[s][i] = _mm256_permutevar8x32_epi32(Table(scans[s]), ofEdge);
+            end[i] = _mm256_permutevar8x32_epi32(Table(e.end), ofEdge);
+        }
+    }
+
+    __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) void At(int32_t y, int32_t rows,
+                                                                           __m256i* field) const {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), lane);
+        const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(y), lane);
+        for (int s = 0; s < 2; ++s) {
+            // The last edge in the walk's order that crosses a scanline wrote its record.
+            __m256i index = _mm256_setzero_si256();
+            for (int i = 1; i < 4; ++i) {
+                const __m256i crossed =
+                    _mm256_andnot_si256(_mm256_cmpgt_epi32(scan[s][i], row), _mm256_cmpgt_epi32(end[i], row));
+                index = _mm256_max_epi32(index, _mm256_and_si256(crossed, _mm256_set1_epi32(i)));
+            }
+            const auto of = [&](__m256i table) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+                return _mm256_permutevar8x32_epi32(table, index);
+            };
+            const auto along = [&](__m256i table, __m256i step)
+                __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+                return _mm256_add_epi32(of(table), _mm256_mullo_epi32(row, of(step)));
+            };
+            const __m256i column = _mm256_srli_epi32(along(t, tStep), 7);
+            const EightDoubles fraction =
+                DoublesOf(PerspectiveRowLanes(of(depthRow), PerspectiveRowLanes::EightLanes{}).At(column));
+            field[4 * s] = _mm256_and_si256(live, along(x, xStep));
+            field[4 * s + 1] =
+                _mm256_and_si256(live, LerpEightLanes(fraction, DoublesOf(of(farU)), DoublesOf(of(deltaU))));
+            field[4 * s + 2] =
+                _mm256_and_si256(live, LerpEightLanes(fraction, DoublesOf(of(farV)), DoublesOf(of(deltaV))));
+            field[4 * s + 3] = _mm256_and_si256(live, along(w, wStep));
+        }
+    }
+
+private:
+    __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) static __m256i Table(__m128i v) {
+        return _mm256_castsi128_si256(v);
+    }
+    __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) static __m128i
+    AtZero(__m128i v, __m128i step, __m128i scan) {
+        return _mm_sub_epi32(v, _mm_mullo_epi32(scan, step));
+    }
+
+    __m256i x, w, t, xStep, wStep, tStep, depthRow, farU, deltaU, farV, deltaV;
+    __m256i scan[2][4], end[4];
+};
+
+// AddSpansFromEdges in eight-lane registers.
+template <typename Drawer, typename OneRow>
+__attribute__((target(SOFTRASTER_EIGHT_LANES))) void
+AddSpansFromEdgesInEightLanes(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd,
+                              int32_t* r, uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth,
+                              PieceBatch& batch, OneRow oneRow) {
+    const EdgeRecordEightLanes records(e);
+    for (; y < yEnd; y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
+        const int32_t rows = std::min(yEnd - y, 8);
+        __m256i field[8];
+        records.At(y, rows, field);
+        if (!AddSpanEightLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch)) {
             StoreRecordLanes(field, rows, r);
             for (int32_t i = 0; i < rows; ++i)
                 oneRow(r + i * kRecordStride, rowBytes + i * pitch);
@@ -1617,11 +1944,57 @@ __attribute__((always_inline)) inline void RecordPerspectiveEdges(const Textured
     WalkPerspectiveEdges(ts, top, bottom);
 }
 
+// How the spans of eight scanlines are set up side by side: not at all, in eight-lane registers, or in
+// sixteen-lane ones with masks; and what draws the pieces so set up.
+struct NoSpanLanes {
+    static constexpr bool kOn = false;
+    template <int Group> static PieceDrawer<Group> Drawer(const TexturedSetup& ts) {
+        return PieceDrawer<Group>(ts);
+    }
+};
+#if defined(SOFTRASTER_WIDE_PIECES)
+struct SpansInEightLanes {
+    static constexpr bool kOn = true;
+    template <int Group> static PieceDrawer<Group> Drawer(const TexturedSetup& ts) {
+        return PieceDrawer<Group>(ts, DrawPiecesWide<Group>);
+    }
+    template <typename Drawer>
+    static bool FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes,
+                            intptr_t pitch, int32_t frameWidth, PieceBatch& batch) {
+        return AddSpansInEightLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
+    }
+    template <typename Drawer, typename OneRow>
+    static void FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd,
+                          int32_t* r, uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth,
+                          PieceBatch& batch, OneRow oneRow) {
+        AddSpansFromEdgesInEightLanes(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
+    }
+};
+struct SpansInSixteenLanes {
+    static constexpr bool kOn = true;
+    template <int Group> static PieceDrawer<Group> Drawer(const TexturedSetup& ts) {
+        return PieceDrawer<Group>(ts, PieceDrawer<Group>::Masked());
+    }
+    template <typename Drawer>
+    static bool FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes,
+                            intptr_t pitch, int32_t frameWidth, PieceBatch& batch) {
+        return AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
+    }
+    template <typename Drawer, typename OneRow>
+    static void FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd,
+                          int32_t* r, uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth,
+                          PieceBatch& batch, OneRow oneRow) {
+        AddSpansFromEdges(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
+    }
+};
+#endif
+
 // The spans of the scanlines [top, bottom): from the records, or where edges is given, from the edges held in
 // lanes, no record written.
-template <int Group, bool SpansInLanes, typename EdgeSource>
+template <int Group, typename Lanes, typename EdgeSource>
 __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup& ts, int32_t top,
                                                             int32_t bottom, const EdgeSource* edges) {
+    constexpr bool SpansInLanes = Lanes::kOn;
     RasterState& rs = g_RasterState;
     int32_t y = top;
     int32_t yEnd = bottom;
@@ -1630,12 +2003,7 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
         return;
     const int32_t frameWidth = rs.width;
     const intptr_t pitch = rs.pitch;
-#if defined(SOFTRASTER_WIDE_PIECES)
-    const PieceDrawer<Group> draw =
-        SpansInLanes ? PieceDrawer<Group>(ts, PieceDrawer<Group>::Masked()) : PieceDrawer<Group>(ts);
-#else
-    const PieceDrawer<Group> draw(ts);
-#endif
+    const PieceDrawer<Group> draw = Lanes::template Drawer<Group>(ts);
     uint8_t* rowBytes = rs.frameBuffer + intptr_t(y) * pitch;
     // The pieces of many scanlines are set up first and drawn after: the set-ups of different scanlines
     // overlap in the processor instead of each waiting for its divisions and table reads, and the drawing
@@ -1695,13 +2063,13 @@ __attribute__((always_inline)) inline void PerspectiveSpans(const TexturedSetup&
     int32_t* r = rs.scanlineTable + y * kRecordStride;
 #if defined(SOFTRASTER_WIDE_PIECES)
     if constexpr (SpansInLanes && !std::is_same_v<EdgeSource, int>) {
-        AddSpansFromEdges(draw, *edges, y, yEnd, r, rowBytes, pitch, frameWidth, pieces, oneRow);
+        Lanes::FromEdges(draw, *edges, y, yEnd, r, rowBytes, pitch, frameWidth, pieces, oneRow);
         y = yEnd;
     } else if constexpr (SpansInLanes) {
         for (; yEnd - y >= kLaneRowsMin && bottom - top >= kLaneTallMin;
              y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
             const int32_t rows = std::min(yEnd - y, 8);
-            if (!AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, pieces))
+            if (!Lanes::FromRecords(draw, r, rows, rowBytes, pitch, frameWidth, pieces))
                 for (int32_t i = 0; i < rows; ++i)
                     oneRow(r + i * kRecordStride, rowBytes + i * pitch);
         }
@@ -1723,7 +2091,17 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) bool SpansFromEdgeLanes(const Tex
     int32_t bottom;
     return EdgeLanes::Edges<true>(
         ts, top, bottom, [&](const EdgeLanes::Vectors& e) __attribute__((target(SOFTRASTER_SPAN_LANES))) {
-            PerspectiveSpans<Group, true>(ts, top, bottom, &e);
+            PerspectiveSpans<Group, SpansInSixteenLanes>(ts, top, bottom, &e);
+            return true;
+        });
+}
+template <int Group>
+__attribute__((target(SOFTRASTER_EIGHT_LANES))) bool SpansFromEdgeEightLanes(const TexturedSetup& ts) {
+    int32_t top;
+    int32_t bottom;
+    return EdgeLanes::Edges(
+        ts, top, bottom, [&](const EdgeLanes::Vectors& e) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+            PerspectiveSpans<Group, SpansInEightLanes>(ts, top, bottom, &e);
             return true;
         });
 }
@@ -1731,46 +2109,60 @@ __attribute__((target(SOFTRASTER_SPAN_LANES))) bool SpansFromEdgeLanes(const Tex
 
 // The perspective handler's body, compiled once for every processor and once more for those with the
 // eight-lane instructions, where it runs in fewer instructions.
-template <int Group, bool EdgesInLanes, bool SpansInLanes>
+template <int Group, bool EdgesInLanes, typename Lanes>
 __attribute__((always_inline)) inline void PerspectivePolygon(const TexturedSetup& ts) {
     int32_t top;
     int32_t bottom;
 #if defined(SOFTRASTER_WIDE_PIECES)
     // Where the spans are set up in lanes too, a triangle's or a quad's records go straight from its edges to
     // its spans, never through the table.
-    if constexpr (SpansInLanes) {
+    if constexpr (Lanes::kOn) {
         const int32_t n = g_RasterState.vertexCount;
-        if ((n == 3 || n == 4) && SpansFromEdgeLanes<Group>(ts))
-            return;
+        if constexpr (std::is_same_v<Lanes, SpansInSixteenLanes>) {
+            if ((n == 3 || n == 4) && SpansFromEdgeLanes<Group>(ts))
+                return;
+        } else {
+            if ((n == 3 || n == 4) && SpansFromEdgeEightLanes<Group>(ts))
+                return;
+        }
         WalkPerspectiveEdges(ts, top, bottom);
-        return PerspectiveSpans<Group, true, int>(ts, top, bottom, nullptr);
+        return PerspectiveSpans<Group, Lanes, int>(ts, top, bottom, nullptr);
     }
 #endif
     RecordPerspectiveEdges<EdgesInLanes>(ts, top, bottom);
-    PerspectiveSpans<Group, SpansInLanes, int>(ts, top, bottom, nullptr);
+    PerspectiveSpans<Group, Lanes, int>(ts, top, bottom, nullptr);
 }
 
 template <int Group> void FillPerspectivePlain(const TexturedSetup& ts) {
-    PerspectivePolygon<Group, false, false>(ts);
+    PerspectivePolygon<Group, false, NoSpanLanes>(ts);
 }
 
 #if defined(SOFTRASTER_WIDE_PIECES)
 template <int Group>
 __attribute__((target("avx2,bmi,bmi2"))) void FillPerspectiveWide(const TexturedSetup& ts) {
-    PerspectivePolygon<Group, true, false>(ts);
+    PerspectivePolygon<Group, true, NoSpanLanes>(ts);
 }
 
-// The spans of eight scanlines set up at once where the processor has the sixteen-lane instructions.
+// The spans of eight scanlines set up at once where the processor has the eight-lane instructions.
+template <int Group>
+__attribute__((target(SOFTRASTER_EIGHT_LANES))) void FillPerspectiveEightLanes(const TexturedSetup& ts) {
+    PerspectivePolygon<Group, true, SpansInEightLanes>(ts);
+}
+
+// The same in sixteen-lane registers and masks where the processor has them.
 template <int Group>
 __attribute__((target(SOFTRASTER_SPAN_LANES))) void FillPerspectiveLanes(const TexturedSetup& ts) {
-    PerspectivePolygon<Group, true, true>(ts);
+    PerspectivePolygon<Group, true, SpansInSixteenLanes>(ts);
 }
 #endif
 
 template <int Group> void FillPerspective(const TexturedSetup& ts) {
 #if defined(SOFTRASTER_WIDE_PIECES)
-    if (s_widePieces && s_spanLanes && s_maskedPieces)
-        return FillPerspectiveLanes<Group>(ts);
+    if (s_widePieces && s_spanLanes) {
+        if (s_maskedPieces)
+            return FillPerspectiveLanes<Group>(ts);
+        return FillPerspectiveEightLanes<Group>(ts);
+    }
     DrawPending();
     if (s_widePieces)
         return FillPerspectiveWide<Group>(ts);
@@ -1882,7 +2274,7 @@ bool UseMaskedPieces(bool on) {
 
 bool UseSpanLanes(bool on) {
 #if defined(SOFTRASTER_WIDE_PIECES)
-    s_spanLanes = on && s_wideInstructions.wide && s_wideInstructions.masked;
+    s_spanLanes = on && s_wideInstructions.wide;
     return s_spanLanes;
 #else
     static_cast<void>(on);

@@ -441,11 +441,11 @@ TEST(TexturedRenderers, TrianglesAndQuadsSetUpAtOnceDrawAsEdgeByEdge) {
 }
 
 TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
-    // Where the processor has the sixteen-lane instructions, the spans of eight scanlines are set up side by
-    // side. Over spans of every length around a piece, near ends on either side or level, depths of 0,
-    // scanlines without pixels among drawn ones, spans cut by the frame's sides or reaching its right side
-    // on its last rows, small triangles, and more pieces than one batch holds, they draw what the spans set
-    // up one at a time draw.
+    // Where the processor has the eight-lane instructions, the spans of eight scanlines are set up side by
+    // side, in eight-lane registers or, where it has them, in sixteen-lane ones with masks. Over spans of
+    // every length around a piece, near ends on either side or level, depths of 0, scanlines without pixels
+    // among drawn ones, spans cut by the frame's sides or reaching its right side on its last rows, small
+    // triangles, and more pieces than one batch holds, they draw what the spans set up one at a time draw.
     const struct {
         const char* name;
         std::vector<TestVertex> polygon;
@@ -490,28 +490,31 @@ TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
     MemoryFrame frame(120, 72);
     const TestTexture tex = RandomTexture(5, 4, 2, 505);
     if (!UseSpanLanes(true))
-        GTEST_SKIP() << "no sixteen-lane instructions";
-    for (const auto& c : cases) {
-        std::vector<uint16_t> drawn[2];
-        for (const bool lanes : {false, true}) {
-            UseSpanLanes(lanes);
-            for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
-                frame.Bind();
-                frame.Fill(0x4208);
-                tex.Bind(kMaterialTextured);
-                DrawPolygon(handler, c.polygon);
-                const std::vector<uint16_t> pixels = frame.Pixels();
-                drawn[lanes].insert(drawn[lanes].end(), pixels.begin(), pixels.end());
+        GTEST_SKIP() << "no eight-lane instructions";
+    ForEachPieceWay([&](const char* way) {
+        for (const auto& c : cases) {
+            std::vector<uint16_t> drawn[2];
+            for (const bool lanes : {false, true}) {
+                UseSpanLanes(lanes);
+                for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+                    frame.Bind();
+                    frame.Fill(0x4208);
+                    tex.Bind(kMaterialTextured);
+                    DrawPolygon(handler, c.polygon);
+                    const std::vector<uint16_t> pixels = frame.Pixels();
+                    drawn[lanes].insert(drawn[lanes].end(), pixels.begin(), pixels.end());
+                }
             }
+            EXPECT_EQ(drawn[true], drawn[false]) << c.name << ", " << way;
         }
-        EXPECT_EQ(drawn[true], drawn[false]) << c.name;
-    }
+    });
     UseSpanLanes(true);
 }
 
 TEST(TexturedRenderers, PendingPiecesAreDrawnBeforeWhatIsDrawnNext) {
     // The perspective handler may leave a polygon's pieces pending. Whatever is drawn next over them, by
-    // another handler, with another texture, or at the frame's side at once, must land on top of them.
+    // another handler, with another texture, or at the frame's side at once, must land on top of them, in
+    // every way of drawing the pieces.
     MemoryFrame frame(64, 32);
     const TestTexture tex = RandomTexture(4, 4, 2, 5);
     const TestTexture other = RandomTexture(4, 4, 2, 6);
@@ -551,24 +554,26 @@ TEST(TexturedRenderers, PendingPiecesAreDrawnBeforeWhatIsDrawnNext) {
         {"near the right side", FillPerspectiveTextured, tex, nearSide, true},
         {"five corners near the right side", FillPerspectiveTextured, tex, fiveNearSide, true},
     };
-    for (const auto& c : cases) {
-        const auto draw = [&](bool drawFirstAtOnce) {
-            frame.Bind();
-            frame.Fill(0x4208);
-            tex.Bind(kMaterialTextured);
-            PlacePolygon(first);
-            FillPerspectiveTextured();
-            if (drawFirstAtOnce)
+    ForEachPieceWay([&](const char* way) {
+        for (const auto& c : cases) {
+            const auto draw = [&](bool drawFirstAtOnce) {
+                frame.Bind();
+                frame.Fill(0x4208);
+                tex.Bind(kMaterialTextured);
+                PlacePolygon(first);
+                FillPerspectiveTextured();
+                if (drawFirstAtOnce)
+                    DrawPendingPieces();
+                c.texture.Bind(kMaterialTextured);
+                UseSpanLanes(c.spanLanes);
+                PlacePolygon(c.polygon);
+                c.handler();
+                UseSpanLanes(true);
                 DrawPendingPieces();
-            c.texture.Bind(kMaterialTextured);
-            UseSpanLanes(c.spanLanes);
-            PlacePolygon(c.polygon);
-            c.handler();
-            UseSpanLanes(true);
-            DrawPendingPieces();
-            return frame.Pixels();
-        };
-        const std::vector<uint16_t> expected = draw(true);
-        EXPECT_EQ(draw(false), expected) << c.name;
-    }
+                return frame.Pixels();
+            };
+            const std::vector<uint16_t> expected = draw(true);
+            EXPECT_EQ(draw(false), expected) << c.name << ", " << way;
+        }
+    });
 }
