@@ -1959,14 +1959,15 @@ struct SpansInEightLanes {
         return PieceDrawer<Group>(ts, DrawPiecesWide<Group>);
     }
     template <typename Drawer>
-    static bool FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes,
-                            intptr_t pitch, int32_t frameWidth, PieceBatch& batch) {
+    __attribute__((target(SOFTRASTER_EIGHT_LANES))) static bool
+    FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                int32_t frameWidth, PieceBatch& batch) {
         return AddSpansInEightLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
     }
     template <typename Drawer, typename OneRow>
-    static void FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd,
-                          int32_t* r, uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth,
-                          PieceBatch& batch, OneRow oneRow) {
+    __attribute__((target(SOFTRASTER_EIGHT_LANES))) static void
+    FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
+              uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
         AddSpansFromEdgesInEightLanes(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
     }
 };
@@ -1976,14 +1977,15 @@ struct SpansInSixteenLanes {
         return PieceDrawer<Group>(ts, PieceDrawer<Group>::Masked());
     }
     template <typename Drawer>
-    static bool FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes,
-                            intptr_t pitch, int32_t frameWidth, PieceBatch& batch) {
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static bool
+    FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
+                int32_t frameWidth, PieceBatch& batch) {
         return AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
     }
     template <typename Drawer, typename OneRow>
-    static void FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd,
-                          int32_t* r, uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth,
-                          PieceBatch& batch, OneRow oneRow) {
+    __attribute__((target(SOFTRASTER_SPAN_LANES))) static void
+    FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
+              uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
         AddSpansFromEdges(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
     }
 };
