@@ -33,6 +33,6 @@ bool UseWidePieces(bool on);
 // Whether, drawing them so, they write the pieces without a key with masked stores where the processor has
 // them (the default). Returns whether they now do.
 bool UseMaskedPieces(bool on);
-// Whether, drawing them so, the perspective handlers set up the spans of eight scanlines at once where the
-// processor has the sixteen-lane instructions (the default). Returns whether they now do.
+// Whether, drawing them so, the perspective handlers set up the spans of eight scanlines at once (the
+// default). Returns whether they now do.
 bool UseSpanLanes(bool on);

@@ -4,9 +4,9 @@
 // loop built in, so a piece costs no call, and they set up the pieces of many scanlines before drawing them.
 // Those that set up spans in lanes leave a polygon's pieces to be drawn with the next polygons'.
 // Where the processor draws pieces in eight lanes, the affine handlers draw 16-bit texels in pieces too, and
-// the perspective handlers set up the edges of a triangle or a quad side by side in lanes; where it has
-// sixteen-lane registers and masks, they set up the spans of eight scanlines side by side too, and a
-// triangle's or quad's spans straight from its edges in lanes, without writing or reading a record.
+// the perspective handlers set up the edges of a triangle or a quad side by side in lanes, the spans of eight
+// scanlines side by side too, and a triangle's or quad's spans straight from its edges in lanes, without
+// writing or reading a record: in eight-lane registers, or in sixteen-lane ones and masks where it has them.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -1695,7 +1695,8 @@ __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline int32_t Hi
     return _mm_cvtsi128_si32(_mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))));
 }
 
-// AddSpanLanes in eight-lane registers, step for step.
+// AddSpanLanes in eight-lane registers, step for step. Its pieces go into the batch in the same order, which
+// matters no more here: each is read, blended and stored before the next is read.
 template <typename Drawer>
 __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) inline bool
 AddSpanEightLanes(const Drawer& draw, const __m256i* field, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
