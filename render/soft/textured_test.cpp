@@ -23,6 +23,21 @@ std::vector<TestVertex> Quad(float x0, float y0, float x1, float y1, float rhw =
             {x1, y1, 0xFFFFFFFF, 1, 1, rhw},
             {x1, y0, 0xFFFFFFFF, 1, 0, rhw}};
 }
+// What the perspective handler and its MMX form draw of the polygon, each over the same background, one frame
+// after the other.
+std::vector<uint16_t> PerspectiveFrames(MemoryFrame& frame, const TestTexture& tex,
+                                        const std::vector<TestVertex>& polygon) {
+    std::vector<uint16_t> drawn;
+    for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
+        frame.Bind();
+        frame.Fill(0x4208);
+        tex.Bind(kMaterialTextured);
+        DrawPolygon(handler, polygon);
+        const std::vector<uint16_t> pixels = frame.Pixels();
+        drawn.insert(drawn.end(), pixels.begin(), pixels.end());
+    }
+    return drawn;
+}
 const RasterHandler kTextured[] = {FillAffineTextured, FillPerspectiveTextured, FillAffineTexturedMmx,
                                    FillPerspectiveTexturedMmx};
 
@@ -423,15 +438,7 @@ TEST(TexturedRenderers, TrianglesAndQuadsSetUpAtOnceDrawAsEdgeByEdge) {
     for (const auto& c : cases) {
         std::vector<uint16_t> plain;
         ForEachPieceWay([&](const char* way) {
-            std::vector<uint16_t> drawn;
-            for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
-                frame.Bind();
-                frame.Fill(0x4208);
-                tex.Bind(kMaterialTextured);
-                DrawPolygon(handler, c.polygon);
-                const std::vector<uint16_t> pixels = frame.Pixels();
-                drawn.insert(drawn.end(), pixels.begin(), pixels.end());
-            }
+            const std::vector<uint16_t> drawn = PerspectiveFrames(frame, tex, c.polygon);
             if (plain.empty())
                 plain = drawn;
             else
@@ -493,19 +500,10 @@ TEST(TexturedRenderers, SpansSetUpEightScanlinesAtOnceDrawAsOneByOne) {
         GTEST_SKIP() << "no eight-lane instructions";
     ForEachPieceWay([&](const char* way) {
         for (const auto& c : cases) {
-            std::vector<uint16_t> drawn[2];
-            for (const bool lanes : {false, true}) {
-                UseSpanLanes(lanes);
-                for (RasterHandler handler : {FillPerspectiveTextured, FillPerspectiveTexturedMmx}) {
-                    frame.Bind();
-                    frame.Fill(0x4208);
-                    tex.Bind(kMaterialTextured);
-                    DrawPolygon(handler, c.polygon);
-                    const std::vector<uint16_t> pixels = frame.Pixels();
-                    drawn[lanes].insert(drawn[lanes].end(), pixels.begin(), pixels.end());
-                }
-            }
-            EXPECT_EQ(drawn[true], drawn[false]) << c.name << ", " << way;
+            UseSpanLanes(false);
+            const std::vector<uint16_t> oneByOne = PerspectiveFrames(frame, tex, c.polygon);
+            UseSpanLanes(true);
+            EXPECT_EQ(PerspectiveFrames(frame, tex, c.polygon), oneByOne) << c.name << ", " << way;
         }
     });
     UseSpanLanes(true);
