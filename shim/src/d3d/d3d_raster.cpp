@@ -193,16 +193,19 @@ struct OpaqueRun16 {
 };
 
 #if defined(__x86_64__)
-// Whether the processor has AVX-512 F, DQ, BW and VL, and the system saves their registers, asked once at the
-// first run.
-bool HasWideRuns() {
-    static const bool has = shim::cpu::query_wide_instructions().avx512;
-    return has;
+// The widest way the processor offers (AVX-512 F, DQ, BW and VL, else AVX2), with the system saving its
+// registers, asked once at the first run.
+RunWidth WidestRuns() {
+    static const RunWidth widest = [] {
+        const shim::cpu::WideInstructions has = shim::cpu::query_wide_instructions();
+        return has.avx512 ? RunWidth::Eight : has.avx2 ? RunWidth::Four : RunWidth::One;
+    }();
+    return widest;
 }
 
-bool& WideRunsOn() {
-    static bool on = HasWideRuns();
-    return on;
+RunWidth& RunsDrawn() {
+    static RunWidth width = WidestRuns();
+    return width;
 }
 
 #define SHIM_WIDE_RUNS __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
@@ -372,12 +375,197 @@ SHIM_WIDE_RUNS void DrawOpaqueRun16Wide(const OpaqueRun16& run) {
 #pragma GCC diagnostic pop
 #endif
 #undef SHIM_WIDE_RUNS
+
+#define SHIM_FOUR_RUNS __attribute__((target("avx2")))
+
+// Each lane's texel as WrapPow2 takes it (0 for a coordinate beyond 2^52), in doubles, which AVX2 cannot turn
+// into 64-bit integers: the product with the size and its floor are exact, and so is the floor less the
+// multiple of the size at or below it (the two are within a factor of two of each other, or both small).
+SHIM_FOUR_RUNS inline __m128i WrapPow2Four(__m256d t, int size) {
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), t);
+    const __m256d inRange = _mm256_cmp_pd(magnitude, _mm256_set1_pd(4503599627370496.0), _CMP_LT_OQ);
+    const __m256d sides = _mm256_set1_pd(size);
+    const __m256d whole = _mm256_floor_pd(_mm256_mul_pd(t, sides));
+    const __m256d repeats = _mm256_floor_pd(_mm256_mul_pd(whole, _mm256_set1_pd(1.0 / size)));
+    const __m256d texel = _mm256_sub_pd(whole, _mm256_mul_pd(repeats, sides));
+    return _mm256_cvttpd_epi32(_mm256_and_pd(texel, inRange));
+}
+
+// A channel of four pixels from its fixed-point values, held to 0..255: the whole part fits 32 bits, so it is
+// the low half of the value shifted, whichever way the shift fills the top.
+SHIM_FOUR_RUNS inline __m128i ChannelFour(__m256i value) {
+    const __m256i lows =
+        _mm256_permutevar8x32_epi32(_mm256_srli_epi64(value, 16), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    return _mm_min_epi32(_mm_max_epi32(_mm256_castsi256_si128(lows), _mm_setzero_si128()),
+                         _mm_set1_epi32(255));
+}
+
+// As ModulateWide.
+SHIM_FOUR_RUNS inline __m128i ModulateFour(__m128i t, __m128i d) {
+    const __m128i product = _mm_add_epi32(_mm_mullo_epi32(t, d), _mm_set1_epi32(127));
+    return _mm_srli_epi32(_mm_mulhi_epu16(product, _mm_set1_epi32(0x8081)), 7);
+}
+
+// Depths are 0..65535, so signed comparisons order them.
+SHIM_FOUR_RUNS inline __m128i DepthPassesFour(DWORD func, __m128i incoming, __m128i stored) {
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (func) {
+    case D3DCMP_NEVER:
+        return _mm_setzero_si128();
+    case D3DCMP_LESS:
+        return _mm_cmpgt_epi32(stored, incoming);
+    case D3DCMP_EQUAL:
+        return _mm_cmpeq_epi32(incoming, stored);
+    case D3DCMP_LESSEQUAL:
+        return _mm_xor_si128(_mm_cmpgt_epi32(incoming, stored), all);
+    case D3DCMP_GREATER:
+        return _mm_cmpgt_epi32(incoming, stored);
+    case D3DCMP_NOTEQUAL:
+        return _mm_xor_si128(_mm_cmpeq_epi32(incoming, stored), all);
+    case D3DCMP_GREATEREQUAL:
+        return _mm_xor_si128(_mm_cmpgt_epi32(stored, incoming), all);
+    default:
+        return all;
+    }
+}
+
+// Four 16-bit values at p, of which the first n are the run's (the rest read as 0 and never written).
+SHIM_FOUR_RUNS inline __m128i LoadFour16(const uint8_t* p, int n) {
+    if (n == 4)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    uint64_t v = 0;
+    std::memcpy(&v, p, size_t(n) * 2);
+    return _mm_cvtsi64_si128(static_cast<long long>(v));
+}
+
+SHIM_FOUR_RUNS inline void StoreFour16(uint8_t* p, int n, __m128i values) {
+    if (n == 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), values);
+        return;
+    }
+    const auto v = static_cast<uint64_t>(_mm_cvtsi128_si64(values));
+    std::memcpy(p, &v, size_t(n) * 2);
+}
+
+// Four pixels at a time with AVX2, each exactly as the scalar loop draws it, as DrawOpaqueRun16Wide does
+// eight: colours and depth step in 64-bit lanes and are narrowed to 32-bit ones, the texel's offset and
+// everything after it work in 32-bit lanes (the caller keeps the texture's bytes within their reach).
+SHIM_FOUR_RUNS void DrawOpaqueRun16Four(const OpaqueRun16& run) {
+    __m256i z = _mm256_setr_epi64x(run.z, run.z + run.dz, run.z + 2 * run.dz, run.z + 3 * run.dz);
+    const __m256i dz = _mm256_set1_epi64x(run.dz * 4);
+    __m256i c[3], dc[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = _mm256_setr_epi64x(run.c[i], run.c[i] + run.dc[i], run.c[i] + 2 * run.dc[i],
+                                  run.c[i] + 3 * run.dc[i]);
+        dc[i] = _mm256_set1_epi64x(run.dc[i] * 4);
+    }
+    const bool textured = run.texels != nullptr;
+    const __m128i lost[3] = {_mm_cvtsi32_si128(run.lost[0]), _mm_cvtsi32_si128(run.lost[1]),
+                             _mm_cvtsi32_si128(run.lost[2])};
+    const __m128i shift[3] = {_mm_cvtsi32_si128(run.shift[0]), _mm_cvtsi32_si128(run.shift[1]),
+                              _mm_cvtsi32_si128(run.shift[2])};
+    const __m128i texelTail = _mm_set1_epi32(run.texels8 ? 3 : 2);
+    const __m128i pitch = _mm_set1_epi32(static_cast<int>(run.texelPitch));
+    const __m128i rawMask = _mm_set1_epi32(run.texels8 ? 0xFF : 0xFFFF);
+    const __m128i keyLow = _mm_set1_epi32(static_cast<int>(run.keyLow));
+    const __m128i keyHigh = _mm_set1_epi32(static_cast<int>(run.keyHigh));
+    const __m256d infinity = _mm256_set1_pd(HUGE_VAL);
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    // As in DrawOpaqueRun16Wide, the coordinates of a piece of the run are stepped apart from the work they
+    // feed.
+    constexpr int kPiece = 64;
+    alignas(32) double us[kPiece], vs[kPiece], qs[kPiece];
+    double u = run.u, v = run.v, q = run.q;
+    for (int x = 0; x < run.count; x += 4) {
+        const int left = run.count - x;
+        const int n = std::min(left, 4);
+        const int at = x % kPiece;
+        if (textured && at == 0) {
+            const int steps = std::min(kPiece, (left + 3) & ~3);
+            for (int k = 0; k < steps; ++k) {
+                us[k] = u, vs[k] = v, qs[k] = q;
+                u += run.du, v += run.dv, q += run.dq;
+            }
+        }
+        __m128i draw = _mm_cmpgt_epi32(_mm_set1_epi32(n), lanes);
+        uint8_t* const pixels = run.out + static_cast<size_t>(x) * 2;
+        uint8_t* const depths = run.depth ? run.depth + static_cast<size_t>(x) * 2 : nullptr;
+        __m128i depth = _mm_setzero_si128(), stored = _mm_setzero_si128();
+        if (depths) {
+            // z >> 32 of each lane is its high half.
+            const __m256i highs = _mm256_permutevar8x32_epi32(z, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));
+            depth = _mm_min_epi32(_mm_max_epi32(_mm256_castsi256_si128(highs), _mm_setzero_si128()),
+                                  _mm_set1_epi32(65535));
+            stored = LoadFour16(depths, n);
+            draw = _mm_and_si128(draw, DepthPassesFour(run.depthFunc, depth, _mm_cvtepu16_epi32(stored)));
+        }
+        __m128i r = ChannelFour(c[0]), g = ChannelFour(c[1]), b = ChannelFour(c[2]);
+        if (textured) {
+            __m256d su = _mm256_load_pd(us + at), sv = _mm256_load_pd(vs + at);
+            if (run.perspective) {
+                const __m256d qv = _mm256_load_pd(qs + at);
+                const __m256d usable =
+                    _mm256_and_pd(_mm256_cmp_pd(qv, _mm256_setzero_pd(), _CMP_NEQ_OQ),
+                                  _mm256_cmp_pd(_mm256_andnot_pd(signBit, qv), infinity, _CMP_LT_OQ));
+                const __m256d w = _mm256_div_pd(_mm256_set1_pd(1.0), qv);
+                su = _mm256_and_pd(_mm256_mul_pd(su, w), usable);
+                sv = _mm256_and_pd(_mm256_mul_pd(sv, w), usable);
+            }
+            const __m256d finite =
+                _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(signBit, su), infinity, _CMP_LT_OQ),
+                              _mm256_cmp_pd(_mm256_andnot_pd(signBit, sv), infinity, _CMP_LT_OQ));
+            su = _mm256_and_pd(su, finite);
+            sv = _mm256_and_pd(sv, finite);
+            const __m128i tx = WrapPow2Four(su, run.width), ty = WrapPow2Four(sv, run.height);
+            const __m128i offset =
+                _mm_add_epi32(_mm_mullo_epi32(ty, pitch), run.texels8 ? tx : _mm_slli_epi32(tx, 1));
+            const __m128i word = _mm_max_epi32(_mm_sub_epi32(offset, texelTail), _mm_setzero_si128());
+            const __m128i words = _mm_i32gather_epi32(reinterpret_cast<const int*>(run.texels), word, 1);
+            const __m128i raw =
+                _mm_and_si128(_mm_srlv_epi32(words, _mm_slli_epi32(_mm_sub_epi32(offset, word), 3)), rawMask);
+            if (run.keyed) {
+                const __m128i keyedTexel = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(raw, keyLow), raw),
+                                                         _mm_cmpeq_epi32(_mm_min_epu32(raw, keyHigh), raw));
+                draw = _mm_andnot_si128(keyedTexel, draw);
+            }
+            const __m128i texel = _mm_i32gather_epi32(reinterpret_cast<const int*>(run.colours), raw, 4);
+            const __m128i byte = _mm_set1_epi32(0xFF);
+            const __m128i tr = _mm_and_si128(_mm_srli_epi32(texel, 16), byte);
+            const __m128i tg = _mm_and_si128(_mm_srli_epi32(texel, 8), byte);
+            const __m128i tb = _mm_and_si128(texel, byte);
+            if (run.modulate) {
+                r = ModulateFour(tr, r);
+                g = ModulateFour(tg, g);
+                b = ModulateFour(tb, b);
+            } else {
+                r = tr, g = tg, b = tb;
+            }
+        }
+        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_srl_epi32(r, lost[0]), shift[0]),
+                                                         _mm_sll_epi32(_mm_srl_epi32(g, lost[1]), shift[1])),
+                                            _mm_sll_epi32(_mm_srl_epi32(b, lost[2]), shift[2]));
+        const __m128i drawn = _mm_packs_epi32(draw, draw);
+        StoreFour16(pixels, n,
+                    _mm_blendv_epi8(LoadFour16(pixels, n), _mm_packus_epi32(packed, packed), drawn));
+        if (depths && run.writeDepth)
+            StoreFour16(depths, n, _mm_blendv_epi8(stored, _mm_packus_epi32(depth, depth), drawn));
+        z = _mm256_add_epi64(z, dz);
+        for (int i = 0; i < 3; ++i)
+            c[i] = _mm256_add_epi64(c[i], dc[i]);
+    }
+}
+#undef SHIM_FOUR_RUNS
 #else
-bool& WideRunsOn() {
-    static bool on = false;
-    return on;
+RunWidth WidestRuns() {
+    return RunWidth::One;
+}
+RunWidth& RunsDrawn() {
+    static RunWidth width = RunWidth::One;
+    return width;
 }
 void DrawOpaqueRun16Wide(const OpaqueRun16&) {}
+void DrawOpaqueRun16Four(const OpaqueRun16&) {}
 #endif
 
 // The colours of all 65536 values of a 16-bit layout, made once per layout.
@@ -402,14 +590,9 @@ const uint32_t* Colours16(const PixelLayout& layout) {
 
 } // namespace
 
-bool UseWideRuns(bool on) {
-#if defined(__x86_64__)
-    static const bool has = HasWideRuns();
-    WideRunsOn() = on && has;
-#else
-    static_cast<void>(on);
-#endif
-    return WideRunsOn();
+RunWidth UseRunWidth(RunWidth width) {
+    RunsDrawn() = std::min(width, WidestRuns());
+    return RunsDrawn();
 }
 
 bool Reasonable(const D3DTLVERTEX& v) {
@@ -786,11 +969,14 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
     }
     double u = span.start[1], v = span.start[2], q = span.start[3];
     const double du = span.step[1], dv = span.step[2], dq = span.step[3];
-    // The wide loop reads four bytes around each texel, all within the texture's rows.
+    // The wide loops read four bytes around each texel, all within the texture's rows; the four-pixel one
+    // reaches them by 32-bit offsets.
+    const RunWidth runs = RunsDrawn();
     const bool texelWords =
         !kTextured ||
-        (texture->pitch > 0 && int64_t(height - 1) * texture->pitch + width * (texels8 ? 1 : 2) >= 4);
-    if (WideRunsOn() && texelWords) {
+        (texture->pitch > 0 && int64_t(height - 1) * texture->pitch + width * (texels8 ? 1 : 2) >= 4 &&
+         (runs == RunWidth::Eight || int64_t(height) * texture->pitch <= INT32_MAX));
+    if (runs != RunWidth::One && texelWords) {
         OpaqueRun16 run;
         run.out = out + static_cast<size_t>(x0) * 2;
         run.depth = testDepth ? depthRow + static_cast<size_t>(x0) * 2 : nullptr;
@@ -809,7 +995,10 @@ void Rasterizer::DrawSpan16(int y, int x0, int x1, const Span& span, bool gourau
             run.colours = colours;
             run.u = u, run.v = v, run.q = q, run.du = du, run.dv = dv, run.dq = dq;
         }
-        DrawOpaqueRun16Wide(run);
+        if (runs == RunWidth::Eight)
+            DrawOpaqueRun16Wide(run);
+        else
+            DrawOpaqueRun16Four(run);
         return;
     }
     auto channel = [inRange](int64_t value) -> uint32_t {

@@ -145,9 +145,12 @@ bool Culled(DWORD cullMode, const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3
 void ClearTarget(const TargetView& target, const ClipRect* rects, int count, bool colour, uint32_t rgb,
                  bool depth);
 
-// Whether opaque runs on 16-bit targets are drawn eight pixels at a time where the processor can (the pixels
-// are the same either way); returns whether they now are. Tests draw both ways.
-bool UseWideRuns(bool on);
+// How opaque runs on 16-bit targets are drawn: a pixel at a time, four (AVX2) or eight (AVX-512). The pixels
+// are the same every way.
+enum class RunWidth { One, Four, Eight };
+// Draws them `width` at a time, or the widest the processor offers below it, which is the start's choice;
+// returns the width now in use. Tests draw every way.
+RunWidth UseRunWidth(RunWidth width);
 
 // Channel helpers shared with the device.
 uint32_t PackPixel(const PixelLayout& layout, uint32_t r, uint32_t g, uint32_t b);

@@ -354,14 +354,19 @@ TEST(D3DRaster, LinesFromFarOffDrawTheirPartInsideTheClip) {
     }
 }
 
-// Opaque runs on 16-bit targets are drawn eight pixels at a time where the processor can: every pixel and
-// depth must be the one the pixel-by-pixel loop writes, whatever the texture, shading, depth test, and
-// coordinates far out (where the texel wrap's floor must still agree) or perspective gone bad (w of 0 or
+// Opaque runs on 16-bit targets are drawn four or eight pixels at a time where the processor can: every
+// pixel and depth must be the one the pixel-by-pixel loop writes, whatever the texture, shading, depth test,
+// and coordinates far out (where the texel wrap's floor must still agree) or perspective gone bad (w of 0 or
 // too small to invert).
 TEST(D3DRaster, WideRunsDrawWhatThePixelLoopDraws) {
-    using shim::d3d::UseWideRuns;
-    if (!UseWideRuns(true))
-        GTEST_SKIP() << "the processor has no AVX-512";
+    using shim::d3d::RunWidth;
+    using shim::d3d::UseRunWidth;
+    std::vector<RunWidth> wide;
+    for (RunWidth width : {RunWidth::Four, RunWidth::Eight})
+        if (UseRunWidth(width) == width)
+            wide.push_back(width);
+    if (wide.empty())
+        GTEST_SKIP() << "the processor has neither AVX2 nor AVX-512";
     constexpr int kWidth = 72, kHeight = 40;
     uint32_t seed = 2024;
     auto next = [&seed] {
@@ -430,24 +435,26 @@ TEST(D3DRaster, WideRunsDrawWhatThePixelLoopDraws) {
             v.tv = D3DVALUE(uniform(-reach, reach));
             v.color = next() | (next() << 24);
         }
-        std::vector<uint16_t> drawn[2], depths[2];
-        for (int wide = 0; wide < 2; ++wide) {
-            ASSERT_EQ(UseWideRuns(wide == 1), wide == 1);
+        std::vector<RunWidth> widths{RunWidth::One};
+        widths.insert(widths.end(), wide.begin(), wide.end());
+        std::vector<std::vector<uint16_t>> drawn(widths.size()), depths(widths.size());
+        for (size_t way = 0; way < widths.size(); ++way) {
+            ASSERT_EQ(UseRunWidth(widths[way]), widths[way]);
             uint32_t fill = 77;
-            drawn[wide].resize(kWidth * kHeight);
-            depths[wide].resize(kWidth * kHeight);
-            for (size_t i = 0; i < drawn[wide].size(); ++i) {
+            drawn[way].resize(kWidth * kHeight);
+            depths[way].resize(kWidth * kHeight);
+            for (size_t i = 0; i < drawn[way].size(); ++i) {
                 fill = fill * 1103515245u + 12345u;
-                drawn[wide][i] = uint16_t(fill >> 8);
-                depths[wide][i] = uint16_t(fill >> 12);
+                drawn[way][i] = uint16_t(fill >> 8);
+                depths[way][i] = uint16_t(fill >> 12);
             }
             shim::d3d::TargetView target;
-            target.pixels = reinterpret_cast<uint8_t*>(drawn[wide].data());
+            target.pixels = reinterpret_cast<uint8_t*>(drawn[way].data());
             target.pitch = kWidth * 2;
             target.width = kWidth;
             target.height = kHeight;
             target.layout = shim::d3d::PixelLayout{16, 0x7C00, 0x03E0, 0x001F, 0, nullptr};
-            target.depth = reinterpret_cast<uint8_t*>(depths[wide].data());
+            target.depth = reinterpret_cast<uint8_t*>(depths[way].data());
             target.depthPitch = kWidth * 2;
             shim::d3d::Rasterizer raster(target, {1, 2, kWidth - 1, kHeight}, state.render, lookup, textures);
             // Twice, the second time in other colours: depths meet the ones they wrote, where the tests'
@@ -459,9 +466,13 @@ TEST(D3DRaster, WideRunsDrawWhatThePixelLoopDraws) {
                     v.color ^= 0x00FFFFFF;
             }
         }
-        UseWideRuns(true);
-        EXPECT_EQ(drawn[0], drawn[1]) << "texture " << c.texture << ", reach " << c.reach;
-        EXPECT_EQ(depths[0], depths[1]) << "texture " << c.texture << ", reach " << c.reach;
+        UseRunWidth(RunWidth::Eight);
+        for (size_t way = 1; way < widths.size(); ++way) {
+            EXPECT_EQ(drawn[0], drawn[way])
+                << int(widths[way]) << " wide, texture " << c.texture << ", reach " << c.reach;
+            EXPECT_EQ(depths[0], depths[way])
+                << int(widths[way]) << " wide, texture " << c.texture << ", reach " << c.reach;
+        }
     }
 }
 
@@ -495,15 +506,16 @@ TEST(D3DRaster, TheWidestTexturesWrapCoordinatesFarOutAsAnyOther) {
         v[k].color = 0xFFFFFFFFu;
         v[k].tu = k % 2 ? 0x1.000002p51f : 0x1p51f; // 2^51 and the next float: 2^28 apart
     }
+    using shim::d3d::RunWidth;
     struct Way {
         int bits;
-        bool wide;
+        RunWidth runs;
     };
-    for (const Way way : {Way{16, false}, Way{16, true}, Way{32, false}}) {
-        if (way.wide && !shim::d3d::UseWideRuns(true))
+    for (const Way way : {Way{16, RunWidth::One}, Way{16, RunWidth::Four}, Way{16, RunWidth::Eight},
+                          Way{32, RunWidth::One}}) {
+        if (shim::d3d::UseRunWidth(way.runs) != way.runs)
             continue;
-        SCOPED_TRACE(testing::Message() << way.bits << " bits" << (way.wide ? ", wide" : ""));
-        shim::d3d::UseWideRuns(way.wide);
+        SCOPED_TRACE(testing::Message() << way.bits << " bits, runs " << int(way.runs));
         std::vector<uint32_t> pixels(kWidth * kHeight);
         shim::d3d::TargetView target;
         target.pixels = reinterpret_cast<uint8_t*>(pixels.data());
@@ -529,5 +541,5 @@ TEST(D3DRaster, TheWidestTexturesWrapCoordinatesFarOutAsAnyOther) {
         EXPECT_GT(first, 0);
         EXPECT_GT(middle, 0);
     }
-    shim::d3d::UseWideRuns(true);
+    shim::d3d::UseRunWidth(RunWidth::Eight);
 }
