@@ -114,9 +114,11 @@ public:
     bool displayGivenUp = false;
     int modeWidth = 0, modeHeight = 0, modeBits = 0;
     Surface* primary = nullptr;
-    // Where the window's client area lies on the primary in window mode: the last clipped blit there.
+    // Where the window's client area lies on the primary in window mode: the last clipped blit there, and the
+    // window's client size when it was made.
     bool windowRectKnown = false;
     RECT windowRect{};
+    SIZE clientAtBlit{};
 
 private:
     HRESULT set_display_mode(DWORD width, DWORD height, DWORD bits);

@@ -59,18 +59,26 @@ HWND window_of(const Surface* primary) {
 }
 
 // The part of the primary that belongs to the program: the whole display in full screen, the client area
-// of its window otherwise.
+// of its window otherwise. Where the program blits its picture says where that is, and a window the player
+// sized shows the picture scaled; but once the window has taken another size since that blit, the blit is
+// old news (game2d clears its menus' area, then gives its window the rink view's size and writes that picture
+// through a lock): the window's client area as it is now holds the picture.
 RECT visible_rect(const Surface* primary) {
     const DirectDraw* dd = primary->owner;
     RECT r{0, 0, primary->width, primary->height};
     if (dd->exclusive)
         return r;
-    if (dd->windowRectKnown) {
+    RECT client{};
+    const HWND w = window_of(primary);
+    const bool hasClient =
+        w && IsWindow(w) && GetClientRect(w, &client) && client.right > 0 && client.bottom > 0;
+    const bool blitHolds =
+        dd->windowRectKnown &&
+        (!hasClient || (client.right == dd->clientAtBlit.cx && client.bottom == dd->clientAtBlit.cy));
+    if (blitHolds) {
         r = dd->windowRect;
-    } else if (HWND w = window_of(primary); w && IsWindow(w)) {
-        RECT client{};
+    } else if (hasClient) {
         POINT origin{0, 0};
-        GetClientRect(w, &client);
         ClientToScreen(w, &origin);
         r = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
     }

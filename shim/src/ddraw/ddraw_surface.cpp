@@ -7,6 +7,7 @@
 #include "ddraw/blit_pixels.h"
 #include "ddraw/ddraw_internal.h"
 #include "ddraw/ddraw_machine.h"
+#include "shim/winuser.h"
 
 namespace shim::dd {
 
@@ -412,6 +413,10 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE source, LPRECT sourceR
         // In a window the game blits to its client area on the desktop; remember where that is.
         owner->windowRectKnown = true;
         owner->windowRect = d;
+        RECT client{};
+        const HWND w = clipper->window ? clipper->window : owner->window;
+        owner->clientAtBlit =
+            w && IsWindow(w) && GetClientRect(w, &client) ? SIZE{client.right, client.bottom} : SIZE{0, 0};
     }
     if (!rect_inside(d, width, height)) {
         if (!clipper)

@@ -772,6 +772,82 @@ TEST_F(DDrawActivation, AFullScreenProgramLosesItsVideoMemoryWithTheDisplay) {
     shim::ddraw::reset_machine();
 }
 
+// In a window the display shows the program's picture: where it last blitted it, until the window takes
+// another size. A program that clears its old area with a blit, then gives its window another size and
+// writes the new picture through a lock (game2d going from its menus to its rink view) is shown at the new
+// size, each pixel once, not through the area of its last blit.
+TEST_F(DDrawActivation, AWindowShowsItsClientAreaAfterItTakesAnotherSize) {
+    shim::ddraw::reset_machine();
+    HWND hwnd = make_shown_window();
+    IDirectDraw* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface* front = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &front, nullptr), DD_OK);
+    IDirectDrawClipper* clip = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clip, nullptr), DD_OK);
+    ASSERT_EQ(clip->SetHWnd(0, hwnd), DD_OK);
+    ASSERT_EQ(front->SetClipper(clip), DD_OK);
+
+    const auto client_on_desktop = [hwnd] {
+        RECT client{};
+        POINT origin{0, 0};
+        GetClientRect(hwnd, &client);
+        ClientToScreen(hwnd, &origin);
+        return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    };
+    RECT before = client_on_desktop();
+    DDrawTest::fill(front, &before, 0);
+
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 0, 0, (outer.right - outer.left) / 2,
+                             (outer.bottom - outer.top) / 2, SWP_NOMOVE | SWP_NOZORDER));
+    drain();
+    const RECT now = client_on_desktop();
+    const int width = now.right - now.left, height = now.bottom - now.top;
+    ASSERT_LT(width, before.right - before.left);
+
+    // The new picture's corners, written where the client area now lies.
+    const uint16_t red = pack16(255, 0, 0), blue = pack16(0, 0, 255);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(front->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* pixels = static_cast<uint8_t*>(d.lpSurface);
+    std::memcpy(pixels + now.top * d.lPitch + now.left * 2, &red, 2);
+    std::memcpy(pixels + (now.bottom - 1) * d.lPitch + (now.right - 1) * 2, &blue, 2);
+    ASSERT_EQ(front->Unlock(nullptr), DD_OK);
+
+    int w = 0, h = 0;
+    const uint32_t* shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    EXPECT_EQ(shown[0], 0xFF0000u);
+    EXPECT_EQ(shown[static_cast<size_t>(w) * h - 1], 0x0000FFu);
+
+    // A blit made while the window has this size says again where the picture is, whatever its size: the
+    // window shows it scaled (game3d keeps its picture's size in a window the player sized).
+    RECT picture{now.left, now.top, now.left + 2 * width, now.top + 2 * height};
+    DDrawTest::fill(front, &picture, pack16(0, 255, 0));
+    shown = shim::ddraw::presented_pixels(&w, &h);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(w, 2 * width);
+    EXPECT_EQ(h, 2 * height);
+    EXPECT_EQ(shown[0], 0x00FF00u);
+
+    front->Release();
+    clip->Release();
+    dd->Release();
+    DestroyWindow(hwnd);
+    drain();
+    shim::ddraw::reset_machine();
+}
+
 // A program's static object that holds a surface (a screen's canvas) and was made before the display was
 // first asked for: at exit it is destroyed after the stand-in's display, and releases its surface then.
 struct HeldAtExit {
