@@ -74,7 +74,7 @@ TEST_F(BodyContact, AHighFastPuckKnocksASkaterDown) {
     EXPECT_TRUE(a->flags & kSkaterFalling);
     EXPECT_EQ(a->recovery, 4096);
     EXPECT_EQ(a->fallTimer, 2048);
-    EXPECT_EQ(m.h.sound.WithCode(kSoundStickOnPuck).back().a, 240);
+    EXPECT_EQ(m.h.sound.WithCode(kSoundStickOnPuck).back().a, 240 * 256);
 }
 
 TEST_F(BodyContact, EqualPlayersMeetingHeadOnShareTheirMomentum) {

@@ -219,8 +219,11 @@ void ReportPuckOffBoards(int32_t, int32_t, int level) {
 void ReportPuckOffBoardsHigh(int32_t, int32_t, int level) {
     SoundEvent(kSoundPuckBoards, Level(level), 1, 0);
 }
+// These three report a level of 0..255 like the other hooks, which the sound system hears as a loudness of
+// 0..65535: posted as it is, a hard check into the boards or a stick on the puck would play some 48 dB under
+// every other sound of the ice.
 void ReportPlayerIntoBoards(int32_t, int32_t, int speed) {
-    SoundEvent(kSoundPlayerBoards, speed / 2, 0, 0);
+    SoundEvent(kSoundPlayerBoards, Level(speed / 2), 0, 0);
 }
 void ReportPlayerOffBoards(int32_t, int32_t, int level) {
     SoundEvent(kSoundPlayerBoards, Level(level), 0, 0);
@@ -228,7 +231,7 @@ void ReportPlayerOffBoards(int32_t, int32_t, int level) {
 
 void ReportPlayerThrown(int32_t, int32_t, int speed) {
     if (speed / 2 > 120)
-        SoundEvent(kSoundPlayerThrown, speed / 2, 0, 0);
+        SoundEvent(kSoundPlayerThrown, Level(speed / 2), 0, 0);
 }
 
 void ReportPlayerLands(int32_t, int32_t, int level) {
@@ -247,7 +250,7 @@ void ReportShotWide(int end, int offset) {
     SoundEvent(kSoundShotWide, end, offset, 0);
 }
 void ReportStickOnPuck(int value) {
-    SoundEvent(kSoundStickOnPuck, value, 0, 0);
+    SoundEvent(kSoundStickOnPuck, Level(value), 0, 0);
 }
 
 void ReportFightStart() {

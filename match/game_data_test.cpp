@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(Hooks, SoundEventsAndStatistics) {
     EXPECT_TRUE(sound.events.empty());
     ReportPlayerThrown(0, 0, 242);
     ASSERT_EQ(sound.Count(kSoundPlayerThrown), 1);
-    EXPECT_EQ(sound.events.back().a, 121);
+    EXPECT_EQ(sound.events.back().a, 121 * 256);
 
     ReportFaceoffWon(1);
     EXPECT_EQ(sound.events.back().code, 127);
@@ -169,6 +170,32 @@ TEST_F(Hooks, SoundEventsAndStatistics) {
     ReportLastMinute();
     EXPECT_EQ(sound.events.back().code, 160);
     EXPECT_EQ(sound.events.back().a, 6);
+}
+
+// Every sound of the ice reaches the sound system as a loudness of 0..65535, a level of 0..255 times 256: one
+// posted as the bare level plays at a 256th of the volume, under everything else.
+TEST_F(Hooks, SoundsOfTheIcePostTheirLevelAsALoudness) {
+    struct Case {
+        const char* hook;
+        std::function<void()> report;
+        int code, loudness;
+    };
+    const Case cases[] = {
+        {"stick on puck", [] { ReportStickOnPuck(188); }, kSoundStickOnPuck, 188 * 256},
+        {"stick on puck after a knock-down", [] { ReportStickOnPuck(240); }, kSoundStickOnPuck, 240 * 256},
+        {"player into the boards", [] { ReportPlayerIntoBoards(0, 0, 400); }, kSoundPlayerBoards, 200 * 256},
+        {"player off the boards", [] { ReportPlayerOffBoards(0, 0, 200); }, kSoundPlayerBoards, 200 * 256},
+        {"player thrown", [] { ReportPlayerThrown(0, 0, 300); }, kSoundPlayerThrown, 150 * 256},
+        {"player lands", [] { ReportPlayerLands(0, 0, 150); }, kSoundPlayerThrown, 150 * 256},
+        {"puck off the glass", [] { ReportPuckOffGlass(0, 0, 130); }, kSoundPuckGlass, 130 * 256},
+    };
+    for (const Case& c : cases) {
+        sound.events.clear();
+        c.report();
+        ASSERT_EQ(sound.events.size(), 1u) << c.hook;
+        EXPECT_EQ(sound.events[0].code, c.code) << c.hook;
+        EXPECT_EQ(sound.events[0].a, c.loudness) << c.hook;
+    }
 }
 
 TEST_F(Hooks, SaveKindsChooseClassAndSecondEvent) {

@@ -371,11 +371,7 @@ TEST_F(Locomotion, TheNetMeetsAPlayerBeforeHeMoves) {
 }
 
 TEST_F(Locomotion, APlayerThrownIntoTheBoardsIsHeard) {
-    struct Case {
-        const MotionSequence* fall;
-        int code;
-        SoundArg loudness; // of the event's first argument
-    };
+    SoundArg heard[2] = {};
     for (bool hardCheck : {true, false}) {
         PlayMatch::Place(p, 4504, 0, 0, 20);
         p->flags = kSkaterNormal | kSkaterFalling;
@@ -387,11 +383,12 @@ TEST_F(Locomotion, APlayerThrownIntoTheBoardsIsHeard) {
         int before = m.h.sound.Count(kSoundPlayerBoards);
         p->BounceOffBoards();
         ASSERT_EQ(m.h.sound.Count(kSoundPlayerBoards), before + 1);
-        // Into the boards the event carries half the loudness as it is, off them the loudness x 256.
-        SoundArg a = m.h.sound.WithCode(kSoundPlayerBoards).back().a;
-        EXPECT_EQ(a < 256, hardCheck) << a;
+        heard[hardCheck] = m.h.sound.WithCode(kSoundPlayerBoards).back().a;
         EXPECT_EQ(p->boardCooldown, 1638);
     }
+    // Off the boards the event carries the level as a loudness (x 256), into them half the level so.
+    EXPECT_GE(heard[false], 100 * 256);
+    EXPECT_EQ(heard[true], heard[false] / 256 / 2 * 256);
 }
 
 } // namespace
