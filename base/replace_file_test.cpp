@@ -76,6 +76,25 @@ TEST_F(ReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(std::filesystem::exists(tree_.path("missing")));
 }
 
+// A CD mapped over the host's root holds every folder but C:'s, /proc among them, through which the new file
+// is written while it has no name: the file on C: is still written, and one beside it on the CD is not.
+TEST_F(ReplaceFile, ACdOverTheHostsRootLeavesTheFilesOnTheOtherDrivesWritable) {
+    tree_.file("d/data.hcf", "old!");
+    tree_.file("cd/data.hcf", "pressed");
+    const shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree_.path("d") + ";D=/:cdrom");
+    const struct {
+        const char* file;
+        bool written;
+        const char* after;
+    } cases[] = {{"d/data.hcf", true, "new!"}, {"cd/data.hcf", false, "pressed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ReplaceFileWhole(tree_.path(c.file).c_str(), "new!", 4), c.written);
+        EXPECT_EQ(tree_.read(c.file), c.after);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"data.hcf"});
+}
+
 // A file-size limit stands for a disk that fills: the write fails and says so, and the writer lives on to
 // tell the player, where the limit's signal would end it part-way through the save.
 TEST_F(ReplaceFile, AWritePastTheFileSizeLimitFailsAndTheWriterLivesOn) {

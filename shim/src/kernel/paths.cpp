@@ -330,6 +330,18 @@ bool on_cd(const std::string& host, bool contents) {
     const auto table = drives();
     if (std::none_of(table.begin(), table.end(), [](const Drive& d) { return d.cdrom; }))
         return false;
+    // A file this process holds open, named through /proc (a new file without a name has no other path),
+    // lies where the system says it was made: /proc itself is no drive's folder, even where a CD is
+    // mapped over the host's root. What is no file on a disk (a pipe) lies on no drive.
+    constexpr std::string_view kOpenFiles = "/proc/self/fd/";
+    if (host.compare(0, kOpenFiles.size(), kOpenFiles) == 0) {
+        char target[PATH_MAX];
+        const ssize_t n = readlink(host.c_str(), target, sizeof target - 1);
+        if (n > 0 && target[0] == '/')
+            return on_cd(std::string(target, static_cast<size_t>(n)), contents);
+        if (n > 0)
+            return false;
+    }
     char real[PATH_MAX];
     if (contents && realpath(host.c_str(), real) && on_cd(real))
         return true;
