@@ -1291,6 +1291,11 @@ public:
         far = _mm256_slli_epi32(q, 9);
         slope = _mm256_sub_epi32(_mm256_set1_epi32(128), q);
     }
+    // Each lane's row taken from a table of rows worked out before, by index.
+    __attribute__((target("avx2"), always_inline))
+    PerspectiveRowLanes(const PerspectiveRowLanes& rows, __m256i index)
+        : far(_mm256_permutevar8x32_epi32(rows.far, index)),
+          slope(_mm256_permutevar8x32_epi32(rows.slope, index)) {}
     // The entries at the columns, unsigned.
     __attribute__((target("avx2"), always_inline)) __m256 At(__m256i column) const {
         const __m256i c = _mm256_min_epu32(column, _mm256_set1_epi32(kPerspectiveColumns));
@@ -1672,20 +1677,25 @@ AppendEightPieces(unsigned mask, __m256i u, __m256i v, __m256i du, __m256i dv, u
     const __m256i order =
         _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(_pext_u64(0x0706050403020100u, lanes))));
     const int32_t at = b.size;
-    const auto put = [&](uint32_t * to, __m256i field) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), _mm256_permutevar8x32_epi32(field, order));
+    // Every field's place from one register: left to itself the compiler holds a pointer a field, and with
+    // the set-up's registers in use those go to the stack and back at each call.
+    uint8_t* fields = reinterpret_cast<uint8_t*>(&b) + 4 * intptr_t(at);
+    asm("" : "+r"(fields));
+    const auto put = [&](size_t field, __m256i lanes) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(fields + field), lanes);
     };
-    put(b.u, u);
-    put(b.v, v);
-    put(b.du, du);
-    put(b.dv, dv);
-    put(reinterpret_cast<uint32_t*>(b.count), count);
+    put(offsetof(PieceBatch, u), _mm256_permutevar8x32_epi32(u, order));
+    put(offsetof(PieceBatch, v), _mm256_permutevar8x32_epi32(v, order));
+    put(offsetof(PieceBatch, du), _mm256_permutevar8x32_epi32(du, order));
+    put(offsetof(PieceBatch, dv), _mm256_permutevar8x32_epi32(dv, order));
+    put(offsetof(PieceBatch, count), _mm256_permutevar8x32_epi32(count, order));
     const __m256i packed = _mm256_permutevar8x32_epi32(offset, order);
     const __m256i from = _mm256_set1_epi64x(reinterpret_cast<intptr_t>(base));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dest + at),
-                        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(packed))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.dest + at + 4),
-                        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(packed, 1))));
+    fields += 4 * intptr_t(at);
+    put(offsetof(PieceBatch, dest),
+        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(packed))));
+    put(offsetof(PieceBatch, dest) + 32,
+        _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(packed, 1))));
     b.size = at + __builtin_popcount(mask);
 }
 
@@ -1826,44 +1836,46 @@ AddSpansInEightLanes(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t
 class EdgeRecordEightLanes {
 public:
     __attribute__((target(SOFTRASTER_EIGHT_LANES),
-                   always_inline)) explicit EdgeRecordEightLanes(const EdgeLanes::Vectors& e) {
+                   always_inline)) explicit EdgeRecordEightLanes(const EdgeLanes::Vectors& e)
+        : depthRow(Table(e.row), PerspectiveRowLanes::EightLanes{}) {
         x = Table(AtZero(e.x, e.xStep, e.scan));
         w = Table(AtZero(e.w, e.wStep, e.scan));
         t = Table(AtZero(e.t, e.tStep, e.scan));
         xStep = Table(e.xStep);
         wStep = Table(e.wStep);
         tStep = Table(e.tStep);
-        depthRow = Table(e.row);
-        farU = Table(e.farU);
-        deltaU = Table(_mm_sub_epi32(e.nearU, e.farU));
-        farV = Table(e.farV);
-        deltaV = Table(_mm_sub_epi32(e.nearV, e.farV));
+        farU = _mm256_cvtepi32_pd(e.farU);
+        deltaU = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearU, e.farU));
+        farV = _mm256_cvtepi32_pd(e.farV);
+        deltaV = _mm256_cvtepi32_pd(_mm_sub_epi32(e.nearV, e.farV));
         const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
         const __m128i recorded = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(e.recorded), bit), bit);
         const __m128i right = _mm_and_si128(recorded, _mm_cmpgt_epi32(e.side, _mm_setzero_si128()));
-        const __m128i never = _mm_set1_epi32(INT32_MAX);
-        const __m128i scans[2] = {_mm_blendv_epi8(never, e.scan, _mm_andnot_si128(right, recorded)),
-                                  _mm_blendv_epi8(never, e.scan, right)};
-        for (int i = 0; i < 4; ++i) {
+        const __m128i sides[2] = {_mm_andnot_si128(right, recorded), right};
+        // A scanline row is crossed where row - scan < end - scan unsigned, that is where row + (-2^31 -
+        // scan) is less than (end - scan) - 2^31 signed; an edge not on the side crosses none.
+        const __m128i bias = _mm_set1_epi32(INT32_MIN);
+        const __m128i shift = _mm_sub_epi32(bias, e.scan);
+        const __m128i length = _mm_max_epi32(_mm_sub_epi32(e.end, e.scan), _mm_setzero_si128());
+        for (int i = 1; i < 4; ++i) {
             const __m256i ofEdge = _mm256_set1_epi32(i);
+            toEdge[i - 1] = _mm256_permutevar8x32_epi32(Table(shift), ofEdge);
             for (int s = 0; s < 2; ++s)
-                scan[s][i] = _mm256_permutevar8x32_epi32(Table(scans[s]), ofEdge);
-            end[i] = _mm256_permutevar8x32_epi32(Table(e.end), ofEdge);
+                crossing[s][i - 1] = _mm256_permutevar8x32_epi32(
+                    Table(_mm_add_epi32(_mm_and_si128(sides[s], length), bias)), ofEdge);
         }
     }
 
-    __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) void At(int32_t y, int32_t rows,
-                                                                           __m256i* field) const {
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), lane);
-        const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(y), lane);
+    // The lanes past rows hold what the edges give there: AddSpanEightLanes draws none of them.
+    __attribute__((target(SOFTRASTER_EIGHT_LANES), always_inline)) void At(int32_t y, __m256i* field) const {
+        const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         for (int s = 0; s < 2; ++s) {
             // The last edge in the walk's order that crosses a scanline wrote its record.
             __m256i index = _mm256_setzero_si256();
             for (int i = 1; i < 4; ++i) {
                 const __m256i crossed =
-                    _mm256_andnot_si256(_mm256_cmpgt_epi32(scan[s][i], row), _mm256_cmpgt_epi32(end[i], row));
-                index = _mm256_max_epi32(index, _mm256_and_si256(crossed, _mm256_set1_epi32(i)));
+                    _mm256_cmpgt_epi32(crossing[s][i - 1], _mm256_add_epi32(row, toEdge[i - 1]));
+                index = _mm256_blendv_epi8(index, _mm256_set1_epi32(i), crossed);
             }
             const auto of = [&](__m256i table) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
                 return _mm256_permutevar8x32_epi32(table, index);
@@ -1872,15 +1884,24 @@ public:
                 __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
                 return _mm256_add_epi32(of(table), _mm256_mullo_epi32(row, of(step)));
             };
+            // A double of each lane's edge: its two halves by index pairs.
+            const __m256i twice = _mm256_add_epi32(index, index);
+            const __m256i half = _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1);
+            const __m256i low = _mm256_add_epi32(
+                _mm256_permutevar8x32_epi32(twice, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)), half);
+            const __m256i high = _mm256_add_epi32(
+                _mm256_permutevar8x32_epi32(twice, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7)), half);
+            const auto ofDoubles = [&](__m256d table) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
+                const __m256 t = _mm256_castpd_ps(table);
+                return EightDoubles{_mm256_castps_pd(_mm256_permutevar8x32_ps(t, low)),
+                                    _mm256_castps_pd(_mm256_permutevar8x32_ps(t, high))};
+            };
             const __m256i column = _mm256_srli_epi32(along(t, tStep), 7);
-            const EightDoubles fraction =
-                DoublesOf(PerspectiveRowLanes(of(depthRow), PerspectiveRowLanes::EightLanes{}).At(column));
-            field[4 * s] = _mm256_and_si256(live, along(x, xStep));
-            field[4 * s + 1] =
-                _mm256_and_si256(live, LerpEightLanes(fraction, DoublesOf(of(farU)), DoublesOf(of(deltaU))));
-            field[4 * s + 2] =
-                _mm256_and_si256(live, LerpEightLanes(fraction, DoublesOf(of(farV)), DoublesOf(of(deltaV))));
-            field[4 * s + 3] = _mm256_and_si256(live, along(w, wStep));
+            const EightDoubles fraction = DoublesOf(PerspectiveRowLanes(depthRow, index).At(column));
+            field[4 * s] = along(x, xStep);
+            field[4 * s + 1] = LerpEightLanes(fraction, ofDoubles(farU), ofDoubles(deltaU));
+            field[4 * s + 2] = LerpEightLanes(fraction, ofDoubles(farV), ofDoubles(deltaV));
+            field[4 * s + 3] = along(w, wStep);
         }
     }
 
@@ -1893,8 +1914,11 @@ private:
         return _mm_sub_epi32(v, _mm_mullo_epi32(scan, step));
     }
 
-    __m256i x, w, t, xStep, wStep, tStep, depthRow, farU, deltaU, farV, deltaV;
-    __m256i scan[2][4], end[4];
+    __m256i x, w, t, xStep, wStep, tStep;
+    __m256d farU, deltaU, farV, deltaV;
+    // For the edges 1 to 3, the second per side.
+    __m256i toEdge[3], crossing[2][3];
+    PerspectiveRowLanes depthRow;
 };
 
 // AddSpansFromEdges in eight-lane registers.
@@ -1907,7 +1931,7 @@ AddSpansFromEdgesInEightLanes(const Drawer& draw, const EdgeLanes::Vectors& e, i
     for (; y < yEnd; y += 8, r += 8 * kRecordStride, rowBytes += 8 * pitch) {
         const int32_t rows = std::min(yEnd - y, 8);
         __m256i field[8];
-        records.At(y, rows, field);
+        records.At(y, field);
         if (!AddSpanEightLanes(draw, field, rows, rowBytes, pitch, frameWidth, batch)) {
             StoreRecordLanes(field, rows, r);
             for (int32_t i = 0; i < rows; ++i)
