@@ -1037,6 +1037,39 @@ TEST_F(DDrawTest, TheDisplayShowsTheLatestFrameOnceARefresh) {
     shim::clock::use_real();
 }
 
+// A program that draws no faster than the display refreshes loses no frame to it: a match frame held to
+// 30 ms, or one every 17 ms (at times two fall into one refresh and the second waits for the next), shows
+// every frame it flips, at the rate it flips them, wherever in a refresh it starts.
+TEST_F(DDrawTest, FramesNoFasterThanTheRefreshAllShow) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+    IDirectDrawSurface* front = primary(true);
+    DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+    IDirectDrawSurface* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&backCaps, &back), DD_OK);
+    struct Case {
+        DWORD start;
+        DWORD frameMs;
+    } cases[] = {{1000, 30}, {2005, 30}, {4000, 17}, {6011, 17}, {8000, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameMs << " ms from " << c.start);
+        shim::clock::use_leaping(c.start);
+        const int firstShows = shim::ddraw::shown_pictures();
+        const int firstFrames = shim::ddraw::presented_frames();
+        while (timeGetTime() - c.start < 1000) {
+            fill(back, nullptr, pack16(shim::ddraw::presented_frames() & 31, 0, 0));
+            ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            Sleep(c.frameMs);
+        }
+        const int frames = shim::ddraw::presented_frames() - firstFrames;
+        EXPECT_EQ(shim::ddraw::shown_pictures() - firstShows, frames);
+        EXPECT_EQ(shim::ddraw::shown_frame(), shim::ddraw::presented_frames());
+        EXPECT_EQ(frames, static_cast<int>((1000 + c.frameMs - 1) / c.frameMs));
+    }
+    front->Release();
+    shim::clock::use_real();
+}
+
 TEST(PicturePlace, ThePictureKeepsItsProportionsInAnyWindow) {
     using shim::dd::PicturePlace;
     const struct {
