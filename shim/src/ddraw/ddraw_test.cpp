@@ -73,6 +73,16 @@ struct DDrawTest : ::testing::Test {
         EXPECT_EQ(dd->CreateSurface(&desc, &s, nullptr), DD_OK);
         return s;
     }
+    // A full-screen 640 x 480 x 16 display with a flip chain: its front, and its back in back.
+    IDirectDrawSurface* full_screen_chain(IDirectDrawSurface** back) {
+        EXPECT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        EXPECT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
+        IDirectDrawSurface* front = primary(true);
+        DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
+        *back = nullptr;
+        EXPECT_EQ(front->GetAttachedSurface(&backCaps, back), DD_OK);
+        return front;
+    }
     static uint16_t pixel16(IDirectDrawSurface* s, int x, int y) {
         DDSURFACEDESC d{};
         d.dwSize = sizeof d;
@@ -948,12 +958,9 @@ TEST_F(DDrawTest, VerticalBlankWaitsComeSixtyTimesASecond) {
 // that blits a few strips into the primary per step) gets one picture a refresh on the screen, always its
 // latest frame, which shows at the refresh whether the program then draws on, waits or only reads the clock.
 TEST_F(DDrawTest, TheDisplayShowsTheLatestFrameOnceARefresh) {
-    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
-    IDirectDrawSurface* front = primary(true);
-    DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
     IDirectDrawSurface* back = nullptr;
-    ASSERT_EQ(front->GetAttachedSurface(&backCaps, &back), DD_OK);
+    IDirectDrawSurface* front = full_screen_chain(&back);
+    ASSERT_NE(back, nullptr);
     IDirectDrawSurface* strip = offscreen(64, 480);
     fill(strip, nullptr, pack16(0, 0, 255));
     auto latest_shows = [] { return shim::ddraw::shown_frame() == shim::ddraw::presented_frames(); };
@@ -1041,12 +1048,9 @@ TEST_F(DDrawTest, TheDisplayShowsTheLatestFrameOnceARefresh) {
 // 30 ms, or one every 17 ms (at times two fall into one refresh and the second waits for the next), shows
 // every frame it flips, at the rate it flips them, wherever in a refresh it starts.
 TEST_F(DDrawTest, FramesNoFasterThanTheRefreshAllShow) {
-    ASSERT_EQ(dd->SetCooperativeLevel(fake_window(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DD_OK);
-    IDirectDrawSurface* front = primary(true);
-    DDSCAPS backCaps{DDSCAPS_BACKBUFFER};
     IDirectDrawSurface* back = nullptr;
-    ASSERT_EQ(front->GetAttachedSurface(&backCaps, &back), DD_OK);
+    IDirectDrawSurface* front = full_screen_chain(&back);
+    ASSERT_NE(back, nullptr);
     struct Case {
         DWORD start;
         DWORD frameMs;
