@@ -1678,7 +1678,10 @@ AppendEightPieces(unsigned mask, __m256i u, __m256i v, __m256i du, __m256i dv, u
         _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(_pext_u64(0x0706050403020100u, lanes))));
     const int32_t at = b.size;
     // Every field's place from one register: left to itself the compiler holds a pointer a field, and with
-    // the set-up's registers in use those go to the stack and back at each call.
+    // the set-up's registers in use those go to the stack and back at each call. The fields' entries are 4
+    // bytes but the destinations', 8.
+    static_assert(sizeof b.u[0] == 4 && sizeof b.v[0] == 4 && sizeof b.du[0] == 4 && sizeof b.dv[0] == 4 &&
+                  sizeof b.count[0] == 4 && sizeof b.dest[0] == 8);
     uint8_t* fields = reinterpret_cast<uint8_t*>(&b) + 4 * intptr_t(at);
     asm("" : "+r"(fields));
     const auto put = [&](size_t field, __m256i lanes) __attribute__((target(SOFTRASTER_EIGHT_LANES))) {
