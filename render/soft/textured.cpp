@@ -76,42 +76,8 @@ struct NoSpanLanes {
     }
 };
 #if defined(SOFTRASTER_WIDE_PIECES)
-struct SpansInEightLanes {
-    static constexpr bool kOn = true;
-    template <int Group> static PieceDrawer<Group> Drawer(const TexturedSetup& ts) {
-        return PieceDrawer<Group>(ts, DrawPiecesWide<Group>);
-    }
-    template <typename Drawer>
-    __attribute__((target(SOFTRASTER_EIGHT_LANES))) static bool
-    FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
-                int32_t frameWidth, PieceBatch& batch) {
-        return AddSpansInEightLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
-    }
-    template <typename Drawer, typename OneRow>
-    __attribute__((target(SOFTRASTER_EIGHT_LANES))) static void
-    FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
-              uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
-        AddSpansFromEdgesInEightLanes(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
-    }
-};
-struct SpansInSixteenLanes {
-    static constexpr bool kOn = true;
-    template <int Group> static PieceDrawer<Group> Drawer(const TexturedSetup& ts) {
-        return PieceDrawer<Group>(ts, PieceDrawer<Group>::Masked());
-    }
-    template <typename Drawer>
-    __attribute__((target(SOFTRASTER_SPAN_LANES))) static bool
-    FromRecords(const Drawer& draw, const int32_t* r, int32_t rows, uint8_t* rowBytes, intptr_t pitch,
-                int32_t frameWidth, PieceBatch& batch) {
-        return AddSpansInLanes(draw, r, rows, rowBytes, pitch, frameWidth, batch);
-    }
-    template <typename Drawer, typename OneRow>
-    __attribute__((target(SOFTRASTER_SPAN_LANES))) static void
-    FromEdges(const Drawer& draw, const EdgeLanes::Vectors& e, int32_t y, int32_t yEnd, int32_t* r,
-              uint8_t* rowBytes, intptr_t pitch, int32_t frameWidth, PieceBatch& batch, OneRow oneRow) {
-        AddSpansFromEdges(draw, e, y, yEnd, r, rowBytes, pitch, frameWidth, batch, oneRow);
-    }
-};
+using SpansInEightLanes = eight_lanes::Spans;
+using SpansInSixteenLanes = sixteen_lanes::Spans;
 #endif
 
 // The spans of the scanlines [top, bottom): from the records, or where edges is given, from the edges held in
