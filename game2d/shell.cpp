@@ -154,6 +154,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             if (g_CDisplay)
                 g_CDisplay->pauseMenu.redraw = 1;
         } else {
+            LetGoOfHeldKeys();
             g_RunFlag = 0;
             g_InactiveRedraw = 1;
             g_DisplaySuspended = 1;

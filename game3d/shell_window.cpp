@@ -121,6 +121,8 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_ACTIVATEAPP:
         AppActive = (wParam && GetForegroundWindow() == MainWindow && !IsIconic(MainWindow)) ? 1 : 0;
+        if (!wParam)
+            LetGoOfHeldKeys();
         if (ShellReady) {
             if (wParam)
                 DisplayBack();

@@ -357,6 +357,10 @@ int KeyboardDevice::TakePauseRequest() {
     return request;
 }
 
+void KeyboardDevice::ReleaseHeldKeys() {
+    std::memset(keyState, 0, sizeof keyState);
+}
+
 void KeyboardDevice::PollPlayers() {
     for (KeyboardPlayer& player : players)
         Controller::Update(&player);

@@ -131,6 +131,8 @@ public:
     void EnablePlayer(int player, int on);
     int TakePauseRequest();
     void ClearPauseRequest() { pauseRequest = 0; }
+    // Every key up, as after their releases (LetGoOfHeldKeys, input/message_pump.h).
+    void ReleaseHeldKeys();
     void PollPlayers();
 
     KeyboardPlayer players[kPlayers];

@@ -21,17 +21,27 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// A game window's procedure as far as the input layer goes.
+LRESULT CALLBACK RoutingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (RouteInputMessage(msg, wParam, lParam, &result))
+        return result;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+ATOM Register(const char* className, WNDPROC proc) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    return RegisterClassA(&wc);
+}
+
 // A controller manager (keyboard device and six unplugged joysticks), a window to take messages from and a
 // millisecond clock that moves only when told to.
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const ATOM registered = [] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = PlainProc;
-            wc.lpszClassName = "KeyboardTestWindow";
-            return RegisterClassA(&wc);
-        }();
+        static const ATOM registered = Register("KeyboardTestWindow", PlainProc);
         ASSERT_NE(registered, 0);
         MainWindow = CreateWindowExA(0, "KeyboardTestWindow", "test", WS_CAPTION, 0, 0, 640, 480, nullptr,
                                      nullptr, nullptr, nullptr);
@@ -339,6 +349,56 @@ TEST_F(KeyboardTest, WindowMessagesReachTheKeyboardAndTheScreenSaverIsRefused) {
     LRESULT result = 0;
     EXPECT_EQ(RouteInputMessage(WM_KEYDOWN, 'A', Key(30), &result), 0);
     g_Keyboard = keyboard;
+}
+
+// The player switches to another window with keys held and lets them go there: their releases never reach
+// the game, which must not play on with them held, nor miss the press when the player holds them again.
+TEST_F(KeyboardTest, KeysHeldWhenTheWindowLosesTheFocusAreLetGo) {
+    static const ATOM registered = Register("KeyboardTestGameWindow", RoutingProc);
+    ASSERT_NE(registered, 0);
+    HWND game = CreateWindowExA(0, "KeyboardTestGameWindow", "game", WS_CAPTION, 0, 0, 640, 480, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "KeyboardTestWindow", "other", WS_CAPTION, 0, 0, 64, 48, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetFocus(game);
+    struct Held {
+        WPARAM vk;
+        LPARAM lParam;
+        int code;
+    } held[] = {
+        {'W', Key(17), 'W'},                              // player 1 up
+        {VK_UP, Key(72), VK_NUMPAD0 + 8},                 // player 0 up (Num Lock off)
+        {VK_SHIFT, Key(54), InternalKeyCode::RightShift}, // player 0's second button
+        {VK_SPACE, Key(57), VK_SPACE},                    // the line change
+        {VK_ESCAPE, Key(1), VK_ESCAPE},                   // pause
+    };
+    for (const Held& h : held)
+        SendMessageA(game, WM_KEYDOWN, h.vk, h.lParam);
+    Poll();
+    ASSERT_EQ(Player(1).current[InputUp], 1);
+    ASSERT_EQ(Player(0).current[InputUp], 1);
+    ASSERT_EQ(Player(0).current[InputButton0 + 1], 1);
+
+    SetFocus(other);
+    for (const Held& h : held)
+        EXPECT_EQ(keyboard->IsKeyDown(h.code), 0) << h.code;
+    Poll();
+    EXPECT_EQ(Player(1).released[InputUp], 1);
+    EXPECT_EQ(Player(0).released[InputUp], 1);
+    EXPECT_EQ(Player(0).released[InputButton0 + 1], 1);
+    // The pause asked for before the switch still stands.
+    EXPECT_EQ(keyboard->TakePauseRequest(), 1);
+
+    // Back in the game, a key held again is a new press.
+    SetFocus(game);
+    SendMessageA(game, WM_KEYDOWN, 'W', Key(17));
+    Poll();
+    EXPECT_EQ(Player(1).pressed[InputUp], 1);
+    DestroyWindow(other);
+    DestroyWindow(game);
+    PumpMessages();
 }
 
 TEST_F(KeyboardTest, DispatchTakesOnePendingMessageAndReportsTheQuit) {

@@ -23,6 +23,11 @@ int PumpMessages() {
     return pumped < 0 ? 0 : 1;
 }
 
+void LetGoOfHeldKeys() {
+    if (g_Keyboard)
+        g_Keyboard->ReleaseHeldKeys();
+}
+
 int RouteInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
     case WM_KEYDOWN:
@@ -34,6 +39,9 @@ int RouteInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
     case WM_SYSKEYUP:
         if (g_Keyboard)
             g_Keyboard->KeyUp(wParam, lParam);
+        return 0;
+    case WM_KILLFOCUS:
+        LetGoOfHeldKeys();
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) {
