@@ -105,19 +105,28 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
     EXPECT_EQ(Drawn(kDrawBenches), 1);
     EXPECT_EQ(Drawn(kDrawGlass), 1);
 
+    // W, Q and E are the letter keys' up, up-left and up-right: while that player plays, they skate and
+    // leave the drawing alone, which the settings saved at the match's end would keep.
+    g_Keyboard->EnterMatchMode();
     const struct {
         WPARAM key;
         DrawingOption option;
-    } toggles[] = {{'E', kDrawBenches},
-                   {'M', kDrawIceTextures},
-                   {'O', kDrawShadows},
-                   {'Q', kDrawCrowd},
-                   {'W', kDrawGlass}};
+        bool lettersPlay; // the letter keys' player enabled
+        bool toggles;
+    } toggles[] = {
+        {'E', kDrawBenches, true, false}, {'Q', kDrawCrowd, true, false},
+        {'W', kDrawGlass, true, false},   {'M', kDrawIceTextures, true, true},
+        {'O', kDrawShadows, true, true},  {'E', kDrawBenches, false, true},
+        {'Q', kDrawCrowd, false, true},   {'W', kDrawGlass, false, true},
+    };
     for (const auto& t : toggles) {
+        g_Keyboard->EnablePlayer(1, t.lettersPlay);
         const uint8_t before = Drawn(t.option);
         Key(t.key);
-        EXPECT_EQ(Drawn(t.option), before ? 0 : 1) << char(t.key);
+        EXPECT_EQ(Drawn(t.option), t.toggles ? (before ? 0 : 1) : before) << char(t.key) << t.lettersPlay;
+        EXPECT_EQ(g_Keyboard->IsKeyDown(int(t.key)), 1) << char(t.key);
     }
+    g_Keyboard->EnablePlayer(1, 1);
     const int hud[] = {g_HudNameTags, g_HudShown, g_HudReplayPanel};
     Key('N');
     Key('S');

@@ -3,6 +3,7 @@
 #include "engine/display_devices.h"
 #include "engine/render_port.h"
 #include "game3d/shell.h"
+#include "input/controller.h"
 #include "input/message_pump.h"
 #include "match/game_data.h"
 #include "present/world.h"
@@ -136,7 +137,9 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (g_MatchLoopState != kLoopLeave)
+        // W, Q and E steer the letter keys' player too: pressed to skate, they would switch the glass, the
+        // crowd and the benches on and off, and the settings saved at the end would keep what they left.
+        if (g_MatchLoopState != kLoopLeave && !(g_Keyboard && g_Keyboard->PlayersKey(wParam, lParam)))
             DebugKey(wParam);
         break;
     default:

@@ -361,6 +361,16 @@ void KeyboardDevice::ReleaseHeldKeys() {
     std::memset(keyState, 0, sizeof keyState);
 }
 
+bool KeyboardDevice::PlayersKey(WPARAM virtualKey, LPARAM lParam) {
+    const int code = InternalKey(virtualKey, lParam);
+    if (code < 0 || code == NoKey)
+        return false;
+    for (const KeyboardPlayer& player : players)
+        if (player.enabled && std::memchr(player.buttonMap, code, sizeof kKeyMaps[0]))
+            return true;
+    return false;
+}
+
 void KeyboardDevice::PollPlayers() {
     for (KeyboardPlayer& player : players)
         Controller::Update(&player);

@@ -133,6 +133,9 @@ public:
     void ClearPauseRequest() { pauseRequest = 0; }
     // Every key up, as after their releases (LetGoOfHeldKeys, input/message_pump.h).
     void ReleaseHeldKeys();
+    // Whether the key of a key message (its virtual-key code and lParam) is one an enabled keyboard player
+    // plays with.
+    bool PlayersKey(WPARAM virtualKey, LPARAM lParam);
     void PollPlayers();
 
     KeyboardPlayer players[kPlayers];
