@@ -142,14 +142,84 @@ std::string applications_folder() {
 
 // The settings that make up the stand-in's machine, so that an item started from the menu sees the same
 // drives, registry and Windows folder.
-std::string machine_environment() {
-    std::string out;
+std::vector<std::string> machine_environment() {
+    std::vector<std::string> out;
     for (const char* name : {"SHIM_DRIVES", "SHIM_REGISTRY", "SHIM_WINDIR", "XDG_CONFIG_HOME"}) {
         const std::string value = env(name);
         if (!value.empty())
-            out += " " + exec_argument(std::string(name) + "=" + value);
+            out.push_back(std::string(name) + "=" + value);
     }
     return out;
+}
+
+// Whether a menu reads the bytes as text: a desktop entry's values are UTF-8, and a value that is not makes
+// the menu drop the key (an Exec it drops is an item that starts nothing).
+bool is_utf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size())
+            return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+// Bytes for a printf format inside single quotes: anything but letters, digits and a few plain marks as a
+// three-digit octal escape, so that the script holding them is plain ASCII.
+std::string printf_spelling(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain || (c != 0 && std::strchr("/._-+,=: ", c))) {
+            out += static_cast<char>(c);
+        } else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        }
+    }
+    return out;
+}
+
+// A command whose folder or arguments are no UTF-8 (a folder named in the Western code page's letters is
+// made with those bytes): a shell script that spells each value's bytes and starts the command in the
+// folder. Each value carries a mark at its end, taken off again, because the substitution drops the
+// newlines a value ends with.
+std::string spelled_command(const std::string& folder, const std::vector<std::string>& command) {
+    std::string script;
+    std::string run = "exec";
+    for (size_t i = 0; i <= command.size(); ++i) {
+        const std::string name = "a" + std::to_string(i);
+        script += name + "=$(printf '" + printf_spelling(i == 0 ? folder : command[i - 1]) + "/'); ";
+        if (i > 0)
+            run += " \"${" + name + "%/}\"";
+    }
+    return "sh -c " + exec_argument(script + (folder.empty() ? "" : "cd \"${a0%/}\" && ") + run);
 }
 
 // True when the file is a program the host can start: executable, and a binary or a script.
@@ -167,10 +237,21 @@ bool runnable(const std::string& host) {
 
 std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
                           bool program) {
-    const std::string exec = program ? "env" + machine_environment() + " " + exec_argument(target)
-                                     : "xdg-open " + exec_argument(target);
-    return "[Desktop Entry]\nType=Application\nName=" + entry_value(name) + "\nExec=" + exec +
-           "\nPath=" + entry_value(folder) + "\nCategories=Game;\nTerminal=false\n";
+    std::vector<std::string> command{program ? "env" : "xdg-open"};
+    if (program)
+        for (const std::string& setting : machine_environment())
+            command.push_back(setting);
+    command.push_back(target);
+    bool text = is_utf8(folder);
+    for (const std::string& arg : command)
+        text = text && is_utf8(arg);
+    std::string entry = "[Desktop Entry]\nType=Application\nName=" + entry_value(name) + "\nExec=";
+    if (!text)
+        return entry + spelled_command(folder, command) + "\nCategories=Game;\nTerminal=false\n";
+    entry += command.front();
+    for (size_t i = 1; i < command.size(); ++i)
+        entry += " " + exec_argument(command[i]);
+    return entry + "\nPath=" + entry_value(folder) + "\nCategories=Game;\nTerminal=false\n";
 }
 
 namespace {

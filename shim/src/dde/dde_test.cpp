@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "shim/ddeml.h"
 #include "shim/machine/kernel_faults.h"
@@ -249,6 +251,80 @@ TEST_F(ProgramManager, AMenuEntryNamesItsFolderAndProgramAsTheyAreWhateverTheirC
                 EXPECT_EQ(pclose(p), 0) << report;
             }
             EXPECT_EQ(report.find("error"), std::string::npos) << report;
+        }
+    }
+}
+
+// setup makes a folder typed with the Western code page's letters with those bytes, which are no UTF-8; a
+// menu drops a value that is not, and its item would start nothing. Each entry, run as a menu runs it,
+// starts the item's program in its folder.
+TEST_F(ProgramManager, AMenuEntryStartsItsProgramInItsFolderWhateverTheFoldersBytes) {
+    const struct {
+        const char* folder; // below the drive
+        const char* group;  // the Western code page's
+    } cases[] = {
+        {"Spiele", "Spiele"},
+        {"Jos\xc3\xa9", "Jos\xe9"},              // UTF-8 already
+        {"Eish\366ckey M\374ller", "M\374ller"}, // as setup makes it
+        {"100% 'q' \"x\" $HOME\\\xff", "Odd"},   // every mark a script treats apart
+    };
+    const fs::path menu = root / "data" / "applications";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = root / "drive" / c.folder;
+        fs::create_directories(folder);
+        std::ofstream(folder / "LAUNCH.exe")
+            << "#!/bin/sh\npwd -P > \"$MARK\"\nprintf %s \"$SHIM_DRIVES\" >> \"$MARK\"\n";
+        fs::permissions(folder / "LAUNCH.exe", fs::perms::owner_all);
+        std::ofstream(folder / "README.TXT") << "text";
+        const std::string drives = "C=" + folder.string();
+        setenv("SHIM_DRIVES", drives.c_str(), 1);
+        fs::remove_all(menu);
+        ASSERT_EQ(Execute({std::string("[CreateGroup(") + c.group + ")]",
+                           "[AddItem(\"C:\\LAUNCH.exe\",Play)]", "[AddItem(\"C:\\README.TXT\",Read)]"}),
+                  (std::vector<bool>{true, true, true}));
+        std::vector<std::string> entries;
+        for (const auto& e : fs::directory_iterator(menu))
+            entries.push_back(e.path().string());
+        std::sort(entries.begin(), entries.end());
+        ASSERT_EQ(entries.size(), 2u);
+        for (const std::string& file : entries) {
+            const std::string text = Read(file);
+            const shim::test::DesktopEntry read = shim::test::ReadDesktopEntry(text);
+            EXPECT_TRUE(read.well_formed) << text;
+            auto keys = read.keys;
+            const bool hasPath = keys.count("Path") != 0;
+            EXPECT_TRUE(shim::test::IsUtf8(keys["Exec"]) && shim::test::IsUtf8(keys["Path"])) << text;
+            const std::vector<std::string> args = shim::test::ExecArguments(keys["Exec"]);
+            ASSERT_FALSE(args.empty()) << text;
+            if (file.size() > 13 && file.compare(file.size() - 13, 13, "-Read.desktop") == 0) {
+                const std::vector<std::string> spelled =
+                    args.size() == 3 && args[0] == "sh" ? shim::test::SpelledValues(args[2]) : args;
+                ASSERT_FALSE(spelled.empty()) << text;
+                EXPECT_EQ(spelled.back(), (folder / "README.TXT").string()) << text;
+                continue;
+            }
+            // Run as a menu runs it: in its Path, when it names one.
+            const fs::path mark = root / "mark";
+            fs::remove(mark);
+            setenv("MARK", mark.c_str(), 1);
+            unsetenv("SHIM_DRIVES");
+            const pid_t child = fork();
+            if (child == 0) {
+                if (hasPath && chdir(keys["Path"].c_str()) != 0)
+                    _exit(126);
+                std::vector<char*> argv;
+                for (const std::string& a : args)
+                    argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            unsetenv("MARK");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+            EXPECT_EQ(Read(mark), fs::canonical(folder).string() + "\n" + drives) << text;
         }
     }
 }

@@ -27,7 +27,9 @@ int capture_interval(std::string_view text);
 int exit_report_descriptor(std::string_view text);
 
 // The desktop menu's entry for an item: its name (UTF-8), the host file it starts or opens, and the folder
-// it starts in. Every value is written as the desktop-entry format reads it back.
+// it starts in. Every value is written as the desktop-entry format reads it back; a folder or program whose
+// bytes are no UTF-8 is started by a shell script that spells them (`sh -c 'a0=$(printf ...)'`), the folder
+// first, as no Path key can name it.
 std::string desktop_entry(const std::string& name, const std::string& target, const std::string& folder,
                           bool program);
 
