@@ -11,6 +11,7 @@
 //   COACH.ODB   six tactics a team
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "frontend_data.h"
@@ -72,8 +73,11 @@ struct Draw {
 };
 
 // A team's roster made up: 4 centres, 8 wings, 7 defencemen, 3 spare forwards, 2 goalies, around a strength.
+// A name already worn in the league, or a last name already on the team, moves on to the next last name of
+// the list rather than drawing again: the lists and the play-by-play would not tell two such players apart,
+// and every later draw (names and ratings of the clubs after it) stays where it is.
 std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& draw,
-                                       std::vector<int>& numbersUsed) {
+                                       std::vector<int>& numbersUsed, std::set<std::string>& namesUsed) {
     static const int kPositions[24] = {4, 4, 4, 4, 6, 7, 6, 7, 6, 7, 6, 7,
                                        2, 3, 2, 3, 2, 3, 4, 2, 6, 7, 0, 0};
     const int strength = 66 + draw.next(12);
@@ -83,7 +87,16 @@ std::vector<RosterPlayer> MadeUpRoster(int team, const NamePools& names, Draw& d
         RosterPlayer p;
         p.position = kPositions[i];
         p.first = names.first[size_t(draw.next(int(names.first.size())))];
-        p.last = names.last[size_t(draw.next(int(names.last.size())))];
+        size_t last = size_t(draw.next(int(names.last.size())));
+        const auto taken = [&](const std::string& l) {
+            return namesUsed.count(p.first + " " + l) != 0 ||
+                   std::any_of(roster.begin(), roster.end(),
+                               [&](const RosterPlayer& o) { return o.last == l; });
+        };
+        for (size_t tries = 0; tries < names.last.size() && taken(names.last[last]); ++tries)
+            last = (last + 1) % names.last.size();
+        p.last = names.last[last];
+        namesUsed.insert(p.first + " " + p.last);
         do
             p.number = p.position == 0 ? 1 + draw.next(40) : 2 + draw.next(97);
         while (std::find(numbersUsed.begin(), numbersUsed.end(), p.number) != numbersUsed.end());
@@ -139,6 +152,10 @@ void generate_databases(const Output& out) {
         }
     };
     std::vector<int> numbers;
+    std::set<std::string> namesUsed;
+    for (int team : {kDefaultHomeTeam, kDefaultAwayTeam})
+        for (const RosterPlayer& p : ReadRoster(out, team))
+            namesUsed.insert(p.first + " " + p.last);
     // Only the league's clubs have players of their own.
     for (const TeamInfo& t : league) {
         if (t.number >= kLeagueTeams)
@@ -146,9 +163,9 @@ void generate_databases(const Output& out) {
         if (t.number == kDefaultHomeTeam || t.number == kDefaultAwayTeam)
             addRoster(t.number, t.number, ReadRoster(out, t.number));
         else
-            addRoster(t.number, t.number, MadeUpRoster(t.number, names, draw, numbers));
+            addRoster(t.number, t.number, MadeUpRoster(t.number, names, draw, numbers, namesUsed));
     }
-    addRoster(kSameTeamRow, 255, MadeUpRoster(-1, names, draw, numbers));
+    addRoster(kSameTeamRow, 255, MadeUpRoster(-1, names, draw, numbers, namesUsed));
 
     Bytes teams(size_t(kIndexRows) * 56, 0), extras(size_t(kIndexRows) * 12 + 48, 0);
     Bytes coaches(size_t(kIndexRows) * 108, 0), tactics(size_t(kIndexRows) * 6, 0);

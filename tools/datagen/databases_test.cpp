@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "datagen.h"
@@ -43,6 +44,34 @@ TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
         }
         EXPECT_GE(goalies, 2) << "team " << team;
     }
+}
+
+// The lists, the players' tags and the play-by-play know a player by his name: no two players of a club share
+// a last name, and no two in the league (the reserve roster included) share the whole name.
+TEST(Databases, EveryPlayerHasANameOfHisOwn) {
+    shim::test::ScratchTree t;
+    generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
+    const Bytes index = ReadAll(t.path("install/plyrdata/PLAYER.IDX"));
+    const Bytes players = ReadAll(t.path("install/plyrdata/PLAYER.PDB"));
+    ASSERT_EQ(index.size(), 48u * 32 * 2);
+    std::set<std::string> fullNames;
+    int named = 0;
+    for (int row = 0; row < 48; ++row) {
+        std::set<std::string> lastNames;
+        for (int slot = 0; slot < 32; ++slot) {
+            const size_t at = (size_t(row) * 32 + size_t(slot)) * 2;
+            const uint16_t id = uint16_t(index[at] | index[at + 1] << 8);
+            if (id == 0xFFFF)
+                continue;
+            ASSERT_LE((size_t(id) + 1) * 140, players.size());
+            const char* r = reinterpret_cast<const char*>(&players[size_t(id) * 140]);
+            const std::string full(r + 14, strnlen(r + 14, 25)), last(r + 47, strnlen(r + 47, 16));
+            EXPECT_TRUE(lastNames.insert(last).second) << "row " << row << ": a second " << last;
+            EXPECT_TRUE(fullNames.insert(full).second) << "row " << row << ": a second " << full;
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 24 * kLeagueTeams);
 }
 
 } // namespace
