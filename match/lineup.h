@@ -18,7 +18,6 @@ struct PlayerInfo {
     uint8_t ratings[20] = {};    // bytes 63-82
 
     uint8_t Rating(int n) const { return n >= 63 && n <= 82 ? ratings[n - 63] : 0; }
-    uint8_t Overall() const { return Rating(63); }
     uint8_t Endurance() const { return Rating(64); }
     uint8_t Speed() const { return Rating(67); }
     uint8_t Thrust() const { return Rating(68); }
@@ -27,7 +26,7 @@ struct PlayerInfo {
     uint8_t ShotAccuracy() const { return Rating(73); }
     uint8_t PuckHandling() const { return Rating(74); }
     uint8_t PassSpeed() const { return Rating(75); }
-    uint8_t Aggression() const { return Rating(77); }
+    uint8_t Aggression() const { return Rating(77); } // a skater's overall in the lists
     uint8_t Fighting() const { return Rating(78); }
 };
 
