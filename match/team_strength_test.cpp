@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -120,16 +121,24 @@ void PlayAndCount(const MatchOptions& options, bool firstAway, MatchFigures& f) 
 
 // One match of `minutes` played as a single period (the sides keep their ends) between two teams of the
 // databases, side 0 of the figures the team `first` names, at home unless `firstAway`.
+// `edit`, when given, changes the line-ups after the set-up; it is told the side of the team `first` names.
+using LineupEdit = std::function<void(GameData*, int firstSide)>;
 void PlayMatch(const Databases& db, int first, int second, bool firstAway, uint32_t seed, bool game2d,
-               MatchFigures& f, int minutes = 60) {
+               MatchFigures& f, const LineupEdit& edit = nullptr, int minutes = 60) {
     MatchOptions options = WholePeriodOptions(seed, game2d, minutes);
     const int home = firstAway ? second : first, away = firstAway ? first : second;
-    options.editData = [&db, home, away](GameData* data) { db.SetUp(data, home, away); };
+    options.editData = [&db, &edit, home, away, firstAway](GameData* data) {
+        db.SetUp(data, home, away);
+        if (edit)
+            edit(data, firstAway ? 1 : 0);
+    };
     PlayAndCount(options, firstAway, f);
 }
 
-// Twenty 60-minute matches a pairing, half with each team at home; the league's strongest and weakest club
-// by the mean overall of their dressed skaters, each of them against itself, and the demonstration match.
+// Forty 60-minute matches a pairing, half with each team at home; the league's strongest and weakest club
+// by the mean overall of their dressed skaters, each of them against itself, and the demonstration match,
+// also with the home side's goalies given the away starter's hand (a goalie with the handedness flag plays
+// the mirrored saves).
 TEST(TeamStrengthMeasure, DISABLED_StrongestAgainstWeakestAndEqualTeams) {
     const Databases db;
     ASSERT_TRUE(db.Loaded()) << "no databases under " FL_INSTALL_DIR "/plyrdata";
@@ -146,23 +155,29 @@ TEST(TeamStrengthMeasure, DISABLED_StrongestAgainstWeakestAndEqualTeams) {
         if (skaters < worst)
             worst = skaters, weakest = team;
     }
-    const int kMatches = 20;
+    const int kMatches = 40;
     struct Pairing {
         const char* name;
         int first, second;
+        LineupEdit edit;
+    };
+    const LineupEdit handedGoalies = [](GameData* data, int firstSide) {
+        for (int i = 29; i < 32; ++i)
+            data->Players(firstSide)[i].bytes[12] |= 0x08;
     };
     const Pairing pairings[] = {
-        {"strongest v weakest", strongest, weakest},
-        {"strongest v itself", strongest, strongest},
-        {"weakest v itself", weakest, weakest},
-        {"demonstration 8 v 17", kDefaultHomeTeam, kDefaultAwayTeam},
+        {"strongest v weakest", strongest, weakest, nullptr},
+        {"strongest v itself", strongest, strongest, nullptr},
+        {"weakest v itself", weakest, weakest, nullptr},
+        {"demonstration 8 v 17", kDefaultHomeTeam, kDefaultAwayTeam, nullptr},
+        {"8 v 17, 8's goalies handed", kDefaultHomeTeam, kDefaultAwayTeam, handedGoalies},
     };
     for (bool game2d : {false, true}) {
         std::printf("%s (strongest %d, weakest %d)\n", game2d ? "game2d" : "game3d", strongest, weakest);
         for (const Pairing& p : pairings) {
             MatchFigures f;
             for (int n = 0; n < kMatches; ++n)
-                PlayMatch(db, p.first, p.second, n % 2 == 1, uint32_t(1000 + n), game2d, f);
+                PlayMatch(db, p.first, p.second, n % 2 == 1, uint32_t(1000 + n), game2d, f, p.edit);
             f.Print(p.name);
         }
     }
