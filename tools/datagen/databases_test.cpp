@@ -19,14 +19,23 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// The player index and records the databases' generator writes from the tree's data.
+struct Generated {
+    shim::test::ScratchTree t;
+    Bytes index, players;
+    Generated() {
+        generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
+        index = ReadAll(t.path("install/plyrdata/PLAYER.IDX"));
+        players = ReadAll(t.path("install/plyrdata/PLAYER.PDB"));
+    }
+};
+
 // A goalie misreads the height of a shot he reaches with a chance in 128 of his misread rating for its side
 // and height x 25, + (100 - overall) / 4, + up to 16 for the hardest shots: every club's goalies, made up or
 // written out, read some such shots right (ratings 76-81).
 TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
-    shim::test::ScratchTree t;
-    generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
-    const Bytes index = ReadAll(t.path("install/plyrdata/PLAYER.IDX"));
-    const Bytes players = ReadAll(t.path("install/plyrdata/PLAYER.PDB"));
+    const Generated g;
+    const Bytes &index = g.index, &players = g.players;
     ASSERT_EQ(index.size(), 48u * 32 * 2);
     for (int team = 0; team < kLeagueTeams; ++team) {
         int goalies = 0;
@@ -49,10 +58,8 @@ TEST(Databases, EveryClubsGoaliesReadSomeShotsRight) {
 // The lists, the players' tags and the play-by-play know a player by his name: no two players of a club share
 // a last name, and no two in the league (the reserve roster included) share the whole name.
 TEST(Databases, EveryPlayerHasANameOfHisOwn) {
-    shim::test::ScratchTree t;
-    generate_databases(Output{FL_DATA_DIR, t.path("cd"), t.path("install")});
-    const Bytes index = ReadAll(t.path("install/plyrdata/PLAYER.IDX"));
-    const Bytes players = ReadAll(t.path("install/plyrdata/PLAYER.PDB"));
+    const Generated g;
+    const Bytes &index = g.index, &players = g.players;
     ASSERT_EQ(index.size(), 48u * 32 * 2);
     std::set<std::string> fullNames;
     int named = 0;
