@@ -1,8 +1,9 @@
 // The match loop: a whole one-minute match of the two stand-in teams, paused and resumed, played to the end
 // of its period on clocks of the test's own; a match paused for the instant replay, rewound, played forward,
-// resumed and then quit from the menu; and a loop that finds no match to play.
+// resumed and then quit from the menu; a loop that finds no match to play; and a second match in one process.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "present/match_loop.h"
 #include "present/scene_files.h"
 #include "present/world.h"
+#include "shim/crt.h"
 #include "shim/windows.h"
 
 namespace {
@@ -314,6 +316,101 @@ TEST_F(MatchLoopTest, TheCameraPageOpensOnTheCameraInUseAfterAnEmptyPresetWasNam
     EXPECT_EQ(presetInPlay, 0);
     EXPECT_EQ(presetOnThePage, 0);
     EXPECT_EQ(data->setup.CameraPreset(), 0);
+}
+
+// What one match left behind and what it did: its sounds, the simulation now and then, the records it wrote
+// and the camera it ended on.
+struct MatchTrace {
+    std::vector<int> codes;
+    std::vector<uint32_t> soundFrames;
+    std::vector<std::vector<int32_t>> simulation;
+    uint32_t playingFrames = 0;
+    std::vector<uint8_t> records;
+    int32_t preset = -1;
+    uint32_t replayFrames = 0;
+    std::vector<uint32_t> replayShown; // the ring's frame the replay showed, frame by frame
+};
+
+template <typename T> void AppendBytes(std::vector<uint8_t>* out, const T& value) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    out->insert(out->end(), bytes, bytes + sizeof value);
+}
+
+// Two matches in one process: the second starts from what the front end resets, with the same seed, and
+// must play as the first did. Whatever the first left in the world, the camera, the replay or the match's
+// globals would show as a difference.
+TEST_F(MatchLoopTest, ASecondMatchInTheSameProcessPlaysAsTheFirst) {
+    auto playOne = [&] {
+        MatchTrace t;
+        // What the front end does before each match.
+        GameSetup& s = data->setup;
+        s.SetState(kStateMatch);
+        s.SetScore(0, 0);
+        s.SetScore(1, 0);
+        s.SetEventTime(s.PeriodMinutes(), 0);
+        s.SetRecordPeriod(1);
+        std::memset(&data->playerStats, 0, sizeof data->playerStats);
+        std::memset(&data->teamStats, 0, sizeof data->teamStats);
+        std::memset(&data->eventLog, 0, sizeof data->eventLog);
+        crt_srand(7);
+        sound.events.clear();
+        sound.frames.clear();
+        // Some play, the instant replay rewound to the match's start, then play to the end of the period.
+        int pausedFrames = 0;
+        bool replayed = false;
+        clock.script = [&] {
+            if (g_MatchLoopState == kLoopPlaying && g_MatchFrameCounter % 25 == 1)
+                t.simulation.push_back(SimulationState());
+            if (g_MatchLoopState == kLoopPlaying && g_MatchFrameCounter == 40 && !replayed)
+                g_Keyboard->pauseRequest = 1;
+            if (g_MatchLoopState == kLoopPaused) {
+                ++pausedFrames;
+                if (!replayed && pausedFrames == 3)
+                    Press(VK_DOWN);
+                if (!replayed && pausedFrames == 5)
+                    Press(VK_RETURN, 28);
+                if (replayed && pausedFrames == 3)
+                    Press(VK_ESCAPE);
+            } else {
+                pausedFrames = 0;
+            }
+            if (g_MatchLoopState == kLoopReplay) {
+                ++t.replayFrames;
+                replayed = true;
+                t.replayShown.push_back(g_World->replayRing.play);
+                // Back past the first frame of the match: only this match's frames may be there.
+                Hold(VK_DELETE, t.replayFrames < 70);
+                if (t.replayFrames == 80)
+                    Press(VK_ESCAPE);
+            }
+            ASSERT_LT(g_FrameStats.frames, 20000u) << "the script lost its way";
+        };
+        EXPECT_EQ(MatchLoop(), 1);
+        t.codes = Codes();
+        t.soundFrames = sound.frames;
+        t.playingFrames = g_MatchFrameCounter;
+        AppendBytes(&t.records, data->setup);
+        AppendBytes(&t.records, data->teamStats);
+        AppendBytes(&t.records, data->playerStats);
+        AppendBytes(&t.records, data->eventLog);
+        t.preset = g_CameraDirector ? g_CameraDirector->currentPreset : -1;
+        return t;
+    };
+    const MatchTrace first = playOne();
+    const MatchTrace second = playOne();
+
+    EXPECT_GT(first.playingFrames, 800u);
+    EXPECT_GE(first.replayFrames, 80u);
+    EXPECT_EQ(second.playingFrames, first.playingFrames);
+    EXPECT_EQ(second.replayFrames, first.replayFrames);
+    EXPECT_EQ(second.replayShown, first.replayShown);
+    EXPECT_EQ(second.codes, first.codes);
+    EXPECT_EQ(second.soundFrames, first.soundFrames);
+    EXPECT_EQ(second.records, first.records);
+    EXPECT_EQ(second.preset, first.preset);
+    ASSERT_EQ(second.simulation.size(), first.simulation.size());
+    for (size_t i = 0; i < first.simulation.size(); ++i)
+        ASSERT_EQ(second.simulation[i], first.simulation[i]) << "sample " << i << " of the second match";
 }
 
 } // namespace
