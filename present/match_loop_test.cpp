@@ -82,6 +82,9 @@ protected:
     void SetUp() override {
         previousFiles = SetSceneFiles(&files);
         previousClock = SetFrameClock(&clock);
+        // The frame count is the process's: each test counts its frames (and its scripts' limits) from its
+        // own first frame, whatever ran before it.
+        g_FrameStats = FrameStatistics{};
         SetSoundEventSink(&sound);
         SetMatchProfile(&kGame3dProfile);
         AnimTables::Init();
