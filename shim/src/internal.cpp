@@ -1,5 +1,6 @@
 // The services the parts of the stand-in share (internal.h): settings, names compared as the system
-// compares them, the run mode, reports of what is not carried out, the end signals and the file-size signal.
+// compares them, the run mode, reports of what is not carried out, the end signals, the file-size signal
+// and the continue signal.
 
 #include "internal.h"
 #include "kernel/kernel_internal.h"
@@ -173,7 +174,34 @@ __attribute__((constructor)) void fail_writes_past_the_size_limit() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+// Held here, before any thread starts, so that every thread of the program inherits it: no thread runs a
+// handler, and the signal stays pending for continuations() to find.
+__attribute__((constructor)) void hold_continue_signal() {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGCONT);
+    pthread_sigmask(SIG_BLOCK, &only, nullptr);
+}
+
+std::mutex s_continueLock;
+std::atomic<unsigned> s_continuations{0};
+
 } // namespace
+
+unsigned continuations() {
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT)) {
+        // Two threads may both see it pending: the one that takes it counts it before the other reads.
+        std::lock_guard<std::mutex> guard(s_continueLock);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGCONT);
+        const timespec none{};
+        if (sigtimedwait(&only, nullptr, &none) == SIGCONT)
+            s_continuations.fetch_add(1);
+    }
+    return s_continuations.load();
+}
 
 void windows_can_close() {
     static std::once_flag once;

@@ -37,6 +37,12 @@ bool take_end_request();
 // True from the first SIGINT, SIGTERM or SIGHUP on: the program is ending, and no one is left to answer it.
 bool end_requested();
 
+// How many times the process has been stopped and continued (Ctrl+Z and fg, kill -STOP and -CONT, a
+// debugger): the clocks that pace the program's timers and its sound must not play out the time it stood.
+// SIGCONT is held back in every thread from the start, so a continue cuts no system call short; it waits
+// as pending until this counts it.
+unsigned continuations();
+
 // A call, or a variant of one, that the stand-in does not carry out: it answers its failure and says so on
 // standard error, once per `what` for the whole process.
 void unimplemented(const char* what);

@@ -1,6 +1,8 @@
 #include "shim/dsound.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,6 +148,37 @@ TEST_F(DirectSoundTest, CursorsFollowTheClockAndOneShotsStopAtTheirEnd) {
         if (heard) {
             EXPECT_FALSE(dsm::stop_recording().empty());
         }
+    }
+}
+
+// Time the program could not use: held back by a busy machine, the device played on meanwhile, so the
+// cursors catch up on it; stopped and continued (Ctrl+Z and fg), the device's thread stood with the program,
+// so the sound goes on from where it stood instead of playing out the stop from a loop nobody refilled.
+TEST_F(DirectSoundTest, TheDeviceCatchesUpAfterAHoldButNotAfterAStop) {
+    struct Case {
+        const char* what;
+        bool continued;
+        DWORD cursorAfter; // bytes into the one-second loop at 22,050 Hz
+        size_t heardFrames;
+    };
+    const Case cases[] = {
+        {"held back", false, 2 * (11025 + 2205), 4410 * 6},
+        {"stopped", true, 2 * 2205, 4410},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirectSoundBuffer* loop = Constant(1000, 22050, 22050);
+        ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        dsm::start_recording();
+        shim::clock::stand_still(500);
+        if (c.continued) {
+            ASSERT_EQ(kill(getpid(), SIGCONT), 0);
+        }
+        dsm::catch_up(); // the first sound call after the hold, the game's next tick
+        shim::clock::advance(100);
+        EXPECT_EQ(PlayCursor(loop), c.cursorAfter);
+        EXPECT_EQ(dsm::stop_recording().size(), 2 * c.heardFrames);
+        ASSERT_EQ(loop->Stop(), DS_OK);
     }
 }
 

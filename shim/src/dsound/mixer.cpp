@@ -121,6 +121,7 @@ struct Mixer {
     DWORD last_ms = 0;
     uint64_t played_ms = 0;
     uint64_t mixed_frames = 0;
+    unsigned continuations = 0; // stops of the process seen so far
 
     std::array<Fault, static_cast<size_t>(dsound::Call::Count)> faults{};
     std::array<int, static_cast<size_t>(dsound::Call::Count)> counts{};
@@ -148,6 +149,16 @@ void flush_capture_at_exit() {
     Mixer& m = mixer();
     std::lock_guard<std::mutex> guard(m.lock);
     m.capture.flush();
+}
+
+// The mix goes nowhere but to the capture, at the pace of the clock.
+void use_virtual_device(Mixer& m) {
+    m.headless = true;
+    if (!m.clock_started) {
+        m.clock_started = true;
+        m.last_ms = quiet_clock_ms();
+        m.continuations = continuations();
+    }
 }
 
 // What was mixed goes to whoever listens besides the device.
@@ -397,6 +408,12 @@ void catch_up_locked() {
     const DWORD now = quiet_clock_ms();
     const int64_t elapsed = static_cast<int32_t>(now - m.last_ms);
     m.last_ms = now;
+    // A device's thread stops with its process: the sound goes on from where it stood, instead of playing
+    // out the stop from looping buffers that nobody refilled meanwhile.
+    if (const unsigned continued = continuations(); continued != m.continuations) {
+        m.continuations = continued;
+        return;
+    }
     if (elapsed <= 0 || elapsed > kMaxCatchUpMs)
         return;
     m.played_ms += static_cast<uint64_t>(elapsed);
@@ -455,15 +472,6 @@ void quiet_alsa() {
         return set_handler && set_handler(alsa_says_nothing) == 0;
     }();
     (void)quiet;
-}
-
-// The mix goes nowhere but to the capture, at the pace of the clock.
-void use_virtual_device(Mixer& m) {
-    m.headless = true;
-    if (!m.clock_started) {
-        m.clock_started = true;
-        m.last_ms = quiet_clock_ms();
-    }
 }
 
 } // namespace

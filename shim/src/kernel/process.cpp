@@ -399,7 +399,12 @@ std::shared_ptr<ProcessObject> spawn(const SpawnRequest& request) {
     sigaddset(&held, SIGXFSZ);
     sigaddset(&held, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &held);
-    short flags = POSIX_SPAWN_SETSIGDEF;
+    // Nor does it inherit the continue signal held back in every thread here.
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    sigdelset(&mask, SIGCONT);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     if (request.new_group) {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);

@@ -73,6 +73,7 @@ struct TimerService {
     int64_t advance_target = 0;
     uint64_t advance_requested = 0;
     uint64_t advance_done = 0;
+    unsigned seen_continuations = 0;
 
     std::map<UINT, unsigned> periods; // timeBeginPeriod counts
     std::atomic<unsigned> failing{0};
@@ -85,6 +86,7 @@ struct TimerService {
     int64_t earliest_deadline(int64_t otherwise) const;
     void advance_to(std::unique_lock<std::mutex>& held, int64_t target);
     void rebase(int64_t from, int64_t to);
+    void restart_after_stop();
 };
 
 thread_local bool t_on_timer_thread = false;
@@ -191,6 +193,7 @@ void TimerService::run() {
                 wake.wait(held);
                 continue;
             }
+            restart_after_stop();
             while (!stop && manual.load() && fire_earliest(held, advance_target)) {
             }
             if (manual.load() && manual_now.load() < advance_target)
@@ -199,6 +202,7 @@ void TimerService::run() {
             idle.notify_all();
             continue;
         }
+        restart_after_stop();
         int64_t earliest = 0;
         bool any = false;
         for (auto& [id, t] : timers) {
@@ -255,6 +259,20 @@ void TimerService::advance_to(std::unique_lock<std::mutex>& held, int64_t target
                      "without waiting for it\n",
                      static_cast<long long>(leap_wait_limit_ms));
     }
+}
+
+// The program's timers stood still with it while the process was stopped: each that came due meanwhile runs
+// once, now, and a periodic one goes on from there, instead of running every period it missed in a burst
+// (the game's ticks, its sound's pace) as though the program had lived through them.
+void TimerService::restart_after_stop() {
+    const unsigned continued = shim::continuations();
+    if (continued == seen_continuations)
+        return;
+    seen_continuations = continued;
+    const int64_t current = now();
+    for (auto& [id, t] : timers)
+        if (t.deadline < current)
+            t.deadline = current;
 }
 
 // Keeps every pending timer's remaining time across a change of clock.
@@ -537,6 +555,13 @@ void advance(DWORD ms) {
     if (!s.manual.load())
         return;
     s.advance_to(held, s.manual_now.load() + ms);
+}
+
+void stand_still(DWORD ms) {
+    TimerService& s = service();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.manual.load())
+        s.manual_now.store(s.manual_now.load() + ms);
 }
 
 size_t timer_count() {

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <signal.h>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,38 @@ TEST_F(TimeTest, PeriodicTimersRunInDeadlineOrderWithoutDrift) {
     shim::clock::advance(100);
     EXPECT_EQ(g_log.calls.size(), expected.size());
     EXPECT_EQ(shim::clock::timer_count(), 0u);
+}
+
+// Time that passes while the program cannot run: kept from running (a busy machine), its periodic timers
+// catch up on what they missed, as the program's time did pass for it; stopped and continued (Ctrl+Z and
+// fg), they run once for the whole stop and go on from there, so the game's ticks and its sound come back
+// without a burst.
+TEST_F(TimeTest, TimersCatchUpAfterAHoldButNotAfterAStop) {
+    struct Case {
+        const char* what;
+        bool continued;
+        std::vector<std::pair<DWORD_PTR, DWORD>> expected;
+    };
+    const Case cases[] = {
+        {"held back",
+         false,
+         {{16, 1100}, {16, 1100}, {16, 1100}, {16, 1100}, {16, 1100}, {16, 1100}, {16, 1112}}},
+        {"stopped", true, {{16, 1100}, {16, 1116}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shim::clock::use_manual(1000);
+        g_log = Log{};
+        UINT tick = timeSetEvent(16, 1, record, 16, TIME_PERIODIC);
+        ASSERT_NE(tick, 0u);
+        shim::clock::stand_still(100);
+        if (c.continued) {
+            ASSERT_EQ(kill(getpid(), SIGCONT), 0);
+        }
+        shim::clock::advance(16);
+        EXPECT_EQ(g_log.calls, c.expected);
+        EXPECT_EQ(timeKillEvent(tick), TIMERR_NOERROR);
+    }
 }
 
 TEST_F(TimeTest, OneShotRunsOnceAndIsGone) {

@@ -36,6 +36,11 @@ bool is_manual();
 // Moves the manual clock forward and runs what comes due, then returns. Not from a timer callback.
 void advance(DWORD ms);
 
+// The process stands still, as when stopped, while the manual clock moves on: nothing runs meanwhile, and
+// what came due is found by the next advance or sound call, as by a program continued after a stop (or one
+// that the machine kept from running that long).
+void stand_still(DWORD ms);
+
 // Timers alive (set and not killed; a one-shot counts until it has run).
 size_t timer_count();
 
