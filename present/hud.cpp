@@ -191,9 +191,14 @@ HudLines MessageLines(uint32_t kind, const uint8_t m[5], const HudFrame& frame) 
     }
     case 17: {
         PlayerLine(false, PlayerOf(frame, side, m[1]), nullptr, line(), 40);
-        // Four bits of penalty index against eight names: a value past them names nothing.
+        // The eight common penalties, then the four of the further slots (the rarer ones, a fighting major
+        // and the penalty shot's call), as the other game's twelve-name table has them; the four bits'
+        // last four values name nothing.
         const int index = m[2] & 15;
-        Copy(line(), 40, index < HudTexts::kPenalties ? g_HudTexts.penalty[index] : "");
+        const char* name = index < HudTexts::kPenalties       ? g_HudTexts.penalty[index]
+                           : index < HudTexts::kPenalties + 4 ? g_HudTexts.spare[index - HudTexts::kPenalties]
+                                                              : "";
+        Copy(line(), 40, name);
         break;
     }
     case 18: {

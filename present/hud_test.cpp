@@ -289,13 +289,21 @@ TEST(Hud, ComposesTheMessageBoxes) {
     ASSERT_EQ(l.count, 2);
     EXPECT_STREQ(l.line[0], "12 Jo Smith PP");
     EXPECT_STREQ(l.line[1], "UNASSISTED");
-    // A penalty index past the eight names names nothing.
+    // The penalty's name by the low four bits of its code: the eight common names, then the further
+    // slots (ids 6, 5, 10, 4), which name a high-sticking call, a fighting major and the penalty shot's
+    // call; past the twelve, nothing.
     uint8_t penalty[5] = {0, 3, 0x12, 0, 0};
     l = MessageLines(17, penalty, f);
     EXPECT_STREQ(l.line[0], "12 Jo Smith");
     EXPECT_STREQ(l.line[1], "Tripping");
-    penalty[2] = 0x0B;
-    EXPECT_STREQ(MessageLines(17, penalty, f).line[1], "");
+    const struct {
+        uint8_t code;
+        const char* name;
+    } names[] = {{0, "t16"}, {7, "t12"}, {8, "t6"}, {9, "t5"}, {10, "t10"}, {11, "t4"}, {12, ""}, {15, ""}};
+    for (const auto& c : names) {
+        penalty[2] = c.code;
+        EXPECT_STREQ(MessageLines(17, penalty, f).line[1], c.name) << int(c.code);
+    }
     // Notices by their code; a text is never used as a format.
     uint8_t notice[5] = {0, 3, 7, 0, 0};
     l = MessageLines(18, notice, f);
