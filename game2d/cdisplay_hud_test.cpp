@@ -268,6 +268,8 @@ TEST(HudTextsTest, TheMatchTextsComeFromTheMatchFilesInThePlayersLanguage) {
         display.LoadMatchTexts();
         EXPECT_STREQ(display.notices[0], "RETENUE");
         EXPECT_STREQ(display.notices[7], "CROCHE-PIED");
+        // Code 11 comes only with the shooter of an awarded penalty shot.
+        EXPECT_STREQ(display.notices[11], "TIR DE P\xC9NALIT\xC9");
         EXPECT_STREQ(display.penaltyNoSecond, "SANS AIDE");
         EXPECT_STREQ(display.assistLines[1], "ABSENT 1 SEMAINE");
         EXPECT_STREQ(display.shortHandedTag, "IN");

@@ -160,11 +160,12 @@ TEST_F(WorldHudTest, EachMatchActivationCopiesTheHudsTextsInTheSetupsLanguage) {
         uint8_t namesInTags;
         const char* centre;
         const char* boarding;
+        const char* penaltyShot; // code 11 comes only with the shooter of an awarded penalty shot
     };
     const Case cases[] = {
-        {kLanguageEnglish, 0, "C", "BOARDING"},
-        {kLanguageGerman, 0, "C", "CHECK GEGEN DIE BANDE"},
-        {kLanguageEnglish, 1, "", "BOARDING"}, // tags with names need no position texts
+        {kLanguageEnglish, 0, "C", "BOARDING", "PENALTY SHOT"},
+        {kLanguageGerman, 0, "C", "CHECK GEGEN DIE BANDE", "STRAFSCHUSS"},
+        {kLanguageEnglish, 1, "", "BOARDING", "PENALTY SHOT"}, // tags with names need no position texts
     };
     for (const Case& c : cases) {
         table.SetLanguage(c.language);
@@ -172,6 +173,7 @@ TEST_F(WorldHudTest, EachMatchActivationCopiesTheHudsTextsInTheSetupsLanguage) {
         view.world->Activate(kActivateMatch);
         EXPECT_STREQ(g_HudTexts.position[0], c.centre) << c.language;
         EXPECT_STREQ(g_HudTexts.penalty[2], c.boarding) << c.language;
+        EXPECT_STREQ(g_HudTexts.spare[3], c.penaltyShot) << c.language;
         EXPECT_STREQ(g_HudTexts.noAssist, c.language == kLanguageEnglish ? "UNASSISTED" : "OHNE VORLAGE");
     }
     // Back at the menus the position texts are gone, and the table is the front end's again.
