@@ -1,11 +1,14 @@
 // Whole periods between the stand-in teams 8 and 17 with every rule of play on that the computer teams
 // play to (offside, icing, penalties, injuries, fights, line changes): the goalies save, passes are
-// received, players are hit, every kind of stoppage happens, and the statistics add up.
+// received, players are hit, every kind of stoppage happens, the statistics add up and the scoreboard shows
+// the match as it stands.
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "match/game_data.h"
+#include "match/scene_interface.h"
+#include "match/scoreclock.h"
 #include "match/testing/teams_fixture.h"
 
 namespace {
@@ -14,7 +17,35 @@ struct Period {
     std::map<uint16_t, int> stoppages; // by play state
     int frames = 0;
     int hits = 0, bigHits = 0;
+    int advantageFrames = 0; // frames whose scoreboard showed a man advantage with its clock
 };
+
+// What the scoreboard shows after a frame, held to the match it shows: both scores, the game clock, and
+// the man advantage with a clock that a short penalty's two minutes bound.
+void CheckScoreboard(const Match& match, Period& p) {
+    const SceneObject* board = g_Scoreclock ? g_Scoreclock->clockObject : nullptr;
+    ASSERT_TRUE(board);
+    const uint8_t* b = board->payload;
+    SCOPED_TRACE(testing::Message() << "frame " << p.frames);
+    ASSERT_EQ(b[kBoardHomeGoals], g_HomeTeam->score);
+    ASSERT_EQ(b[kBoardAwayGoals], g_AwayTeam->score);
+    const int clock = match.gameClock.Value() >> 16;
+    ASSERT_EQ(b[kBoardMinutes] * 60 + b[kBoardSeconds], clock);
+    if (match.penaltyPending && !match.PenaltyShotAwarded()) {
+        ASSERT_EQ(b[kBoardBanner], 5);
+        return;
+    }
+    const int banner = match.manpower > 0 ? 3 : match.manpower < 0 ? 4 : -1;
+    if (banner < 0) {
+        ASSERT_NE(b[kBoardBanner], 3);
+        ASSERT_NE(b[kBoardBanner], 4);
+        return;
+    }
+    ASSERT_EQ(b[kBoardBanner], banner);
+    const uint8_t* shown = b + (banner == 3 ? kBoardHomeAdvMinutes : kBoardAwayAdvMinutes);
+    ASSERT_LE(shown[0] * 600 + shown[1] * 10 + shown[2], 1200);
+    ++p.advantageFrames;
+}
 
 Period PlayPeriod(TeamsMatch& m) {
     Period p;
@@ -22,6 +53,9 @@ Period PlayPeriod(TeamsMatch& m) {
     while (p.frames < 200000) {
         MatchPhase phase = m.h.Frame();
         ++p.frames;
+        CheckScoreboard(*m.h.match, p);
+        if (testing::Test::HasFatalFailure())
+            break;
         uint16_t now = m.h.match->playState;
         if (now != last && last == kPlayInPlay)
             ++p.stoppages[now];
@@ -64,6 +98,7 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
     const uint16_t kKinds[] = {kPlayGoal,   kPlayInjury, kPlayPenalty,   kPlayOffside,
                                kPlayFrozen, kPlayIcing,  kPlayOutOfPlay, kPlayFight};
     std::map<uint16_t, int> kinds;
+    int advantageFrames = 0;
     auto allSeen = [&] {
         for (uint16_t state : kKinds)
             if (kinds[state] == 0)
@@ -123,7 +158,9 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
         }
         EXPECT_EQ(faceoffsWon, stats.Get(0, kStatFaceoffs));
         EXPECT_GT(p.bigHits, 0);
+        advantageFrames += p.advantageFrames;
     }
+    EXPECT_GT(advantageFrames, 0); // the scoreboard's man advantage was seen
     for (uint16_t state : kKinds)
         EXPECT_GT(kinds[state], 0) << "no stoppage of kind " << state;
 }
