@@ -290,6 +290,50 @@ TEST_F(Script, TheStandInCarrierBehindTheirNetDoesNotShootNorHold) {
     EXPECT_NE(RunFor(script, g_HomeTeam, slot, /*fresh=*/false), kActionHold);
 }
 
+// A rush ends deep in their end, where the carrier's script sends him: at the slot or at the wide point
+// below the dots. Standing there with the puck, he makes a play: a shot from the slot, a cut in to it or the
+// feed to the late man, never a hold (a carrier who reached his target and was offered only the skate there
+// stood still with the puck until somebody ran him over). For each side, each role, a one-on-one rush and a
+// rush with support, at even strength and a man up.
+TEST_F(Script, TheStandInRushCarrierAtTheEndOfHisDriveMakesAPlay) {
+    PlayScript script(Asm(ReadPlaysSource()));
+    ASSERT_EQ(g_HomeTeam->attackDirection, 0);
+    ASSERT_EQ(g_AwayTeam->attackDirection, 1);
+    const struct {
+        const char* name;
+        int kind;
+    } rushes[] = {{"one on one", kRushOneOnOne}, {"with support", kRushCarrier}};
+    for (Team* team : {g_HomeTeam, g_AwayTeam})
+        for (const auto& rush : rushes)
+            for (int manpower : {0, 1})
+                for (int slot = 0; slot < 5; ++slot)
+                    // The wide points below the dots on either side, and the slot, seen from the attack.
+                    for (int zone : {18, 19, 20}) {
+                        NoRushes();
+                        Skater* p = team->slots[slot];
+                        ASSERT_NE(p, nullptr);
+                        const int at = team == g_HomeTeam ? zone : ZoneMirror(static_cast<uint8_t>(zone));
+                        const RinkZones::Zone& z = g_RinkZones->GetZone(at);
+                        p->x = ToFixed((z.x1 + z.x2) / 2);
+                        p->y = ToFixed((z.y1 + z.y2) / 2);
+                        p->flags |= kSkaterRush;
+                        p->rushKind = rush.kind;
+                        g_Puck->x = p->x;
+                        g_Puck->y = p->y;
+                        g_Puck->gridZone = static_cast<uint8_t>(at);
+                        g_Puck->SetCarrier(p, team);
+                        m.h.match->manpower = static_cast<int8_t>(team == g_HomeTeam ? manpower : -manpower);
+                        int holds = 0;
+                        for (int run = 0; run < 40; ++run) {
+                            p->action = kActionSkate;
+                            holds += RunFor(script, team, slot) == kActionHold;
+                        }
+                        EXPECT_EQ(holds, 0)
+                            << (team == g_HomeTeam ? "home " : "away ") << rush.name << " role " << p->Role()
+                            << " zone " << zone << " manpower " << manpower;
+                    }
+}
+
 // A bad file ends the run as an end opcode does: the skater keeps its action, nothing is read outside the
 // image and nothing loops for ever.
 TEST_F(Script, BadScriptsEndTheirRunSafely) {

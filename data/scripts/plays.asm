@@ -279,15 +279,27 @@ behind_go:
 
 ; ---------------------------------------------------------------------------------------------------------
 ; Rushes.
-rush1:                                     ; one on one: to the net; the shot comes from in close
-    zones 19
-    weighted 0=100
-    choose
+rush1:                                     ; one on one: to the net; the shot comes from in close, on
+    zones 19                               ; the way or in the slot at the latest
+    jump rush_slot
 rushc:                                     ; with support: drive wide and feed the late man; the shot
-                                           ; comes once in close
+    test notzone 19 else rush_cut          ; comes once in close
+    test notzone 18 else rush_in
+    test notzone 20 else rush_in
     zones 20 19
     weighted 0=80 5=60
     receivers 11
+    choose
+rush_in:                                   ; down low on the wing, where the drive ends: cut in to the
+    zones 19                               ; slot or feed the late man
+    weighted 0=100 5=60
+    receivers 11
+    choose
+rush_cut:
+    zones 19
+rush_slot:
+    waittarget
+    weighted 1=150 11=60
     choose
 rushs:                                     ; the support: drive to the far post, onside: up to their
     puckzone rushs_up*15 rushs_gate*9      ; line, in once the puck is well in
