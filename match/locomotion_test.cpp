@@ -186,6 +186,52 @@ TEST(LocomotionRoundTheNet, APlayerComesRoundToHisFaceoffPlace) {
     }
 }
 
+// A player who turns slowly, trotting past his faceoff place with it off to one side, comes onto it: his
+// turning circle at a trot (about 1200 for the least thrust, a rating 68 of 0) is wider than the way left,
+// and he circled the place until the faceoff's time ran out. A normal turner comes onto it as before.
+TEST(LocomotionToTheFaceoff, ASlowTurnerComesOntoHisPlace) {
+    struct Case {
+        const char* name;
+        int32_t x, y, heading; // trotting square past the place
+        int32_t placeX, placeY;
+    };
+    const Case cases[] = {
+        {"beside the centre dot", 850, 0, 256, 0, 0},
+        {"below the centre dot", 0, -850, 0, 0, 0},
+        {"wide of a place by an end dot", -1410, 5728, 756, -600, 5700},
+    };
+    for (bool game2d : {false, true})
+        for (int ticksAFrame : {1, 3})
+            for (int rating68 : {0, 40, 80})
+                for (const Case& c : cases) {
+                    MatchOptions options;
+                    options.game2d = game2d;
+                    PlayMatch m(options);
+                    ASSERT_TRUE(m.dropped);
+                    m.ClearTheIce();
+                    Skater* p = PlayMatch::Home(0);
+                    PlayerInfo info = p->entry->info;
+                    info.ratings[68 - 63] = static_cast<uint8_t>(rating68);
+                    p->thrust = Profile().skaterSpeeds(info, false).turnRate;
+                    PlayMatch::Place(p, c.x, c.y, c.heading, 21);
+                    p->flags = kSkaterToFaceoff;
+                    p->faceoffX = ToFixed(c.placeX);
+                    p->faceoffY = ToFixed(c.placeY);
+                    p->locomotion = Skater::SkateLocomotion;
+                    FrameTicks = static_cast<uint16_t>(ticksAFrame);
+                    int frames = 0;
+                    for (; frames < 3600 && !(p->flags & kSkaterFaceoff); ++frames) {
+                        Skater::ReturnToPlay(p);
+                        p->team->MovePlayers();
+                    }
+                    FrameTicks = 1;
+                    // Ten seconds is more than a trot round a circle of the place's distance.
+                    EXPECT_LT(frames, 600)
+                        << (game2d ? "game2d " : "game3d ") << ticksAFrame << " ticks, rating " << rating68
+                        << ", " << c.name << ": at " << WholeUnits(p->x) << "," << WholeUnits(p->y);
+                }
+}
+
 // A chaser with a goalie standing between him and a loose puck behind the net goes round the goalie. His
 // way runs along the rink there, and the half of the turns round a goalie that it points into swung with
 // each step he took across the line to the puck: he stood pressing the goalie, turning to and fro.

@@ -3,6 +3,7 @@
 // the faceoff place, the wander of a stoppage, the opening skate, and the goal celebrations.
 #include "match/skater.h"
 
+#include "base/fixed_math.h"
 #include "match/event_hooks.h"
 #include "match/game_data.h"
 #include "match/skater_anims.h"
@@ -669,6 +670,16 @@ int Skater::ReturnToPlay(Skater* s) {
     if (to.Whole() <= 1200) {
         s->burstSpeed = p.returnBurstNear;
         s->targetSpeed = std::min(s->targetSpeed, s->currentTopSpeed / 2);
+        // A player who turns slowly (a low rating 68) has a turning circle at a trot wider than the little
+        // way left: with his place off to one side he would circle it until the faceoff's time ran out.
+        // There he slows until the circle is half that way, and spirals in.
+        if (AngleApart(s->heading, to.angle) > 128) {
+            // In 1/256 units: thrust × distance / 2 = speed² stays within 32 bits.
+            const uint32_t thrust = static_cast<uint32_t>(s->FrameThrust(1)) >> 8;
+            const uint32_t way = static_cast<uint32_t>(to.distance) >> 8;
+            const int32_t fits = static_cast<int32_t>(IntSqrt(thrust * way / 2) << 8);
+            s->targetSpeed = std::min(s->targetSpeed, fits);
+        }
     }
     s->heading3 = s->heading2;
     s->backwards = false;
