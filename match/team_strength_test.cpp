@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/goalie_saves.h"
 #include "match/team_codes.h"
 #include "match/team_database.h"
 #include "match/testing/teams_fixture.h"
@@ -180,6 +181,64 @@ TEST(TeamStrengthMeasure, DISABLED_StrongestAgainstWeakestAndEqualTeams) {
                 PlayMatch(db, p.first, p.second, n % 2 == 1, uint32_t(1000 + n), game2d, f, p.edit);
             f.Print(p.name);
         }
+    }
+}
+
+// Where the shots reach the goalies and where their rebounds go: the demonstration match, forty 60-minute
+// matches in each game, half with each team at home. By goalie hand: the dives to each side of him
+// (+ is his facing + 256 side), the rebounds off them that leave on the side of the save or back across
+// him, and the goals that follow such a rebound within a second.
+TEST(TeamStrengthMeasure, DISABLED_SavesByTheGoaliesSide) {
+    const Databases db;
+    ASSERT_TRUE(db.Loaded()) << "no databases under " FL_INSTALL_DIR "/plyrdata";
+    for (bool game2d : {false, true}) {
+        int dives[2][2] = {}, rebounds[2][2] = {}, goalsAfter[2][2] = {}; // [hand][+ side, across]
+        for (int n = 0; n < 40; ++n) {
+            const bool swap = n % 2 == 1;
+            MatchOptions options = WholePeriodOptions(uint32_t(1000 + n), game2d, 60);
+            options.editData = [&db, swap](GameData* data) {
+                db.SetUp(data, swap ? kDefaultAwayTeam : kDefaultHomeTeam,
+                         swap ? kDefaultHomeTeam : kDefaultAwayTeam);
+            };
+            TeamsMatch m(/*lineChanges=*/1, options);
+            bool diving[2] = {};
+            int16_t index[2] = {-1, -1};
+            int reboundFrame[2] = {-1000, -1000}, reboundKind[2][2] = {};
+            int goals[2] = {};
+            for (int frame = 0; frame < 60 * 60 * 60 * 3 && m.h.Frame() == kPhasePlaying; ++frame) {
+                for (int side = 0; side < 2; ++side) {
+                    Skater* g = TeamOfSide(side) ? TeamOfSide(side)->Goalie() : nullptr;
+                    if (!g)
+                        continue;
+                    const int hand = g->Handed() ? 1 : 0;
+                    const bool dive = (g->flags & kSkaterDiveSave) != 0;
+                    if (dive && !diving[side] && g->diveIndex >= 0) {
+                        const bool plus = (GoalieSaves::ReachOf(g->diveIndex).length >= 0) != g->Handed();
+                        ++dives[hand][plus ? 0 : 1];
+                    }
+                    if (index[side] >= 0 && g->diveIndex < 0 && g_Puck && !g_Puck->carrier) {
+                        const bool plus = (GoalieSaves::ReachOf(index[side]).length >= 0) != g->Handed();
+                        const int turn = AngleDiff(g->facing, g_Puck->heading);
+                        const int across = turn != 0 && (turn > 0) != plus ? 1 : 0;
+                        ++rebounds[hand][across];
+                        reboundFrame[side] = frame;
+                        reboundKind[side][0] = hand;
+                        reboundKind[side][1] = across;
+                    }
+                    diving[side] = dive;
+                    index[side] = g->diveIndex;
+                    const int against = m.h.data->teamStats.Get(1 - side, kStatGoals);
+                    if (against > goals[side] && frame - reboundFrame[side] <= 60)
+                        ++goalsAfter[reboundKind[side][0]][reboundKind[side][1]];
+                    goals[side] = against;
+                }
+            }
+        }
+        std::printf("%s\nhand  dives + side  - side  rebounds out  across  goals after out  across\n",
+                    game2d ? "game2d" : "game3d");
+        for (int hand = 0; hand < 2; ++hand)
+            std::printf("%4d  %12d  %6d  %12d  %6d  %15d  %6d\n", hand, dives[hand][0], dives[hand][1],
+                        rebounds[hand][0], rebounds[hand][1], goalsAfter[hand][0], goalsAfter[hand][1]);
     }
 }
 
