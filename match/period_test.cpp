@@ -96,7 +96,7 @@ int LoggedPenalties(const EventLog& log, int side) {
 TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp) {
     const int kMinutes = 20;
     // Every stoppage the rules in play allow: goal, injury, penalty, offside, frozen puck, icing, out of
-    // play, fight. Some are rare (a fight comes about once in five periods): periods are played, two at
+    // play, fight. Some are rare (a fight comes about once in twelve periods): periods are played, two at
     // least, until each has been seen.
     const uint16_t kKinds[] = {kPlayGoal,   kPlayInjury, kPlayPenalty,   kPlayOffside,
                                kPlayFrozen, kPlayIcing,  kPlayOutOfPlay, kPlayFight};
@@ -108,7 +108,7 @@ TEST(WholePeriod, TwentyMinutesOfHockeyWithEveryStoppageAndTheStatisticsAddingUp
                 return false;
         return true;
     };
-    for (uint32_t seed = 1; seed <= 24 && (seed <= 2 || !allSeen()); ++seed) {
+    for (uint32_t seed = 1; seed <= 40 && (seed <= 2 || !allSeen()); ++seed) {
         MatchOptions options;
         options.periodMinutes = kMinutes;
         options.offside = 1;
