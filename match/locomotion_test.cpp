@@ -234,7 +234,10 @@ TEST(LocomotionToTheFaceoff, ASlowTurnerComesOntoHisPlace) {
 
 // A chaser with a goalie standing between him and a loose puck behind the net goes round the goalie. His
 // way runs along the rink there, and the half of the turns round a goalie that it points into swung with
-// each step he took across the line to the puck: he stood pressing the goalie, turning to and fro.
+// each step he took across the line to the puck: he stood pressing the goalie, turning to and fro. With
+// the goalie at a post he went to and fro where that rule met the target's side of the goalie, and from
+// the mouth the net's way round led him into the goalie, who bounced him off the net: two chasers pressed
+// there for minutes with the puck still behind the net.
 TEST(LocomotionRoundTheGoalie, AChaserGoesRoundTheGoalieToThePuckBehindTheNet) {
     struct Case {
         bool away;           // the away side defends the +y net; its chaser meets his own goalie there
@@ -246,6 +249,13 @@ TEST(LocomotionRoundTheGoalie, AChaserGoesRoundTheGoalieToThePuckBehindTheNet) {
         {false, false, 391, -7936, 394, -8434, 396, -9667},    // the same to +x
         {true, false, 391, 7936, 394, 8434, 396, 9667},        // at the other end
         {false, true, -405, 7886, -400, 8390, -326, 9831},     // the goalie of the net he attacks
+        // The goalie at one post, the puck straight behind him: the shorter way round the net passes him.
+        {true, false, 725, 7151, 445, 8377, 442, 9294},      // his own goalie, from out wide
+        {true, false, -38, 8368, 445, 8377, 442, 9294},      // from the mouth
+        {true, false, -100, 8000, 445, 8377, 442, 9294},     // from the slot
+        {false, true, 42, 7987, 445, 8377, 442, 9294},       // the other side's goalie, from straight below
+        {false, true, 340, 6227, 445, 8377, 442, 9294},      // from the top of the zone
+        {false, false, 38, -8368, -445, -8377, -442, -9294}, // at the other end, the other post
     };
     for (bool game2d : {false, true}) {
         for (int ticksAFrame : {1, 3}) {

@@ -12,9 +12,6 @@ using namespace SkaterBasics;
 namespace {
 
 constexpr int32_t kReversalAngle = 470;
-// A way this near the rink's long axis points into either half of the turns round a goalie by a step's
-// chance.
-constexpr int32_t kAlongTheRink = 48;
 
 // The outline of a net as a skater meets it, in half units relative to a point 150 in front of the goal
 // line (y = -8450 for the -y net), for the -y net: eleven segments with the angle of each (its direction
@@ -41,6 +38,9 @@ const OutlineSegment kOutline[11] = {
 constexpr int32_t kOutlineLine = 8450;
 // The middle of the outline along, between the goal line and the back of the frame.
 constexpr int32_t kOutlineMiddle = -215;
+// How far in front of the mouth a goalie still bars a way round the net, half units: 500, as far as a
+// skater's steering round a goalie reaches.
+constexpr int32_t kGoalieCreaseDepth = 250;
 
 // A point in the outline's frame of the net at one end (end -1 the -y net, +1 the +y net), half units.
 struct OutlinePoint {
@@ -231,6 +231,26 @@ bool Skater::NearTarget() const {
     return Abs(x - targetX) < ToFixed(600) && Abs(y - targetY) < ToFixed(600);
 }
 
+namespace {
+// Whether a goalie stands just in front of the mouth of the net at one end, from outline x fromX on the
+// way of wayX's sign.
+bool GoalieInFrontOfMouth(const Skater* s, int end, int32_t fromX, int32_t wayX) {
+    if (wayX == 0 || !s->team)
+        return false;
+    for (const Team* t : {static_cast<const Team*>(s->team), static_cast<const Team*>(s->team->opponent)}) {
+        const Skater* g = t ? t->Goalie() : nullptr;
+        if (!g || g == s || !g->IsGoalie())
+            continue;
+        const OutlinePoint at = ToOutline(end, g->x, g->y);
+        if (at.y < 0 || at.y > kGoalieCreaseDepth || Abs(at.x) > kOutline[0].x1)
+            continue;
+        if (wayX > 0 ? at.x > fromX : at.x < fromX)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool Skater::SteerAroundNet() {
     int32_t wx = WholeUnits(x), wy = WholeUnits(y);
     if (Abs(wx) >= 1000 || Abs(wy) <= 8130 || Abs(wy) >= 9650)
@@ -249,7 +269,13 @@ bool Skater::SteerAroundNet() {
     const int32_t ax = a.x, ay = a.y - kOutlineMiddle, bx = b.x, by = b.y - kOutlineMiddle;
     const bool anticlockwise = ax * by - ay * bx >= 0;
     const int32_t anticlockwiseStep = (seg.x1 - seg.x2) * -ay + (seg.y1 - seg.y2) * ax;
-    int32_t along = (anticlockwiseStep >= 0) == anticlockwise ? seg.angle : seg.angle + 512;
+    bool withSegment = (anticlockwiseStep >= 0) == anticlockwise;
+    // In front of the mouth, a goalie standing on that way round bars it: the shorter way to a puck behind
+    // the net passes him, his steering turns the skater off and the net's turns him back, and the two meet
+    // at the mouth for good. The other way round is clear.
+    if (a.y >= 0 && GoalieInFrontOfMouth(this, end, a.x, withSegment ? seg.x1 - seg.x2 : seg.x2 - seg.x1))
+        withSegment = !withSegment;
+    int32_t along = withSegment ? seg.angle : seg.angle + 512;
     heading2 = WorldAngle(end, Wrap(along));
     return true;
 }
@@ -294,12 +320,11 @@ void Skater::SteerAroundGoalie(int32_t) {
     Polar to = PolarTo(this, g);
     if (to.Whole() > 500 || AngleApart(heading2, to.angle) > 170)
         return;
-    // Which half of the turns the way points into decides the way round. Along the rink, with the goalie
-    // in the way, that half would swing with every step across the line to the target, and he would stand
-    // pressing the goalie, turning to and fro: there the target's side of the goalie decides.
-    bool plusXHalf = heading2 >= 768 || heading2 <= 255;
-    if (AngleApart(heading2, 256) <= kAlongTheRink || AngleApart(heading2, 768) <= kAlongTheRink)
-        plusXHalf = targetX >= g->x;
+    // The target's side of the goalie decides the way round, not the half of the turns the way points
+    // into: with the target behind the goalie that half swings with every step across the line to the
+    // target, and he stands pressing the goalie, turning to and fro. With the target's side deciding only
+    // along the rink, the two rules disagreed at the edge of that band and swung him just the same.
+    const bool plusXHalf = targetX >= g->x;
     int32_t turn;
     if (plusXHalf)
         turn = (wy < -8600 || (wy > 0 && wy < 8600)) ? -206 : 206;
