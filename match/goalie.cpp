@@ -395,7 +395,9 @@ int Skater::GoalieDiveSave(Skater* s) {
     if (static_cast<int32_t>(Rand() & 127) >= value) {
         int32_t off = g_Puck->speed > ToFixed(10) ? g_Puck->speed / 8 : ToFixed(8);
         g_Puck->speed = g_Puck->targetSpeed = off + ToFixed(static_cast<int32_t>(Rand() & 7));
-        g_Puck->SetHeading(s->facing + save.deflection);
+        // The deflection is turned out to the side of the reach. Taken as it stands, the mirrored save of a
+        // goalie of the other hand would kick the puck back behind him, across the mouth of his own net.
+        g_Puck->SetHeading(s->facing + (left ? save.deflection : -save.deflection));
         g_Puck->StepForward();
         // A rebound off a goalie beside his post may point into the side of the net: the frame turns it on
         // its next move, from the save's point outside, rather than the step carrying it inside.

@@ -10,18 +10,18 @@ namespace {
 // The saves, by the animation of each. Glove and chest saves hold on to the puck most often; pad and
 // stick saves kick it out; a stacked-pad save lifts it.
 const Save kSaves[] = {
-    {&Sequences::GoalieSaves[0], -200, 90},  // 0 glove, high
-    {&Sequences::GoalieSaves[1], 300, 20},   // 1 blocker, high
-    {&Sequences::GoalieSaves[2], 0, 70},     // 2 chest
-    {&Sequences::GoalieSaves[3], 0, 30},     // 3 butterfly
-    {&Sequences::GoalieSaves[4], -320, 10},  // 4 pad, left
-    {&Sequences::GoalieSaves[5], 320, 10},   // 5 pad, right
-    {&Sequences::GoalieSaves[6], -400, -20}, // 6 stacked pads, left
-    {&Sequences::GoalieSaves[7], 400, -20},  // 7 stacked pads, right
-    {&Sequences::GoalieSaves[8], -300, 0},   // 8 full dive, left
-    {&Sequences::GoalieSaves[9], 300, 0},    // 9 full dive, right
-    {&Sequences::GoalieSaves[10], -350, 5},  // 10 stick, left
-    {&Sequences::GoalieSaves[11], 350, 5},   // 11 stick, right
+    {&Sequences::GoalieSaves[0], 200, 90},  // 0 glove, high
+    {&Sequences::GoalieSaves[1], 300, 20},  // 1 blocker, high
+    {&Sequences::GoalieSaves[2], 0, 70},    // 2 chest
+    {&Sequences::GoalieSaves[3], 0, 30},    // 3 butterfly
+    {&Sequences::GoalieSaves[4], 320, 10},  // 4 pad, left
+    {&Sequences::GoalieSaves[5], 320, 10},  // 5 pad, right
+    {&Sequences::GoalieSaves[6], 400, -20}, // 6 stacked pads, left
+    {&Sequences::GoalieSaves[7], 400, -20}, // 7 stacked pads, right
+    {&Sequences::GoalieSaves[8], 300, 0},   // 8 full dive, left
+    {&Sequences::GoalieSaves[9], 300, 0},   // 9 full dive, right
+    {&Sequences::GoalieSaves[10], 350, 5},  // 10 stick, left
+    {&Sequences::GoalieSaves[11], 350, 5},  // 11 stick, right
 };
 constexpr int kSaveCount = sizeof(kSaves) / sizeof(kSaves[0]);
 

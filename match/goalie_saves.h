@@ -20,8 +20,10 @@ constexpr int kFarRow = 3;
 
 struct Save {
     const MotionSequence* sequence;
-    int16_t deflection; // the rebound's heading, relative to the goalie's facing
-    int16_t rebound;    // a higher value keeps the puck more often; below 0 the rebound is lifted
+    // How far from the goalie's facing the rebound leaves, always out on the side he saved on: a save
+    // kicks the puck away from the middle, never back across his own crease.
+    int16_t deflection;
+    int16_t rebound; // a higher value keeps the puck more often; below 0 the rebound is lifted
 };
 
 struct Reach {

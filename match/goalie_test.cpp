@@ -118,6 +118,37 @@ TEST_F(Goalie, TheSaveChosenMeetsAPuckAnywhereInItsReach) {
     }
 }
 
+// A save that kicks the puck out sends it away on the side it was made, for a goalie of either hand and
+// every save of the table: a rebound turned the other way crosses behind him, along the mouth of his own net.
+TEST_F(Goalie, AReboundLeavesOnTheSideOfTheSave) {
+    g->entry->info.ratings[70 - 63] = 0; // no rebound control: a fast puck always comes off
+    for (uint8_t hand : {uint8_t(0), uint8_t(1)}) {
+        g->entry->handedness = hand;
+        for (int index = 0; index < GoalieSaves::kSaveIndices; ++index) {
+            const GoalieSaves::Reach& reach = GoalieSaves::ReachOf(index);
+            // Facing 768, the goalie's facing + 256 side is +x.
+            const bool plusX = (reach.length >= 0) != g->Handed();
+            PlayMatch::Place(g, 0, 8200, 768);
+            g->anim.Set(&Sequences::GoalieStance);
+            g->flags = kSkaterDiveSave;
+            g->diveIndex = static_cast<int16_t>(index);
+            g_Puck->SetCarrier(nullptr, nullptr);
+            g_Puck->SetPosition(ToFixed(plusX ? 150 : -150), ToFixed(7900), ToFixed(reach.height));
+            g_Puck->SetHeading(256);
+            g_Puck->speed = g_Puck->targetSpeed = ToFixed(250);
+            g_Puck->verticalSpeed = 0;
+            Skater::GoalieDiveSave(g);
+            ASSERT_LT(g->diveIndex, 0) << "hand " << int(hand) << ", save " << index;
+            ASSERT_FALSE(g->CarriesPuck()) << "hand " << int(hand) << ", save " << index;
+            const int turn = AngleDiff(g->facing, g_Puck->heading);
+            if (plusX)
+                EXPECT_GE(turn, 0) << "hand " << int(hand) << ", save " << index;
+            else
+                EXPECT_LE(turn, 0) << "hand " << int(hand) << ", save " << index;
+        }
+    }
+}
+
 TEST_F(Goalie, BehindTheNetTheGoalieHugsThePostOnThePucksSide) {
     g_Puck->SetCarrier(nullptr, nullptr);
     g_Puck->SetPosition(ToFixed(1500), ToFixed(9300), 0);
