@@ -1,6 +1,7 @@
-// The display stage's driver: starts an X server of its own (Xvfb on a free display), runs one program on
-// it, plays a script of steps against it (real X key and mouse events, waits for its log lines, screenshots
-// compared with reference pictures) and says which step failed and why.
+// The display stage's driver: starts an X server of its own (Xvfb on a free display, which takes only the
+// clients that hold the run's cookie), runs one program on it, plays a script of steps against it (real X
+// key and mouse events, waits for its log lines, screenshots compared with reference pictures) and says
+// which step failed and why.
 //
 //   stage_driver --script FILE --pictures DIR --out DIR [--screen WxH] -- PROGRAM ARGS...
 //   (STAGE_DISPLAY=:N takes that display instead of the first free one)
@@ -41,6 +42,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,7 +191,44 @@ public:
     }
 
 private:
+    // A display that takes any local client takes the keys and windows of whatever else on the machine
+    // names its number (a person's program on a display they thought their own, or one that is gone): a
+    // run would then see and answer things it did not do. The server takes only clients that hold this
+    // run's cookie, which the driver and the program (and what it starts) find through XAUTHORITY.
+    void WriteCookie() {
+        unsigned char cookie[16];
+        std::ifstream random("/dev/urandom", std::ios::binary);
+        if (!random.read(reinterpret_cast<char*>(cookie), sizeof cookie))
+            Fail("no random bytes for the display's cookie");
+        authFile = std::filesystem::absolute(opt.out + "/xauthority").string();
+        std::string entry;
+        auto field = [&](const void* bytes, size_t size) {
+            entry += static_cast<char>(size >> 8);
+            entry += static_cast<char>(size & 0xff);
+            entry.append(static_cast<const char*>(bytes), size);
+        };
+        // One entry for any address and any display number (the server names its number only once it
+        // runs): the family "wild" with no address and no number.
+        entry += '\xff';
+        entry += '\xff';
+        field("", 0);
+        field("", 0);
+        const char name[] = "MIT-MAGIC-COOKIE-1";
+        field(name, sizeof name - 1);
+        field(cookie, sizeof cookie);
+        // Readable by its owner alone, as the cookie is the key to the display.
+        const int fd = open(authFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && fchmod(fd, 0600) == 0 &&
+                             write(fd, entry.data(), entry.size()) == ssize_t(entry.size());
+        if (fd >= 0)
+            close(fd);
+        if (!written)
+            Fail("cannot write the display's cookie to " + authFile);
+        setenv("XAUTHORITY", authFile.c_str(), 1);
+    }
+
     void StartServer() {
+        WriteCookie();
         int fds[2];
         if (pipe(fds) != 0)
             Fail("no pipe for Xvfb's display number");
@@ -204,11 +243,11 @@ private:
             // their own; else the first free one.
             const char* wanted = std::getenv("STAGE_DISPLAY");
             if (wanted && *wanted)
-                execlp("Xvfb", "Xvfb", wanted, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", wanted, "-displayfd", fd.c_str(), "-auth", authFile.c_str(), "-screen",
+                       "0", screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                       "tcp", "-noreset", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-auth", authFile.c_str(), "-screen", "0",
+                       screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             std::fprintf(stderr, "stage: FAIL: Xvfb cannot start: %s (scripts/install-deps installs it)\n",
                          std::strerror(errno));
             _exit(127);
@@ -654,7 +693,7 @@ private:
     Options opt;
     std::string step;
     pid_t server = 0, child = 0;
-    std::string displayName, settingsDir;
+    std::string displayName, settingsDir, authFile;
     Display* display = nullptr;
     Window root = 0;
     int damageEvent = 0;
