@@ -482,7 +482,7 @@ private:
 
         Picture full = Grab(x, y, w, h), shrunk = Shrink(full, scale);
         double best = Difference(shrunk, expected);
-        int still = 0, quiet = 0;
+        int still = 0, quiet = 0, updates = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
         for (;;) {
             if (!record && best <= tolerance)
@@ -491,9 +491,12 @@ private:
                 break;
             if (std::chrono::steady_clock::now() > deadline) {
                 Keep(name, full, shrunk);
+                // Whether the screen kept changing and whose window was in front tell a program still
+                // busy from one that settled on another picture (or a window no step expected).
                 Fail(step + ": the screen differs from " + reference + " by " + std::to_string(best) +
-                     " (tolerance " + std::to_string(tolerance) + "); it is in " + opt.out + "/" + name +
-                     ".actual.ppm");
+                     " (tolerance " + std::to_string(tolerance) + ") after " + std::to_string(updates) +
+                     " screen updates in " + std::to_string(kStepSeconds) + " s; it is in " + opt.out + "/" +
+                     name + ".actual.ppm; the window in front is titled \"" + Title(Topmost()) + "\"");
             }
             MustRun();
             if (!Pump()) {
@@ -503,6 +506,7 @@ private:
                 continue;
             }
             quiet = 0;
+            ++updates;
             Picture nextFull = Grab(x, y, w, h), next = Shrink(nextFull, scale);
             still = Difference(next, shrunk) < 0.5 ? still + 1 : 0;
             full = std::move(nextFull);
