@@ -151,6 +151,7 @@ public:
     explicit Stage(Options o) : opt(std::move(o)) {}
 
     int Run() {
+        const auto started = std::chrono::steady_clock::now();
         StartServer();
         StartProgram();
         std::ifstream in(opt.script);
@@ -167,7 +168,10 @@ public:
             if (!(words >> verb))
                 continue;
             step = opt.script + ":" + std::to_string(number) + ": " + line;
-            std::fprintf(stderr, "stage: %s\n", line.c_str());
+            // The moment each step begins: a run that passed slowly shows which wait took the time.
+            std::fprintf(stderr, "stage: %.1f s: %s\n",
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                         line.c_str());
             std::string rest;
             std::getline(words >> std::ws, rest);
             Do(verb, rest);
