@@ -73,7 +73,7 @@ TEST(MatchSound, WhistlesAndTheHornSoundAtTheTicksOfTheirEvents) {
 
     MatchOptions options;
     options.periodMinutes = 2;
-    options.seed = 2; // a period with stoppages
+    options.seed = 3; // a period with stoppages
     TeamsMatch m(1, options);
     ASSERT_EQ(SoundInit(), 0);
     ListeningSink sink;
