@@ -8,6 +8,21 @@
 
 namespace {
 
+MatchOptions OfGame(bool game2d) {
+    MatchOptions options;
+    options.game2d = game2d;
+    return options;
+}
+
+// One game's match with the puck dropped and the ice cleared, for a test to place the players it needs.
+struct ClearIce {
+    explicit ClearIce(bool game2d) : match(OfGame(game2d)) {
+        if (match.dropped)
+            match.ClearTheIce();
+    }
+    PlayMatch match;
+};
+
 class Locomotion : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,11 +128,8 @@ TEST(LocomotionAlongTheBoards, APlayerComesRoundToTheBench) {
     for (bool game2d : {false, true}) {
         for (int ticksAFrame : {1, 3}) { // a frame of game2d's runs several ticks
             for (const Case& c : cases) {
-                MatchOptions options;
-                options.game2d = game2d;
-                PlayMatch m(options);
-                ASSERT_TRUE(m.dropped);
-                m.ClearTheIce();
+                const ClearIce ice(game2d);
+                ASSERT_TRUE(ice.match.dropped);
                 Skater* p = PlayMatch::Home(3);
                 PlayMatch::Place(p, c.x, c.y, c.heading, 4);
                 p->flags = kSkaterNormal | kSkaterToBench;
@@ -160,11 +172,8 @@ TEST(LocomotionRoundTheNet, APlayerComesRoundToHisFaceoffPlace) {
     for (bool game2d : {false, true}) {
         for (int ticksAFrame : {1, 3}) {
             for (const Case& c : cases) {
-                MatchOptions options;
-                options.game2d = game2d;
-                PlayMatch m(options);
-                ASSERT_TRUE(m.dropped);
-                m.ClearTheIce();
+                const ClearIce ice(game2d);
+                ASSERT_TRUE(ice.match.dropped);
                 Skater* p = c.away ? PlayMatch::Away(c.goalie ? 5 : 3) : PlayMatch::Home(c.goalie ? 5 : 3);
                 ASSERT_EQ(p->IsGoalie(), c.goalie);
                 PlayMatch::Place(p, c.x, c.y, c.heading, 10);
@@ -204,11 +213,8 @@ TEST(LocomotionToTheFaceoff, ASlowTurnerComesOntoHisPlace) {
         for (int ticksAFrame : {1, 3})
             for (int rating68 : {0, 40, 80})
                 for (const Case& c : cases) {
-                    MatchOptions options;
-                    options.game2d = game2d;
-                    PlayMatch m(options);
-                    ASSERT_TRUE(m.dropped);
-                    m.ClearTheIce();
+                    const ClearIce ice(game2d);
+                    ASSERT_TRUE(ice.match.dropped);
                     Skater* p = PlayMatch::Home(0);
                     PlayerInfo info = p->entry->info;
                     info.ratings[68 - 63] = static_cast<uint8_t>(rating68);
@@ -260,11 +266,8 @@ TEST(LocomotionRoundTheGoalie, AChaserGoesRoundTheGoalieToThePuckBehindTheNet) {
     for (bool game2d : {false, true}) {
         for (int ticksAFrame : {1, 3}) {
             for (const Case& c : cases) {
-                MatchOptions options;
-                options.game2d = game2d;
-                PlayMatch m(options);
-                ASSERT_TRUE(m.dropped);
-                m.ClearTheIce();
+                const ClearIce ice(game2d);
+                ASSERT_TRUE(ice.match.dropped);
                 Skater* p = c.away ? PlayMatch::Away(3) : PlayMatch::Home(3);
                 Skater* g = c.away || c.homeGoalieAway ? PlayMatch::Away(5) : PlayMatch::Home(5);
                 ASSERT_TRUE(g->IsGoalie());
