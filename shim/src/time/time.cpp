@@ -32,10 +32,10 @@ constexpr int64_t kResyncAfterMs = 1000;
 constexpr int64_t kLeapStartMs = 10 * 60 * 1000;
 constexpr std::time_t kLeapStartDate = 888782400; // 1998-03-01 20:00:00 UTC
 
-// A waiter on the leaping clock gives its timer callbacks this long in real time. A callback that takes
-// longer is stuck (it waits for a lock the waiting thread holds, say): the clock then goes on without it
-// rather than hang the program. A tick's callback takes microseconds; the limit is far beyond what the most
-// loaded machine stretches one to, so that a run is the same there as on an idle one.
+// A waiter on the leaping clock gives its timer callbacks this long in real time while the process runs. A
+// callback that takes longer is stuck (it waits for a lock the waiting thread holds, say): the clock then
+// goes on without it rather than hang the program. A tick's callback takes microseconds; the limit is far
+// beyond what the most loaded machine stretches one to, so that a run is the same there as on an idle one.
 constexpr int64_t kLeapWaitLimitMs = 30000;
 
 int64_t real_now_ms() {
@@ -249,8 +249,17 @@ void TimerService::advance_to(std::unique_lock<std::mutex>& held, int64_t target
         idle.wait(held, done);
         return;
     }
-    if (idle.wait_for(held, std::chrono::milliseconds(leap_wait_limit_ms), done))
-        return;
+    // A stop of the process (Ctrl+Z, SIGSTOP) holds the callback and its waiter alike: the real time it
+    // lasted says nothing of the callback, which has its whole limit again once the process goes on.
+    unsigned stops = shim::continuations();
+    for (;;) {
+        if (idle.wait_for(held, std::chrono::milliseconds(leap_wait_limit_ms), done))
+            return;
+        const unsigned now_stops = shim::continuations();
+        if (now_stops == stops)
+            break;
+        stops = now_stops;
+    }
     // The callbacks finish the advance by themselves once they can.
     if (!reported_stuck) {
         reported_stuck = true;

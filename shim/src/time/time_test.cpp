@@ -1,9 +1,12 @@
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
+#include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -335,6 +338,85 @@ TEST_F(TimeTest, LeapingClockGoesOnPastAStuckCallback) {
     EXPECT_GE(timeGetTime(), 20u);
     EXPECT_LE(timeGetTime(), 25u);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+    shim::clock::set_leap_wait_limit(30000);
+}
+
+// A stop of the whole process (SIGSTOP, Ctrl+Z) that outlasts the real-time limit while a callback runs does
+// not make the callback stuck: the waiter waits for it, as a program that was never stopped would, so the run
+// stays the same. A callback held as long without a stop is still given up on. The helper process holds the
+// callback (and stops this process) for 300 ms of real time: the limit is real time, so only real time
+// passes it.
+TEST_F(TimeTest, LeapingClockWaitsOnForACallbackAfterAStop) {
+    struct Case {
+        const char* what;
+        bool stopped;
+        int callbacksWhenTheWaitEnds;
+        bool toldStuck;
+    };
+    const Case cases[] = {
+        {"held without a stop", false, 0, true},
+        {"stopped", true, 1, false},
+    };
+    static int s_started = -1, s_released = -1;
+    static std::atomic<int> callbacks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shim::clock::use_leaping(0);
+        shim::clock::set_leap_wait_limit(200);
+        callbacks = 0;
+        int started[2], released[2];
+        ASSERT_EQ(pipe(started), 0);
+        ASSERT_EQ(pipe(released), 0);
+        const pid_t program = getpid();
+        const pid_t helper = fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+            // Only calls that are safe in the child of a threaded process.
+            char byte = 0;
+            if (read(started[0], &byte, 1) == 1) {
+                if (c.stopped)
+                    kill(program, SIGSTOP);
+                const timespec stand{0, 300000000};
+                nanosleep(&stand, nullptr);
+                if (c.stopped)
+                    kill(program, SIGCONT);
+                // The callback's own work after the stop: far inside the limit, but longer than the waiter
+                // takes to look at its wait.
+                const timespec work{0, 20000000};
+                nanosleep(&work, nullptr);
+            }
+            (void)!write(released[1], &byte, 1);
+            _exit(0);
+        }
+        close(started[0]);
+        close(released[1]);
+        s_started = started[1];
+        s_released = released[0];
+        UINT id = timeSetEvent(
+            10, 1,
+            [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+                const char byte = 1;
+                (void)!write(s_started, &byte, 1);
+                pollfd until{s_released, POLLIN, 0};
+                poll(&until, 1, 10000);
+                ++callbacks;
+            },
+            0, TIME_ONESHOT);
+        ASSERT_NE(id, 0u);
+        testing::internal::CaptureStderr();
+        Sleep(15);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(callbacks.load(), c.callbacksWhenTheWaitEnds);
+        EXPECT_EQ(said.find("a timer callback held the leaping clock") != std::string::npos, c.toldStuck)
+            << said;
+        ASSERT_EQ(waitpid(helper, nullptr, 0), helper);
+        // A callback left behind finishes by itself; the next wait ends once it has.
+        while (callbacks.load() == 0)
+            Sleep(1);
+        EXPECT_EQ(callbacks.load(), 1);
+        close(started[1]);
+        close(released[0]);
+    }
     shim::clock::set_leap_wait_limit(30000);
 }
 

@@ -21,10 +21,11 @@ void use_manual(DWORD start_ms = 0);
 // few, and every so many reads of a thread that only reads it advance it one, so a headless run takes only
 // the processor time it needs while every timer, window timer and scripted input comes at its moment on the
 // program's clock. Timer callbacks run only inside such an advance, while the program waits for them, so two
-// runs with the same input are the same run. A callback stuck for a real-time limit (two seconds; it waits
-// for a lock the waiting thread holds) is left to finish by itself, said once on standard error. The
-// calendar (GetSystemTime, crt_time) reads 1998-03-01 20:00 UTC at start_ms and moves with the clock.
-// SHIM_CLOCK=leap starts a program on it, at ten minutes. use_manual and use_real end it.
+// runs with the same input are the same run. A callback stuck for a real-time limit (30 s of the process
+// running, a stop not counted; it waits for a lock the waiting thread holds) is left to finish by itself,
+// said once on standard error. The calendar (GetSystemTime, crt_time) reads 1998-03-01 20:00 UTC at start_ms
+// and moves with the clock. SHIM_CLOCK=leap starts a program on it, at ten minutes. use_manual and use_real
+// end it.
 void use_leaping(DWORD start_ms = 0);
 bool is_leaping();
 
