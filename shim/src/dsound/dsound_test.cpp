@@ -182,6 +182,28 @@ TEST_F(DirectSoundTest, TheDeviceCatchesUpAfterAHoldButNotAfterAStop) {
     }
 }
 
+// On the leaping clock the program's time stands still with the process: a stop and continue between two
+// sound calls leaves the time the program did pass between them, so a headless run plays the same sound
+// whether or not it was stopped.
+TEST_F(DirectSoundTest, OnTheLeapingClockAStopChangesNothing) {
+    for (const bool continued : {false, true}) {
+        SCOPED_TRACE(continued ? "stopped" : "not stopped");
+        shim::clock::use_leaping(0);
+        IDirectSoundBuffer* loop = Constant(1000, 22050, 22050);
+        ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        dsm::start_recording();
+        shim::clock::advance(100);
+        if (continued) {
+            ASSERT_EQ(kill(getpid(), SIGCONT), 0);
+        }
+        dsm::catch_up();
+        shim::clock::advance(100);
+        EXPECT_EQ(PlayCursor(loop), 2u * 4410);
+        EXPECT_EQ(dsm::stop_recording().size(), 2u * 8820);
+        ASSERT_EQ(loop->Stop(), DS_OK);
+    }
+}
+
 TEST_F(DirectSoundTest, VolumeAndPanScaleTheMixByTheirDecibels) {
     struct Case {
         LONG volume, pan;

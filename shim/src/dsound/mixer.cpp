@@ -16,6 +16,7 @@
 
 #include "dsound_internal.h"
 #include "internal.h"
+#include "shim/machine/clock.h"
 #include "shim/mmsystem.h"
 #include "shim/wintime.h"
 
@@ -409,10 +410,12 @@ void catch_up_locked() {
     const int64_t elapsed = static_cast<int32_t>(now - m.last_ms);
     m.last_ms = now;
     // A device's thread stops with its process: the sound goes on from where it stood, instead of playing
-    // out the stop from looping buffers that nobody refilled meanwhile.
+    // out the stop from looping buffers that nobody refilled meanwhile. The leaping clock stood still with
+    // the process, so what it moved since the last call is the program's own time and plays as usual.
     if (const unsigned continued = continuations(); continued != m.continuations) {
         m.continuations = continued;
-        return;
+        if (!shim::clock::is_leaping())
+            return;
     }
     if (elapsed <= 0 || elapsed > kMaxCatchUpMs)
         return;
