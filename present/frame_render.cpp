@@ -274,12 +274,15 @@ void World::BeginFrame() {
     s_frameStartCounter = s_frameClock->Counter();
     FrameStatsTick();
     tPort::BeginFrame();
-    ownRig->BeginView(ownRig->View());
-    ownRig->SetCurrentFlag(1);
     SetCurrentRig(ownRig.get());
 }
 
 void World::RenderFrame() {
+    // The view begins only now, once the camera director has placed the camera for this frame: begun
+    // earlier, it would take the placement of the frame before, and the match's first frame would show the
+    // world's resting camera.
+    ownRig->BeginView(ownRig->View());
+    ownRig->SetCurrentFlag(1);
     const bool recording = Recording(*this);
     if (recording && currentRig) {
         RigCameraState state{};

@@ -156,4 +156,37 @@ TEST(MatchCapture, AnIcingAnOffsideAndAGoalShowTheirStripsAndBox) {
     EXPECT_GT(Changed(before, goal, HudBox(goal, 5, 15, 119, 25)), 0.005);
 }
 
+// The camera is placed before the frame it is placed for is drawn: the match's first frame already shows the
+// period's opening shot, not the world's resting camera, and a cut shows on the frame the director cuts.
+TEST(MatchCapture, EachFrameShowsTheViewPlacedForIt) {
+    MatchView view(1, 5, true);
+    ASSERT_TRUE(view.ok);
+    view.Frame(2);
+    const Picture first = view.Capture();
+    view.Frame(2);
+    const Picture second = view.Capture();
+    Keep(first, "first.bmp");
+    EXPECT_LT(first.DifferentPixels(second, 40), 0.05);
+
+    ASSERT_TRUE(view.RunToDrop());
+    ShootAtAwayNet();
+    ASSERT_TRUE(view.RunUntil([&] { return view.match->playState == kPlayGoal; }, 60));
+    // Two seconds after the goal the after-goal shot cuts in.
+    Picture before = view.Capture();
+    ASSERT_TRUE(view.RunUntil(
+        [&] {
+            if (g_CameraDirector->situation == kSituationAfterGoal)
+                return true;
+            before = view.Capture();
+            return false;
+        },
+        600));
+    const Picture cut = view.Capture();
+    view.Frame(2);
+    const Picture next = view.Capture();
+    Keep(cut, "cut.bmp");
+    EXPECT_GT(cut.DifferentPixels(before, 40), 0.3);
+    EXPECT_LT(cut.DifferentPixels(next, 40), 0.15);
+}
+
 } // namespace
