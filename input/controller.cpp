@@ -264,6 +264,11 @@ void KeyboardDevice::KeyDown(WPARAM virtualKey, LPARAM lParam) {
     if (code < 0)
         return;
     keyState[code] = 1;
+    // Escape pauses and, in the pause menu and the replays, resumes: the key's own repeats, which a held key
+    // sends while the player still holds it from the first press, would take him straight back out.
+    const bool repeat = (lParam & (LPARAM(1) << 30)) != 0;
+    if (code == VK_ESCAPE && repeat)
+        return;
     if (code == VK_ESCAPE)
         pauseRequest = 1;
     if (pending < kMaxPending && buffering) {

@@ -117,6 +117,8 @@ public:
     // The internal code of a key message (scan code: bits 16-24 of lParam, extended bit included), or -1.
     static int InternalKey(WPARAM virtualKey, LPARAM lParam);
 
+    // A key message's repeat (bit 30 of lParam: the key was already down) holds the key down and is
+    // buffered like a press, except Escape's, which neither asks for a pause nor is buffered.
     void KeyDown(WPARAM virtualKey, LPARAM lParam);
     int KeyUp(WPARAM virtualKey, LPARAM lParam); // the internal code
     // The next buffered key after taking at most one key message of the main window from the queue; 0 when

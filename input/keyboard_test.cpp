@@ -272,6 +272,39 @@ TEST_F(KeyboardTest, EscapeIsThePauseInputOfEveryControllerUntilTaken) {
     EXPECT_TRUE(InputPauseRequested());
 }
 
+// A held key repeats its key-down with bit 30 set. Held Escape must not pause, resume and pause again; a
+// held arrow still steps a menu that reads the ring.
+TEST_F(KeyboardTest, AHeldEscapeAsksForOnePauseAndAHeldArrowStillRepeats) {
+    const LPARAM again = LPARAM(1) << 30;
+    keyboard->buffering = 1;
+    for (UINT message : {WM_KEYDOWN, WM_SYSKEYDOWN}) {
+        SCOPED_TRACE(message);
+        keyboard->FlushKeys();
+        PostMessageA(MainWindow, message, VK_ESCAPE, Key(1));
+        EXPECT_EQ(keyboard->ReadKey(), VK_ESCAPE);
+        EXPECT_EQ(keyboard->TakePauseRequest(), 1);
+        for (int i = 0; i < 5; ++i)
+            PostMessageA(MainWindow, message, VK_ESCAPE, Key(1) | again);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(keyboard->ReadKey(), 0);
+        EXPECT_EQ(keyboard->TakePauseRequest(), 0);
+        EXPECT_EQ(keyboard->IsKeyDown(VK_ESCAPE), 1);
+        PostMessageA(MainWindow, WM_KEYUP, VK_ESCAPE, Key(1) | again | LPARAM(1) << 31);
+        EXPECT_EQ(keyboard->ReadKey(), 0);
+        EXPECT_EQ(keyboard->IsKeyDown(VK_ESCAPE), 0);
+    }
+    // A new press after the release asks again.
+    keyboard->KeyDown(VK_ESCAPE, Key(1));
+    EXPECT_EQ(keyboard->TakePauseRequest(), 1);
+    EXPECT_EQ(keyboard->ReadKey(), VK_ESCAPE);
+    // Other keys' repeats are buffered as presses.
+    keyboard->KeyDown(VK_DOWN, Key(80, true));
+    keyboard->KeyDown(VK_DOWN, Key(80, true) | again);
+    keyboard->KeyDown(VK_DOWN, Key(80, true) | again);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(keyboard->ReadKey(), VK_DOWN) << i;
+}
+
 TEST_F(KeyboardTest, MenuInputCombinesRepeatsAndNewButtons) {
     MenuInput menu;
     // The system offers 16 joystick numbers: six are counted and listed, plugged in or not, then the arrow
