@@ -82,6 +82,8 @@ public:
     static void RunFor(int32_t seconds);
     static void ScreenShown();
     static void LeaveTransition();
+    // Runs frames until a button is pressed or repeats; the active slot is then the one with a new press,
+    // else the first that holds a button. 0xFFFF when the time-out passed with nothing held.
     static uint32_t InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet);
     static void PlayMenuSound(int number);
     static int ModeNeedsController();

@@ -434,6 +434,80 @@ TEST_F(FlowTest, ASeventhControllerCannotJoinASideAndAbsentOnesHaveNone) {
     FrontEnd::FreeBuffers();
 }
 
+// Two or three players move their controllers at once: each press moves the slot of the controller that
+// made it, whatever another player holds meanwhile, presses of the same frame included.
+TEST_F(FlowTest, EachPlayersPressMovesHisOwnSlotWhileAnotherHoldsAKey) {
+    using Script = std::map<int, uint32_t>;
+    constexpr uint8_t kAway = 1, kHome = 0, kMiddle = 255;
+    struct Case {
+        const char* name;
+        Script keypad, letters, pad; // devices 0, 1 and 3 (slots 6, 7 and 0)
+        uint8_t sides[3];            // of the keypad, the letters and the pad
+    };
+    const Case cases[] = {
+        {"the letters tap left while the keypad holds right",
+         {{20, kRight}, {80, 0}},
+         {{30, kLeft}, {32, 0}},
+         {},
+         {kHome, kAway, kMiddle}},
+        {"both hold left, the letters from later on",
+         {{20, kLeft}, {80, 0}},
+         {{30, kLeft}, {80, 0}},
+         {},
+         {kAway, kAway, kMiddle}},
+        {"three press in one frame",
+         {{20, kRight}, {24, 0}},
+         {{20, kLeft}, {24, 0}},
+         {{20, kRight}, {24, 0}},
+         {kHome, kAway, kHome}},
+        {"the letters go back to the middle while the keypad holds right",
+         {{30, kRight}, {80, 0}},
+         {{20, kLeft}, {22, 0}, {40, kRight}, {42, 0}},
+         {},
+         {kHome, kMiddle, kMiddle}},
+        {"the pad holds left while both keyboards go home",
+         {{30, kRight}, {32, 0}},
+         {{36, kRight}, {38, 0}},
+         {{20, kLeft}, {80, 0}},
+         {kHome, kHome, kAway}},
+    };
+    GameSetup& s = g_GameData->setup;
+    s.SetModeWord(kModeNormalMatch);
+    s.SetTeamNumber(0, 8);
+    s.SetTeamNumber(1, 17);
+    for (int slot = 0; slot < 8; ++slot)
+        s.SetControllerDevice(slot, slot < 6 ? uint32_t(slot + 3) : uint32_t(slot - 6));
+    controllers->joysticks[0]->enabled = 1;
+    controllers->joysticks[0]->buttonCount = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int slot = 0; slot < 8; ++slot)
+            s.SetControllerTeam(slot, kMiddle);
+        frames = 0;
+        script = c.keypad;
+        Presses(100, {kSelect});
+        moreScripts = {{1, c.letters}, {3, c.pad}};
+        FrontEnd::AllocBuffers();
+        EXPECT_EQ(ControllerSelect::Run(s.ControllerTeams()), 1);
+        FrontEnd::FreeBuffers();
+        EXPECT_EQ(s.ControllerTeam(6), c.sides[0]);
+        EXPECT_EQ(s.ControllerTeam(7), c.sides[1]);
+        EXPECT_EQ(s.ControllerTeam(0), c.sides[2]);
+    }
+    // Back, from either keyboard, while the other holds a key.
+    constexpr uint32_t kBack = 1u << 7;
+    // (A back that went unseen would leave the screen by the holding player's select.)
+    const Script holding = {{20, kLeft}, {80, 0}, {120, kSelect}, {122, 0}}, back = {{30, kBack}, {32, 0}};
+    for (const auto& [keypad, letters] : {std::pair{holding, back}, std::pair{back, holding}}) {
+        frames = 0;
+        script = keypad;
+        moreScripts = {{1, letters}};
+        FrontEnd::AllocBuffers();
+        EXPECT_EQ(ControllerSelect::Run(s.ControllerTeams()), 2);
+        FrontEnd::FreeBuffers();
+    }
+}
+
 TEST_F(FlowTest, AButtonTakesTheActionUnderTheCursor) {
     GameSetup& s = g_GameData->setup;
     s.SetControllerDevice(0, 3);

@@ -29,6 +29,8 @@ constexpr uint32_t kTimedOut = 0xFFFF;
 constexpr uint32_t kShortestFrameMs = 10;
 
 uint32_t s_lastFrameMs = 0;
+// The slots whose new press the menu has not answered yet (bit n: slot n).
+uint32_t s_unansweredPresses = 0;
 
 void PollManager() {
     if (g_ControllerManager)
@@ -579,18 +581,34 @@ uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
     const int64_t timeout = int64_t(timeoutSeconds) << 16;
     int64_t idle = 0;
     bool waitingToRepeat = false;
+    // Two players may hold keys at once: the screen answers each new press, for the slot that made it,
+    // rather than the lower slot that was already holding something; presses of one frame are answered one
+    // pass after another. A repeat, or a release, is the first holding slot's.
     auto fire = [] {
         uint32_t all = 0;
-        g_Menu.activeSlot = 0;
-        for (int slot = kControllerSlots - 1; slot >= 0; --slot)
-            if (g_Menu.held[slot]) {
-                g_Menu.activeSlot = slot;
-                all |= g_Menu.held[slot];
-            }
+        int first = -1, fresh = -1;
+        for (int slot = 0; slot < kControllerSlots; ++slot) {
+            if (!g_Menu.held[slot])
+                continue;
+            all |= g_Menu.held[slot];
+            if (first < 0)
+                first = slot;
+            if (fresh < 0 && (s_unansweredPresses & (1u << slot)))
+                fresh = slot;
+        }
+        if (fresh >= 0)
+            s_unansweredPresses &= ~(1u << fresh);
+        g_Menu.activeSlot = fresh >= 0 ? fresh : first >= 0 ? first : 0;
         return all;
     };
     for (;;) {
         const uint32_t held = StepFrame();
+        for (int slot = 0; slot < kControllerSlots; ++slot) {
+            if (g_Menu.pressed[slot])
+                s_unansweredPresses |= 1u << slot;
+            if (!g_Menu.held[slot])
+                s_unansweredPresses &= ~(1u << slot);
+        }
         if (held == 0) {
             waitingToRepeat = false;
             if (stopWhenStateSet && g_Menu.state != MenuState::Running)
@@ -604,7 +622,7 @@ uint32_t FrontEnd::InputLoop(int32_t timeoutSeconds, bool stopWhenStateSet) {
             g_Menu.lastButtons = 0;
             continue;
         }
-        if (held != g_Menu.lastButtons) {
+        if (held != g_Menu.lastButtons || s_unansweredPresses) {
             g_Menu.repeatDelay = kRepeatFirst;
             g_Menu.lastButtons = held;
             return fire();
@@ -718,6 +736,8 @@ void FrontEnd::SetupScreen(int screen, int backgroundTextId, int backgroundEleme
     g_Menu.itemCount = 1;
     g_Menu.phase = ScreenPhase::Building;
     g_Menu.repeatDelay = kRepeatFirst;
+    // A press made on the screen before is not one for this screen to answer.
+    s_unansweredPresses = 0;
 
     if (backgroundTextId != -1) {
         ElementLoadLargeBitmap(Text(backgroundTextId), &g_Menu.Element(backgroundElement));

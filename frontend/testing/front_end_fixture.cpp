@@ -24,6 +24,7 @@ int FrontEndFixture::frameMs = 20;
 int FrontEndFixture::frames = 0;
 std::map<int, uint32_t> FrontEndFixture::script;
 int FrontEndFixture::scriptDevice = 0;
+std::map<int, std::map<int, uint32_t>> FrontEndFixture::moreScripts;
 FrontEndFixture* FrontEndFixture::current = nullptr;
 
 namespace {
@@ -75,19 +76,25 @@ Bytes Palette() {
 
 namespace {
 
-void ScriptedPoll() {
-    FrontEndFixture::clockMs += uint32_t(FrontEndFixture::frameMs);
+void PlayScript(int device, const std::map<int, uint32_t>& script) {
     uint32_t held = 0;
-    for (const auto& [frame, inputs] : FrontEndFixture::script)
+    for (const auto& [frame, inputs] : script)
         if (frame <= FrontEndFixture::frames)
             held = inputs;
-    ++FrontEndFixture::frames;
-    Controller* k = g_ControllerManager->Device(FrontEndFixture::scriptDevice);
+    Controller* k = g_ControllerManager->Device(device);
     for (int i = 0; k && i < kControllerInputs; ++i) {
         const uint8_t now = (held >> i) & 1;
         k->pressed[i] = now && !k->current[i];
         k->current[i] = now;
     }
+}
+
+void ScriptedPoll() {
+    FrontEndFixture::clockMs += uint32_t(FrontEndFixture::frameMs);
+    PlayScript(FrontEndFixture::scriptDevice, FrontEndFixture::script);
+    for (const auto& [device, script] : FrontEndFixture::moreScripts)
+        PlayScript(device, script);
+    ++FrontEndFixture::frames;
 }
 
 uint32_t ManualClock() {
@@ -217,6 +224,7 @@ FrontEndFixture::FrontEndFixture() : drives_("SHIM_DRIVES", "C=" + tree_.path("c
     frames = 0;
     script.clear();
     scriptDevice = 0;
+    moreScripts.clear();
     g_FrontEndMilliseconds = ManualClock;
     g_FrontEndPollControllers = ScriptedPoll;
 }

@@ -79,6 +79,8 @@ public:
     // frame -> inputs (bits by state entry).
     static std::map<int, uint32_t> script;
     static int scriptDevice;
+    // More devices' scripts, by device: players at once.
+    static std::map<int, std::map<int, uint32_t>> moreScripts;
 
     IDirectDraw* dd = nullptr;
     IDirectDrawSurface* back = nullptr;
