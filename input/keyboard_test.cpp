@@ -158,6 +158,71 @@ TEST_F(KeyboardTest, PlayersReadTheirKeysIncludingDiagonals) {
     EXPECT_EQ(Player(2).current[6], 0);
 }
 
+// The keypad's and the letters' players on one keyboard in a match: every key of both held at once, with the
+// two sides' line-change keys, each player reads his own inputs and nothing of the other's; each key let go
+// lets go of its input alone. Once left Alt is down the keys come as system key messages.
+TEST_F(KeyboardTest, TwoPlayersHoldingEveryKeyAtOnceReadOnlyTheirOwn) {
+    struct HeldKey {
+        WPARAM vk;
+        int scan;
+        bool extended;
+        int player; // -1: a line-change key, no player's
+        int input;
+    };
+    const HeldKey keys[] = {
+        {VK_NUMPAD0 + 8, 72, false, 0, InputUp},
+        {VK_NUMPAD0 + 4, 75, false, 0, InputLeft},
+        {VK_NUMPAD0 + 2, 80, false, 0, InputDown},
+        {VK_NUMPAD0 + 6, 77, false, 0, InputRight},
+        {VK_RETURN, 28, false, 0, InputButton0},
+        {VK_SHIFT, 54, false, 0, InputButton0 + 1},
+        {0xDE, 40, false, 0, InputButton0 + 2},
+        {0xBF, 53, false, 0, InputButton0 + 3},
+        {'W', 17, false, 1, InputUp},
+        {'A', 30, false, 1, InputLeft},
+        {'X', 45, false, 1, InputDown},
+        {'D', 32, false, 1, InputRight},
+        {VK_CAPITAL, 58, false, 1, InputButton0},
+        {VK_SHIFT, 42, false, 1, InputButton0 + 1},
+        {VK_CONTROL, 29, false, 1, InputButton0 + 2},
+        {VK_MENU, 56, false, 1, InputButton0 + 3},
+        {VK_SPACE, 57, false, -1, 0},
+        {'3', 4, false, -1, 0},
+        {VK_F1 + 1, 60, false, -1, 0},
+        {VK_INSERT, 82, true, -1, 0},
+    };
+    keyboard->EnterMatchMode();
+    auto expectHeld = [&](const bool* down, const char* when) {
+        uint8_t want[2][kControllerInputs] = {};
+        for (size_t k = 0; k < std::size(keys); ++k)
+            if (down[k] && keys[k].player >= 0)
+                want[keys[k].player][keys[k].input] = 1;
+        for (int n = 0; n < 2; ++n)
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(Player(n).current[i], want[n][i]) << when << ": player " << n << ", input " << i;
+    };
+    bool down[std::size(keys)] = {};
+    bool alt = false;
+    LRESULT result = 0;
+    for (size_t k = 0; k < std::size(keys); ++k) {
+        const HeldKey& key = keys[k];
+        alt = alt || key.vk == VK_MENU;
+        const LPARAM lParam = Key(key.scan, key.extended) | (alt ? LPARAM(1) << 29 : 0);
+        RouteInputMessage(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key.vk, lParam, &result);
+        down[k] = true;
+    }
+    Poll();
+    expectHeld(down, "all held");
+    for (size_t k = 0; k < std::size(keys); ++k) {
+        const HeldKey& key = keys[k];
+        const LPARAM lParam = Key(key.scan, key.extended) | LPARAM(3) << 30 | LPARAM(1) << 29;
+        RouteInputMessage(WM_SYSKEYUP, key.vk, lParam, &result);
+        down[k] = false;
+        Poll();
+        expectHeld(down, "after a release");
+    }
+}
+
 TEST_F(KeyboardTest, MatchModeDisablesTheArrowKeys) {
     keyboard->EnterMatchMode();
     EXPECT_EQ(keyboard->IsPlayerEnabled(0), 1);
