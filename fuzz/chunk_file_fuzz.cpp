@@ -37,10 +37,13 @@ bool AnswerOk(const char*) {
 }
 void Quiet(const char*) {}
 
-// Counts the chunks nested anywhere, so that the reader's own walk is exercised on every input.
+// Walks the chunks nested anywhere, so that the reader's own walk is exercised on every input, then puts the
+// stream back at the chunk's body for the handlers after it.
 struct Walker : tChunkHandler {
     int Load(tChunkReader& reader, void*) override {
+        const uint32_t body = reader.GetStream()->Tell();
         Walk(reader, 0);
+        reader.GetStream()->Seek(body);
         return kNotMine;
     }
     void Walk(tChunkReader& parent, int depth) {
