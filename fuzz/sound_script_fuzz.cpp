@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_SoundBank.sampleCount = 2;
         return r;
     }();
+    // What the recorder keeps is per input: kept across a long run it would grow without bound.
     recorder->calls.clear();
     recorder->played.clear();
+    recorder->volumeSets.clear();
     recorder->EndAll();
     SoundSequencesInit();
     std::vector<uint16_t> words(size / 2);
