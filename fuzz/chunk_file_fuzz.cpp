@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // The recording driver's logs are per input: kept across a long run they would grow without bound.
     s_device->log.calls.clear();
+    s_context->drawnX.clear();
 
     static Walker walker;
     static tMaterialHandler materials;
