@@ -7,16 +7,17 @@
 
 // The sanitizer builds: the system's libraries opened here are not built with the sanitizers, and some of
 // what they do looks like a fault of the program's. They synchronise their own threads with locks of their
-// own, which ThreadSanitizer does not see: the allocator and string calls of fontconfig, GLib and GIO from
-// their worker threads, and the fences between Mesa's software rasterizer (the OpenGL of a machine without a
-// card) and its drawing threads, come out as races, and GObject's type lock taken under its class lock (and
-// the other way round, which it allows) as a lock-order inversion. fontconfig keeps its caches, D-Bus the
-// reply it read while SDL looked for a session bus, GTK's accessibility bridge the names it took while GTK
-// started, and cairo what it learnt of a display of 256 colours once a dialog was drawn there, for the life
-// of the process, which the leak check counts as lost; the bridge's are known only by GLib's allocator, and
-// cairo's only by cairo itself, the one frame of theirs that the leak check's quick unwinding finds. Reports
-// made inside them are left out, so that a whole program run under a sanitizer on a display reports what is
-// the program's own; the program's code that they call back stays checked.
+// own, which ThreadSanitizer does not see: the allocator and string calls of fontconfig, GLib, GIO, GObject
+// and the desktop settings' reader (dconf) from their worker threads, and the fences between Mesa's software
+// rasterizer (the OpenGL of a machine without a card) and its drawing threads, come out as races; GObject's
+// type lock taken under its class lock (and the other way round, which it allows) as a lock-order inversion.
+// With GObject's own calls left out, a lock it takes for GDK is seen given back by GDK alone. fontconfig
+// keeps its caches, D-Bus the reply it read while SDL looked for a session bus, GTK's accessibility bridge
+// the names it took while GTK started, and cairo what it learnt of a display of 256 colours once a dialog was
+// drawn there, for the life of the process, which the leak check counts as lost; the bridge's are known only
+// by GLib's allocator, and cairo's only by cairo itself, the one frame of theirs that the leak check's quick
+// unwinding finds. Reports made inside them are left out, so that a whole program run under a sanitizer on a
+// display reports what is the program's own; the program's code that they call back stays checked.
 #if defined(__has_feature)
 #define SHIM_CLANG_THREAD_SANITIZER __has_feature(thread_sanitizer)
 #define SHIM_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
@@ -30,8 +31,11 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
     return "called_from_lib:libfontconfig.so.1\n"
            "called_from_lib:libglib-2.0.so.0\n"
            "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libdconfsettings.so\n"
            "race:swrast_dri.so\n"
-           "deadlock:libgobject-2.0.so.0\n";
+           "deadlock:libgobject-2.0.so.0\n"
+           "mutex:libgdk-3.so.0\n";
 }
 #endif
 #if defined(__SANITIZE_ADDRESS__) || SHIM_CLANG_ADDRESS_SANITIZER

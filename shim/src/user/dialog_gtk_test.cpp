@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "shim/prsht.h"
+#include "shim/shlobj.h"
 #include "shim/testing/kernel_test_support.h"
 #include "shim/testing/one_page_wizard.h"
 #include "shim/testing/own_x_server.h"
@@ -923,6 +924,31 @@ TEST_F(DialogFront, APicturesGroundIsTheDialogsFace) {
     g_exchange = nullptr;
     ASSERT_TRUE(square == 0 && ground != 0 && dialog != 0) << "the picture never showed";
     EXPECT_EQ(ground, dialog) << std::hex << ground << " on " << dialog;
+}
+
+// ---- The folder browser ----
+
+// The browser on the display, left by Escape, answers no folder and leaves the name as it was; it shows again
+// for the next ask. Its toolkit runs threads of its own beside the program's.
+TEST_F(DialogFront, TheFolderBrowserLeftByEscapeAnswersNoFolder) {
+    for (int ask = 0; ask < 2; ++ask) {
+        bool shown = false;
+        std::thread user([&] {
+            if (const Window w = shim::test::wait_for_window(x, "Pick the folder")) {
+                shown = true;
+                XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+            }
+            Tap(x, XK_Escape);
+        });
+        BROWSEINFOA info{};
+        info.lpszTitle = "Pick the folder";
+        char name[260] = "as it was";
+        info.pszDisplayName = name;
+        EXPECT_EQ(SHBrowseForFolderA(&info), nullptr) << "ask " << ask;
+        user.join();
+        EXPECT_TRUE(shown) << "ask " << ask;
+        EXPECT_STREQ(name, "as it was") << "ask " << ask;
+    }
 }
 
 } // namespace
