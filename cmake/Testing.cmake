@@ -76,21 +76,28 @@ function(fl_test_variant name)
     set_tests_properties(${name} PROPERTIES LABELS "unit" ENVIRONMENT "${FL_TEST_ENV};${T_ENV}" TIMEOUT 300)
 endfunction()
 
-# fl_program_test(name COMMAND prog args... [WORKING_DIRECTORY dir] [ENV VAR=x ...])
+# fl_program_test(name COMMAND prog args... [WORKING_DIRECTORY dir] [ENV VAR=x ...] [TSAN])
 # A headless run of one of the programs, in the checked build as well (ASan, UBSan, leak check), where the
-# target program_tests builds what the runs start (a folder adds its programs to it); not under
-# ThreadSanitizer.
+# target program_tests builds what the runs start (a folder adds its programs to it). Under ThreadSanitizer
+# only the runs marked TSAN, and those only there (label tsan; the folder adds their programs to tsan_tests).
 function(fl_program_test name)
-    cmake_parse_arguments(T "" "WORKING_DIRECTORY" "COMMAND;ENV" ${ARGN})
+    cmake_parse_arguments(T "TSAN" "WORKING_DIRECTORY" "COMMAND;ENV" ${ARGN})
     if(FL_SANITIZE STREQUAL "thread")
+        if(NOT T_TSAN)
+            return()
+        endif()
+        set(label tsan)
+    elseif(T_TSAN)
         return()
+    else()
+        set(label program)
     endif()
     if(NOT T_WORKING_DIRECTORY)
         set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
     add_test(NAME ${name} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${name} PROPERTIES
-        LABELS "program"
+        LABELS ${label}
         ENVIRONMENT "${FL_TEST_ENV};${T_ENV}"
         TIMEOUT 300)
 endfunction()
@@ -99,8 +106,10 @@ endfunction()
 # the command line, the exit status, the files linked into the run's folder, the texts expected on standard
 # output and error and those rejected there, an input script (files, then lines), the only files the run may
 # leave (CHECK_LEAVES with LEAVES), the bytes (hex) the settings file must begin with afterwards
-# (SAVED_SETTINGS), the run done twice and its captures compared (TWICE), the environment.
-set(FL_RUN_OPTIONS TWICE CHECK_LEAVES)
+# (SAVED_SETTINGS), the run done twice and its captures compared (TWICE), the program waiting in real time
+# (REAL_CLOCK) instead of leaping through its waits, a run for the ThreadSanitizer build alone (TSAN), the
+# environment.
+set(FL_RUN_OPTIONS TWICE CHECK_LEAVES REAL_CLOCK TSAN)
 set(FL_RUN_VALUES ARGS EXIT SAVED_SETTINGS)
 set(FL_RUN_LISTS LINK OUT ERR REJECT_ERR ENV INPUT_FILES INPUT LEAVES)
 
@@ -116,6 +125,13 @@ function(fl_program_run name)
     endif()
     if(${R}_SAVED_SETTINGS)
         list(APPEND defs "-DSAVED_SETTINGS=${${R}_SAVED_SETTINGS}")
+    endif()
+    if(${R}_REAL_CLOCK)
+        list(APPEND defs -DCLOCK=real)
+    endif()
+    set(tsan)
+    if(${R}_TSAN)
+        set(tsan TSAN)
     endif()
     # Lists cross to the script joined by "|": a ";" would split them into arguments of their own on the way.
     list(JOIN ${R}_LINK "|" links)
@@ -137,7 +153,7 @@ function(fl_program_run name)
     if(${R}_TWICE)
         set(script ${PROJECT_SOURCE_DIR}/game3d/testing/run_twice.cmake)
     endif()
-    fl_program_test(${name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${script} ENV SHIM_DEBUG=1 ${${R}_ENV})
+    fl_program_test(${name} ${tsan} COMMAND ${CMAKE_COMMAND} ${defs} -P ${script} ENV SHIM_DEBUG=1 ${${R}_ENV})
 endfunction()
 
 # fl_bench(name SOURCES ... LIBS ...): a Google Benchmark executable, built into build/bench/ by the target
