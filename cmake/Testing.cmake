@@ -107,9 +107,9 @@ endfunction()
 # output and error and those rejected there, an input script (files, then lines), the only files the run may
 # leave (CHECK_LEAVES with LEAVES), the bytes (hex) the settings file must begin with afterwards
 # (SAVED_SETTINGS), the run done twice and its captures compared (TWICE), the program waiting in real time
-# (REAL_CLOCK) instead of leaping through its waits, a run for the ThreadSanitizer build alone (TSAN), the
-# environment.
-set(FL_RUN_OPTIONS TWICE CHECK_LEAVES REAL_CLOCK TSAN)
+# (REAL_CLOCK) instead of leaping through its waits, a run for the ThreadSanitizer build alone (TSAN), an
+# install folder without the build's drivers in its SYSTEM folder (NO_DRIVERS), the environment.
+set(FL_RUN_OPTIONS TWICE CHECK_LEAVES REAL_CLOCK TSAN NO_DRIVERS)
 set(FL_RUN_VALUES ARGS EXIT SAVED_SETTINGS)
 set(FL_RUN_LISTS LINK OUT ERR REJECT_ERR ENV INPUT_FILES INPUT LEAVES)
 
@@ -132,6 +132,20 @@ function(fl_program_run name)
     set(tsan)
     if(${R}_TSAN)
         set(tsan TSAN)
+    endif()
+    # The programs look for their drivers in the install folder's SYSTEM folder ahead of the CD's, whose drivers
+    # are the normal build's: each run's install folder holds this build's, so that a sanitizer sees them too.
+    # A driver the run links into SYSTEM itself is its own; a TSAN run names every driver it loads (its build
+    # need not make the others).
+    set(run_links ${${R}_LINK})
+    if(NOT ${R}_NO_DRIVERS AND NOT ${R}_TSAN)
+        foreach(driver softraster d3draster dsaudio mmxmixer)
+            list(FILTER run_links INCLUDE REGEX "^system/${driver}\\.so=")
+            if(NOT run_links)
+                list(APPEND ${R}_LINK system/${driver}.so=${FL_INSTALL_DIR}/${driver}.so)
+            endif()
+            set(run_links ${${R}_LINK})
+        endforeach()
     endif()
     # Lists cross to the script joined by "|": a ";" would split them into arguments of their own on the way.
     list(JOIN ${R}_LINK "|" links)
