@@ -12,13 +12,12 @@
 # A moment is a time of the input script, or, where play decides when it comes, a wait for the game's note
 # of it: the way of ending then follows the note at once.
 #
-# fl_closing_sweep(run_function prefix LOADING_AT ms [RUN_ARGS ...]): run_function is the game's run function
-# (RUN_ARGS go to each call), prefix the tests' name prefix; LOADING_AT the moment of the game's loading
-# screen, which is short.
+# fl_closing_sweep(run_function prefix LOADING_AT ms): run_function is the game's run function, prefix the
+# tests' name prefix; LOADING_AT the moment of the game's loading screen, which is short.
 set(FL_CLOSING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(fl_closing_sweep run_function prefix)
-    cmake_parse_arguments(S "" "LOADING_AT" "RUN_ARGS" ${ARGN})
+    cmake_parse_arguments(S "" "LOADING_AT" "" ${ARGN})
     set(enter ${FL_CLOSING_DIR}/into_match.input)
     set(every_way close:close signal_int:signal\ INT signal_term:signal\ TERM signal_hup:signal\ HUP)
     # The settings file's fields as a player who changed nothing has them: English, the first camera, every
@@ -58,7 +57,7 @@ function(fl_closing_sweep run_function prefix)
             else()
                 set(input "${moment} ${line}")
             endif()
-            cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0 ${S_RUN_ARGS}
+            cmake_language(CALL ${run_function} ${prefix}_${way_name}_at_${name} EXIT 0
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
                 INPUT_FILES ${files} INPUT "${input}" CHECK_LEAVES LEAVES SAVES/frstlin.CFG
                 SAVED_SETTINGS ${kept})
@@ -71,7 +70,7 @@ function(fl_closing_sweep run_function prefix)
             math(EXPR escape "${moment} + 2000")
             math(EXPR escape_up "${escape} + 20")
             math(EXPR close "${moment} + 4000")
-            cmake_language(CALL ${run_function} ${prefix}_alt_f4_at_${name} EXIT 0 ${S_RUN_ARGS}
+            cmake_language(CALL ${run_function} ${prefix}_alt_f4_at_${name} EXIT 0
                 OUT "notepad: D:\\features.txt" ERR "${note}" REJECT_ERR ${reject}
                 INPUT_FILES ${files}
                 INPUT "${moment} key LAlt down|${moment} key F4 down|${released} key F4 up|${released} key LAlt up|${escape} key Escape down|${escape_up} key Escape up|${close} close"
