@@ -371,44 +371,67 @@ std::shared_ptr<FileObject> file_of(HANDLE handle) {
     return file;
 }
 
+// What ReadFile and WriteFile ask before they move a byte: an open file, no overlapped request, memory
+// for the bytes, no fault the test set for `call`, and the handle's `access`. Null, with the last error
+// set, where one is missing.
+std::shared_ptr<FileObject> file_to_move(HANDLE handle, const void* buffer, DWORD bytes,
+                                         LPOVERLAPPED overlapped, shim::KernelCall call, DWORD access) {
+    auto file = file_of(handle);
+    if (!file)
+        return nullptr;
+    if (overlapped || (!buffer && bytes)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (take_fault(call))
+        return nullptr;
+    if (!(file->access & access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file;
+}
+
+// Moves `bytes` at the handle's file pointer, a run at a time through `move` (pread or pwrite), going on
+// after an interrupted call, until all are moved or a run moves none; `done` counts what has moved and the
+// pointer follows it. 0, or the errno of the run that failed.
+template <class Move> int move_at_pointer(FileObject& file, DWORD bytes, DWORD& done, Move move) {
+    std::lock_guard<std::mutex> moving(file.position_lock);
+    while (done < bytes) {
+        ssize_t n = move(file.fd, done, bytes - done, file.position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        done += static_cast<DWORD>(n);
+        file.position += n;
+    }
+    return 0;
+}
+
 } // namespace
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
     if (bytesRead)
         *bytesRead = 0;
-    auto file = file_of(handle);
+    auto file =
+        file_to_move(handle, buffer, bytesToRead, overlapped, shim::KernelCall::ReadFile, GENERIC_READ);
     if (!file)
         return FALSE;
-    if (overlapped || (!buffer && bytesToRead)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (take_fault(shim::KernelCall::ReadFile))
-        return FALSE;
-    if (!(file->access & GENERIC_READ)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    DWORD done = 0;
     auto* out = static_cast<char*>(buffer);
-    std::lock_guard<std::mutex> moving(file->position_lock);
-    while (done < bytesToRead) {
-        ssize_t n = pread(file->fd, out + done, bytesToRead - done, file->position);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (bytesRead)
-                *bytesRead = done;
-            SetLastError(ERROR_READ_FAULT);
-            return FALSE;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<DWORD>(n);
-        file->position += n;
-    }
+    DWORD done = 0;
+    const int failed =
+        move_at_pointer(*file, bytesToRead, done, [out](int fd, DWORD at, DWORD count, int64_t offset) {
+            return pread(fd, out + at, count, offset);
+        });
     if (bytesRead)
         *bytesRead = done;
+    if (failed) {
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -416,38 +439,24 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
                LPOVERLAPPED overlapped) {
     if (bytesWritten)
         *bytesWritten = 0;
-    auto file = file_of(handle);
+    auto file =
+        file_to_move(handle, buffer, bytesToWrite, overlapped, shim::KernelCall::WriteFile, GENERIC_WRITE);
     if (!file)
         return FALSE;
-    if (overlapped || (!buffer && bytesToWrite)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (take_fault(shim::KernelCall::WriteFile))
-        return FALSE;
-    if (!(file->access & GENERIC_WRITE)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    DWORD done = 0;
     const auto* in = static_cast<const char*>(buffer);
-    std::lock_guard<std::mutex> moving(file->position_lock);
-    while (done < bytesToWrite) {
-        ssize_t n = pwrite(file->fd, in + done, bytesToWrite - done, file->position);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            if (bytesWritten)
-                *bytesWritten = done;
-            SetLastError(e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-            return FALSE;
-        }
-        done += static_cast<DWORD>(n);
-        file->position += n;
-    }
+    DWORD done = 0;
+    const int failed =
+        move_at_pointer(*file, bytesToWrite, done, [in](int fd, DWORD at, DWORD count, int64_t offset) {
+            return pwrite(fd, in + at, count, offset);
+        });
     if (bytesWritten)
         *bytesWritten = done;
+    // A run the system takes none of fails the write, as a failed one does: asked again, it could take none
+    // for ever.
+    if (failed || done < bytesToWrite) {
+        SetLastError(failed == ENOSPC || failed == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -140,6 +140,61 @@ TEST_F(FilesTest, CreationDispositionsAndAccess) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
+// ReadFile and WriteFile ask the same before they move a byte; each refusal moves none and leaves the file
+// pointer where it was.
+TEST_F(FilesTest, ReadsAndWritesRefusedBeforeAnyByteMoves) {
+    tree_.file("c/data.bin", "abcd");
+    // Any overlapped request is refused unread: the stand-in opens no file for overlapped use.
+    alignas(8) char request[64] = {};
+    auto* overlapped = reinterpret_cast<LPOVERLAPPED>(request);
+    struct Case {
+        const char* what;
+        bool write;
+        DWORD access;
+        bool null_buffer;
+        LPOVERLAPPED overlapped;
+        shim::KernelCall fault; // CreateFile: none
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"read on a write handle", false, GENERIC_WRITE, false, nullptr, shim::KernelCall::CreateFile,
+         ERROR_ACCESS_DENIED},
+        {"write on a read handle", true, GENERIC_READ, false, nullptr, shim::KernelCall::CreateFile,
+         ERROR_ACCESS_DENIED},
+        {"read without memory", false, GENERIC_READ, true, nullptr, shim::KernelCall::CreateFile,
+         ERROR_INVALID_PARAMETER},
+        {"write without memory", true, GENERIC_WRITE, true, nullptr, shim::KernelCall::CreateFile,
+         ERROR_INVALID_PARAMETER},
+        {"overlapped read", false, GENERIC_READ, false, overlapped, shim::KernelCall::CreateFile,
+         ERROR_INVALID_PARAMETER},
+        {"overlapped write", true, GENERIC_WRITE, false, overlapped, shim::KernelCall::CreateFile,
+         ERROR_INVALID_PARAMETER},
+        {"write fault", true, GENERIC_WRITE, false, nullptr, shim::KernelCall::WriteFile, ERROR_DISK_FULL},
+        // A fault set for the other call leaves this one alone; the handle's access still decides.
+        {"read fault on a write", true, GENERIC_READ, false, nullptr, shim::KernelCall::ReadFile,
+         ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE f = open("data.bin", c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        ASSERT_EQ(SetFilePointer(f, 1, nullptr, FILE_BEGIN), 1u);
+        if (c.fault != shim::KernelCall::CreateFile)
+            shim::fail_next(c.fault, 1, c.error);
+        char buffer[2] = {'x', 'y'};
+        DWORD n = 7;
+        const BOOL done = c.write ? WriteFile(f, c.null_buffer ? nullptr : buffer, 2, &n, c.overlapped)
+                                  : ReadFile(f, c.null_buffer ? nullptr : buffer, 2, &n, c.overlapped);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(SetFilePointer(f, 0, nullptr, FILE_CURRENT), 1u);
+        shim::clear_faults();
+        CloseHandle(f);
+    }
+    EXPECT_EQ(tree_.read("c/data.bin"), "abcd");
+}
+
 TEST_F(FilesTest, SharingBetweenHandles) {
     tree_.file("c/shared.bin", "data");
     HANDLE reader = open("shared.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
