@@ -464,19 +464,22 @@ bool is_root_path(const std::string& path) {
     return path.find('\\') == std::string::npos;
 }
 
-// The path and access a handle stands for. Called with registry_lock held.
-bool handle_info(HKEY key, std::string& path, REGSAM& access) {
+// The path a handle stands for, where the handle was opened for the `needed` access (0: any). Called with
+// registry_lock held.
+LSTATUS key_path(HKEY key, REGSAM needed, std::string& path) {
+    REGSAM access = KEY_ALL_ACCESS;
     if (const char* root = root_name(key)) {
         path = root;
-        access = KEY_ALL_ACCESS;
-        return true;
+    } else {
+        auto* open = reinterpret_cast<OpenKey*>(key);
+        if (!open_keys().count(open))
+            return ERROR_INVALID_HANDLE;
+        path = open->path;
+        access = open->access;
     }
-    auto* open = reinterpret_cast<OpenKey*>(key);
-    if (!open_keys().count(open))
-        return false;
-    path = open->path;
-    access = open->access;
-    return true;
+    if (needed && !(access & needed))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
 }
 
 // The full path of a subkey below a key's path, folding repeated and leading separators.
@@ -507,6 +510,24 @@ HKEY new_handle(const std::string& path, REGSAM access) {
     return reinterpret_cast<HKEY>(open);
 }
 
+// How RegOpenKeyExA and RegCreateKeyExA begin: a fault the test set, the result cleared, then, holding the
+// registry in `guard`, the whole path of `subKey` below the handle's key.
+LSTATUS begin_open(HKEY key, LPCSTR subKey, HKEY* result, std::unique_lock<std::mutex>& guard,
+                   std::string& path) {
+    DWORD fault = 0;
+    if (shim::kernel::take_fault(shim::KernelCall::RegOpenKey, &fault))
+        return static_cast<LSTATUS>(fault);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    guard = std::unique_lock<std::mutex>(registry_lock);
+    std::string base;
+    if (LSTATUS status = key_path(key, 0, base))
+        return status;
+    path = child_path(base, subKey);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 namespace shim::kernel {
@@ -523,18 +544,10 @@ bool reformat_registry_text(const std::string& text, std::string& formatted) {
 } // namespace shim::kernel
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, HKEY* result) {
-    DWORD fault = 0;
-    if (shim::kernel::take_fault(shim::KernelCall::RegOpenKey, &fault))
-        return static_cast<LSTATUS>(fault);
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    std::lock_guard<std::mutex> guard(registry_lock);
-    std::string base;
-    REGSAM access;
-    if (!handle_info(key, base, access))
-        return ERROR_INVALID_HANDLE;
-    const std::string path = child_path(base, subKey);
+    std::unique_lock<std::mutex> guard;
+    std::string path;
+    if (LSTATUS status = begin_open(key, subKey, result, guard, path))
+        return status;
     if (!key_exists(current_keys(), path))
         return ERROR_FILE_NOT_FOUND;
     *result = new_handle(path, desired);
@@ -543,18 +556,10 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, HKEY* resu
 
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR keyClass, DWORD, REGSAM desired,
                         LPSECURITY_ATTRIBUTES, HKEY* result, LPDWORD disposition) {
-    DWORD fault = 0;
-    if (shim::kernel::take_fault(shim::KernelCall::RegOpenKey, &fault))
-        return static_cast<LSTATUS>(fault);
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    std::lock_guard<std::mutex> guard(registry_lock);
-    std::string base;
-    REGSAM access;
-    if (!handle_info(key, base, access))
-        return ERROR_INVALID_HANDLE;
-    const std::string path = child_path(base, subKey);
+    std::unique_lock<std::mutex> guard;
+    std::string path;
+    if (LSTATUS status = begin_open(key, subKey, result, guard, path))
+        return status;
     if (key_exists(current_keys(), path)) {
         if (disposition)
             *disposition = REG_OPENED_EXISTING_KEY;
@@ -604,11 +609,8 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBY
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> guard(registry_lock);
     std::string path;
-    REGSAM access;
-    if (!handle_info(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (LSTATUS status = key_path(key, KEY_QUERY_VALUE, path))
+        return status;
     const Keys& keys = current_keys();
     if (!key_exists(keys, path))
         return ERROR_KEY_DELETED;
@@ -650,11 +652,8 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     }
     std::lock_guard<std::mutex> guard(registry_lock);
     std::string path;
-    REGSAM access;
-    if (!handle_info(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (LSTATUS status = key_path(key, KEY_SET_VALUE, path))
+        return status;
     if (is_root_path(path))
         return ERROR_ACCESS_DENIED; // values live in keys below the roots
     const std::string name = valueName ? valueName : "";
@@ -670,9 +669,8 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
 LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     std::lock_guard<std::mutex> guard(registry_lock);
     std::string base;
-    REGSAM access;
-    if (!handle_info(key, base, access))
-        return ERROR_INVALID_HANDLE;
+    if (LSTATUS status = key_path(key, 0, base))
+        return status;
     const std::string path = child_path(base, subKey);
     if (is_root_path(path))
         return ERROR_ACCESS_DENIED;
@@ -692,11 +690,8 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     std::lock_guard<std::mutex> guard(registry_lock);
     std::string path;
-    REGSAM access;
-    if (!handle_info(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (LSTATUS status = key_path(key, KEY_SET_VALUE, path))
+        return status;
     return change_registry([&](Keys& keys) {
         auto k = keys.find(lower_name(path));
         if (k == keys.end())

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,85 @@ TEST_F(RegistryTest, MissingKeysAndValues) {
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
     DWORD size = 4;
     EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+}
+
+// Every call on a key asks its handle first: an unknown handle is refused, and a handle does only what it
+// was opened for.
+TEST_F(RegistryTest, HandlesAreCheckedBeforeTheKeys) {
+    HKEY made = create("SOFTWARE\\Tarnel\\Rights");
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(made, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegCloseKey(made);
+    HKEY reader = nullptr;
+    HKEY writer = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnel\\Rights", 0, KEY_QUERY_VALUE, &reader),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnel\\Rights", 0, KEY_SET_VALUE, &writer),
+              ERROR_SUCCESS);
+    HKEY closed = create("SOFTWARE\\Tarnel\\Closed");
+    RegCloseKey(closed);
+
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    HKEY opened = reinterpret_cast<HKEY>(0x1);
+    struct Case {
+        const char* what;
+        HKEY key;
+        std::function<LSTATUS(HKEY)> call;
+        LSTATUS status;
+        bool opens = false; // the call hands back a handle in `opened`
+    };
+    const Case cases[] = {
+        {"open below", closed, [&](HKEY k) { return RegOpenKeyExA(k, "x", 0, KEY_ALL_ACCESS, &opened); },
+         ERROR_INVALID_HANDLE, true},
+        {"create below", closed,
+         [&](HKEY k) {
+             return RegCreateKeyExA(k, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+         },
+         ERROR_INVALID_HANDLE, true},
+        {"query", closed,
+         [&](HKEY k) {
+             return RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+         },
+         ERROR_INVALID_HANDLE},
+        {"set", closed,
+         [&](HKEY k) { return RegSetValueExA(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4); },
+         ERROR_INVALID_HANDLE},
+        {"delete a key", closed, [&](HKEY k) { return RegDeleteKeyA(k, "x"); }, ERROR_INVALID_HANDLE},
+        {"delete a value", closed, [&](HKEY k) { return RegDeleteValueA(k, "v"); }, ERROR_INVALID_HANDLE},
+        {"query a writer", writer,
+         [&](HKEY k) {
+             return RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+         },
+         ERROR_ACCESS_DENIED},
+        {"set through a reader", reader,
+         [&](HKEY k) { return RegSetValueExA(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4); },
+         ERROR_ACCESS_DENIED},
+        {"delete a value through a reader", reader, [&](HKEY k) { return RegDeleteValueA(k, "v"); },
+         ERROR_ACCESS_DENIED},
+        // Any handle opens and creates below its key.
+        {"open below a writer", writer,
+         [&](HKEY k) { return RegOpenKeyExA(k, nullptr, 0, KEY_ALL_ACCESS, &opened); }, ERROR_SUCCESS, true},
+        {"create below a reader", reader,
+         [&](HKEY k) {
+             return RegCreateKeyExA(k, "Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+         },
+         ERROR_SUCCESS, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened = reinterpret_cast<HKEY>(0x1);
+        EXPECT_EQ(c.call(c.key), c.status);
+        if (!c.opens)
+            continue;
+        if (c.status == ERROR_SUCCESS)
+            RegCloseKey(opened);
+        else
+            EXPECT_EQ(opened, nullptr); // a refused open clears the caller's handle
+    }
+    EXPECT_EQ(query_dword("SOFTWARE\\Tarnel\\Rights", "v"), 1u);
+    RegCloseKey(reader);
+    RegCloseKey(writer);
 }
 
 TEST_F(RegistryTest, CrLfLinesAreOrdinaryText) {
