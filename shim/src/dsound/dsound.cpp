@@ -83,28 +83,31 @@ HRESULT SoundBuffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD writte
     return DS_OK;
 }
 
+namespace {
+
+// A control's setting, where the caller gave room for it.
+template <class Out, class Setting> HRESULT answer_setting(Out* out, Setting setting) {
+    if (!out)
+        return DSERR_INVALIDPARAM;
+    *out = static_cast<Out>(setting);
+    return DS_OK;
+}
+
+} // namespace
+
 HRESULT SoundBuffer::GetVolume(LPLONG volume) {
     Guard guard(lock());
-    if (!volume)
-        return DSERR_INVALIDPARAM;
-    *volume = voice.volume;
-    return DS_OK;
+    return answer_setting(volume, voice.volume);
 }
 
 HRESULT SoundBuffer::GetPan(LPLONG pan) {
     Guard guard(lock());
-    if (!pan)
-        return DSERR_INVALIDPARAM;
-    *pan = voice.pan;
-    return DS_OK;
+    return answer_setting(pan, voice.pan);
 }
 
 HRESULT SoundBuffer::GetFrequency(LPDWORD frequency) {
     Guard guard(lock());
-    if (!frequency)
-        return DSERR_INVALIDPARAM;
-    *frequency = static_cast<DWORD>(voice.frequency);
-    return DS_OK;
+    return answer_setting(frequency, voice.frequency);
 }
 
 HRESULT SoundBuffer::GetStatus(LPDWORD status) {
