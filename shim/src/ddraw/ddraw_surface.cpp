@@ -23,6 +23,28 @@ Surface* as_surface(IDirectDrawSurface* s) {
     return static_cast<Surface*>(s);
 }
 
+// The clipper or palette a surface has, as the caller's own reference; `none` where it has none.
+template <class Attached, class Out> HRESULT hand_out_attached(Attached* attached, Out* out, HRESULT none) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = attached;
+    if (!attached)
+        return none;
+    attached->AddRef();
+    return DD_OK;
+}
+
+// Attaches the caller's clipper or palette (or none) in place of the one the surface had: the surface
+// holds a reference to the new one and lets go of the old.
+template <class Attached, class Given> void attach(Attached*& attached, Given* given) {
+    auto* next = static_cast<Attached*>(given);
+    if (next)
+        next->AddRef();
+    if (attached)
+        attached->Release();
+    attached = next;
+}
+
 bool rect_inside(const RECT& r, int width, int height) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
            r.bottom <= height;
@@ -548,13 +570,7 @@ HRESULT Surface::GetCaps(LPDDSCAPS out) {
 }
 
 HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* out) {
-    if (!out)
-        return DDERR_INVALIDPARAMS;
-    *out = clipper;
-    if (!clipper)
-        return DDERR_NOCLIPPERATTACHED;
-    clipper->AddRef();
-    return DD_OK;
+    return hand_out_attached(clipper, out, DDERR_NOCLIPPERATTACHED);
 }
 
 HRESULT Surface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
@@ -596,13 +612,7 @@ HRESULT Surface::GetDC(HDC* out) {
 }
 
 HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* out) {
-    if (!out)
-        return DDERR_INVALIDPARAMS;
-    *out = palette;
-    if (!palette)
-        return DDERR_NOPALETTEATTACHED;
-    palette->AddRef();
-    return DD_OK;
+    return hand_out_attached(palette, out, DDERR_NOPALETTEATTACHED);
 }
 
 HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT out) {
@@ -710,12 +720,7 @@ void Surface::regain_memory() {
 }
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER c) {
-    auto* next = static_cast<Clipper*>(c);
-    if (next)
-        next->AddRef();
-    if (clipper)
-        clipper->Release();
-    clipper = next;
+    attach(clipper, c);
     return DD_OK;
 }
 
@@ -739,12 +744,7 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE p) {
     if (format.bits != 8)
         return DDERR_NOTPALETTIZED;
-    auto* next = static_cast<Palette*>(p);
-    if (next)
-        next->AddRef();
-    if (palette)
-        palette->Release();
-    palette = next;
+    attach(palette, p);
     changed();
     return DD_OK;
 }
