@@ -223,38 +223,11 @@ PixelLayout GlLayoutOf(const dd::Surface& s) {
 }
 
 uint32_t GlReadTexel(const dd::Surface& s, int x, int y) {
-    const uint8_t* row = s.memory.data() + static_cast<size_t>(y) * s.pitch;
-    switch (s.format.bits) {
-    case 8:
-        return row[x];
-    case 16: {
-        uint16_t v;
-        std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
-        return v;
-    }
-    }
+    return ReadRaw(s.memory.data() + static_cast<size_t>(y) * s.pitch, x, s.format.bits);
 }
 
 void GlWriteTexel(dd::Surface& s, int x, int y, uint32_t value) {
-    uint8_t* row = s.memory.raw() + static_cast<size_t>(y) * s.pitch;
-    switch (s.format.bits) {
-    case 8:
-        row[x] = static_cast<uint8_t>(value);
-        break;
-    case 16: {
-        const auto v = static_cast<uint16_t>(value);
-        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
-        break;
-    }
-    default:
-        std::memcpy(row + static_cast<size_t>(x) * 4, &value, 4);
-        break;
-    }
+    WriteRaw(s.memory.raw() + static_cast<size_t>(y) * s.pitch, x, s.format.bits, value);
 }
 
 GLuint GlNewTexture(GLenum target = GL_TEXTURE_2D) {

@@ -38,39 +38,6 @@ uint32_t ChannelFrom8(uint32_t v8, uint32_t mask) {
     return (field << shift) & mask;
 }
 
-uint32_t ReadRaw(const uint8_t* row, int x, int bits) {
-    switch (bits) {
-    case 8:
-        return row[x];
-    case 16: {
-        uint16_t v;
-        std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
-        return v;
-    }
-    }
-}
-
-void WriteRaw(uint8_t* row, int x, int bits, uint32_t value) {
-    switch (bits) {
-    case 8:
-        row[x] = static_cast<uint8_t>(value);
-        break;
-    case 16: {
-        const auto v = static_cast<uint16_t>(value);
-        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
-        break;
-    }
-    default:
-        std::memcpy(row + static_cast<size_t>(x) * 4, &value, 4);
-        break;
-    }
-}
-
 // Pixels x0 to x1 (exclusive) of a row set to one raw value.
 void FillRow(uint8_t* row, int x0, int x1, int bits, uint32_t value) {
     switch (bits) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shim/d3d.h"
@@ -151,6 +152,41 @@ enum class RunWidth { One, Four, Eight };
 // Draws them `width` at a time, or the widest the processor offers below it, which is the start's choice;
 // returns the width now in use. Tests draw every way.
 RunWidth UseRunWidth(RunWidth width);
+
+// The raw value of pixel x of a row of 8, 16 or 32 bits (any other size reads and writes 32), as the
+// rasterizer and the card's copies of surfaces store it.
+inline uint32_t ReadRaw(const uint8_t* row, int x, int bits) {
+    switch (bits) {
+    case 8:
+        return row[x];
+    case 16: {
+        uint16_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 2, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+        return v;
+    }
+    }
+}
+
+inline void WriteRaw(uint8_t* row, int x, int bits, uint32_t value) {
+    switch (bits) {
+    case 8:
+        row[x] = static_cast<uint8_t>(value);
+        break;
+    case 16: {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(row + static_cast<size_t>(x) * 2, &v, 2);
+        break;
+    }
+    default:
+        std::memcpy(row + static_cast<size_t>(x) * 4, &value, 4);
+        break;
+    }
+}
 
 // Channel helpers shared with the device.
 uint32_t PackPixel(const PixelLayout& layout, uint32_t r, uint32_t g, uint32_t b);
