@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/app_state.h"
-#include "base/file_access.h"
 #include "base/file_system.h"
+#include "base/program_start.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
 #include "engine/display_devices.h"
@@ -52,39 +52,15 @@ void WindowToBottomHidden() {
 // Start-up
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) {
-        MessageBoxA(nullptr, kWin95Text, kWin95Caption, MB_OK);
+    if (!RunningOnWindows95())
         return 0;
-    }
     if (previous)
         return 0;
     SetCommandLineCopy(commandLine);
-    FileAccess::LocateCd(CommandLineHas("99"));
-    // Its files would each be missed, and the first one missed named as damaged.
-    if (!FileAccess::InstallFolderFits()) {
-        FileAccess::ShowFolderTooLong();
+    if (!FindGameFiles(CommandLineHas("99")))
         return 0;
-    }
-
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WndProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-    windowClass.lpszClassName = kWindowClass;
-    if (!RegisterClassA(&windowClass))
+    if (!OpenProgramWindow(instance, showCommand, kWindowClass, 101, WndProc, WS_POPUP, MainWindow))
         return 0;
-    MainWindow = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, kWindowClass, WS_POPUP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
-    if (!MainWindow)
-        return 0;
-    ShowWindow(MainWindow, showCommand);
-    UpdateWindow(MainWindow);
-    SetFocus(MainWindow);
 
     if (!Display2D::ProbeDisplay() || !Display2D::CreateDisplay())
         return 0;

@@ -14,6 +14,4 @@ int GameInit2();
 void GameShutdown();
 // The teardown; ends the process with exit code 0.
 [[noreturn]] void ExitGame();
-constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";
-constexpr const char* kWin95Caption = "Error: Windows 95 Required";
 constexpr const char* kWindowClass = "KTX FL98_2D";

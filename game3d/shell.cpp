@@ -9,6 +9,7 @@
 #include "base/config_flags.h"
 #include "base/file_access.h"
 #include "base/file_system.h"
+#include "base/program_start.h"
 #include "base/tick_services.h"
 #include "base/timer_wheel.h"
 #include "base/timers.h"
@@ -73,19 +74,11 @@ int CommandLineAsksForConfig(const char* commandLine) {
 // Start-up
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) {
-        MessageBoxA(nullptr, kWin95Text, kWin95Caption, MB_OK);
+    if (!RunningOnWindows95())
         return 0;
-    }
     ShowConfigAtStart = CommandLineAsksForConfig(commandLine);
-    FileAccess::LocateCd();
-    // Its files would each be missed, and the first one missed named as damaged.
-    if (!FileAccess::InstallFolderFits()) {
-        FileAccess::ShowFolderTooLong();
+    if (!FindGameFiles(1))
         return 0;
-    }
     ShellReady = GameInit(instance, showCommand);
     if (!ShellReady)
         return 0;
@@ -132,27 +125,10 @@ int GameInit(HINSTANCE instance, int showCommand) {
         return 0;
     }
 
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-    windowClass.lpfnWndProc = WndProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(103));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
-    windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = kWindowClass;
-    if (!RegisterClassA(&windowClass))
-        return 0;
-
     const bool window = (word & ConfigBit::DisplayNibble) == ConfigBit::WindowSoftware;
     const DWORD style = window ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_POPUP;
-    MainWindow = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, kWindowClass, style, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
-    if (!MainWindow)
+    if (!OpenProgramWindow(instance, showCommand, kWindowClass, 103, WndProc, style, MainWindow))
         return 0;
-    ShowWindow(MainWindow, showCommand);
-    UpdateWindow(MainWindow);
-    SetFocus(MainWindow);
 
     HDC dc = GetDC(MainWindow);
     ScreenWidth = GetDeviceCaps(dc, HORZRES);

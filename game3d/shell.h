@@ -36,8 +36,6 @@ int CommandLineAsksForConfig(const char* commandLine);
 void DebugKey(WPARAM virtualKey);
 
 // The start-up's message boxes.
-constexpr const char* kWin95Text = "Sorry, Frostline 98  must run under Windows 95.";
-constexpr const char* kWin95Caption = "Error: Windows 95 Required";
 constexpr const char* kInitText = "Can't initialize KTX Frostline(tm) 98";
 constexpr const char* kInitCaption = "Error: Initialization error";
 constexpr const char* kWindowClass = "KTX FL98_3D";
