@@ -1,5 +1,5 @@
 // What both voice drivers do in CPlimDrv::Init: hand the game the decibel tables and make the object's
-// voice records afresh.
+// voice records afresh; and how both find the record of a voice number.
 #pragma once
 
 #include <cstdint>
@@ -39,4 +39,13 @@ bool RenewVoiceRecords(Voice*& records, int32_t& count, int32_t wanted, Release 
         return false;
     count = wanted;
     return true;
+}
+
+// The record of voice number `voice` among `count` records numbered from `first`; null outside them. The
+// number comes from the game, any value at all: it is compared unbounded.
+template <class Voice> Voice* VoiceRecordOf(Voice* records, int32_t count, int32_t first, int32_t voice) {
+    const int64_t index = int64_t(voice) - first;
+    if (!records || index < 0 || index >= count)
+        return nullptr;
+    return &records[index];
 }

@@ -104,10 +104,7 @@ int32_t DsKeepAliveFrequency() {
 // Voice records
 
 DsVoice* DsPlimDrv::Find(int32_t voice) {
-    const int32_t index = voice - firstVoice;
-    if (!voices_ || index < 0 || index >= count_)
-        return nullptr;
-    return &voices_[index];
+    return VoiceRecordOf(voices_, count_, firstVoice, voice);
 }
 
 const DsVoice* DsPlimDrv::Voice(int32_t voice) const {

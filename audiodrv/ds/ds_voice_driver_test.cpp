@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 #include "audiodrv/decibel_tables.h"
@@ -96,6 +97,9 @@ TEST_F(DsVoiceTest, VoiceNumbersAreGlobalAndTakeOverGoesByPriority) {
     Start(4, 24);
     EXPECT_EQ(driver->Voice(23), nullptr);
     EXPECT_EQ(driver->Voice(28), nullptr);
+    // A number the game made up lies outside the records, however far from them.
+    EXPECT_EQ(driver->Voice(std::numeric_limits<int32_t>::min()), nullptr);
+    EXPECT_EQ(driver->Voice(std::numeric_limits<int32_t>::max()), nullptr);
     const int32_t voices[] = {Play(2), Play(3), Play(1), Play(4)};
     EXPECT_EQ(voices[0], 24);
     EXPECT_EQ(voices[3], 27);

@@ -301,10 +301,7 @@ MmxPlimDrv::~MmxPlimDrv() {
 }
 
 MixVoice* MmxPlimDrv::Find(int32_t voice) {
-    const int64_t index = int64_t(voice) - firstVoice;
-    if (!voices_ || index < 0 || index >= count_)
-        return nullptr;
-    return &voices_[index];
+    return VoiceRecordOf(voices_, count_, firstVoice, voice);
 }
 
 const MixVoice* MmxPlimDrv::Voice(int32_t voice) const {
