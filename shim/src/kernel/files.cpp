@@ -552,6 +552,19 @@ bool resolve_existing(LPCSTR path, Resolved& r) {
     return true;
 }
 
+// The two ends of a copy or a move: a file or folder that exists, and a name in a folder that exists.
+// False, with the system's error set, when either is missing.
+bool resolve_ends(LPCSTR existing, LPCSTR wanted, Resolved& from, Resolved& to) {
+    if (!resolve_existing(existing, from))
+        return false;
+    to = resolve(wanted);
+    if (to.host.empty() || !to.parent_exists) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
 bool is_real_directory(const std::string& host) {
     struct stat st;
     return lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -575,15 +588,8 @@ BOOL DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
-    Resolved from;
-    if (!resolve_existing(existingFileName, from))
-        return FALSE;
-    Resolved to = resolve(newFileName);
-    if (to.host.empty() || !to.parent_exists) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (refused_on_cd(to.host))
+    Resolved from, to;
+    if (!resolve_ends(existingFileName, newFileName, from, to) || refused_on_cd(to.host))
         return FALSE;
     if (to.exists && failIfExists) {
         SetLastError(ERROR_FILE_EXISTS);
@@ -601,15 +607,9 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
         if (!MoveFileA(existingFileName, newFileName))
             return FALSE;
     } else {
-        Resolved from;
-        if (!resolve_existing(existingFileName, from))
-            return FALSE;
-        Resolved to = resolve(newFileName);
-        if (to.host.empty() || !to.parent_exists) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return FALSE;
-        }
-        if (refused_on_cd(from.host) || refused_on_cd(to.host))
+        Resolved from, to;
+        if (!resolve_ends(existingFileName, newFileName, from, to) || refused_on_cd(from.host) ||
+            refused_on_cd(to.host))
             return FALSE;
         if ((to.exists && is_real_directory(to.host)) || is_real_directory(from.host)) {
             SetLastError(ERROR_ACCESS_DENIED);
@@ -691,15 +691,9 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
 }
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
-    Resolved from;
-    if (!resolve_existing(existingFileName, from))
-        return FALSE;
-    Resolved to = resolve(newFileName);
-    if (to.host.empty() || !to.parent_exists) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (refused_on_cd(from.host) || refused_on_cd(to.host))
+    Resolved from, to;
+    if (!resolve_ends(existingFileName, newFileName, from, to) || refused_on_cd(from.host) ||
+        refused_on_cd(to.host))
         return FALSE;
     std::string target = to.host;
     if (to.exists) {

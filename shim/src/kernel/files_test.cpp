@@ -195,6 +195,37 @@ TEST_F(FilesTest, ReadsAndWritesRefusedBeforeAnyByteMoves) {
     EXPECT_EQ(tree_.read("c/data.bin"), "abcd");
 }
 
+// A copy and both moves need a source that exists and a target folder that exists; missing either, they
+// say which and change nothing.
+TEST_F(FilesTest, CopiesAndMovesNeedBothEnds) {
+    tree_.file("c/a.txt", "alpha");
+    using Transfer = std::function<BOOL(LPCSTR, LPCSTR)>;
+    const std::pair<const char*, Transfer> transfers[] = {
+        {"copy", [](LPCSTR from, LPCSTR to) { return CopyFileA(from, to, FALSE); }},
+        {"move", [](LPCSTR from, LPCSTR to) { return MoveFileA(from, to); }},
+        {"replacing move",
+         [](LPCSTR from, LPCSTR to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }},
+    };
+    struct Case {
+        const char* from;
+        const char* to;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"none.txt", "b.txt", ERROR_FILE_NOT_FOUND},
+        {"nofolder\\a.txt", "b.txt", ERROR_PATH_NOT_FOUND},
+        {"a.txt", "nofolder\\b.txt", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& [what, transfer] : transfers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(what) + " " + c.from + " to " + c.to);
+            EXPECT_FALSE(transfer(c.from, c.to));
+            EXPECT_EQ(GetLastError(), c.error);
+            EXPECT_EQ(tree_.read("c/a.txt"), "alpha");
+            EXPECT_FALSE(tree_.exists("c/b.txt"));
+        }
+}
+
 TEST_F(FilesTest, SharingBetweenHandles) {
     tree_.file("c/shared.bin", "data");
     HANDLE reader = open("shared.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
