@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "ddraw/ddraw_internal.h"
 
@@ -93,27 +94,21 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
     DeviceContext* c = shim::context_of(dc);
     if (!c)
         return CLR_INVALID;
-    COLORREF old = c->text_color;
-    c->text_color = colour;
-    return old;
+    return std::exchange(c->text_color, colour);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
     DeviceContext* c = shim::context_of(dc);
     if (!c)
         return CLR_INVALID;
-    COLORREF old = c->background_color;
-    c->background_color = colour;
-    return old;
+    return std::exchange(c->background_color, colour);
 }
 
 int SetBkMode(HDC dc, int mode) {
     DeviceContext* c = shim::context_of(dc);
     if (!c || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
-    int old = c->background_mode;
-    c->background_mode = mode;
-    return old;
+    return std::exchange(c->background_mode, mode);
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
