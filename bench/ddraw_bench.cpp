@@ -47,11 +47,19 @@ tDDraw* Display() {
     return display;
 }
 
-void Fill(uint8_t* pixels, int pitch, uint16_t value) {
+// Draws a frame of one colour into the back surface as the game draws one: locked, written, unlocked. False
+// when the lock fails.
+bool LockFillUnlock(tBackSurface* back, uint16_t value) {
+    auto* pixels = static_cast<uint8_t*>(back->Lock(0));
+    if (!pixels)
+        return false;
+    const int pitch = back->GetPitch();
     for (int y = 0; y < kHeight; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(pixels + static_cast<ptrdiff_t>(y) * pitch);
         std::fill_n(row, kWidth, value);
     }
+    back->Unlock();
+    return true;
 }
 
 void BM_MemsetFrame(benchmark::State& state) {
@@ -70,13 +78,10 @@ void BM_LockFillUnlock(benchmark::State& state) {
     tBackSurface* back = Display()->GetBackSurface();
     uint16_t value = 0;
     for (auto _ : state) {
-        auto* pixels = static_cast<uint8_t*>(back->Lock(0));
-        if (!pixels) {
+        if (!LockFillUnlock(back, ++value)) {
             state.SkipWithError("lock failed");
             break;
         }
-        Fill(pixels, back->GetPitch(), ++value);
-        back->Unlock();
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
@@ -89,13 +94,10 @@ void BM_LockFillPresent(benchmark::State& state) {
     tPrimarySurface* primary = display->GetPrimarySurface();
     uint16_t value = 0;
     for (auto _ : state) {
-        auto* pixels = static_cast<uint8_t*>(back->Lock(0));
-        if (!pixels) {
+        if (!LockFillUnlock(back, ++value)) {
             state.SkipWithError("lock failed");
             break;
         }
-        Fill(pixels, back->GetPitch(), ++value);
-        back->Unlock();
         primary->Present(back);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
