@@ -93,6 +93,17 @@ template <class Out, class Setting> HRESULT answer_setting(Out* out, Setting set
     return DS_OK;
 }
 
+// A new buffer of `owner` playing `voice`, made, mixed from now on and handed to the caller.
+HRESULT hand_out_buffer(DirectSound* owner, Voice voice, LPDIRECTSOUNDBUFFER* out) {
+    voice.update_gains();
+    auto* created = new (std::nothrow) SoundBuffer(owner, std::move(voice));
+    if (!created)
+        return DSERR_OUTOFMEMORY;
+    add_buffer(created);
+    *out = created;
+    return DS_OK;
+}
+
 } // namespace
 
 HRESULT SoundBuffer::GetVolume(LPLONG volume) {
@@ -283,13 +294,7 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     v.bytes = desc->dwBufferBytes;
     v.frames = v.bytes / format.nBlockAlign;
     v.frequency = static_cast<LONG>(format.nSamplesPerSec);
-    v.update_gains();
-    auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
-    if (!created)
-        return DSERR_OUTOFMEMORY;
-    add_buffer(created);
-    *buffer = created;
-    return DS_OK;
+    return hand_out_buffer(this, std::move(v), buffer);
 }
 
 HRESULT DirectSound::GetCaps(LPDSCAPS caps) {
@@ -333,13 +338,7 @@ HRESULT DirectSound::DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECT
     v.bytes = from.bytes;
     v.frames = from.frames;
     v.frequency = static_cast<LONG>(from.format.nSamplesPerSec);
-    v.update_gains();
-    auto* created = new (std::nothrow) SoundBuffer(this, std::move(v));
-    if (!created)
-        return DSERR_OUTOFMEMORY;
-    add_buffer(created);
-    *duplicate = created;
-    return DS_OK;
+    return hand_out_buffer(this, std::move(v), duplicate);
 }
 
 HRESULT DirectSound::SetCooperativeLevel(HWND, DWORD level) {
