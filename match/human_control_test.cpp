@@ -164,6 +164,48 @@ TEST_F(HumanControl, TheGoaliesButtons) {
     EXPECT_EQ(m.h.match->frozenCount, 3072);
 }
 
+// A goalie steered without the puck dives to the side the pad points across the ice, at either end of the
+// rink and with the camera turned round; a direction along the ice, towards either end, neither saves nor
+// dives.
+TEST_F(HumanControl, TheGoalieDivesToTheSideThePadPoints) {
+    g_HomeTeam->MoveController(0, 5);
+    Skater* g = PlayMatch::Home(5);
+    ASSERT_EQ(g->controller, 1);
+    p = g;
+    struct Case {
+        int32_t y, facing, cameraHeading;
+        uint32_t held;
+        int button;
+        int32_t dive; // -1: no dive
+    };
+    const Case cases[] = {
+        {-8300, 256, 0, kLeft, 1, 512},       {-8300, 256, 0, kRight, 0, 0},
+        {8300, 768, 0, kLeft, 0, 512},        {8300, 768, 0, kRight, 1, 0},
+        {-8300, 256, 0, kUp | kLeft, 1, 512}, {8300, 768, 0, kDown | kRight, 0, 0},
+        {-8300, 256, 32768, kLeft, 1, 0},     {8300, 768, 32768, kLeft, 0, 0},   // the camera turned round
+        {-8300, 256, 16384, kUp, 1, 0},       {8300, 768, 16384, kDown, 0, 512}, // up is +x
+        {-8300, 256, 16384, kLeft, 1, -1},    {8300, 768, 0, kUp, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y << " camera " << c.cameraHeading << " held " << c.held
+                                        << " button " << c.button);
+        SetPadOctant(c.cameraHeading);
+        g->flags = kSkaterNormal;
+        g->anim.Set(&Sequences::GoalieStance);
+        PlayMatch::Place(g, 0, c.y, c.facing);
+        pads.pads[1].held = c.held;
+        pads.pads[1].pressed = ScriptedPads::Button(c.button);
+        EXPECT_EQ(Run(), 1);
+        if (c.dive < 0) {
+            EXPECT_FALSE(g->flags & kSkaterDiveSave);
+        } else {
+            EXPECT_TRUE(g->flags & kSkaterDiveSave);
+            EXPECT_EQ(AngleApart(g->heading, c.dive), 0);
+        }
+    }
+    SetPadOctant(0);
+}
+
 // Where the setup does not pull the goalie on a delayed penalty, a device with fewer than eight buttons (a
 // keyboard player, a small pad) may be switched to its goalie; a full pad never is. Here the goalie stands
 // nearest the loose puck, in front of his net.
