@@ -164,6 +164,40 @@ TEST_F(HumanControl, TheGoaliesButtons) {
     EXPECT_EQ(m.h.match->frozenCount, 3072);
 }
 
+// The switch button, pressed again and again within half a second, steps through the three team-mates nearest
+// the puck and round again; after a pause it starts from the nearest, passing over the player already
+// steered.
+TEST_F(HumanControl, SwitchStepsThroughTheThreeNearestThePuck) {
+    Team* t = g_HomeTeam;
+    int mates[4], n = 0;
+    for (int s = 0; s < 5; ++s)
+        if (s != p->slot)
+            mates[n++] = s;
+    // Nearest the still puck first; the steered player farthest. None near enough to take the puck.
+    PlayMatch::Place(PlayMatch::Home(mates[0]), 800, 0, 0);
+    PlayMatch::Place(PlayMatch::Home(mates[1]), -1600, 0, 0);
+    PlayMatch::Place(PlayMatch::Home(mates[2]), 0, 2400, 0);
+    PlayMatch::Place(PlayMatch::Home(mates[3]), 0, -3200, 0);
+    PlayMatch::Place(p, 3000, 3000, 0);
+    PlayMatch::RefreshPairs();
+    ASSERT_EQ(m.h.match->playState, kPlayInPlay);
+    struct Press {
+        int waitFrames;
+        int steered; // index into mates
+    };
+    const Press presses[] = {{40, 0}, {10, 1}, {10, 2}, {10, 0}, {60, 1}};
+    for (const Press& press : presses) {
+        for (int f = 0; f < press.waitFrames; ++f)
+            m.h.Frame();
+        pads.pads[1].pressed = ScriptedPads::Button(2);
+        m.h.Frame();
+        pads.pads[1].pressed = 0;
+        m.h.Frame();
+        EXPECT_EQ(t->controllers[0].player, mates[press.steered])
+            << "after " << press.waitFrames << " frames";
+    }
+}
+
 // A goalie steered without the puck dives to the side the pad points across the ice, at either end of the
 // rink and with the camera turned round; a direction along the ice, towards either end, neither saves nor
 // dives.
