@@ -14,6 +14,9 @@ uint32_t SystemMilliseconds() {
     return now.wMilliseconds;
 }
 
+// A buffered key that a held key's repeat put there: above the byte that ReadKey returns.
+constexpr uint32_t kRepeatedKey = 0x100;
+
 // Repeat timing: the first pulse at the press, the next after 200 ms, then every 100 ms.
 constexpr int32_t kFirstRepeatMs = 200;
 constexpr int32_t kRepeatMs = 100;
@@ -272,7 +275,7 @@ void KeyboardDevice::KeyDown(WPARAM virtualKey, LPARAM lParam) {
     if (code == VK_ESCAPE)
         pauseRequest = 1;
     if (pending < kMaxPending && buffering) {
-        keyRing[writeIndex] = uint32_t(code);
+        keyRing[writeIndex] = uint32_t(code) | (repeat ? kRepeatedKey : 0);
         writeIndex = (writeIndex + 1) % kRingSize;
         ++pending;
     }
@@ -313,11 +316,13 @@ int KeyboardDevice::ReadKey() {
             break;
         }
     }
+    lastKeyRepeated = 0;
     if (pending == 0)
         return 0;
     const uint32_t code = keyRing[readIndex];
     readIndex = (readIndex + 1) % kRingSize;
     --pending;
+    lastKeyRepeated = (code & kRepeatedKey) ? 1 : 0;
     return int(code & 0xFF);
 }
 
@@ -332,6 +337,7 @@ void KeyboardDevice::FlushKeys() {
     writeIndex = 0;
     readIndex = 0;
     pending = 0;
+    lastKeyRepeated = 0;
 }
 
 void KeyboardDevice::EnterMatchMode() {

@@ -111,6 +111,8 @@ public:
     static constexpr int kPlayers = 3;
     static constexpr int kRingSize = 11;
     static constexpr int kMaxPending = 10;
+    // Each read takes a message off the queue, so a queue that empties ends well before this bound.
+    static constexpr int kMaxKeyReads = 4096;
 
     KeyboardDevice();
 
@@ -118,13 +120,21 @@ public:
     static int InternalKey(WPARAM virtualKey, LPARAM lParam);
 
     // A key message's repeat (bit 30 of lParam: the key was already down) holds the key down and is
-    // buffered like a press, except Escape's, which neither asks for a pause nor is buffered.
+    // buffered marked as a repeat (LastKeyRepeated), except Escape's, which neither asks for a pause nor is
+    // buffered.
     void KeyDown(WPARAM virtualKey, LPARAM lParam);
     int KeyUp(WPARAM virtualKey, LPARAM lParam); // the internal code
     // The next buffered key after taking at most one key message of the main window from the queue; 0 when
     // none.
     int ReadKey();
+    // Whether the key ReadKey returned last came from a held key's repeat rather than a press: a menu moves
+    // by the repeats of its arrows but chooses once per press.
+    bool LastKeyRepeated() const { return lastKeyRepeated != 0; }
     int KeyPending();
+    // Takes every pending key (at most kMaxKeyReads, `between` after each) and answers the last one that
+    // acts: a press, or a repeat of a key for which `repeats` answers true; 0 when none. A menu that moves
+    // by a held arrow's repeats still chooses once per press of its other keys.
+    template <class Repeats, class Between> int TakeLastKey(Repeats repeats, Between between);
     void FlushKeys();
     int IsKeyDown(int code) { return int(keyState[code & 255]); }
     void EnterMatchMode();
@@ -149,7 +159,19 @@ public:
     uint32_t pauseRequest = 0;
     uint32_t matchMode = 0;
     uint32_t buffering = 0;
+    uint32_t lastKeyRepeated = 0;
 };
+
+template <class Repeats, class Between> int KeyboardDevice::TakeLastKey(Repeats repeats, Between between) {
+    int last = 0;
+    for (int i = 0; i < kMaxKeyReads && KeyPending(); ++i) {
+        const int key = ReadKey();
+        if (key && (!LastKeyRepeated() || repeats(key)))
+            last = key;
+        between();
+    }
+    return last;
+}
 
 // The keyboard device of the controller manager.
 extern KeyboardDevice* g_Keyboard;

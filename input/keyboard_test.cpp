@@ -370,6 +370,42 @@ TEST_F(KeyboardTest, AHeldEscapeAsksForOnePauseAndAHeldArrowStillRepeats) {
         EXPECT_EQ(keyboard->ReadKey(), VK_DOWN) << i;
 }
 
+// The repeats of other keys are buffered marked, whichever way their messages come (the window procedure,
+// or taken off the queue by ReadKey); a menu takes every pending key and keeps the last one that acts.
+TEST_F(KeyboardTest, RepeatsAreBufferedMarkedAndAMenuKeepsTheLastKeyThatActs) {
+    const LPARAM again = LPARAM(1) << 30;
+    keyboard->buffering = 1;
+    keyboard->KeyDown(VK_RETURN, Key(28) | again);
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_RETURN, Key(28));
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_RETURN, Key(28) | again);
+    PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_RETURN, Key(28) | again);
+    const bool marks[] = {true, false, true, true};
+    for (bool repeated : marks) {
+        EXPECT_EQ(keyboard->ReadKey(), VK_RETURN);
+        EXPECT_EQ(keyboard->LastKeyRepeated(), repeated);
+    }
+    EXPECT_EQ(keyboard->ReadKey(), 0);
+    EXPECT_FALSE(keyboard->LastKeyRepeated());
+
+    auto arrows = [](int code) { return code == VK_DOWN || code == VK_UP; };
+    int between = 0;
+    auto count = [&between] { ++between; };
+    keyboard->KeyDown(VK_DOWN, Key(80, true));
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_RETURN, Key(28) | again);
+    EXPECT_EQ(keyboard->TakeLastKey(arrows, count), VK_DOWN) << "Enter's repeat passed over";
+    EXPECT_EQ(between, 2);
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_RETURN, Key(28));
+    PostMessageA(MainWindow, WM_KEYDOWN, VK_UP, Key(72, true) | again);
+    PostMessageA(MainWindow, WM_KEYUP, VK_UP, Key(72, true) | again | LPARAM(1) << 31);
+    EXPECT_EQ(keyboard->TakeLastKey(arrows, count), VK_UP) << "an arrow's repeat counts";
+    EXPECT_EQ(keyboard->IsKeyDown(VK_UP), 0) << "the release after it taken too";
+    EXPECT_EQ(keyboard->TakeLastKey(arrows, count), 0);
+    keyboard->KeyDown(VK_RETURN, Key(28) | again);
+    keyboard->FlushKeys();
+    EXPECT_FALSE(keyboard->LastKeyRepeated());
+    EXPECT_EQ(keyboard->TakeLastKey(arrows, count), 0);
+}
+
 TEST_F(KeyboardTest, MenuInputCombinesRepeatsAndNewButtons) {
     MenuInput menu;
     // The system offers 16 joystick numbers: six are counted and listed, plugged in or not, then the arrow
