@@ -107,11 +107,7 @@ int CPauseMenu::Run(CDisplay& display) {
         // so the menu looks at its input once a frame instead of keeping a processor busy.
         Display2D::WaitVBlank(0);
 
-    int key = 0;
-    if (g_Keyboard)
-        while (g_Keyboard->KeyPending())
-            if (const int read = g_Keyboard->ReadKey())
-                key = read;
+    const int key = ReadPauseMenuKey(false);
     const uint16_t buttons = g_MenuInput ? g_MenuInput->CombinedButtons() : 0;
     return HandleInput(key, buttons);
 }

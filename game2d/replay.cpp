@@ -20,6 +20,8 @@ constexpr int kMarkerRow = 16;
 constexpr int kMarkerColumn = 5;
 constexpr int kMarkerSpan = 102;
 constexpr int kVkEscape = 27, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkF1 = 112;
+// The commands that step one frame back and one forward.
+constexpr int kStepBack = 1, kStepForward = 4;
 
 void PutU32(uint8_t* out, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -368,11 +370,13 @@ void CSpriteReplay::ShowFrozenFrame() {
 void CSpriteReplay::HandleKeys() {
     if (!playing)
         return;
-    int key = 0;
-    if (g_Keyboard)
-        for (int i = 0; i < 4096 && g_Keyboard->KeyPending(); ++i)
-            if (const int k = g_Keyboard->ReadKey())
-                key = k;
+    // A held arrow keeps panning and a held F2 or F5 keeps stepping; the other keys act once a press (F7
+    // would toggle the following back and forth).
+    auto repeats = [](int k) {
+        return k == kVkLeft || k == kVkUp || k == kVkRight || k == kVkDown || k == kVkF1 + kStepBack ||
+               k == kVkF1 + kStepForward;
+    };
+    const int key = g_Keyboard ? g_Keyboard->TakeLastKey(repeats, [] {}) : 0;
     switch (key) {
     case kVkEscape:
         leave = 1;

@@ -1,5 +1,7 @@
 #include "present/pause_menu.h"
 
+#include "input/controller.h"
+#include "input/message_pump.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/scene_interface.h"
@@ -182,6 +184,13 @@ int32_t PauseMenu::FollowCameraPage(CameraDirector& director) {
             item = item > 0 ? item - 1 : itemCount - 1;
     }
     return -1;
+}
+
+int32_t PauseMenu::TakeInput(GameSetup* setup, CameraDirector* director, Match* match) {
+    // Only the last key pending counts; the window messages are dispatched between keys.
+    const int key = ReadPauseMenuKey(true, [] { PumpMessages(); });
+    const uint16_t buttons = g_MenuInput ? g_MenuInput->CombinedButtons() : 0;
+    return HandleInput(key, buttons, setup, director, match);
 }
 
 int32_t PauseMenu::HandleInput(int key, uint16_t buttons, GameSetup* setup, CameraDirector* director,

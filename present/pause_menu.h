@@ -72,6 +72,8 @@ struct PauseMenu {
     // One pass of input: the last key read (0 for none) and the menu buttons. Moves, confirms and resumes,
     // with their sounds; answers what the match loop does next.
     int32_t HandleInput(int key, uint16_t buttons, GameSetup* setup, CameraDirector* director, Match* match);
+    // The pass's input taken from the keyboard and the menu input, then handled as above.
+    int32_t TakeInput(GameSetup* setup, CameraDirector* director, Match* match);
     void MoveUp();
     void MoveDown();
     int32_t Confirm(GameSetup* setup, Match* match);

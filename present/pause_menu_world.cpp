@@ -182,11 +182,5 @@ int32_t PauseMenu::Update(World& world) {
     }
     world.RenderFrame();
 
-    // Only the last key pending counts.
-    int key = 0;
-    if (g_Keyboard)
-        for (int k; (k = g_Keyboard->ReadKey()) != 0; PumpMessages())
-            key = k;
-    const uint16_t buttons = g_MenuInput ? g_MenuInput->CombinedButtons() : 0;
-    return HandleInput(key, buttons, Setup(), director, g_Match);
+    return TakeInput(Setup(), director, g_Match);
 }

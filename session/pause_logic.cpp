@@ -1,5 +1,6 @@
 #include "session/pause_logic.h"
 
+#include "input/controller.h"
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
@@ -33,6 +34,19 @@ PauseKeyEffect ReadPauseKey(int key, bool keypadArrows) {
         break;
     }
     return effect;
+}
+
+int ReadPauseMenuKey(bool keypadArrows, void (*between)()) {
+    if (!g_Keyboard)
+        return 0;
+    auto moves = [keypadArrows](int key) {
+        return key == PauseKey::Up || key == PauseKey::Down ||
+               (keypadArrows && (key == PauseKey::Keypad8 || key == PauseKey::Keypad2));
+    };
+    return g_Keyboard->TakeLastKey(moves, [between] {
+        if (between)
+            between();
+    });
 }
 
 int32_t GoaliePullOfferOf(const GameSetup& setup) {

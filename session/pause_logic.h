@@ -32,6 +32,10 @@ struct PauseKeyEffect {
     bool up = false, down = false, choose = false, resume = false;
 };
 PauseKeyEffect ReadPauseKey(int key, bool keypadArrows);
+// The last key of a pass that a pause menu acts on, every pending key taken: a held key's repeats count only
+// for the moves, so that a held Enter chooses once and a held P resumes once. `between` runs after each key
+// read.
+int ReadPauseMenuKey(bool keypadArrows, void (*between)() = nullptr);
 
 // The menu buttons of the combined menu input.
 namespace PauseButton {

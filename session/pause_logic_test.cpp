@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "input/controller.h"
+#include "input/testing/held_input.h"
 #include "match/game_data.h"
 #include "match/sound_events.h"
 #include "match/testing/match_harness.h"
@@ -56,6 +59,61 @@ TEST(PauseLogic, AKeyChoosesResumesOrMovesWithItsClick) {
             EXPECT_EQ(int(sound.events[0].a), c.click) << where;
         }
     }
+}
+
+int s_keyReads = 0;
+
+// A key held down repeats its key-down (bit 30 set) as long as it is held. A menu moves with the repeats
+// of its arrows, but a held Enter chooses once and a held P resumes once: without that, Enter held on the
+// quit line opens the quit page, goes back, resumes play. Every pending key is taken; the last that acts
+// counts.
+TEST(PauseLogic, AHeldKeysRepeatsCountOnlyForTheMoves) {
+    using inputtest::HeldKey;
+    using inputtest::kExtended;
+    const HeldKey enter{PauseKey::Enter, 28}, space{PauseKey::Space, 57}, p{PauseKey::P, 25};
+    const HeldKey pause{PauseKey::Pause, 69}, down{PauseKey::Down, 80 | kExtended};
+    const HeldKey up{PauseKey::Up, 72 | kExtended}, keypad8{PauseKey::Keypad8, 72},
+        keypad2{PauseKey::Keypad2, 80};
+    struct Typed {
+        HeldKey key;
+        bool repeat;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Typed> typed;
+        bool keypadArrows;
+        int key;
+    };
+    const Case cases[] = {
+        {"a press of Enter", {{enter, false}}, false, PauseKey::Enter},
+        {"Enter's repeats", {{enter, true}, {enter, true}}, true, 0},
+        {"Space's repeat", {{space, true}}, false, 0},
+        {"P's repeat", {{p, true}}, true, 0},
+        {"Pause's repeat", {{pause, true}}, false, 0},
+        {"Enter pressed, then its repeat", {{enter, false}, {enter, true}}, false, PauseKey::Enter},
+        {"Down pressed, then Enter's repeat", {{down, false}, {enter, true}}, true, PauseKey::Down},
+        {"Down's repeats", {{down, false}, {down, true}, {down, true}}, false, PauseKey::Down},
+        {"Up's repeat after Enter", {{enter, false}, {up, true}}, false, PauseKey::Up},
+        {"the keypad's 8 repeated where it moves", {{keypad8, true}}, true, PauseKey::Keypad8},
+        {"the keypad's 2 repeated where it moves", {{keypad2, true}}, true, PauseKey::Keypad2},
+        {"the keypad's 8 repeated where it is nothing", {{keypad8, true}}, false, 0},
+        {"nothing typed", {}, true, 0},
+    };
+    KeyboardDevice keyboard;
+    keyboard.buffering = 1;
+    KeyboardDevice* const saved = g_Keyboard;
+    g_Keyboard = &keyboard;
+    for (const Case& c : cases) {
+        for (const Typed& t : c.typed)
+            inputtest::TypeKey(keyboard, t.key, t.repeat);
+        s_keyReads = 0;
+        EXPECT_EQ(ReadPauseMenuKey(c.keypadArrows, [] { ++s_keyReads; }), c.key) << c.what;
+        EXPECT_EQ(s_keyReads, int(c.typed.size())) << c.what << ": the messages dispatched after each key";
+        EXPECT_EQ(keyboard.KeyPending(), 0) << c.what;
+    }
+    g_Keyboard = nullptr;
+    EXPECT_EQ(ReadPauseMenuKey(true), 0) << "no keyboard";
+    g_Keyboard = saved;
 }
 
 TEST(PauseLogic, TheOfferFollowsTheUsersSideUnlessTheMatchIsANormalOne) {
