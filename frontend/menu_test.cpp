@@ -9,6 +9,7 @@
 #include "frontend/screen_art.h"
 #include "frontend/testing/front_end_fixture.h"
 #include "input/controller.h"
+#include "input/testing/held_input.h"
 #include "match/game_data.h"
 #include "match/sound_events.h"
 #include "match/testing/recording_sound_sink.h"
@@ -109,6 +110,65 @@ TEST_F(MenuTest, AHeldButtonRepeatsAfterADelayThenQuickly) {
         moves += e.a == 6;
     EXPECT_EQ(moves, 4);
     EXPECT_EQ(sounds.Count(155) - moves, 2) << "the whoosh of the column and the choose sound";
+}
+
+// A key held down sends its key-down again and again (bit 30 set) until it is let go; the keyboard player
+// holds it down throughout, so a menu chooses once a press however long the key is held, and moves again
+// and again while an arrow is held.
+uint32_t s_heldSelects = 0, s_heldMoves = 0;
+inputtest::HeldKey s_heldKey{};
+bool s_heldDown = false;
+constexpr int kHeldFrames = 100; // two seconds of 20 ms frames
+
+TEST_F(MenuTest, AKeyHeldDownChoosesOnceAndMovesAgainAndAgain) {
+    constexpr int kQuote = 0xDE; // the keypad player's third button, by its scan code
+    struct Case {
+        const char* what;
+        inputtest::HeldKey key;
+        uint32_t selects;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"Enter", {VK_RETURN, 28}, 1, false},
+        {"the ' key", {kQuote, 40}, 1, false},
+        {"the keypad's 2", {VK_NUMPAD0 + 2, 80}, 0, true},
+    };
+    BuildColumn();
+    for (const Case& c : cases) {
+        s_heldKey = c.key;
+        s_heldDown = false;
+        s_heldSelects = s_heldMoves = 0;
+        const int start = frames;
+        g_FrontEndPollControllers = [] {
+            FrontEndFixture::clockMs += uint32_t(FrontEndFixture::frameMs);
+            inputtest::TypeKey(*g_Keyboard, s_heldKey, s_heldDown);
+            s_heldDown = true;
+            g_Keyboard->PollPlayers();
+            ++FrontEndFixture::frames;
+        };
+        Menu::Reset(6);
+        Menu::BindGlobal(
+            0, MenuTests::PressedSelect, [](intptr_t) { ++s_heldSelects; }, 0);
+        Menu::BindGlobal(
+            1, MenuTests::HeldDown, [](intptr_t) { ++s_heldMoves; }, 0);
+        // Ends the menu, the key still held, once the time is up.
+        Menu::BindGlobal(
+            2, [](int) { return 1; },
+            [](intptr_t from) {
+                if (FrontEndFixture::frames - int(from) >= kHeldFrames)
+                    Menu::Choose(0);
+            },
+            start);
+        EXPECT_EQ(Menu::Run(0), MenuState::Chosen) << c.what;
+        EXPECT_GE(frames - start, kHeldFrames) << c.what;
+        EXPECT_EQ(s_heldSelects, c.selects) << c.what;
+        if (c.moves)
+            EXPECT_GE(s_heldMoves, 15u) << c.what << ": at once, after 0.2667 s, then every 0.0667 s";
+        else
+            EXPECT_EQ(s_heldMoves, 0u) << c.what;
+        g_Keyboard->ReleaseHeldKeys();
+        g_Keyboard->PollPlayers();
+    }
 }
 
 TEST_F(MenuTest, IdleMenusTimeOutAndHeldButtonsHoldTheTimeOut) {
