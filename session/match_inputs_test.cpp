@@ -211,6 +211,43 @@ TEST_F(KeyboardPath, TheGoalieHoldingThePuckTurnsOutOfHisEndCoversItOrPassesIt) 
     EXPECT_EQ(g_Puck->passTarget, mate);
 }
 
+// The line change on the keyboard with its keys held as a player holds them, repeating their key-downs
+// frame after frame: the space bar held opens the choice once, a unit key held picks its line, and the
+// space bar held again confirms once and starts nothing new until it is let go.
+TEST_F(KeyboardPath, HeldLineChangeKeysActOncePerPress) {
+    constexpr Key kChange{VK_SPACE, 57}, kSecondLine{'2', 3};
+    Team* t = g_HomeTeam;
+    m->h.Setup().SetLineChangeRule(1);
+    t->lineChangeAllowed = true;
+    ASSERT_EQ(t->unitCode, kUnitForward);
+    auto hold = [&](Key k, int frames) {
+        Down(k);
+        Frame();
+        for (int f = 1; f < frames; ++f) {
+            g_Keyboard->KeyDown(k.vk, LPARAM(k.scan) << 16 | LPARAM(1) << 30);
+            Frame();
+        }
+    };
+    hold(kChange, 20);
+    EXPECT_EQ(t->manualStage, 1);
+    EXPECT_TRUE(t->ChangeInProgress());
+    Up(kChange);
+    Frame();
+    EXPECT_EQ(t->manualStage, 2);
+    hold(kSecondLine, 20);
+    Up(kSecondLine);
+    EXPECT_EQ(t->plannedForward, 5);
+    EXPECT_EQ(t->unitCode, kUnitForward) << "nothing put in before the choice is confirmed";
+    hold(kChange, 30);
+    EXPECT_EQ(t->manualStage, 3);
+    EXPECT_FALSE(t->ChangeInProgress());
+    EXPECT_EQ(t->unitCode, 5);
+    Up(kChange);
+    Frame();
+    EXPECT_EQ(t->manualStage, 0);
+    EXPECT_FALSE(t->ChangeInProgress());
+}
+
 // A joystick with eight buttons: its fourth is button 4 of the game (the remap of its button map).
 class JoystickPath : public KeyboardPath {
 protected:
