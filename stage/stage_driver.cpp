@@ -20,6 +20,9 @@
 //                            for a frame, however late it looks; then it lets the program draw a few
 //                            frames, as a player's next move comes a moment later
 //   down K / up K            press or release one key
+//   hold K N                 press the key and hold it until the X server has repeated it N times to the
+//                            window that has the keys, as it does for a key a player holds (elsewhere the
+//                            keys do not repeat); then let it go and let the program draw a few frames
 //   click X Y                the left mouse button at a point of the screen: down, up once the screen has
 //                            updated after it (the program drew the press), then a frame to draw the click
 //   under X Y TEXT           wait until the window on top at that point has a title that holds TEXT (the
@@ -34,6 +37,7 @@
 // STAGE_RECORD=1 writes the reference pictures instead of comparing them: each is taken once the shrunk
 // picture holds still over a few screen updates. Every picture the stage looked at last, and a full-size
 // copy, is left in the --out folder as NAME.actual.ppm and NAME.full.ppm to look at.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -69,6 +73,9 @@ constexpr unsigned long kPressDelayMs = 5;
 // The screen updates let pass after a key step: a dialog the key opened can show before it takes a click
 // (setup's wizard after the licence's Return), and a menu ignores a move that follows the last too soon.
 constexpr int kFramesAfterKey = 20;
+// A held key's repeats, slower than a player's keyboard: a hold step lets the key go before the next repeat
+// however late the driver looks, so the program sees exactly the repeats counted.
+constexpr unsigned kRepeatDelayMs = 250, kRepeatIntervalMs = 250;
 // A program whose screen holds still this long between two updates has drawn what a step changed: a dialog
 // draws only what changes, and a game, which draws frame after frame, never pauses this long between two of
 // them on however loaded a machine, unless it is loading, which the next step waits for.
@@ -342,6 +349,8 @@ private:
             Chord(rest);
         else if (verb == "down" || verb == "up")
             Key(rest, verb == "down");
+        else if (verb == "hold")
+            Hold(rest);
         else if (verb == "click")
             Click(rest);
         else if (verb == "under")
@@ -370,6 +379,8 @@ private:
             if (e.type == damageEvent + XDamageNotify) {
                 XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&e)->damage, None, None);
                 changed = true;
+            } else if (e.type == KeyPress && e.xkey.keycode == watchedKey) {
+                ++watchedPresses;
             }
         }
         if (changed)
@@ -607,6 +618,46 @@ private:
         XSync(display, False);
     }
 
+    // The key's repeats are its presses after the first, seen by selecting the key presses of the window that
+    // has the keys beside the program: every client that asks for them gets them.
+    void Hold(const std::string& rest) {
+        MustRun();
+        std::istringstream words(rest);
+        std::string name;
+        int count = 0;
+        if (!(words >> name >> count) || count < 1)
+            Fail(step + ": a hold step is: hold K N");
+        const KeyCode code = Code(name);
+        FocusTopmost();
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot)
+            Fail(step + ": no window has the keys");
+        watchedKey = code;
+        watchedPresses = 0;
+        XSelectInput(display, focus, KeyPressMask);
+        unsigned delay = 0, interval = 0;
+        XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval);
+        XkbSetAutoRepeatRate(display, XkbUseCoreKbd, kRepeatDelayMs, kRepeatIntervalMs);
+        XAutoRepeatOn(display);
+        XTestFakeKeyEvent(display, code, True, kPressDelayMs);
+        XSync(display, False);
+        WaitUntil(
+            [&] {
+                MustRun();
+                return watchedPresses > count;
+            },
+            "the press and " + std::to_string(count) + " repeats of " + name);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XAutoRepeatOff(display);
+        XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+        XSelectInput(display, focus, NoEventMask);
+        XSync(display, False);
+        watchedKey = 0;
+        Frames(kFramesAfterKey);
+    }
+
     // Lets the program draw `count` screen updates, fewer when it ends or its screen holds still for
     // kQuietSeconds between two of them: the step's time is counted in the program's frames.
     void Frames(int count) {
@@ -710,6 +761,9 @@ private:
     int exitStatus = -1;
     std::string log;
     size_t logMark = 0;
+    // The key a repeats step counts the presses of, and how many it has seen.
+    KeyCode watchedKey = 0;
+    int watchedPresses = 0;
 };
 
 } // namespace
