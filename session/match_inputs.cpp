@@ -1,5 +1,6 @@
 #include "session/match_inputs.h"
 
+#include <array>
 #include <cstdio>
 
 #include "input/controller.h"
@@ -14,16 +15,23 @@
 
 namespace {
 
+// Keys that were down as play resumed, by internal code, until they are let go.
+std::array<bool, 256> s_keysSetAside{};
+
+bool KeyDownInPlay(int code) {
+    return g_Keyboard->IsKeyDown(code) != 0 && !s_keysSetAside[size_t(code & 255)];
+}
+
 // The keys of the manual line change: the change key and the unit keys 1-7 of each side.
 bool LineChangeKeyOfKeyboard(int side, int key) {
     if (!g_Keyboard || key < 0 || key > 7)
         return false;
     if (side == 0)
-        return g_Keyboard->IsKeyDown(key == 0 ? VK_SPACE : '0' + key) != 0;
+        return KeyDownInPlay(key == 0 ? VK_SPACE : '0' + key);
     if (key != 0)
-        return g_Keyboard->IsKeyDown(VK_F1 + key - 1) != 0;
+        return KeyDownInPlay(VK_F1 + key - 1);
     for (int code : {VK_INSERT, VK_DELETE, VK_HOME, VK_END, VK_PRIOR, VK_NEXT})
-        if (g_Keyboard->IsKeyDown(code))
+        if (KeyDownInPlay(code))
             return true;
     return false;
 }
@@ -51,7 +59,19 @@ int AttractMode() {
 
 } // namespace
 
+void SetAsideHeldKeys() {
+    for (int code = 0; code < 256; ++code)
+        s_keysSetAside[size_t(code)] = g_Keyboard && g_Keyboard->IsKeyDown(code);
+}
+
+void ForgetReleasedKeys() {
+    for (int code = 0; code < 256; ++code)
+        if (s_keysSetAside[size_t(code)] && !(g_Keyboard && g_Keyboard->IsKeyDown(code)))
+            s_keysSetAside[size_t(code)] = false;
+}
+
 void InstallMatchInputs(uint32_t (*playingPasses)()) {
+    s_keysSetAside.fill(false);
     g_InputPlayingPasses = playingPasses;
     g_InputAttractMode = AttractMode;
     g_LineChangeKeyDown = LineChangeKeyOfKeyboard;

@@ -9,6 +9,12 @@
 // through the controller manager, the attract-mode bit, and the loop's count of playing passes.
 void InstallMatchInputs(uint32_t (*playingPasses)());
 
+// Keys held down as play resumes were pressed for the pause menu (Space chooses there and is the home side's
+// line-change key in play): the line change takes them once they have been let go. The session sets them
+// aside when play resumes, and lets go of those no longer down at each pass, after the poll.
+void SetAsideHeldKeys();
+void ForgetReleasedKeys();
+
 // After the period's end: waits until a button is down on one of the nine input devices (1) or the
 // commentary is silent (0), polling the controllers meanwhile.
 int WaitForEndOfSpeech();

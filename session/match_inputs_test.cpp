@@ -248,6 +248,46 @@ TEST_F(KeyboardPath, HeldLineChangeKeysActOncePerPress) {
     EXPECT_FALSE(t->ChangeInProgress());
 }
 
+// Space chooses in the pause menu and is the home side's line-change key in play: held as play resumes, it
+// was pressed for the menu and asks for no change until it is let go and pressed again. The same goes for
+// any line-change key held then.
+TEST_F(KeyboardPath, AKeyHeldAsPlayResumesAsksForNoLineChangeUntilPressedAgain) {
+    constexpr Key kChange{VK_SPACE, 57}, kAwayChange{VK_HOME, 71 | 0x100};
+    m->h.Setup().SetLineChangeRule(1);
+    struct Case {
+        const char* what;
+        Key key;
+        Team* team;
+    };
+    const Case cases[] = {{"Space, the home side's", kChange, g_HomeTeam},
+                          {"Home, the away side's", kAwayChange, g_AwayTeam}};
+    for (const Case& c : cases) {
+        Team* t = c.team;
+        if (t != g_HomeTeam)
+            t->AddController(0, 2, 0x80); // a human on the side, so that its keys count
+        t->lineChangeAllowed = true;
+        Down(c.key);
+        SetAsideHeldKeys();
+        auto pass = [&] {
+            g_ControllerManager->Poll();
+            ForgetReleasedKeys();
+            m->h.Frame();
+        };
+        for (int f = 0; f < 10; ++f)
+            pass();
+        EXPECT_EQ(t->manualStage, 0) << c.what << " held from the menu";
+        Up(c.key);
+        pass();
+        Down(c.key);
+        pass();
+        EXPECT_EQ(t->manualStage, 1) << c.what << " pressed again";
+        Up(c.key);
+        t->EndLineChange();
+        pass();
+        t->manualStage = 0;
+    }
+}
+
 // A joystick with eight buttons: its fourth is button 4 of the game (the remap of its button map).
 class JoystickPath : public KeyboardPath {
 protected:

@@ -149,6 +149,7 @@ uint32_t MatchSession::AfterPauseMenu(int32_t answer) {
         screen_.LeavePauseMenu();
         if (g_Keyboard)
             g_Keyboard->ClearPauseRequest();
+        SetAsideHeldKeys();
         SetMatchTick(true);
         screen_.ReleaseCamera();
         return kLoopPlaying;
@@ -183,6 +184,7 @@ void MatchSession::Pass() {
     if (const char* problem = PlayScriptProblemOnce(&scriptsReported_))
         FatalCheck(false, problem);
     PollControllers();
+    ForgetReleasedKeys();
     if (!screen_.Showing())
         return;
     GameWheel.AdvanceTo(GameTickCount.load());

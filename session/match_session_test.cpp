@@ -13,8 +13,10 @@
 #include "match/game_data.h"
 #include "match/match.h"
 #include "match/sound_events.h"
+#include "match/team.h"
 #include "match/testing/match_harness.h"
 #include "match/testing/recording_sound_sink.h"
+#include "session/match_inputs.h"
 #include "session/pause_logic.h"
 
 namespace {
@@ -192,6 +194,36 @@ TEST_F(MatchSessionTest, ThePauseMenusAnswersAndTheReplaysEnd) {
     EXPECT_EQ(session.AfterReplayStep(true), kLoopPaused);
     EXPECT_EQ(screen.calls, "stop enter replay2 ");
     EXPECT_EQ(Events(), (std::vector<Event>{{kSoundMenu, kMenuSoundReplayOver}}));
+}
+
+// Space chose "resume" in the menu and is still down as play resumes: the home side's line change takes it
+// once it has been let go, which the passes after the poll notice.
+TEST_F(MatchSessionTest, KeysHeldAsPlayResumesAreSetAsideUntilLetGo) {
+    g_ControllerManager = new ControllerManager;
+    InstallMatchInputs(nullptr);
+    ASSERT_NE(g_LineChangeKeyDown, nullptr);
+    const LPARAM space = LPARAM(57) << 16;
+    g_Keyboard->KeyDown(VK_SPACE, space);
+    MatchSession session(screen, kGame2dSession);
+    EXPECT_EQ(session.AfterPauseMenu(kPauseResume), kLoopPlaying);
+    screen.showing = false; // the passes only poll
+    session.Pass();
+    EXPECT_FALSE(g_LineChangeKeyDown(0, 0)) << "held from the menu";
+    g_Keyboard->KeyUp(VK_SPACE, space);
+    session.Pass();
+    g_Keyboard->KeyDown(VK_SPACE, space);
+    EXPECT_TRUE(g_LineChangeKeyDown(0, 0)) << "pressed again in play";
+    // Held again as the next pause ends: set aside again. Play that resumes with no key down sets none.
+    EXPECT_EQ(session.AfterPauseMenu(kPauseResume), kLoopPlaying);
+    EXPECT_FALSE(g_LineChangeKeyDown(0, 0)) << "held as the next pause ended";
+    g_Keyboard->KeyUp(VK_SPACE, space);
+    EXPECT_EQ(session.AfterPauseMenu(kPauseResume), kLoopPlaying);
+    g_Keyboard->KeyDown(VK_SPACE, space);
+    EXPECT_TRUE(g_LineChangeKeyDown(0, 0)) << "pressed in play after a pause that ended with it up";
+    g_LineChangeKeyDown = nullptr;
+    g_ReadControllerInputs = nullptr;
+    g_InputAttractMode = nullptr;
+    g_InputPlayingPasses = nullptr;
 }
 
 TEST_F(MatchSessionTest, WithoutAMatchTheSessionIsAbandonedAndOnlyGame3dLeavesTheQuitState) {
