@@ -177,62 +177,36 @@ TEST_F(PauseMenuTest, AHeldKeyOrButtonChoosesOnceAndAHeldArrowKeepsMoving) {
     const HeldKey enter{PauseKey::Enter, 28}, space{PauseKey::Space, 57}, p{PauseKey::P, 25};
     const HeldKey down{PauseKey::Down, 80 | inputtest::kExtended};
     constexpr uint32_t kPadDown = 1u << InputDown, kPadButton = 1u << InputButton0;
-    constexpr int kPasses = 4, kNoKey = -1;
+    constexpr int kPasses = 4, kQuit = CPauseMenu::kItemQuit, kNo = CPauseMenu::kItemNo;
     struct Case {
         const char* what;
         int from;
-        HeldKey key; // vk kNoKey: the pad
-        bool fromPlay;
-        uint32_t pad;
+        inputtest::Hands hands;
         int page, selection, resumes;
         uint8_t awayPulled;
     };
     const Case cases[] = {
-        {"Enter held on the quit item", CPauseMenu::kItemQuit, enter, false, 0, 1, CPauseMenu::kItemNo, 0, 0},
-        {"Space held on the away goalie's item", 3, space, false, 0, 0, 3, 0, kGoaliePulled},
-        {"Enter held from play on the resume item", 0, enter, true, 0, 0, 0, 0, 0},
-        {"P held from play", 2, p, true, 0, 0, 2, 0, 0},
-        {"Enter pressed on the resume item", 0, enter, false, 0, 0, 0, 1, 0},
-        {"Down held", 0, down, false, 0, 0, 4, 0, 0},
-        {"the pad's button held on the quit item",
-         CPauseMenu::kItemQuit,
-         {kNoKey, 0},
-         false,
-         kPadButton,
-         1,
-         CPauseMenu::kItemNo,
-         0,
-         0},
+        {"Enter held on the quit item", kQuit, {enter}, 1, kNo, 0, 0},
+        {"Space held on the away goalie's item", 3, {space}, 0, 3, 0, kGoaliePulled},
+        {"Enter held from play on the resume item", 0, {enter, true}, 0, 0, 0, 0},
+        {"P held from play", 2, {p, true}, 0, 2, 0, 0},
+        {"Enter pressed on the resume item", 0, {enter}, 0, 0, 1, 0},
+        {"Down held", 0, {down}, 0, 4, 0, 0},
+        {"the pad's button held on the quit item", kQuit, {{}, false, kPadButton}, 1, kNo, 0, 0},
         // Pulses at the press, after 200 ms and then every 100 ms: passes 0, 2 and 3.
-        {"the pad's down held", 0, {kNoKey, 0}, false, kPadDown, 0, 3, 0, 0},
+        {"the pad's down held", 0, {{}, false, kPadDown}, 0, 3, 0, 0},
     };
-    static uint32_t s_ms;
-    s_ms = 0;
-    uint32_t (*const savedClock)() = g_ControllerMilliseconds;
-    g_ControllerMilliseconds = [] { return s_ms; };
-    KeyboardDevice keyboard;
-    keyboard.EnterMatchMode();
-    keyboard.buffering = 1;
-    KeyboardDevice* const savedKeyboard = g_Keyboard;
-    MenuInput* const savedMenuInput = g_MenuInput;
-    g_Keyboard = &keyboard;
+    inputtest::HeldInputs held;
     for (const Case& c : cases) {
         MatchHarness match;
-        inputtest::TestPad pad;
-        MenuInput menuInput;
-        g_MenuInput = &menuInput;
         menu().Enter(*display);
-        // The frozen frame's viewer lists the controllers anew: the pad comes after it.
-        menuInput.controllers[0] = &pad;
+        // The frozen frame's viewer lists the controllers anew.
+        held.ListPad();
         menu().goalieOffer = kOfferBoth;
         menu().selection = c.from;
         int resumes = 0;
         for (int pass = 0; pass < kPasses && resumes == 0; ++pass) {
-            if (c.key.vk != kNoKey)
-                inputtest::TypeKey(keyboard, c.key, c.fromPlay || pass > 0);
-            pad.held = c.pad;
-            s_ms += 100;
-            Controller::Update(&pad);
+            held.Pass(c.hands, pass);
             resumes += menu().Run(*display) == kPauseResume;
         }
         EXPECT_EQ(menu().page, c.page) << c.what;
@@ -242,11 +216,8 @@ TEST_F(PauseMenuTest, AHeldKeyOrButtonChoosesOnceAndAHeldArrowKeepsMoving) {
         EXPECT_NE(match.match->phase, kPhaseAbandoned) << c.what;
         menu().Leave();
         Game().SetGoaliePulled(1, 0);
-        keyboard.FlushKeys();
+        held.LetGo();
     }
-    g_Keyboard = savedKeyboard;
-    g_MenuInput = savedMenuInput;
-    g_ControllerMilliseconds = savedClock;
 }
 
 TEST_F(PauseMenuTest, DrawsItsImagesOnlyAfterAChange) {

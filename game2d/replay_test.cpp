@@ -328,60 +328,44 @@ TEST_F(SpriteReplayView, AHeldKeyOrButtonActsOnceAndHeldMovesRepeat) {
     using inputtest::HeldKey;
     const HeldKey f7{kF7, 65}, f5{kF5, 63}, left{VK_LEFT, 75 | inputtest::kExtended}, escape{VK_ESCAPE, 1};
     constexpr uint32_t kPadRight = 1u << InputRight, kPadButton = 1u << InputButton0;
-    constexpr int kPasses = 4, kNoKey = -1;
+    constexpr int kPasses = 4;
     struct Case {
         const char* what;
         int selected;
-        HeldKey key; // vk kNoKey: the pad
-        bool fromMenu;
-        uint32_t pad;
+        inputtest::Hands hands;
         int follow, index, panMoved, leave, selectedAfter;
     };
     const Case cases[] = {
-        {"F7 held", 3, f7, false, 0, 0, 0, 0, 0, 6},
-        {"F5 held", 3, f5, false, 0, 1, 4, 0, 0, 4},
-        {"Left held", 3, left, false, 0, 0, 0, 40, 0, 3},
-        {"Escape held from the pause menu", 3, escape, true, 0, 1, 0, 0, 0, 3},
-        {"the pad's button held on F7", 6, {kNoKey, 0}, false, kPadButton, 0, 0, 0, 0, 6},
+        {"F7 held", 3, {f7}, 0, 0, 0, 0, 6},
+        {"F5 held", 3, {f5}, 1, 4, 0, 0, 4},
+        {"Left held", 3, {left}, 0, 0, 40, 0, 3},
+        {"Escape held from the pause menu", 3, {escape, true}, 1, 0, 0, 0, 3},
+        {"the pad's button held on F7", 6, {{}, false, kPadButton}, 0, 0, 0, 0, 6},
         // Pulses at the press, after 200 ms and then every 100 ms: passes 0, 2 and 3.
-        {"the pad's right held", 3, {kNoKey, 0}, false, kPadRight, 1, 0, 0, 0, 6},
+        {"the pad's right held", 3, {{}, false, kPadRight}, 1, 0, 0, 0, 6},
     };
     Play(6);
-    static uint32_t s_ms;
-    s_ms = 0;
-    uint32_t (*const savedClock)() = g_ControllerMilliseconds;
-    g_ControllerMilliseconds = [] { return s_ms; };
-    MenuInput* const savedMenuInput = g_MenuInput;
-    MenuInput menuInput;
-    g_MenuInput = &menuInput;
-    keyboard->EnterMatchMode();
+    inputtest::HeldInputs held;
     for (const Case& c : cases) {
         g_SpriteReplay.paused = 1;
         g_SpriteReplay.Start();
-        inputtest::TestPad pad;
-        menuInput.controllers[0] = &pad;
+        // The viewer lists the controllers anew.
+        held.ListPad();
         g_SpriteReplay.selected = c.selected;
         g_SpriteReplay.panX = 0;
-        const int panBefore = g_SpriteReplay.panX;
         int leave = 0;
         for (int pass = 0; pass < kPasses && !leave; ++pass) {
-            if (c.key.vk != kNoKey)
-                inputtest::TypeKey(*keyboard, c.key, c.fromMenu || pass > 0);
-            pad.held = c.pad;
-            s_ms += 100;
-            Controller::Update(&pad);
+            held.Pass(c.hands, pass);
             leave = g_SpriteReplay.Step();
         }
         EXPECT_EQ(g_SpriteReplay.follow, c.follow) << c.what;
         EXPECT_EQ(g_SpriteReplay.cursorIndex, c.index) << c.what;
-        EXPECT_EQ(g_SpriteReplay.panX - panBefore, c.panMoved) << c.what;
+        EXPECT_EQ(g_SpriteReplay.panX, c.panMoved) << c.what;
         EXPECT_EQ(leave, c.leave) << c.what;
         EXPECT_EQ(g_SpriteReplay.selected, c.selectedAfter) << c.what;
         g_SpriteReplay.Stop();
-        keyboard->FlushKeys();
+        held.LetGo();
     }
-    g_MenuInput = savedMenuInput;
-    g_ControllerMilliseconds = savedClock;
 }
 
 TEST_F(SpriteReplayView, AViewerOverAnEmptyRingShowsNothingAndPauses) {

@@ -122,55 +122,37 @@ TEST(PauseMenu, AHeldKeyOrButtonChoosesOnceAndAHeldArrowKeepsMoving) {
     const HeldKey enter{PauseKey::Enter, 28}, space{PauseKey::Space, 57}, p{PauseKey::P, 25};
     const HeldKey down{PauseKey::Down, 80 | inputtest::kExtended}, keypad8{PauseKey::Keypad8, 72};
     constexpr uint32_t kPadDown = 1u << InputDown, kPadButton = 1u << (InputButton0 + 1);
-    constexpr int kPasses = 6, kNoKey = -1;
+    constexpr int kPasses = 6;
     struct Case {
         const char* what;
         int32_t from;
-        HeldKey key; // vk kNoKey: the pad
-        bool fromPlay;
-        uint32_t pad;
+        inputtest::Hands hands;
         int32_t page, item, resumes;
         uint8_t awayPulled;
     };
     const Case cases[] = {
-        {"Enter held on the quit line", 6, enter, false, 0, kPageQuit, 1, 0, 0},
-        {"Space held on the away goalie's line", 3, space, false, 0, kPageMain, 3, 0, kGoaliePulled},
-        {"Enter held on the camera line", 5, enter, false, 0, kPageCamera, 0, 0, 0},
-        {"Enter held from play on the resume line", 0, enter, true, 0, kPageMain, 0, 0, 0},
-        {"P held from play", 2, p, true, 0, kPageMain, 2, 0, 0},
-        {"Enter pressed on the resume line", 0, enter, false, 0, kPageMain, 0, 1, 0},
-        {"Down held", 0, down, false, 0, kPageMain, 6, 0, 0},
-        {"the keypad's 8 held", 0, keypad8, false, 0, kPageMain, 1, 0, 0},
-        {"the pad's button held on the quit line", 6, {kNoKey, 0}, false, kPadButton, kPageQuit, 1, 0, 0},
+        {"Enter held on the quit line", 6, {enter}, kPageQuit, 1, 0, 0},
+        {"Space held on the away goalie's line", 3, {space}, kPageMain, 3, 0, kGoaliePulled},
+        {"Enter held on the camera line", 5, {enter}, kPageCamera, 0, 0, 0},
+        {"Enter held from play on the resume line", 0, {enter, true}, kPageMain, 0, 0, 0},
+        {"P held from play", 2, {p, true}, kPageMain, 2, 0, 0},
+        {"Enter pressed on the resume line", 0, {enter}, kPageMain, 0, 1, 0},
+        {"Down held", 0, {down}, kPageMain, 6, 0, 0},
+        {"the keypad's 8 held", 0, {keypad8}, kPageMain, 1, 0, 0},
+        {"the pad's button held on the quit line", 6, {{}, false, kPadButton}, kPageQuit, 1, 0, 0},
         // Pulses at the press, after 200 ms and then every 100 ms: passes 0, 2, 3, 4 and 5.
-        {"the pad's down held", 0, {kNoKey, 0}, false, kPadDown, kPageMain, 5, 0, 0},
+        {"the pad's down held", 0, {{}, false, kPadDown}, kPageMain, 5, 0, 0},
     };
-    static uint32_t s_ms;
-    s_ms = 0;
-    uint32_t (*const savedClock)() = g_ControllerMilliseconds;
-    g_ControllerMilliseconds = [] { return s_ms; };
-    KeyboardDevice keyboard;
-    keyboard.buffering = 1;
-    KeyboardDevice* const savedKeyboard = g_Keyboard;
-    MenuInput* const savedMenuInput = g_MenuInput;
-    g_Keyboard = &keyboard;
+    inputtest::HeldInputs held;
     for (const Case& c : cases) {
         MatchHarness h;
         CameraDirector director;
-        inputtest::TestPad pad;
-        MenuInput menuInput;
-        menuInput.controllers[0] = &pad;
-        g_MenuInput = &menuInput;
         PauseMenu m;
         m.Open(kOfferBoth);
         m.item = c.from;
         int resumes = 0;
         for (int pass = 0; pass < kPasses && resumes == 0; ++pass) {
-            if (c.key.vk != kNoKey)
-                inputtest::TypeKey(keyboard, c.key, c.fromPlay || pass > 0);
-            pad.held = c.pad;
-            s_ms += 100;
-            Controller::Update(&pad);
+            held.Pass(c.hands, pass);
             resumes += m.TakeInput(&h.Setup(), &director, h.match.get()) == kPauseResume;
         }
         EXPECT_EQ(m.page, c.page) << c.what;
@@ -178,11 +160,8 @@ TEST(PauseMenu, AHeldKeyOrButtonChoosesOnceAndAHeldArrowKeepsMoving) {
         EXPECT_EQ(resumes, c.resumes) << c.what;
         EXPECT_EQ(h.Setup().GoaliePulled(1), c.awayPulled) << c.what;
         EXPECT_NE(h.match->phase, kPhaseAbandoned) << c.what;
-        keyboard.FlushKeys();
+        held.LetGo();
     }
-    g_Keyboard = savedKeyboard;
-    g_MenuInput = savedMenuInput;
-    g_ControllerMilliseconds = savedClock;
 }
 
 TEST(PauseMenu, TheCameraPageChangesTheCameraAtOnceAndStepsOverEmptyPresets) {

@@ -10,9 +10,9 @@
 
 namespace inputtest {
 
-// A key by its virtual-key code and scan code; kExtended marks the cursor block's keys.
+// A key by its virtual-key code and scan code; kExtended marks the cursor block's keys. A vk of 0 is no key.
 struct HeldKey {
-    int vk, scan;
+    int vk = 0, scan = 0;
 };
 constexpr int kExtended = 0x100;
 
@@ -32,6 +32,40 @@ public:
     void Poll() override;
 
     uint32_t held = 0;
+};
+
+// What a player holds over the passes of a menu: a key, pressed at the first pass or already held from
+// before the menu (then only its repeats come), and a pad's inputs (bits by input).
+struct Hands {
+    HeldKey key;
+    bool fromBefore = false;
+    uint32_t pad = 0;
+};
+
+// A keyboard in match mode that buffers its keys, a pad listed in a menu input and the controllers' clock,
+// installed for the object's life (the globals they replace come back afterwards).
+class HeldInputs {
+public:
+    HeldInputs();
+    ~HeldInputs();
+    HeldInputs(const HeldInputs&) = delete;
+    HeldInputs& operator=(const HeldInputs&) = delete;
+
+    // One pass of holding: the key's press or its next repeat, the clock 100 ms on and the pad polled.
+    void Pass(const Hands& hands, int pass);
+    // Lists the pad first in the menu input again, after a menu listed its controllers anew.
+    void ListPad();
+    // Lets go of everything: the keys pending and the pad's inputs.
+    void LetGo();
+
+    KeyboardDevice keyboard;
+    TestPad pad;
+    MenuInput menuInput;
+
+private:
+    KeyboardDevice* savedKeyboard_;
+    MenuInput* savedMenuInput_;
+    uint32_t (*savedClock_)();
 };
 
 } // namespace inputtest
