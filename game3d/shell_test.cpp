@@ -81,6 +81,8 @@ protected:
         // Not DestroyWindow: the window procedure ends the program on WM_DESTROY.
     }
     void Key(WPARAM key) { WndProc(window, WM_KEYDOWN, key, LPARAM(1) << 16); }
+    // The key-down the system sends again while a key is held: bit 30, the key was already down.
+    void Repeat(WPARAM key) { WndProc(window, WM_KEYDOWN, key, (LPARAM(1) << 16) | (LPARAM(1) << 30)); }
     static uint8_t Drawn(DrawingOption option) { return g_GameData->setup.DrawingOptionByte(option); }
     static void Drawing(DrawingOption option, uint8_t v) { g_GameData->setup.SetDrawingOption(option, v); }
 
@@ -127,6 +129,12 @@ TEST_F(ShellWindowTest, DebugKeysActOnlyDuringAMatchAndKeysStillReachTheKeyboard
         EXPECT_EQ(g_Keyboard->IsKeyDown(int(t.key)), 1) << char(t.key);
     }
     g_Keyboard->EnablePlayer(1, 1);
+    // Held, a key toggles once: its repeats leave the option where the press put it.
+    const uint8_t ice = Drawn(kDrawIceTextures);
+    Key('M');
+    for (int i = 0; i < 5; ++i)
+        Repeat('M');
+    EXPECT_EQ(Drawn(kDrawIceTextures), ice ? 0 : 1);
     const int hud[] = {g_HudNameTags, g_HudShown, g_HudReplayPanel};
     Key('N');
     Key('S');

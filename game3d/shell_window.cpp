@@ -138,8 +138,10 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // W, Q and E steer the letter keys' player too: pressed to skate, they would switch the glass, the
-        // crowd and the benches on and off, and the settings saved at the end would keep what they left.
-        if (g_MatchLoopState != kLoopLeave && !(g_Keyboard && g_Keyboard->PlayersKey(wParam, lParam)))
+        // crowd and the benches on and off, and the settings saved at the end would keep what they left. A
+        // held key's repeats (bit 30) would flip an option on and off for as long as it is held.
+        if (g_MatchLoopState != kLoopLeave && !(lParam & (LPARAM(1) << 30)) &&
+            !(g_Keyboard && g_Keyboard->PlayersKey(wParam, lParam)))
             DebugKey(wParam);
         break;
     default:
