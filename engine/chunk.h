@@ -1,7 +1,7 @@
 // The chunk format of the engine's art files:
 //   offset 0  u16 id
-//   offset 2  u32 size: bytes from offset 0 to the chunk's end, the 6-byte header and all nested chunks
-//   included offset 6  body: the chunk's own fields, then nested chunks until the end
+//   offset 2  u32 size: the bytes from offset 0 to the chunk's end, header and nested chunks included
+//   offset 6  body: the chunk's own fields, then nested chunks until the end
 // A chunk file is one root chunk whose body is a sequence of top-level chunks.
 //
 // The reader works over the engine's tStreamProxy (tChunk, tChunkReader) and over the file family's
