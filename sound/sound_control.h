@@ -18,6 +18,11 @@ struct CommentaryRequest {
 };
 constexpr int kCommentaryRing = 10;
 
+// The announcer's cache of a match's phrases: each build writes the name the last one did not, and the
+// shutdown deletes both.
+inline constexpr const char* kAnnouncerCacheFiles[] = {".\\soundtmp\\ancache0.anc",
+                                                       ".\\soundtmp\\ancache1.anc"};
+
 struct TuneSet {
     const char* const* names; // file names in the rink music directory
     uint8_t count;

@@ -47,7 +47,6 @@ constexpr int32_t kFixedPhrases[] = {3500, 3501, 4500, 4501, 4502, 4503, 3502, 3
 constexpr int kPreloadNodes = 3 * (kTeamSheet - 1) + static_cast<int>(std::size(kFixedPhrases));
 constexpr int32_t kHomeNameOffset = 5000;
 const char* const kPlayerFiles[] = {"ktxbstn.anc", "ktxbstx.anc", "teamsx.anc", "teamsn.anc"};
-const char* const kCacheFiles[] = {".\\soundtmp\\ancache0.anc", ".\\soundtmp\\ancache1.anc"};
 
 const char* const kTunesA[] = {"rock05.wav"};
 const char* const kTunesB[] = {"organ01.wav", "organ02.wav", "organ03.wav"};
@@ -345,20 +344,20 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
     }
     PhraseNode* preload = nodes ? s_preload : nullptr;
     if (!g_SoundControl.cacheBuilt) {
-        AnnouncerBuildCache(playerPaths, preload, kCacheFiles[g_SoundControl.cacheIndex]);
+        AnnouncerBuildCache(playerPaths, preload, kAnnouncerCacheFiles[g_SoundControl.cacheIndex]);
         g_SoundControl.cacheBuilt = 1;
     } else {
         // Both cache names go: after a build that could not be written, the cache still in the search order
         // is the one whose name this build writes, and its old table must not outlast the new file.
-        const char* remove[7] = {kCacheFiles[g_SoundControl.cacheIndex],
-                                 kCacheFiles[1 - g_SoundControl.cacheIndex],
+        const char* remove[7] = {kAnnouncerCacheFiles[g_SoundControl.cacheIndex],
+                                 kAnnouncerCacheFiles[1 - g_SoundControl.cacheIndex],
                                  playerPaths[0],
                                  playerPaths[1],
                                  playerPaths[2],
                                  playerPaths[3],
                                  nullptr};
         g_SoundControl.cacheIndex = 1 - g_SoundControl.cacheIndex;
-        AnnouncerAddAndBuild(playerPaths, remove, preload, kCacheFiles[g_SoundControl.cacheIndex]);
+        AnnouncerAddAndBuild(playerPaths, remove, preload, kAnnouncerCacheFiles[g_SoundControl.cacheIndex]);
     }
     MusicEnableRefill();
 }

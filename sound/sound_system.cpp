@@ -52,9 +52,6 @@ DriverLibrary LibraryOf(uint8_t type) {
 // Voices that one driver object may serve at most.
 constexpr int32_t kMaxHardwareVoices = 992;
 
-// The cache files the announcer writes for each match.
-const char* const kCacheFiles[] = {".\\soundtmp\\ancache0.anc", ".\\soundtmp\\ancache1.anc"};
-
 // A library is loaded from the driver directory, except when that lies on a removable disc: code is only
 // ever run from the machine's own drives, and a disc's library is looked for beside the program instead.
 std::string LibraryPath(const char* directory, const char* name) {
@@ -293,7 +290,7 @@ void SoundShutdown() {
     if (g_CrowdAlive.exchange(0))
         CrowdAmbience::Shutdown();
     // Both cache names: a second build of the cache in one run writes the other one.
-    for (const char* cache : kCacheFiles)
+    for (const char* cache : kAnnouncerCacheFiles)
         DeleteFileA(cache);
     AudioDriverStop();
 }
