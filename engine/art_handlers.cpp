@@ -290,6 +290,57 @@ int tGeometryHandler::Load(tChunkReader& reader, void*) {
     return kHandled;
 }
 
+namespace {
+
+// The polygons' corners as far as the chunk holds them. A polygon whose corner count or vertex cannot be
+// right is left with no corners, which no driver draws; a uv index past the uvs gives uv 0.
+void ReadPolygons(tChunkReader& chunk, tStreamProxy* stream, std::vector<gfxiPolygon>& polygons, size_t V,
+                  size_t U) {
+    for (gfxiPolygon& p : polygons) {
+        if (chunk.AtEnd())
+            break;
+        p = gfxiPolygon{};
+        uint32_t corners = stream->ReadU16();
+        if (corners != 3 && corners != 4) {
+            stream->Seek(stream->Tell() + 4 * corners);
+            continue;
+        }
+        bool usable = true;
+        for (uint32_t k = 0; k < corners; ++k) {
+            uint32_t vertex = stream->ReadU16();
+            uint32_t uv = stream->ReadU16();
+            usable = usable && vertex < V;
+            p.vertex[k] = p.normal[k] = p.colour[k] = vertex;
+            p.uv[k] = uv < U ? uv : 0;
+        }
+        p.vertexCount = usable ? corners : 0;
+    }
+}
+
+// The geometry's next material and the polygons that use it. A name the inventory lacks takes the material
+// in its first slot.
+void ReadMaterialUse(tChunkReader& chunk, tStreamProxy* stream, std::vector<gfxiPolygon>& polygons,
+                     std::vector<gfxiMat*>& materials, int32_t& materialCount) {
+    char materialName[kNameBuffer];
+    ReadName(stream, materialName, ArtChunk::kMaterialNameMax);
+    uint32_t listed = stream->ReadU16();
+    // Each entry takes a place in a list of one per polygon; more entries than that have none.
+    if (static_cast<size_t>(materialCount) >= materials.size())
+        return;
+    uint16_t index = Inventory().FindIndex(tInventory::INVMAT, materialName);
+    auto* material =
+        static_cast<tMaterial*>(Inventory().Get(tInventory::INVMAT, index == kNoIndex ? 0 : index));
+    materials[static_cast<size_t>(materialCount)] = material ? material->GetDriverMaterial() : nullptr;
+    for (uint32_t i = 0; i < listed && !chunk.AtEnd(); ++i) {
+        uint16_t polygon = stream->ReadU16();
+        if (polygon < polygons.size())
+            polygons[polygon].material = static_cast<uint32_t>(materialCount);
+    }
+    ++materialCount;
+}
+
+} // namespace
+
 tGeometry* tGeometryHandler::Build(tChunkReader& reader) {
     tStreamProxy* stream = reader.GetStream();
     char name[kNameBuffer];
@@ -347,47 +398,11 @@ tGeometry* tGeometryHandler::Build(tChunkReader& reader) {
             ReadFloats(stream, normals.data(), normals.size());
             break;
         case ArtChunk::kPolygons:
-            for (gfxiPolygon& p : polygons) {
-                if (child.AtEnd())
-                    break;
-                p = gfxiPolygon{};
-                uint32_t corners = stream->ReadU16();
-                if (corners != 3 && corners != 4) {
-                    // Left with no corners, which no driver draws; its bytes are passed over.
-                    stream->Seek(stream->Tell() + 4 * corners);
-                    continue;
-                }
-                bool usable = true;
-                for (uint32_t k = 0; k < corners; ++k) {
-                    uint32_t vertex = stream->ReadU16();
-                    uint32_t uv = stream->ReadU16();
-                    usable = usable && vertex < V;
-                    p.vertex[k] = p.normal[k] = p.colour[k] = vertex;
-                    p.uv[k] = uv < U ? uv : 0;
-                }
-                p.vertexCount = usable ? corners : 0;
-            }
+            ReadPolygons(child, stream, polygons, V, U);
             break;
-        case ArtChunk::kMaterialUse: {
-            char materialName[kNameBuffer];
-            ReadName(stream, materialName, ArtChunk::kMaterialNameMax);
-            uint32_t listed = stream->ReadU16();
-            // Each entry takes a place in a list of one per polygon; more entries than that have none.
-            if (static_cast<size_t>(materialCount) >= P)
-                break;
-            uint16_t index = Inventory().FindIndex(tInventory::INVMAT, materialName);
-            auto* material =
-                static_cast<tMaterial*>(Inventory().Get(tInventory::INVMAT, index == kNoIndex ? 0 : index));
-            materials[static_cast<size_t>(materialCount)] =
-                material ? material->GetDriverMaterial() : nullptr;
-            for (uint32_t i = 0; i < listed && !child.AtEnd(); ++i) {
-                uint16_t polygon = stream->ReadU16();
-                if (polygon < P)
-                    polygons[polygon].material = static_cast<uint32_t>(materialCount);
-            }
-            ++materialCount;
+        case ArtChunk::kMaterialUse:
+            ReadMaterialUse(child, stream, polygons, materials, materialCount);
             break;
-        }
         case ArtChunk::kColourTable: {
             uint32_t n = stream->ReadU16();
             // No more entries than the chunk holds words for.
