@@ -284,6 +284,35 @@ void StopFrontEndMusic(SoundArg how) {
     }
 }
 
+// Lists in s_preload the phrases two rosters and the fixed calls can need: every id once, in order, then the
+// home call of each home id. Null when there is none. The home sheet is sorted in place.
+PhraseNode* ListPreload(int32_t* home, const int32_t* away) {
+    const int homeCount = SortUniqueIds(home, kTeamSheet);
+    int awayCount = 0;
+    while (awayCount < kTeamSheet - 1 && away[awayCount])
+        ++awayCount;
+
+    // Both sheets, the fixed calls and the 0 that ends the list.
+    int32_t all[2 * (kTeamSheet - 1) + std::size(kFixedPhrases) + 1] = {};
+    int n = 0;
+    for (int i = 0; i < homeCount; ++i)
+        all[n++] = home[i];
+    for (int i = 0; i < awayCount; ++i)
+        all[n++] = away[i];
+    for (int32_t id : kFixedPhrases)
+        all[n++] = id;
+    const int count = SortUniqueIds(all, static_cast<int>(std::size(all)));
+
+    int nodes = 0;
+    for (int i = 0; i < count && nodes < kPreloadNodes; ++i)
+        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(all[i])};
+    for (int i = 0; i < homeCount && nodes < kPreloadNodes; ++i)
+        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(home[i] + kHomeNameOffset)};
+    for (int i = 0; i < nodes; ++i)
+        s_preload[i].next = i + 1 < nodes ? &s_preload[i + 1] : nullptr;
+    return nodes ? s_preload : nullptr;
+}
+
 // The announcer cache of this match: the phrases its two rosters and the fixed calls can need.
 void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
     int32_t home[kTeamSheet] = {};
@@ -311,29 +340,7 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
     MusicCatchUp();
     MusicSuspendRefill(0);
 
-    const int homeCount = SortUniqueIds(home, kTeamSheet);
-    int awayCount = 0;
-    while (awayCount < kTeamSheet - 1 && away[awayCount])
-        ++awayCount;
-
-    int32_t all[2 * kTeamSheet + 24] = {};
-    int n = 0;
-    for (int i = 0; i < homeCount; ++i)
-        all[n++] = home[i];
-    for (int i = 0; i < awayCount; ++i)
-        all[n++] = away[i];
-    for (int32_t id : kFixedPhrases)
-        all[n++] = id;
-    const int count = SortUniqueIds(all, static_cast<int>(std::size(all)));
-
-    int nodes = 0;
-    for (int i = 0; i < count && nodes < kPreloadNodes; ++i)
-        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(all[i])};
-    for (int i = 0; i < homeCount && nodes < kPreloadNodes; ++i)
-        s_preload[nodes++] = PhraseNode{nullptr, 0, 0, 0, static_cast<uint16_t>(home[i] + kHomeNameOffset)};
-    for (int i = 0; i < nodes; ++i)
-        s_preload[i].next = i + 1 < nodes ? &s_preload[i + 1] : nullptr;
-
+    PhraseNode* preload = ListPreload(home, away);
     if (AnnouncerIsActive())
         AnnouncerStop();
     std::string players[4];
@@ -342,7 +349,6 @@ void BuildAnnouncerCache(SoundArg homeIds, SoundArg awayIds) {
         players[i] = InDir(kPlayerAnnouncerDir, kPlayerFiles[i]);
         playerPaths[i] = players[i].c_str();
     }
-    PhraseNode* preload = nodes ? s_preload : nullptr;
     if (!g_SoundControl.cacheBuilt) {
         AnnouncerBuildCache(playerPaths, preload, kAnnouncerCacheFiles[g_SoundControl.cacheIndex]);
         g_SoundControl.cacheBuilt = 1;
