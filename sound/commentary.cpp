@@ -152,27 +152,26 @@ void ComposeGoalCall(const CommentaryRequest& r, Composer& c) {
     c.Finish(30, away ? CallLoudness() : g_SoundControl.homeCallLoudness);
 }
 
-bool ComposePenaltyCall(const CommentaryRequest& r, Composer& c) {
+void ComposePenaltyCall(const CommentaryRequest& r, Composer& c) {
     const int32_t* d = r.data;
     const int32_t type = d[2];
     // A type outside the known ones would name another call's phrase: nothing is said.
     if (type < 0 || type > kMaxPenaltyType)
-        return false;
+        return;
     c.Say(kPenaltyTeam + PairOf(d[0] != 0));
     c.SayNumber(d[4], kAway.number);
     c.SayName(d[3], 0);
     c.Say(kPenaltyType + type);
     c.Finish(30, CallLoudness());
-    return true;
 }
 
-bool ComposePeriodCall(const CommentaryRequest& r, Composer& c) {
+// A code that names no call says nothing.
+void ComposePeriodCall(const CommentaryRequest& r, Composer& c) {
     const int32_t code = r.data[0];
     if (code < 0 || code >= static_cast<int32_t>(std::size(kPeriodCalls)) || kPeriodCalls[code] < 0)
-        return false;
+        return;
     c.Say(kPeriodCalls[code]);
     c.Finish(30, CallLoudness());
-    return true;
 }
 
 void ComposeTimeCall(const CommentaryRequest& r, Composer& c) {
