@@ -18,11 +18,9 @@ struct MusicFormat {
 };
 constexpr MusicFormat kMusicFormat = {0x88, 2, 22050, 16, 524288};
 
-constexpr int32_t kFrontEndMusicPeriod = 60;
 constexpr int32_t kFadePeriod = 10;
 constexpr int kOrganTries = 3;
 constexpr char kFrontEndTune[] = "hell.wav";
-constexpr int32_t kFrontEndTuneIndex = 4;
 constexpr int32_t kFrontEndCategory = 2;
 
 // The stream is made and destroyed on the main thread while the timer thread services it: the timer thread
@@ -189,12 +187,15 @@ int MusicFadeTick(TimerNode* timer) {
     return -1;
 }
 
+void PlayFrontEndTune() {
+    MusicSetVolume(g_SoundControl.musicVolume);
+    MusicPlay((std::string(SoundDirectory(kFrontEndMusicDir)) + kFrontEndTune).c_str(), nullptr, 0, 0);
+    MusicCatchUp();
+}
+
 int FrontEndMusicTick(TimerNode*) {
-    if (MusicStatus() == 0) {
-        MusicSetVolume(g_SoundControl.musicVolume);
-        MusicPlay((std::string(SoundDirectory(kFrontEndMusicDir)) + kFrontEndTune).c_str(), nullptr, 0, 0);
-        MusicCatchUp();
-    }
+    if (MusicStatus() == 0)
+        PlayFrontEndTune();
     g_SoundControl.frontEndMusicCategory =
         g_SoundControl.frontEndMusicCategory == kFrontEndCategory ? kFrontEndTuneIndex : kFrontEndCategory;
     return kFrontEndMusicPeriod;

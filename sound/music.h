@@ -25,7 +25,15 @@ void MusicEnableRefill();
 // stops and the music state is 0.
 void StartMusicFade(uint16_t step, uint16_t from);
 
-// Wheel callbacks: the front-end tune's restart every 60 ticks, the organ's start, the fade.
+// Plays the front-end tune from the front-end music directory at the music volume: of the five front-end
+// tunes, the game plays only this one.
+void PlayFrontEndTune();
+constexpr int32_t kFrontEndTuneIndex = 4;
+// Ticks between the front-end tune's checks that it still plays.
+constexpr int32_t kFrontEndMusicPeriod = 60;
+
+// Wheel callbacks: the front-end tune's restart every kFrontEndMusicPeriod ticks, the organ's start, the
+// fade.
 int FrontEndMusicTick(TimerNode* timer);
 int StartRinkMusic(TimerNode* timer);
 int MusicFadeTick(TimerNode* timer);

@@ -54,11 +54,8 @@ const char* const kTunesC[] = {"organ17.wav", "organ20.wav", "organ21.wav"};
 const char* const kTunesD[] = {"organ18.wav", "organ19.wav"};
 constexpr int32_t kTuneSetA = 0;
 constexpr int32_t kTuneSetB = 1;
-const char* const kFrontEndTunes[] = {"aim.wav", "puck.wav", "icecow.wav", "kovrin.wav", "hell.wav"};
-constexpr int32_t kFrontEndTune = 4; // the only one played
 
 constexpr int32_t kCommentaryDelay = 30;
-constexpr int32_t kFrontEndMusicPeriod = 60;
 
 CrowdGroup s_crowdGroups[kCrowdGroups];
 PhraseNode s_preload[kPreloadNodes];
@@ -253,12 +250,10 @@ void StartFrontEndMusic(SoundArg category) {
         g_SoundControl.frontEndMusicCategory = 1;
     else
         g_SoundControl.frontEndMusicCategory = (s_categoryToggle ^= 1) ? 3 : 0;
-    g_SoundControl.frontEndTuneIndex = kFrontEndTune;
+    g_SoundControl.frontEndTuneIndex = kFrontEndTuneIndex;
     if (g_SoundControl.musicState == kMusicPlaying || !g_SoundControl.musicOn)
         return;
-    MusicSetVolume(g_SoundControl.musicVolume);
-    MusicPlay(InDir(kFrontEndMusicDir, kFrontEndTunes[kFrontEndTune]).c_str(), nullptr, 0, 0);
-    MusicCatchUp();
+    PlayFrontEndTune();
     CancelTimer(g_SoundControl.frontEndMusicTimer);
     g_SoundControl.frontEndMusicTimer = GameWheel.Add(FrontEndMusicTick, kFrontEndMusicPeriod);
     g_SoundControl.musicState = kMusicPlaying;
