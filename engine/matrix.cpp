@@ -13,7 +13,7 @@ float Cos(int32_t angle) {
     return FixedSin(angle + 0x4000);
 }
 
-// Row i of the rotation part of a times the rotation part of b.
+// A row of three floats (a point, a vector, a row of a matrix) times the rotation part of b.
 void RowTimes(const float* row, const float* b, float* out) {
     for (int j = 0; j < 3; ++j)
         out[j] = row[0] * b[j] + row[1] * b[3 + j] + row[2] * b[6 + j];
