@@ -4,13 +4,13 @@
 
 namespace {
 
-const tViewPortCalls* portCalls = nullptr;
+const tViewPortCalls* s_portCalls = nullptr;
 
 } // namespace
 
 const tViewPortCalls* SetViewPortCalls(const tViewPortCalls* calls) {
-    const tViewPortCalls* old = portCalls;
-    portCalls = calls;
+    const tViewPortCalls* old = s_portCalls;
+    s_portCalls = calls;
     return old;
 }
 
@@ -65,20 +65,20 @@ ViewLight* tView::GetLight(int number) const {
 }
 
 void tView::Begin() {
-    if (!portCalls)
+    if (!s_portCalls)
         return;
-    portCalls->SetView(this);
+    s_portCalls->SetView(this);
     if (record.camera)
         record.camera->Update();
-    portCalls->BeginView();
+    s_portCalls->BeginView();
     if (record.camera)
-        portCalls->SetCameraMatrix(record.camera->GetViewMatrix());
-    portCalls->ClearLights();
+        s_portCalls->SetCameraMatrix(record.camera->GetViewMatrix());
+    s_portCalls->ClearLights();
     for (int i = 0; i < lightCount; ++i)
-        portCalls->AddLight(lights[i]);
+        s_portCalls->AddLight(lights[i]);
 }
 
 void tView::End() {
-    if (portCalls)
-        portCalls->EndView();
+    if (s_portCalls)
+        s_portCalls->EndView();
 }
