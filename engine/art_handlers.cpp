@@ -180,6 +180,40 @@ bool WriteTexels(tTexture* texture, uint8_t* texels, int32_t pitch, const gfxiTe
     return false;
 }
 
+// Reads the texture's nested chunks: its pixel indices (at most pixelCount of them) and its palette. What
+// no chunk filled stays clear; false when a part is missing.
+bool ReadPixelsAndPalette(tChunkReader& reader, tStreamProxy* stream, uint8_t* pixels, size_t pixelCount,
+                          uint8_t* colours) {
+    // Only what no chunk filled is cleared, rather than clearing it all first.
+    size_t filled = 0;
+    bool palette = false;
+    tChunkReader child(&reader);
+    while (!reader.AtEnd()) {
+        child.Next();
+        if (child.GetId() == ArtChunk::kPalette) {
+            palette = true;
+            stream->Read(colours, std::min<uint32_t>(kPaletteBytes, BodyLeft(child, stream)));
+        } else if (child.GetId() == ArtChunk::kPixels) {
+            uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pixelCount, BodyLeft(child, stream)));
+            if (n) {
+                const uint32_t at = stream->Tell();
+                if (!stream->Read(pixels, n)) {
+                    // A read that failed part way may have left the rest of its span unwritten: beyond what
+                    // it delivered and what an earlier chunk filled, the picture stays clear.
+                    const uint32_t now = stream->Tell();
+                    const size_t delivered = now > at ? std::min<size_t>(now - at, n) : 0;
+                    const size_t from = std::max(delivered, filled);
+                    if (from < n)
+                        std::memset(pixels + from, 0, n - from);
+                }
+            }
+            filled = std::max<size_t>(filled, n);
+        }
+    }
+    std::memset(pixels + filled, 0, pixelCount - filled);
+    return filled >= pixelCount && palette;
+}
+
 } // namespace
 
 int tTextureHandler::Load(tChunkReader& reader, void* file) {
@@ -200,38 +234,10 @@ int tTextureHandler::Load(tChunkReader& reader, void* file) {
         static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
     if (width <= 0 || height <= 0 || pixelCount > BodyLeft(reader, stream))
         width = height = 0, pixelCount = 0;
-    // Filled by the pixel chunk; only what no chunk filled is cleared, rather than clearing it all first.
     std::unique_ptr<uint8_t[]> pixels(new uint8_t[static_cast<size_t>(pixelCount ? pixelCount : 1)]);
-    size_t filled = 0;
     uint8_t colours[kPaletteBytes] = {};
-    bool palette = false;
-
     auto* texture = new tTexture;
-    tChunkReader child(&reader);
-    while (!reader.AtEnd()) {
-        child.Next();
-        if (child.GetId() == ArtChunk::kPalette) {
-            palette = true;
-            stream->Read(colours, std::min<uint32_t>(kPaletteBytes, BodyLeft(child, stream)));
-        } else if (child.GetId() == ArtChunk::kPixels) {
-            uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pixelCount, BodyLeft(child, stream)));
-            if (n) {
-                const uint32_t at = stream->Tell();
-                if (!stream->Read(pixels.get(), n)) {
-                    // A read that failed part way may have left the rest of its span unwritten: beyond what
-                    // it delivered and what an earlier chunk filled, the picture stays clear.
-                    const uint32_t now = stream->Tell();
-                    const size_t delivered = now > at ? std::min<size_t>(now - at, n) : 0;
-                    const size_t from = std::max(delivered, filled);
-                    if (from < n)
-                        std::memset(pixels.get() + from, 0, n - from);
-                }
-            }
-            filled = std::max<size_t>(filled, n);
-        }
-    }
-    std::memset(pixels.get() + filled, 0, static_cast<size_t>(pixelCount) - filled);
-    if (filled < pixelCount || !palette)
+    if (!ReadPixelsAndPalette(reader, stream, pixels.get(), static_cast<size_t>(pixelCount), colours))
         ++incompleteTextures;
     if (force16)
         bits = 16;
