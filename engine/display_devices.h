@@ -102,7 +102,7 @@ const char* DDErrorText(HRESULT result);
 // run it while they wait for a lost display to come back.
 int PumpMessages();
 
-// --- surface utilities (raw DirectDraw surfaces; every rectangle is kept inside its surface) -------------
+// --- surface utilities (raw DirectDraw surfaces; no fill or copy writes outside its surface) -------------
 
 struct SurfaceBlitRecord {
     IDirectDrawSurface* destination;

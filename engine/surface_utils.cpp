@@ -1,6 +1,7 @@
 // The surface utilities of the 2D code: off-screen surfaces, blits, fills, copies, locks and colour
-// matching on raw DirectDraw surfaces. Every rectangle is first cut to the surfaces it touches, so a caller's
-// rectangle that runs over an edge never writes outside the surface.
+// matching on raw DirectDraw surfaces. A fill or copy cuts its rectangle to the surfaces it touches first, so
+// a caller's rectangle that runs over an edge never writes outside a surface; a blit hands its rectangles to
+// DirectDraw, which refuses one that does not fit.
 #include <algorithm>
 #include <cstring>
 #include <string>
