@@ -3,6 +3,8 @@
 #include <cstring>
 
 BmpReader::~BmpReader() {
+    // The handle is the reader's from Open on, whether or not its owner remembered to close it.
+    Close();
     delete[] palette;
 }
 

@@ -37,8 +37,9 @@ public:
     BmpReader(const BmpReader&) = delete;
     BmpReader& operator=(const BmpReader&) = delete;
 
-    // Takes the handle over (Close deletes it). Answers 0 for a missing stream, a file that is not "BM", a
-    // bit count other than 4 or 8, a compressed file, and for headers whose sizes do not fit the file.
+    // Takes the handle over (Close, or the reader's end, deletes it). Answers 0 for a missing stream, a file
+    // that is not "BM", a bit count other than 4 or 8, a compressed file, and for headers whose sizes do not
+    // fit the file.
     int Open(StreamHandle* handle) override;
     // 8 bits: the whole stored row, padding included (the buffer holds RowStride() bytes).
     // 4 bits: Width() indices, high nibble first. Answers 0 for a row outside the picture or a failed read.

@@ -279,6 +279,46 @@ TEST_F(BmpFile, RefusesWhatItCannotRead) {
     r.Close();
 }
 
+// The reader owns the handle it was given, opened or refused: it goes exactly once, by Close or with the
+// reader.
+TEST_F(BmpFile, TheHandleGoesOnceWithCloseOrTheReader) {
+    struct CountedHandle : StreamHandle {
+        explicit CountedHandle(int* gone) : gone(gone) {}
+        ~CountedHandle() override { ++*gone; }
+        int* gone;
+    };
+    struct Case {
+        const char* what;
+        Bmp bmp;
+        bool close;
+    };
+    Bmp refused;
+    refused.bits = 24;
+    const Case cases[] = {
+        {"opened, then closed", Bmp{}, true},
+        {"opened, never closed", Bmp{}, false},
+        {"refused, then closed", refused, true},
+        {"refused, never closed", refused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int gone = 0;
+        {
+            const std::vector<uint8_t> bytes = MakeBmp(c.bmp);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            auto* h = new CountedHandle(&gone);
+            h->Open(path.c_str(), 0);
+            BmpReader r;
+            r.Open(h);
+            if (c.close)
+                r.Close();
+        }
+        EXPECT_EQ(gone, 1);
+    }
+}
+
 TEST_F(BmpFile, MissingStreamSetsTheFailureFlag) {
     BmpReader r;
     EXPECT_EQ(r.Open(nullptr), 0);
