@@ -18,7 +18,6 @@ constexpr int32_t kFadeWait = 60;
 constexpr int32_t kWaitPeriod = 60;
 constexpr int32_t kReactionCountdown = 30;
 constexpr uint32_t kFirstCustomPlayer = 8000; // custom players have no name phrase
-constexpr int32_t kHomeNameOffset = 5000;
 constexpr int32_t kHighestNumber = 99;
 
 enum Kind : int32_t {

@@ -7,6 +7,10 @@
 #include "base/timer_wheel.h"
 #include "sound/announcer.h"
 
+// A home-side call says a player's name as phrase (player id + this), an away-side call as phrase (player
+// id).
+constexpr int32_t kHomeNameOffset = 5000;
+
 int CommentaryScheduler(TimerNode* timer);
 int QueueCommentary(TimerNode* timer);
 int CommentaryWait(TimerNode* timer);

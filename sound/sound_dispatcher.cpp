@@ -45,7 +45,6 @@ constexpr int32_t kFixedPhrases[] = {3500, 3501, 4500, 4501, 4502, 4503, 3502, 3
 // Room for every phrase two full team sheets can need: each id, the fixed calls and each home id's home
 // call. A shorter list would leave the last home names out of the cache, and so out of the match.
 constexpr int kPreloadNodes = 3 * (kTeamSheet - 1) + static_cast<int>(std::size(kFixedPhrases));
-constexpr int32_t kHomeNameOffset = 5000;
 const char* const kPlayerFiles[] = {"ktxbstn.anc", "ktxbstx.anc", "teamsx.anc", "teamsn.anc"};
 
 const char* const kTunesA[] = {"rock05.wav"};
