@@ -272,6 +272,15 @@ void StepChannel(CrowdFadeChannel& c, CrowdSlot*& layer) {
     }
 }
 
+// The cheer and swell layers stop rising and decaying and are forgotten; their voices are left to the caller.
+void DropLayers() {
+    for (CrowdFadeChannel& c : s_channels) {
+        c.riseStep = c.decayStep = 0;
+        c.slot = nullptr;
+    }
+    s_cheerSlot = s_swellSlot = nullptr;
+}
+
 // A reaction at `level` of the crowd volume, unless the last one of its kind was less than 21 ticks ago.
 void OneShot(uint8_t group, uint8_t level, uint32_t& last) {
     const uint32_t now = Now();
@@ -364,11 +373,7 @@ void CrowdAmbience::SetVolume(uint16_t volume) {
 
 void CrowdAmbience::StopAll() {
     Hold hold(s_lock);
-    for (CrowdFadeChannel& c : s_channels) {
-        c.riseStep = c.decayStep = 0;
-        c.slot = nullptr;
-    }
-    s_cheerSlot = s_swellSlot = nullptr;
+    DropLayers();
     Cancel(s_masterFade);
     for (CrowdSlot& slot : s_slots)
         if (slot.inUse) {
@@ -381,11 +386,7 @@ void CrowdAmbience::StopAll() {
 
 void CrowdAmbience::FadeOutAll(int32_t step) {
     Hold hold(s_lock);
-    for (CrowdFadeChannel& c : s_channels) {
-        c.riseStep = c.decayStep = 0;
-        c.slot = nullptr;
-    }
-    s_cheerSlot = s_swellSlot = nullptr;
+    DropLayers();
     Cancel(s_masterFade);
     s_masterFade = GameWheel.Add(MasterFadeTick, 0);
     if (s_masterFade)
