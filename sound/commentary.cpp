@@ -20,19 +20,6 @@ constexpr int32_t kReactionCountdown = 30;
 constexpr uint32_t kFirstCustomPlayer = 8000; // custom players have no name phrase
 constexpr int32_t kHighestNumber = 99;
 
-enum Kind : int32_t {
-    kGoal = 0,
-    kPenalty = 1,
-    kPenaltyShot = 2,
-    kLastMinute = 3,
-    kGoalTime = 4,
-    kPenaltyTime = 5,
-    kHomeCheer = 6,
-    kPlayer = 7,
-    kUnused = 8,
-    kName = 9,
-};
-
 // The phrase ids of the calls, by side.
 struct Family {
     int32_t number;     // + the number
@@ -174,7 +161,7 @@ void ComposePeriodCall(const CommentaryRequest& r, Composer& c) {
 }
 
 void ComposeTimeCall(const CommentaryRequest& r, Composer& c) {
-    c.Say(r.kind == kGoalTime ? kGoalTimeIntro + static_cast<int32_t>(c.Parity()) : kPenaltyTimeIntro);
+    c.Say(r.kind == kCallGoalTime ? kGoalTimeIntro + static_cast<int32_t>(c.Parity()) : kPenaltyTimeIntro);
     const int32_t form = r.data[0], minutes = r.data[1], seconds = r.data[2];
     if ((minutes == 0 || form == 1) && seconds != 60) {
         c.Say(seconds + kSecondsOnly);
@@ -242,26 +229,26 @@ int CommentaryScheduler(TimerNode*) {
     sc.readIndex = (sc.readIndex + 1) % kCommentaryRing;
     Composer c(now);
     switch (r.kind) {
-    case kGoal:
+    case kCallGoal:
         ComposeGoalCall(r, c);
         break;
-    case kPenalty:
+    case kCallPenalty:
         ComposePenaltyCall(r, c);
         break;
-    case kLastMinute:
+    case kCallLastMinute:
         ComposePeriodCall(r, c);
         break;
-    case kGoalTime:
-    case kPenaltyTime:
+    case kCallGoalTime:
+    case kCallPenaltyTime:
         ComposeTimeCall(r, c);
         break;
-    case kHomeCheer:
+    case kCallHomeCheer:
         ComposeHomeCheer(c);
         break;
-    case kPlayer:
+    case kCallPlayer:
         ComposePlayerCall(r, c);
         break;
-    case kName:
+    case kCallName:
         ComposeNameCall(r, c);
         break;
     default: // the penalty shot and kind 8 have nothing to say

@@ -8,7 +8,21 @@
 
 #include "base/timer_wheel.h"
 
-// One commentary call waiting to be composed: its record, kind (0-9), the game tick it was posted at and the
+// The kinds of commentary call. The penalty shot and kind 8 are posted but have nothing to say.
+enum CallKind : int32_t {
+    kCallGoal = 0,
+    kCallPenalty = 1,
+    kCallPenaltyShot = 2,
+    kCallLastMinute = 3,
+    kCallGoalTime = 4,
+    kCallPenaltyTime = 5,
+    kCallHomeCheer = 6,
+    kCallPlayer = 7,
+    kCallKind8 = 8,
+    kCallName = 9,
+};
+
+// One commentary call waiting to be composed: its record, kind, the game tick it was posted at and the
 // ticks after that before it is due.
 struct CommentaryRequest {
     int32_t data[10];

@@ -460,7 +460,7 @@ void Goal(SoundArg recordArg) {
     }
     if (home && g_SoundControl.matchSoundOn && g_SoundControl.organOn)
         StartOrgan(kTuneSetA, 30);
-    PostRecord(0, recordArg, 700);
+    PostRecord(kCallGoal, recordArg, 700);
 }
 
 void MenuSound(SoundArg kind) {
@@ -569,7 +569,7 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
         Goal(a);
         break;
     case kSoundPenalty:
-        PostRecord(1, a, 700);
+        PostRecord(kCallPenalty, a, 700);
         break;
     case kSoundShotWide:
         if (CrowdOn())
@@ -661,7 +661,7 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
             if (g_SoundControl.matchSoundOn && g_SoundControl.organOn)
                 StartOrgan(kTuneSetB, 120);
         } else {
-            PostRecord(2, b, 610);
+            PostRecord(kCallPenaltyShot, b, 610);
         }
         if (EffectsOn())
             DispatchSoundEvent(kSoundWhistle, 65535, 0, 0);
@@ -716,25 +716,25 @@ int Run(int code, SoundArg a, SoundArg b, SoundArg c) {
         PlayEffect(31, Loudness(a));
         break;
     case kSoundLastMinute:
-        PostValues(3, 3, a, b, c, 10);
+        PostValues(kCallLastMinute, 3, a, b, c, 10);
         break;
     case kSoundGoalTime:
-        PostValues(4, 3, a, b, c, 5);
+        PostValues(kCallGoalTime, 3, a, b, c, 5);
         break;
     case kSoundPenaltyTime:
-        PostValues(5, 3, a, b, c, 700);
+        PostValues(kCallPenaltyTime, 3, a, b, c, 700);
         break;
     case kSoundCallKind6:
-        PostValues(6, 3, a, b, c, 0);
+        PostValues(kCallHomeCheer, 3, a, b, c, 0);
         break;
     case kSoundPlayerCall:
-        PostRecord(7, a, 10);
+        PostRecord(kCallPlayer, a, 10);
         break;
     case kSoundCallKind8:
-        PostValues(8, 2, a, b, 0, 700);
+        PostValues(kCallKind8, 2, a, b, 0, 700);
         break;
     case kSoundNameCall:
-        PostValues(9, 2, a, b, 0, 100);
+        PostValues(kCallName, 2, a, b, 0, 100);
         break;
     default:
         break; // codes without work are accepted
