@@ -1,7 +1,6 @@
 // videocheck's entry: the command line after the program's name goes to WinMain as the system hands it over,
 // and WinMain's result (the recommendation mask) is the exit code, all 32 bits of it.
-#include <string>
-
+#include "shim/program_entry.h"
 #include "shim/windows.h"
 #include "videocheck/video_check.h"
 
@@ -10,11 +9,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 }
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    return shim::run_win_main(argc, argv, WinMain);
 }

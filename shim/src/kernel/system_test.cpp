@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "shim/cpu.h"
+#include "shim/program_entry.h"
 #include "shim/testing/kernel_test_support.h"
 #include "shim/winbase.h"
 
@@ -115,6 +118,44 @@ TEST(SystemTest, ErrorModeDebugOutputAndThreadPriorities) {
     EXPECT_TRUE(SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS));
     const std::string line = GetCommandLineA();
     EXPECT_NE(line.find("shim_kernel_test"), std::string::npos);
+}
+
+// The programs' entries hand WinMain the words after the program's name as they came: joined by one space,
+// neither quoted nor split again, so a word with a space in it reads as two.
+TEST(SystemTest, ProgramEntryHandsWinMainTheWordsAfterTheName) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"game"}, ""},
+        {{"game", "-w"}, "-w"},
+        {{"game", "a b", "c"}, "a b c"},
+        {{"game", "", "x", ""}, " x "},
+        {{"game", "\"q\""}, "\"q\""},
+    };
+    static std::string s_seen;
+    static HINSTANCE s_instance;
+    static int s_show;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<char*> argv;
+        for (const char* word : c.argv)
+            argv.push_back(const_cast<char*>(word));
+        s_seen = "unset";
+        const int result =
+            shim::run_win_main(static_cast<int>(argv.size()), argv.data(),
+                               [](HINSTANCE instance, HINSTANCE previous, LPSTR line, int show) {
+                                   s_seen = line;
+                                   s_instance = instance;
+                                   s_show = show;
+                                   return previous ? -1 : 0x7FFFFFF3;
+                               });
+        EXPECT_EQ(result, 0x7FFFFFF3);
+        EXPECT_EQ(s_seen, c.line);
+        EXPECT_EQ(s_instance, GetModuleHandleA(nullptr));
+        EXPECT_EQ(s_show, SW_SHOWDEFAULT);
+    }
 }
 
 } // namespace
