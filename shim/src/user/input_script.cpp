@@ -219,14 +219,19 @@ struct Player {
 };
 Player g_player;
 
-void load_locked(const char* text) {
-    g_player.loaded = true;
+// Forgets the script and what it was doing: its events, its place, a wait, a watch and its joysticks.
+void clear_locked(bool loaded) {
+    g_player.loaded = loaded;
     g_player.events.clear();
     g_player.next = 0;
     g_player.waiting = false;
     watch_for(nullptr);
     for (auto& j : g_player.joysticks)
         j.reset();
+}
+
+void load_locked(const char* text) {
+    clear_locked(true);
     std::string script;
     if (text) {
         script = text;
@@ -385,17 +390,10 @@ std::optional<ScriptJoystick> script_joystick(int n) {
 
 void reset_input_script(const char* text) {
     std::lock_guard<std::mutex> guard(g_player.lock);
-    if (text) {
+    if (text)
         load_locked(text);
-    } else {
-        g_player.loaded = false;
-        g_player.events.clear();
-        g_player.next = 0;
-        g_player.waiting = false;
-        watch_for(nullptr);
-        for (auto& j : g_player.joysticks)
-            j.reset();
-    }
+    else
+        clear_locked(false);
 }
 
 } // namespace shim
