@@ -37,14 +37,6 @@ constexpr size_t kWorkBufferSize = 4592;
 // How long the match start waits for the front end's sounds to finish at most.
 constexpr uint32_t kSoundWaitMs = 5000;
 
-void ApplyVolumes(const GameSetup& s) {
-    SetMusicVolume(s.Volume(kVolumeMusic), 0);
-    SetOrganVolume(s.Volume(kVolumeOrgan), 0);
-    SetEffectsVolume(s.Volume(kVolumeEffects), 0);
-    SetAnnouncerVolume(s.Volume(kVolumeAnnouncer), 0);
-    SetCrowdVolume(s.Volume(kVolumeCrowd), 0);
-}
-
 // The defaults of a first entry, in the order they are written.
 void WriteDefaults(GameSetup& s) {
     s.SetModeWord(kModeNormalMatch);

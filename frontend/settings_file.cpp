@@ -31,15 +31,6 @@ Controller* SlotJoystick(int slot) {
     return ControllerIsJoystick(c) ? c : nullptr;
 }
 
-// The volumes go to the sound system in the order it takes them.
-void ApplyVolumes(const GameSetup& s) {
-    SetMusicVolume(s.Volume(kVolumeMusic), 0);
-    SetOrganVolume(s.Volume(kVolumeOrgan), 0);
-    SetEffectsVolume(s.Volume(kVolumeEffects), 0);
-    SetAnnouncerVolume(s.Volume(kVolumeAnnouncer), 0);
-    SetCrowdVolume(s.Volume(kVolumeCrowd), 0);
-}
-
 // The file's full Windows path in the install directory ("C:\game\SAVES\frstlin.CFG").
 std::string InstallPath(const char* name) {
     return std::string(1, FileAccess::installDrive) + ":" + FileAccess::installPath + name;

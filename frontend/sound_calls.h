@@ -3,6 +3,7 @@
 // screen, and the wait for queued sounds before a match loads.
 #pragma once
 
+#include "match/game_data.h"
 #include "sound/music_guards.h"
 #include "sound/sound_posters.h"
 #include "sound/sound_system.h"
@@ -18,3 +19,12 @@ public:
     MusicLoadGuard(const MusicLoadGuard&) = delete;
     MusicLoadGuard& operator=(const MusicLoadGuard&) = delete;
 };
+
+// The game setup's five volumes go to the sound system, in the order it takes them.
+inline void ApplyVolumes(const GameSetup& s) {
+    SetMusicVolume(s.Volume(kVolumeMusic), 0);
+    SetOrganVolume(s.Volume(kVolumeOrgan), 0);
+    SetEffectsVolume(s.Volume(kVolumeEffects), 0);
+    SetAnnouncerVolume(s.Volume(kVolumeAnnouncer), 0);
+    SetCrowdVolume(s.Volume(kVolumeCrowd), 0);
+}
