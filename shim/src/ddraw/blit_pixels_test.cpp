@@ -9,6 +9,7 @@
 
 #include "shim/ddraw.h"
 #include "shim/machine/ddraw.h"
+#include "shim/testing/ddraw_fixture.h"
 
 namespace {
 
@@ -86,18 +87,7 @@ const BlitCase kCases[] = {
     {"clipped over itself, keyed", {45, -2, 85, 10}, {35, 0, 75, 12}, Key::kValue, true, true},
 };
 
-struct BlitPixelsTest : ::testing::Test {
-    IDirectDraw* dd = nullptr;
-    void SetUp() override {
-        shim::ddraw::reset_machine();
-        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    }
-    void TearDown() override {
-        if (dd)
-            dd->Release();
-        shim::ddraw::reset_machine();
-    }
-
+struct BlitPixelsTest : shim::test::DirectDrawFixture {
     IDirectDrawSurface* surface(int bits) {
         DDSURFACEDESC desc{};
         desc.dwSize = sizeof desc;

@@ -18,6 +18,7 @@
 #include "shim/machine/ddraw.h"
 #include "shim/machine/desktop.h"
 #include "shim/mmsystem.h"
+#include "shim/testing/ddraw_fixture.h"
 #include "shim/testing/user_test_fixture.h"
 #include "shim/wingdi.h"
 #include "shim/wintime.h"
@@ -40,18 +41,7 @@ uint16_t pack16(int r, int g, int b) {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-struct DDrawTest : ::testing::Test {
-    IDirectDraw* dd = nullptr;
-    void SetUp() override {
-        shim::ddraw::reset_machine();
-        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
-    }
-    void TearDown() override {
-        if (dd)
-            dd->Release();
-        shim::ddraw::reset_machine();
-    }
-
+struct DDrawTest : shim::test::DirectDrawFixture {
     IDirectDrawSurface* offscreen(int w, int h, DWORD caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY) {
         DDSURFACEDESC desc{};
         desc.dwSize = sizeof desc;
