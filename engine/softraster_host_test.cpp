@@ -3,63 +3,33 @@
 // surface. Run once per pixel format of the stand-in (SHIM_PIXELS).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/display_devices.h"
-#include "engine/fatal_check.h"
 #include "engine/render_port.h"
+#include "engine/testing/driver_scene.h"
 #include "shim/machine/ddraw.h"
-#include "shim/winbase.h"
-#include "shim/winuser.h"
 
 namespace {
 
-std::vector<std::string> s_boxes;
-
-// The game's window on the stand-in desktop: a 640 x 480 client area.
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "softraster host test";
-        RegisterClassA(&wc);
-        return CreateWindowExA(0, wc.lpszClassName, "softraster", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                               nullptr, nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
-
+// softraster opened by the port on the display's test window, with what its error boxes said.
 struct HostTest : ::testing::Test {
-    tPortSettings settings{};
+    std::unique_ptr<drivertest::Host> host;
     gfxiRenderContext* rc = nullptr;
     gfxiDevice* device = nullptr;
     tDDSurface* back = nullptr;
-    std::vector<gfxiObject*> objects;
+    const std::vector<std::string>* boxes = nullptr;
 
     void SetUp() override {
-        shim::ddraw::reset_machine();
-        s_boxes.clear();
-        SetFatalBox([](const char* text) {
-            s_boxes.push_back(text);
-            return true;
-        });
-        SetDebugOutput([](const char*) {});
-        SetFatalExit([](int) {});
-        tPort::ResetForTests();
-        tPort::display->SetErrorHandler([](tDDraw*, const char* text, HRESULT) { s_boxes.push_back(text); });
-        settings.window = TestWindow();
-        ASSERT_NE(settings.window, nullptr);
-        settings.mode = 0;
-        settings.width = 640;
-        settings.height = 480;
-        settings.depth = 16;
-        std::snprintf(settings.driverPath, sizeof settings.driverPath, "%s", SOFTRASTER_PATH);
-        ASSERT_EQ(tPort::Open(&settings), 1);
-        rc = tPort::renderContext;
-        device = tPort::device;
+        host = std::make_unique<drivertest::Host>(SOFTRASTER_PATH);
+        boxes = &host->boxes;
+        ASSERT_TRUE(host->opened);
+        rc = host->rc;
+        device = host->device;
         back = tPort::display->GetBackSurface();
         ASSERT_NE(rc, nullptr);
         ASSERT_NE(back, nullptr);
@@ -67,18 +37,10 @@ struct HostTest : ::testing::Test {
         rc->SetClearColour(0x000080);
         rc->SetState(GFXI_STATE_CLEAR, 1);
     }
-    void TearDown() override {
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            (*it)->Release();
-        tPort::ResetForTests();
-        SetFatalBox(nullptr);
-        SetDebugOutput(nullptr);
-        SetFatalExit(nullptr);
-    }
+    void TearDown() override { host.reset(); }
     template <typename T> T* Keep(T* object) {
         EXPECT_NE(object, nullptr);
-        objects.push_back(object);
-        return object;
+        return host->Keep(object);
     }
     gfxiMat* Material(uint32_t flags, gfxiTexture* texture = nullptr) {
         gfxiMat* m = Keep(device->NewMaterial());
@@ -159,7 +121,7 @@ TEST_F(HostTest, AViewDrawsEveryModeIntoTheBackSurface) {
         EXPECT_EQ(Pixel(161, 20), Pack(255, 0, 0)); // x + y odd
         EXPECT_EQ(Pixel(162, 20), clear);
     }
-    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_TRUE(boxes->empty());
 }
 
 TEST_F(HostTest, WireframeDrawsEdgesOnly) {
@@ -203,14 +165,14 @@ TEST_F(HostTest, AfterAModeChangeTheWholeNewSurfaceIsDrawn) {
     rc->EndView();
     EXPECT_EQ(Pixel(710, 585), Pack(255, 255, 255));
     EXPECT_EQ(Pixel(799, 599), Pack(0, 0, 0x80));
-    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_TRUE(boxes->empty());
 }
 
 TEST_F(HostTest, AWindowTakesANewSizeWhileThe2DCallsHoldItsSurfaces) {
     DisplayReadPixelFormat();
     ASSERT_NE(g_BackSurface2D, nullptr);
     EXPECT_EQ(DisplaySetMode(800, 600, 16), 1);
-    EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
+    EXPECT_TRUE(boxes->empty()) << boxes->front();
     tDDSurface* resized = tPort::display->GetBackSurface();
     ASSERT_NE(resized, nullptr);
     EXPECT_EQ(tPort::GetBackSurface(), resized);
