@@ -37,13 +37,21 @@ protected:
         }
     }
     void TearDown() override {
+        StopDriver();
+        DirectSoundFixture::TearDown();
+    }
+
+    // Shuts the driver down and lets its output go, so that the next Start begins afresh.
+    void StopDriver() {
         if (driver) {
             driver->Shutdown();
             delete driver;
+            driver = nullptr;
         }
-        if (output)
+        if (output) {
             output->Release();
-        DirectSoundFixture::TearDown();
+            output = nullptr;
+        }
     }
 
     // A driver object with `count` voices from `first` on an output of the given format.
@@ -121,11 +129,7 @@ TEST_F(MmxVoiceTest, BlockSizeFollowsTheOutputRate) {
         Play(1);
         driver->Update();
         EXPECT_EQ(OutputSample(0), c.block ? 1998 : 0); // below 22050 Hz nothing is mixed
-        driver->Shutdown();
-        delete driver;
-        driver = nullptr;
-        output->Release();
-        output = nullptr;
+        StopDriver();
     }
 }
 
@@ -243,11 +247,7 @@ TEST_F(MmxVoiceTest, QueueAheadOfThePlayCursorIsBounded) {
         output->GetCurrentPosition(&play, nullptr);
         EXPECT_EQ(play, 0u);
         EXPECT_EQ(WritePosition(), c.lastWrite);
-        driver->Shutdown();
-        delete driver;
-        driver = nullptr;
-        output->Release();
-        output = nullptr;
+        StopDriver();
     }
 }
 
@@ -302,11 +302,7 @@ TEST_F(MmxVoiceTest, AnOutputThatFailsToStartIsStartedAgain) {
         driver->Update();
         EXPECT_FALSE(OutputPlays());
         StartOutput();
-        driver->Shutdown();
-        delete driver;
-        driver = nullptr;
-        output->Release();
-        output = nullptr;
+        StopDriver();
     }
 }
 
