@@ -15,28 +15,23 @@ namespace {
 constexpr int kGridWidthPixels = kGridSize * kGridCellWidth;   // 896
 constexpr int kGridHeightPixels = kGridSize * kGridCellHeight; // 1,024
 
+// How far back from its anchor point a box of this size starts along one axis: half of it when centred,
+// all of it when its far edge is at the point, none when its near edge is.
+int AnchorOffset(uint32_t anchor, int size) {
+    switch (anchor) {
+    case 0:
+        return size / 2;
+    case 1:
+        return size;
+    default:
+        return 0;
+    }
+}
+
 // The top-left corner of a box of the given size placed at (x, y) by the placement's anchors.
 void Anchor(uint32_t flags, int width, int height, int* x, int* y) {
-    switch ((flags >> PlacementFlag::AnchorXShift) & PlacementFlag::AnchorMask) {
-    case 0:
-        *x -= width / 2;
-        break;
-    case 1:
-        *x -= width;
-        break;
-    default:
-        break;
-    }
-    switch ((flags >> PlacementFlag::AnchorYShift) & PlacementFlag::AnchorMask) {
-    case 0:
-        *y -= height / 2;
-        break;
-    case 1:
-        *y -= height;
-        break;
-    default:
-        break;
-    }
+    *x -= AnchorOffset((flags >> PlacementFlag::AnchorXShift) & PlacementFlag::AnchorMask, width);
+    *y -= AnchorOffset((flags >> PlacementFlag::AnchorYShift) & PlacementFlag::AnchorMask, height);
 }
 
 const FontColours* Variant(const GfxElement* fontElement, int variant) {
