@@ -522,7 +522,8 @@ private:
             }
             quiet = 0;
             ++updates;
-            Picture nextFull = Grab(x, y, w, h), next = Shrink(nextFull, scale);
+            Picture nextFull = Grab(x, y, w, h);
+            Picture next = Shrink(nextFull, scale);
             still = Difference(next, shrunk) < 0.5 ? still + 1 : 0;
             full = std::move(nextFull);
             shrunk = std::move(next);
