@@ -137,6 +137,54 @@ TEST_F(HumanControl, CheckWhileThePassTravelsTakesOverTheReceiver) {
     }
 }
 
+// A team-mate on a checking run picks up the puck and the controller moves onto him. An idle player leaves
+// the check to run its course exactly as the computer would: the same hit on its target, the same length,
+// no human handler while it runs; then the pad steers him, and with the pad idle he stops with the puck.
+TEST_F(HumanControl, ACheckTheComputerBeganRunsOnUnderTheHumansControl) {
+    struct Outcome {
+        int checkFrames = 0;
+        bool targetHit = false;
+    };
+    Skater* q = PlayMatch::Home(p->slot == 1 ? 2 : 1);
+    auto runCheck = [&](bool humanTakesOver) {
+        m.ClearTheIce();
+        Skater* t = PlayMatch::Away(0);
+        q->locomotion = Skater::SkateLocomotion;
+        PlayMatch::Place(q, 0, 0, 256, 20);
+        PlayMatch::Place(t, 0, 1200, 256, 0);
+        PlayMatch::RefreshPairs();
+        q->StartCheck(t);
+        PlayMatch::GiveTo(q);
+        if (humanTakesOver)
+            g_HomeTeam->GiveControlToSlot(q->slot);
+        EXPECT_EQ(q->controller, humanTakesOver ? 1 : 0);
+        Outcome o;
+        for (int f = 0; f < 400 && (q->flags & kSkaterCheckingRun); ++f) {
+            m.h.Frame();
+            ++o.checkFrames;
+            o.targetHit = o.targetHit || (t->flags & kSkaterFalling);
+            if (q->flags & kSkaterCheckingRun) {
+                EXPECT_FALSE(q->flags & kSkaterHuman) << f;
+                EXPECT_EQ(q->handler, &Skater::CheckingRun) << f;
+            }
+        }
+        EXPECT_FALSE(q->flags & kSkaterCheckingRun) << "the check never ended";
+        EXPECT_EQ(q->checkTarget, nullptr);
+        return o;
+    };
+    const Outcome computer = runCheck(false);
+    g_HomeTeam->MoveController(0, p->slot);
+    const Outcome human = runCheck(true);
+    EXPECT_TRUE(computer.targetHit);
+    EXPECT_EQ(human.targetHit, computer.targetHit);
+    EXPECT_EQ(human.checkFrames, computer.checkFrames);
+    for (int f = 0; f < 120; ++f)
+        m.h.Frame();
+    EXPECT_TRUE(q->flags & kSkaterHuman);
+    EXPECT_EQ(q->handler, &Skater::UserControl);
+    EXPECT_EQ(q->speed, 0);
+}
+
 TEST_F(HumanControl, TheGoaliesButtons) {
     g_HomeTeam->MoveController(0, 5);
     Skater* g = PlayMatch::Home(5);
