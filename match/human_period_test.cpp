@@ -1,7 +1,8 @@
 // What a player at the keys meets over whole periods: a scripted keyboard player (four buttons) steers the
 // home side of the stand-in teams the way a plain player does, and the measure counts what his buttons do
-// and what the computer does against him. It is run by hand:
+// and what the computer does against him; a second measure leaves the keys alone. They are run by hand:
 //   build/match/match_period_figures_test --gtest_also_run_disabled_tests --gtest_filter='*ScriptedPlayer*'
+//   build/match/match_period_figures_test --gtest_also_run_disabled_tests --gtest_filter='*IdlePlayer*'
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -358,6 +359,93 @@ void MeasureScriptedPlayer(bool game2d, uint32_t periods) {
 TEST(HumanPeriodMeasure, DISABLED_AScriptedPlayerInEachGame) {
     MeasureScriptedPlayer(false, 10);
     MeasureScriptedPlayer(true, 10);
+}
+
+// The same period with the player at the keys pressing nothing, as a newcomer who has not found the keys
+// stands: who draws the penalties, and whether the skater he steers was steered by him or by the computer
+// when the referee judged the hit. A hit judged in the same frame as the pick-up that moved the controller
+// onto the offender is counted apart; an offender the computer steered who later picks up the puck (which
+// also stops play for his delayed penalty) is the player's by the time the penalty is called.
+void MeasureIdlePlayer(bool game2d, uint32_t periods) {
+    Tally tally;
+    int stats[2][kTeamStatCount] = {};
+    struct Seen {
+        const Skater* skater = nullptr;
+        const RosterEntry* entry = nullptr;
+        uint8_t entryFlags = 0, controller = 0;
+        int16_t recentlyHit = 0;
+        bool carrier = false, checking = false;
+    };
+    for (uint32_t seed = 1; seed <= periods; ++seed) {
+        MatchOptions options = WholePeriodOptions(seed, game2d);
+        options.editData = [](GameData* d) { d->setup.SetControllerTeam(0, 0); };
+        ScriptedPads pads;
+        ScriptedPads::pads[1].actions = 4;
+        SetPadOctant(0);
+        TeamsMatch m(/*lineChanges=*/2, options);
+        // The player's side's offenders the computer steered, until the player takes one over.
+        std::vector<const RosterEntry*> offenders;
+        for (int f = 0; f < 20 * 60 * 60 * 3; ++f) {
+            Seen before[2][6];
+            for (int side = 0; side < 2; ++side)
+                for (int slot = 0; slot < 6; ++slot)
+                    if (const Skater* p = (side ? g_AwayTeam : g_HomeTeam)->slots[slot])
+                        before[side][slot] = {p,
+                                              p->entry,
+                                              p->entry ? p->entry->flags : uint8_t{0},
+                                              p->controller,
+                                              p->recentlyHit,
+                                              p->CarriesPuck(),
+                                              (p->flags & kSkaterCheckingRun) != 0};
+            if (m.h.Frame() != kPhasePlaying)
+                break;
+            for (int side = 0; side < 2; ++side) {
+                const std::string who = side ? "computer's side: " : "player's side: ";
+                for (int slot = 0; slot < 6; ++slot) {
+                    const Seen& b = before[side][slot];
+                    const Skater* p = (side ? g_AwayTeam : g_HomeTeam)->slots[slot];
+                    if (!p || p != b.skater || p->entry != b.entry)
+                        continue;
+                    const uint8_t boxed = kRosterShortPenalty | kRosterLongPenalty;
+                    if (p->entry && (p->entry->flags & boxed) && !(b.entryFlags & boxed)) {
+                        tally[who + "penalty on " +
+                              (b.controller                  ? "the skater the player steered"
+                               : p->controller && b.checking ? "a checker the player took over that frame"
+                               : p->controller               ? "a skater the player took over that frame"
+                                                             : "a skater the computer steered")]++;
+                        if (side == 0 && !p->controller)
+                            offenders.push_back(p->entry);
+                    }
+                    if (side == 0 && p->controller &&
+                        std::count(offenders.begin(), offenders.end(), p->entry)) {
+                        tally["player's side: of the computer's, offender the player takes over before the "
+                              "call"]++;
+                        offenders.erase(std::find(offenders.begin(), offenders.end(), p->entry));
+                    }
+                    if (side == 0 && p->controller && !b.controller && b.checking)
+                        tally[std::string("control moved onto a checker ") +
+                              (p->CarriesPuck() && !b.carrier ? "who picked up the puck" : "otherwise")]++;
+                    if (side == 0 && b.controller && p->recentlyHit > b.recentlyHit)
+                        tally[std::string("the steered skater knocked down, ") +
+                              (b.carrier ? "carrying the puck" : "without it")]++;
+                }
+            }
+        }
+        for (int side = 0; side < 2; ++side)
+            for (int stat = 0; stat < kTeamStatCount; ++stat)
+                stats[side][stat] += m.h.data->teamStats.Get(side, static_cast<TeamStat>(stat));
+    }
+    std::printf("%s, %u periods, idle player's side v computer: goals %d-%d, shots %d-%d, penalties %d-%d\n",
+                game2d ? "game2d" : "game3d", periods, stats[0][kStatGoals], stats[1][kStatGoals],
+                stats[0][kStatShots], stats[1][kStatShots], stats[0][kStatPenalties],
+                stats[1][kStatPenalties]);
+    for (const auto& [what, count] : tally)
+        std::printf("  %-72s %6d\n", what.c_str(), count);
+}
+
+TEST(HumanPeriodMeasure, DISABLED_AnIdlePlayerInEachGame) {
+    MeasureIdlePlayer(false, 10);
+    MeasureIdlePlayer(true, 10);
 }
 
 } // namespace
