@@ -100,6 +100,28 @@ public:
     static void TransformPoint(const float src[3], float dst[3]);
     static void ProjectToScreen(const float p[3], float out[3]);
 
+    // The render states SetRenderState takes by number (5, 6 and 9 pass state bits that have no name; 11
+    // does nothing).
+    enum RenderState : int {
+        kDepthSort = 0,
+        kFrontToBack = 1,
+        kPerspective = 2,
+        kLighting = 3,
+        kFilter = 4,
+        kDither = 7,
+        kClearAtViewStart = 8,
+        kDepthBuffer = 10,
+        kNoExecute = 12,
+        kNoDraw = 13,
+        kSolid = 14, // the three fill modes: each is selected whatever its on/off value
+        kWireframe = 15,
+        kPoints = 16,
+        kGouraud = 17,
+        kFog = 18,
+        kMipmap = 19,
+        kAlphaBlend = 20,
+        kSphereCull = 21,
+    };
     static void SetRenderState(int n, int on);
     static void GetRenderStats(uint32_t out[21]);
 

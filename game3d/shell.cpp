@@ -189,12 +189,12 @@ int GameInit2() {
     BuildGoalieAnimTables();
     InitIdWords();
     AnimTables::InitCelebration();
-    tPort::SetRenderState(21, 1);
-    tPort::SetRenderState(0, 1);
-    tPort::SetRenderState(20, 1);
-    tPort::SetRenderState(19, 0);
-    tPort::SetRenderState(10, 0);
-    tPort::SetRenderState(2, UseHardware ? 1 : 0);
+    tPort::SetRenderState(tPort::kSphereCull, 1);
+    tPort::SetRenderState(tPort::kDepthSort, 1);
+    tPort::SetRenderState(tPort::kAlphaBlend, 1);
+    tPort::SetRenderState(tPort::kMipmap, 0);
+    tPort::SetRenderState(tPort::kDepthBuffer, 0);
+    tPort::SetRenderState(tPort::kPerspective, UseHardware ? 1 : 0);
     return 1;
 }
 

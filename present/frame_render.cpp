@@ -33,10 +33,6 @@ const MarkerStyle kMarkerStyles[8] = {
 
 namespace {
 
-// Render states of the port.
-constexpr int kStateDepthSort = 0;
-constexpr int kStateFilter = 4;
-
 // Statistics keep their extremes from this frame on.
 constexpr uint32_t kSettledFrames = 100;
 
@@ -329,8 +325,8 @@ void World::RenderFrame() {
 
 void World::DrawArena() {
     const bool shown = g_WorldRinkPieces != 0;
-    tPort::SetRenderState(kStateDepthSort, 0);
-    tPort::SetRenderState(kStateFilter, 0);
+    tPort::SetRenderState(tPort::kDepthSort, 0);
+    tPort::SetRenderState(tPort::kFilter, 0);
     if (Draws(kDrawIceTextures) && shown && models.ice[0]) {
         tPort::PushMatrix();
         MultiplyBy(models.ice[0].get());
@@ -350,11 +346,11 @@ void World::DrawArena() {
         tPort::PopMatrix();
     }
     if (DeviceSurfaceCaps)
-        tPort::SetRenderState(kStateFilter, 1);
+        tPort::SetRenderState(tPort::kFilter, 1);
     if (shown)
         DrawModelInPlace(models.centre.get());
     if (!DeviceSurfaceCaps)
-        tPort::SetRenderState(kStateFilter, 1);
+        tPort::SetRenderState(tPort::kFilter, 1);
     std::unique_ptr<SceneModel>* walkways[] = {models.walkway, models.walkway2};
     for (std::unique_ptr<SceneModel>* pair : walkways) {
         if (!shown || !pair[0])
@@ -366,7 +362,7 @@ void World::DrawArena() {
         DrawModelInPlace(pair[1].get());
         tPort::PopMatrix();
     }
-    tPort::SetRenderState(kStateDepthSort, 1);
+    tPort::SetRenderState(tPort::kDepthSort, 1);
     tPort::NextSortSection();
     if (Draws(kDrawCrowd)) {
         DrawModelInPlace(models.roof.get());
@@ -387,10 +383,10 @@ void World::DrawArena() {
     tPort::NextSortSection();
     if (Draws(kDrawBoards))
         DrawModelInPlace(models.boards.get());
-    tPort::SetRenderState(kStateFilter, 0);
+    tPort::SetRenderState(tPort::kFilter, 0);
     DrawModel(models.nets[0].get());
     DrawModel(models.nets[1].get());
-    tPort::SetRenderState(kStateFilter, 1);
+    tPort::SetRenderState(tPort::kFilter, 1);
 }
 
 void World::DrawPlayerShadows() {

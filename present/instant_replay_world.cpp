@@ -25,7 +25,6 @@ constexpr uint32_t kPanelItemKind = 53, kMarkerKind = 54;
 constexpr int kPanelItems = 12;
 // The glass is drawn without its depth writes while the eye may be anywhere in the arena.
 constexpr uint32_t kGlassDepthState = 0x2000;
-constexpr int kPerspectiveRenderState = 2;
 constexpr const char* kPanelFolder = "GART3\\OVL\\REPLAY\\REPLY";
 
 SceneObject* s_panelItems[kPanelItems] = {};
@@ -53,7 +52,7 @@ void SetGlassForReplay(World& world, bool replaying) {
     if (world.materials.glass)
         world.materials.glass->SetState(kGlassDepthState, replaying ? 0 : 1);
     const bool perspective = replaying || (g_GameData && g_GameData->setup.Draws(kDrawPerspective));
-    tPort::SetRenderState(kPerspectiveRenderState, perspective ? 1 : 0);
+    tPort::SetRenderState(tPort::kPerspective, perspective ? 1 : 0);
 }
 
 // The devices as the replay reads them this frame: the keyboard players and the joysticks, with their

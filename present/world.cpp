@@ -141,7 +141,7 @@ int World::Activate(int mode) {
         SetWindowStyle(WS_POPUP, WS_OVERLAPPEDWINDOW);
     }
     const GameSetup& setup = WorldSetup();
-    tPort::SetRenderState(2, setup.Draws(kDrawPerspective) ? 1 : 0);
+    tPort::SetRenderState(tPort::kPerspective, setup.Draws(kDrawPerspective) ? 1 : 0);
     pauseMenu.lastChosenPreset = setup.CameraPreset();
     LoadMatchTexts(kHudTextScreen);
     g_HudTexts.BuildPositionTexts(MatchText, setup.HudOption() != 0);
