@@ -95,7 +95,6 @@ public:
     int32_t ClockAtPeriodStart() const;
     int32_t IsResumedRequest() const { return request == savedRequest ? 1 : 0; }
     void CutRigs();
-    CameraPreset* CurrentPresetRecord() { return currentRecord; }
     // The registry index of the camera of that name (case ignored), or 0.
     static int CameraIndexByName(const char* name);
 

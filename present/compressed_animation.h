@@ -92,7 +92,6 @@ public:
     // The buffer grows (never shrinks) to the geometry's vertex count made even.
     void SetGeometry(tGeometry* geometry);
 
-    tGeometry* GetGeometry() const { return geometry; }
     float* Buffer() const { return buffer; }
     int32_t Capacity() const { return capacity; }
 

@@ -77,7 +77,6 @@ public:
     // entry after it one older), else a free entry, else the oldest.
     Entry* Lookup(int32_t key);
 
-    bool IsSetUp() const { return setUp; }
     int Count() const { return count; }
     const Entry& At(int i) const { return entries[i]; }
 

@@ -175,7 +175,6 @@ public:
     // Places and submits the sprites of the shown line-change overlays.
     void DrawLineChangeOverlay();
 
-    ViewRig& OwnRig() { return *ownRig; }
     ViewRig* CurrentRig() const { return currentRig; }
     bool ArtLoaded() const { return artLoaded != 0; }
     const float* StickPoint() const { return stickPoint; }
