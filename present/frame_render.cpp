@@ -425,7 +425,6 @@ void World::DrawPlayerShadows() {
 }
 
 void World::DrawSceneObjects() {
-    float tagPoint[3] = {};
     stickPoint[0] = stickPoint[1] = stickPoint[2] = 0.0f;
     const bool recording = Recording(*this);
     const int held = drawQueue.Count();
@@ -436,147 +435,14 @@ void World::DrawSceneObjects() {
         if (recording)
             replayRing.RecordObject(*o);
         switch (o->Kind()) {
-        case kScenePlayer: {
-            auto* model = static_cast<AnimatedSceneModel*>(o->model);
-            if (!model)
-                break;
-            const int side = (o->flags & kSceneFlagAway) ? 1 : 0;
-            const uint32_t code = (o->flags >> kScenePositionShift) & 7;
-            const bool goalie = code == kScenePositionGoalie;
-            float cameraPoint[3];
-            const int detail = g_WorldDetailLevel == 0
-                                   ? 2
-                                   : ChooseDetail(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f, cameraPoint);
-            if (const int level = JerseyLevel(g_WorldDetailLevel, g_TextureLevelMask, detail); level > 0) {
-                tMaterial* const* jersey = goalie ? materials.goalieJersey : materials.skaterJersey;
-                for (int set = 0; set < 2; ++set)
-                    if (jersey[set])
-                        if (tTexture* t = materials.jersey[side][set][level - 1])
-                            jersey[set]->SetTexture(t);
-            }
-            if (!goalie && materials.skaterHelmet && materials.helmet[side])
-                materials.skaterHelmet->SetTexture(materials.helmet[side]);
-            const NameTextureList& names = side ? g_AwayNameTextures : g_HomeNameTextures;
-            if (const NameTextureList::Node* node = names.Find(o->rosterIndex);
-                node && node->texture != NameTextureList::kAbsent) {
-                if (tMaterial* m = goalie ? materials.goalieName : materials.skaterName)
-                    if (tTexture* t = TextureAt(node->texture))
-                        m->SetTexture(t);
-            }
-
-            model->mirrored = (o->flags & kSceneFlagMirrored) ? 1 : 0;
-            if (model->SetAnimation(o->anim)) {
-                model->Reset();
-                model->Rotate(static_cast<float>(o->lean / 32), static_cast<float>(0x8000 - o->heading * 64),
-                              0);
-                model->Translate(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f);
-                DrawModel(model);
-                if (model->mirrored) {
-                    int count = 0;
-                    model->RestoreVertices(model->PosedVertices(), &count);
-                }
-            }
-            const uint32_t marker = (o->flags >> kSceneMarkerShift) & 0xF;
-            const bool tagDue = marker != 0 || (o->flags & (kSceneFlagCarrier | kSceneFlagFighting));
-            if (tagDue) {
-                tagPoint[0] = o->x / 10.0f + kTagOffset;
-                tagPoint[1] = o->z / 10.0f;
-                tagPoint[2] = o->y / 10.0f;
-            }
-            const int ring = ControlRingOfMarker(marker);
-            if (ring >= 0) {
-                if (ring < 8) {
-                    if (materials.arrow)
-                        materials.arrow->SetColour(kMarkerStyles[ring].colour);
-                    if (materials.controlRing)
-                        materials.controlRing->SetUVTransform(
-                            GFXI_UV_OFFSET, 0.0f, (o->flags & kSceneFlagCarrier) ? kCarrierRingOffset : 0.0f);
-                }
-                if (materials.controlRing && materials.controlTextures[ring])
-                    materials.controlRing->SetTexture(materials.controlTextures[ring]);
-                if (SceneModel* r = models.controlRings[ring].get()) {
-                    PlaceOnIce(r, *o);
-                    DrawModel(r);
-                }
-                if (ring < 8 && recording && models.arrows[ring]) {
-                    const float player[3] = {o->x / 10.0f, o->z / 10.0f, o->y / 10.0f};
-                    float camera[3], screen[3];
-                    tPort::TransformPoint(player, camera);
-                    bool off = camera[2] <= 0.0f;
-                    if (!off) {
-                        tPort::ProjectToScreen(camera, screen);
-                        off = !OnScreen(screen[0], screen[1], DisplayWidth, DisplayHeight);
-                    }
-                    if (off) {
-                        SceneModel* arrow = models.arrows[ring].get();
-                        arrow->ResetTransform();
-                        PlaceArrow(camera, arrow->matrix, static_cast<float>(kMarkerStyles[ring].height));
-                        tPort::PushMatrix();
-                        tPort::LoadMatrix(arrow->Matrix());
-                        DrawModelInPlace(arrow);
-                        tPort::PopMatrix();
-                    }
-                }
-            }
-            if (tagDue) {
-                float camera[3];
-                tPort::TransformPoint(tagPoint, camera);
-                if (camera[2] > 0.0f) {
-                    float screen[3];
-                    tPort::ProjectToScreen(camera, screen);
-                    if (TagPlace(screen[0], screen[1], &o->x, &o->y)) {
-                        o->z = 0;
-                        g_HudQueue.Push(*o);
-                    }
-                }
-            }
+        case kScenePlayer:
+            DrawPlayer(*o, recording);
             break;
-        }
-        case kSceneReferee: {
-            auto* model = static_cast<AnimatedSceneModel*>(o->model);
-            if (!model)
-                break;
-            model->mirrored = 0;
-            if (model->SetAnimation(o->anim)) {
-                model->Reset();
-                model->Rotate(0, static_cast<float>(0x8000 - o->heading * 64), 0);
-                model->Translate(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f);
-                DrawModel(model);
-            }
+        case kSceneReferee:
+            DrawReferee(*o);
             break;
-        }
         case kScenePuck:
-            if (o->flags & kSceneFlagCup) {
-                AnimatedSceneModel* cup = models.cup.get();
-                if (cup && cup->SetAnimation(o->anim)) {
-                    cup->Reset();
-                    cup->Rotate(0, static_cast<float>(0x8000 - o->heading * 64), 0);
-                    cup->Translate(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f);
-                    DrawModel(cup);
-                }
-            } else if (!(o->flags & kSceneFlagPuckHidden) && models.puck) {
-                SceneModel* puck = models.puck.get();
-                puck->ResetTransform();
-                switch (o->anim) {
-                case 2:
-                    puck->Rotate(32768, 0, 0);
-                    break;
-                case 3:
-                    puck->Rotate(8192, 0, 8192);
-                    break;
-                case 4:
-                    puck->Rotate(0, 0, 8192);
-                    break;
-                default:
-                    break;
-                }
-                puck->Translate(o->x / 10.0f, o->z / 10.0f, o->y / 10.0f);
-                DrawModel(puck);
-                if (o->z != 0 && models.puckShadow) {
-                    PlaceOnIce(models.puckShadow.get(), *o);
-                    DrawModel(models.puckShadow.get());
-                }
-            }
+            DrawPuck(*o);
             break;
         case kSceneReplayMarker:
             if (replayRing.replaying && models.replayMarker) {
@@ -598,6 +464,155 @@ void World::DrawSceneObjects() {
             break;
         }
         }
+    }
+}
+
+void World::DrawPlayer(SceneObject& o, bool recording) {
+    auto* model = static_cast<AnimatedSceneModel*>(o.model);
+    if (!model)
+        return;
+    DressPlayer(o);
+    model->mirrored = (o.flags & kSceneFlagMirrored) ? 1 : 0;
+    if (model->SetAnimation(o.anim)) {
+        model->Reset();
+        model->Rotate(static_cast<float>(o.lean / 32), static_cast<float>(0x8000 - o.heading * 64), 0);
+        model->Translate(o.x / 10.0f, o.z / 10.0f, o.y / 10.0f);
+        DrawModel(model);
+        if (model->mirrored) {
+            int count = 0;
+            model->RestoreVertices(model->PosedVertices(), &count);
+        }
+    }
+    const uint32_t marker = (o.flags >> kSceneMarkerShift) & 0xF;
+    if (const int ring = ControlRingOfMarker(marker); ring >= 0)
+        DrawControlRing(o, ring, recording);
+    if (marker != 0 || (o.flags & (kSceneFlagCarrier | kSceneFlagFighting)))
+        QueuePlayerTag(o);
+}
+
+void World::DressPlayer(const SceneObject& o) {
+    const int side = (o.flags & kSceneFlagAway) ? 1 : 0;
+    const uint32_t code = (o.flags >> kScenePositionShift) & 7;
+    const bool goalie = code == kScenePositionGoalie;
+    float cameraPoint[3];
+    const int detail =
+        g_WorldDetailLevel == 0 ? 2 : ChooseDetail(o.x / 10.0f, o.z / 10.0f, o.y / 10.0f, cameraPoint);
+    if (const int level = JerseyLevel(g_WorldDetailLevel, g_TextureLevelMask, detail); level > 0) {
+        tMaterial* const* jersey = goalie ? materials.goalieJersey : materials.skaterJersey;
+        for (int set = 0; set < 2; ++set)
+            if (jersey[set])
+                if (tTexture* t = materials.jersey[side][set][level - 1])
+                    jersey[set]->SetTexture(t);
+    }
+    if (!goalie && materials.skaterHelmet && materials.helmet[side])
+        materials.skaterHelmet->SetTexture(materials.helmet[side]);
+    const NameTextureList& names = side ? g_AwayNameTextures : g_HomeNameTextures;
+    if (const NameTextureList::Node* node = names.Find(o.rosterIndex);
+        node && node->texture != NameTextureList::kAbsent) {
+        if (tMaterial* m = goalie ? materials.goalieName : materials.skaterName)
+            if (tTexture* t = TextureAt(node->texture))
+                m->SetTexture(t);
+    }
+}
+
+void World::DrawControlRing(const SceneObject& o, int ring, bool recording) {
+    if (ring < 8) {
+        if (materials.arrow)
+            materials.arrow->SetColour(kMarkerStyles[ring].colour);
+        if (materials.controlRing)
+            materials.controlRing->SetUVTransform(GFXI_UV_OFFSET, 0.0f,
+                                                  (o.flags & kSceneFlagCarrier) ? kCarrierRingOffset : 0.0f);
+    }
+    if (materials.controlRing && materials.controlTextures[ring])
+        materials.controlRing->SetTexture(materials.controlTextures[ring]);
+    if (SceneModel* r = models.controlRings[ring].get()) {
+        PlaceOnIce(r, o);
+        DrawModel(r);
+    }
+    // An arrow points to a controlled player the screen does not show, only while the match is played (not in
+    // a replay or under the pause menu).
+    if (ring >= 8 || !recording || !models.arrows[ring])
+        return;
+    const float player[3] = {o.x / 10.0f, o.z / 10.0f, o.y / 10.0f};
+    float camera[3], screen[3];
+    tPort::TransformPoint(player, camera);
+    bool off = camera[2] <= 0.0f;
+    if (!off) {
+        tPort::ProjectToScreen(camera, screen);
+        off = !OnScreen(screen[0], screen[1], DisplayWidth, DisplayHeight);
+    }
+    if (!off)
+        return;
+    SceneModel* arrow = models.arrows[ring].get();
+    arrow->ResetTransform();
+    PlaceArrow(camera, arrow->matrix, static_cast<float>(kMarkerStyles[ring].height));
+    tPort::PushMatrix();
+    tPort::LoadMatrix(arrow->Matrix());
+    DrawModelInPlace(arrow);
+    tPort::PopMatrix();
+}
+
+void World::QueuePlayerTag(SceneObject& o) {
+    const float tagPoint[3] = {o.x / 10.0f + kTagOffset, o.z / 10.0f, o.y / 10.0f};
+    float camera[3];
+    tPort::TransformPoint(tagPoint, camera);
+    if (camera[2] <= 0.0f)
+        return;
+    float screen[3];
+    tPort::ProjectToScreen(camera, screen);
+    // The object's position becomes the tag's place on the screen, which the head-up display reads.
+    if (TagPlace(screen[0], screen[1], &o.x, &o.y)) {
+        o.z = 0;
+        g_HudQueue.Push(o);
+    }
+}
+
+void World::DrawReferee(const SceneObject& o) {
+    auto* model = static_cast<AnimatedSceneModel*>(o.model);
+    if (!model)
+        return;
+    model->mirrored = 0;
+    if (model->SetAnimation(o.anim)) {
+        model->Reset();
+        model->Rotate(0, static_cast<float>(0x8000 - o.heading * 64), 0);
+        model->Translate(o.x / 10.0f, o.z / 10.0f, o.y / 10.0f);
+        DrawModel(model);
+    }
+}
+
+void World::DrawPuck(const SceneObject& o) {
+    if (o.flags & kSceneFlagCup) {
+        AnimatedSceneModel* cup = models.cup.get();
+        if (cup && cup->SetAnimation(o.anim)) {
+            cup->Reset();
+            cup->Rotate(0, static_cast<float>(0x8000 - o.heading * 64), 0);
+            cup->Translate(o.x / 10.0f, o.z / 10.0f, o.y / 10.0f);
+            DrawModel(cup);
+        }
+        return;
+    }
+    if ((o.flags & kSceneFlagPuckHidden) || !models.puck)
+        return;
+    SceneModel* puck = models.puck.get();
+    puck->ResetTransform();
+    switch (o.anim) {
+    case 2:
+        puck->Rotate(32768, 0, 0);
+        break;
+    case 3:
+        puck->Rotate(8192, 0, 8192);
+        break;
+    case 4:
+        puck->Rotate(0, 0, 8192);
+        break;
+    default:
+        break;
+    }
+    puck->Translate(o.x / 10.0f, o.z / 10.0f, o.y / 10.0f);
+    DrawModel(puck);
+    if (o.z != 0 && models.puckShadow) {
+        PlaceOnIce(models.puckShadow.get(), o);
+        DrawModel(models.puckShadow.get());
     }
 }
 

@@ -168,6 +168,13 @@ public:
     void DrawArena();
     void DrawPlayerShadows();
     void DrawSceneObjects();
+    // The steps of DrawSceneObjects for one object of each kind.
+    void DrawPlayer(SceneObject& o, bool recording);
+    void DressPlayer(const SceneObject& o);
+    void DrawControlRing(const SceneObject& o, int ring, bool recording);
+    void QueuePlayerTag(SceneObject& o);
+    void DrawReferee(const SceneObject& o);
+    void DrawPuck(const SceneObject& o);
     // The camera-space matrix of an off-screen arrow pointing at the camera-space point p.
     void PlaceArrow(const float* p, float* matrix, float height);
     // The head-up display, drawn after the scene.
