@@ -253,6 +253,11 @@ public:
 private:
     SpriteObject* NewSprite(uint32_t flags);
     void FreeSprite(SpriteObject* object);
+    // DrawSprite's steps: a player's frame, stick, trophy companion, marker and shadow (answers whether he
+    // is labelled); then the place on the screen, the label and the place in the depth-ordered list (answers
+    // whether the sprite is listed, that is on or near the view).
+    int PreparePlayer(SpriteObject* object);
+    bool PlaceAndList(SpriteObject* object, int xPixels, int yPixels, int label);
     void DrawMarker(SpriteObject* player, int kind, int carrierMarker);
     void DrawShadow(SpriteObject* object, SpriteObject* shadow);
     void TakeMessage(SpriteObject* object);

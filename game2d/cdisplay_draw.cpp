@@ -157,40 +157,9 @@ void CDisplay::DrawSprite(SpriteObject* object, int xPixels, int yPixels) {
     int label = 0;
     const uint32_t kind = object->Kind();
     switch (kind) {
-    case 0: {
-        object->mirror = (object->flags & kFlagMirrored) ? 1 : 0;
-        object->frame = PickFrame(object);
-        object->awayColours = (object->flags & kFlagAway) ? 1 : 0;
-        if ((object->anim >> 8) == kTrophySet && trophyCompanion) {
-            trophyCompanion->x = object->x;
-            trophyCompanion->y = object->y;
-            trophyCompanion->z = object->z;
-            trophyCompanion->heading = object->heading;
-            trophyCompanion->flags = kSpriteTrophyCompanion | (object->flags & kFlagMirrored);
-            trophyCompanion->anim = static_cast<uint16_t>(kTrophyCompanionSet << 8 | (object->anim & 0xFF));
-            DrawSprite(trophyCompanion, 0, 0);
-        }
-        label = (object->flags & kSpriteFlagLabel) ? 1 : 0;
-        int carrierMarker = 0;
-        if ((object->flags & kFlagCarrier) && object->frame) {
-            label = 1;
-            stickX = static_cast<int16_t>(object->mirror ? object->x - object->frame->stickX
-                                                         : object->x + object->frame->stickX);
-            stickY = static_cast<int16_t>(object->y + object->frame->stickY);
-            stickFresh = 1;
-            carrierMarker = 1;
-        }
-        const int markerKind = static_cast<int>((object->flags >> 18) & 0xF);
-        if (markerKind) {
-            label = 1;
-            if (markerKind > 8)
-                carrierMarker = 0;
-            DrawMarker(object, markerKind, carrierMarker);
-        }
-        if (shadowsUsed < int(shadows.size()))
-            DrawShadow(object, shadows[size_t(shadowsUsed++)]);
+    case 0:
+        label = PreparePlayer(object);
         break;
-    }
     case 1:
         object->frame = PickFrame(object);
         if (object->heading > 256 && object->heading < 768)
@@ -236,38 +205,74 @@ void CDisplay::DrawSprite(SpriteObject* object, int xPixels, int yPixels) {
         return;
     }
 
-    const SpriteFrame* frame = object->frame;
-    bool listed = false;
-    if (frame) {
-        int px = xPixels ? object->x : ProjectX(object->x);
-        int py = yPixels ? object->y : ProjectY(object->y);
-        py -= frame->verticalAdjust;
-        if (object->z != 0)
-            py -= object->z / 21;
-        object->screenX =
-            originX + 160 + (object->mirror ? px - frame->xOffset : px + frame->xOffset - frame->width);
-        object->screenY = originY + py - frame->yOffset;
-        object->projectedX = px;
-        object->projectedY = py;
-        object->drawnWidth = frame->width;
-        object->frameExtra = frame->height;
-        if (label)
-            AddPlayerLabel(object->awayColours, static_cast<int>((object->flags >> 11) & 0x7F),
-                           px + originX + 160, py + originY + 120);
-        if (object->screenY >= -240 && object->screenY < kViewHeight &&
-            object->screenX + object->drawnWidth >= 0 && object->screenX < kViewWidth) {
-            SpriteObject* p = &sentinel;
-            while (p->spriteLink && p->spriteLink->projectedY < object->projectedY)
-                p = p->spriteLink;
-            if (p->spriteLink != object) {
-                object->spriteLink = p->spriteLink;
-                p->spriteLink = object;
-            }
-            listed = true;
-        }
-    }
+    const bool listed = object->frame && PlaceAndList(object, xPixels, yPixels, label);
     if (!listed && object != framePuck && object->deleteAfterDrawing)
         FreeSprite(object);
+}
+
+int CDisplay::PreparePlayer(SpriteObject* object) {
+    object->mirror = (object->flags & kFlagMirrored) ? 1 : 0;
+    object->frame = PickFrame(object);
+    object->awayColours = (object->flags & kFlagAway) ? 1 : 0;
+    if ((object->anim >> 8) == kTrophySet && trophyCompanion) {
+        trophyCompanion->x = object->x;
+        trophyCompanion->y = object->y;
+        trophyCompanion->z = object->z;
+        trophyCompanion->heading = object->heading;
+        trophyCompanion->flags = kSpriteTrophyCompanion | (object->flags & kFlagMirrored);
+        trophyCompanion->anim = static_cast<uint16_t>(kTrophyCompanionSet << 8 | (object->anim & 0xFF));
+        DrawSprite(trophyCompanion, 0, 0);
+    }
+    int label = (object->flags & kSpriteFlagLabel) ? 1 : 0;
+    int carrierMarker = 0;
+    if ((object->flags & kFlagCarrier) && object->frame) {
+        label = 1;
+        stickX = static_cast<int16_t>(object->mirror ? object->x - object->frame->stickX
+                                                     : object->x + object->frame->stickX);
+        stickY = static_cast<int16_t>(object->y + object->frame->stickY);
+        stickFresh = 1;
+        carrierMarker = 1;
+    }
+    const int markerKind = static_cast<int>((object->flags >> 18) & 0xF);
+    if (markerKind) {
+        label = 1;
+        if (markerKind > 8)
+            carrierMarker = 0;
+        DrawMarker(object, markerKind, carrierMarker);
+    }
+    if (shadowsUsed < int(shadows.size()))
+        DrawShadow(object, shadows[size_t(shadowsUsed++)]);
+    return label;
+}
+
+bool CDisplay::PlaceAndList(SpriteObject* object, int xPixels, int yPixels, int label) {
+    const SpriteFrame* frame = object->frame;
+    int px = xPixels ? object->x : ProjectX(object->x);
+    int py = yPixels ? object->y : ProjectY(object->y);
+    py -= frame->verticalAdjust;
+    if (object->z != 0)
+        py -= object->z / 21;
+    object->screenX =
+        originX + 160 + (object->mirror ? px - frame->xOffset : px + frame->xOffset - frame->width);
+    object->screenY = originY + py - frame->yOffset;
+    object->projectedX = px;
+    object->projectedY = py;
+    object->drawnWidth = frame->width;
+    object->frameExtra = frame->height;
+    if (label)
+        AddPlayerLabel(object->awayColours, static_cast<int>((object->flags >> 11) & 0x7F),
+                       px + originX + 160, py + originY + 120);
+    if (object->screenY < -240 || object->screenY >= kViewHeight ||
+        object->screenX + object->drawnWidth < 0 || object->screenX >= kViewWidth)
+        return false;
+    SpriteObject* p = &sentinel;
+    while (p->spriteLink && p->spriteLink->projectedY < object->projectedY)
+        p = p->spriteLink;
+    if (p->spriteLink != object) {
+        object->spriteLink = p->spriteLink;
+        p->spriteLink = object;
+    }
+    return true;
 }
 
 void CDisplay::DrawSprites() {
