@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint32_t kPanelItemKind = 53, kMarkerKind = 54;
 constexpr int kPanelItems = 12;
-// The glass is drawn without its depth writes while the eye may be anywhere in the arena.
-constexpr uint32_t kGlassDepthState = 0x2000;
 constexpr const char* kPanelFolder = "GART3\\OVL\\REPLAY\\REPLY";
 
 SceneObject* s_panelItems[kPanelItems] = {};
@@ -49,8 +47,9 @@ const char* PanelSuffix(int controlMode, int language) {
 }
 
 void SetGlassForReplay(World& world, bool replaying) {
+    // The replay draws the glass without its screen door, the stipple that makes it see-through in play.
     if (world.materials.glass)
-        world.materials.glass->SetState(kGlassDepthState, replaying ? 0 : 1);
+        world.materials.glass->SetState(GFXI_MAT_SCREEN_DOOR, replaying ? 0 : 1);
     const bool perspective = replaying || (g_GameData && g_GameData->setup.Draws(kDrawPerspective));
     tPort::SetRenderState(tPort::kPerspective, perspective ? 1 : 0);
 }

@@ -394,8 +394,8 @@ void World::LoadArenaStatics() {
     models.glass = LoadPiece(an::kGlass);
     materials.glass = Material(an::kGlassMaterial);
     if (materials.glass) {
-        materials.glass->SetState(4, 1);
-        materials.glass->SetState(0x2000, 1);
+        materials.glass->SetState(GFXI_MAT_KEYED, 1);
+        materials.glass->SetState(GFXI_MAT_SCREEN_DOOR, 1);
     }
     models.bench = LoadPiece(an::kBench);
 
@@ -414,7 +414,7 @@ void World::LoadArenaStatics() {
         models.lights[i]->Translate(p[0], p[1], p[2]);
     }
     if (tMaterial* m = Material(an::kLightMaterial))
-        m->SetState(0x2000, 1);
+        m->SetState(GFXI_MAT_SCREEN_DOOR, 1);
 
     models.puck = LoadPiece(an::kPuck);
     models.puckShadow = LoadPiece(an::kPuckShadow);
@@ -475,7 +475,7 @@ void World::LoadArenaStatics() {
         const std::string name = ShadowName(n);
         materials.shadow[n] = Material(name.c_str());
         if (materials.shadow[n]) {
-            materials.shadow[n]->SetState(0x2000, 1);
+            materials.shadow[n]->SetState(GFXI_MAT_SCREEN_DOOR, 1);
             materials.shadow[n]->SetColour(0xFFFFFFFF);
         }
         materials.shadowTextures[n] = Texture(name);
