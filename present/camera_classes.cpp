@@ -65,8 +65,7 @@ void AimEye(CameraDirector& d, int32_t x, int32_t y, int32_t z) {
 
 } // namespace
 
-// --- REL_TO_POI: behind one end, sliding across with the play
-// ------------------------------------------------
+// --- REL_TO_POI: behind one end, sliding across with the play ----------------------------------------------
 
 void RelToPoiCamera::EnterFollowPlay(CameraDirector& d) {
     BeginCartesian(d, 0x3D7, 0x3D7, 0x666, kRate008, 0xC800);
@@ -123,8 +122,7 @@ void RelToPoiCamera::UpdateLeavingIce(CameraDirector& d) {
     AimEye(d, f[0], Add(f[1], -Fix(4000)), Add(f[2], Fix(8000)));
 }
 
-// --- TACTICAL: high above the play, the rink kept square to the pads
-// -----------------------------------------
+// --- TACTICAL: high above the play, the rink kept square to the pads ---------------------------------------
 
 namespace {
 int32_t TacticalY(const CameraDirector& d, int32_t fy) {
@@ -169,7 +167,7 @@ void TacticalCamera::UpdateLeavingIce(CameraDirector& d) {
     AimEye(d, f[0], Add(f[1], -Fix(1280)), Fix(12800));
 }
 
-// --- SIDE_SCROLL: from the side boards, leading the play along the rink -----------------------------------
+// --- SIDE_SCROLL: from the side boards, leading the play along the rink ------------------------------------
 
 void SideScrollCamera::EnterFollowPlay(CameraDirector& d) {
     BeginCartesian(d, kRate004, kRate004, kRate004, kRate005, kFov09);
@@ -358,8 +356,7 @@ void ClampToPolygon(int count, const int32_t (*points)[2], int32_t x, int32_t y,
     *outY = static_cast<int32_t>(static_cast<uint32_t>(bestY) << 16);
 }
 
-// --- RFIX: the replay's orbit
-// -------------------------------------------------------------------------------
+// --- RFIX: the replay's orbit ------------------------------------------------------------------------------
 
 void RFixCamera::EnterFollowPlay(CameraDirector& d) {
     d.eyeRig.ToPolar(d.eye);
@@ -386,8 +383,7 @@ void RFixCamera::UpdateFollowPlay(CameraDirector& d) {
     }
 }
 
-// --- GENERIC
-// ---------------------------------------------------------------------------------------------------
+// --- GENERIC -----------------------------------------------------------------------------------------------
 
 namespace {
 constexpr int32_t kShotSeconds = 7 * 0x10000;

@@ -122,8 +122,7 @@ void FormatNumberText(const char* text, int number, char* out, size_t size) {
     out[n] = '\0';
 }
 
-// --- composing
-// ----------------------------------------------------------------------------------------------
+// --- composing --------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -253,8 +252,7 @@ void TagText(const HudFrame& frame, int side, int rosterIndex, int positionCode,
     std::snprintf(out, size, "%d %s", p ? p->Number() : 0, position);
 }
 
-// --- drawing
-// ------------------------------------------------------------------------------------------------
+// --- drawing ----------------------------------------------------------------------------------------------
 
 namespace {
 
