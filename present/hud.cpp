@@ -68,7 +68,9 @@ constexpr int kFirstNoticeId = 17;
 constexpr size_t kNoticeSlot = 30;
 
 const char* NoticeText(int id) {
-    return id >= kFirstNoticeId && id < kFirstNoticeId + 12 ? g_HudTexts.noticeLine[id - kFirstNoticeId] : "";
+    return id >= kFirstNoticeId && id < kFirstNoticeId + HudTexts::kNoticeLines
+               ? g_HudTexts.noticeLine[id - kFirstNoticeId]
+               : "";
 }
 
 } // namespace
@@ -85,7 +87,7 @@ void HudTexts::BuildInGameTexts(const char* (*text)(int id)) {
     auto get = [&](int id) { return text ? text(id) : nullptr; };
     for (int i = 0; i < kPenalties; ++i)
         Copy(penalty[i], sizeof penalty[i], get(kPenaltyIds[i]));
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < kNoticeLines; ++i)
         Copy(noticeLine[i], sizeof noticeLine[i], get(kFirstNoticeId + i));
     Copy(noAssist, sizeof noAssist, get(3));
     for (char* c = noAssist; *c; ++c)

@@ -43,10 +43,11 @@ extern HudQueue g_HudQueue;
 
 // The HUD's texts of a match (language text table 97), copied when the world is activated for a match.
 struct HudTexts {
-    static constexpr int kPositions = 7, kPenalties = 8;
+    static constexpr int kPositions = 7, kPenalties = 8, kNoticeLines = 12;
     char position[kPositions][3] = {}; // codes 1-7
     char penalty[kPenalties][30] = {};
-    char noticeLine[12][64] = {}; // ids 17-28, whole: a line is cut to its slot once its number is in
+    // Ids 17-28, whole: a line is cut to its slot once its number is in.
+    char noticeLine[kNoticeLines][64] = {};
     char noAssist[30] = {};
     char shortHanded[8] = {};
     char manAdvantage[8] = {};
