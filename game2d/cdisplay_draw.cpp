@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 240;
-constexpr uint32_t kFlagCarrier = 0x10000000;
-constexpr uint32_t kFlagMirrored = 0x800000;
-constexpr uint32_t kFlagAway = 0x400000;
 constexpr int kTrophySet = 19;
 constexpr int kTrophyCompanionSet = 93;
 
@@ -211,21 +208,21 @@ void CDisplay::DrawSprite(SpriteObject* object, int xPixels, int yPixels) {
 }
 
 int CDisplay::PreparePlayer(SpriteObject* object) {
-    object->mirror = (object->flags & kFlagMirrored) ? 1 : 0;
+    object->mirror = (object->flags & kSceneFlagMirrored) ? 1 : 0;
     object->frame = PickFrame(object);
-    object->awayColours = (object->flags & kFlagAway) ? 1 : 0;
+    object->awayColours = (object->flags & kSceneFlagAway) ? 1 : 0;
     if ((object->anim >> 8) == kTrophySet && trophyCompanion) {
         trophyCompanion->x = object->x;
         trophyCompanion->y = object->y;
         trophyCompanion->z = object->z;
         trophyCompanion->heading = object->heading;
-        trophyCompanion->flags = kSpriteTrophyCompanion | (object->flags & kFlagMirrored);
+        trophyCompanion->flags = kSpriteTrophyCompanion | (object->flags & kSceneFlagMirrored);
         trophyCompanion->anim = static_cast<uint16_t>(kTrophyCompanionSet << 8 | (object->anim & 0xFF));
         DrawSprite(trophyCompanion, 0, 0);
     }
     int label = (object->flags & kSpriteFlagLabel) ? 1 : 0;
     int carrierMarker = 0;
-    if ((object->flags & kFlagCarrier) && object->frame) {
+    if ((object->flags & kSceneFlagCarrier) && object->frame) {
         label = 1;
         stickX = static_cast<int16_t>(object->mirror ? object->x - object->frame->stickX
                                                      : object->x + object->frame->stickX);

@@ -128,7 +128,6 @@ void FormatNumberText(const char* text, int number, char* out, size_t size) {
 
 namespace {
 
-constexpr uint32_t kAwayBit = 0x400000;
 constexpr size_t kLongestLine = 18;
 
 // A name field of a player record: at most `width` bytes, ending at the first NUL.
@@ -322,8 +321,8 @@ void DrawHud(HudQueue& queue, const HudFrame& frame, HudPainter& painter) {
             if (!g_HudNameTags || frame.pauseOpen)
                 break;
             char text[40];
-            TagText(frame, (item->flags & kAwayBit) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7, text,
-                    sizeof text);
+            TagText(frame, (item->flags & kSceneFlagAway) ? 1 : 0, o.rosterIndex, (item->flags >> 8) & 7,
+                    text, sizeof text);
             painter.Tag(text, o.x, o.y);
             break;
         }

@@ -24,7 +24,8 @@ constexpr float kCornerX = 2604.0f, kCornerY = 7700.0f, kCornerRadius = 2300.0f;
 constexpr float kArenaX = 9904.0f, kArenaY = 15000.0f;
 // An object this near the point in x and in y can be locked onto.
 constexpr int kLockReach = 350;
-constexpr uint32_t kCarrierBit = 0x10000000, kMarkerBits = 0x3C0000, kHighlightBit = 0x20000000;
+// The object the replay locks on carries the fighters' bit, which gives a player his tag.
+constexpr uint32_t kMarkerBits = 0xFu << kSceneMarkerShift, kHighlightBit = kSceneFlagFighting;
 
 // Button lights of the panel.
 constexpr uint16_t kLitUp = 4, kLitDown = 8, kLitLeft = 1, kLitRight = 2;
@@ -397,7 +398,7 @@ void InstantReplay::DrawFrame(ReplayRing& ring, SceneInterface& scene, CameraDir
                         firstFrame = false;
                     }
                 } else if (kind == kScenePlayer) {
-                    o->flags &= ~(kCarrierBit | kMarkerBits);
+                    o->flags &= ~(kSceneFlagCarrier | kMarkerBits);
                 }
                 if (!locked && std::abs(o->x - Whole(point[0])) < kLockReach &&
                     std::abs(o->y - Whole(point[1])) < kLockReach) {
