@@ -78,15 +78,15 @@ void CDisplay::LoadMatchTexts() {
     g_TextTable->SetCommonTable(LoadCommonTextFile(TextTable::CommonFileName(97)));
     g_TextTable->SetLanguageTable(LoadLanguageTextFile(g_TextTable->LanguageFileName(97)));
     g_TextTable->CheckStamp(0, 0);
-    CopyText(penaltyNoSecond, sizeof penaltyNoSecond, g_TextTable->Text(3));
-    for (char* c = penaltyNoSecond; *c; ++c)
+    CopyText(noAssist, sizeof noAssist, g_TextTable->Text(3));
+    for (char* c = noAssist; *c; ++c)
         *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    static constexpr int kNotices[12] = {16, 14, 8, 7, 15, 11, 13, 12, 6, 5, 10, 4};
+    static constexpr int kPenaltyNames[12] = {16, 14, 8, 7, 15, 11, 13, 12, 6, 5, 10, 4};
     for (int i = 0; i < 12; ++i)
-        CopyText(notices[i], sizeof notices[i], g_TextTable->Text(kNotices[i]));
+        CopyText(penaltyNames[i], sizeof penaltyNames[i], g_TextTable->Text(kPenaltyNames[i]));
     static constexpr int kInjuries[12] = {28, 22, 26, 20, 24, 18, 27, 21, 25, 19, 23, 17};
     for (int i = 0; i < 12; ++i)
-        CopyText(assistLines[i], sizeof assistLines[i], g_TextTable->Text(kInjuries[i]));
+        CopyText(injuryLines[i], sizeof injuryLines[i], g_TextTable->Text(kInjuries[i]));
     CopyText(shortHandedTag, sizeof shortHandedTag, g_TextTable->Text(2));
     CopyText(advantageTag, sizeof advantageTag, g_TextTable->Text(1));
 }

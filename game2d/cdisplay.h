@@ -243,9 +243,10 @@ public:
     Bitmap* energyBar = nullptr;
     std::unique_ptr<Bitmap> labelStrip;
     int16_t labelX[64] = {}, labelWidth[64] = {};
-    char penaltyNoSecond[32] = {};
-    char notices[12][30] = {};
-    char assistLines[12][30] = {};
+    // The texts of the messages: a goal without an assist, the penalties, an injury's two lines.
+    char noAssist[32] = {};
+    char penaltyNames[12][30] = {};
+    char injuryLines[12][30] = {};
     char shortHandedTag[30] = {}, advantageTag[30] = {};
 
     CPauseMenu pauseMenu;

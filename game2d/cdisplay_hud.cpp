@@ -288,7 +288,7 @@ void CDisplay::TakeMessage(SpriteObject* object) {
         std::snprintf(line, sizeof line, "%2d %s %s %s", number, first.c_str(), last.c_str(), tag);
         DrawText(m, line, 15, 5, 1);
         if (b[2] == 255) {
-            DrawText(m, penaltyNoSecond, 33, 15, 1);
+            DrawText(m, noAssist, 33, 15, 1);
         } else {
             for (int i = 0; i < 2; ++i) {
                 if (i == 1 && b[3] == 255)
@@ -304,30 +304,30 @@ void CDisplay::TakeMessage(SpriteObject* object) {
         std::snprintf(line, sizeof line, "%d %s %s", number, first.c_str(), last.c_str());
         DrawText(m, line, 15, 10, 1);
         // The code's low nibble reaches 15; the table has twelve texts.
-        const int notice = b[2] & 15;
-        DrawText(m, notices[notice < 12 ? notice : 0], 30, 20, 1);
+        const int penalty = b[2] & 15;
+        DrawText(m, penaltyNames[penalty < 12 ? penalty : 0], 30, 20, 1);
         caption = LanguageBitmap(28);
     } else {
         std::snprintf(line, sizeof line, "%2d %s %s", number, first.c_str(), last.c_str());
         DrawText(m, line, 15, 5, 1);
         const int c = b[2];
-        int first1, second;
+        int firstLine, secondLine;
         bool counted = false;
         if (c < 16) {
             if ((c & 15) == 1) {
-                first1 = 6, second = 7; // texts 27, 21
+                firstLine = 6, secondLine = 7; // texts 27, 21
             } else if ((c & 15) == 2) {
-                first1 = 8, second = 9; // texts 25, 19
+                firstLine = 8, secondLine = 9; // texts 25, 19
             } else {
-                first1 = 10, second = 11; // texts 23, 17
+                firstLine = 10, secondLine = 11; // texts 23, 17
                 counted = true;
             }
         } else if (c < 32) {
-            first1 = 0, second = 1; // 28, 22
+            firstLine = 0, secondLine = 1; // 28, 22
         } else if (c < 48) {
-            first1 = 2, second = 3; // 26, 20
+            firstLine = 2, secondLine = 3; // 26, 20
         } else {
-            first1 = 4, second = 5; // 24, 18
+            firstLine = 4, secondLine = 5; // 24, 18
             counted = true;
         }
         const int count = c < 16 ? c : c >> 4;
@@ -340,8 +340,8 @@ void CDisplay::TakeMessage(SpriteObject* object) {
                 std::snprintf(line, sizeof line, "%s", text);
             return line;
         };
-        DrawText(m, format(assistLines[first1]), 30, 12, 1);
-        DrawText(m, format(assistLines[second]), 30, 18, 1);
+        DrawText(m, format(injuryLines[firstLine]), 30, 12, 1);
+        DrawText(m, format(injuryLines[secondLine]), 30, 18, 1);
         caption = LanguageBitmap(27);
     }
 }

@@ -111,7 +111,7 @@ TEST_F(HudTest, GoalWithoutAssistWritesItsLineAndUnknownCharactersStayBlank) {
     display.font = font.get();
     display.messageBackground[0] = Filled(100, 14, 120, 30, 5);
     display.messageBitmap = Filled(100, 14, 120, 30, 0);
-    std::strcpy(display.penaltyNoSecond, "UN");
+    std::strcpy(display.noAssist, "UN");
     auto* goal = static_cast<SpriteObject*>(display.AddSceneObject(16));
     goal->payload[0] = 0;
     goal->payload[1] = 40; // no such roster slot: an empty name
@@ -228,7 +228,7 @@ TEST_F(HudTest, NoticeShowsTheTextOfItsCodeAndTheFirstForCodesPastTheTable) {
     display.messageBitmap = Filled(100, 14, 120, 30, 0);
     // Notice i is i + 1 letters long, so the text's width tells which was drawn.
     for (int i = 0; i < 12; ++i)
-        std::strcpy(display.notices[i], std::string(size_t(i + 1), 'A').c_str());
+        std::strcpy(display.penaltyNames[i], std::string(size_t(i + 1), 'A').c_str());
     struct Case {
         uint8_t code;
         int notice;
@@ -266,12 +266,12 @@ TEST(HudTextsTest, TheMatchTextsComeFromTheMatchFilesInThePlayersLanguage) {
         table.SetLanguage(kLanguageFrench);
         CDisplay display;
         display.LoadMatchTexts();
-        EXPECT_STREQ(display.notices[0], "RETENUE");
-        EXPECT_STREQ(display.notices[7], "CROCHE-PIED");
+        EXPECT_STREQ(display.penaltyNames[0], "RETENUE");
+        EXPECT_STREQ(display.penaltyNames[7], "CROCHE-PIED");
         // Code 11 comes only with the shooter of an awarded penalty shot.
-        EXPECT_STREQ(display.notices[11], "TIR DE P\xC9NALIT\xC9");
-        EXPECT_STREQ(display.penaltyNoSecond, "SANS AIDE");
-        EXPECT_STREQ(display.assistLines[1], "ABSENT 1 SEMAINE");
+        EXPECT_STREQ(display.penaltyNames[11], "TIR DE P\xC9NALIT\xC9");
+        EXPECT_STREQ(display.noAssist, "SANS AIDE");
+        EXPECT_STREQ(display.injuryLines[1], "ABSENT 1 SEMAINE");
         EXPECT_STREQ(display.shortHandedTag, "IN");
         EXPECT_STREQ(display.advantageTag, "AN");
         FreeCommonTextFile();
