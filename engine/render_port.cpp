@@ -204,7 +204,7 @@ int tPort::Open(tPortSettings* settings) {
     if (!FatalCheck(desc.ddpfPixelFormat.dwRGBBitCount == 16, "Nimbo3D requires a 16 bit display mode!"))
         return 0;
 
-    SetRenderState(14, 1);
+    SetRenderState(kSolid, 1);
     for (StackEntry& e : stack) {
         MatrixIdentity(e.matrix);
         e.savedLightCount = 0;

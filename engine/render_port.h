@@ -15,7 +15,7 @@ class tGeometry;
 // What the start-up hands the port (filled from the settings word).
 struct tPortSettings {
     HWND window;
-    int32_t mode;  // 0 window; 1-6 the fixed modes below; 7 the three fields that follow
+    int32_t mode;  // 0 window; 1-6 320x200, 640x400 and 640x480 at 8 then 16 bits; 7 the fields below
     int32_t width; // mode 7 only
     int32_t height;
     int32_t depth;

@@ -38,13 +38,13 @@ void DisplayGone(HWND window) {
 void DebugKey(WPARAM virtualKey) {
     switch (virtualKey) {
     case '0':
-        tPort::SetRenderState(16, 1);
+        tPort::SetRenderState(tPort::kPoints, 1);
         break;
     case '8':
-        tPort::SetRenderState(14, 1);
+        tPort::SetRenderState(tPort::kSolid, 1);
         break;
     case '9':
-        tPort::SetRenderState(15, 1);
+        tPort::SetRenderState(tPort::kWireframe, 1);
         break;
     case 'E':
         ToggleDrawing(kDrawBenches);
