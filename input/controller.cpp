@@ -148,8 +148,8 @@ constexpr uint8_t kVkCancel = 0x03; // Ctrl+Break
 // Up, up-left, left, down-left, down, down-right, right, up-right; inputs 6-9; inputs 4 and 5.
 constexpr uint8_t kKeyMaps[KeyboardDevice::kPlayers][14] = {
     // The numeric keypad.
-    {Keypad(8), Keypad(7), Keypad(4), Keypad(1), Keypad(2), Keypad(3), Keypad(6), VK_NUMPAD9, VK_RETURN,
-     RightShift, 155, 157, NoKey, NoKey},
+    {Keypad(8), Keypad(7), Keypad(4), Keypad(1), Keypad(2), Keypad(3), Keypad(6), Keypad(9), VK_RETURN,
+     RightShift, QuoteKey, SlashKey, NoKey, NoKey},
     // The letter block.
     {'W', 'Q', 'A', 'Z', 'X', 'C', 'D', 'E', VK_CAPITAL, LeftShift, LeftCtrl, LeftAlt, NoKey, NoKey},
     // The arrow keys: no diagonals.
@@ -250,13 +250,13 @@ int KeyboardDevice::InternalKey(WPARAM virtualKey, LPARAM lParam) {
         return vk;
     switch (scan) {
     case 39:
-        return 153;
+        return SemicolonKey;
     case 51:
-        return 154;
+        return CommaKey;
     case 40:
-        return 155;
+        return QuoteKey;
     case 53:
-        return 157;
+        return SlashKey;
     default:
         return -1;
     }

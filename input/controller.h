@@ -103,6 +103,8 @@ constexpr int LeftCtrl = 147, RightCtrl = 148;
 constexpr int LeftAlt = 149, RightAlt = 150;
 constexpr int KeypadEnter = 151;
 constexpr int KeypadPoint = 152;
+// Four keys beside the letters, known by their scan codes, so named by where they sit on a US keyboard.
+constexpr int SemicolonKey = 153, CommaKey = 154, QuoteKey = 155, SlashKey = 157;
 constexpr int NoKey = 158; // stands for no key in the key maps
 } // namespace InternalKeyCode
 
