@@ -25,11 +25,12 @@ namespace {
 
 constexpr const char* kFirstResolution = "   ( 640x480), 16 bpp";
 
-// The option bits the test sets or clears, each with its Game Options check box.
+// A Game Options control and the settings bit it shows.
 struct OptionBox {
     int id;
     uint32_t bit;
 };
+// The option bits the test sets or clears, each with its check box.
 constexpr OptionBox kOptionBoxes[] = {
     {OptionsId::Ice, ConfigBit::IceTextures},
     {OptionsId::Glass, ConfigBit::Glass},
@@ -44,13 +45,10 @@ constexpr OptionBox kOptionBoxes[] = {
     {OptionsId::Music, ConfigBit::Music},
     {OptionsId::Organ, ConfigBit::Organ},
 };
-struct LevelButton {
-    int id;
-    uint32_t bit;
-};
-constexpr LevelButton kLevelButtons[] = {{OptionsId::Limited, ConfigBit::LevelLimited},
-                                         {OptionsId::Normal, ConfigBit::LevelNormal},
-                                         {OptionsId::Enhanced, ConfigBit::LevelEnhanced}};
+// The sound levels' buttons, of which one is checked.
+constexpr OptionBox kLevelButtons[] = {{OptionsId::Limited, ConfigBit::LevelLimited},
+                                       {OptionsId::Normal, ConfigBit::LevelNormal},
+                                       {OptionsId::Enhanced, ConfigBit::LevelEnhanced}};
 // The sound levels, and a fourth bit no level uses, that every level clears.
 constexpr uint32_t kLevelBits = 0xF00000;
 
@@ -466,14 +464,14 @@ void GameOptionsPage::SetTexts(HWND page) {
 void GameOptionsPage::Show(HWND page, uint32_t word) {
     for (const OptionBox& box : kOptionBoxes)
         SetCheckBox(page, box.id, (word & box.bit) != 0);
-    for (const LevelButton& level : kLevelButtons)
+    for (const OptionBox& level : kLevelButtons)
         SetCheckBox(page, level.id, (word & level.bit) != 0);
 }
 
 void GameOptionsPage::Read(HWND page, uint32_t* word) {
     for (const OptionBox& box : kOptionBoxes)
         ReadCheckBoxFlag(page, box.id, word, box.bit);
-    for (const LevelButton& level : kLevelButtons)
+    for (const OptionBox& level : kLevelButtons)
         if (IsCheckBoxChecked(page, level.id))
             *word = (*word & ~kLevelBits) | level.bit;
 }
@@ -501,9 +499,8 @@ INT_PTR GameOptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id == OptionsId::TestButton) {
-            RecommendationTest(&g_ConfigSheet.word, g_ConfigSheet.widthText, g_ConfigSheet.heightText, 1);
+            RunTest(1);
             GameOptionsPage::Show(page, g_ConfigSheet.word);
-            g_ConfigSheet.testRun = 1;
             ShowWindow(GetDlgItem(page, OptionsId::ResultNote), SW_SHOW);
         } else if ((id >= OptionsId::Limited && id <= OptionsId::Enhanced) || id == OptionsId::Benches ||
                    id == OptionsId::SoundEffects ||
