@@ -164,7 +164,7 @@ public:
     static void SelectNext(intptr_t then);
     static void Choose(intptr_t then);
     static void Back(intptr_t = 0);
-    // 3 gives 2, 4 gives 0, anything else 1.
+    // A screen's answer for a final state: Back 2, AllButtons 0, anything else 1.
     static int Result(int32_t state);
     // Runs until an action ends the menu; the final state.
     static int32_t Run(int32_t timeoutSeconds);
