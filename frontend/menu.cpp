@@ -56,6 +56,12 @@ Controller* SlotController(int slot) {
 
 // A slot's button word from the device's 32 state entries: 0-3 the directions (bits 0-3), entry 6 both
 // 0x10 and 0x40, entries 7-31 their own bit; entries 4 and 5 and bit 0x20 are never reported.
+constexpr uint32_t kWordUp = 0x1, kWordDown = 0x2, kWordLeft = 0x4, kWordRight = 0x8;
+// The bits that are no button: the directions and the unreported 0x20.
+constexpr uint32_t kWordNotButtons = 0x2F;
+// Entry 7, the second button, backs out of a screen.
+constexpr uint32_t kWordBack = 0x80;
+
 uint32_t ButtonWord(const uint8_t* entries) {
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i)
@@ -69,8 +75,12 @@ uint32_t ButtonWord(const uint8_t* entries) {
     return word;
 }
 
-uint32_t& Held(int slot) {
+uint32_t Held(int slot) {
     return g_Menu.held[slot & (kControllerSlots - 1)];
+}
+
+uint32_t Pressed(int slot) {
+    return g_Menu.pressed[slot & (kControllerSlots - 1)];
 }
 
 void ClearBindings() {
@@ -150,28 +160,28 @@ void (*g_FrontEndPollControllers)() = PollManager;
 
 namespace MenuTests {
 int HeldLeft(int slot) {
-    return (Held(slot) & 0x4) != 0;
+    return (Held(slot) & kWordLeft) != 0;
 }
 int HeldRight(int slot) {
-    return (Held(slot) & 0x8) != 0;
+    return (Held(slot) & kWordRight) != 0;
 }
 int HeldUp(int slot) {
-    return (Held(slot) & 0x1) != 0;
+    return (Held(slot) & kWordUp) != 0;
 }
 int HeldDown(int slot) {
-    return (Held(slot) & 0x2) != 0;
+    return (Held(slot) & kWordDown) != 0;
 }
 int HeldAny(int slot) {
-    return (Held(slot) & ~0x2Fu) != 0;
+    return (Held(slot) & ~kWordNotButtons) != 0;
 }
 int PressedSelect(int slot) {
-    return (g_Menu.pressed[slot & 7] & ~0xAFu) != 0;
+    return (Pressed(slot) & ~(kWordNotButtons | kWordBack)) != 0;
 }
 int PressedAny(int slot) {
-    return (g_Menu.pressed[slot & 7] & ~0x2Fu) != 0;
+    return (Pressed(slot) & ~kWordNotButtons) != 0;
 }
 int PressedBack(int slot) {
-    if (!(g_Menu.pressed[slot & 7] & 0x80))
+    if (!(Pressed(slot) & kWordBack))
         return 0;
     if (g_Menu.actionRan && g_Menu.sounds[kSoundBack] != -1)
         FrontEnd::PlayMenuSound(kDefaultMenuSounds[kSoundBack]);
@@ -256,11 +266,11 @@ int32_t Menu::Run(int32_t timeoutSeconds) {
             RunBindings(g_Menu.ItemBindings(g_Menu.selection), kItemBindings);
         if (g_Menu.actionRan) {
             const int* s = g_Menu.sounds;
-            if ((held & 0x3) && s[kSoundMove] != -1)
+            if ((held & (kWordUp | kWordDown)) && s[kSoundMove] != -1)
                 FrontEnd::PlayMenuSound(s[kSoundMove]);
-            if ((held & 0xC) && s[kSoundSide] != -1)
+            if ((held & (kWordLeft | kWordRight)) && s[kSoundSide] != -1)
                 FrontEnd::PlayMenuSound(s[kSoundSide]);
-            if ((held & ~0x2Fu) && s[kSoundButton] != -1)
+            if ((held & ~kWordNotButtons) && s[kSoundButton] != -1)
                 FrontEnd::PlayMenuSound(s[kSoundButton]);
         }
     }
