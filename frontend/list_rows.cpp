@@ -52,7 +52,8 @@ int OverallRating(const PlayerRecord& p) {
     return IsGoalie(p) ? p.bytes[74] : p.bytes[77];
 }
 
-// A custom player's photo name takes only letters and digits of the name: a name is data, not a path.
+// A custom player's photo name keeps only the letters, digits and hyphens of the name, each other character
+// becoming '_': a name is data, not a path.
 std::string SafeName(const std::string& name) {
     std::string safe;
     for (char c : name)
