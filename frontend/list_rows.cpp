@@ -308,10 +308,17 @@ std::string ScoringLeader(const PlayerRecord& p, const uint8_t stats[8]) {
 }
 
 namespace {
+// The game clock at an event, from its minute and second bytes, as minutes and seconds left in the period.
+struct ClockLeft {
+    int minutes, seconds;
+};
+ClockLeft ClockAt(int minuteByte, int secondByte, int periodMinutes) {
+    return {((periodMinutes - minuteByte) * 60 - secondByte) / 60, (60 - secondByte) % 60};
+}
+
 std::string ClockText(int period, int minuteByte, int secondByte, int periodMinutes) {
-    const int minutes = ((periodMinutes - minuteByte) * 60 - secondByte) / 60;
-    const int seconds = (60 - secondByte) % 60;
-    return Format("%d. %2d:%02d  ", period + 1, minutes, seconds);
+    const ClockLeft left = ClockAt(minuteByte, secondByte, periodMinutes);
+    return Format("%d. %2d:%02d  ", period + 1, left.minutes, left.seconds);
 }
 } // namespace
 
@@ -333,10 +340,9 @@ std::string ScoringSummaryGoal(int period, int minuteByte, int secondByte, int p
 
 std::string ScoringSummaryPenalty(int period, int minuteByte, int secondByte, int periodMinutes, int number,
                                   const std::string& name, const std::string& penalty) {
-    const int minutes = ((periodMinutes - minuteByte) * 60 - secondByte) / 60;
-    const int seconds = (60 - secondByte) % 60;
+    const ClockLeft left = ClockAt(minuteByte, secondByte, periodMinutes);
     return Format("%d. %2d %s", period + 1, number, name.c_str()) +
-           Format("%d:%02d %s", minutes, seconds, penalty.c_str());
+           Format("%d:%02d %s", left.minutes, left.seconds, penalty.c_str());
 }
 
 std::string DivisionStanding(const std::string& team, int wins, int losses, int ties, int games, int points) {
