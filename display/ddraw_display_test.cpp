@@ -324,8 +324,7 @@ TEST_F(DisplayTest, OffscreenSurfacesAndTheirLocks) {
     s->Release();
 }
 
-// --- surfaces
-// -----------------------------------------------------------------------------------------------
+// --- surfaces --------------------------------------------------------------------------------------------
 
 TEST_F(DisplayTest, ChannelShiftsAndPacking) {
     open_window();

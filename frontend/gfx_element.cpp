@@ -80,8 +80,7 @@ char UpperCase(char c) {
 
 } // namespace
 
-// --- loading
-// ---------------------------------------------------------------------------------------------------
+// --- loading ---------------------------------------------------------------------------------------------
 
 void ElementLoadBitmap(const char* name, GfxElement* element, bool named) {
     ElementFree(element);
@@ -207,8 +206,7 @@ int GridWriteRow(GfxElement* grid, bool highlighted, int column, int row, const 
     return column;
 }
 
-// --- drawing
-// ---------------------------------------------------------------------------------------------------
+// --- drawing ---------------------------------------------------------------------------------------------
 
 void ElementDraw(int32_t x, int32_t y, uint32_t flags, GfxElement* element) {
     if (!AppActive || !element)
@@ -331,8 +329,7 @@ void DrawTextGrid(Canvas& canvas, const GfxElement& grid, int xOffset, int yOffs
     }
 }
 
-// --- the match presentation's text calls
-// ----------------------------------------------------------------------
+// --- the match presentation's text calls -----------------------------------------------------------------
 
 int PrintColourVariant(int colour) {
     switch (colour) {

@@ -75,8 +75,7 @@ void WaitStep() {
 
 } // namespace
 
-// --- archives and palettes
-// ----------------------------------------------------------------------------------
+// --- archives and palettes -------------------------------------------------------------------------------
 
 bool ScreenArtLoad(int screen) {
     char name[32];
@@ -160,8 +159,7 @@ const uint16_t* SwipePalette(int which) {
     return s_swipes[which & 1].palette;
 }
 
-// --- clocks
-// ---------------------------------------------------------------------------------------------------
+// --- clocks ----------------------------------------------------------------------------------------------
 
 int32_t FrameTimer(int which) {
     uint32_t& last = which ? g_ScreenArt.pulseClock : g_ScreenArt.frameClock;
@@ -216,8 +214,7 @@ void FrontEnd::PresentFrame() {
         DisplayPresent();
 }
 
-// --- transitions
-// --------------------------------------------------------------------------------------------
+// --- transitions -----------------------------------------------------------------------------------------
 
 void Swipe::ForScreen() {
     if (!FullScreen)
