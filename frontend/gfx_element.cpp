@@ -41,13 +41,12 @@ const FontColours* Variant(const GfxElement* fontElement, int variant) {
 }
 
 // Builds the seven colour variants of a font into the element.
-bool BuildVariants(GfxElement* e) {
+void BuildVariants(GfxElement* e) {
     const PixelFormat16 format = DisplayPixelFormat();
     for (int v = 0; v < kFontVariants; ++v) {
         e->colours[static_cast<size_t>(v)] = std::make_unique<FontColours>();
         e->colours[static_cast<size_t>(v)]->Build(*e->font, kFontTints[v], format);
     }
-    return true;
 }
 
 std::unique_ptr<Font> LoadVortaFont(const char* name) {
@@ -156,7 +155,8 @@ bool ElementLoadFont(const char* name, GfxElement* element) {
         return false;
     element->type = ElementType::FontType;
     element->state = 0;
-    return BuildVariants(element);
+    BuildVariants(element);
+    return true;
 }
 
 bool ElementLoadTextGrid(const char* name, GfxElement* element) {
