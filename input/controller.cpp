@@ -35,11 +35,23 @@ uint32_t (*g_InputPlayingPasses)() = nullptr;
 
 Controller::Controller() = default;
 
+uint32_t ControllerDelayLength() {
+    return g_ControllerDelayLength ? g_ControllerDelayLength : 1;
+}
+
+namespace {
+uint32_t DelayIndex() {
+    return (g_ControllerManager ? g_ControllerManager->delayIndex : 0) % ControllerDelayLength();
+}
+} // namespace
+
 uint32_t Controller::DelayWord(uint32_t state) {
-    const uint32_t length = g_ControllerDelayLength ? g_ControllerDelayLength : 1;
-    const uint32_t index = (g_ControllerManager ? g_ControllerManager->delayIndex : 0) % length;
-    delayRing[index] = state;
-    return delayRing[(index + 1) % length];
+    delayRing[DelayIndex()] = state;
+    return DelayedWord();
+}
+
+uint32_t Controller::DelayedWord() const {
+    return delayRing[(DelayIndex() + 1) % ControllerDelayLength()];
 }
 
 void Controller::ClearState() {

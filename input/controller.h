@@ -69,6 +69,8 @@ protected:
     // Stores a state word in the delay ring at the manager's delay index, reads back the entry one further
     // and returns it.
     uint32_t DelayWord(uint32_t state);
+    // The word DelayWord read back last, as long as the manager's delay index has not moved since.
+    uint32_t DelayedWord() const;
 };
 
 // The millisecond field of the system time, which the repeat timing counts in. Tests replace it.
@@ -77,6 +79,9 @@ extern uint32_t (*g_ControllerMilliseconds)();
 // The delay of the controllers' rings: every controller reads back the word it has just stored, so input
 // reaches the game in the same frame.
 extern uint32_t g_ControllerDelayLength;
+
+// The ring length in use: 0 counts as 1.
+uint32_t ControllerDelayLength();
 
 class KeyboardDevice;
 

@@ -114,11 +114,9 @@ void Joystick::UseButtonMap(uint32_t on) {
     useMap = on;
     if (!enabled)
         return;
-    // The word the last poll read back from the delay ring: the manager's index has not moved since.
-    const uint32_t length = g_ControllerDelayLength ? g_ControllerDelayLength : 1;
-    const uint32_t index = (g_ControllerManager ? g_ControllerManager->delayIndex : 0) % length;
+    // The word the last poll read: the manager's index has not moved since.
     std::memset(current + InputButton0, 0, kControllerInputs - InputButton0);
-    SetButtonInputs(delayRing[(index + 1) % length]);
+    SetButtonInputs(DelayedWord());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -146,7 +144,7 @@ ControllerManager::~ControllerManager() {
 void ControllerManager::Poll() {
     if (MainWindow)
         PostMessageA(MainWindow, WM_PAINT, 0, 0);
-    delayIndex = (delayIndex + 1) % (g_ControllerDelayLength ? g_ControllerDelayLength : 1);
+    delayIndex = (delayIndex + 1) % ControllerDelayLength();
     if (g_Keyboard)
         g_Keyboard->PollPlayers();
     for (uint32_t i = 0; i < joystickCount; ++i)
