@@ -1,5 +1,6 @@
 #include "input/controller.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "input/controller_manager.h"
@@ -36,7 +37,7 @@ uint32_t (*g_InputPlayingPasses)() = nullptr;
 Controller::Controller() = default;
 
 uint32_t ControllerDelayLength() {
-    return g_ControllerDelayLength ? g_ControllerDelayLength : 1;
+    return std::clamp<uint32_t>(g_ControllerDelayLength, 1, kDelayRingLength);
 }
 
 namespace {

@@ -80,7 +80,7 @@ extern uint32_t (*g_ControllerMilliseconds)();
 // reaches the game in the same frame.
 extern uint32_t g_ControllerDelayLength;
 
-// The ring length in use: 0 counts as 1.
+// The ring length in use: 0 counts as 1, and a length beyond the ring as the whole ring.
 uint32_t ControllerDelayLength();
 
 class KeyboardDevice;

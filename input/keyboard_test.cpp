@@ -61,6 +61,7 @@ protected:
         MainWindow = nullptr;
         g_InputAttractMode = nullptr;
         g_InputPlayingPasses = nullptr;
+        g_ControllerDelayLength = 1;
     }
     void Poll() { keyboard->PollPlayers(); }
     KeyboardPlayer& Player(int n) { return keyboard->players[n]; }
@@ -287,6 +288,37 @@ TEST_F(KeyboardTest, ReadKeyTakesOneKeyMessageAndDropsCharacters) {
     g_InputAttractMode = nullptr;
     PostMessageA(MainWindow, WM_SYSKEYDOWN, VK_MENU, Key(56));
     EXPECT_EQ(keyboard->ReadKey(), 149);
+}
+
+TEST_F(KeyboardTest, ADelayLongerThanTheRingDelaysByTheRingAndWritesNothingElse) {
+    struct Case {
+        uint32_t length;
+        int framesToArrive; // the held key's first frame as input
+    };
+    const Case cases[] = {{0, 0},
+                          {1, 0},
+                          {2, 1},
+                          {kDelayRingLength, kDelayRingLength - 1},
+                          {kDelayRingLength + 1, kDelayRingLength - 1},
+                          {40, kDelayRingLength - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        g_ControllerDelayLength = c.length;
+        g_ControllerManager->delayIndex = 0;
+        for (KeyboardPlayer& player : keyboard->players)
+            player.ClearState();
+        keyboard->KeyDown('W', Key(17)); // player 1 up
+        int arrived = -1;
+        for (int frame = 0; frame < 3 * kDelayRingLength; ++frame) {
+            g_ControllerManager->Poll();
+            if (arrived < 0 && Player(1).current[InputUp])
+                arrived = frame;
+            for (int i = InputButton0 + 4; i < kControllerInputs; ++i)
+                ASSERT_EQ(Player(1).current[i], 0) << "frame " << frame << ", input " << i;
+        }
+        EXPECT_EQ(arrived, c.framesToArrive);
+        keyboard->KeyUp('W', Key(17));
+    }
 }
 
 TEST_F(KeyboardTest, HeldInputRepeatsAfter200AndThenEvery100Milliseconds) {
