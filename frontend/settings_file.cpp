@@ -120,12 +120,12 @@ std::vector<uint8_t> Encode() {
     return f;
 }
 
-bool Apply(const std::vector<uint8_t>& f) {
-    if (!g_GameData)
-        return false;
-    GameSetup& s = g_GameData->setup;
-    // Field by field: one that is cut off or that the game cannot use keeps the current value and the others
-    // apply, so one damaged byte does not cost the volumes and button maps beside it.
+namespace {
+
+// Field by field: one that is cut off or that the game cannot use keeps the current value and the others
+// apply, so one damaged byte does not cost the volumes and button maps beside it. False when one was cut off
+// or unusable.
+bool ApplyFixedFields(const std::vector<uint8_t>& f, GameSetup& s) {
     bool whole = true;
     auto present = [&](size_t at, size_t size) {
         const bool there = at + size <= f.size();
@@ -169,15 +169,16 @@ bool Apply(const std::vector<uint8_t>& f) {
     }
     if (volumes)
         ApplyVolumes(s);
-    if (f.size() < kSettingsFixedSize)
-        return false;
+    return whole;
+}
 
-    // The map records follow the joysticks of the slots in order; they apply only when the records fit the
-    // file exactly as the slots have joysticks now, and each only when its length is the joystick's button
-    // count and its entries are distinct state entries of buttons. The controller configuration only swaps
-    // entries, so a map with two buttons on one entry is damaged, or the three-button map of earlier
-    // versions, whose third button drove nothing and could never be given an action: such a joystick keeps
-    // its default map.
+// The map records follow the joysticks of the slots in order; they apply only when the records fit the
+// file exactly as the slots have joysticks now, and each only when its length is the joystick's button
+// count and its entries are distinct state entries of buttons. The controller configuration only swaps
+// entries, so a map with two buttons on one entry is damaged, or the three-button map of earlier
+// versions, whose third button drove nothing and could never be given an action: such a joystick keeps
+// its default map.
+void ApplyButtonMaps(const std::vector<uint8_t>& f) {
     struct Record {
         Controller* joystick;
         size_t at, length;
@@ -187,15 +188,15 @@ bool Apply(const std::vector<uint8_t>& f) {
     for (int slot = 0; slot < kControllerSlots; ++slot)
         if (Controller* j = SlotJoystick(slot)) {
             if (at >= f.size())
-                return whole;
+                return;
             const size_t n = f[at++];
             if (n > f.size() - at)
-                return whole;
+                return;
             records.push_back(Record{j, at, n});
             at += n;
         }
     if (at != f.size())
-        return whole;
+        return;
     for (const Record& r : records) {
         if (int(r.length) != ControllerButtonCount(r.joystick))
             continue;
@@ -210,6 +211,17 @@ bool Apply(const std::vector<uint8_t>& f) {
         if (valid)
             std::memcpy(ControllerButtonMap(r.joystick), &f[r.at], r.length);
     }
+}
+
+} // namespace
+
+bool Apply(const std::vector<uint8_t>& f) {
+    if (!g_GameData)
+        return false;
+    const bool whole = ApplyFixedFields(f, g_GameData->setup);
+    if (f.size() < kSettingsFixedSize)
+        return false;
+    ApplyButtonMaps(f);
     return whole;
 }
 
