@@ -29,7 +29,7 @@ int ValidLanguage(int id) {
 
 // The file's name as the screens' files are named: "s72ENW.LAN".
 void FormatName(char* out, size_t size, int screen, int language) {
-    std::snprintf(out, size, "s%02d%s%s.LAN", screen, kLanguages[ValidLanguage(language)].code, "W");
+    std::snprintf(out, size, "s%02d%sW.LAN", screen, kLanguages[ValidLanguage(language)].code);
 }
 
 std::unique_ptr<TextFile> s_commonSlot;
