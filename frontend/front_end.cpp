@@ -100,7 +100,7 @@ void FrontEnd::NewGameDefaults() {
     s.ClearUserLines();
     std::memset(g_GameData->saveName, 0, sizeof g_GameData->saveName);
     std::strncpy(g_GameData->saveName, "noname.t", sizeof g_GameData->saveName - 1);
-    for (int slot = 0; slot < 8; ++slot) {
+    for (int slot = 0; slot < kControllerSlots; ++slot) {
         s.SetControllerTeam(slot, 255);
         s.SetControllerDevice(slot, 9);
     }
@@ -111,7 +111,7 @@ void FrontEnd::DefaultControllerSlots() {
     GameSetup& s = g_GameData->setup;
     auto append = [&](int device) {
         const int slot = s.ControllerSlotCount();
-        if (slot >= 8)
+        if (slot >= kControllerSlots)
             return;
         s.SetControllerDevice(slot, static_cast<uint32_t>(device));
         s.SetControllerSlotCount(static_cast<uint8_t>(slot + 1));
