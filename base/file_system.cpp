@@ -99,53 +99,58 @@ void FileChannel::Fail() {
 }
 
 void FileChannel::Step(FileSystem& fs) {
-    if (remaining == 0 && hasRequest) {
-        if (ownStream) {
-            FileAccess::Close(ownStream);
-            ownStream = nullptr;
-        }
-        hasRequest = false;
-        progressed = 0;
-        failed = 0;
-        destination = static_cast<uint8_t*>(request.destination);
-        std::string name;
-        name.swap(pendingName);
-        long end = -1;
-        ownStream = name.empty() ? nullptr : FileAccess::Open(name.c_str(), "rb");
-        if (ownStream && FileAccess::Seek(ownStream, 0, SEEK_END) == 0)
-            end = FileAccess::Tell(ownStream);
-        if (end < 0 || static_cast<unsigned long>(end) > 0xffffffffu ||
-            FileAccess::Seek(ownStream, 0, SEEK_SET) != 0) {
-            // A missing file ends the load at once: the caller's wait for an idle channel finishes.
-            remaining = request.length;
-            Fail();
-            return;
-        }
-        base = 0;
-        size = static_cast<uint32_t>(end);
-        ownPosition = 0;
-        readPosition = base + request.offset;
-        if (request.offset > size) {
-            remaining = request.length;
-            Fail();
-            return;
-        }
-        remaining = size - request.offset;
-        if (request.length != 0 && request.length < remaining)
-            remaining = request.length;
-        if (request.length > remaining && destination) {
-            // The caller counts on `length` bytes (the size it was told before the file got shorter): what
-            // lies past the file's end is zeroed, and the load ends as failed once the rest is in.
-            std::memset(destination + remaining, 0, request.length - remaining);
-            failed = 1;
-        }
-        chunked = request.chunked;
-    }
-    if (remaining == 0)
-        return;
+    if (remaining == 0 && hasRequest)
+        Start();
+    if (remaining != 0)
+        ReadStep(fs);
+}
 
-    FILE* saved_stream = fs.stream;
-    uint32_t saved_position = fs.position;
+void FileChannel::Start() {
+    if (ownStream) {
+        FileAccess::Close(ownStream);
+        ownStream = nullptr;
+    }
+    hasRequest = false;
+    progressed = 0;
+    failed = 0;
+    destination = static_cast<uint8_t*>(request.destination);
+    std::string name;
+    name.swap(pendingName);
+    long end = -1;
+    ownStream = name.empty() ? nullptr : FileAccess::Open(name.c_str(), "rb");
+    if (ownStream && FileAccess::Seek(ownStream, 0, SEEK_END) == 0)
+        end = FileAccess::Tell(ownStream);
+    if (end < 0 || static_cast<unsigned long>(end) > 0xffffffffu ||
+        FileAccess::Seek(ownStream, 0, SEEK_SET) != 0) {
+        // A missing file ends the load at once: the caller's wait for an idle channel finishes.
+        remaining = request.length;
+        Fail();
+        return;
+    }
+    base = 0;
+    size = static_cast<uint32_t>(end);
+    ownPosition = 0;
+    readPosition = base + request.offset;
+    if (request.offset > size) {
+        remaining = request.length;
+        Fail();
+        return;
+    }
+    remaining = size - request.offset;
+    if (request.length != 0 && request.length < remaining)
+        remaining = request.length;
+    if (request.length > remaining && destination) {
+        // The caller counts on `length` bytes (the size it was told before the file got shorter): what
+        // lies past the file's end is zeroed, and the load ends as failed once the rest is in.
+        std::memset(destination + remaining, 0, request.length - remaining);
+        failed = 1;
+    }
+    chunked = request.chunked;
+}
+
+void FileChannel::ReadStep(FileSystem& fs) {
+    FILE* savedStream = fs.stream;
+    uint32_t savedPosition = fs.position;
     if (ownStream) {
         fs.stream = ownStream;
         fs.position = ownPosition;
@@ -169,7 +174,7 @@ void FileChannel::Step(FileSystem& fs) {
     }
     if (ownStream) {
         ownPosition = fs.position;
-        fs.stream = saved_stream;
-        fs.position = saved_position;
+        fs.stream = savedStream;
+        fs.position = savedPosition;
     }
 }

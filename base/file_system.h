@@ -37,8 +37,15 @@ struct FileChannel {
     uint32_t ownPosition = 0;  // that stream's position between steps
     bool hasRequest = false;   // pendingName is meaningful (an empty name is a request that fails)
 
+    // Takes up a pending request when idle, then reads the load's next part.
     void Step(FileSystem& fs);
     void Fail();
+
+private:
+    // Opens the request's file and sets what is to be read; a load that cannot start ends failed at once.
+    void Start();
+    // Reads the next part through `fs`: for a chunked load, a chunk, or a step to where it goes on.
+    void ReadStep(FileSystem& fs);
 };
 
 class FileSystem {
