@@ -142,7 +142,7 @@ void* BlockHeap::Take(Region*, FreeBlock* b, uint32_t size, uint32_t flags) {
 
 void* BlockHeap::Search(uint32_t size, uint32_t flags) {
     const bool backward = (flags & FromTop) != 0;
-    Region* best_region = nullptr;
+    Region* bestRegion = nullptr;
     FreeBlock* best = nullptr;
     for (RegionLink* l = regions_.next; l != &regions_; l = l->next) {
         Region* r = reinterpret_cast<Region*>(l);
@@ -158,30 +158,30 @@ void* BlockHeap::Search(uint32_t size, uint32_t flags) {
             }
             if (exact) {
                 best = b;
-                best_region = r;
+                bestRegion = r;
                 break;
             }
             if (splits && (!best || b->size < best->size)) {
                 best = b;
-                best_region = r;
+                bestRegion = r;
             }
         }
     }
-    return best ? Take(best_region, best, size, flags) : nullptr;
+    return best ? Take(bestRegion, best, size, flags) : nullptr;
 }
 
 bool BlockHeap::Grow(uint32_t size) {
     if (growth_ == 0)
         return false;
     uint32_t span = size + kMinBlock > growth_ ? size : growth_;
-    uint32_t region_size = span + kRegionHeader;
+    uint32_t regionSize = span + kRegionHeader;
     BlockHeap* root = RootHeap();
     void* memory = nullptr;
     uint32_t owner = FromProcessHeap;
     if (this == root) {
-        memory = ProcessAlloc(region_size);
+        memory = ProcessAlloc(regionSize);
     } else if (root) {
-        memory = root->Alloc(region_size);
+        memory = root->Alloc(regionSize);
         owner = FromRootHeap;
     }
     // Out of memory is a result here, not a crash: the caller gets null.
@@ -189,7 +189,7 @@ bool BlockHeap::Grow(uint32_t size) {
         return false;
     if (grow_)
         grow_(this);
-    AddRegion(MakeRegion(memory, region_size, owner));
+    AddRegion(MakeRegion(memory, regionSize, owner));
     return true;
 }
 

@@ -109,8 +109,8 @@ void Submit(Step step, void* a, void* b, uint32_t c) {
         s_pumpTimer = GameWheel.Add(PumpTimer, 0); // null when out of timers: WaitAll still finishes the work
 }
 
-int ReadStep(int state, void* file_arg, void* destination, uint32_t length) {
-    BlockFile* file = static_cast<BlockFile*>(file_arg);
+int ReadStep(int state, void* argument, void* destination, uint32_t length) {
+    BlockFile* file = static_cast<BlockFile*>(argument);
     uint8_t* out = static_cast<uint8_t*>(destination);
     if (state == 1) {
         if (file->failed) {
@@ -153,16 +153,16 @@ int CopyStep(int, void* source, void* destination, uint32_t length) {
     return 0;
 }
 
-int FreeStep(int, void* file_arg, void* block, uint32_t) {
-    BlockFile* file = static_cast<BlockFile*>(file_arg);
+int FreeStep(int, void* argument, void* block, uint32_t) {
+    BlockFile* file = static_cast<BlockFile*>(argument);
     RootHeap()->Free(block);
     if (file->bounce == block)
         file->bounce = nullptr;
     return 0;
 }
 
-int CloseStep(int, void* file_arg, void*, uint32_t) {
-    BlockFile* file = static_cast<BlockFile*>(file_arg);
+int CloseStep(int, void* argument, void*, uint32_t) {
+    BlockFile* file = static_cast<BlockFile*>(argument);
     CloseHandle(file->handle);
     if (file->failed)
         s_readFailed = true;
@@ -187,16 +187,16 @@ void* Read(void* destination, const char* path, uint32_t* size) {
         }
     }
     uint32_t whole = file->size & ~(kBlock - 1);
-    uint32_t tail_bytes = file->size % kBlock;
+    uint32_t tailBytes = file->size % kBlock;
     Submit(ReadStep, file, out, whole);
-    if (tail_bytes) {
+    if (tailBytes) {
         file->bounce = static_cast<uint8_t*>(RootHeap()->Alloc(kBlock));
         if (file->bounce) {
             Submit(ReadStep, file, file->bounce, kBlock);
-            Submit(CopyStep, file->bounce, out + whole, tail_bytes);
+            Submit(CopyStep, file->bounce, out + whole, tailBytes);
             Submit(FreeStep, file, file->bounce, 0);
         } else {
-            std::memset(out + whole, 0, tail_bytes);
+            std::memset(out + whole, 0, tailBytes);
             file->failed = 1;
         }
     }

@@ -17,14 +17,14 @@ FileSystem::~FileSystem() {
 }
 
 int FileSystem::GetFileInfo(const char* name, uint32_t* offset, uint32_t* size) {
-    uint32_t found_size = 0;
+    uint32_t foundSize = 0;
     int found = 0;
     if (FILE* f = name ? FileAccess::Open(name, "rb") : nullptr) {
         if (FileAccess::Seek(f, 0, SEEK_END) == 0) {
             long end = FileAccess::Tell(f);
             // A size that does not fit the 32-bit field would name a shorter file than the one there.
             if (end >= 0 && static_cast<unsigned long>(end) <= 0xffffffffu) {
-                found_size = static_cast<uint32_t>(end);
+                foundSize = static_cast<uint32_t>(end);
                 found = 1;
             }
         }
@@ -33,7 +33,7 @@ int FileSystem::GetFileInfo(const char* name, uint32_t* offset, uint32_t* size) 
     if (offset)
         *offset = 0;
     if (size)
-        *size = found_size;
+        *size = foundSize;
     return found;
 }
 

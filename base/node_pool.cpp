@@ -39,21 +39,21 @@ char* AllocLinkedBlock(uint32_t header, uint32_t stride, uint32_t count) {
 
 } // namespace
 
-NodePool::Block* NodePool::NewBlock(uint32_t stride, uint32_t count, void** first_element) {
+NodePool::Block* NodePool::NewBlock(uint32_t stride, uint32_t count, void** firstElement) {
     uint32_t header = AlignUp(sizeof(Block), kWord);
     char* memory = AllocLinkedBlock(header, stride, count);
     if (!memory)
         return nullptr;
-    *first_element = memory + header;
+    *firstElement = memory + header;
     return new (memory) Block{nullptr};
 }
 
-NodePool* NodePool::Create(uint32_t element_size, uint32_t count) {
+NodePool* NodePool::Create(uint32_t elementSize, uint32_t count) {
     // Rounded up: the element size cut down would let neighbouring elements overlap, and every element has
     // to hold the free-list link.
-    if (element_size > kLargestBlock)
+    if (elementSize > kLargestBlock)
         return nullptr;
-    uint32_t stride = AlignUp(element_size < kWord ? kWord : element_size, kWord);
+    uint32_t stride = AlignUp(elementSize < kWord ? kWord : elementSize, kWord);
     uint32_t header = AlignUp(sizeof(NodePool), kWord);
     char* memory = AllocLinkedBlock(header, stride, count);
     if (!memory)
@@ -67,7 +67,7 @@ void NodePool::Destroy(NodePool* pool) {
     if (!pool)
         return;
     BlockHeap* root = RootHeap();
-    Block* block = pool->next_block_;
+    Block* block = pool->nextBlock_;
     while (block) {
         Block* next = block->next;
         root->Free(block);
@@ -79,16 +79,16 @@ void NodePool::Destroy(NodePool* pool) {
 
 void NodePool::SetGrowCount(uint32_t count) {
     std::lock_guard<std::mutex> guard(lock_);
-    grow_count_ = count;
+    growCount_ = count;
 }
 
 void* NodePool::Grow() {
     void* first = nullptr;
-    Block* block = NewBlock(stride_, grow_count_, &first);
+    Block* block = NewBlock(stride_, growCount_, &first);
     if (!block)
         return nullptr;
-    block->next = next_block_;
-    next_block_ = block;
+    block->next = nextBlock_;
+    nextBlock_ = block;
     // The new block's first element is handed out; the rest become the free list.
     free_ = *static_cast<void**>(first);
     return first;

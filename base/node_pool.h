@@ -11,9 +11,9 @@
 
 class NodePool {
 public:
-    // A pool whose first block holds `count` elements of `element_size` bytes; further blocks hold the grow
+    // A pool whose first block holds `count` elements of `elementSize` bytes; further blocks hold the grow
     // count (at first `count`). Null when the root heap cannot give the block.
-    static NodePool* Create(uint32_t element_size, uint32_t count);
+    static NodePool* Create(uint32_t elementSize, uint32_t count);
 
     // Gives every block back to the root heap; the pool's elements are gone with them.
     static void Destroy(NodePool* pool);
@@ -34,14 +34,14 @@ public:
 
 private:
     struct Block;
-    NodePool(uint32_t stride, uint32_t grow_count) : stride_(stride), grow_count_(grow_count) {}
+    NodePool(uint32_t stride, uint32_t growCount) : stride_(stride), growCount_(growCount) {}
 
-    static Block* NewBlock(uint32_t stride, uint32_t count, void** first_element);
+    static Block* NewBlock(uint32_t stride, uint32_t count, void** firstElement);
     void* Grow();
 
-    Block* next_block_ = nullptr; // the blocks grown later
+    Block* nextBlock_ = nullptr; // the blocks grown later
     uint32_t stride_;
-    uint32_t grow_count_;
+    uint32_t growCount_;
     void* free_ = nullptr; // a free element's first word points to the next free element
     std::mutex lock_;
 };

@@ -41,7 +41,7 @@ void Tick(Slot& slot, bool count) {
 void Disable(Slot& slot) {
     slot.enabled.store(false);
     if (s_inside != &slot) {
-        std::lock_guard<std::mutex> wait_for_tick(slot.ticking);
+        std::lock_guard<std::mutex> waitForTick(slot.ticking);
     }
 }
 
