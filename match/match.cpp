@@ -164,43 +164,31 @@ int Match::CountTicks() {
     return ticks;
 }
 
-MatchPhase Match::Tick() {
-    if (phase == kPhaseGameOver || phase == kPhaseAbandoned)
-        return static_cast<MatchPhase>(phase);
-    GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
-    if (phase == kPhasePaused || phase == kPhaseStartPending || phase == kPhasePeriodOver) {
-        g_HomeTeam->PruneControllers();
-        g_AwayTeam->PruneControllers();
-        if (setup) {
-            for (int e = 0; e < 8; ++e) {
-                uint8_t teamByte = setup->ControllerTeam(e);
-                if (teamByte == 255)
-                    continue;
-                Team* team = teamByte == 0 ? g_HomeTeam : g_AwayTeam;
-                team->AddController(setup->ControllerDevice(e), e + 1, 0x80);
-            }
+void Match::ResumeFromStop(const GameSetup* setup) {
+    g_HomeTeam->PruneControllers();
+    g_AwayTeam->PruneControllers();
+    if (setup) {
+        for (int e = 0; e < 8; ++e) {
+            uint8_t teamByte = setup->ControllerTeam(e);
+            if (teamByte == 255)
+                continue;
+            Team* team = teamByte == 0 ? g_HomeTeam : g_AwayTeam;
+            team->AddController(setup->ControllerDevice(e), e + 1, 0x80);
         }
-        if (phase == kPhasePaused) {
-            phase = kPhasePlaying;
-            UpdateGoaliePull();
-        } else if (phase == kPhaseStartPending) {
-            StartGame();
-        } else {
-            StartNextPeriod();
-        }
-        if (Profile().ticksFromMatchTimer && env.enableMatchTick)
-            env.enableMatchTick(true);
     }
-    if (phase >= kPhasePaused && phase <= kPhasePeriodOver && env.pauseRequested && env.pauseRequested()) {
-        g_HomeTeam->BookIceTime();
-        g_AwayTeam->BookIceTime();
-        phase = kPhasePaused;
-        if (Profile().ticksFromMatchTimer && env.enableMatchTick)
-            env.enableMatchTick(false);
+    if (phase == kPhasePaused) {
+        phase = kPhasePlaying;
+        UpdateGoaliePull();
+    } else if (phase == kPhaseStartPending) {
+        StartGame();
+    } else {
+        StartNextPeriod();
     }
-    if (phase != kPhasePlaying)
-        return static_cast<MatchPhase>(phase);
+    if (Profile().ticksFromMatchTimer && env.enableMatchTick)
+        env.enableMatchTick(true);
+}
 
+void Match::CountFrameTicks() {
     int ticks;
     if (Profile().ticksFromMatchTimer) {
         // A frame stands for at least two calls of the 7 ms timer (one tick or more); a timer that has
@@ -218,6 +206,72 @@ MatchPhase Match::Tick() {
     g_MatchTimerCount = 0;
     FrameDecay = static_cast<int16_t>(-34 * FrameTicks);
     ++tickCounter;
+}
+
+void Match::MovePlayersTickByTick() {
+    uint16_t frameTicks = FrameTicks;
+    FrameTicks = 1;
+    for (int i = 0; i < frameTicks; ++i) {
+        g_HomeTeam->MovePlayers();
+        g_AwayTeam->MovePlayers();
+        if (camera)
+            camera->CountTick();
+    }
+    FrameTicks = frameTicks;
+}
+
+void Match::EndPeriodIfOver(const GameSetup* setup) {
+    if (CheckPeriodOver() != 0)
+        return;
+    bool level = g_HomeTeam->score == g_AwayTeam->score;
+    if (period <= 2)
+        phase = kPhasePeriodOver;
+    else if (!level)
+        phase = kPhaseGameOver;
+    else if (period == 3)
+        phase = kPhasePeriodOver;
+    else
+        phase = setup && setup->SuddenDeath() ? kPhaseGameOver : kPhasePeriodOver;
+}
+
+void Match::MovePuck() {
+    if (!g_Puck)
+        return;
+    g_Puck->SavePosition();
+    uint16_t frameTicks = FrameTicks;
+    if (Profile().puckCallbackPerTick) {
+        FrameTicks = 1;
+        for (int i = 0; i < frameTicks; ++i)
+            if (g_Puck->movement)
+                g_Puck->movement(g_Puck);
+        FrameTicks = frameTicks;
+    } else if (g_Puck->movement) {
+        g_Puck->movement(g_Puck);
+    }
+    g_Puck->CollideBoards(80);
+    if (g_Puck)
+        g_Puck->Physics();
+    if (g_Puck)
+        g_Puck->UpdateScene();
+}
+
+MatchPhase Match::Tick() {
+    if (phase == kPhaseGameOver || phase == kPhaseAbandoned)
+        return static_cast<MatchPhase>(phase);
+    const GameSetup* setup = g_GameData ? &g_GameData->setup : nullptr;
+    if (phase == kPhasePaused || phase == kPhaseStartPending || phase == kPhasePeriodOver)
+        ResumeFromStop(setup);
+    if (phase >= kPhasePaused && phase <= kPhasePeriodOver && env.pauseRequested && env.pauseRequested()) {
+        g_HomeTeam->BookIceTime();
+        g_AwayTeam->BookIceTime();
+        phase = kPhasePaused;
+        if (Profile().ticksFromMatchTimer && env.enableMatchTick)
+            env.enableMatchTick(false);
+    }
+    if (phase != kPhasePlaying)
+        return static_cast<MatchPhase>(phase);
+
+    CountFrameTicks();
 
     // A shot that ends in the net runs on until the rules have booked its goal as a penalty-shot goal.
     if (penaltyShotRunning && UpdatePenaltyShot() != 0 && !goalPending)
@@ -236,50 +290,15 @@ MatchPhase Match::Tick() {
     g_AwayTeam->UpdateBoxAndZoneTime();
     g_HomeTeam->UpdateBoxAndZoneTime();
 
-    uint16_t frameTicks = FrameTicks;
-    FrameTicks = 1;
-    for (int i = 0; i < frameTicks; ++i) {
-        g_HomeTeam->MovePlayers();
-        g_AwayTeam->MovePlayers();
-        if (camera)
-            camera->CountTick();
-    }
-    FrameTicks = frameTicks;
+    MovePlayersTickByTick();
 
     if (Scene())
         Scene()->BeginFrame();
     for (ActorNode* node = actorList; node; node = node->next)
         node->actor->RunUpdate();
 
-    if (CheckPeriodOver() == 0) {
-        bool level = g_HomeTeam->score == g_AwayTeam->score;
-        if (period <= 2)
-            phase = kPhasePeriodOver;
-        else if (!level)
-            phase = kPhaseGameOver;
-        else if (period == 3)
-            phase = kPhasePeriodOver;
-        else
-            phase = setup && setup->SuddenDeath() ? kPhaseGameOver : kPhasePeriodOver;
-    }
-
-    if (g_Puck) {
-        g_Puck->SavePosition();
-        if (Profile().puckCallbackPerTick) {
-            FrameTicks = 1;
-            for (int i = 0; i < frameTicks; ++i)
-                if (g_Puck->movement)
-                    g_Puck->movement(g_Puck);
-            FrameTicks = frameTicks;
-        } else if (g_Puck->movement) {
-            g_Puck->movement(g_Puck);
-        }
-        g_Puck->CollideBoards(80);
-        if (g_Puck)
-            g_Puck->Physics();
-        if (g_Puck)
-            g_Puck->UpdateScene();
-    }
+    EndPeriodIfOver(setup);
+    MovePuck();
     if (camera) {
         camera->Update();
         camera->Apply();

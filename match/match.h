@@ -13,6 +13,7 @@
 class Actor;
 class Team;
 struct RosterEntry;
+struct GameSetup;
 class Skater;
 class Puck;
 class Referee;
@@ -112,6 +113,12 @@ public:
     Match& operator=(const Match&) = delete;
 
     MatchPhase Tick();
+    // The steps of a frame's tick, in the order Tick takes them.
+    void ResumeFromStop(const GameSetup* setup);
+    void CountFrameTicks();
+    void MovePlayersTickByTick();
+    void EndPeriodIfOver(const GameSetup* setup);
+    void MovePuck();
     int CountTicks();
     // game2d's count: from the 7 ms timer's calls since the last frame, without a cap.
     int CountTicksFromTimer() const;
