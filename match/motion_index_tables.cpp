@@ -18,7 +18,7 @@ constexpr int kMaxWords = 36;
 
 // A goalie table's frames: a first and a last frame, or a list of frames; `lead` positions before the
 // range hold its first frame.
-struct Spec {
+struct GoalieFrames {
     const char* name;
     const char* motion;
     int first, last;
@@ -26,7 +26,7 @@ struct Spec {
     int lead;
 };
 
-const Spec kGoalieSpecs[] = {
+const GoalieFrames kGoalieFrames[] = {
     {"goal02", "goal02", 7, 20, {}, 0},
     {"goal03", "goal03", 3, 3, {}, 0},
     {"goal04", "goal04", 0, 9, {}, 0},
@@ -57,7 +57,7 @@ const Spec kGoalieSpecs[] = {
     {"goal52", "goal52", 0, 13, {}, 0},
     {"goal53", "goal53", 0, 34, {}, 0},
 };
-constexpr int kGoalieTables = sizeof kGoalieSpecs / sizeof kGoalieSpecs[0];
+constexpr int kGoalieTables = sizeof kGoalieFrames / sizeof kGoalieFrames[0];
 
 uint16_t s_goalieWords[kGoalieTables][kMaxWords];
 Table s_goalieTables[kGoalieTables];
@@ -108,7 +108,7 @@ void BuildRefereeAnimTables() {
 void BuildGoalieAnimTables() {
     using namespace MotionIndex;
     for (int t = 0; t < kGoalieTables; ++t) {
-        const Spec& s = kGoalieSpecs[t];
+        const GoalieFrames& s = kGoalieFrames[t];
         const int motion = AnimTables::Find(AnimTables::kGoalieMotions, s.motion, AnimTables::kGoalieRows);
         uint16_t* words = s_goalieWords[t];
         int n = 0;
