@@ -45,8 +45,8 @@ uint8_t PuckZoneOf(int32_t y, uint8_t previous) {
     return previous;
 }
 
-// A team may ice the puck only when it is not short-handed.
-bool MayIce(const Team* team, int8_t manpower) {
+// Icing is called only on a side that is not short-handed: one a man short may ice the puck freely.
+bool IcingCalledOn(const Team* team, int8_t manpower) {
     return team->side == 0 ? manpower >= 0 : manpower <= 0;
 }
 
@@ -157,7 +157,7 @@ void Match::CheckZones() {
             Team* t = lastTouchTeam;
             bool toPlus = puckZone == 5 && lastTouchZone <= 2 && t->attackDirection == 0;
             bool toMinus = puckZone == 0 && lastTouchZone >= 3 && t->attackDirection == 1;
-            if ((toPlus || toMinus) && MayIce(t, manpower)) {
+            if ((toPlus || toMinus) && IcingCalledOn(t, manpower)) {
                 if (std::abs(WholeUnits(g_Puck->x)) > 600) {
                     zoneFlags |= kZoneIcing | (toPlus ? kZoneIcingPlusY : kZoneIcingMinusY);
                     t->opponent->SendGoalieToPuck();
