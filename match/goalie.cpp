@@ -137,39 +137,43 @@ void Skater::GoalieChoosePosition() {
     int32_t px, py;
     g_Puck->PredictPosition(&px, &py, 12);
     int32_t m = (WholeUnits(g_Puck->y) + WholeUnits(py)) / 2;
-    int32_t c = end < 0 ? 8400 + m : 8400 - m;
+    int32_t puckOut = end < 0 ? 8400 + m : 8400 - m;
     Polar toPuck = PolarTo(this, g_Puck);
-    int32_t r = AngleDiff(OutOfNet(this), toPuck.angle);
 
     int32_t along;
-    if (c < 200)
+    if (puckOut < 200)
         along = 8430;
     else if (g_Puck->rushState == 1)
-        along = c >= 6000 ? 7000 : 8450 - c / 4;
+        along = puckOut >= 6000 ? 7000 : 8450 - puckOut / 4;
     else
-        along = c >= 4500 ? 7700 : 8400 - c / 8;
+        along = puckOut >= 4500 ? 7700 : 8400 - puckOut / 8;
     targetY = ToFixed(end * along);
 
     bool inPlay = match->playState == kPlayInPlay;
     int32_t pxWhole = WholeUnits(px);
     bool slowLoose = inPlay && PuckLoose() && g_Puck->speed < Profile().goalieLoosePuckSpeed;
     if (slowLoose) {
-        if (c <= -400 || toPuck.Whole() >= 600) {
-            GoalieSetStance(450, pxWhole, c);
+        if (puckOut <= -400 || toPuck.Whole() >= 600) {
+            GoalieSetStance(450, pxWhole, puckOut);
         } else {
             targetX = px;
             targetY = ToFixed(m);
         }
     } else if (team && g_Puck->possessionTeam == team) {
-        GoalieSetStance(450, pxWhole, c);
+        GoalieSetStance(450, pxWhole, puckOut);
     } else if (toPuck.Whole() < 800) {
         if (!GoalieChallenge(px, py))
-            GoalieSetStance(450, pxWhole, c);
+            GoalieSetStance(450, pxWhole, puckOut);
     } else {
-        GoalieSetStance(450, pxWhole, c);
+        GoalieSetStance(450, pxWhole, puckOut);
     }
+    GoalieChooseFacing(puckOut, toPuck.angle, toPuck.Whole());
+}
 
-    // The facing.
+// `puckOut`: how far out the puck is along the rink from 200 in front of the goal line (below 0: nearer the
+// end boards).
+void Skater::GoalieChooseFacing(int32_t puckOut, int32_t puckAngle, int32_t puckDistance) {
+    int32_t end = OwnEnd(this);
     int32_t fromNet = PolarTo(0, ToFixed(end * 8600), x, y).Whole();
     if (fromNet > 1900) {
         heading3 = heading2;
@@ -183,24 +187,24 @@ void Skater::GoalieChoosePosition() {
             heading3 = Wrap(g_Puck->heading + 512);
         return;
     }
-    if (c < -300) {
+    if (puckOut < -300) {
         bool plusX = g_Puck->x >= 0;
         heading3 = end < 0 ? (plusX ? 16 : 496) : (plusX ? 1008 : 528);
         return;
     }
-    int32_t f = toPuck.angle;
+    int32_t f = puckAngle;
     if (end > 0 && f < 512)
         f = f >= 256 ? 528 : 1008;
     else if (end < 0 && f > 512)
         f = f <= 768 ? 496 : 16;
-    if (toPuck.Whole() < 600)
-        f = Wrap(f - r / 2);
+    if (puckDistance < 600)
+        f = Wrap(f - AngleDiff(OutOfNet(this), puckAngle) / 2);
     heading3 = f;
 }
 
-void Skater::GoalieSetStance(int32_t depth, int32_t puckX, int32_t along) {
+void Skater::GoalieSetStance(int32_t depth, int32_t puckX, int32_t puckOut) {
     int32_t gx = WholeUnits(x);
-    if (along < -300) {
+    if (puckOut < -300) {
         bool sameSide = (gx < 0) == (puckX < 0);
         int32_t goalLine = OwnEnd(this) * 8600;
         if (sameSide && Abs(gx) >= 250 && Abs(Abs(gx) - depth) <= 200 &&

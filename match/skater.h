@@ -337,7 +337,8 @@ public:
     void GoalieMove(bool animate);
     void GoalieStanceAnim();
     void GoalieChoosePosition();
-    void GoalieSetStance(int32_t depth, int32_t puckX, int32_t along);
+    void GoalieChooseFacing(int32_t puckOut, int32_t puckAngle, int32_t puckDistance);
+    void GoalieSetStance(int32_t depth, int32_t puckX, int32_t puckOut);
     bool GoalieChallenge(int32_t puckX, int32_t puckY);
     void GoalieStartCharge();
     bool GoalieSave(int saveSide);
