@@ -148,6 +148,8 @@ public:
     void BeginStoppage();
     void ChooseStoppageFaceoff();
     void CheckZones();
+    void OnPuckZoneChange(const GameSetup* setup);
+    void UpdateDelayedPenalty();
     int CheckPeriodOver();
     void ChooseFaceoffSpot(int32_t y);
     void DropPuck();

@@ -130,68 +130,75 @@ void Match::CheckZones() {
         }
         return;
     }
+    if (puckZone != previousPuckZone && g_Puck)
+        OnPuckZoneChange(setup);
+    if (penaltyPending)
+        UpdateDelayedPenalty();
+}
 
-    if (puckZone != previousPuckZone && g_Puck) {
-        bool enterPlus = previousPuckZone == 3 && puckZone == 4;
-        bool enterMinus = previousPuckZone == 2 && puckZone == 1;
-        bool leave = (previousPuckZone == 1 && puckZone == 2) || (previousPuckZone == 4 && puckZone == 3);
-        if (enterPlus || enterMinus) {
-            int dir = enterPlus ? 0 : 1;
-            Team* attackers = TeamAttacking(dir);
-            Team* defenders = attackers->opponent;
-            if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie)
-                g->GoalieReadDumpIn();
-            if (setup && setup->OffsideRule() == 1) {
-                if (g_Puck->state == kPuckFree) {
-                    if (attackers->FlagPlayersInZone(kSkaterOffsideMark))
-                        zoneFlags |= (enterPlus ? kZoneOffsidePlusY : kZoneOffsideMinusY) | kZoneOffside;
-                } else if (g_Puck->carrier && g_Puck->carrier->team == attackers) {
-                    if (attackers->PlayerBeyondLine(g_Puck->carrier->slot) < 6)
-                        CallOffside();
-                }
+// Over a blue line into an attacking zone the puck may be offside; over the far goal line from its own half
+// it may be iced.
+void Match::OnPuckZoneChange(const GameSetup* setup) {
+    bool enterPlus = previousPuckZone == 3 && puckZone == 4;
+    bool enterMinus = previousPuckZone == 2 && puckZone == 1;
+    bool leave = (previousPuckZone == 1 && puckZone == 2) || (previousPuckZone == 4 && puckZone == 3);
+    if (enterPlus || enterMinus) {
+        int dir = enterPlus ? 0 : 1;
+        Team* attackers = TeamAttacking(dir);
+        Team* defenders = attackers->opponent;
+        if (Skater* g = defenders->slots[5]; g && g->role == kRoleGoalie)
+            g->GoalieReadDumpIn();
+        if (setup && setup->OffsideRule() == 1) {
+            if (g_Puck->state == kPuckFree) {
+                if (attackers->FlagPlayersInZone(kSkaterOffsideMark))
+                    zoneFlags |= (enterPlus ? kZoneOffsidePlusY : kZoneOffsideMinusY) | kZoneOffside;
+            } else if (g_Puck->carrier && g_Puck->carrier->team == attackers) {
+                if (attackers->PlayerBeyondLine(g_Puck->carrier->slot) < 6)
+                    CallOffside();
             }
-            ReportZoneChange();
-        } else if (leave) {
-            ReportZoneChange();
-        } else if (setup && setup->IcingRule() == 1 && g_Puck->state == kPuckFree && lastTouchTeam) {
-            Team* t = lastTouchTeam;
-            bool toPlus = puckZone == 5 && lastTouchZone <= 2 && t->attackDirection == 0;
-            bool toMinus = puckZone == 0 && lastTouchZone >= 3 && t->attackDirection == 1;
-            if ((toPlus || toMinus) && IcingCalledOn(t, manpower)) {
-                if (std::abs(WholeUnits(g_Puck->x)) > 600) {
-                    zoneFlags |= kZoneIcing | (toPlus ? kZoneIcingPlusY : kZoneIcingMinusY);
-                    t->opponent->SendGoalieToPuck();
-                } else {
-                    // Shot at the net: no icing.
-                    zoneFlags &= ~(kZoneIcingMinusY | kZoneIcingPlusY | kZoneIcing);
-                    lastTouchZone = puckZone;
-                }
-            }
-            ReportZoneChange();
         }
+        ReportZoneChange();
+    } else if (leave) {
+        ReportZoneChange();
+    } else if (setup && setup->IcingRule() == 1 && g_Puck->state == kPuckFree && lastTouchTeam) {
+        Team* t = lastTouchTeam;
+        bool toPlus = puckZone == 5 && lastTouchZone <= 2 && t->attackDirection == 0;
+        bool toMinus = puckZone == 0 && lastTouchZone >= 3 && t->attackDirection == 1;
+        if ((toPlus || toMinus) && IcingCalledOn(t, manpower)) {
+            if (std::abs(WholeUnits(g_Puck->x)) > 600) {
+                zoneFlags |= kZoneIcing | (toPlus ? kZoneIcingPlusY : kZoneIcingMinusY);
+                t->opponent->SendGoalieToPuck();
+            } else {
+                // Shot at the net: no icing.
+                zoneFlags &= ~(kZoneIcingMinusY | kZoneIcingPlusY | kZoneIcing);
+                lastTouchZone = puckZone;
+            }
+        }
+        ReportZoneChange();
     }
+}
 
-    // A delayed penalty: play stops when the offending team touches the puck.
-    if (penaltyPending) {
-        if (PenaltyShotAwarded()) {
+// A delayed penalty: play stops when the offending team touches the puck; while the other side has it, that
+// side may pull its goalie.
+void Match::UpdateDelayedPenalty() {
+    if (PenaltyShotAwarded()) {
+        playState = kPlayPenalty;
+        offendingDirection = TeamOfSide(penaltyShotSide)->attackDirection;
+        return;
+    }
+    for (int side = 0; side < 2; ++side) {
+        Team* team = TeamOfSide(side);
+        Team* other = team->opponent;
+        if (team->box.shortWaiting > 0 && g_Puck && g_Puck->possessionTeam == team) {
             playState = kPlayPenalty;
-            offendingDirection = TeamOfSide(penaltyShotSide)->attackDirection;
+            offendingDirection = team->attackDirection;
             return;
         }
-        for (int side = 0; side < 2; ++side) {
-            Team* team = TeamOfSide(side);
-            Team* other = team->opponent;
-            if (team->box.shortWaiting > 0 && g_Puck && g_Puck->possessionTeam == team) {
-                playState = kPlayPenalty;
-                offendingDirection = team->attackDirection;
-                return;
-            }
-            if (team->box.shortWaiting > 0 && g_Puck && g_Puck->possessionTeam == other && g_GameData &&
-                g_GameData->setup.PullGoalieOnDelayedPenalty(other->side)) {
-                g_GameData->setup.SetGoaliePulled(other->side, kGoaliePulled);
-                other->goaliePulledOnDelayedPenalty = 1;
-                UpdateGoaliePull();
-            }
+        if (team->box.shortWaiting > 0 && g_Puck && g_Puck->possessionTeam == other && g_GameData &&
+            g_GameData->setup.PullGoalieOnDelayedPenalty(other->side)) {
+            g_GameData->setup.SetGoaliePulled(other->side, kGoaliePulled);
+            other->goaliePulledOnDelayedPenalty = 1;
+            UpdateGoaliePull();
         }
     }
 }
