@@ -529,9 +529,8 @@ void Puck::BounceOffBoards() {
 }
 
 void Puck::Physics() {
-    const MatchProfile& p = Profile();
     int32_t h = WholeUnits(z);
-    if (h > p.netTestHeight) {
+    if (h > Profile().netTestHeight) {
         ownHalf = 0;
         return;
     }
@@ -546,89 +545,100 @@ void Puck::Physics() {
         if (std::abs(cy) >= kNetReachAlong || std::abs(cx) >= kNetReachAcross)
             continue;
         int32_t ix, iy;
-        if (Cross(kOuterFrame[0], px, py, cx, cy, &ix, &iy) && py >= 0 && cy < 0) {
-            if (match)
-                match->ClearZoneFlags();
-            if (h >= p.passOverHeight) {
-                // Over the crossbar: back on the crossing point, one step on, rising.
-                x = ToFixed(ix);
-                y = ToFixed(WorldY(end, iy));
-                speed = ToFixed(kFrameStepSpeed);
-                StepForward();
-                verticalSpeed = ToFixed(kOverBarLift);
-                continue;
-            }
-            if (std::abs(ix) > kPostX - kPostReach || ownHalf) {
-                // Off the post (or a carried rebound from the own half): back out of the mouth.
-                int32_t rel = WorldAngle(end, heading);
-                heading = WorldAngle(end, (-rel) & 1023);
-                x = ToFixed(ix);
-                y = ToFixed(WorldY(end, iy + kPushOut));
-                speed /= 4;
-                if (shotCountdown > 0)
-                    ReportPostHit(lastCarrier, x, y, kPostHitLevel);
-                continue;
-            }
-            if (match)
-                match->PuckInNet(y);
-            if (verticalSpeed > 0)
-                verticalSpeed = 0;
-            inNet = kPuckInNet;
-            insideNet = static_cast<int8_t>(end);
-            // The rest of this frame's path runs inside the net, from the mouth on.
-            prevX = ToFixed(ix);
-            prevY = ToFixed(WorldY(end, iy));
-            CollideNetFrame();
-            continue;
-        }
-        // The frame, from the first segment facing where the puck came from: the first segment struck
-        // from outside, else the last one crossed.
-        int first = 1;
-        while (first < 9 && !SegmentFaces(kOuterFrame[first].x1, kOuterFrame[first].y1, kOuterFrame[first].x2,
-                                          kOuterFrame[first].y2, px, py))
-            ++first;
-        int hit = -1, hx = 0, hy = 0;
-        bool fromOutside = false;
-        int32_t move = Atan2Fixed(cx - px, cy - py); // in the net's frame
-        for (int s = first; s < 10; ++s) {
-            if (!Cross(kOuterFrame[s], px, py, cx, cy, &ix, &iy))
-                continue;
-            hit = s;
-            hx = ix;
-            hy = iy;
-            if (AngleDiff(move, kOuterFrame[s].angle) > 0) {
-                fromOutside = true;
-                break;
-            }
-        }
-        if (hit < 0)
-            continue;
-        const NetSegment& seg = kOuterFrame[hit];
-        int32_t moved = ApproxDistance(x - prevX, y - prevY);
-        int32_t previousSpeed = speed;
-        speed = moved / std::max<int>(FrameTicks, 1);
-        if (carrier && carrier->speed > p.carrierKnockSpeed) {
-            carrier->recovery = kKnockedLooseRecovery;
-            SetCarrier(nullptr, nullptr);
-            speed = p.knockedLooseSpeed;
-        }
-        int32_t out = seg.angle + 256;
-        int32_t ox, oy;
-        AngleToVector(&ox, &oy, out, ToFixed(kPushOut));
-        x = ToFixed(hx) + ox;
-        y = ToFixed(WorldY(end, hy)) + (end == 0 ? oy : -oy);
-        if (fromOutside) {
-            int32_t rel = (2 * seg.angle - move) & 1023;
-            heading = WorldAngle(end, rel);
-            speed = ToFixed(kFrameStepSpeed);
-            StepForward();
-            speed = previousSpeed > p.reboundCapLimit ? p.reboundCap : previousSpeed / 2;
-        } else {
-            heading = WorldAngle(end, move);
-        }
-        shotCountdown = 0;
+        if (Cross(kOuterFrame[0], px, py, cx, cy, &ix, &iy) && py >= 0 && cy < 0)
+            CrossGoalMouth(end, ix, iy, h);
+        else
+            CollideOuterFrame(end, px, py, cx, cy);
     }
     ownHalf = 0;
+}
+
+// (ix, iy): where the puck's path crossed the mouth, in the net's frame.
+void Puck::CrossGoalMouth(int end, int32_t ix, int32_t iy, int32_t h) {
+    if (match)
+        match->ClearZoneFlags();
+    if (h >= Profile().passOverHeight) {
+        // Over the crossbar: back on the crossing point, one step on, rising.
+        x = ToFixed(ix);
+        y = ToFixed(WorldY(end, iy));
+        speed = ToFixed(kFrameStepSpeed);
+        StepForward();
+        verticalSpeed = ToFixed(kOverBarLift);
+        return;
+    }
+    if (std::abs(ix) > kPostX - kPostReach || ownHalf) {
+        // Off the post (or a carried rebound from the own half): back out of the mouth.
+        int32_t rel = WorldAngle(end, heading);
+        heading = WorldAngle(end, (-rel) & 1023);
+        x = ToFixed(ix);
+        y = ToFixed(WorldY(end, iy + kPushOut));
+        speed /= 4;
+        if (shotCountdown > 0)
+            ReportPostHit(lastCarrier, x, y, kPostHitLevel);
+        return;
+    }
+    if (match)
+        match->PuckInNet(y);
+    if (verticalSpeed > 0)
+        verticalSpeed = 0;
+    inNet = kPuckInNet;
+    insideNet = static_cast<int8_t>(end);
+    // The rest of this frame's path runs inside the net, from the mouth on.
+    prevX = ToFixed(ix);
+    prevY = ToFixed(WorldY(end, iy));
+    CollideNetFrame();
+}
+
+// (px, py) to (cx, cy): the puck's path this frame, in the net's frame.
+void Puck::CollideOuterFrame(int end, int32_t px, int32_t py, int32_t cx, int32_t cy) {
+    const MatchProfile& p = Profile();
+    // The frame, from the first segment facing where the puck came from: the first segment struck
+    // from outside, else the last one crossed.
+    int first = 1;
+    while (first < 9 && !SegmentFaces(kOuterFrame[first].x1, kOuterFrame[first].y1, kOuterFrame[first].x2,
+                                      kOuterFrame[first].y2, px, py))
+        ++first;
+    int hit = -1, hx = 0, hy = 0;
+    bool fromOutside = false;
+    int32_t move = Atan2Fixed(cx - px, cy - py); // in the net's frame
+    for (int s = first; s < 10; ++s) {
+        int32_t ix, iy;
+        if (!Cross(kOuterFrame[s], px, py, cx, cy, &ix, &iy))
+            continue;
+        hit = s;
+        hx = ix;
+        hy = iy;
+        if (AngleDiff(move, kOuterFrame[s].angle) > 0) {
+            fromOutside = true;
+            break;
+        }
+    }
+    if (hit < 0)
+        return;
+    const NetSegment& seg = kOuterFrame[hit];
+    int32_t moved = ApproxDistance(x - prevX, y - prevY);
+    int32_t previousSpeed = speed;
+    speed = moved / std::max<int>(FrameTicks, 1);
+    if (carrier && carrier->speed > p.carrierKnockSpeed) {
+        carrier->recovery = kKnockedLooseRecovery;
+        SetCarrier(nullptr, nullptr);
+        speed = p.knockedLooseSpeed;
+    }
+    int32_t out = seg.angle + 256;
+    int32_t ox, oy;
+    AngleToVector(&ox, &oy, out, ToFixed(kPushOut));
+    x = ToFixed(hx) + ox;
+    y = ToFixed(WorldY(end, hy)) + (end == 0 ? oy : -oy);
+    if (fromOutside) {
+        int32_t rel = (2 * seg.angle - move) & 1023;
+        heading = WorldAngle(end, rel);
+        speed = ToFixed(kFrameStepSpeed);
+        StepForward();
+        speed = previousSpeed > p.reboundCapLimit ? p.reboundCap : previousSpeed / 2;
+    } else {
+        heading = WorldAngle(end, move);
+    }
+    shotCountdown = 0;
 }
 
 void Puck::CollideNetFrame() {

@@ -32,6 +32,8 @@ public:
     void SelectCallback();
     void UpdateRushState();
     void Physics();
+    void CrossGoalMouth(int end, int32_t ix, int32_t iy, int32_t h);
+    void CollideOuterFrame(int end, int32_t px, int32_t py, int32_t cx, int32_t cy);
     void CollideNetFrame();
     void Tumble();
 
