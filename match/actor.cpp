@@ -262,7 +262,6 @@ void Actor::CollideBoards(int32_t r) {
         return;
     }
 
-    const int16_t(*arc)[2] = r == 80 ? GetCornerArcs().large : GetCornerArcs().small;
     int32_t sideLimit = kRinkHalfWidth - r;
     int32_t endLimit = kRinkHalfLength - r;
     int32_t ay = std::abs(by);
@@ -303,48 +302,54 @@ void Actor::CollideBoards(int32_t r) {
             board.contactY = by > 0 ? endLimit : -endLimit;
         }
     } else {
-        // A corner; nothing when the actor is heading away from it.
-        int32_t h = heading & 1023;
-        board.cornerHeading = h;
-        bool away;
-        if (bx > 0 && by > 0)
-            away = h >= 512 && h <= 768;
-        else if (bx < 0 && by > 0)
-            away = h >= 768 && h <= 1023;
-        else if (bx < 0)
-            away = h >= 0 && h <= 256;
-        else
-            away = h >= 256 && h <= 512;
-        if (away)
-            return;
-        int32_t cx = bx > 0 ? kCornerX : -kCornerX;
-        int32_t cy = by > 0 ? kCornerY : -kCornerY;
-        int32_t dx = bx - cx, dy = by - cy;
-        // The true distance: the arc table holds points of true circles.
-        int32_t dist = FixedLength(dx, dy);
-        if (dist < kCornerRadius - r)
-            return;
-        if (bz >= 1200) {
-            board.overGlass = true;
-            return;
-        }
-        int32_t a = Atan2Fixed(dx, dy);
-        // The angle within the corner's quarter, mirrored so that 0 lies on the side boards.
-        int32_t quarter;
-        if (bx > 0 && by > 0)
-            quarter = a;
-        else if (bx < 0 && by > 0)
-            quarter = 512 - a;
-        else if (bx < 0)
-            quarter = a - 512;
-        else
-            quarter = (1024 - a) & 1023;
-        quarter = quarter < 0 ? 0 : (quarter > 255 ? 255 : quarter);
-        board.hit = true;
-        board.contactX = bx > 0 ? arc[quarter][0] : -arc[quarter][0];
-        board.contactY = by > 0 ? arc[quarter][1] : -arc[quarter][1];
-        board.boardsAngle = (a + 256) & 1023;
+        MeetCorner(bx, by, bz, r);
     }
     if (board.hit)
         BounceOffBoards();
+}
+
+// A corner stops only an actor heading into it. The puck (radius 80) is put back on its own arc, anything
+// else on the arc 400 in from the boards.
+void Actor::MeetCorner(int32_t bx, int32_t by, int32_t bz, int32_t r) {
+    int32_t h = heading & 1023;
+    board.cornerHeading = h;
+    bool away;
+    if (bx > 0 && by > 0)
+        away = h >= 512 && h <= 768;
+    else if (bx < 0 && by > 0)
+        away = h >= 768 && h <= 1023;
+    else if (bx < 0)
+        away = h >= 0 && h <= 256;
+    else
+        away = h >= 256 && h <= 512;
+    if (away)
+        return;
+    int32_t cx = bx > 0 ? kCornerX : -kCornerX;
+    int32_t cy = by > 0 ? kCornerY : -kCornerY;
+    int32_t dx = bx - cx, dy = by - cy;
+    // The true distance: the arc table holds points of true circles.
+    int32_t dist = FixedLength(dx, dy);
+    if (dist < kCornerRadius - r)
+        return;
+    if (bz >= 1200) {
+        board.overGlass = true;
+        return;
+    }
+    const int16_t(*arc)[2] = r == 80 ? GetCornerArcs().large : GetCornerArcs().small;
+    int32_t a = Atan2Fixed(dx, dy);
+    // The angle within the corner's quarter, mirrored so that 0 lies on the side boards.
+    int32_t quarter;
+    if (bx > 0 && by > 0)
+        quarter = a;
+    else if (bx < 0 && by > 0)
+        quarter = 512 - a;
+    else if (bx < 0)
+        quarter = a - 512;
+    else
+        quarter = (1024 - a) & 1023;
+    quarter = quarter < 0 ? 0 : (quarter > 255 ? 255 : quarter);
+    board.hit = true;
+    board.contactX = bx > 0 ? arc[quarter][0] : -arc[quarter][0];
+    board.contactY = by > 0 ? arc[quarter][1] : -arc[quarter][1];
+    board.boardsAngle = (a + 256) & 1023;
 }

@@ -105,6 +105,7 @@ public:
     void MoveTicks(int ticks);
     void PredictPosition(int32_t* outX, int32_t* outY, int ticks) const;
     void CollideBoards(int32_t r);
+    void MeetCorner(int32_t bx, int32_t by, int32_t bz, int32_t r);
 
     uint8_t type;
     SceneObject* scene = nullptr;
