@@ -608,8 +608,9 @@ PlayScript::Cond PlayScript::Evaluate(size_t* pos) {
         if (code >= ScriptOp::kCoach0 && code <= ScriptOp::kCoach0 + 5) {
             if (!operand(&v))
                 return Cond::kBad;
-            int32_t setting =
-                g_GameData && team_ ? g_GameData->setup.CoachSetting(team_->side, code - 24) : 0;
+            int32_t setting = g_GameData && team_
+                                  ? g_GameData->setup.CoachSetting(team_->side, code - ScriptOp::kCoach0)
+                                  : 0;
             return static_cast<uint16_t>(setting) == v ? Cond::kHeld : Cond::kFailed;
         }
         return Cond::kUnknown;
