@@ -241,7 +241,7 @@ int OnIceSlots::SortPass() {
         }
         a = b;
     }
-    // The two ends again.
+    // A swap at either end of the list has moved its head or its tail.
     while (head_ && head_->prev)
         head_ = head_->prev;
     while (tail_ && tail_->next)

@@ -322,8 +322,8 @@ void Skater::SteerAroundGoalie(int32_t) {
         return;
     // The target's side of the goalie decides the way round, not the half of the turns the way points
     // into: with the target behind the goalie that half swings with every step across the line to the
-    // target, and he stands pressing the goalie, turning to and fro. With the target's side deciding only
-    // along the rink, the two rules disagreed at the edge of that band and swung him just the same.
+    // target, and he stands pressing the goalie, turning to and fro. Nor may the target's side decide only
+    // in a band along the rink: at the band's edge the two rules disagree and swing him just the same.
     const bool plusXHalf = targetX >= g->x;
     int32_t turn;
     if (plusXHalf)
