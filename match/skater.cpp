@@ -531,6 +531,7 @@ int Skater::SelectHandler() {
         if (flags & kSkaterCheckingRun)
             return set(CheckingRun);
         if (flags & kSkaterWarmup) {
+            // Unlike the others it answers 1: a warming-up player still counts among those free to chase.
             handler = WarmupSkate;
             return 1;
         }
