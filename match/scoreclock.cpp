@@ -141,27 +141,27 @@ void Scoreclock::PostTwoLinePass() {
 
 void Scoreclock::SetManpowerBanner(int manpowerValue) {
     if (match && match->penaltyPending && !match->PenaltyShotAwarded()) {
-        banner = 5;
+        banner = kBannerDelayedPenalty;
     } else if (manpowerValue > 0) {
-        banner = 3;
+        banner = kBannerHomeAdvantage;
     } else if (manpowerValue < 0) {
-        banner = 4;
-    } else if (banner == 3 && !HasShortPenalty(g_AwayTeam)) {
-        banner = 2;
+        banner = kBannerAwayAdvantage;
+    } else if (banner == kBannerHomeAdvantage && !HasShortPenalty(g_AwayTeam)) {
+        banner = kBannerAwayFullStrength;
         bannerTimer = kBannerTime;
-    } else if (banner == 4 && !HasShortPenalty(g_HomeTeam)) {
-        banner = 1;
+    } else if (banner == kBannerAwayAdvantage && !HasShortPenalty(g_HomeTeam)) {
+        banner = kBannerHomeFullStrength;
         bannerTimer = kBannerTime;
-    } else if ((banner == 1 || banner == 2) && bannerTimer > 0) {
+    } else if ((banner == kBannerHomeFullStrength || banner == kBannerAwayFullStrength) && bannerTimer > 0) {
         // The end of a man advantage stays up while its timer runs.
     } else {
-        banner = 0;
+        banner = kBannerNone;
     }
 }
 
 void Scoreclock::UpdateScene() {
     int ticks = FrameTicks;
-    if (!MessageShowing() && (banner == 1 || banner == 2)) {
+    if (!MessageShowing() && (banner == kBannerHomeFullStrength || banner == kBannerAwayFullStrength)) {
         bannerTimer -= 1092 * ticks;
         if (bannerTimer <= 0)
             SetManpowerBanner(0);

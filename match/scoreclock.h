@@ -16,6 +16,17 @@ enum ScoreMessageKind : uint8_t {
     kMessageBlank = 128,
 };
 
+// The banner under the clock, in game3d's numbering: a side's man advantage, a side back to full strength
+// (shown for a while after the advantage ends), a delayed penalty.
+enum ScoreclockBanner : uint8_t {
+    kBannerNone = 0,
+    kBannerHomeFullStrength = 1,
+    kBannerAwayFullStrength = 2,
+    kBannerHomeAdvantage = 3,
+    kBannerAwayAdvantage = 4,
+    kBannerDelayedPenalty = 5,
+};
+
 class Scoreclock : public Actor {
 public:
     static constexpr int kRingSize = 16;
@@ -51,7 +62,7 @@ public:
     uint8_t readIndex = 0, writeIndex = 0;
     // Queued messages, the one showing included: with 16 queued a new one replaces the oldest.
     uint8_t count = 0;
-    uint8_t banner = 0; // game3d numbering
+    uint8_t banner = kBannerNone; // game3d numbering
 
 private:
     void Queue(uint8_t kind, const uint8_t args[4], int32_t separatorTime);
