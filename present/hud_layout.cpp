@@ -1,5 +1,7 @@
 #include "present/hud_layout.h"
 
+#include "match/scoreclock.h"
+
 void HudBlitList::Add(HudArt art, int left, int top, int right, int bottom, int x, int y, int32_t anchor,
                       bool mirrored) {
     if (count >= kCapacity)
@@ -111,22 +113,22 @@ void PenaltyClock(const uint8_t* t, HudBlitList& out) {
 
 void Banner(const uint8_t* b, HudBlitList& out) {
     switch (b[0]) {
-    case 1:
-    case 2:
+    case kBannerHomeFullStrength:
+    case kBannerAwayFullStrength:
         BannerRow(55, out);
-        Marker(b[0] == 1, out);
+        Marker(b[0] == kBannerHomeFullStrength, out);
         break;
-    case 3:
+    case kBannerHomeAdvantage:
         BannerRow(29, out);
         Marker(true, out);
         PenaltyClock(b + 6, out);
         break;
-    case 4:
+    case kBannerAwayAdvantage:
         BannerRow(29, out);
         Marker(false, out);
         PenaltyClock(b + 9, out);
         break;
-    case 5:
+    case kBannerDelayedPenalty:
         BannerRow(107, out);
         break;
     default:
