@@ -89,7 +89,15 @@ inline bool next_event(Display* d, int type, XEvent* event) {
     }
 }
 
-// The window of that title once it is mapped (the root's substructure events selected beforehand), or 0.
+// Has the display hear every top-level window map and go from here on. The selection is sent at once and
+// waited for: left in the connection's buffer it would reach the server only at the next wait, and a window
+// another process maps meanwhile would never be heard of.
+inline void watch_top_level_windows(Display* d) {
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+}
+
+// The window of that title once it is mapped (`watch_top_level_windows` called beforehand), or 0.
 inline Window wait_for_window(Display* d, const std::string& title) {
     XEvent e;
     while (next_event(d, MapNotify, &e))

@@ -216,7 +216,7 @@ protected:
             return;
         x = XOpenDisplay(server->display().c_str());
         if (x)
-            XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+            shim::test::watch_top_level_windows(x);
     }
     static void TearDownTestSuite() {
         if (x)

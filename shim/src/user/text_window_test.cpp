@@ -117,7 +117,7 @@ struct OwnScreen {
         setenv("DISPLAY", server.display().c_str(), 1);
         d = XOpenDisplay(server.display().c_str());
         if (d)
-            XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+            shim::test::watch_top_level_windows(d);
     }
     ~OwnScreen() {
         if (d)
