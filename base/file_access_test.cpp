@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/program_start.h"
 #include "shim/testing/kernel_test_support.h"
 
 namespace {
@@ -39,6 +40,14 @@ protected:
         cwd_.reset(); // back where the test began first, so that the end of the test returns there
         cwd_ = std::make_unique<ScopedCwd>(fs.path(folder));
         EXPECT_EQ(FileAccess::LocateCd(), 1);
+    }
+    // A folder `levels` deep below drive C's root, each folder's name 29 letters long, made.
+    std::string DeepFolder(int levels) {
+        std::string deep = "c";
+        for (int i = 0; i < levels; ++i)
+            deep += "/" + std::string(29, static_cast<char>('a' + i));
+        fs.folder(deep);
+        return deep;
     }
     ScratchTree fs;
     ScopedEnv drives_;
@@ -82,21 +91,43 @@ TEST_F(FileAccessTest, WhichDriveIsTheCd) {
         const char* start;   // the current directory
         char install;
         char cd;
+        int anyDrive = 1; // 0: only a CD-ROM drive's marker counts
     };
     const Case cases[] = {
-        {"", "c/games/fl", 'C', 'C'},   // no CD: the install drive stands in
-        {"de", "c/games/fl", 'C', 'D'}, // the first in the system's order wins
-        {"ce", "c/games/fl", 'C', 'C'}, // also a drive listed before the CD
-        {"d", "d", 'D', 'D'},           // started from the CD itself
+        {"", "c/games/fl", 'C', 'C'},       // no CD: the install drive stands in
+        {"de", "c/games/fl", 'C', 'D'},     // the first in the system's order wins
+        {"ce", "c/games/fl", 'C', 'C'},     // also a drive listed before the CD
+        {"d", "d", 'D', 'D'},               // started from the CD itself
+        {"ce", "c/games/fl", 'C', 'C', 0},  // markers on hard disks alone find no CD
+        {"cde", "c/games/fl", 'C', 'D', 0}, // the CD-ROM drive's marker, past a hard disk's
     };
     for (const Case& c : cases) {
         for (const char* d : {"c", "d", "e"})
             std::filesystem::remove(fs.path(std::string(d) + "/cd_rom.tag"));
         for (const char* m = c.markers; *m; ++m)
             fs.file(std::string(1, *m) + "/cd_rom.tag", "");
-        StartIn(c.start);
-        EXPECT_EQ(FileAccess::installDrive, c.install) << c.markers << " " << c.start;
-        EXPECT_EQ(FileAccess::cdDrive, c.cd) << c.markers << " " << c.start;
+        cwd_.reset();
+        cwd_ = std::make_unique<ScopedCwd>(fs.path(c.start));
+        EXPECT_EQ(FileAccess::LocateCd(c.anyDrive), 1);
+        EXPECT_EQ(FileAccess::installDrive, c.install) << c.markers << " " << c.start << " " << c.anyDrive;
+        EXPECT_EQ(FileAccess::cdDrive, c.cd) << c.markers << " " << c.start << " " << c.anyDrive;
+    }
+}
+
+// A program started in a folder too deep for its files to be named below it tells the player why and does
+// not start; one in a folder that fits says nothing.
+TEST_F(FileAccessTest, AFolderTooDeepForTheGamesFilesIsToldAndTheStartEnds) {
+    const std::string deep = DeepFolder(8);
+    fs.file("d/CD_ROM.TAG", "");
+    for (const auto& [start, fits] : {std::pair<std::string, bool>{"c/games/fl", true}, {deep, false}}) {
+        SCOPED_TRACE(start);
+        cwd_.reset();
+        cwd_ = std::make_unique<ScopedCwd>(fs.path(start));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FindGameFiles(0), fits);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("The path of the game's folder is too long") != std::string::npos, !fits) << said;
+        EXPECT_EQ(FileAccess::cdDrive, 'D');
     }
 }
 
@@ -152,10 +183,7 @@ TEST_F(FileAccessTest, StreamWrappersRefuseNullStreams) {
 
 TEST_F(FileAccessTest, PathsTooLongForTheBufferAreRefused) {
     // An install directory of about 240 characters: its full forms leave room only for short names.
-    std::string deep = "c";
-    for (int i = 0; i < 8; ++i)
-        deep += "/" + std::string(29, static_cast<char>('a' + i));
-    fs.folder(deep);
+    const std::string deep = DeepFolder(8);
     fs.file("d/CD_ROM.TAG", "");
     const std::string long_name(40, 'n');
     fs.file(deep + "/" + long_name, "deep");
@@ -181,10 +209,7 @@ TEST_F(FileAccessTest, PathsTooLongForTheBufferAreRefused) {
 }
 
 TEST_F(FileAccessTest, ACurrentDirectoryTooDeepLeavesOnlyTheCd) {
-    std::string deeper = "c";
-    for (int i = 0; i < 10; ++i)
-        deeper += "/" + std::string(29, static_cast<char>('a' + i));
-    fs.folder(deeper);
+    const std::string deeper = DeepFolder(10);
     fs.file("d/CD_ROM.TAG", "");
     fs.file("d/x.dat", "cd");
     StartIn(deeper);
