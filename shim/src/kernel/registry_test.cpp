@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -272,6 +273,64 @@ TEST_F(RegistryTest, ADamagedFileGivesWhatCanBeReadAndIsKeptAsideBeforeAWrite) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "registry.txt" || name == "registry.txt.damaged") << name;
     }
+}
+
+// Each kind of line the registry cannot read is named with its line, and the lines after it still count;
+// escapes in either case of hex, and type numbers of their own, are read as written.
+TEST_F(RegistryTest, EachDamagedLineIsNamedAndTheRestIsRead) {
+    const std::string header = "frostline registry 1\n";
+    const std::string tail = "key HKEY_LOCAL_MACHINE\\G\nvalue y=dword:00000002\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* problem; // "" for a file read whole
+    } cases[] = {
+        {"no header", "key HKEY_LOCAL_MACHINE\\A\n", "missing header"},
+        {"a key cut in an escape", header + "key HKEY_LOCAL_MACHINE\\A%4\n", "bad key on line 2"},
+        {"a key of no name", header + "key \n", "bad key on line 2"},
+        {"a class before any key", header + "class Game\n", "bad class on line 2"},
+        {"a value before any key", header + "value x=dword:00000001\n", "bad value on line 2"},
+        {"a value after a bad key", header + "key %zz\nvalue x=dword:00000001\n", "bad key on line 2"},
+        {"a value without its type", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x\n", "bad value on line 3"},
+        {"an unknown type", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x=word:01\n", "bad value on line 3"},
+        {"a type number past 32 bits", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x=type4294967296:01\n",
+         "bad value on line 3"},
+        {"a short dword", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x=dword:123\n", "bad data on line 3"},
+        {"data cut in an escape", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x=sz:ab%4\n",
+         "bad data on line 3"},
+        {"an escape that is no hex", header + "key HKEY_LOCAL_MACHINE\\A\nvalue x=sz:%g1\n",
+         "bad data on line 3"},
+        {"a line of no kind", header + "keys HKEY_LOCAL_MACHINE\\A\n", "unknown line on line 2"},
+        {"upper-case escapes and a type number", header + "key HKEY_LOCAL_MACHINE\\A\nvalue t=type7:%4A%4a\n",
+         ""},
+    };
+    const std::string path = tree_.path("config/frostline/registry.txt");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree_.file("config/frostline/registry.txt", c.text + tail);
+        // Each file of its own time: the registry knows a changed file by its size and time.
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::hours(++n));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(query_dword("G", "y"), 2u);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (*c.problem) {
+            EXPECT_NE(said.find(std::string("is damaged (") + c.problem + ")"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    char data[8] = {};
+    DWORD size = sizeof data;
+    EXPECT_EQ(RegQueryValueExA(key, "t", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, 7u);
+    EXPECT_EQ(std::string(data, size), "JJ");
+    RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
