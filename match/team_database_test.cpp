@@ -474,4 +474,78 @@ TEST(TeamDatabaseFiles, ATeamExtrasFileShortOfItsTableIsNamed) {
     FileAccess::LocateCd();
 }
 
+// The database files as the disk holds them, each cut short in turn: the load that needs the file fails and
+// names it, whatever the files after it hold. An index cut short keeps the rows it holds, leaves the rest
+// without players and is named with what it loses.
+TEST(TeamDatabaseFiles, FilesCutShortFailTheirLoadsAndAreNamed) {
+    const size_t player = PlayerRecord::kSize, extra = kTeamExtraSize, team = TeamRecord::kSize;
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, size_t>> files; // in plyrdata, with their sizes
+        bool (*load)();
+        const char* missing;
+    } cases[] = {
+        {"a player file short of a record",
+         {{"PLAYER.PDB", player - 1}, {"TEAM.ODB", extra}, {"TEAM.TDB", team}},
+         TeamDatabase::Load,
+         "plyrdata\\PLAYER.PDB"},
+        {"an empty player file",
+         {{"PLAYER.PDB", 0}, {"TEAM.ODB", extra}, {"TEAM.TDB", team}},
+         TeamDatabase::Load,
+         "plyrdata\\PLAYER.PDB"},
+        {"a team-extras file short of a record",
+         {{"PLAYER.PDB", player}, {"TEAM.ODB", extra - 1}, {"TEAM.TDB", team}},
+         TeamDatabase::Load,
+         "plyrdata\\TEAM.ODB"},
+        {"a team file short of a record",
+         {{"PLAYER.PDB", player}, {"TEAM.ODB", extra}, {"TEAM.TDB", team - 1}},
+         TeamDatabase::Load,
+         "plyrdata\\TEAM.TDB"},
+        {"a tactics file short of a record",
+         {{"COACH.ODB", kCoachTacticsSize - 1}, {"COACH.TDB", kCoachRecordSize}},
+         TeamDatabase::LoadCoaches,
+         "plyrdata\\COACH.ODB"},
+        {"a coach file short of a record",
+         {{"COACH.ODB", kCoachTacticsSize}, {"COACH.TDB", kCoachRecordSize - 1}},
+         TeamDatabase::LoadCoaches,
+         "plyrdata\\COACH.TDB"},
+    };
+    shim::test::ScratchTree tree("team_database_test");
+    tree.folder("c/fl/plyrdata");
+    shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree.path("c"));
+    {
+        shim::test::ScopedCwd inInstall(tree.path("c/fl"));
+        FileAccess::LocateCd();
+        AllocGameData();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (const auto& [name, size] : c.files)
+                tree.file(std::string("c/fl/plyrdata/") + name, std::string(size, '\x01'));
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(c.load());
+            testing::internal::GetCapturedStderr();
+            EXPECT_STREQ(TeamDatabase::MissingFile(), c.missing);
+            TeamDatabase::Free();
+            TeamDatabase::FreeCoaches();
+        }
+
+        // Two whole rows of 32 players and one player more.
+        Bytes index(2 * (2 * 32 + 1), 0);
+        for (size_t slot = 0; slot < 65; ++slot)
+            index[2 * slot] = static_cast<uint8_t>(slot + 1);
+        tree.file("c/fl/plyrdata/PLAYER.IDX", std::string(index.begin(), index.end()));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(TeamDatabase::LoadIndex());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "plyrdata\\PLAYER.IDX is damaged: shorter than a whole index; the players past its end are "
+                  "left out\n");
+        EXPECT_EQ(g_GameData->playerIndex[1][31], 64);
+        EXPECT_EQ(g_GameData->playerIndex[2][0], 65);
+        EXPECT_EQ(g_GameData->playerIndex[2][1], kNoPlayerId);
+        EXPECT_EQ(g_GameData->playerIndex[47][31], kNoPlayerId);
+        FreeGameData();
+    }
+    FileAccess::LocateCd();
+}
+
 } // namespace
