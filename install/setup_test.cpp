@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,6 +105,12 @@ protected:
         return root / "cd" / name;
     }
 
+    // The run's message boxes, up to eight, each answered OK.
+    void AnswerEveryBoxOk() const {
+        std::ofstream answers(root / "answers.txt");
+        for (int box = 0; box < 8; ++box)
+            answers << "messagebox | * | OK\n";
+    }
     fs::path Installed() const { return root / "c" / "Program Files" / "Ostrel Interactive" / "FL98DEMO"; }
     std::string Registry() const { return Read(root / "registry.txt"); }
 
@@ -426,10 +433,7 @@ TEST_F(Setup, ACopyOntoTheCdFailsAndIsTakenBack) {
     SetupTextsEnglish();
     fs::create_directories(root / "cd" / "fl98");
     const std::vector<std::string> before = Listing(root / "cd");
-    std::ofstream answers(root / "answers.txt");
-    for (int box = 0; box < 8; ++box)
-        answers << "messagebox | * | OK\n";
-    answers.close();
+    AnswerEveryBoxOk();
     for (const char* folder : {"D:\\fl98", "D:\\Elsewhere\\fl98"}) {
         SCOPED_TRACE(folder);
         shim::reset_answers();
@@ -446,15 +450,63 @@ TEST_F(Setup, ACopyOntoTheCdFailsAndIsTakenBack) {
     }
 }
 
+// A disk that fills part-way through a file (the file-size limit stands in for it; the stand-in ignores its
+// signal): the copy fails and says so, the folder keeps the earlier file or none, nothing is left beside it,
+// and the file is not noted as one the copy made. A small file fails as its last bytes go out, a large one
+// on a chunk's write.
+TEST_F(Setup, ACopyOntoAFullDiskFailsAndLeavesTheFolderAsItWas) {
+    SetupTextsEnglish();
+    AnswerEveryBoxOk();
+    g_Install = InstallState{};
+    g_Install.sourceFolder = "D:";
+    g_Install.installFolder = "C:\\fl98";
+    fs::create_directories(root / "c" / "fl98");
+    const fs::path target = root / "c" / "fl98" / "full.bin";
+    const struct {
+        const char* what;
+        size_t bytes;
+        rlim_t room;
+        bool earlier;
+    } cases[] = {
+        {"a small new file", 3000, 1000, false},
+        {"a small file over an earlier one", 3000, 1000, true},
+        {"a large new file", 200000, 70000, false},
+        {"a large file over an earlier one", 200000, 70000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shim::reset_answers();
+        std::ofstream(root / "cd" / "full.bin", std::ios::binary) << std::string(c.bytes, 'x');
+        fs::remove(target);
+        if (c.earlier)
+            std::ofstream(target) << "earlier";
+        const std::vector<std::string> before = Listing(root / "c");
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit full = old;
+        full.rlim_cur = c.room;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const int copied = CopyFileChunked("D:\\full.bin", "C:\\fl98\\full.bin", nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(copied, 0);
+        EXPECT_NE(said.find("MessageBox [Error]: Write error"), std::string::npos) << said;
+        EXPECT_EQ(Listing(root / "c"), before);
+        if (c.earlier) {
+            EXPECT_EQ(Read(target), "earlier");
+        }
+        EXPECT_TRUE(g_Install.createdFiles.empty());
+    }
+    g_Install = InstallState{};
+}
+
 // setup asked to end (a signal, the session ending) while it copies a file that no copy dialog is open for,
 // as the programs at the root are: the copy stops there and is taken back, as it is under a copy dialog, not
 // finished and recorded by a run whose exit code says nothing was installed.
 TEST_F(Setup, AnEndAskedForWithNoCopyDialogOpenStopsTheCopy) {
     SetupTextsEnglish();
-    std::ofstream answers(root / "answers.txt");
-    for (int box = 0; box < 8; ++box)
-        answers << "messagebox | * | OK\n";
-    answers.close();
+    AnswerEveryBoxOk();
     shim::reset_answers();
     const std::vector<std::string> before = Listing(root / "c");
     WNDCLASSA windowClass{};
