@@ -122,6 +122,7 @@ TEST_F(PictureTest, BitmapsThatCannotBeReadWholeAreRefused) {
     } cases[] = {
         {"not BM", with(0, 'X', 1), "Not a BMP file\n"},
         {"cut in the header", Bytes(good.begin(), good.begin() + 30), "EOF in header\n"},
+        {"cut in the colour table", Bytes(good.begin(), good.begin() + 60), "EOF in header\n"},
         {"compressed", with(30, 1), "Can't handle compressed images, sorry\n"},
         {"16 bits", with(28, 16, 2), "Cannot handle 16 bit image\n"},
         {"offset inside the colour table", with(10, 100), "Corrupt BMP file\n"},
