@@ -454,7 +454,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     // A run the system takes none of fails the write, as a failed one does: asked again, it could take none
     // for ever.
     if (failed || done < bytesToWrite) {
-        SetLastError(failed == ENOSPC || failed == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        SetLastError(error_from_errno(failed) == ERROR_DISK_FULL ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         return FALSE;
     }
     return TRUE;

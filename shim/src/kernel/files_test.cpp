@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,6 +307,65 @@ std::set<std::string> names_in(const std::string& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder))
         names.insert(e.path().filename().string());
     return names;
+}
+
+// A copy that cannot be made whole (the disk fills part-way, as the file-size limit makes it; a source that
+// is a pipe, which would never end, or a folder) fails at once and leaves the target as it was, with nothing
+// of its own beside it.
+TEST_F(FilesTest, ACopyThatCannotBeMadeWholeLeavesTheTargetAsItWas) {
+    tree_.file("c/big.bin", std::string(200000, 'x'));
+    tree_.file("c/b.txt", "beta");
+    ASSERT_EQ(mkfifo(tree_.path("c/pipe").c_str(), 0600), 0);
+    tree_.folder("c/folder");
+    const struct {
+        const char* what;
+        const char* from;
+        rlim_t room; // 0: no limit
+        DWORD error;
+    } cases[] = {
+        {"a full disk", "big.bin", 70000, ERROR_DISK_FULL},
+        {"a pipe", "pipe", 0, ERROR_ACCESS_DENIED},
+        {"a folder", "folder", 0, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> before = names_in(tree_.path("c"));
+        for (BOOL failIfExists : {FALSE, TRUE}) {
+            const char* target = failIfExists ? "new.txt" : "b.txt";
+            rlimit old{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit full = old;
+            if (c.room)
+                full.rlim_cur = c.room;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+            const BOOL copied = CopyFileA(c.from, target, failIfExists);
+            setrlimit(RLIMIT_FSIZE, &old);
+            EXPECT_FALSE(copied) << target;
+            EXPECT_EQ(GetLastError(), c.error) << target;
+            EXPECT_EQ(names_in(tree_.path("c")), before) << target;
+            EXPECT_EQ(tree_.read("c/b.txt"), "beta");
+        }
+    }
+
+    // A write of its own past the limit is told as one onto a full disk, and takes none of its bytes.
+    HANDLE file =
+        CreateFileA("b.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    DWORD written = 1;
+    const BOOL wrote = WriteFile(file, "more", 4, &written, nullptr);
+    const DWORD error = GetLastError();
+    setrlimit(RLIMIT_FSIZE, &old);
+    CloseHandle(file);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(tree_.read("c/b.txt"), "beta");
 }
 
 // A copy killed part-way (here once its new file is made under a name, as where the file system gives none

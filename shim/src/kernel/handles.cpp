@@ -110,6 +110,7 @@ DWORD error_from_errno(int error) {
         return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // past the file-size limit: the program tells it and keeps its old file, as on a full disk
         return ERROR_DISK_FULL;
     case ENAMETOOLONG:
         return ERROR_FILENAME_EXCED_RANGE;
