@@ -364,6 +364,15 @@ TEST_F(Script, BadScriptsEndTheirRunSafely) {
         EXPECT_EQ(RunFor(script, g_HomeTeam, 2), kActionDefendZone) << c.what;
         EXPECT_TRUE(script.LastRunFaulted() || c.bytes.empty()) << c.what;
     }
+    // A test whose condition's operand the end of the script cuts off.
+    using namespace ScriptOp;
+    for (uint8_t condition : {kInZone, kRoleIs, kNotInZone, kCarrierRole, kPressure, kManpowerIs,
+                              kTeammateMissing, kTeammatesToRight}) {
+        PlayScript script(std::vector<uint8_t>{kTest, condition});
+        g_HomeTeam->slots[2]->action = kActionDefendZone;
+        EXPECT_EQ(RunFor(script, g_HomeTeam, 2), kActionDefendZone) << int(condition);
+        EXPECT_TRUE(script.LastRunFaulted()) << int(condition);
+    }
     // A zone branch whose resume point lies outside the image is refused too.
     Skater* p = g_HomeTeam->slots[2];
     PlayScript branch(Asm("puckzone here*25\nhere:\nend\n"));
