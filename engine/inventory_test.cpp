@@ -81,6 +81,8 @@ TEST(EntityTable, GrowsByFiftyKeepingItsObjects) {
 class InventoryTest : public ::testing::Test {
 protected:
     void SetUp() override { inv.OpenSections(); }
+    // Declared before the inventory, so that it outlives the objects the inventory still owns as a test ends.
+    int deleted = 0;
     tInventory inv;
 };
 
@@ -95,7 +97,6 @@ TEST_F(InventoryTest, SectionsAreNamedAndFound) {
 }
 
 TEST_F(InventoryTest, FindsByNameInEverySection) {
-    int deleted = 0;
     int ani = inv.AddSection("INVANI");
     for (int section : {tInventory::INVGEO, tInventory::INVTEX, ani}) {
         inv.Add(section, new Thing("one", &deleted), 1);
@@ -132,7 +133,6 @@ TEST_F(InventoryTest, TheCacheCountsHitsAndEvictsTheLeastUsed) {
 }
 
 TEST_F(InventoryTest, ARemovedEntryNeverAnswersFromTheCache) {
-    int deleted = 0;
     inv.Add(tInventory::INVMAT, new Thing("ice", &deleted), 1);
     inv.Add(tInventory::INVMAT, new Thing("wood", &deleted), 1);
     ASSERT_EQ(inv.FindIndex(tInventory::INVMAT, "wood"), 1); // now cached
@@ -156,7 +156,6 @@ TEST_F(InventoryTest, ARemovedEntryNeverAnswersFromTheCache) {
 }
 
 TEST_F(InventoryTest, PurgeDeletesOwnedObjectsAndKeepsSmallArrays) {
-    int deleted = 0;
     Thing kept("kept", &deleted);
     inv.Add(tInventory::INVTEX, new Thing("a", &deleted), 1);
     inv.Add(tInventory::INVTEX, &kept, 0);
