@@ -7,7 +7,10 @@
 
 # The environment every test and headless run gets: no display, no sound card, and a registry, a
 # configuration folder, drives and a temporary folder of its own inside the build tree, so nothing on the
-# machine is touched and two checkouts testing at once never share a scratch file.
+# machine is touched and two checkouts testing at once never share a scratch file. Under ASan a local is
+# kept on a stack of its own past its function's return, so that a pointer to it kept longer faults where it
+# is used, not only where another call's frame happens to take its place.
+set(FL_ASAN_OPTIONS abort_on_error=1:detect_stack_use_after_return=1)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/testhome/tmp)
 set(FL_TEST_ENV
     TMPDIR=${CMAKE_BINARY_DIR}/testhome/tmp
@@ -17,7 +20,7 @@ set(FL_TEST_ENV
     SHIM_REGISTRY=${CMAKE_BINARY_DIR}/testhome/registry.txt
     XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config
     XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    ASAN_OPTIONS=detect_leaks=1:${FL_ASAN_OPTIONS}
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 
