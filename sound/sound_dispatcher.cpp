@@ -162,7 +162,8 @@ void LoadBank(const char* name) {
     uint8_t* header = LoadSoundFile(headerFile.c_str(), nullptr, &size);
     if (!header)
         return;
-    if (!LoadSoundBank(header, size))
+    const bool headerUsable = LoadSoundBank(header, size);
+    if (!headerUsable)
         ReportDamagedFile(headerFile.c_str(),
                           "it is no bank header the game can use; its effects stay silent");
     FreeSoundFile(header);
@@ -170,7 +171,8 @@ void LoadBank(const char* name) {
     uint8_t* data = LoadSoundFile(dataFile.c_str(), nullptr, &size);
     if (!data)
         return;
-    if (!LoadSoundSamples(data, size))
+    // Against a header that made no room for its samples, any data file looks damaged: it is not.
+    if (!LoadSoundSamples(data, size) && headerUsable)
         ReportDamagedFile(dataFile.c_str(),
                           "a part of it lies past its end; the samples it leaves out stay silent");
     FreeSoundFile(data);

@@ -45,8 +45,10 @@ protected:
                 samples[i].data.push_back(static_cast<uint8_t>(v >> 8));
             }
         }
-        Write("fl98fem.wap", datagen::bank_header(3));
-        Write("fl98fem.wax", datagen::bank_data(samples));
+        header = datagen::bank_header(3);
+        data = datagen::bank_data(samples);
+        Write("fl98fem.wap", header);
+        Write("fl98fem.wax", data);
         SetAudioDriverDir(DSAUDIO_DIR);
         SetSoundEffectsDir((folder.string() + "/").c_str());
     }
@@ -60,12 +62,13 @@ protected:
         shim::clock::use_real();
     }
 
-    void Write(const char* name, const datagen::Bytes& bytes) {
-        std::ofstream(folder / name, std::ios::binary)
+    void Write(const char* name, const datagen::Bytes& bytes, const std::filesystem::path& in = {}) {
+        std::ofstream((in.empty() ? folder : in) / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     std::filesystem::path folder;
+    datagen::Bytes header, data;
 };
 
 TEST_F(SoundSystemTest, StartsWithTheDriverLibraryAndPlaysTheFrontEndBank) {
@@ -171,6 +174,70 @@ TEST_F(SoundSystemTest, DriverType12MixesInSoftwareBesideTheHardwareVoices) {
         EXPECT_GT(loud, 1000u);
         SoundShutdown();
         ResetSoundControl();
+    }
+}
+
+// A bank whose header is unusable is the header's fault alone: the data file, with no room made for its
+// samples, is not damaged for that.
+TEST_F(SoundSystemTest, ABankCutShortPlaysWhatIsThereAndNamesTheDamagedFile) {
+    datagen::Bytes tooMany = header;
+    tooMany[24 + 3] = 0x7f; // sample records of two gigabytes
+    const datagen::Bytes cutHeader(header.begin(), header.begin() + 40);
+    const datagen::Bytes cutData(data.begin(), data.end() - 1000);
+    const char* const kHeaderDamage = "it is no bank header the game can use; its effects stay silent";
+    struct Case {
+        const char* what;
+        const datagen::Bytes& wap;
+        const datagen::Bytes& wax;
+        const char* damaged; // the file named, with how
+        const char* how;
+        int32_t samples;
+        bool last; // the last sample, whose data the cut data file lacks, plays
+    };
+    const Case cases[] = {
+        {"data cut inside the last sample", header, cutData, "fl98fem.wax",
+         "a part of it lies past its end; the samples it leaves out stay silent", 3, false},
+        {"header cut short", cutHeader, data, "fl98fem.wap", kHeaderDamage, 0, false},
+        {"header asking for more samples than a bank has", tooMany, data, "fl98fem.wap", kHeaderDamage, 0,
+         false},
+        {"both whole", header, data, nullptr, nullptr, 3, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path in = folder / std::to_string(n++);
+        std::filesystem::create_directories(in);
+        Write("fl98fem.wap", c.wap, in);
+        Write("fl98fem.wax", c.wax, in);
+        SetSoundEffectsDir((in.string() + "/").c_str());
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_EQ(SoundInit(), 0);
+            testing::internal::CaptureStderr();
+            SoundEvent(kSoundLoadSet, 3, 0, 0);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said, load == 0 && c.damaged
+                                ? (in / c.damaged).string() + " is damaged: " + c.how + "\n"
+                                : "")
+                << "named once, on the first load";
+            EXPECT_EQ(g_BankLoaded.load(), 1);
+            ASSERT_EQ(g_SoundBank.sampleCount, c.samples);
+            for (int32_t i = 0; i < c.samples; ++i) {
+                SCOPED_TRACE(i);
+                const bool plays = i < 2 || c.last;
+                dsm::start_recording();
+                PlaySample(i, 65535, 0);
+                UpdateSound();
+                shim::clock::advance(10);
+                const std::vector<int16_t> heard = dsm::stop_recording();
+                ASSERT_GE(heard.size(), 402u);
+                EXPECT_NEAR(heard[400], plays ? 4000 * (i + 1) : 0, 2);
+                if (g_SoundBank.descs[i].buffer)
+                    g_SoundBank.descs[i].buffer->Stop();
+                UpdateSound();
+            }
+            SoundShutdown();
+            ResetSoundControl();
+        }
     }
 }
 
