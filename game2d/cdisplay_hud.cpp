@@ -303,9 +303,11 @@ void CDisplay::TakeMessage(SpriteObject* object) {
     } else if (kind == 17) {
         std::snprintf(line, sizeof line, "%d %s %s", number, first.c_str(), last.c_str());
         DrawText(m, line, 15, 10, 1);
-        // The code's low nibble reaches 15; the table has twelve texts.
+        // The code's low nibble reaches 15; the table has twelve texts, and the last four values name
+        // nothing.
         const int penalty = b[2] & 15;
-        DrawText(m, penaltyNames[penalty < 12 ? penalty : 0], 30, 20, 1);
+        if (penalty < 12)
+            DrawText(m, penaltyNames[penalty], 30, 20, 1);
         caption = LanguageBitmap(28);
     } else {
         std::snprintf(line, sizeof line, "%2d %s %s", number, first.c_str(), last.c_str());

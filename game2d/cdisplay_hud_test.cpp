@@ -221,31 +221,32 @@ TEST(HudLabelsTest, LabelsByNumberOrName) {
     FreeGameData();
 }
 
-TEST_F(HudTest, NoticeShowsTheTextOfItsCodeAndTheFirstForCodesPastTheTable) {
+TEST_F(HudTest, PenaltyShowsTheNameOfItsCodeAndNoneForCodesPastTheTable) {
     std::unique_ptr<Bitmap> font = Filled(0, 0, 46 * 6, 10, 77);
     display.font = font.get();
     display.messageBackground[0] = Filled(100, 14, 120, 30, 5);
     display.messageBitmap = Filled(100, 14, 120, 30, 0);
-    // Notice i is i + 1 letters long, so the text's width tells which was drawn.
+    // Name i is i + 1 letters long, so the text's width tells which was drawn.
     for (int i = 0; i < 12; ++i)
         std::strcpy(display.penaltyNames[i], std::string(size_t(i + 1), 'A').c_str());
     struct Case {
         uint8_t code;
-        int notice;
-    } cases[] = {{0, 0}, {2, 2}, {0x13, 3}, {11, 11}, {12, 0}, {13, 0}, {0xF4, 4}};
+        int name; // -1: none
+    } cases[] = {{0, 0}, {2, 2}, {0x13, 3}, {11, 11}, {12, -1}, {13, -1}, {15, -1}, {0xFC, -1}, {0xF4, 4}};
     auto* clear = static_cast<SpriteObject*>(display.AddSceneObject(22));
     for (const Case& c : cases) {
         display.DrawHudItem(clear); // the panel takes the next message
-        auto* notice = static_cast<SpriteObject*>(display.AddSceneObject(17));
-        notice->payload[0] = 0;
-        notice->payload[1] = 40;
-        notice->payload[2] = c.code;
-        display.DrawHudItem(notice);
+        auto* penalty = static_cast<SpriteObject*>(display.AddSceneObject(17));
+        penalty->payload[0] = 0;
+        penalty->payload[1] = 40;
+        penalty->payload[2] = c.code;
+        display.DrawHudItem(penalty);
         const Bitmap& m = *display.messageBitmap;
-        const int end = 30 + 6 * (c.notice + 1);
-        EXPECT_EQ(m.Row(20)[end - 1], 77) << int(c.code);
-        EXPECT_NE(m.Row(20)[end], 77) << int(c.code);
-        display.RemoveSceneObject(notice);
+        int drawn = 0; // the columns of the name's line the font's colour reaches
+        for (int x = 30; x < m.width; ++x)
+            drawn = m.Row(20)[x] == 77 ? x - 30 + 1 : drawn;
+        EXPECT_EQ(drawn, 6 * (c.name + 1)) << int(c.code);
+        display.RemoveSceneObject(penalty);
     }
     display.RemoveSceneObject(clear);
 }
