@@ -278,3 +278,7 @@ cmake_language(DEFER CALL fl_add_driver_links_test)
 # The layers hold: no include runs upward or sideways (HACKING.md).
 add_test(NAME layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR})
 set_tests_properties(layers PROPERTIES LABELS "program")
+
+# The start scripts a player runs by hand, against build folders of the test's own.
+add_test(NAME start_scripts COMMAND ${PROJECT_SOURCE_DIR}/scripts/testing/start_scripts_test)
+set_tests_properties(start_scripts PROPERTIES LABELS "program" ENVIRONMENT "${FL_TEST_ENV}")
