@@ -105,6 +105,20 @@ function(fl_program_test name)
         TIMEOUT 300)
 endfunction()
 
+# fl_without_display_test(name SHOWN_AS name COMMAND prog args...): the program started as a player would
+# start it off the desktop, with no display and not headless. It must end with 1, naming itself and telling
+# where to start it.
+function(fl_without_display_test name)
+    cmake_parse_arguments(T "" "SHOWN_AS" "COMMAND" ${ARGN})
+    fl_program_test(${name} COMMAND sh -c
+        "env -u SHIM_HEADLESS -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY \"$@\" 2>&1 || echo exit=$?"
+        sh ${T_COMMAND})
+    if(TEST ${name})
+        set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION
+            "${T_SHOWN_AS}: no display to show its [a-z]+ on.*: start the program on the desktop, where DISPLAY names the X display.*exit=1")
+    endif()
+endfunction()
+
 # The arguments every headless run function of a program takes (game3d_run, game2d_run), besides its own:
 # the command line, the exit status, the files linked into the run's folder, the texts expected on standard
 # output and error and those rejected there, an input script (files, then lines), the only files the run may

@@ -231,6 +231,16 @@ std::string program_file_name() {
     return name.substr(name.find_last_of("\\/") + 1);
 }
 
+void end_without_display(const char* what, const char* why) {
+    const std::string because = why && *why ? std::string(" (") + why + ")" : std::string();
+    std::fprintf(stderr,
+                 "%s: no display to show %s on%s: start the program on the desktop, where DISPLAY names the "
+                 "X display (SHIM_HEADLESS=1 runs it without one)\n",
+                 program_file_name().c_str(), what, because.c_str());
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
 bool sdl_init(uint32_t subsystem) {
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);

@@ -22,6 +22,11 @@ bool uses_sdl();
 // The file name the program was started by, without its folder (Windows or host): the name its windows are
 // known by to the window manager (WM_CLASS).
 std::string program_file_name();
+// A program that is to show a window or a dialog and has no display to show it on says so, by its name and
+// with what the player does about it, and ends with 1: played on unseen, it would look like a hang, and a
+// dialog answered unseen would choose for the player. `what` is the thing that was to show, `why` the
+// toolkit's word, if any.
+[[noreturn]] void end_without_display(const char* what, const char* why = nullptr);
 // Loads SDL and starts one of its subsystems, once per process, from any thread. False when SDL cannot be
 // loaded or refuses (sdl::error() says why).
 bool sdl_init(uint32_t subsystem);

@@ -577,9 +577,7 @@ void require_display_for_dialogs() {
     // launcher would start a game unseen). Only a headless run answers from its script.
     if (is_headless() || front::available())
         return;
-    std::fprintf(stderr, "shim: no display to show the dialog on; set SHIM_HEADLESS=1 to run without one\n");
-    std::fflush(nullptr);
-    std::exit(1);
+    end_without_display("its dialog");
 }
 
 INT_PTR run_modal(HWND hwnd) {

@@ -113,18 +113,6 @@ void sync_sdl(Window& w) {
     }
 }
 
-// A program that is to show its windows and has no display to show them on says so and ends: playing on
-// unseen would look like a hang. Only SHIM_HEADLESS=1, or an SDL video driver chosen on purpose, runs
-// without a display.
-[[noreturn]] void no_display(const char* why) {
-    std::fprintf(stderr,
-                 "shim: no display to show the game's window on (%s); set SHIM_HEADLESS=1 to run "
-                 "without one\n",
-                 why);
-    std::fflush(nullptr);
-    std::exit(1);
-}
-
 void make_sdl_window(Window& w) {
     if (!uses_sdl()) {
         // Headless: the window lives in the stand-in alone, and SDL is never loaded for it.
@@ -132,15 +120,15 @@ void make_sdl_window(Window& w) {
         return;
     }
     if (!sdl::load())
-        no_display(sdl::error());
+        end_without_display("its window", sdl::error());
     if (is_headless())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (!sdl_init(SDL_INIT_VIDEO))
-        no_display(sdl::error());
+        end_without_display("its window", sdl::error());
     if (!is_headless() && env("SDL_VIDEODRIVER").empty()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-            no_display("only SDL's off-screen video driver is available");
+            end_without_display("its window", "only SDL's off-screen video driver is available");
     }
     if (!g_display_claimed) {
         g_display_claimed = true;
