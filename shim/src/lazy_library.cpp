@@ -8,7 +8,8 @@
 // The sanitizer builds: the system's libraries opened here are not built with the sanitizers, and some of
 // what they do looks like a fault of the program's. They synchronise their own threads with locks of their
 // own, which ThreadSanitizer does not see: the allocator and string calls of fontconfig, GLib, GIO, GObject
-// and the desktop settings' reader (dconf) from their worker threads, and the fences between Mesa's software
+// and the desktop settings' reader (dconf) from their worker threads, GTK's string calls on what the folder
+// browser's listing thread handed it through GLib, and the fences between Mesa's software
 // rasterizer (the OpenGL of a machine without a card) and its drawing threads, come out as races; GObject's
 // type lock taken under its class lock (and the other way round, which it allows) as a lock-order inversion.
 // With GObject's own calls left out, a lock it takes for GDK is seen given back by GDK alone. fontconfig
@@ -33,6 +34,7 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
            "called_from_lib:libgio-2.0.so.0\n"
            "called_from_lib:libgobject-2.0.so.0\n"
            "called_from_lib:libdconfsettings.so\n"
+           "called_from_lib:libgtk-3.so.0\n"
            "race:swrast_dri.so\n"
            "deadlock:libgobject-2.0.so.0\n"
            "mutex:libgdk-3.so.0\n";
