@@ -676,6 +676,12 @@ std::optional<std::string> choose_folder(const std::string& title) {
         nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, system_text_gtk(SystemText::Cancel).c_str(),
         GTK_RESPONSE_CANCEL, system_text_gtk(SystemText::Ok).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_keep_above(GTK_WINDOW(chooser), TRUE);
+    // It opens on drive C:, where the game is installed, rather than wherever the toolkit last was; Enter
+    // takes the folder shown, as OK does, rather than doing nothing.
+    const std::string drive = host_path("C:\\");
+    if (!drive.empty())
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), drive.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         gchar* host = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));

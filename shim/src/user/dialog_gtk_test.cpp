@@ -951,4 +951,40 @@ TEST_F(DialogFront, TheFolderBrowserLeftByEscapeAnswersNoFolder) {
     }
 }
 
+// The browser opens on drive C: (the installation's, wherever the program runs from), and Enter there takes
+// the folder shown, not one of the folders in it. A browser that let Enter pass is left by Escape.
+TEST_F(DialogFront, TheFolderBrowserOpensOnDriveCAndEnterTakesIt) {
+    shim::test::ScratchTree tree("folder_browser");
+    tree.folder("c/Games");
+    tree.folder("c/WINDOWS");
+    tree.folder("elsewhere");
+    shim::test::ScopedEnv drives("SHIM_DRIVES", "C=" + tree.path("c"));
+    shim::test::ScopedCwd cwd(tree.path("elsewhere"));
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    std::thread user([&] {
+        if (const Window w = shim::test::wait_for_window(x, "Pick the folder"))
+            XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+        Tap(x, XK_Return);
+        std::unique_lock hold(lock);
+        if (!answered.wait_for(hold, std::chrono::seconds(30), [&] { return done; }))
+            Tap(x, XK_Escape);
+    });
+    BROWSEINFOA info{};
+    info.lpszTitle = "Pick the folder";
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    {
+        std::lock_guard hold(lock);
+        done = true;
+        answered.notify_all();
+    }
+    user.join();
+    ASSERT_NE(item, nullptr) << "Enter took no folder";
+    char chosen[260] = {};
+    ASSERT_TRUE(SHGetPathFromIDListA(item, chosen));
+    std::free(item);
+    EXPECT_STREQ(chosen, "C:\\");
+}
+
 } // namespace
