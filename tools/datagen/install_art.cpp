@@ -151,8 +151,10 @@ RgbImage TitlePicture() {
     // The title across the ice.
     p.Rect(60, 196, 520, 120, kNavy);
     p.Rect(64, 200, 512, 112, 0x20409A);
+    // Letters are six rows high in a nine-row cell: the name's stand on 286, and the year's line, small
+    // enough to fit under it, keeps inside the box.
     p.Text(96, 214, 8, "KTX FROSTLINE", kGold);
-    p.Text(250, 270, 6, "'98 DEMO", 0xFFFFFF);
+    p.Text(282, 291, 2, "'98 DEMO", 0xFFFFFF);
     return p;
 }
 
