@@ -22,24 +22,43 @@ std::vector<uint8_t> CueFile(uint32_t flag, uint32_t offset, uint32_t bytes,
     return f;
 }
 
+// What the file holds, and what is said of a file that has the cue flag but not the cues it declares.
 TEST(CueFile, CuesAreReadInFileOrderWithinTheFile) {
+    const char* const none = "the tune plays without its cues";
     const struct {
         const char* what;
         std::vector<uint8_t> file;
         std::vector<CueNode> cues;
+        std::string damage; // empty for a whole file
     } cases[] = {
-        {"two cues", CueFile(1, 36, 16, {7, 1000, 0xFFFFFFFF, 44100}), {{7, 1000}, {-1, 44100}}},
-        {"a size of 20 gives two", CueFile(1, 36, 20, {1, 2, 3, 4, 5}), {{1, 2}, {3, 4}}},
-        {"a size below 8 gives one", CueFile(1, 36, 3, {9, 10}), {{9, 10}}},
-        {"no flag", CueFile(0, 36, 16, {1, 2, 3, 4}), {}},
-        {"an empty array", CueFile(1, 36, 0, {1, 2}), {}},
-        {"an array past the end", CueFile(1, 0x7FFFFFF0, 16, {}), {}},
-        {"more cues than the file holds", CueFile(1, 36, 0xFFFFFFF8, {5, 6, 7}), {{5, 6}}},
-        {"a header cut short", std::vector<uint8_t>(30, 1), {}},
+        {"two cues", CueFile(1, 36, 16, {7, 1000, 0xFFFFFFFF, 44100}), {{7, 1000}, {-1, 44100}}, ""},
+        {"a size of 20 gives two", CueFile(1, 36, 20, {1, 2, 3, 4, 5}), {{1, 2}, {3, 4}}, ""},
+        {"a size below 8 gives one", CueFile(1, 36, 3, {9, 10}), {{9, 10}}, ""},
+        {"no flag", CueFile(0, 36, 16, {1, 2, 3, 4}), {}, ""},
+        {"an empty array", CueFile(1, 36, 0, {1, 2}), {}, std::string("its cue array is empty; ") + none},
+        {"an array past the end",
+         CueFile(1, 0x7FFFFFF0, 16, {}),
+         {},
+         std::string("its cue array lies past its end; ") + none},
+        {"an array at the very end",
+         CueFile(1, 36, 8, {}),
+         {},
+         std::string("its cue array lies past its end; ") + none},
+        {"more cues than the file holds",
+         CueFile(1, 36, 0xFFFFFFF8, {5, 6, 7}),
+         {{5, 6}},
+         "its cue array runs past its end; the cues past it are left out"},
+        {"a header cut short",
+         std::vector<uint8_t>(30, 1),
+         {},
+         std::string("shorter than its 36-byte header; ") + none},
+        {"an empty file", {}, {}, std::string("shorter than its 36-byte header; ") + none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto cues = ParseCueFile(c.file.data(), static_cast<uint32_t>(c.file.size()));
+        const char* damage = "unset";
+        const auto cues = ParseCueFile(c.file.data(), static_cast<uint32_t>(c.file.size()), &damage);
+        EXPECT_EQ(damage ? damage : "", c.damage);
         ASSERT_EQ(cues.size(), c.cues.size());
         for (size_t i = 0; i < cues.size(); ++i) {
             EXPECT_EQ(cues[i].id, c.cues[i].id);

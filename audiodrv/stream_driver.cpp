@@ -90,14 +90,8 @@ int32_t StreamDriver::Play(const char* fileName, StreamCallback callback, int32_
     callback_ = callback;
     cues_.clear();
     nextCue_ = 0;
-    if (callback) {
-        const std::string cueName = CueFileName(fileName);
-        uint32_t size = 0;
-        if (uint8_t* cueFile = cueName.empty() ? nullptr : LoadSoundFile(cueName.c_str(), nullptr, &size)) {
-            cues_ = ParseCueFile(cueFile, size);
-            FreeSoundFile(cueFile);
-        }
-    }
+    if (callback)
+        cues_ = LoadCueFile(fileName);
     ClipRequest request;
     WAVEFORMATEX wave{};
     HMMIO file = nullptr;

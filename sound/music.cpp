@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "audiodrv/cue_file.h"
 #include "base/damaged_file.h"
 #include "shim/windows.h"
 #include "sound/sound_control.h"
@@ -98,6 +99,14 @@ int32_t MusicPlay(const char* fileName, StreamCallback callback, int32_t flags, 
         const DWORD attributes = GetFileAttributesA(fileName);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             ReportDamagedFile(fileName, "it is no sound file the music can play; the tune is left out");
+    }
+    // The stream reads the tune's cue file only for a caller that listens, and cannot say what is wrong with
+    // one: the same reading, here, names it.
+    if (result == 0 && callback) {
+        const char* damage = nullptr;
+        LoadCueFile(fileName, &damage);
+        if (damage)
+            ReportDamagedFile(CueFileName(fileName).c_str(), damage);
     }
     return result;
 }

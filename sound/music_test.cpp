@@ -245,6 +245,69 @@ TEST_F(MusicTest, OrganPlaysInPlayOnlyAndGivesUpOnAMissingOrDamagedTune) {
     }
 }
 
+// The organ's stream reads a tune's cue file: one that is there but damaged is named once, on the first play,
+// and the tune plays on without the cues it lacks; a missing one, or one that says it has no cues, is not.
+TEST_F(MusicTest, OrganNamesADamagedCueFileOnceAndPlaysOn) {
+    datagen::synth::Signal tone = datagen::synth::sine(1.0, 22050, 330);
+    const datagen::Bytes tune = datagen::synth::wave_file(
+        datagen::synth::pcm16(datagen::synth::interleave(tone, tone)), 22050, 2, 16);
+    // The cue flag, the array's offset and size, then `tail` bytes of cues.
+    auto cues = [](uint32_t flag, uint32_t offset, uint32_t bytes, size_t tail) {
+        datagen::Bytes f(36 + tail, 0);
+        for (int i = 0; i < 4; ++i) {
+            f[24 + i] = static_cast<uint8_t>(flag >> (8 * i));
+            f[28 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            f[32 + i] = static_cast<uint8_t>(bytes >> (8 * i));
+        }
+        return f;
+    };
+    const std::string none = "; the tune plays without its cues\n";
+    const struct {
+        const char* what;
+        bool there;
+        datagen::Bytes cueFile;
+        std::string said; // after the cue file's name
+    } cases[] = {
+        {"whole", true, cues(1, 36, 16, 16), ""},
+        {"missing", false, {}, ""},
+        {"without the cue flag", true, cues(0, 36, 16, 16), ""},
+        {"empty", true, {}, " is damaged: shorter than its 36-byte header" + none},
+        {"cut inside its header", true, datagen::Bytes(20, 1),
+         " is damaged: shorter than its 36-byte header" + none},
+        {"an empty cue array", true, cues(1, 36, 0, 16), " is damaged: its cue array is empty" + none},
+        {"its array past its end", true, cues(1, 4000, 16, 16),
+         " is damaged: its cue array lies past its end" + none},
+        {"its array cut short", true, cues(1, 36, 24, 12),
+         " is damaged: its cue array runs past its end; the cues past it are left out\n"},
+    };
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        names.push_back("tune" + std::to_string(i) + ".wav");
+        Write(names.back().c_str(), tune);
+        if (cases[i].there)
+            Write(("tune" + std::to_string(i) + ".cds").c_str(), cases[i].cueFile);
+    }
+    g_SoundControl.soundPhase = kPhaseInPlay;
+    g_SoundControl.currentTuneSet = 1;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const char* const one[] = {names[i].c_str()};
+        const std::string cueName = (folder / ("tune" + std::to_string(i) + ".cds")).string();
+        for (const std::string& said :
+             {cases[i].said.empty() ? "" : cueName + cases[i].said, std::string()}) {
+            MusicStop();
+            g_SoundControl.musicState = kMusicNone;
+            g_SoundControl.tuneSets[1] = {one, 1};
+            g_SoundControl.organStartTimer = GameWheel.Add(StartRinkMusic, 1);
+            testing::internal::CaptureStderr();
+            Run(2);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+            EXPECT_EQ(g_SoundControl.musicState, kMusicPlaying);
+            EXPECT_NE(MusicStatus(), 0);
+        }
+    }
+}
+
 // A match left while its organ fades: the front end's title tune that follows is not faded and stopped by
 // what was left of that fade.
 TEST_F(MusicTest, AFadeLeftInTheMatchDoesNotStopTheTitleTune) {
