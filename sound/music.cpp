@@ -1,9 +1,11 @@
 #include "sound/music.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
 #include "audiodrv/cue_file.h"
+#include "audiodrv/sound_file.h"
 #include "base/damaged_file.h"
 #include "shim/windows.h"
 #include "sound/sound_control.h"
@@ -37,6 +39,17 @@ void IgnoreEvent(int32_t) {}
 
 bool Alive() {
     return g_MusicDriverAlive.load() != 0;
+}
+
+// A tune the stream opened whose data holds not one whole sample: it ends as it starts, unheard.
+bool HoldsNoSound(const char* fileName) {
+    ClipRequest request;
+    HMMIO file = nullptr;
+    WAVEFORMATEX format{};
+    if (OpenWaveFile(fileName, &file, &format, &request) != 0)
+        return false;
+    CloseWaveFile(file);
+    return request.dataSize < std::max<uint32_t>(format.nBlockAlign, 1);
 }
 
 } // namespace
@@ -100,6 +113,8 @@ int32_t MusicPlay(const char* fileName, StreamCallback callback, int32_t flags, 
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             ReportDamagedFile(fileName, "it is no sound file the music can play; the tune is left out");
     }
+    if (result == 0 && HoldsNoSound(fileName))
+        ReportDamagedFile(fileName, "it holds no sound; the tune ends as it starts");
     // The stream reads the tune's cue file only for a caller that listens, and cannot say what is wrong with
     // one: the same reading, here, names it.
     if (result == 0 && callback) {

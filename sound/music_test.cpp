@@ -177,6 +177,28 @@ TEST_F(MusicTest, TitleTuneStartsAgainAfterItEnds) {
     EXPECT_NE(MusicStatus(), 0);
 }
 
+// A tune whose data holds not one whole sample ends as it starts, however often it is played (as the front
+// end's tick plays the title tune again whenever it has ended): it is named once, and the music goes on.
+TEST_F(MusicTest, ATuneWithoutSoundIsNamedOnceHoweverOftenItIsPlayed) {
+    const struct {
+        const char* what;
+        datagen::Bytes pcm;
+    } cases[] = {{"no data", {}}, {"less than a sample", {1, 2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("hell") + (c.pcm.empty() ? "" : "2") + ".wav";
+        Write(name.c_str(), datagen::synth::wave_file(c.pcm, 22050, 2, 16));
+        testing::internal::CaptureStderr();
+        for (int play = 0; play < 3; ++play) {
+            ASSERT_EQ(MusicPlay((folder / name).string().c_str(), nullptr, 0, 0), 0);
+            Run(5);
+            EXPECT_EQ(MusicStatus(), 0) << "it ends as it starts";
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  (folder / name).string() + " is damaged: it holds no sound; the tune ends as it starts\n");
+    }
+}
+
 // The stand-in title tune, played once and started again by the front end's tick: the stream stops it a
 // little ahead of its end and the tick starts it some ticks later. What is heard last before the pause must
 // already be quiet, or the stop is a click.
