@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audiodrv/sound_file.h"
 #include "base/damaged_file.h"
 #include "base/replace_file.h"
 #include "shim/windows.h"
@@ -244,6 +245,26 @@ void FreeSlot(Streamer& s, int slot) {
     s.slots[slot] = nullptr;
 }
 
+// Whether the bytes at `offset` of the file are a clip with sound in it, as a clip driver reads one.
+bool IsSoundClip(const char* path, uint32_t offset) {
+    ClipRequest request;
+    request.mode = ClipRequest::kAtOffset;
+    request.dataOffset = offset;
+    HMMIO file = nullptr;
+    WAVEFORMATEX format{};
+    if (OpenWaveFile(path, &file, &format, &request) != 0)
+        return false;
+    CloseWaveFile(file);
+    return request.dataSize != 0;
+}
+
+// A file gone since it was indexed is missing, not damaged, and is not named.
+void NameDamagedClip(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        ReportDamagedFile(path, "a phrase in it is no sound clip; it is not spoken");
+}
+
 // From `node` on, the first playable phrase whose clip loads goes into the slot; phrases whose clips cannot
 // be read are passed over, so that one damaged clip never holds up the rest of the call.
 PhraseNode* LoadNext(Streamer& s, PhraseNode* node, int slot) {
@@ -252,6 +273,9 @@ PhraseNode* LoadNext(Streamer& s, PhraseNode* node, int slot) {
         s.slots[slot] = Load(s, *node);
         if (s.slots[slot])
             return node;
+        // A clip that is whole may only have met a device short of buffers.
+        if (node->index && !IsSoundClip(node->index->path, node->offset))
+            NameDamagedClip(node->index->path);
     }
     return nullptr;
 }
@@ -443,6 +467,11 @@ int32_t BuildCache(Streamer& s, AnnouncerPathList remove, PhraseNode* preload, c
         const AnnouncerEntry* entry = FindPhrase(s.indexes, &from, p->phraseId);
         if (!entry || entry->size <= 0)
             continue;
+        // A clip that is no sound clip is left out, and its own file named: the cache is not to blame.
+        if (!IsSoundClip(from->path, entry->offset)) {
+            NameDamagedClip(from->path);
+            continue;
+        }
         // A clip that cannot be read is left out; what was written of it is overwritten by the next one.
         ok = std::fseek(out, static_cast<long>(offset), SEEK_SET) == 0;
         if (!ok || !CopyClip(*from, *entry, out))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "announcer_file.h"
+#include "audiodrv/sound_file.h"
 #include "audiodrv/testing/wave_bytes.h"
 #include "shim/windows.h"
 #include "sound/sound_bank.h"
@@ -49,7 +50,16 @@ class FakeClips final : public CAnnDriver {
 public:
     int32_t Reserved0(int32_t, int32_t) override { return 0; }
     void Delete() override { delete this; }
-    ClipHandle* LoadClip(const char*, ClipRequest* request) override {
+    ClipHandle* LoadClip(const char* fileName, ClipRequest* request) override {
+        // As a real driver does, the clip's header is read and a clip without sound is not made.
+        ClipRequest read = *request;
+        HMMIO file = nullptr;
+        WAVEFORMATEX format{};
+        if (OpenWaveFile(fileName, &file, &format, &read) != 0)
+            return nullptr;
+        CloseWaveFile(file);
+        if (read.dataSize == 0)
+            return nullptr;
         for (uint32_t broken : s_broken)
             if (broken == request->dataOffset)
                 return nullptr;
@@ -123,6 +133,15 @@ Bytes AnnouncerFile(const std::vector<Phrase>& phrases, bool direct = false, uin
     if (slots)
         Put32At(out, 28, slots);
     return out;
+}
+
+// The first clip of the file's table no longer starts as a wave does.
+void SpoilFirstClip(Bytes& file) {
+    auto u32 = [&file](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+               uint32_t(file[at + 3]) << 24;
+    };
+    std::memcpy(&file[u32(u32(32))], "JUNK", 4);
 }
 
 class AnnouncerTest : public ::testing::Test {
@@ -408,6 +427,71 @@ TEST_F(AnnouncerTest, DamagedClipsArePassedOverAndReactionsFireOnce) {
     QueueAnnouncerPhrases(List({3000, 3001, 3002, 3003}));
     Ticks(3);
     EXPECT_EQ(AnnouncerIsActive(), 0);
+}
+
+// A clip that does not load names its file as damaged when the bytes there are no sound clip, once however
+// often it is asked for; one a device refuses names nothing. The call goes on with the phrase after it.
+TEST_F(AnnouncerTest, AClipThatIsNoSoundClipNamesItsFileOnce) {
+    const struct {
+        const char* what;
+        uint32_t dataBytes;
+        bool riff, refused, named;
+    } cases[] = {
+        {"whole", 100, true, false, false},
+        {"refused by the device", 100, true, true, false},
+        {"no wave at its offset", 100, false, false, true},
+        {"no sound in its data", 0, true, false, true},
+    };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint16_t id = static_cast<uint16_t>(3000 + 10 * i);
+        Bytes file = AnnouncerFile({{id, cases[i].dataBytes}, {static_cast<uint16_t>(id + 1)}});
+        if (!cases[i].riff)
+            SpoilFirstClip(file);
+        files.push_back(Write(("clips" + std::to_string(i) + ".anc").c_str(), file));
+    }
+    Init(files);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const uint16_t id = static_cast<uint16_t>(3000 + 10 * i);
+        s_clips.clear();
+        PhraseNode* list = List({id, id, static_cast<uint16_t>(id + 1)});
+        testing::internal::CaptureStderr();
+        QueueAnnouncerPhrases(list);
+        if (cases[i].refused)
+            s_broken.push_back(list[0].offset);
+        Ticks(200);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  cases[i].named
+                      ? files[i] + " is damaged: a phrase in it is no sound clip; it is not spoken\n"
+                      : "");
+        EXPECT_EQ(StartOf(list[0].offset) >= 0, !cases[i].refused && !cases[i].named);
+        EXPECT_GE(StartOf(list[2].offset), 0) << "the phrase after it is spoken";
+        EXPECT_EQ(AnnouncerIsActive(), 0);
+    }
+}
+
+// A clip that is no sound clip stays out of the cache, and the file it came from is named, not the cache.
+TEST_F(AnnouncerTest, ACacheLeavesOutAClipThatIsNoSoundClipAndNamesItsOwnFile) {
+    Bytes file = AnnouncerFile({{5012}, {5013}});
+    SpoilFirstClip(file);
+    const std::string players = Write("players.anc", file);
+    Init({players});
+    const std::string cache = (dir / "soundtmp" / "ancache0.anc").string();
+    const char* remove[] = {players.c_str(), nullptr};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(AnnouncerBuildCache(remove, List({5012, 5013}), cache.c_str()), 0);
+    PhraseNode* list = List({5012, 5013});
+    QueueAnnouncerPhrases(list);
+    Ticks(200);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              players + " is damaged: a phrase in it is no sound clip; it is not spoken\n");
+    AnnouncerIndex* files = AnnouncerIndexList();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(std::string(files->path), cache);
+    EXPECT_EQ(files->count, 1u);
+    EXPECT_EQ(list[0].size, 0); // found nowhere
+    EXPECT_GE(StartOf(list[1].offset), 0);
 }
 
 TEST_F(AnnouncerTest, CacheHoldsTheFoundPhrasesAndComesFirst) {
