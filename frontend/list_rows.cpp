@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/damaged_file.h"
 #include "base/file_access.h"
 #include "frontend/canvas.h"
 #include "frontend/gfx_element.h"
@@ -174,21 +175,29 @@ std::string PlayerRatingText(const PlayerRecord& p, char code) {
     return Format("%02d", byte < 0 ? 0 : p.bytes[byte]);
 }
 
-std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palette) {
-    if (file.size() < kPcxHeader || file[0] != kPcxMaker)
+std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palette, const char** damage) {
+    const char* ignored = nullptr;
+    const char*& said = damage ? *damage : ignored;
+    said = nullptr;
+    if (file.size() < kPcxHeader || file[0] != kPcxMaker) {
+        said = "it is no PCX picture; it is not shown";
         return nullptr;
+    }
     const int width = bytes::U16(&file[8]) - bytes::U16(&file[4]) + 1;
     const int height = bytes::U16(&file[10]) - bytes::U16(&file[6]) + 1;
     // Rows are stored padded to their bytes-per-line (an even count): the padding is decoded and dropped.
     const int stored = std::max<int>(bytes::U16(&file[66]), width);
     std::unique_ptr<Bitmap> b = Bitmap::Alloc(BitmapLayout::Rows8, 0, 0, width, height);
-    if (!b)
+    if (!b) {
+        said = "its picture is too large or has no size; it is not shown";
         return nullptr;
+    }
     size_t at = kPcxHeader;
     // A cut file leaves the rest of the picture 0, as the bitmap starts.
-    for (int y = 0; y < height && at < file.size(); ++y) {
+    int y = 0, x = stored;
+    for (; y < height && at < file.size(); ++y) {
         uint8_t* row = b->Row(y);
-        int x = 0;
+        x = 0;
         while (x < stored && at < file.size()) {
             uint8_t v = file[at++];
             int run = 1;
@@ -201,11 +210,15 @@ std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palett
                     row[x] = v;
         }
     }
+    if (y < height || x < stored)
+        said = "it ends inside its picture; the rest of the picture is blank";
     if (palette) {
         std::memset(palette, 0, kPaletteBytes);
         ++at; // the palette's marker byte
         for (int i = 0; i < kPaletteBytes && at + size_t(i) < file.size(); ++i)
             palette[i] = static_cast<uint8_t>(file[at + size_t(i)] >> 2);
+        if (!said && at + kPaletteBytes > file.size())
+            said = "its palette is cut short; the colours past its end are black";
     }
     return b;
 }
@@ -220,7 +233,11 @@ std::unique_ptr<Bitmap> ReadPcx(const char* path, uint8_t* palette) {
     while ((got = FileAccess::Read(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (16u << 20))
         bytes.insert(bytes.end(), buffer, buffer + got);
     FileAccess::Close(f);
-    return DecodePcx(bytes, palette);
+    const char* damage = nullptr;
+    std::unique_ptr<Bitmap> picture = DecodePcx(bytes, palette, &damage);
+    if (damage)
+        ReportDamagedFile(path, damage);
+    return picture;
 }
 
 void PhotoLoad(GfxElement* element, int id) {
@@ -264,8 +281,10 @@ void PhotoLoad(GfxElement* element, int id) {
             continue;
         std::unique_ptr<Bitmap> picture = Bitmap::Relocate(image->MutableEntry(0));
         const std::span<const uint8_t> colours = image->Entry(1);
-        if (!picture || colours.size() < kPaletteBytes)
+        if (!picture || colours.size() < kPaletteBytes) {
+            ReportDamagedFile(archive, "it holds no whole picture with its palette; it is not shown");
             continue;
+        }
         PaletteTo16Bit(colours.data(), element->palette);
         element->bitmap = std::move(picture);
         element->image = std::move(image);

@@ -26,9 +26,13 @@ const char* PositionAbbreviation(const PlayerRecord& player);
 std::string PlayerRatingText(const PlayerRecord& player, char code);
 
 // An 8-bit PCX picture; with `palette` (768 bytes) its palette scaled to 6 bits. Null when the file is
-// missing or is not one.
+// missing or is not one. A file that is there but is none, or is cut short, is named as damaged.
 std::unique_ptr<Bitmap> ReadPcx(const char* path, uint8_t* palette);
-std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palette);
+// A cut file gives what it has: the rest of the picture and of the palette stays 0. `damage` (may be null)
+// gets what is wrong with a file that is no picture or is cut short, and what is shown of it; null when
+// whole.
+std::unique_ptr<Bitmap> DecodePcx(std::span<const uint8_t> file, uint8_t* palette,
+                                  const char** damage = nullptr);
 
 // A player's photo into a photo element (type 8); without any, the element shows nothing.
 void PhotoLoad(GfxElement* element, int mediaId);

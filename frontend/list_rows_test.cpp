@@ -40,6 +40,21 @@ Bytes Pcx(int width, int height, int bytesPerLine, const Bytes& rows) {
     return f;
 }
 
+// A photo archive: entry 0 the picture, entry 1 `paletteBytes` of the palette.
+Bytes PhotoArchive(uint8_t fill, size_t paletteBytes = 768) {
+    Bytes pal(paletteBytes, 0);
+    pal[3] = 63;
+    Bytes image(12, 0);
+    const Bytes pic = fetest::BitmapObject(4, 4, fill);
+    const uint32_t offsets[3] = {12, uint32_t(12 + pic.size()), uint32_t(12 + pic.size() + pal.size())};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k)
+            image[4 * size_t(i) + k] = static_cast<uint8_t>(offsets[i] >> (8 * k));
+    image.insert(image.end(), pic.begin(), pic.end());
+    image.insert(image.end(), pal.begin(), pal.end());
+    return image;
+}
+
 class ListRowsTest : public FrontEndFixture {};
 
 TEST_F(ListRowsTest, PlayerTextsByLanguage) {
@@ -108,19 +123,7 @@ TEST_F(ListRowsTest, PhotosFallBackFromThePictureToTheArchivesToNone) {
     EXPECT_EQ(photo.type, ElementType::Photo);
     EXPECT_EQ(photo.state, ElementState::NameOnly) << "no photo anywhere";
     // The shared default archive: picture and palette.
-    auto archive = [](uint8_t fill) {
-        Bytes pal(768, 0);
-        pal[3] = 63;
-        Bytes image(12, 0);
-        const Bytes pic = fetest::BitmapObject(4, 4, fill);
-        const uint32_t offsets[3] = {12, uint32_t(12 + pic.size()), uint32_t(12 + pic.size() + pal.size())};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 4; ++k)
-                image[4 * size_t(i) + k] = static_cast<uint8_t>(offsets[i] >> (8 * k));
-        image.insert(image.end(), pic.begin(), pic.end());
-        image.insert(image.end(), pal.begin(), pal.end());
-        return image;
-    };
+    auto archive = [](uint8_t fill) { return PhotoArchive(fill); };
     Put("photos\\c_9999.cmn", archive(1));
     PhotoLoad(&photo, 123);
     ASSERT_EQ(photo.state, ElementState::Loaded);
@@ -144,6 +147,50 @@ TEST_F(ListRowsTest, PhotosFallBackFromThePictureToTheArchivesToNone) {
     ASSERT_EQ(photo.state, ElementState::Loaded);
     EXPECT_EQ(photo.bitmap->width, 3);
     ElementFree(&photo);
+}
+
+// A photo that is there but damaged is named once, however often it is loaded, and the photo falls back as a
+// missing one does (a cut picture shows what it has): to the player's archive, then to the default one.
+TEST_F(ListRowsTest, DamagedPhotosAreNamedOnceAndFallBack) {
+    Put("photos\\c_9999.cmn", PhotoArchive(1));
+    const Bytes whole = Pcx(2, 2, 2, Bytes{0xC2, 5, 0xC2, 6});
+    Bytes notPcx = whole;
+    notPcx[0] = 11;
+    Bytes noSize = whole;
+    noSize[4] = 9; // its left edge right of its right one
+    const struct {
+        const char* what;
+        const char* file;
+        Bytes bytes;
+        const char* said; // after the file's name
+        uint8_t shown;    // the first pixel of the photo shown
+    } cases[] = {
+        {"whole", "photos\\c_0100.pcx", whole, "", 5},
+        {"no PCX", "photos\\c_0101.pcx", notPcx, " is damaged: it is no PCX picture; it is not shown\n", 1},
+        {"no size", "photos\\c_0102.pcx", noSize,
+         " is damaged: its picture is too large or has no size; it is not shown\n", 1},
+        {"cut in its rows", "photos\\c_0103.pcx", Bytes(whole.begin(), whole.begin() + 130),
+         " is damaged: it ends inside its picture; the rest of the picture is blank\n", 5},
+        {"cut in its palette", "photos\\c_0104.pcx", Bytes(whole.begin(), whole.end() - 100),
+         " is damaged: its palette is cut short; the colours past its end are black\n", 5},
+        {"an archive with its palette cut short", "photos\\c_0105.cmn", PhotoArchive(2, 100),
+         " is damaged: it holds no whole picture with its palette; it is not shown\n", 1},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Put(c.file, c.bytes);
+        GfxElement photo;
+        for (const std::string& said :
+             {*c.said ? std::string(c.file) + c.said : std::string(), std::string()}) {
+            testing::internal::CaptureStderr();
+            PhotoLoad(&photo, 100 + static_cast<int>(i));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+            ASSERT_EQ(photo.state, ElementState::Loaded);
+            EXPECT_EQ(photo.bitmap->Row(0)[0], c.shown);
+        }
+        ElementFree(&photo);
+    }
 }
 
 } // namespace
