@@ -436,4 +436,36 @@ TEST_F(LoadingScreenTest, AScreenShownByItsBarPresentsFirstWhenTheBarMoves) {
     SetDisplayPresenter(nullptr);
 }
 
+// A loading archive that is there without its whole picture and palette is named, once in a run; the bar is
+// drawn all the same.
+TEST_F(LoadingScreenTest, ADamagedLoadingArchiveIsNamedOnceAndTheBarStillGrows) {
+    FullScreen = 0;
+    const Bytes palette(768, 9);
+    const struct {
+        const char* what;
+        Bytes archive;
+        std::string said;
+    } cases[] = {
+        {"no picture", fetest::Container({{"s96.PAL", palette}}),
+         "vorta\\s96.CMN is damaged: it holds no whole picture s96.WIN with its palette s96.PAL; the loading "
+         "screen shows its bar alone\n"},
+        {"its palette cut short, once named",
+         fetest::Container({{"s96.PAL", Bytes(100, 9)}, {"s96.WIN", fetest::BitmapObject(4, 4, 1)}}), ""},
+        {"whole", fetest::Container({{"s96.PAL", palette}, {"s96.WIN", fetest::BitmapObject(4, 4, 1)}}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("vorta\\s96.CMN", c.archive);
+        testing::internal::CaptureStderr();
+        LoadingScreen screen;
+        screen.Begin(2);
+        screen.Progress(0);
+        screen.Progress(0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(screen.lastWidth, 440);
+        EXPECT_EQ(PixelAt(back, 100, 393), (Rgb8{248, 0, 0}));
+        screen.End();
+    }
+}
+
 } // namespace

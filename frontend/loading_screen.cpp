@@ -1,5 +1,6 @@
 #include "frontend/loading_screen.h"
 
+#include "base/damaged_file.h"
 #include "engine/display_devices.h"
 #include "frontend/bitmap.h"
 #include "frontend/canvas.h"
@@ -43,6 +44,10 @@ void LoadingScreen::Begin(int32_t total) {
         if (palette.size() >= kPaletteBytes)
             PaletteTo16Bit(palette.data(), palette_);
         picture = Bitmap::Relocate(image_->MutableFind("s96.WIN"));
+        if (!picture || palette.size() < kPaletteBytes)
+            ReportDamagedFile(kArchive,
+                              "it holds no whole picture s96.WIN with its palette s96.PAL; the loading "
+                              "screen shows its bar alone");
     }
     if (picture && canvas_) {
         // Centred, and cut to the screen when it is larger.
