@@ -11,9 +11,10 @@
 
 namespace {
 
-PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d, PlayWatch* watch = nullptr) {
+PeriodFigures PlayStandInPeriod(uint32_t seed, int minutes, bool game2d, PlayWatch* watch = nullptr,
+                                int ticksPerFrame = 1) {
     TeamsMatch m(/*lineChanges=*/1, WholePeriodOptions(seed, game2d, minutes));
-    return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3, watch);
+    return PlayPeriodFigures(m.h, minutes * 60 * 60 * 3, watch, ticksPerFrame);
 }
 
 // Several periods' counts added up, as one long period.
@@ -36,6 +37,7 @@ void PrintRow(const char* label, const PeriodFigures& f) {
 struct GameCase {
     const char* name;
     bool game2d;
+    int ticksPerFrame = 1;
 };
 
 class HockeyPeriod : public ::testing::TestWithParam<GameCase> {};
@@ -99,15 +101,18 @@ INSTANTIATE_TEST_SUITE_P(BothGames, HockeyPeriod,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The full measure, by hand (--gtest_also_run_disabled_tests): ten whole 20-minute periods of each game,
-// one row per seed, figures per 20 minutes.
+// one row per seed, figures per 20 minutes. game3d holds each frame to at least 30 ms, so the game itself
+// moves its players two ticks a frame and thinks for them once; game2d's frames take one tick. The last
+// table is game3d as it plays.
 TEST(HockeyPeriodMeasure, DISABLED_TenWholePeriodsOfEachGame) {
-    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true}}) {
+    for (const GameCase& game : {GameCase{"game3d", false}, GameCase{"game2d", true},
+                                 GameCase{"game3d, two ticks a frame", false, 2}}) {
         std::printf("%s\nseed      checks   hits  hard   pens icing  offs  faceoff fight neutral goals shots "
                     "shots frames\n",
                     game.name);
         std::vector<PeriodFigures> periods;
         for (uint32_t seed = 1; seed <= 10; ++seed) {
-            periods.push_back(PlayStandInPeriod(seed, 20, game.game2d));
+            periods.push_back(PlayStandInPeriod(seed, 20, game.game2d, nullptr, game.ticksPerFrame));
             EXPECT_TRUE(periods.back().finished) << seed;
             PrintRow(std::to_string(seed).c_str(), periods.back());
         }

@@ -91,7 +91,7 @@ double PeriodFigures::NeutralShare() const {
     return framesInPlay > 0 ? static_cast<double>(neutralFrames) / framesInPlay : 0.0;
 }
 
-PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities) {
+PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities, int ticksPerFrame) {
     PeriodFigures f;
     f.periodMinutes = h.data->setup.PeriodMinutes();
     SlotWatch watch[2][6];
@@ -101,7 +101,7 @@ PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddit
     int counted[2][2] = {};
     uint16_t lastState = h.match->playState;
     while (f.frames < maxFrames) {
-        const MatchPhase phase = h.Frame();
+        const MatchPhase phase = h.Frame(ticksPerFrame);
         ++f.frames;
         const Match& m = *h.match;
         if (oddities && phase == kPhasePlaying)

@@ -9,7 +9,7 @@
 
 struct PeriodFigures {
     int periodMinutes = 0;
-    int frames = 0;        // displayed frames of one tick each, stoppages included
+    int frames = 0;        // displayed frames, stoppages included
     int framesInPlay = 0;  // of them, with the puck in play
     int neutralFrames = 0; // in play with the puck between the blue lines
     int checks = 0;        // checking runs started (body checks, not pokes or hooks)
@@ -40,7 +40,8 @@ struct PeriodFigures {
     static int ShotBand(int32_t x, int32_t y, int32_t netY);
 };
 
-// Plays the harness's match from where it stands to the end of the period (or maxFrames frames), one tick a
-// frame, and counts what happened. The match must be fresh: its statistics are read at the end. A watch,
-// when given, sees every frame too.
-PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities = nullptr);
+// Plays the harness's match from where it stands to the end of the period (or maxFrames frames) with
+// `ticksPerFrame` ticks a frame, and counts what happened. The match must be fresh: its statistics are read
+// at the end. A watch, when given, sees every frame too.
+PeriodFigures PlayPeriodFigures(MatchHarness& h, int maxFrames, PlayWatch* oddities = nullptr,
+                                int ticksPerFrame = 1);
