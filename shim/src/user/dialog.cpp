@@ -580,6 +580,24 @@ void require_display_for_dialogs() {
     end_without_display("its dialog");
 }
 
+ModalTurn modal_turn() {
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        return ModalTurn::Idle;
+    if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return ModalTurn::Quit;
+    }
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+    return ModalTurn::Dispatched;
+}
+
+void wait_on_display() {
+    if (!front::pump())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 INT_PTR run_modal(HWND hwnd) {
     Dialog* d = dialog_of(hwnd);
     if (!d)
@@ -599,19 +617,13 @@ INT_PTR run_modal(HWND hwnd) {
             result = d->result;
             break;
         }
-        MSG m;
-        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
+        const ModalTurn turn = modal_turn();
+        if (turn == ModalTurn::Quit)
+            break;
+        if (turn == ModalTurn::Dispatched)
             continue;
-        }
         if (front::available()) {
-            if (!front::pump())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wait_on_display();
             continue;
         }
         // Headless and waiting: the script's next step, else the default button.

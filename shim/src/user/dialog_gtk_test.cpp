@@ -926,6 +926,63 @@ TEST_F(DialogFront, APicturesGroundIsTheDialogsFace) {
     EXPECT_EQ(ground, dialog) << std::hex << ground << " on " << dialog;
 }
 
+// ---- A message box ----
+
+// The colour the screen shows at a point of a window, as the player sees it: a window's own picture may lie
+// apart from the screen (in a pixmap of its own) where the window is on a visual other than the screen's.
+unsigned long ScreenPixelAt(Display* x, Window w, int left, int top) {
+    int onRootX = 0, onRootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), left, top, &onRootX, &onRootY, &child);
+    return PixelAt(x, DefaultRootWindow(x), onRootX, onRootY);
+}
+
+// A tick of the box's thread; a user who finds no box asks it to end, as the session's end closes the box.
+void CALLBACK TellTick(HWND, UINT, UINT_PTR, DWORD) {
+    bool givenUp = false;
+    {
+        std::lock_guard hold(g_exchange->lock);
+        givenUp = g_exchange->pressed == "nothing";
+    }
+    if (givenUp)
+        PostQuitMessage(0);
+    Tell(&Exchange::changed);
+}
+
+// A box shows on the screen what it draws, and while it waits for its answer the program goes on under it,
+// as under the system's box: the thread's timers tick and its windows paint.
+TEST_F(DialogFront, ABoxShowsOnTheScreenAndTheProgramGoesOnUnderIt) {
+    Exchange exchange;
+    g_exchange = &exchange;
+    unsigned long drawn = 0, shown = 0;
+    bool ticked = false;
+    std::thread user([&] {
+        const Window w = shim::test::wait_for_window(x, "Box on the screen");
+        if (!w)
+            return Tell(nullptr, "nothing");
+        // Drawn once the window is filled (it starts black); shown once the screen shows it as well.
+        for (int tries = 0; tries < 3000 && (drawn == 0 || shown != drawn); ++tries) {
+            drawn = PixelAt(x, w, 2, 2);
+            shown = ScreenPixelAt(x, w, 2, 2);
+            std::this_thread::yield();
+        }
+        ticked = Heard([] { return g_exchange->changed; });
+        XSetInputFocus(x, w, RevertToPointerRoot, CurrentTime);
+        Tap(x, XK_Return);
+    });
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, TellTick);
+    const int answer = MessageBoxA(nullptr, "Go on?", "Box on the screen", MB_OKCANCEL);
+    KillTimer(nullptr, timer);
+    user.join();
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    g_exchange = nullptr;
+    EXPECT_EQ(answer, IDOK);
+    ASSERT_NE(drawn, 0u) << "the box never drew itself";
+    EXPECT_EQ(shown, drawn) << "the screen shows " << std::hex << shown << " where the box drew " << drawn;
+    EXPECT_TRUE(ticked) << "no timer ticked while the box waited";
+}
+
 // ---- The folder browser ----
 
 // The browser on the display, left by Escape, answers no folder and leaves the name as it was; it shows again

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "user/dialog_internal.h"
 #include "user/gtk_api.h"
 #include "user/system_texts.h"
 #include "user/user_internal.h"
@@ -88,7 +89,11 @@ gboolean close_when_ending(gpointer dialog) {
     return G_SOURCE_CONTINUE;
 }
 
-std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
+void on_response(GtkDialog*, gint response, gpointer answer) {
+    *static_cast<std::optional<int>*>(answer) = response;
+}
+
+std::optional<int> gtk_box(HWND owner, const char* text, const char* caption, UINT type,
                            const std::vector<Button>& buttons, int default_id) {
     if (!gtk_ready())
         return std::nullopt;
@@ -124,13 +129,31 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
         gtk_dialog_add_button(GTK_DIALOG(dialog), system_text_gtk(b.label).c_str(), b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_id);
     const guint watch = g_timeout_add(100, close_when_ending, dialog);
-    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    // The box's own loop runs the thread's messages as well as the box: the program's other windows (a copy's
+    // progress under a box that tells of its failure) paint and tick while it waits, and its owner takes no
+    // input, as with the system's box.
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (owner)
+        EnableWindow(owner, FALSE);
+    std::optional<int> response;
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), &response);
+    gtk_widget_show(dialog);
+    while (!response) {
+        const dlg::ModalTurn turn = dlg::modal_turn();
+        if (turn == dlg::ModalTurn::Quit)
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+        else if (turn == dlg::ModalTurn::Idle)
+            dlg::wait_on_display();
+        else
+            dlg::front::pump();
+    }
     g_source_remove(watch);
+    if (owner && ownerWasEnabled)
+        EnableWindow(owner, TRUE);
     gtk_widget_destroy(dialog);
-    while (gtk_events_pending())
-        gtk_main_iteration();
-    if (has(buttons, response))
-        return response;
+    dlg::front::pump();
+    if (has(buttons, *response))
+        return *response;
     return closed_answer(buttons, default_id);
 }
 
@@ -139,7 +162,7 @@ std::optional<int> gtk_box(const char* text, const char* caption, UINT type,
 
 using namespace shim;
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!text)
         text = "";
     if (!caption)
@@ -151,7 +174,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     const int default_id = buttons[default_index < buttons.size() ? default_index : 0].id;
 
     if (!is_headless())
-        if (std::optional<int> answer = gtk_box(text, caption, type, buttons, default_id))
+        if (std::optional<int> answer = gtk_box(owner, text, caption, type, buttons, default_id))
             return *answer;
 
     std::fprintf(stderr, "MessageBox [%s]: %s\n", caption, text);

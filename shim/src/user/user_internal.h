@@ -101,6 +101,13 @@ bool hosted_by_dialogs(LPCSTR className);
 HDC control_dc(HWND hwnd);
 // Shows, updates and scripts the dialogs; every message retrieval calls it.
 void pump_dialogs();
+// One turn of a modal loop (a dialog's, a message box's): the thread's next message is dispatched, as the
+// system's modal loops do, so that every window of the program paints and keeps its timers while the loop
+// waits. WM_QUIT ends the loop and is posted again for the loop outside.
+enum class ModalTurn { Dispatched, Idle, Quit };
+ModalTurn modal_turn();
+// Runs the display's pending events, else waits a moment for some.
+void wait_on_display();
 } // namespace dlg
 
 // ---- Desktop ----
