@@ -1,6 +1,8 @@
 #define SHIM_GTK_NO_CALL_MACROS
 #include "user/gtk_api.h"
 
+#include <cstdlib>
+
 #include "internal.h"
 #include "lazy_library.h"
 
@@ -32,6 +34,10 @@ bool init() {
     if (!load())
         return false;
     api.g_set_prgname(program_file_name().c_str());
+    // The toolkit draws no GL here, and with GL on it puts its windows on a visual of its choosing, not the
+    // screen's own: an X server without a compositor then leaves a window it maps black on the screen (its
+    // picture only in its own pixmap) until it moves.
+    setenv("GDK_GL", "disable", 1);
     return api.gtk_init_check(nullptr, nullptr);
 }
 
