@@ -24,6 +24,14 @@ LazyLibrary& library() {
     return gtk;
 }
 
+// The toolkit draws no GL here, and with GL on it puts its windows on a visual of its choosing, not the
+// screen's own: an X server without a compositor then leaves a window it maps black on the screen (its
+// picture only in its own pixmap) until it moves. Said as the process starts, before any thread of it can be
+// reading the environment.
+__attribute__((constructor(101))) void keep_the_toolkit_off_gl() {
+    setenv("GDK_GL", "disable", 1);
+}
+
 } // namespace
 
 bool load() {
@@ -34,10 +42,6 @@ bool init() {
     if (!load())
         return false;
     api.g_set_prgname(program_file_name().c_str());
-    // The toolkit draws no GL here, and with GL on it puts its windows on a visual of its choosing, not the
-    // screen's own: an X server without a compositor then leaves a window it maps black on the screen (its
-    // picture only in its own pixmap) until it moves.
-    setenv("GDK_GL", "disable", 1);
     return api.gtk_init_check(nullptr, nullptr);
 }
 
