@@ -52,7 +52,6 @@ namespace shim::gtk {
     X(gtk_entry_set_text)                                                                                    \
     X(gtk_events_pending)                                                                                    \
     X(gtk_file_chooser_dialog_new)                                                                           \
-    X(gtk_file_chooser_get_current_folder)                                                                   \
     X(gtk_file_chooser_get_filename)                                                                         \
     X(gtk_file_chooser_set_current_folder)                                                                   \
     X(gtk_fixed_new)                                                                                         \
@@ -211,7 +210,6 @@ bool in_process();
 #define gtk_entry_set_text (shim::gtk::api.gtk_entry_set_text)
 #define gtk_events_pending (shim::gtk::api.gtk_events_pending)
 #define gtk_file_chooser_dialog_new (shim::gtk::api.gtk_file_chooser_dialog_new)
-#define gtk_file_chooser_get_current_folder (shim::gtk::api.gtk_file_chooser_get_current_folder)
 #define gtk_file_chooser_get_filename (shim::gtk::api.gtk_file_chooser_get_filename)
 #define gtk_file_chooser_set_current_folder (shim::gtk::api.gtk_file_chooser_set_current_folder)
 #define gtk_fixed_new (shim::gtk::api.gtk_fixed_new)
