@@ -230,6 +230,14 @@ void CloseWaveFile(HMMIO handle) {
         mmioClose(handle, 0);
 }
 
+int PeekWaveFile(const char* name, WAVEFORMATEX* format, ClipRequest* request) {
+    HMMIO file = nullptr;
+    if (OpenWaveFile(name, &file, format, request) != 0)
+        return 1;
+    CloseWaveFile(file);
+    return 0;
+}
+
 namespace {
 
 // The open chunks of a wave file being written.

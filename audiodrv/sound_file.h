@@ -29,6 +29,9 @@ int OpenWaveFile(const char* name, HMMIO* handle, WAVEFORMATEX* format, ClipRequ
 // 0 when exactly `count` bytes were read; otherwise the handle is closed and the result is 1.
 int ReadWaveData(HMMIO handle, void* buffer, uint32_t count);
 void CloseWaveFile(HMMIO handle);
+// The format and the data chunk of a wave file (or of the one at the request's offset), read and the file
+// let go: 0, or 1 as OpenWaveFile.
+int PeekWaveFile(const char* name, WAVEFORMATEX* format, ClipRequest* request);
 
 // Creates a RIFF WAVE file with its 16-byte "fmt " chunk (the format is written only for PCM) and an open
 // "data" chunk whose file offset goes into the request; the caller writes the data. 0 or 1.

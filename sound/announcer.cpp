@@ -250,12 +250,8 @@ bool IsSoundClip(const char* path, uint32_t offset) {
     ClipRequest request;
     request.mode = ClipRequest::kAtOffset;
     request.dataOffset = offset;
-    HMMIO file = nullptr;
     WAVEFORMATEX format{};
-    if (OpenWaveFile(path, &file, &format, &request) != 0)
-        return false;
-    CloseWaveFile(file);
-    return request.dataSize != 0;
+    return PeekWaveFile(path, &format, &request) == 0 && request.dataSize != 0;
 }
 
 // A file gone since it was indexed is missing, not damaged, and is not named.

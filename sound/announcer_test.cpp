@@ -53,12 +53,8 @@ public:
     ClipHandle* LoadClip(const char* fileName, ClipRequest* request) override {
         // As a real driver does, the clip's header is read and a clip without sound is not made.
         ClipRequest read = *request;
-        HMMIO file = nullptr;
         WAVEFORMATEX format{};
-        if (OpenWaveFile(fileName, &file, &format, &read) != 0)
-            return nullptr;
-        CloseWaveFile(file);
-        if (read.dataSize == 0)
+        if (PeekWaveFile(fileName, &format, &read) != 0 || read.dataSize == 0)
             return nullptr;
         for (uint32_t broken : s_broken)
             if (broken == request->dataOffset)

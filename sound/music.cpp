@@ -44,12 +44,9 @@ bool Alive() {
 // A tune the stream opened whose data holds not one whole sample: it ends as it starts, unheard.
 bool HoldsNoSound(const char* fileName) {
     ClipRequest request;
-    HMMIO file = nullptr;
     WAVEFORMATEX format{};
-    if (OpenWaveFile(fileName, &file, &format, &request) != 0)
-        return false;
-    CloseWaveFile(file);
-    return request.dataSize < std::max<uint32_t>(format.nBlockAlign, 1);
+    return PeekWaveFile(fileName, &format, &request) == 0 &&
+           request.dataSize < std::max<uint32_t>(format.nBlockAlign, 1);
 }
 
 } // namespace
